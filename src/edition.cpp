@@ -1,0 +1,10 @@
+#include "edition.h"
+
+namespace zel {
+
+int buildEdition()
+{
+    return ZEL_EDITION;
+}
+
+} // namespace zel

@@ -1,0 +1,11 @@
+#include "engine/Version.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+
+TEST(EngineVersion, IsDottedTriple)
+{
+    const std::string v = tq::engineVersion();
+    EXPECT_EQ(std::count(v.begin(), v.end(), '.'), 2);
+}
