@@ -20,17 +20,17 @@ public:
 
     static Application* instance();
 
-    // Raises Open, then runs the event loop until quit(); returns the exit code.
+    // Raises Event_Open, then runs the event loop until quit(); returns the exit code.
     int run();
     // Asks the program to end: CancelClose may refuse, then Close runs and the loop ends.
     void quit();
 
-    // Events.
-    virtual void Open() {}
-    virtual bool CancelClose() { return false; } // true keeps the program running
-    virtual void Close() {}
-    virtual void EnableMenuItems() {}           // raised before a menu opens
-    virtual bool UnhandledException(const std::string& kind, const std::string& message)
+    // Events: the program's subclass overrides them.
+    virtual void Event_Open() {}
+    virtual bool Event_CancelClose() { return false; } // true keeps the program running
+    virtual void Event_Close() {}
+    virtual void Event_EnableMenuItems() {}     // raised before a menu opens
+    virtual bool Event_UnhandledException(const std::string& kind, const std::string& message)
     {
         (void)kind;
         (void)message;
@@ -45,6 +45,8 @@ public:
 
     // Reports an exception that escaped an event handler or a cooperative thread.
     void reportUnhandled(const std::string& kind, const std::string& message);
+    // Runs an event handler; an exception escaping it goes to reportUnhandled and stops there.
+    static void runGuarded(const std::function<void()>& handler);
 
 private:
     std::map<std::string, MenuHandler> menuHandlers_;
