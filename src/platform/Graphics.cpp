@@ -61,6 +61,7 @@ class Graphics::PainterScope
 public:
     explicit PainterScope(Graphics& g) : root_(*g.root_)
     {
+        root_.beforeDraw();
         if (root_.painter_) {
             if (!root_.painter_->isActive())
                 return;
@@ -77,7 +78,6 @@ public:
             }
             p_ = &*own_;
         }
-        root_.beforeDraw();
         p_->setRenderHint(QPainter::Antialiasing, false);
         if (g.clipped_)
             p_->setClipRect(QRect(g.clipX_, g.clipY_, g.clipW_, g.clipH_), Qt::IntersectClip);
