@@ -26,12 +26,10 @@ QColor toQColor(Color c)
 // Convex hull of a point set (monotone chain), for the area swept by a rectangular pen.
 QPolygon convexHull(std::vector<QPoint> pts)
 {
-    std::sort(pts.begin(), pts.end(), [](const QPoint& a, const QPoint& b) {
-        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-    });
+    std::sort(pts.begin(), pts.end(),
+              [](const QPoint& a, const QPoint& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
     pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-    if (pts.size() < 3)
-        return QPolygon(QList<QPoint>(pts.begin(), pts.end()));
+    if (pts.size() < 3) return QPolygon(QList<QPoint>(pts.begin(), pts.end()));
     auto cross = [](const QPoint& o, const QPoint& a, const QPoint& b) {
         return qint64(a.x() - o.x()) * (b.y() - o.y()) - qint64(a.y() - o.y()) * (b.x() - o.x());
     };
@@ -51,6 +49,19 @@ QPolygon convexHull(std::vector<QPoint> pts)
     return QPolygon(QList<QPoint>(hull.begin(), hull.end()));
 }
 
+// Size in drawing coordinates: images and pixmaps count device pixels, which a painter scales by their
+// device pixel ratio.
+QSize logicalSize(const QPaintDevice* device)
+{
+    if (!device) return QSize(0, 0);
+    const int type = device->devType();
+    if (type == QInternal::Image || type == QInternal::Pixmap) {
+        const double ratio = device->devicePixelRatioF();
+        if (ratio > 0 && ratio != 1.0) return QSize(int(device->width() / ratio), int(device->height() / ratio));
+    }
+    return QSize(device->width(), device->height());
+}
+
 } // namespace
 
 // Gives a ready painter for one operation: the caller's painter (state saved and restored) or a new one
@@ -58,19 +69,17 @@ QPolygon convexHull(std::vector<QPoint> pts)
 // drawn (empty surface, painter not active).
 class Graphics::PainterScope
 {
-public:
+  public:
     explicit PainterScope(Graphics& g) : root_(*g.root_)
     {
         root_.beforeDraw();
         if (root_.painter_) {
-            if (!root_.painter_->isActive())
-                return;
+            if (!root_.painter_->isActive()) return;
             p_ = root_.painter_;
             p_->save();
             saved_ = true;
         } else {
-            if (!root_.device_ || root_.device_->width() <= 0 || root_.device_->height() <= 0)
-                return;
+            if (!root_.device_ || root_.device_->width() <= 0 || root_.device_->height() <= 0) return;
             own_.emplace();
             if (!own_->begin(root_.device_)) {
                 own_.reset();
@@ -79,15 +88,12 @@ public:
             p_ = &*own_;
         }
         p_->setRenderHint(QPainter::Antialiasing, false);
-        if (g.clipped_)
-            p_->setClipRect(QRect(g.clipX_, g.clipY_, g.clipW_, g.clipH_), Qt::IntersectClip);
-        if (g.originX_ || g.originY_)
-            p_->translate(g.originX_, g.originY_);
+        if (g.clipped_) p_->setClipRect(QRect(g.clipX_, g.clipY_, g.clipW_, g.clipH_), Qt::IntersectClip);
+        if (g.originX_ || g.originY_) p_->translate(g.originX_, g.originY_);
     }
     ~PainterScope()
     {
-        if (saved_)
-            p_->restore();
+        if (saved_) p_->restore();
     }
     PainterScope(const PainterScope&) = delete;
     PainterScope& operator=(const PainterScope&) = delete;
@@ -97,7 +103,7 @@ public:
     QPainter* get() const { return p_; }
     const QPaintDevice* device() const { return root_.painter_ ? root_.painter_->device() : root_.device_; }
 
-private:
+  private:
     Graphics& root_;
     std::optional<QPainter> own_;
     QPainter* p_ = nullptr;
@@ -117,40 +123,27 @@ Graphics::~Graphics() = default;
 
 int Graphics::Width() const
 {
-    if (width_ >= 0)
-        return width_;
-    if (device_)
-        return device_->width();
-    if (painter_ && painter_->device())
-        return painter_->device()->width();
-    return 0;
+    if (width_ >= 0) return width_;
+    return logicalSize(device_ ? device_ : painter_ ? painter_->device() : nullptr).width();
 }
 
 int Graphics::Height() const
 {
-    if (height_ >= 0)
-        return height_;
-    if (device_)
-        return device_->height();
-    if (painter_ && painter_->device())
-        return painter_->device()->height();
-    return 0;
+    if (height_ >= 0) return height_;
+    return logicalSize(device_ ? device_ : painter_ ? painter_->device() : nullptr).height();
 }
 
 void Graphics::changed()
 {
-    if (root_->touched_)
-        root_->touched_();
-    if (onChanged)
-        onChanged();
+    if (root_->touched_) root_->touched_();
+    if (onChanged) onChanged();
 }
 
 void Graphics::DrawLine(int x1, int y1, int x2, int y2)
 {
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         const QColor c = toQColor(foreColor_);
         if (x1 == x2 || y1 == y2) {
             p->fillRect(QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + penWidth_,
@@ -166,8 +159,14 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2)
             p->fillRect(QRect(x2, y2, 1, 1), c);
         } else {
             const int w = penWidth_, h = penHeight_;
-            QPolygon hull = convexHull({{x1, y1}, {x1 + w, y1}, {x1, y1 + h}, {x1 + w, y1 + h},
-                                        {x2, y2}, {x2 + w, y2}, {x2, y2 + h}, {x2 + w, y2 + h}});
+            QPolygon hull = convexHull({{x1, y1},
+                                        {x1 + w, y1},
+                                        {x1, y1 + h},
+                                        {x1 + w, y1 + h},
+                                        {x2, y2},
+                                        {x2 + w, y2},
+                                        {x2, y2 + h},
+                                        {x2 + w, y2 + h}});
             p->setPen(Qt::NoPen);
             p->setBrush(c);
             p->drawPolygon(hull);
@@ -178,12 +177,10 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2)
 
 void Graphics::FillRect(int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         p->fillRect(QRect(x, y, width, height), toQColor(foreColor_));
     }
     changed();
@@ -191,12 +188,10 @@ void Graphics::FillRect(int x, int y, int width, int height)
 
 void Graphics::DrawRect(int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         const QColor c = toQColor(foreColor_);
         const int pw = std::min(penWidth_, width), ph = std::min(penHeight_, height);
         p->fillRect(QRect(x, y, width, ph), c);
@@ -209,12 +204,10 @@ void Graphics::DrawRect(int x, int y, int width, int height)
 
 void Graphics::FillOval(int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         p->setRenderHint(QPainter::Antialiasing, true);
         p->setPen(Qt::NoPen);
         p->setBrush(toQColor(foreColor_));
@@ -225,12 +218,10 @@ void Graphics::FillOval(int x, int y, int width, int height)
 
 void Graphics::DrawOval(int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         const double pw = std::min(penWidth_, width), ph = std::min(penHeight_, height);
         p->setRenderHint(QPainter::Antialiasing, true);
         QPen pen(toQColor(foreColor_), (pw + ph) / 2);
@@ -244,49 +235,43 @@ void Graphics::DrawOval(int x, int y, int width, int height)
 
 void Graphics::FillRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         p->setRenderHint(QPainter::Antialiasing, true);
         p->setPen(Qt::NoPen);
         p->setBrush(toQColor(foreColor_));
-        p->drawRoundedRect(QRectF(x, y, width, height), std::max(0, arcWidth) / 2.0,
-                           std::max(0, arcHeight) / 2.0, Qt::AbsoluteSize);
+        p->drawRoundedRect(QRectF(x, y, width, height), std::max(0, arcWidth) / 2.0, std::max(0, arcHeight) / 2.0,
+                           Qt::AbsoluteSize);
     }
     changed();
 }
 
 void Graphics::DrawRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         const double pw = std::min(penWidth_, width), ph = std::min(penHeight_, height);
         p->setRenderHint(QPainter::Antialiasing, true);
         QPen pen(toQColor(foreColor_), (pw + ph) / 2);
         pen.setCosmetic(false);
         p->setPen(pen);
         p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(QRectF(x + pw / 2, y + ph / 2, width - pw, height - ph),
-                           std::max(0, arcWidth) / 2.0, std::max(0, arcHeight) / 2.0, Qt::AbsoluteSize);
+        p->drawRoundedRect(QRectF(x + pw / 2, y + ph / 2, width - pw, height - ph), std::max(0, arcWidth) / 2.0,
+                           std::max(0, arcHeight) / 2.0, Qt::AbsoluteSize);
     }
     changed();
 }
 
 void Graphics::ClearRect(int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         p->setCompositionMode(QPainter::CompositionMode_Source);
         p->fillRect(QRect(x, y, width, height), toQColor(clearColor_));
     }
@@ -297,8 +282,7 @@ QFont Graphics::font() const
 {
     QFont f = QGuiApplication::font();
     const bool small = textFont_ == "SmallSystem";
-    if (!small && textFont_ != "System" && !textFont_.empty())
-        f.setFamilies({QString::fromStdString(textFont_)});
+    if (!small && textFont_ != "System" && !textFont_.empty()) f.setFamilies({QString::fromStdString(textFont_)});
     const double size = textSize_ > 0 ? textSize_ : (small ? 10.0 : 12.0);
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setBold(bold_);
@@ -309,15 +293,13 @@ QFont Graphics::font() const
 
 void Graphics::DrawString(const std::string& text, double x, double y, double wrapWidth, bool condense)
 {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     const QFont f = font();
     const QFontMetricsF fm(f);
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         p->setRenderHint(QPainter::TextAntialiasing, true);
         p->setFont(f);
         p->setPen(toQColor(foreColor_));
@@ -336,8 +318,7 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
             layout.beginLayout();
             for (int i = 0;; ++i) {
                 QTextLine line = layout.createLine();
-                if (!line.isValid())
-                    break;
+                if (!line.isValid()) break;
                 line.setLineWidth(wrapWidth);
                 line.setPosition(QPointF(0, double(i) * lineHeight));
             }
@@ -350,8 +331,7 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
 
 double Graphics::StringWidth(const std::string& text) const
 {
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     return QFontMetricsF(font()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
@@ -367,34 +347,27 @@ int Graphics::TextAscent() const
 
 void Graphics::DrawPicture(const Picture* picture, int x, int y)
 {
-    if (!picture)
-        return;
+    if (!picture) return;
     DrawPicture(picture, x, y, picture->Width(), picture->Height(), 0, 0, picture->Width(), picture->Height());
 }
 
 void Graphics::DrawPicture(const Picture* picture, int x, int y, int width, int height, int sourceX, int sourceY,
                            int sourceWidth, int sourceHeight)
 {
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
-        return;
-    if (sourceWidth < 0)
-        sourceWidth = width;
-    if (sourceHeight < 0)
-        sourceHeight = height;
-    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
-        return;
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return;
+    if (sourceWidth < 0) sourceWidth = width;
+    if (sourceHeight < 0) sourceHeight = height;
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
     // Keep the part of the source rectangle that lies in the picture, and the matching part of the target.
     const QRect source(sourceX, sourceY, sourceWidth, sourceHeight);
     const QRect inside = source.intersected(QRect(0, 0, picture->Width(), picture->Height()));
-    if (inside.isEmpty())
-        return;
+    if (inside.isEmpty()) return;
     const double sx = double(width) / sourceWidth, sy = double(height) / sourceHeight;
     const QRectF target(x + (inside.x() - sourceX) * sx, y + (inside.y() - sourceY) * sy, inside.width() * sx,
                         inside.height() * sy);
     {
         PainterScope p(*this);
-        if (!p.isActive())
-            return;
+        if (!p.isActive()) return;
         const QImage& image = picture->drawable();
         p->setRenderHint(QPainter::SmoothPixmapTransform, sx != 1.0 || sy != 1.0);
         if (static_cast<const QPaintDevice*>(&picture->image()) == p.device()) {
@@ -414,8 +387,7 @@ std::unique_ptr<Graphics> Graphics::Clip(int x, int y, int width, int height)
     g->originX_ = originX_ + x;
     g->originY_ = originY_ + y;
     QRect r(g->originX_, g->originY_, std::max(0, width), std::max(0, height));
-    if (clipped_)
-        r = r.intersected(QRect(clipX_, clipY_, clipW_, clipH_));
+    if (clipped_) r = r.intersected(QRect(clipX_, clipY_, clipW_, clipH_));
     g->width_ = std::max(0, width);
     g->height_ = std::max(0, height);
     g->clipped_ = true;

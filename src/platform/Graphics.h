@@ -25,11 +25,11 @@ class Picture;
 // QPainter draws through that painter and never ends it.
 //
 // Text sizes are in pixels of the surface (the program's point sizes at 72 dpi); TextSize 0 is the
-// default size of the font. "System" (and an empty name) is the platform's UI font, "SmallSystem" the
-// same family at the small default size.
+// default size: 12, or 10 for "SmallSystem". "System" (and an empty name) is the platform's UI font,
+// "SmallSystem" the same family.
 class Graphics
 {
-public:
+  public:
     // Draws on a paint device (QImage, QWidget during paint, QPixmap ...). The device must outlive this object.
     explicit Graphics(QPaintDevice* device);
     // Draws through an active painter that the caller owns; the surface size is the painter's device size.
@@ -88,8 +88,8 @@ public:
     // TextHeight apart. With wrapWidth 0 it is one line of any width.
     void DrawString(const std::string& text, double x, double y, double wrapWidth = 0, bool condense = false);
     double StringWidth(const std::string& text) const;
-    int TextHeight() const;  // distance between two lines
-    int TextAscent() const;  // height above the baseline
+    int TextHeight() const; // distance between two lines
+    int TextAscent() const; // height above the baseline
 
     // Pictures. At natural size with the top-left corner at (x, y); or the source rectangle
     // (sourceX, sourceY, sourceWidth, sourceHeight) scaled into (x, y, width, height). A negative
@@ -97,11 +97,11 @@ public:
     // A picture marked Transparent leaves the surface unchanged where its pixels are white.
     // A null picture draws nothing.
     void DrawPicture(const Picture* picture, int x, int y);
-    void DrawPicture(const Picture* picture, int x, int y, int width, int height, int sourceX = 0,
-                     int sourceY = 0, int sourceWidth = -1, int sourceHeight = -1);
+    void DrawPicture(const Picture* picture, int x, int y, int width, int height, int sourceX = 0, int sourceY = 0,
+                     int sourceWidth = -1, int sourceHeight = -1);
     void DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y) { DrawPicture(picture.get(), x, y); }
-    void DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y, int width, int height,
-                     int sourceX = 0, int sourceY = 0, int sourceWidth = -1, int sourceHeight = -1)
+    void DrawPicture(const std::shared_ptr<Picture>& picture, int x, int y, int width, int height, int sourceX = 0,
+                     int sourceY = 0, int sourceWidth = -1, int sourceHeight = -1)
     {
         DrawPicture(picture.get(), x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight);
     }
@@ -111,11 +111,11 @@ public:
     // it reports changes through its own onChanged, which starts as a copy of this one's.
     std::unique_ptr<Graphics> Clip(int x, int y, int width, int height);
 
-protected:
+  protected:
     // Runs before every drawing operation (a printer starts a pending new page here).
     virtual void beforeDraw() {}
 
-private:
+  private:
     friend class Picture;
     class PainterScope;
 
@@ -123,13 +123,13 @@ private:
     QFont font() const;
 
     QPaintDevice* device_ = nullptr;
-    QPainter* painter_ = nullptr; // not owned
-    int width_ = -1, height_ = -1; // explicit size, -1: the device's
-    Graphics* root_ = this; // the surface a Clip was made from, through any number of Clips
+    QPainter* painter_ = nullptr;   // not owned
+    int width_ = -1, height_ = -1;  // explicit size, -1: the device's
+    Graphics* root_ = this;         // the surface a Clip was made from, through any number of Clips
     int originX_ = 0, originY_ = 0; // offset of a Clip surface in the root surface
     bool clipped_ = false;
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0; // clip rectangle in root coordinates
-    std::function<void()> touched_; // the owner's own change hook (a picture's revision)
+    std::function<void()> touched_;                     // the owner's own change hook (a picture's revision)
 
     Color foreColor_;
     Color clearColor_ = Color(255, 255, 255);

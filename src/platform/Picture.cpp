@@ -19,7 +19,7 @@ struct Picture::Impl
 {
     QImage image;
     std::unique_ptr<plat::Graphics> graphics;
-    QImage masked;                 // image with white made transparent
+    QImage masked; // image with white made transparent
     std::uint64_t maskedRevision = ~std::uint64_t(0);
 };
 
@@ -28,8 +28,7 @@ namespace {
 // Pictures are kept in one of two formats: RGB32 when opaque, ARGB32 when the source has alpha.
 QImage normalized(const QImage& source)
 {
-    if (source.isNull())
-        return QImage();
+    if (source.isNull()) return QImage();
     return source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
@@ -93,8 +92,7 @@ std::shared_ptr<Picture> Picture::Resource(const std::string& name)
     ResourceCache& cache = resources();
     std::lock_guard lock(cache.mutex);
     auto it = cache.pictures.find(name);
-    if (it != cache.pictures.end())
-        return it->second;
+    if (it != cache.pictures.end()) return it->second;
     const std::string folder = cache.folder.empty() ? defaultResourceFolder() : cache.folder;
     const QString path = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name));
     std::shared_ptr<Picture> picture;
@@ -141,16 +139,14 @@ int Picture::Height() const
 
 Color Picture::Pixel(int x, int y) const
 {
-    if (!d_->image.valid(x, y))
-        return Color();
+    if (!d_->image.valid(x, y)) return Color();
     const QRgb v = d_->image.pixel(x, y);
     return Color(std::uint8_t(qRed(v)), std::uint8_t(qGreen(v)), std::uint8_t(qBlue(v)));
 }
 
 void Picture::Pixel(int x, int y, Color c)
 {
-    if (!d_->image.valid(x, y))
-        return;
+    if (!d_->image.valid(x, y)) return;
     d_->image.setPixel(x, y, qRgb(c.r, c.g, c.b));
     touch();
 }
@@ -166,11 +162,9 @@ plat::Graphics& Picture::Graphics()
 
 bool Picture::Save(const std::string& path) const
 {
-    if (d_->image.isNull())
-        return false;
+    if (d_->image.isNull()) return false;
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     if (!d_->image.save(&file, "PNG")) {
         file.cancelWriting();
         return false;
@@ -190,15 +184,13 @@ const QImage& Picture::image() const
 
 const QImage& Picture::drawable() const
 {
-    if (!transparent_)
-        return d_->image;
+    if (!transparent_) return d_->image;
     if (d_->maskedRevision != revision_ || d_->masked.size() != d_->image.size()) {
         QImage masked = d_->image.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < masked.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
             for (int x = 0; x < masked.width(); ++x)
-                if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
-                    line[x] = 0;
+                if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu) line[x] = 0;
         }
         d_->masked = std::move(masked);
         d_->maskedRevision = revision_;

@@ -16,7 +16,7 @@ class Graphics;
 // Pictures are shared through std::shared_ptr (a null pointer is the program's "no picture").
 class Picture
 {
-public:
+  public:
     // A new picture, opaque white. A width or height below 1 (or one too large to allocate) gives an
     // empty picture: size 0 by 0, drawing on it does nothing.
     Picture(int width, int height);
@@ -64,7 +64,7 @@ public:
     // The pixels to draw: with Transparent set, white turned fully transparent (cached until the next change).
     const QImage& drawable() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
     bool transparent_ = false;

@@ -26,7 +26,7 @@ void Printer::setDialogAnswer(DialogAnswer answer)
 }
 
 Printer::Printer(std::unique_ptr<QPrinter> printer, std::unique_ptr<QPainter> painter, int width, int height)
-    : Graphics(painter.get(), width, height), printer_(std::move(printer)), painter_(std::move(painter))
+    : Graphics(painter.get(), width, height), printer_(std::move(printer)), jobPainter_(std::move(painter))
 {
 }
 
@@ -71,27 +71,23 @@ std::unique_ptr<Printer> Printer::toPdf(const std::string& path, int firstPage, 
 
 void Printer::NextPage()
 {
-    if (!finished_)
-        ++pendingPages_;
+    if (!finished_) ++pendingPages_;
 }
 
 void Printer::beforeDraw()
 {
-    if (finished_)
-        return;
+    if (finished_) return;
     for (; pendingPages_ > 0; --pendingPages_)
         printer_->newPage();
 }
 
 bool Printer::finish()
 {
-    if (finished_)
-        return true;
+    if (finished_) return true;
     finished_ = true;
     pendingPages_ = 0;
-    const bool ok = painter_->end();
-    if (!ok)
-        qWarning("Printer: the print job could not be completed");
+    const bool ok = jobPainter_->end();
+    if (!ok) qWarning("Printer: the print job could not be completed");
     return ok;
 }
 
@@ -99,8 +95,7 @@ std::unique_ptr<Printer> OpenPrinterDialog()
 {
     if (const Printer::DialogAnswer& answer = dialogAnswer()) {
         const Printer::Choice choice = answer();
-        if (!choice.accepted)
-            return nullptr;
+        if (!choice.accepted) return nullptr;
         return Printer::toPdf(choice.pdfPath, choice.firstPage, choice.lastPage, choice.copies);
     }
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -109,8 +104,7 @@ std::unique_ptr<Printer> OpenPrinterDialog()
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get());
     dialog.setMinMax(1, 99999);
-    if (dialog.exec() != QDialog::Accepted)
-        return nullptr;
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
     int first = 1, last = 0;
     if (printer->printRange() == QPrinter::PageRange) {
         first = printer->fromPage();

@@ -15,14 +15,14 @@ namespace plat {
 // The job is completed when the object is destroyed (or by finish()).
 class Printer : public Graphics
 {
-public:
+  public:
     // What the print dialog answered.
     struct Choice
     {
-        bool accepted = true;   // false: the user cancelled
-        std::string pdfPath;    // output file (answers given from code print into a PDF file)
+        bool accepted = true; // false: the user cancelled
+        std::string pdfPath;  // output file (answers given from code print into a PDF file)
         int firstPage = 1;
-        int lastPage = 0;       // 0: all pages
+        int lastPage = 0; // 0: all pages
         int copies = 1;
     };
     using DialogAnswer = std::function<Choice()>;
@@ -32,8 +32,7 @@ public:
     static void setDialogAnswer(DialogAnswer answer);
 
     // A job printing straight into a PDF file, no dialog; null when the file cannot be written.
-    static std::unique_ptr<Printer> toPdf(const std::string& path, int firstPage = 1, int lastPage = 0,
-                                          int copies = 1);
+    static std::unique_ptr<Printer> toPdf(const std::string& path, int firstPage = 1, int lastPage = 0, int copies = 1);
 
     ~Printer() override;
 
@@ -49,17 +48,16 @@ public:
     // Completes the job now; false when the output could not be written. Drawing afterwards does nothing.
     bool finish();
 
-protected:
+  protected:
     void beforeDraw() override;
 
-private:
+  private:
     friend std::unique_ptr<Printer> OpenPrinterDialog();
-    static std::unique_ptr<Printer> start(std::unique_ptr<QPrinter> printer, int firstPage, int lastPage,
-                                          int copies);
+    static std::unique_ptr<Printer> start(std::unique_ptr<QPrinter> printer, int firstPage, int lastPage, int copies);
     Printer(std::unique_ptr<QPrinter> printer, std::unique_ptr<QPainter> painter, int width, int height);
 
     std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<QPainter> jobPainter_;
     int firstPage_ = 1, lastPage_ = 0, copies_ = 1;
     int pendingPages_ = 0;
     bool finished_ = false;

@@ -33,8 +33,7 @@ struct Surface
         int n = 0;
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i)
-                if (pic->Pixel(i, j) != kWhite)
-                    ++n;
+                if (pic->Pixel(i, j) != kWhite) ++n;
         return n;
     }
 };
@@ -161,9 +160,9 @@ TEST(Graphics, OvalsAreInscribedInTheirRectangle)
     t.g->PenWidth(2);
     t.g->PenHeight(2);
     t.g->DrawOval(5, 5, 30, 20);
-    EXPECT_EQ(t.at(20, 15), kWhite); // framed only
-    EXPECT_GT(t.inked(19, 5, 2, 2), 0);   // top of the frame
-    EXPECT_GT(t.inked(5, 14, 2, 2), 0);   // left of the frame
+    EXPECT_EQ(t.at(20, 15), kWhite);    // framed only
+    EXPECT_GT(t.inked(19, 5, 2, 2), 0); // top of the frame
+    EXPECT_GT(t.inked(5, 14, 2, 2), 0); // left of the frame
     EXPECT_EQ(t.inked(0, 0, 40, 5) + t.inked(0, 25, 40, 15) + t.inked(35, 0, 5, 40), 0);
 }
 
@@ -534,4 +533,19 @@ TEST(Graphics, DrawingOnAQImageShowsInIt)
     EXPECT_EQ(g.Width(), 30);
     g.FillRect(25, 0, 5, 5);
     EXPECT_EQ(image.pixelColor(29, 4), QColor(0, 0, 255));
+}
+
+TEST(Graphics, HighDensityImageMeasuresInDrawingCoordinates)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::white);
+    Graphics g(&image);
+    EXPECT_EQ(g.Width(), 20);
+    EXPECT_EQ(g.Height(), 10);
+    g.ForeColor(kRed);
+    g.FillRect(10, 5, 10, 5); // the bottom-right quarter
+    EXPECT_EQ(image.pixelColor(39, 19), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(20, 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(19, 10), QColor(255, 255, 255));
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 using plat::Color;
@@ -30,13 +31,38 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 // 2 x 1 GIF: a red pixel, then a blue one.
 QByteArray tinyGif()
 {
-    static const unsigned char bytes[] = {
-        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // header, screen 2 x 1, 2-colour table
-        0xFF, 0, 0, 0, 0, 0xFF,                                // red, blue
-        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                       // image 2 x 1
-        2, 2, 0x44, 0x0A, 0,                                   // LZW: clear, 0, 1, end
-        0x3B};
+    static const unsigned char bytes[] = {'G',  'I', 'F',  '8',  '9', 'a',  2, 0, 1, 0,
+                                          0x80, 0,   0,                     // header, screen 2 x 1, 2-colour table
+                                          0xFF, 0,   0,    0,    0,   0xFF, // red, blue
+                                          0x2C, 0,   0,    0,    0,   2,    0, 1, 0, 0, // image 2 x 1
+                                          2,    2,   0x44, 0x0A, 0,                     // LZW: clear, 0, 1, end
+                                          0x3B};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::uint32_t crc32(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= std::uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian32(std::uint32_t v)
+{
+    const char b[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+// A well-formed PNG header announcing 60000 x 60000 pixels, with no image data after it.
+QByteArray hugePngHeader()
+{
+    const QByteArray ihdr =
+        QByteArray("IHDR") + bigEndian32(60000) + bigEndian32(60000) + QByteArray("\x08\x06\0\0\0", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + ihdr + bigEndian32(crc32(ihdr));
 }
 
 // A 16 x 8 test image: left half red, right half blue.
@@ -177,6 +203,7 @@ TEST(Picture, BrokenOrMissingFilesGiveNull)
         {"noise.png", fakeHeader},
         {"empty.bmp", QByteArray()},
         {"truncated.gif", tinyGif().left(20)},
+        {"huge.png", hugePngHeader()},
         {"text.jpg", QByteArray("this is not a picture\n")},
     };
     for (const auto& [name, bytes] : cases) {
@@ -228,7 +255,7 @@ TEST(Picture, SavesAsPngAndReadsBack)
 
 class PictureResource : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
@@ -239,8 +266,7 @@ protected:
     static int warnings_;
     static void countWarnings(QtMsgType type, const QMessageLogContext&, const QString&)
     {
-        if (type == QtWarningMsg)
-            ++warnings_;
+        if (type == QtWarningMsg) ++warnings_;
     }
 
     QTemporaryDir dir_;

@@ -16,13 +16,11 @@ namespace {
 int pdfPageCount(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray data = f.readAll();
     int count = 0;
     for (qsizetype at = data.indexOf("/Type /Page"); at >= 0; at = data.indexOf("/Type /Page", at + 1))
-        if (data.mid(at + 11, 1) != "s")
-            ++count;
+        if (data.mid(at + 11, 1) != "s") ++count;
     return count;
 }
 
@@ -34,7 +32,7 @@ bool isPdf(const QString& path)
 
 class PrinterTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     void TearDown() override { Printer::setDialogAnswer(nullptr); }
     QString file(const char* name) const { return dir_.filePath(name); }
@@ -90,7 +88,7 @@ TEST_F(PrinterTest, EmptySheetsOnlyBetweenDrawnOnes)
     job->NextPage();
     job->NextPage();
     EXPECT_TRUE(job->finish());
-    EXPECT_TRUE(job->finish()); // once is enough; again is harmless
+    EXPECT_TRUE(job->finish());  // once is enough; again is harmless
     job->FillRect(0, 0, 10, 10); // after the end: nothing
     EXPECT_EQ(pdfPageCount(path), 3);
 }
