@@ -528,6 +528,20 @@ TEST(SmfReader, HugeDeclaredTrackCountDoesNotAllocateForIt)
     EXPECT_TRUE(hasWarning(f, "announces 65535 tracks"));
 }
 
+TEST(SmfReader, ManyTracksWithHugeLengthsStayWithinTheDataSize)
+{
+    // Every track declares a length past the end of the file, so every chunk overlaps all that follow it.
+    Bytes b = header(1, 2000);
+    for (int i = 0; i < 2000; ++i)
+        append(b, track(kEndOfTrack, 0x7FFFFFFF));
+    const File f = readOk(b);
+    ASSERT_EQ(f.tracks.size(), 2000u);
+    std::size_t capacity = 0;
+    for (const auto& t : f.tracks)
+        capacity += t.events.capacity();
+    EXPECT_LE(capacity, b.size());
+}
+
 TEST(SmfReader, EveryPrefixOfARealFileIsSafe)
 {
     // Cutting a real file anywhere gives a clean result: either an error, or a well-formed file.

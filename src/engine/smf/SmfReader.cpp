@@ -152,7 +152,10 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
                        std::size_t& next)
 {
     Track t;
-    t.events.reserve((chunkEnd - begin) / 3 + 1);
+    // Room for the events a chunk of this size holds. Chunks whose length runs past the end of the file overlap
+    // the chunks after them: no reserve for those, so that many such tracks cannot add up to a huge allocation.
+    if (!lengthPastEnd)
+        t.events.reserve((chunkEnd - begin) / 3 + 1);
 
     const std::uint8_t* const d = d_;
     std::size_t limit = chunkEnd;
