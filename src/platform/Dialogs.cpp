@@ -139,6 +139,8 @@ Answer scriptedAnswer(DialogRecord rec)
 
 void push(Answer a)
 {
+    if (a.kind != Answer::Message && a.kind != Answer::Cancel && (a.value.empty() || a.value[0] != '/'))
+        throw std::invalid_argument("a scripted file or folder answer needs an absolute path: \"" + a.value + "\"");
     std::lock_guard lock(state().mutex);
     state().answers.push_back(std::move(a));
 }
@@ -339,7 +341,8 @@ bool DialogScript::active()
         if (state().enabled)
             return true;
     }
-    return qgetenv("QT_QPA_PLATFORM") == "offscreen";
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform == "offscreen" || platform.startsWith("offscreen:");
 }
 
 void DialogScript::expectMessage(const std::string& button)

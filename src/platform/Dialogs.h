@@ -96,7 +96,8 @@ struct DialogRecord
 // A process-wide queue of answers. While scripting is active every dialog takes the next answer instead of
 // showing itself, and records what it would have shown. A dialog with no fitting answer is recorded as not
 // expected, reported to the handler set with onUnexpected, and throws UnexpectedDialog at once.
-// Scripting is active after enable(true), and always when QT_QPA_PLATFORM is "offscreen".
+// Scripting is active after enable(true), and always when QT_QPA_PLATFORM is "offscreen", so that a headless
+// run never blocks on a dialog.
 class DialogScript
 {
 public:
@@ -106,6 +107,7 @@ public:
     // The next message box is answered with the button of that name ("OK", "Yes", "No", "Cancel"); the box
     // must have that button.
     static void expectMessage(const std::string& button);
+    // The next dialog of that kind gives the item at the path (std::invalid_argument for a relative path).
     static void expectOpenFile(const std::string& absolutePath);
     static void expectSaveFile(const std::string& absolutePath);
     static void expectFolder(const std::string& absolutePath);

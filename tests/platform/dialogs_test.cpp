@@ -158,6 +158,13 @@ TEST_F(DialogsTest, FileDialogsGiveTheScriptedItemAndRecordTheirSettings)
     EXPECT_EQ(shown[3].kind, DialogKind::OpenFile);
 }
 
+TEST_F(DialogsTest, FileAnswersNeedAnAbsolutePath)
+{
+    EXPECT_THROW(DialogScript::expectOpenFile("relative.mid"), std::invalid_argument);
+    EXPECT_THROW(DialogScript::expectSaveFile(""), std::invalid_argument);
+    EXPECT_EQ(DialogScript::pending(), 0u);
+}
+
 TEST(FileTypes, FilterTexts)
 {
     struct Case
