@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <exception>
 
 namespace plat {
 
@@ -105,12 +106,15 @@ std::string TextInputStream::ReadAll()
 
 // --- TextOutputStream ---
 
-TextOutputStream::TextOutputStream(std::unique_ptr<QFileDevice> file) : file_(std::move(file)) {}
+TextOutputStream::TextOutputStream(std::unique_ptr<QFileDevice> file)
+    : file_(std::move(file)), uncaught_(std::uncaught_exceptions())
+{
+}
 
 TextOutputStream::~TextOutputStream()
 {
     if (file_)
-        finish(*file_, failed_);
+        finish(*file_, failed_ || std::uncaught_exceptions() > uncaught_);
 }
 
 std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& file)
@@ -168,12 +172,15 @@ void TextOutputStream::Close()
 
 // --- BinaryStream ---
 
-BinaryStream::BinaryStream(std::unique_ptr<QFileDevice> file) : file_(std::move(file)) {}
+BinaryStream::BinaryStream(std::unique_ptr<QFileDevice> file)
+    : file_(std::move(file)), uncaught_(std::uncaught_exceptions())
+{
+}
 
 BinaryStream::~BinaryStream()
 {
     if (file_)
-        finish(*file_, failed_);
+        finish(*file_, failed_ || std::uncaught_exceptions() > uncaught_);
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool writable)

@@ -59,7 +59,8 @@ public:
     static std::unique_ptr<TextOutputStream> Create(const FolderItem& file);
     // Opens file for adding at its end, making it when it is missing. Throws IOException when it cannot.
     static std::unique_ptr<TextOutputStream> Append(const FolderItem& file);
-    ~TextOutputStream(); // closes; a failure is then only dropped
+    // Closes. A created file whose stream is destroyed by an exception on its way is not put in place.
+    ~TextOutputStream();
 
     void setEncoding(Encoding e) { encoding_ = e; }
     Encoding encoding() const { return encoding_; }
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<QFileDevice> file_;
     Encoding encoding_ = Encoding::Unknown;
     bool failed_ = false;
+    int uncaught_;
 };
 
 // Reads and writes a file as bytes and 8-, 16- and 32-bit numbers, big-endian unless LittleEndian is set.
@@ -90,7 +92,7 @@ public:
     // A new file at the place of file, written beside it and put in place on Close (see TextOutputStream).
     // Such a stream is only written. Throws IOException.
     static std::unique_ptr<BinaryStream> Create(const FolderItem& file);
-    ~BinaryStream(); // closes; a failure is then only dropped
+    ~BinaryStream(); // as ~TextOutputStream
 
     bool LittleEndian = false;
 
@@ -127,6 +129,7 @@ private:
 
     std::unique_ptr<QFileDevice> file_;
     bool failed_ = false;
+    int uncaught_;
 };
 
 } // namespace plat

@@ -129,6 +129,32 @@ TEST_F(StreamsTest, FailedCreateKeepsTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"}) << "no temporary file is left";
 }
 
+TEST_F(StreamsTest, AnErrorWhileWritingANewFileKeepsTheOldOne)
+{
+    writeFile(path("songs.lst"), "old\n");
+    writeFile(path("song.bin"), "old");
+    try {
+        auto out = TextOutputStream::Create(item("songs.lst"));
+        auto bin = BinaryStream::Create(item("song.bin"));
+        out->WriteLine("half of the new list");
+        bin->WriteBytes("half");
+        throw std::runtime_error("failure in the middle of a save");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(readFile(path("songs.lst")), "old\n");
+    EXPECT_EQ(readFile(path("song.bin")), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"song.bin", "songs.lst"}));
+
+    {
+        auto out = TextOutputStream::Create(item("songs.lst"));
+        out->WriteLine("new");
+        auto bin = BinaryStream::Create(item("song.bin"));
+        bin->WriteBytes("new");
+    } // released without Close: both are put in place
+    EXPECT_EQ(readFile(path("songs.lst")), "new\n");
+    EXPECT_EQ(readFile(path("song.bin")), "new");
+}
+
 TEST_F(StreamsTest, OpeningWhatCannotBeOpenedThrows)
 {
     writeFile(path("file"), "x");
