@@ -2,6 +2,8 @@
 
 #include "platform/Application.h"
 #include "platform/EventMapping.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
 #include "platform/Menu.h"
 #include "platform/Window.h"
 
@@ -251,6 +253,13 @@ void Control::MouseCursor(Cursor cursor)
 }
 
 void Control::Refresh() { widget_->update(); }
+
+void Control::DrawInto(Graphics& g, int x, int y)
+{
+    const QImage image = widget_->grab().toImage();
+    Picture picture(image);
+    g.DrawPicture(&picture, x, y);
+}
 
 void Control::CopyDesignFrom(const Control& o)
 {

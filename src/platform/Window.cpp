@@ -1,6 +1,9 @@
 #include "platform/Window.h"
 
 #include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasWidget.h"
+#include "platform/Graphics.h"
 #include "platform/Control.h"
 #include "platform/EventMapping.h"
 #include "platform/Menu.h"
@@ -505,8 +508,20 @@ plat::Control* Window::Focus() const
 
 bool Window::IsActive() const { return top_->isActiveWindow(); }
 
+void Window::paintContent(QWidget* surface)
+{
+    QPainter painter(surface);
+    Graphics g(&painter);
+    Application::runGuarded([&] { Event_Paint(g); });
+}
+
 void Window::Refresh(bool immediately)
 {
+    // The canvases repaint their surfaces too.
+    for (plat::Control* c : controls_) {
+        if (auto* canvas = dynamic_cast<Canvas*>(c))
+            static_cast<CanvasWidget*>(canvas->widget())->invalidate();
+    }
     if (immediately)
         content()->repaint();
     else

@@ -55,6 +55,4 @@ void Application::runGuarded(const std::function<void()>& handler)
     }
 }
 
-void Window::paintContent(QWidget*) {}
-
 } // namespace plat
