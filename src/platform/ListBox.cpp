@@ -279,8 +279,8 @@ void ListBox::Sort()
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int c = QString::fromStdString(rows_[a].cells[col])
-                          .localeAwareCompare(QString::fromStdString(rows_[b].cells[col]));
+        const int c = QString::compare(QString::fromStdString(rows_[a].cells[col]),
+                                       QString::fromStdString(rows_[b].cells[col]), Qt::CaseInsensitive);
         return ascending_ ? c < 0 : c > 0;
     });
     std::vector<Row> sorted;

@@ -53,7 +53,7 @@ public:
     void ListIndex(int row);
     bool Selected(int row) const { return row >= 0 && row == listIndex_; }
 
-    // Sorting by a column, as text.
+    // Sorting by a column, as text without regard to case; rows that compare equal keep their order.
     int SortedColumn() const { return sortColumn_; }
     void SortedColumn(int column) { sortColumn_ = column; }
     bool SortAscending() const { return ascending_; }
