@@ -286,6 +286,14 @@ void Control::CopyDesignFrom(const Control& o)
     Visible(o.visible_);
 }
 
+void Control::open()
+{
+    if (opened_)
+        return;
+    opened_ = true;
+    Event_Open();
+}
+
 void Control::Event_Open()
 {
     if (Open)

@@ -75,6 +75,9 @@ public:
     Cursor MouseCursor() const { return cursor_; }
     void MouseCursor(Cursor cursor);
 
+    // Raises Open once (the window does it when it opens; a control made later, when it is made).
+    void open();
+
     // Asks for a repaint (later, from the event loop).
     virtual void Refresh();
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/Control.h"
+#include "platform/Window.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace plat {
-
-class Window;
 
 // A control array: controls of one kind that share a name and are told apart by Index. Element 0 is the
 // designed one and exists from the start; further elements are made at run time by Add(), each a copy of
@@ -66,6 +65,8 @@ public:
             b(*e, index);
         T& ref = *e;
         elements_.push_back(std::move(e));
+        if (window_ && window_->isOpened())
+            ref.open(); // made after its window opened: its Open runs now
         return ref;
     }
 

@@ -234,12 +234,8 @@ void Window::open()
         return;
     opened_ = true;
     const auto controls = controls_;
-    for (plat::Control* c : controls) {
-        if (!c->opened_) {
-            c->opened_ = true;
-            c->Event_Open();
-        }
-    }
+    for (plat::Control* c : controls)
+        c->open();
     std::weak_ptr<bool> alive = alive_;
     Application::runGuarded([this] { Event_Open(); });
     if (alive.expired() || closed_)
@@ -333,6 +329,26 @@ void Window::ShowModal()
     endModal_ = previous;
     if (!top_->isVisible())
         top_->setWindowModality(before);
+}
+
+namespace {
+
+// Deletes a window from the event loop, once no handler of the loop level that retired it is running.
+class WindowReaper : public QObject
+{
+public:
+    explicit WindowReaper(Window* w) : window_(w) {}
+    ~WindowReaper() override { delete window_; }
+
+private:
+    Window* window_;
+};
+
+} // namespace
+
+void Window::deleteLater()
+{
+    (new WindowReaper(this))->deleteLater();
 }
 
 bool Window::Close()

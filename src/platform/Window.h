@@ -40,6 +40,8 @@ public:
     void open();
     bool isOpened() const { return opened_; }
     bool isClosed() const { return closed_; }
+    // Deletes a window made with new from the event loop, after the running handlers have returned.
+    void deleteLater();
 
     void Show();
     void Hide();

@@ -36,6 +36,11 @@ struct SyncCase
     std::function<void(plat::Window&, std::unique_ptr<plat::Control>&, int& runs, bool& sawNew)> run;
 };
 
+void PrintTo(const SyncCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SyncChange : public ::testing::TestWithParam<SyncCase>
 {
 };

@@ -1,4 +1,6 @@
+#include "platform/ControlArray.h"
 #include "platform/EditField.h"
+#include "platform/ImplicitInstance.h"
 #include "platform/OvalShape.h"
 #include "platform/PushButton.h"
 #include "platform/StaticText.h"
@@ -308,6 +310,53 @@ TEST(Window, HandlerExceptionReachesApplication)
     w.btnOK.Action = [] { throw std::runtime_error("boom"); };
     w.btnOK.Push();
     EXPECT_EQ(app.log, (std::vector<std::string>{"Unhandled:boom"}));
+}
+
+} // namespace
+
+namespace {
+
+class Registry : public plat::Window
+{
+public:
+    static inline int made = 0;
+    static inline int opened = 0;
+    static inline int deleted = 0;
+    Registry() { ++made; }
+    ~Registry() override { ++deleted; }
+    void Event_Open() override { ++opened; }
+};
+
+TEST(Window, ImplicitInstanceMakesTheWindowAgainAfterAClose)
+{
+    RecordingApp app;
+    Registry& first = plat::ImplicitInstance<Registry>();
+    EXPECT_EQ(Registry::made, 1);
+    EXPECT_EQ(Registry::opened, 1);
+    EXPECT_TRUE(first.Visible());
+    EXPECT_EQ(&plat::ImplicitInstance<Registry>(), &first);
+    first.Close();
+    Registry& second = plat::ImplicitInstance<Registry>();
+    EXPECT_EQ(Registry::made, 2);
+    EXPECT_EQ(Registry::opened, 2);
+    EXPECT_FALSE(second.isClosed());
+    EXPECT_EQ(Registry::deleted, 0); // the closed one goes from the event loop
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Registry::deleted, 1);
+    second.Close();
+}
+
+TEST(Window, ControlMadeAfterOpenRunsItsOpen)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ControlArray<plat::PushButton> keys(&w, "keys");
+    int opens = 0;
+    keys->Open = [&] { ++opens; };
+    w.Show();
+    EXPECT_EQ(opens, 1);
+    keys.Add(1);
+    EXPECT_EQ(opens, 2);
 }
 
 } // namespace
