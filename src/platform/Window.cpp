@@ -37,8 +37,17 @@ void toFront(Window* w)
     order.insert(order.begin(), w);
 }
 
+// The window whose Activate ran last and whose Deactivate has not.
+Window*& activeWindow()
+{
+    static Window* active = nullptr;
+    return active;
+}
+
 void forget(Window* w)
 {
+    if (activeWindow() == w)
+        activeWindow() = nullptr;
     auto& order = windowOrder();
     order.erase(std::remove(order.begin(), order.end(), w), order.end());
 }
@@ -65,10 +74,20 @@ void WindowWidget::changeEvent(QEvent* e)
     QMainWindow::changeEvent(e);
     if (e->type() != QEvent::ActivationChange || !owner_ || !owner_->opened_ || owner_->closed_)
         return;
+    // Deactivate of the window that was active always comes before Activate of the next one.
+    Window*& active = activeWindow();
     if (isActiveWindow()) {
+        if (active == owner_)
+            return;
+        if (Window* previous = active) {
+            active = nullptr;
+            Application::runGuarded([previous] { previous->Event_Deactivate(); });
+        }
+        active = owner_;
         toFront(owner_);
         Application::runGuarded([this] { owner_->Event_Activate(); });
-    } else {
+    } else if (active == owner_) {
+        active = nullptr;
         Application::runGuarded([this] { owner_->Event_Deactivate(); });
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/ControlArray.h"
 #include "platform/EditField.h"
 #include "platform/ImplicitInstance.h"
+#include "platform/Menu.h"
 #include "platform/OvalShape.h"
 #include "platform/PushButton.h"
 #include "platform/StaticText.h"
@@ -357,6 +358,80 @@ TEST(Window, ControlMadeAfterOpenRunsItsOpen)
     EXPECT_EQ(opens, 1);
     keys.Add(1);
     EXPECT_EQ(opens, 2);
+}
+
+} // namespace
+
+namespace {
+
+class StateWindow : public plat::Window
+{
+public:
+    std::string name;
+    std::vector<std::string>* log;
+    StateWindow(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+    void Event_Activate() override { log->push_back(name + " Activate"); }
+    void Event_Deactivate() override { log->push_back(name + " Deactivate"); }
+    void Event_Resizing() override { log->push_back(name + " Resizing"); }
+    void Event_Resized() override { log->push_back(name + " Resized " + std::to_string(Width())); }
+};
+
+TEST(Window, ActivateDeactivateAndFront)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    StateWindow a("A", &log), b("B", &log);
+    a.Show();
+    QApplication::processEvents();
+    b.Show();
+    QApplication::processEvents();
+    EXPECT_EQ(plat::Window::front(), &b);
+    log.clear();
+    a.widget()->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"B Deactivate", "A Activate"}));
+    EXPECT_EQ(plat::Window::front(), &a);
+    EXPECT_TRUE(a.IsActive());
+    a.Close();
+    QApplication::processEvents();
+    EXPECT_EQ(plat::Window::front(), &b);
+}
+
+TEST(Window, ResizeRaisesResizingThenResized)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    StateWindow a("A", &log);
+    a.Width(300);
+    a.Show();
+    QApplication::processEvents();
+    log.clear();
+    a.Width(420);
+    QApplication::processEvents();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "A Resizing");
+    EXPECT_EQ(log.back(), "A Resized 420");
+    a.LiveResize(false);
+    log.clear();
+    a.Width(380);
+    QApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"A Resized 380"}));
+}
+
+TEST(Window, MenuBarKeepsTheContentSize)
+{
+    RecordingApp app;
+    plat::MenuBar bar;
+    bar.Append(std::make_unique<plat::MenuItem>("FileMenu", "File"))
+        .Append(std::make_unique<plat::MenuItem>("FileQuit", "Quit"));
+    plat::Window w;
+    w.SetBounds(50, 60, 320, 240);
+    w.MenuBar(&bar);
+    w.Show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Width(), 320);
+    EXPECT_EQ(w.Height(), 240);
+    EXPECT_EQ(w.content()->height(), 240);
 }
 
 } // namespace
