@@ -623,3 +623,29 @@ Window* Window::front()
 }
 
 } // namespace plat
+
+namespace plat {
+
+bool Window::closeAllForQuit()
+{
+    std::vector<Window*> open;
+    for (Window* w : windowOrder()) {
+        if (w->opened_ && !w->closed_)
+            open.push_back(w);
+    }
+    for (Window* w : open) {
+        bool keep = false;
+        Application::runGuarded([&] { keep = w->Event_CancelClose(true); });
+        if (keep)
+            return false;
+    }
+    for (Window* w : open) {
+        // A Close event may have closed or deleted other windows: only those still listed are closed.
+        auto& order = windowOrder();
+        if (std::find(order.begin(), order.end(), w) != order.end() && !w->closed_)
+            w->finishClose();
+    }
+    return true;
+}
+
+} // namespace plat

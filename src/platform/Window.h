@@ -116,6 +116,9 @@ public:
 
     // The front (active, else topmost visible) window, or nullptr.
     static Window* front();
+    // For the application's quit: asks every open window's CancelClose(true), front first; when none refuses,
+    // closes them all (Close events) and returns true; else closes none and returns false.
+    static bool closeAllForQuit();
 
     // Events.
     virtual void Event_Open() {}

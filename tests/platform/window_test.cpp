@@ -435,3 +435,43 @@ TEST(Window, MenuBarKeepsTheContentSize)
 }
 
 } // namespace
+
+namespace {
+
+class QuitWindow : public plat::Window
+{
+public:
+    std::string name;
+    std::vector<std::string>* log;
+    bool refuse = false;
+    QuitWindow(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+    bool Event_CancelClose(bool appQuitting) override
+    {
+        log->push_back(name + " CancelClose " + (appQuitting ? "quitting" : "closing"));
+        return refuse;
+    }
+    void Event_Close() override { log->push_back(name + " Close"); }
+};
+
+TEST(Window, CloseAllForQuitAsksEveryWindowFirst)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    QuitWindow a("A", &log), b("B", &log), never("N", &log);
+    a.Show();
+    b.Show();
+    b.refuse = true;
+    EXPECT_FALSE(plat::Window::closeAllForQuit());
+    EXPECT_FALSE(a.isClosed());
+    EXPECT_EQ(log, (std::vector<std::string>{"B CancelClose quitting"})); // a refusal ends the asking
+    b.refuse = false;
+    log.clear();
+    EXPECT_TRUE(plat::Window::closeAllForQuit());
+    EXPECT_TRUE(a.isClosed());
+    EXPECT_TRUE(b.isClosed());
+    EXPECT_FALSE(never.isClosed()); // never opened
+    EXPECT_EQ(log, (std::vector<std::string>{"B CancelClose quitting", "A CancelClose quitting", "B Close",
+                                             "A Close"}));
+}
+
+} // namespace
