@@ -270,6 +270,129 @@ void resetToDefaults()
     replace(Preferences{});
 }
 
+namespace {
+
+template <std::size_t N, typename RangeFn>
+std::string storeInRange(std::array<std::int32_t, N>& target, const std::array<std::int32_t, N>& values,
+                         RangeFn range, const char* group)
+{
+    std::string refused;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (inRange(values[i], range(static_cast<int>(i)))) {
+            target[i] = values[i];
+        } else {
+            refused += refused.empty() ? "" : ", ";
+            refused += "value " + std::to_string(i + 1) + " (" + std::to_string(values[i]) + ")";
+        }
+    }
+    return refused.empty() ? refused : std::string(group) + " preferences out of range, kept the old " + refused;
+}
+
+} // namespace
+
+std::string setAdvanced(const std::array<std::int32_t, kAdvancedCount>& values)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return storeInRange(s.prefs.advanced, values, Preferences::advancedRange, "Advanced");
+}
+
+std::string setLiveControl(const std::array<std::int32_t, kLiveControlCount>& values)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return storeInRange(s.prefs.liveControl, values, Preferences::liveControlRange, "Live control");
+}
+
+std::string setMidiDevices(const std::array<std::int32_t, kMidiDeviceCount>& values)
+{
+    auto range = [](int i) -> std::pair<std::int32_t, std::int32_t> {
+        switch (i) {
+        case SynthCompatibility: return {0, 2};
+        case GmMsb:
+        case GmLsb: return {0, 127};
+        case MasterIsInput: return {0, 1};
+        default: return {0, INT32_MAX};
+        }
+    };
+    std::array<std::int32_t, kMidiDeviceCount> v = values;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (v[MidiOut] < 0)
+        v[MidiOut] = s.prefs.midiDevices[MidiOut];
+    if (v[SyncMaster] < 0)
+        v[SyncMaster] = s.prefs.midiDevices[SyncMaster];
+    return storeInRange(s.prefs.midiDevices, v, range, "MIDI device");
+}
+
+bool setSlider(std::int32_t action, std::int32_t ctrlIndex, std::int32_t chanIndex, std::string& error)
+{
+    if (!Preferences::validSlider(action, ctrlIndex, chanIndex, error))
+        return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.prefs.sliders[action] = {ctrlIndex, chanIndex};
+    return true;
+}
+
+bool slider(std::int32_t action, std::int32_t& ctrlIndex, std::int32_t& chanIndex)
+{
+    if (action < 0 || action >= kSliderActions)
+        return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    ctrlIndex = s.prefs.sliders[action].first;
+    chanIndex = s.prefs.sliders[action].second;
+    return true;
+}
+
+bool setFunction(std::int32_t id, const FunctionTrigger& trigger, std::string& error)
+{
+    if (!Preferences::validFunction(id, trigger, error))
+        return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (trigger == FunctionTrigger{})
+        s.prefs.functions.erase(id);
+    else
+        s.prefs.functions[id] = trigger;
+    return true;
+}
+
+bool function(std::int32_t id, FunctionTrigger& out)
+{
+    if (id == -1) {
+        out = FunctionTrigger{};
+        return true;
+    }
+    if (!Preferences::validFunctionId(id))
+        return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    const auto it = s.prefs.functions.find(id);
+    out = it == s.prefs.functions.end() ? FunctionTrigger{} : it->second;
+    return true;
+}
+
+bool setKeyCode(std::int32_t position, std::int32_t code, std::string& error)
+{
+    if (!Preferences::validKey(position, code, error))
+        return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.prefs.keyCodes[position] = code;
+    return true;
+}
+
+std::int32_t keyCode(std::int32_t position)
+{
+    if (position < 0 || position >= kKeyPositions)
+        return -1;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.prefs.keyCodes[position];
+}
+
 int midiFileFormat()
 {
     Store& s = store();

@@ -79,6 +79,21 @@ void replace(const Preferences& p);
 void update(const std::function<void(Preferences&)>& edit);
 void resetToDefaults();
 
+// Setters of the engine-wide preferences. A value outside its range keeps the stored one; the result
+// names the refused values ("" when every value was taken).
+std::string setAdvanced(const std::array<std::int32_t, kAdvancedCount>& values);
+std::string setLiveControl(const std::array<std::int32_t, kLiveControlCount>& values);
+// A negative output or sync master means "no change" and is no error.
+std::string setMidiDevices(const std::array<std::int32_t, kMidiDeviceCount>& values);
+bool setSlider(std::int32_t action, std::int32_t ctrlIndex, std::int32_t chanIndex, std::string& error);
+bool slider(std::int32_t action, std::int32_t& ctrlIndex, std::int32_t& chanIndex);
+bool setFunction(std::int32_t id, const FunctionTrigger& trigger, std::string& error);
+// Function id -1 (a list header) answers "none"; an unknown id answers false.
+bool function(std::int32_t id, FunctionTrigger& out);
+bool setKeyCode(std::int32_t position, std::int32_t code, std::string& error);
+// -1 for a position outside 0..77.
+std::int32_t keyCode(std::int32_t position);
+
 // Standard MIDI File format the writer uses: 0 or 1.
 int midiFileFormat();
 // 0: one track per channel; 1: keep the tracks as loaded.
