@@ -1,4 +1,5 @@
 #include "engine/names/Chords.h"
+#include "engine/tqseq.h"
 
 #include <gtest/gtest.h>
 
@@ -271,5 +272,67 @@ TEST(ChordNames, EngineNamesPassTheSongPlayersChordWordCheck)
             }
             EXPECT_EQ(suffix, "") << name;
         }
+    }
+}
+
+// ---- Through the C interface ----
+
+TEST(ChordApi, TextToNumbersWritesAllThree)
+{
+    std::int32_t root = -9, type = -9, bass = -9;
+    EXPECT_EQ(ChordTextToNumbers("F#m7b5/C", &root, &type, &bass), 0);
+    EXPECT_EQ(root, 6);
+    EXPECT_EQ(type, 11);
+    EXPECT_EQ(bass, 0);
+    EXPECT_EQ(ChordTextToNumbers("Am(9)", &root, &type, &bass), 0);
+    EXPECT_EQ(root, 9);
+    EXPECT_EQ(type, 12);
+    EXPECT_EQ(bass, -1);
+    for (const char* none : {"", "(none)", "(none)7/C", "Hello"}) {
+        EXPECT_EQ(ChordTextToNumbers(none, &root, &type, &bass), -1) << none;
+        EXPECT_LT(root, 0) << none;
+    }
+    EXPECT_EQ(ChordTextToNumbers(nullptr, &root, &type, &bass), -1);
+    EXPECT_LT(root, 0);
+}
+
+TEST(ChordApi, RootAndTypeNamesAsTheChordChooserComposesThem)
+{
+    char rootName[512], typeName[512], bassName[512];
+    for (int r = 0; r < 12; ++r) {
+        ASSERT_EQ(ChordNoteA(r, rootName), 0);
+        for (int t = 1; t < 34; ++t) {
+            ASSERT_EQ(ChordTypeA(t, typeName), 0);
+            const int b = (r + t) % 12;
+            ChordNoteA(b, bassName);
+            const std::string text = std::string(rootName) + typeName + "/" + bassName;
+            std::int32_t root = -9, type = -9, bass = -9;
+            ChordTextToNumbers(text.c_str(), &root, &type, &bass);
+            EXPECT_EQ(root, r) << text;
+            EXPECT_EQ(type, t) << text;
+            EXPECT_EQ(bass, b) << text;
+        }
+    }
+    EXPECT_EQ(ChordTypeA(0, typeName), 0);
+    EXPECT_STREQ(typeName, "");
+    EXPECT_EQ(ChordNoteA(12, rootName), -1);
+    EXPECT_STREQ(rootName, "");
+    EXPECT_EQ(ChordTypeA(34, typeName), -1);
+    EXPECT_STREQ(typeName, "");
+}
+
+// The chord-sheet transposition: the root text alone, moved by a semitone and named again.
+TEST(ChordApi, TranspositionOfRootTextsWraps)
+{
+    const std::pair<const char*, const char*> up[] = {{"C", "C#"}, {"B", "C"}, {"Eb", "E"}, {"EB", "E"},
+                                                      {"F#", "G"}, {"Bb", "B"}, {"A", "Bb"}};
+    for (const auto& [from, to] : up) {
+        std::int32_t note = -1, type = 0, bass = 0;
+        ChordTextToNumbers(from, &note, &type, &bass);
+        ASSERT_GE(note, 0) << from;
+        note = (note + 1) % 12;
+        char name[512];
+        ChordNoteA(note, name);
+        EXPECT_STREQ(name, to) << from;
     }
 }

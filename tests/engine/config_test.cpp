@@ -1,12 +1,15 @@
+#include "engine/EngineState.h"
 #include "engine/config/ByteIO.h"
 #include "engine/config/ConfigImage.h"
 #include "engine/config/ConfigSession.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/tqseq.h"
 #include "engine/voices/MultiVoices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,4 +362,238 @@ TEST_F(ConfigSessionTest, InstallationDefaultStartsAFirstSession)
     EXPECT_TRUE(s.load(installed.data(), installed.size(), "").firstSession);
     const auto saved = s.prepare(1, {}, false);
     EXPECT_FALSE(s.load(saved.data(), saved.size(), "").firstSession);
+}
+
+// ---- Through the C interface, as the program saves and loads its configuration file ----
+
+namespace {
+
+struct Loaded
+{
+    std::int32_t result = 0;
+    std::int32_t window = -99;
+    char paths[3][512] = {};
+    std::int32_t offsets[3] = {-9, -9, -9};
+    std::int32_t lengths[3] = {-9, -9, -9};
+    std::int32_t firstSession = -9;
+};
+
+Loaded loadThroughApi(const void* image, std::int32_t size)
+{
+    Loaded l;
+    l.result = ConfigLoad(image, size, &l.window, l.paths[0], &l.offsets[0], &l.lengths[0], l.paths[1],
+                          &l.offsets[1], &l.lengths[1], l.paths[2], &l.offsets[2], &l.lengths[2], "/Data/", &l.firstSession);
+    return l;
+}
+
+std::vector<std::uint8_t> saveThroughApi(const std::vector<CfgValue>& values, std::int32_t window, int setDefault = 0)
+{
+    ConfigSaveInit();
+    for (const auto& v : values) {
+        if (v.isString)
+            SetCfgString(v.text.c_str());
+        else
+            SetCfgValue(v.number);
+    }
+    static const std::uint8_t styleInfo[] = {0xDE, 0xAD, 0x00, 0xBE, 0xEF};
+    const std::int32_t size =
+        ConfigSavePrepare(window, "/Users/me/Styles/", 5, styleInfo, "/Users/me/MIDI/", 0, nullptr, "", 0, nullptr,
+                          setDefault);
+    EXPECT_GT(size, 0);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(size)); // exactly the size: ASan checks the copy
+    EXPECT_EQ(GetBuffer(image.data()), size);
+    return image;
+}
+
+} // namespace
+
+class ConfigApiTest : public ConfigSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigSessionTest::SetUp();
+        tq::clearMessages();
+    }
+};
+
+TEST_F(ConfigApiTest, SaveAndLoadGiveBackEveryValueTheWindowAndTheReferences)
+{
+    const auto values = programLikeValues();
+    const auto image = saveThroughApi(values, 11);
+    const Loaded l = loadThroughApi(image.data(), static_cast<std::int32_t>(image.size()));
+    ASSERT_EQ(l.result, 0) << tq::takeMessage();
+    EXPECT_EQ(l.window, 11);
+    EXPECT_STREQ(l.paths[0], "/Users/me/Styles/");
+    EXPECT_STREQ(l.paths[1], "/Users/me/MIDI/");
+    EXPECT_STREQ(l.paths[2], "");
+    ASSERT_EQ(l.lengths[0], 5);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.begin() + l.offsets[0], image.begin() + l.offsets[0] + 5),
+              (std::vector<std::uint8_t>{0xDE, 0xAD, 0x00, 0xBE, 0xEF}));
+    EXPECT_EQ(l.lengths[1], 0);
+    EXPECT_EQ(l.lengths[2], 0);
+    EXPECT_EQ(l.firstSession, 0);
+
+    for (const auto& v : values) {
+        std::int32_t status = -5, value = -5;
+        if (v.isString) {
+            char text[512];
+            GetCfgString(&status, text);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(std::string(text), v.text);
+        } else {
+            GetCfgValue(&status, &value);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(value, v.number);
+        }
+    }
+    std::int32_t status = 0, value = 12345;
+    GetCfgValue(&status, &value);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(value, 12345);
+    char text[512] = "unchanged";
+    GetCfgString(&status, text);
+    EXPECT_EQ(status, -1);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(tq::pendingMessageCount(), 0u);
+}
+
+TEST_F(ConfigApiTest, ListEndingAfterValue204ReadsAbsentFrom205On)
+{
+    auto values = programLikeValues();
+    values.resize(204);
+    const auto image = saveThroughApi(values, 1);
+    ASSERT_EQ(loadThroughApi(image.data(), static_cast<std::int32_t>(image.size())).result, 0);
+    std::int32_t status = 0, value = 0;
+    for (int i = 0; i < 204; ++i) {
+        GetCfgValue(&status, &value);
+        ASSERT_EQ(status, 0);
+    }
+    GetCfgValue(&status, &value);
+    EXPECT_EQ(status, -1);
+}
+
+TEST_F(ConfigApiTest, TextResultsStayInsideTheCallersBuffers)
+{
+    const std::string longText(600, 'q');
+    const std::string longPath = "/" + std::string(700, 'p');
+    ConfigSaveInit();
+    SetCfgString(longText.c_str());
+    const std::int32_t size = ConfigSavePrepare(1, longPath.c_str(), 0, nullptr, "", 0, nullptr, "", 0, nullptr, 0);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(size));
+    GetBuffer(image.data());
+
+    struct Guarded
+    {
+        char buf[512];
+        char guard[16];
+    };
+    Guarded path{}, str{};
+    std::memset(path.guard, 0x7E, sizeof path.guard);
+    std::memset(str.guard, 0x7E, sizeof str.guard);
+    std::int32_t window = 0, off = 0, len = 0, first = 0;
+    char p2[512], p3[512];
+    ASSERT_EQ(ConfigLoad(image.data(), size, &window, path.buf, &off, &len, p2, &off, &len, p3, &off, &len, "/D/",
+                         &first),
+              0);
+    EXPECT_EQ(std::strlen(path.buf), 511u);
+    std::int32_t status = 0;
+    GetCfgString(&status, str.buf);
+    EXPECT_EQ(std::string(str.buf), std::string(511, 'q'));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(path.guard[i], 0x7E);
+        EXPECT_EQ(str.guard[i], 0x7E);
+    }
+}
+
+TEST_F(ConfigApiTest, BrokenImagesLoadNothingAndLeaveAMessage)
+{
+    tq::voices::setName(5, "Before");
+    const auto good = saveThroughApi(programLikeValues(), 4);
+    tq::voices::setName(5, "Current");
+
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> broken;
+    broken.push_back({"empty", {}});
+    broken.push_back({"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)});
+    broken.push_back({"cut in the values", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)});
+    broken.push_back({"last byte missing", std::vector<std::uint8_t>(good.begin(), good.end() - 1)});
+    auto flipped = good;
+    flipped[good.size() / 3] ^= 1;
+    broken.push_back({"one bit flipped", flipped});
+    auto trailing = good;
+    trailing.push_back(0);
+    broken.push_back({"trailing byte", trailing});
+    broken.push_back({"text file", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'}});
+    broken.push_back({"zeros", std::vector<std::uint8_t>(4096, 0)});
+
+    for (const auto& [name, bytes] : broken) {
+        // A good load first, so that the reader holds values that a broken load must drop.
+        ASSERT_EQ(loadThroughApi(good.data(), static_cast<std::int32_t>(good.size())).result, 0);
+        tq::voices::setName(5, "Current");
+        tq::clearMessages();
+
+        const Loaded l = loadThroughApi(bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        EXPECT_EQ(l.result, -1) << name;
+        EXPECT_EQ(l.window, -99) << name; // left as the program had it
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_STREQ(l.paths[i], "") << name;
+            EXPECT_EQ(l.offsets[i], 0) << name;
+            EXPECT_EQ(l.lengths[i], 0) << name;
+        }
+        EXPECT_EQ(l.firstSession, 0) << name;
+        EXPECT_EQ(tq::voices::name(5), "Current") << name;
+        std::int32_t status = 0, value = 0;
+        for (int i = 0; i < 3; ++i) {
+            GetCfgValue(&status, &value);
+            EXPECT_EQ(status, -1) << name;
+        }
+        const std::string msg = tq::takeMessage();
+        EXPECT_NE(msg.find("configuration"), std::string::npos) << name << ": " << msg;
+    }
+    // A negative size is refused as well.
+    EXPECT_EQ(loadThroughApi(good.data(), -1).result, -1);
+}
+
+TEST_F(ConfigApiTest, DefaultImageStartsAFirstSession)
+{
+    const auto image = saveThroughApi({}, 1, 1);
+    EXPECT_EQ(loadThroughApi(image.data(), static_cast<std::int32_t>(image.size())).firstSession, 1);
+}
+
+TEST_F(ConfigApiTest, PreferencesKeyTableAndVoicesTravelInTheImage)
+{
+    SetPrefAdvanced(1, 2, 3, 4, 5, 0, 6, 7, 0, 8, 0, 1);
+    SetKeyCode(56, 0x00);
+    SetPrefFunctionControl(140, 300, 5);
+    SetVoiceName(140, "Big Band");
+    SetVoiceChannel(140, 2, 5, 1, 61, 0, 0, 110, 64, 20, 10, 0, 3);
+    const auto image = saveThroughApi({}, 1);
+    tq::prefs::resetToDefaults();
+    tq::voices::resetToDefaults();
+
+    ASSERT_EQ(loadThroughApi(image.data(), static_cast<std::int32_t>(image.size())).result, 0);
+    std::int32_t a[12] = {};
+    GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
+    EXPECT_EQ(std::vector<std::int32_t>(a, a + 12), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 0, 6, 7, 0, 8, 0, 1}));
+    EXPECT_EQ(GetKeyCode(56), 0x00);
+    std::int32_t trigger = 0, context = 0;
+    GetPrefFunctionControl(140, &trigger, &context);
+    EXPECT_EQ(trigger, 300);
+    EXPECT_EQ(context, 5);
+    char name[80];
+    GetVoiceName(140, name);
+    EXPECT_STREQ(name, "Big Band");
+    std::int32_t v[11] = {};
+    GetVoiceChannel(140, 2, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]);
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 11), (std::vector<std::int32_t>{5, 1, 61, 0, 0, 110, 64, 20, 10, 0, 3}));
+}
+
+TEST_F(ConfigApiTest, PresetStyleReferencesReportNone)
+{
+    std::int32_t index = 0;
+    char path[512] = "x";
+    EXPECT_EQ(ConfigLoadGetPresetStyle(&index, path), -1);
+    EXPECT_EQ(index, -1);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(ConfigLoadSetPresetSaveInfo(0, 0, nullptr), -1);
 }

@@ -1,8 +1,10 @@
 #include "engine/prefs/Preferences.h"
+#include "engine/tqseq.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace prefs = tq::prefs;
 
@@ -141,4 +143,69 @@ TEST_F(PrefsTest, KeyCodesAreStoredAndCheckedPerPosition)
     EXPECT_EQ(prefs::keyCode(3), prefs::defaultKeyCodes()[3]);
     EXPECT_EQ(prefs::keyCode(78), -1);
     EXPECT_EQ(prefs::keyCode(-1), -1);
+}
+
+// ---- Through the C interface ----
+
+TEST_F(PrefsTest, ApiAdvancedRoundTripAndMidiFileFormat)
+{
+    std::int32_t a[12];
+    GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
+    EXPECT_EQ(std::vector<std::int32_t>(a, a + 12),
+              (std::vector<std::int32_t>{0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 0}));
+    EXPECT_EQ(SetPrefAdvanced(10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 0, 1), 0);
+    GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
+    EXPECT_EQ(std::vector<std::int32_t>(a, a + 12), (std::vector<std::int32_t>{10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 0, 1}));
+    EXPECT_EQ(prefs::midiFileFormat(), 0);
+    EXPECT_EQ(SetPrefAdvanced(10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 1, 1), 0);
+    EXPECT_EQ(prefs::midiFileFormat(), 1);
+    EXPECT_EQ(SetPrefAdvanced(10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 7, 1), -1); // refused, format stays 1
+    EXPECT_EQ(prefs::midiFileFormat(), 1);
+}
+
+TEST_F(PrefsTest, ApiLiveControlAndMidiDevices)
+{
+    EXPECT_EQ(SetPrefLiveControl(3, 2, 64, 1, 61, 0, 0, 1, 1, 10, 129 + 7, 2, 65), 0);
+    std::int32_t v[13];
+    GetPrefLiveControl(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12]);
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 13),
+              (std::vector<std::int32_t>{3, 2, 64, 1, 61, 0, 0, 1, 1, 10, 136, 2, 65}));
+
+    EXPECT_EQ(SetPrefMidiDevices(2, 1, 0, 0, 3, 1), 0);
+    EXPECT_EQ(SetPrefMidiDevices(-1, 2, 121, 1, -1, 0), 0);
+    std::int32_t m[6];
+    GetPrefMidiDevices(&m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+    EXPECT_EQ(std::vector<std::int32_t>(m, m + 6), (std::vector<std::int32_t>{2, 2, 121, 1, 3, 0}));
+}
+
+TEST_F(PrefsTest, ApiSlidersFunctionsAndKeys)
+{
+    EXPECT_EQ(SetPrefSliderControl(2, 8, 11), 0);
+    std::int32_t c = 0, ch = 0;
+    EXPECT_EQ(GetPrefSliderControl(2, &c, &ch), 0);
+    EXPECT_EQ(c, 8);
+    EXPECT_EQ(ch, 11);
+    c = ch = 0;
+    EXPECT_EQ(GetPrefSliderControl(6, &c, &ch), -1);
+    EXPECT_EQ(c, 0); // the program's preset stays
+
+    std::int32_t trigger = -7, context = -7;
+    EXPECT_EQ(GetPrefFunctionControl(-1, &trigger, &context), 0);
+    EXPECT_GE(trigger, 0);
+    EXPECT_LE(trigger, 510);
+    EXPECT_GE(context, 0);
+    EXPECT_LE(context, 16);
+    EXPECT_EQ(SetPrefFunctionControl(0, 1 + 60, 17), 0);
+    GetPrefFunctionControl(0, &trigger, &context);
+    EXPECT_EQ(trigger, 61);
+    EXPECT_EQ(context, 17);
+    EXPECT_EQ(SetPrefFunctionControl(-1, 5, 5), -1);
+
+    for (int pos = 0; pos < 78; ++pos)
+        EXPECT_EQ(GetKeyCode(pos), prefs::defaultKeyCodes()[pos]);
+    EXPECT_EQ(SetKeyCode(30, 0x2E), 0);
+    EXPECT_EQ(GetKeyCode(30), 0x2E);
+    EXPECT_EQ(SetKeyCode(78, 1), -1);
+    EXPECT_EQ(GetKeyCode(78), -1);
+    EXPECT_EQ(GetKeyCode(-1), -1);
 }
