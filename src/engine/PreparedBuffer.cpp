@@ -34,10 +34,8 @@ std::int32_t copyPreparedBuffer(void* buf)
 {
     Slot& s = slot();
     std::lock_guard lock(s.mutex);
-    if (!s.prepared)
-        return -1;
-    if (!s.bytes.empty())
-        std::memcpy(buf, s.bytes.data(), s.bytes.size());
+    if (!s.prepared) return -1;
+    if (!s.bytes.empty()) std::memcpy(buf, s.bytes.data(), s.bytes.size());
     return static_cast<std::int32_t>(s.bytes.size());
 }
 

@@ -16,8 +16,7 @@ constexpr std::size_t kStringBuffer = 512;
 tq::config::FileRef makeRef(const tq::ApiCall& call, const char* path, std::int32_t infoLength, const void* info)
 {
     tq::config::FileRef ref;
-    if (path != nullptr)
-        ref.path = path;
+    if (path != nullptr) ref.path = path;
     if (infoLength > 0 && info != nullptr) {
         const auto* p = static_cast<const std::uint8_t*>(info);
         ref.saveInfo.assign(p, p + infoLength);
@@ -30,8 +29,7 @@ tq::config::FileRef makeRef(const tq::ApiCall& call, const char* path, std::int3
 
 void put(std::int32_t* p, std::int32_t v)
 {
-    if (p != nullptr)
-        *p = v;
+    if (p != nullptr) *p = v;
 }
 
 void putRef(const tq::config::FileRef* ref, char* path, std::int32_t* offset, std::int32_t* length)
@@ -62,8 +60,7 @@ int32_t SetCfgValue(int32_t value)
 int32_t SetCfgString(const char* text)
 {
     tq::ApiCall call("SetCfgString");
-    if (!call.require(text, "text is null; stored as \"\""))
-        text = "";
+    if (!call.require(text, "text is null; stored as \"\"")) text = "";
     tq::config::session().appendString(text);
     return 0;
 }
@@ -93,11 +90,9 @@ int32_t ConfigSavePrepare(int32_t currentWindow, const char* styleFolderPath, in
 int32_t GetBuffer(void* buf)
 {
     tq::ApiCall call("GetBuffer");
-    if (!call.require(buf, "buffer is null"))
-        return -1;
+    if (!call.require(buf, "buffer is null")) return -1;
     const std::int32_t n = tq::copyPreparedBuffer(buf);
-    if (n < 0)
-        tq::logLine(tq::kLogError, "GetBuffer: nothing has been prepared");
+    if (n < 0) tq::logLine(tq::kLogError, "GetBuffer: nothing has been prepared");
     return n;
 }
 
@@ -108,9 +103,9 @@ int32_t ConfigLoad(const void* image, int32_t size, int32_t* currentWindow, char
                    int32_t* firstSession)
 {
     tq::ApiCall call("ConfigLoad");
-    const tq::config::LoadResult r = tq::config::session().load(
-        size > 0 ? image : nullptr, size > 0 ? static_cast<std::size_t>(size) : 0,
-        dataFolderPath != nullptr ? dataFolderPath : "");
+    const tq::config::LoadResult r =
+        tq::config::session().load(size > 0 ? image : nullptr, size > 0 ? static_cast<std::size_t>(size) : 0,
+                                   dataFolderPath != nullptr ? dataFolderPath : "");
     if (!r.ok) {
         // Nothing is loaded: every value reads as absent, so the program keeps its defaults.
         tq::setMessage("The configuration file cannot be read: " + r.error + ". The default settings are used.");
@@ -153,8 +148,7 @@ int32_t GetCfgValue(int32_t* status, int32_t* value)
     std::int32_t v = 0;
     const bool present = tq::config::session().nextNumber(v);
     put(status, present ? 0 : -1);
-    if (present)
-        put(value, v);
+    if (present) put(value, v);
     return 0;
 }
 

@@ -15,8 +15,7 @@ constexpr std::size_t kNameBuffer = 512;
 
 void put(std::int32_t* p, std::int32_t v)
 {
-    if (p != nullptr)
-        *p = v;
+    if (p != nullptr) *p = v;
 }
 
 void logBad(const tq::ApiCall& call, const std::string& what)
@@ -38,8 +37,7 @@ int32_t GetVoiceName(int32_t voice, char* name)
 int32_t SetVoiceName(int32_t voice, const char* name)
 {
     tq::ApiCall call("SetVoiceName");
-    if (!call.require(name, "name is null"))
-        return -1;
+    if (!call.require(name, "name is null")) return -1;
     if (!tq::voices::setName(voice, name)) {
         logBad(call, "multi voice " + std::to_string(voice) + " does not exist");
         return -1;
@@ -47,8 +45,8 @@ int32_t SetVoiceName(int32_t voice, const char* name)
     return 0;
 }
 
-int32_t GetVoiceChannel(int32_t voice, int32_t layer, int32_t* mode, int32_t* octave, int32_t* program,
-                        int32_t* msb, int32_t* lsb, int32_t* volume, int32_t* pan, int32_t* reverb, int32_t* chorus,
+int32_t GetVoiceChannel(int32_t voice, int32_t layer, int32_t* mode, int32_t* octave, int32_t* program, int32_t* msb,
+                        int32_t* lsb, int32_t* volume, int32_t* pan, int32_t* reverb, int32_t* chorus,
                         int32_t* modulation, int32_t* channel)
 {
     tq::ApiCall call("GetVoiceChannel");
@@ -57,7 +55,7 @@ int32_t GetVoiceChannel(int32_t voice, int32_t layer, int32_t* mode, int32_t* oc
         logBad(call, "multi voice " + std::to_string(voice) + " layer " + std::to_string(layer) + " does not exist");
         return -1;
     }
-    int32_t* outs[tq::voices::kLayerValues] = {mode, octave, program, msb, lsb, volume,
+    int32_t* outs[tq::voices::kLayerValues] = {mode, octave, program, msb,        lsb,    volume,
                                                pan,  reverb, chorus,  modulation, channel};
     for (int i = 0; i < tq::voices::kLayerValues; ++i)
         put(outs[i], values[i]);

@@ -10,31 +10,29 @@ namespace {
 
 void put(std::int32_t* p, std::int32_t v)
 {
-    if (p != nullptr)
-        *p = v;
+    if (p != nullptr) *p = v;
 }
 
 void logRefused(const tq::ApiCall& call, const std::string& what)
 {
-    if (!what.empty())
-        tq::logLine(tq::kLogError, std::string(call.name()) + ": " + what);
+    if (!what.empty()) tq::logLine(tq::kLogError, std::string(call.name()) + ": " + what);
 }
 
 } // namespace
 
 extern "C" {
 
-int32_t GetPrefAdvanced(int32_t* ctrlDefault1, int32_t* ctrlDefault7, int32_t* ctrlDefault10,
-                        int32_t* ctrlDefault91, int32_t* ctrlDefault93, int32_t* styleLoudnessCorrection,
-                        int32_t* styleLoudnessVolume, int32_t* styleLoudnessVelocity, int32_t* xfChords,
-                        int32_t* harmonyPerc, int32_t* midiFileType, int32_t* midiFileSubType)
+int32_t GetPrefAdvanced(int32_t* ctrlDefault1, int32_t* ctrlDefault7, int32_t* ctrlDefault10, int32_t* ctrlDefault91,
+                        int32_t* ctrlDefault93, int32_t* styleLoudnessCorrection, int32_t* styleLoudnessVolume,
+                        int32_t* styleLoudnessVelocity, int32_t* xfChords, int32_t* harmonyPerc, int32_t* midiFileType,
+                        int32_t* midiFileSubType)
 {
     tq::ApiCall call("GetPrefAdvanced");
     const auto a = prefs::current().advanced;
-    int32_t* outs[prefs::kAdvancedCount] = {ctrlDefault1,        ctrlDefault7,          ctrlDefault10, ctrlDefault91,
-                                            ctrlDefault93,       styleLoudnessCorrection, styleLoudnessVolume,
-                                            styleLoudnessVelocity, xfChords,            harmonyPerc,   midiFileType,
-                                            midiFileSubType};
+    int32_t* outs[prefs::kAdvancedCount] = {ctrlDefault1,        ctrlDefault7,          ctrlDefault10,
+                                            ctrlDefault91,       ctrlDefault93,         styleLoudnessCorrection,
+                                            styleLoudnessVolume, styleLoudnessVelocity, xfChords,
+                                            harmonyPerc,         midiFileType,          midiFileSubType};
     for (int i = 0; i < prefs::kAdvancedCount; ++i)
         put(outs[i], a[i]);
     return 0;
@@ -60,25 +58,23 @@ int32_t GetPrefLiveControl(int32_t* chordRecognition, int32_t* chordChannel, int
 {
     tq::ApiCall call("GetPrefLiveControl");
     const auto v = prefs::current().liveControl;
-    int32_t* outs[prefs::kLiveControlCount] = {chordRecognition, chordChannel, highestChordKey, bassChannel,
-                                               split,            unused6,      confirmRestart,  touchVariations,
-                                               uiType,           uiChannel,    uiActivation,    uiButtons,
-                                               chordFixation};
+    int32_t* outs[prefs::kLiveControlCount] = {
+        chordRecognition, chordChannel, highestChordKey, bassChannel,  split,     unused6,      confirmRestart,
+        touchVariations,  uiType,       uiChannel,       uiActivation, uiButtons, chordFixation};
     for (int i = 0; i < prefs::kLiveControlCount; ++i)
         put(outs[i], v[i]);
     return 0;
 }
 
-int32_t SetPrefLiveControl(int32_t chordRecognition, int32_t chordChannel, int32_t highestChordKey,
-                           int32_t bassChannel, int32_t split, int32_t zero6, int32_t confirmRestart,
-                           int32_t touchVariations, int32_t uiType, int32_t uiChannel, int32_t uiActivation,
-                           int32_t uiButtons, int32_t chordFixation)
+int32_t SetPrefLiveControl(int32_t chordRecognition, int32_t chordChannel, int32_t highestChordKey, int32_t bassChannel,
+                           int32_t split, int32_t zero6, int32_t confirmRestart, int32_t touchVariations,
+                           int32_t uiType, int32_t uiChannel, int32_t uiActivation, int32_t uiButtons,
+                           int32_t chordFixation)
 {
     tq::ApiCall call("SetPrefLiveControl");
-    const std::string refused =
-        prefs::setLiveControl({chordRecognition, chordChannel, highestChordKey, bassChannel, split, zero6,
-                               confirmRestart, touchVariations, uiType, uiChannel, uiActivation, uiButtons,
-                               chordFixation});
+    const std::string refused = prefs::setLiveControl({chordRecognition, chordChannel, highestChordKey, bassChannel,
+                                                       split, zero6, confirmRestart, touchVariations, uiType, uiChannel,
+                                                       uiActivation, uiButtons, chordFixation});
     logRefused(call, refused);
     return refused.empty() ? 0 : -1;
 }
@@ -158,8 +154,7 @@ int32_t GetKeyCode(int32_t position)
 {
     tq::ApiCall call("GetKeyCode");
     const std::int32_t code = prefs::keyCode(position);
-    if (code < 0)
-        logRefused(call, "keyboard position " + std::to_string(position) + " does not exist (0 to 77)");
+    if (code < 0) logRefused(call, "keyboard position " + std::to_string(position) + " does not exist (0 to 77)");
     return code;
 }
 

@@ -40,8 +40,10 @@ const ChordCase kValid[] = {
     {"E#", {5, 0, -1}},
     {"Fb", {4, 0, -1}},
     {"a", {9, 0, -1}},
-    {"G\xE2\x99\xAF", {8, 0, -1}},  // sharp sign
-    {"D\xE2\x99\xAD" "m", {1, 8, -1}}, // flat sign
+    {"G\xE2\x99\xAF", {8, 0, -1}}, // sharp sign
+    {"D\xE2\x99\xAD"
+     "m",
+     {1, 8, -1}}, // flat sign
     // Major
     {"CM", {0, 0, -1}},
     {"Cmaj", {0, 0, -1}},
@@ -68,13 +70,17 @@ const ChordCase kValid[] = {
     {"CM7", {0, 2, -1}},
     {"CMAJ7", {0, 2, -1}},
     {"CMa7", {0, 2, -1}},
-    {"C\xCE\x94", {0, 2, -1}},      // triangle, UTF-8
-    {"C\xCE\x94" "7", {0, 2, -1}},
-    {"C\xE2\x88\x86", {0, 2, -1}},  // increment sign
+    {"C\xCE\x94", {0, 2, -1}}, // triangle, UTF-8
+    {"C\xCE\x94"
+     "7",
+     {0, 2, -1}},
+    {"C\xE2\x88\x86", {0, 2, -1}}, // increment sign
     {"C^7", {0, 2, -1}},
     {"Cmaj9", {0, 5, -1}},
     {"Cmaj7(9)", {0, 5, -1}},
-    {"C\xCE\x94" "9", {0, 5, -1}},
+    {"C\xCE\x94"
+     "9",
+     {0, 5, -1}},
     {"Cmaj7(#11)", {0, 3, -1}},
     {"Cmaj7#11", {0, 3, -1}},
     // Sixths and added ninths
@@ -86,19 +92,23 @@ const ChordCase kValid[] = {
     {"C6/9", {0, 6, -1}},
     {"C69", {0, 6, -1}},
     // Half-diminished and diminished
-    {"C\xC3\xB8", {0, 11, -1}},     // slashed o, UTF-8
-    {"C\xC3\xB8" "7", {0, 11, -1}},
-    {"C\xF8", {0, 11, -1}},         // slashed o, single-byte code page
+    {"C\xC3\xB8", {0, 11, -1}}, // slashed o, UTF-8
+    {"C\xC3\xB8"
+     "7",
+     {0, 11, -1}},
+    {"C\xF8", {0, 11, -1}}, // slashed o, single-byte code page
     {"Cm7(b5)", {0, 11, -1}},
     {"Cmi7b5", {0, 11, -1}},
     {"C-7b5", {0, 11, -1}},
     {"Cm7-5", {0, 11, -1}},
     {"Cdim", {0, 17, -1}},
     {"Co", {0, 17, -1}},
-    {"C\xC2\xB0", {0, 17, -1}},     // degree sign, UTF-8
-    {"C\xB0", {0, 17, -1}},         // degree sign, single-byte code page
+    {"C\xC2\xB0", {0, 17, -1}}, // degree sign, UTF-8
+    {"C\xB0", {0, 17, -1}},     // degree sign, single-byte code page
     {"Cdim7", {0, 18, -1}},
-    {"C\xC2\xB0" "7", {0, 18, -1}},
+    {"C\xC2\xB0"
+     "7",
+     {0, 18, -1}},
     {"Co7", {0, 18, -1}},
     // Augmented
     {"Caug", {0, 7, -1}},
@@ -164,10 +174,10 @@ const ChordCase kValid[] = {
     {"G7\r\n", {7, 19, -1}},
 };
 
-const char* const kInvalid[] = {
-    "", " ", "(none)", "(none)m7", "(none)/C", "H", "H7", "X", "N.C.", "1", "m7", "/C", "#", "Cxyz", "C m7",
-    "C/", "C/H", "C/Bbb", "C/Cm", "Cmaj7/", "C7sus4sus", "C--", "Cm7b5b5", "Cmaj7\xC3", "C9sus4", "Ch",
-    "C\x01", "C+-", "C7(", "Caug9"};
+const char* const kInvalid[] = {"",       " ",     "(none)", "(none)m7", "(none)/C",  "H",    "H7",      "X",
+                                "N.C.",   "1",     "m7",     "/C",       "#",         "Cxyz", "C m7",    "C/",
+                                "C/H",    "C/Bbb", "C/Cm",   "Cmaj7/",   "C7sus4sus", "C--",  "Cm7b5b5", "Cmaj7\xC3",
+                                "C9sus4", "Ch",    "C\x01",  "C+-",      "C7(",       "Caug9"};
 
 } // namespace
 
@@ -216,8 +226,7 @@ TEST(ChordNames, EveryComposedTextParsesBack)
             for (int bass = -1; bass < 12; ++bass) {
                 std::string text = tq::names::chordRootName(root);
                 text += tq::names::chordTypeName(type);
-                if (bass >= 0)
-                    text += std::string("/") + tq::names::chordRootName(bass);
+                if (bass >= 0) text += std::string("/") + tq::names::chordRootName(bass);
                 EXPECT_EQ(text, tq::names::chordName(root, type, bass));
                 EXPECT_EQ(parseChord(text), (Chord{root, type, bass})) << text;
             }
@@ -245,10 +254,10 @@ TEST(ChordNames, TypeNamesAreDistinctAndOnlyMajorIsEmpty)
 TEST(ChordNames, StyleFileTypeNamesParse)
 {
     const char* const styleNames[tq::names::kChordTypeCount] = {
-        "Maj",     "Maj6",    "Maj7",     "Maj7(#11)", "Maj(9)",  "Maj7(9)", "Maj6(9)", "aug",   "min",
-        "min6",    "min7",    "min7b5",   "min(9)",    "min7(9)", "min7(11)", "minMaj7", "minMaj7(9)",
-        "dim",     "dim7",    "7th",      "7sus4",     "7b5",     "7(9)",    "7(#11)",  "7(13)", "7(b9)",
-        "7(b13)",  "7(#9)",   "Maj7aug",  "7aug",      "1+8",     "1+5",     "sus4",    "1+2+5"};
+        "Maj",   "Maj6",    "Maj7",   "Maj7(#11)", "Maj(9)",  "Maj7(9)",  "Maj6(9)", "aug",        "min",
+        "min6",  "min7",    "min7b5", "min(9)",    "min7(9)", "min7(11)", "minMaj7", "minMaj7(9)", "dim",
+        "dim7",  "7th",     "7sus4",  "7b5",       "7(9)",    "7(#11)",   "7(13)",   "7(b9)",      "7(b13)",
+        "7(#9)", "Maj7aug", "7aug",   "1+8",       "1+5",     "sus4",     "1+2+5"};
     for (int t = 0; t < tq::names::kChordTypeCount; ++t)
         EXPECT_EQ(parseChord(std::string("D") + styleNames[t]), (Chord{2, t, -1})) << styleNames[t];
 }
@@ -257,8 +266,9 @@ TEST(ChordNames, StyleFileTypeNamesParse)
 // word is a chord when nothing is left. Every name the engine gives must pass it.
 TEST(ChordNames, EngineNamesPassTheSongPlayersChordWordCheck)
 {
-    const char* const tokens[] = {"maj", "dim", "aug",  "sus4", "1+8", "1+5", "1+2+5", "add", "(#11)", "(#9)", "(b9)",
-                                  "(b13)", "(13)", "(11)", "(9)", "b5", "9",  "7",     "6",   "m",     "#",    "b"};
+    const char* const tokens[] = {"maj",   "dim",  "aug",  "sus4",  "1+8",  "1+5",  "1+2+5", "add",
+                                  "(#11)", "(#9)", "(b9)", "(b13)", "(13)", "(11)", "(9)",   "b5",
+                                  "9",     "7",    "6",    "m",     "#",    "b"};
     for (int root = 0; root < 12; ++root) {
         for (int type = 0; type < tq::names::kChordTypeCount; ++type) {
             const std::string name = tq::names::chordName(root, type, -1);
@@ -267,8 +277,7 @@ TEST(ChordNames, EngineNamesPassTheSongPlayersChordWordCheck)
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             for (const char* t : tokens) {
                 const auto at = suffix.find(t);
-                if (at != std::string::npos)
-                    suffix.erase(at, std::string(t).size());
+                if (at != std::string::npos) suffix.erase(at, std::string(t).size());
             }
             EXPECT_EQ(suffix, "") << name;
         }
@@ -324,7 +333,7 @@ TEST(ChordApi, RootAndTypeNamesAsTheChordChooserComposesThem)
 // The chord-sheet transposition: the root text alone, moved by a semitone and named again.
 TEST(ChordApi, TranspositionOfRootTextsWraps)
 {
-    const std::pair<const char*, const char*> up[] = {{"C", "C#"}, {"B", "C"}, {"Eb", "E"}, {"EB", "E"},
+    const std::pair<const char*, const char*> up[] = {{"C", "C#"}, {"B", "C"},  {"Eb", "E"}, {"EB", "E"},
                                                       {"F#", "G"}, {"Bb", "B"}, {"A", "Bb"}};
     for (const auto& [from, to] : up) {
         std::int32_t note = -1, type = 0, bass = 0;

@@ -33,22 +33,32 @@ std::vector<CfgValue> programLikeValues()
                 for (int b = 1; b < 256; ++b)
                     s += static_cast<char>(b);
                 break;
-            case 1: s = ""; break;
-            case 2: s = std::string(511, 'x'); break;
-            case 3: s = "Courier New"; break;
-            case 4: s = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x99\xAB"; break; // UTF-8
-            case 5: s = "caf\xE9"; break;                             // single-byte code page
-            default: s = "slot " + std::to_string(stringIndex); break;
+            case 1:
+                s = "";
+                break;
+            case 2:
+                s = std::string(511, 'x');
+                break;
+            case 3:
+                s = "Courier New";
+                break;
+            case 4:
+                s = "Gr\xC3\xBC\xC3\x9F"
+                    "e \xE2\x99\xAB";
+                break; // UTF-8
+            case 5:
+                s = "caf\xE9";
+                break; // single-byte code page
+            default:
+                s = "slot " + std::to_string(stringIndex);
+                break;
             }
             values.push_back(CfgValue::ofString(s));
         } else {
             std::int32_t n = pos * 7919 - 1000000;
-            if (pos == 1)
-                n = INT32_MIN;
-            if (pos == 2)
-                n = INT32_MAX;
-            if (pos >= 5 && pos <= 204 && pos % 3 == 0)
-                n = -1; // chord keys without a note
+            if (pos == 1) n = INT32_MIN;
+            if (pos == 2) n = INT32_MAX;
+            if (pos >= 5 && pos <= 204 && pos % 3 == 0) n = -1; // chord keys without a note
             values.push_back(CfgValue::ofNumber(n));
         }
     }
@@ -217,7 +227,7 @@ TEST(ConfigImage, NullAndTinyInputsAreRefused)
 
 class ConfigSessionTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         tq::prefs::resetToDefaults();
@@ -328,8 +338,7 @@ TEST_F(ConfigSessionTest, ABrokenStateSectionLoadsNothing)
     std::string error;
     ASSERT_TRUE(decodeConfigImage(good.data(), good.size(), image, error));
     for (auto& sec : image.state) {
-        if (sec.tag == makeTag("PREF"))
-            putU32(sec.payload, 4 + 4 * tq::prefs::HarmonyPerc, 0);
+        if (sec.tag == makeTag("PREF")) putU32(sec.payload, 4 + 4 * tq::prefs::HarmonyPerc, 0);
     }
     const auto bad = encodeConfigImage(image);
 
@@ -381,8 +390,8 @@ struct Loaded
 Loaded loadThroughApi(const void* image, std::int32_t size)
 {
     Loaded l;
-    l.result = ConfigLoad(image, size, &l.window, l.paths[0], &l.offsets[0], &l.lengths[0], l.paths[1],
-                          &l.offsets[1], &l.lengths[1], l.paths[2], &l.offsets[2], &l.lengths[2], "/Data/", &l.firstSession);
+    l.result = ConfigLoad(image, size, &l.window, l.paths[0], &l.offsets[0], &l.lengths[0], l.paths[1], &l.offsets[1],
+                          &l.lengths[1], l.paths[2], &l.offsets[2], &l.lengths[2], "/Data/", &l.firstSession);
     return l;
 }
 
@@ -396,9 +405,8 @@ std::vector<std::uint8_t> saveThroughApi(const std::vector<CfgValue>& values, st
             SetCfgValue(v.number);
     }
     static const std::uint8_t styleInfo[] = {0xDE, 0xAD, 0x00, 0xBE, 0xEF};
-    const std::int32_t size =
-        ConfigSavePrepare(window, "/Users/me/Styles/", 5, styleInfo, "/Users/me/MIDI/", 0, nullptr, "", 0, nullptr,
-                          setDefault);
+    const std::int32_t size = ConfigSavePrepare(window, "/Users/me/Styles/", 5, styleInfo, "/Users/me/MIDI/", 0,
+                                                nullptr, "", 0, nullptr, setDefault);
     EXPECT_GT(size, 0);
     std::vector<std::uint8_t> image(static_cast<std::size_t>(size)); // exactly the size: ASan checks the copy
     EXPECT_EQ(GetBuffer(image.data()), size);
@@ -409,7 +417,7 @@ std::vector<std::uint8_t> saveThroughApi(const std::vector<CfgValue>& values, st
 
 class ConfigApiTest : public ConfigSessionTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ConfigSessionTest::SetUp();
@@ -493,9 +501,9 @@ TEST_F(ConfigApiTest, TextResultsStayInsideTheCallersBuffers)
     std::memset(str.guard, 0x7E, sizeof str.guard);
     std::int32_t window = 0, off = 0, len = 0, first = 0;
     char p2[512], p3[512];
-    ASSERT_EQ(ConfigLoad(image.data(), size, &window, path.buf, &off, &len, p2, &off, &len, p3, &off, &len, "/D/",
-                         &first),
-              0);
+    ASSERT_EQ(
+        ConfigLoad(image.data(), size, &window, path.buf, &off, &len, p2, &off, &len, p3, &off, &len, "/D/", &first),
+        0);
     EXPECT_EQ(std::strlen(path.buf), 511u);
     std::int32_t status = 0;
     GetCfgString(&status, str.buf);
@@ -532,7 +540,8 @@ TEST_F(ConfigApiTest, BrokenImagesLoadNothingAndLeaveAMessage)
         tq::voices::setName(5, "Current");
         tq::clearMessages();
 
-        const Loaded l = loadThroughApi(bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        const Loaded l =
+            loadThroughApi(bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()));
         EXPECT_EQ(l.result, -1) << name;
         EXPECT_EQ(l.window, -99) << name; // left as the program had it
         for (int i = 0; i < 3; ++i) {

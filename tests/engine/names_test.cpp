@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cstring>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 TEST(PatchNames, AllProgramsHaveDistinctBareNames)
 {
@@ -25,10 +25,18 @@ TEST(PatchNames, AllProgramsHaveDistinctBareNames)
 
 TEST(PatchNames, KnownProgramsAndOutOfRange)
 {
-    const std::pair<int, const char*> known[] = {
-        {0, "Acoustic Grand Piano"}, {19, "Church Organ"},  {24, "Acoustic Guitar (nylon)"}, {33, "Electric Bass (finger)"},
-        {40, "Violin"},              {56, "Trumpet"},       {73, "Flute"},                   {80, "Lead 1 (square)"},
-        {88, "Pad 1 (new age)"},     {104, "Sitar"},        {118, "Synth Drum"},             {127, "Gunshot"}};
+    const std::pair<int, const char*> known[] = {{0, "Acoustic Grand Piano"},
+                                                 {19, "Church Organ"},
+                                                 {24, "Acoustic Guitar (nylon)"},
+                                                 {33, "Electric Bass (finger)"},
+                                                 {40, "Violin"},
+                                                 {56, "Trumpet"},
+                                                 {73, "Flute"},
+                                                 {80, "Lead 1 (square)"},
+                                                 {88, "Pad 1 (new age)"},
+                                                 {104, "Sitar"},
+                                                 {118, "Synth Drum"},
+                                                 {127, "Gunshot"}};
     for (const auto& [p, name] : known)
         EXPECT_STREQ(tq::names::patchName(p), name);
     EXPECT_STREQ(tq::names::patchName(-1), "");
@@ -38,9 +46,9 @@ TEST(PatchNames, KnownProgramsAndOutOfRange)
 
 TEST(NoteNames, OctavesCountFromZeroWithSharps)
 {
-    const std::pair<int, const char*> cases[] = {{0, "C0"},   {1, "C#0"},  {11, "B0"},  {12, "C1"},   {59, "B4"},
-                                                 {60, "C5"},  {61, "C#5"}, {69, "A5"},  {120, "C10"}, {126, "F#10"},
-                                                 {127, "G10"}};
+    const std::pair<int, const char*> cases[] = {{0, "C0"},    {1, "C#0"},    {11, "B0"},  {12, "C1"},
+                                                 {59, "B4"},   {60, "C5"},    {61, "C#5"}, {69, "A5"},
+                                                 {120, "C10"}, {126, "F#10"}, {127, "G10"}};
     for (const auto& [n, name] : cases)
         EXPECT_EQ(tq::names::noteName(n), name) << n;
     for (int n = 0; n < 128; ++n)
@@ -55,8 +63,7 @@ TEST(NoteNames, OctavesCountFromZeroWithSharps)
 namespace {
 
 // A caller's buffer followed by guard bytes that must stay untouched.
-template <std::size_t N>
-struct Guarded
+template <std::size_t N> struct Guarded
 {
     char buf[N];
     char guard[32];
@@ -68,8 +75,7 @@ struct Guarded
     bool intact() const
     {
         for (char g : guard)
-            if (g != 0x7E)
-                return false;
+            if (g != 0x7E) return false;
         return true;
     }
 };
@@ -124,7 +130,8 @@ TEST(NameApi, VoiceLayersAndCurrentVoice)
     EXPECT_EQ(SetVoiceChannel(3, 0, 4, -2, 0, 121, 0, 127, 0, 127, 0, 127, 7), 0);
     std::int32_t v[11];
     EXPECT_EQ(GetVoiceChannel(3, 0, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]), 0);
-    EXPECT_EQ(std::vector<std::int32_t>(v, v + 11), (std::vector<std::int32_t>{4, -2, 0, 121, 0, 127, 0, 127, 0, 127, 7}));
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 11),
+              (std::vector<std::int32_t>{4, -2, 0, 121, 0, 127, 0, 127, 0, 127, 7}));
     EXPECT_EQ(GetVoiceChannel(3, 4, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]), -1);
     EXPECT_EQ(SetVoice(3), 0);
     EXPECT_EQ(tq::voices::current(), 3);

@@ -10,7 +10,7 @@ namespace prefs = tq::prefs;
 
 class PrefsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { prefs::resetToDefaults(); }
     void TearDown() override { prefs::resetToDefaults(); }
 };
@@ -111,14 +111,14 @@ TEST_F(PrefsTest, KeyboardTableDefaultsAreAQwertyLayout)
     }
     // The on-screen piano: white keys Z X C ... / at 56-65 and Q W E ... ] at 29-40,
     // black keys S D ... ; at 44-52 and 1 2 ... = at 15-26.
-    EXPECT_EQ(prefs::keyCode(56), 0x06);  // Z
-    EXPECT_EQ(prefs::keyCode(65), 0x2C);  // slash
-    EXPECT_EQ(prefs::keyCode(29), 0x0C);  // Q
-    EXPECT_EQ(prefs::keyCode(40), 0x1E);  // ]
-    EXPECT_EQ(prefs::keyCode(44), 0x01);  // S
-    EXPECT_EQ(prefs::keyCode(52), 0x29);  // ;
-    EXPECT_EQ(prefs::keyCode(15), 0x12);  // 1
-    EXPECT_EQ(prefs::keyCode(26), 0x18);  // =
+    EXPECT_EQ(prefs::keyCode(56), 0x06); // Z
+    EXPECT_EQ(prefs::keyCode(65), 0x2C); // slash
+    EXPECT_EQ(prefs::keyCode(29), 0x0C); // Q
+    EXPECT_EQ(prefs::keyCode(40), 0x1E); // ]
+    EXPECT_EQ(prefs::keyCode(44), 0x01); // S
+    EXPECT_EQ(prefs::keyCode(52), 0x29); // ;
+    EXPECT_EQ(prefs::keyCode(15), 0x12); // 1
+    EXPECT_EQ(prefs::keyCode(26), 0x18); // =
     // Row starts: Esc, `, Tab, Caps Lock, Shift, Fn.
     EXPECT_EQ(prefs::keyCode(0), 0x35);
     EXPECT_EQ(prefs::keyCode(14), 0x32);
@@ -155,7 +155,8 @@ TEST_F(PrefsTest, ApiAdvancedRoundTripAndMidiFileFormat)
               (std::vector<std::int32_t>{0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 0}));
     EXPECT_EQ(SetPrefAdvanced(10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 0, 1), 0);
     GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
-    EXPECT_EQ(std::vector<std::int32_t>(a, a + 12), (std::vector<std::int32_t>{10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 0, 1}));
+    EXPECT_EQ(std::vector<std::int32_t>(a, a + 12),
+              (std::vector<std::int32_t>{10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 0, 1}));
     EXPECT_EQ(prefs::midiFileFormat(), 0);
     EXPECT_EQ(SetPrefAdvanced(10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 1, 1), 0);
     EXPECT_EQ(prefs::midiFileFormat(), 1);

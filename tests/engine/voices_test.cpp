@@ -6,7 +6,7 @@ namespace voices = tq::voices;
 
 class VoicesTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { voices::resetToDefaults(); }
     void TearDown() override { voices::resetToDefaults(); }
 };
@@ -55,6 +55,7 @@ TEST_F(VoicesTest, LongNamesAreCutTo79BytesOnACharacterBoundary)
     ASSERT_TRUE(voices::setName(1, std::string(100, 'a')));
     EXPECT_EQ(voices::name(1), std::string(79, 'a'));
     // 78 ASCII bytes, then a two-byte UTF-8 letter that would straddle byte 79.
-    ASSERT_TRUE(voices::setName(2, std::string(78, 'b') + "\xC3\xA9" "cd"));
+    ASSERT_TRUE(voices::setName(2, std::string(78, 'b') + "\xC3\xA9"
+                                                          "cd"));
     EXPECT_EQ(voices::name(2), std::string(78, 'b'));
 }

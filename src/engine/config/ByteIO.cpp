@@ -19,8 +19,7 @@ void ByteWriter::u32(std::uint32_t v)
 
 void ByteWriter::raw(const void* data, std::size_t size)
 {
-    if (size == 0)
-        return;
+    if (size == 0) return;
     const auto* p = static_cast<const std::uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + size);
 }
@@ -45,23 +44,20 @@ void ByteWriter::patchU32(std::size_t pos, std::uint32_t v)
 
 bool ByteReader::need(std::size_t n)
 {
-    if (!ok_ || n > size_ - pos_)
-        ok_ = false;
+    if (!ok_ || n > size_ - pos_) ok_ = false;
     return ok_;
 }
 
 bool ByteReader::u8(std::uint8_t& v)
 {
-    if (!need(1))
-        return false;
+    if (!need(1)) return false;
     v = data_[pos_++];
     return true;
 }
 
 bool ByteReader::u16(std::uint16_t& v)
 {
-    if (!need(2))
-        return false;
+    if (!need(2)) return false;
     v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
     pos_ += 2;
     return true;
@@ -69,8 +65,7 @@ bool ByteReader::u16(std::uint16_t& v)
 
 bool ByteReader::u32(std::uint32_t& v)
 {
-    if (!need(4))
-        return false;
+    if (!need(4)) return false;
     v = 0;
     for (int i = 0; i < 4; ++i)
         v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
@@ -81,8 +76,7 @@ bool ByteReader::u32(std::uint32_t& v)
 bool ByteReader::i32(std::int32_t& v)
 {
     std::uint32_t u = 0;
-    if (!u32(u))
-        return false;
+    if (!u32(u)) return false;
     v = static_cast<std::int32_t>(u);
     return true;
 }
@@ -90,14 +84,12 @@ bool ByteReader::i32(std::int32_t& v)
 bool ByteReader::text(std::string& s, std::size_t maxLength)
 {
     std::uint32_t n = 0;
-    if (!u32(n))
-        return false;
+    if (!u32(n)) return false;
     if (n > maxLength) {
         ok_ = false;
         return false;
     }
-    if (!need(n))
-        return false;
+    if (!need(n)) return false;
     s.assign(reinterpret_cast<const char*>(data_ + pos_), n);
     pos_ += n;
     return true;
@@ -106,14 +98,12 @@ bool ByteReader::text(std::string& s, std::size_t maxLength)
 bool ByteReader::bytesWithLength(std::vector<std::uint8_t>& b, std::size_t maxLength)
 {
     std::uint32_t n = 0;
-    if (!u32(n))
-        return false;
+    if (!u32(n)) return false;
     if (n > maxLength) {
         ok_ = false;
         return false;
     }
-    if (!need(n))
-        return false;
+    if (!need(n)) return false;
     b.assign(data_ + pos_, data_ + pos_ + n);
     pos_ += n;
     return true;
@@ -121,8 +111,7 @@ bool ByteReader::bytesWithLength(std::vector<std::uint8_t>& b, std::size_t maxLe
 
 bool ByteReader::sub(std::size_t n, ByteReader& out)
 {
-    if (!need(n))
-        return false;
+    if (!need(n)) return false;
     out = ByteReader(data_ + pos_, n);
     pos_ += n;
     return true;
@@ -130,8 +119,7 @@ bool ByteReader::sub(std::size_t n, ByteReader& out)
 
 bool ByteReader::skip(std::size_t n)
 {
-    if (!need(n))
-        return false;
+    if (!need(n)) return false;
     pos_ += n;
     return true;
 }

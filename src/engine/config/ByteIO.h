@@ -12,7 +12,7 @@ namespace tq::config {
 
 class ByteWriter
 {
-public:
+  public:
     void u8(std::uint8_t v) { bytes_.push_back(v); }
     void u16(std::uint16_t v);
     void u32(std::uint32_t v);
@@ -27,7 +27,7 @@ public:
     std::size_t size() const { return bytes_.size(); }
     std::vector<std::uint8_t>& bytes() { return bytes_; }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -35,7 +35,7 @@ private:
 // ok() stays false and every further read fails too.
 class ByteReader
 {
-public:
+  public:
     ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool u8(std::uint8_t& v);
@@ -55,7 +55,7 @@ public:
     bool ok() const { return ok_; }
     const std::uint8_t* current() const { return data_ + pos_; }
 
-private:
+  private:
     bool need(std::size_t n);
 
     const std::uint8_t* data_;

@@ -199,14 +199,12 @@ bool decodeConfigImage(const void* data, std::size_t size, ConfigImage& out, std
             return false;
         }
         if (tag == kTagRefs) {
-            if (!decodeRefs(payload, bytes, image.refs, error))
-                return false;
+            if (!decodeRefs(payload, bytes, image.refs, error)) return false;
         } else if (tag == kTagValues) {
-            if (!decodeValues(payload, image.values, error))
-                return false;
+            if (!decodeValues(payload, image.values, error)) return false;
         } else {
-            image.state.push_back(StateSection{tag, std::vector<std::uint8_t>(payload.current(),
-                                                                              payload.current() + length)});
+            image.state.push_back(
+                StateSection{tag, std::vector<std::uint8_t>(payload.current(), payload.current() + length)});
         }
     }
     if (!body.atEnd()) {

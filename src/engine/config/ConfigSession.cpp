@@ -57,14 +57,13 @@ LoadResult ConfigSession::load(const void* data, std::size_t size, std::string d
 {
     LoadResult result;
     ConfigImage image;
-    const bool decoded = decodeConfigImage(data, size, image, result.error) &&
-                         restoreEngineState(image.state, result.error);
+    const bool decoded =
+        decodeConfigImage(data, size, image, result.error) && restoreEngineState(image.state, result.error);
     std::lock_guard lock(mutex_);
     dataFolder_ = std::move(dataFolder);
     cursor_ = 0;
     loaded_.clear();
-    if (!decoded)
-        return result;
+    if (!decoded) return result;
     result.ok = true;
     result.window = image.window;
     result.refs = std::move(image.refs);
@@ -76,8 +75,7 @@ LoadResult ConfigSession::load(const void* data, std::size_t size, std::string d
 bool ConfigSession::nextNumber(std::int32_t& value)
 {
     std::lock_guard lock(mutex_);
-    if (cursor_ >= loaded_.size())
-        return false;
+    if (cursor_ >= loaded_.size()) return false;
     const CfgValue& v = loaded_[cursor_++];
     value = v.isString ? 0 : v.number;
     return true;
@@ -86,8 +84,7 @@ bool ConfigSession::nextNumber(std::int32_t& value)
 bool ConfigSession::nextString(std::string& text)
 {
     std::lock_guard lock(mutex_);
-    if (cursor_ >= loaded_.size())
-        return false;
+    if (cursor_ >= loaded_.size()) return false;
     const CfgValue& v = loaded_[cursor_++];
     text = v.isString ? v.text : std::string();
     return true;
@@ -119,21 +116,17 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
     for (const StateSection& s : sections) {
         ByteReader r(s.payload.data(), s.payload.size());
         if (s.tag == kTagPrefs) {
-            if (!p.decodePrefs(r, error))
-                return false;
+            if (!p.decodePrefs(r, error)) return false;
         } else if (s.tag == kTagKeys) {
-            if (!p.decodeKeys(r, error))
-                return false;
+            if (!p.decodeKeys(r, error)) return false;
         } else if (s.tag == kTagVoices) {
-            if (!voiceTable->decode(r, error))
-                return false;
+            if (!voiceTable->decode(r, error)) return false;
             haveVoices = true;
         }
         // Sections of later engine versions are skipped.
     }
     prefs::replace(p);
-    if (haveVoices)
-        voices::replace(*voiceTable);
+    if (haveVoices) voices::replace(*voiceTable);
     return true;
 }
 

@@ -15,7 +15,7 @@ namespace tq::config {
 struct LoadResult
 {
     bool ok = false;
-    std::string error;       // why the image was refused
+    std::string error; // why the image was refused
     std::int32_t window = 0;
     std::array<FileRef, 3> refs;
     bool firstSession = false;
@@ -23,7 +23,7 @@ struct LoadResult
 
 class ConfigSession
 {
-public:
+  public:
     void saveInit();
     void appendNumber(std::int32_t value);
     void appendString(std::string text);
@@ -43,7 +43,7 @@ public:
 
     const std::string& dataFolder() const { return dataFolder_; }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<CfgValue> saving_;
     std::vector<CfgValue> loaded_;

@@ -9,12 +9,16 @@ namespace {
 
 constexpr const char* kRoots[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 
+// clang-format off
 // Chosen so that every name is also accepted by the song player's chord-word check.
 constexpr const char* kTypes[kChordTypeCount] = {
-    "",       "6",        "maj7",  "maj7(#11)", "add9",   "maj9",   "6(9)",    "aug",   "m",    "m6",   "m7",
-    "m7b5",   "m(9)",     "m9",    "m7(11)",    "mMaj7",  "mMaj7(9)", "dim",   "dim7",  "7",    "7sus4", "7b5",
-    "9",      "7(#11)",   "7(13)", "7(b9)",     "7(b13)", "7(#9)",  "maj7aug", "7aug",  "1+8",  "1+5",  "sus4",
-    "1+2+5"};
+    "",      "6",    "maj7",   "maj7(#11)", "add9",     "maj9",   //  0..5
+    "6(9)",  "aug",  "m",      "m6",        "m7",       "m7b5",   //  6..11
+    "m(9)",  "m9",   "m7(11)", "mMaj7",     "mMaj7(9)", "dim",    // 12..17
+    "dim7",  "7",    "7sus4",  "7b5",       "9",        "7(#11)", // 18..23
+    "7(13)", "7(b9)", "7(b13)", "7(#9)",    "maj7aug",  "7aug",   // 24..29
+    "1+8",   "1+5",  "sus4",   "1+2+5"};                          // 30..33
+// clang-format on
 
 // Normalised suffixes (see normaliseSuffix) and their types. "^" stands for the triangle,
 // "%" for the half-diminished circle, "o" for the diminished circle.
@@ -24,6 +28,7 @@ struct Alias
     std::int32_t type;
 };
 
+// clang-format off
 constexpr Alias kAliases[] = {
     {"", 0},          {"maj", 0},
     {"6", 1},         {"maj6", 1},        {"add6", 1},
@@ -60,14 +65,13 @@ constexpr Alias kAliases[] = {
     {"1+5", 31},      {"5", 31},
     {"sus4", 32},     {"sus", 32},
     {"1+2+5", 33},    {"sus2", 33},       {"2", 33}};
+// clang-format on
 
 bool startsWithNoCase(std::string_view s, std::size_t at, std::string_view word)
 {
-    if (s.size() - at < word.size())
-        return false;
+    if (s.size() - at < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[at + i])) != word[i])
-            return false;
+        if (std::tolower(static_cast<unsigned char>(s[at + i])) != word[i]) return false;
     return true;
 }
 
@@ -95,8 +99,7 @@ constexpr Symbol kSymbols[] = {
 // "b" or "#". Returns nothing for a character that no chord suffix holds.
 std::optional<std::string> normaliseSuffix(std::string_view s)
 {
-    if (s == "1+8" || s == "1+5" || s == "1+2+5")
-        return std::string(s);
+    if (s == "1+8" || s == "1+5" || s == "1+2+5") return std::string(s);
     std::string out;
     std::size_t i = 0;
     while (i < s.size()) {
@@ -109,8 +112,7 @@ std::optional<std::string> normaliseSuffix(std::string_view s)
                 break;
             }
         }
-        if (symbol)
-            continue;
+        if (symbol) continue;
         const char c = s[i];
         if (startsWithNoCase(s, i, "major")) {
             out += "maj";
@@ -130,9 +132,8 @@ std::optional<std::string> normaliseSuffix(std::string_view s)
         } else if (startsWithNoCase(s, i, "ma") && (i + 2 == s.size() || isDigit(s, i + 2) || s[i + 2] == '(')) {
             out += "maj";
             i += 2;
-        } else if (startsWithNoCase(s, i, "dim") || startsWithNoCase(s, i, "aug") ||
-                   startsWithNoCase(s, i, "sus") || startsWithNoCase(s, i, "add") ||
-                   startsWithNoCase(s, i, "dom")) {
+        } else if (startsWithNoCase(s, i, "dim") || startsWithNoCase(s, i, "aug") || startsWithNoCase(s, i, "sus") ||
+                   startsWithNoCase(s, i, "add") || startsWithNoCase(s, i, "dom")) {
             for (int k = 0; k < 3; ++k)
                 out += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + k])));
             i += 3;
@@ -169,11 +170,9 @@ std::optional<std::string> normaliseSuffix(std::string_view s)
 std::optional<std::int32_t> suffixType(std::string_view suffix)
 {
     const auto norm = normaliseSuffix(suffix);
-    if (!norm)
-        return std::nullopt;
+    if (!norm) return std::nullopt;
     for (const Alias& a : kAliases)
-        if (a.text == *norm)
-            return a.type;
+        if (a.text == *norm) return a.type;
     return std::nullopt;
 }
 
@@ -181,11 +180,9 @@ std::optional<std::int32_t> suffixType(std::string_view suffix)
 std::size_t readNote(std::string_view s, std::int32_t& pitch)
 {
     static constexpr std::int32_t kLetters[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-    if (s.empty())
-        return 0;
+    if (s.empty()) return 0;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    if (letter < 'A' || letter > 'G')
-        return 0;
+    if (letter < 'A' || letter > 'G') return 0;
     pitch = kLetters[letter - 'A'];
     std::size_t used = 1;
     if (s.size() > 1 && s[1] == '#') {
@@ -229,11 +226,9 @@ const char* chordTypeName(std::int32_t type)
 
 std::string chordName(std::int32_t root, std::int32_t type, std::int32_t bass)
 {
-    if (root < 0 || root > 11 || type < 0 || type >= kChordTypeCount)
-        return {};
+    if (root < 0 || root > 11 || type < 0 || type >= kChordTypeCount) return {};
     std::string s = std::string(kRoots[root]) + kTypes[type];
-    if (bass >= 0 && bass < 12)
-        s += std::string("/") + kRoots[bass];
+    if (bass >= 0 && bass < 12) s += std::string("/") + kRoots[bass];
     return s;
 }
 
@@ -243,8 +238,7 @@ Chord parseChord(std::string_view text)
     text = trim(text);
     std::int32_t root = 0;
     const std::size_t used = readNote(text, root);
-    if (used == 0)
-        return none;
+    if (used == 0) return none;
     const std::string_view rest = text.substr(used);
 
     // "C/Bb": a bass after the first "/"; when what follows is no note ("C6/9"), the "/" belongs
@@ -255,13 +249,11 @@ Chord parseChord(std::string_view text)
         std::int32_t bass = 0;
         const std::size_t bassUsed = readNote(bassText, bass);
         if (bassUsed > 0 && bassUsed == bassText.size()) {
-            if (const auto type = suffixType(rest.substr(0, slash)))
-                return Chord{root, *type, bass};
+            if (const auto type = suffixType(rest.substr(0, slash))) return Chord{root, *type, bass};
             return none;
         }
     }
-    if (const auto type = suffixType(rest))
-        return Chord{root, *type, -1};
+    if (const auto type = suffixType(rest)) return Chord{root, *type, -1};
     return none;
 }
 

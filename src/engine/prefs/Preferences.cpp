@@ -63,20 +63,24 @@ const std::array<std::int32_t, kKeyPositions>& defaultKeyCodes()
 std::pair<std::int32_t, std::int32_t> Preferences::advancedRange(int index)
 {
     switch (index) {
-    case StyleLoudnessCorrection: return {0, 2};
+    case StyleLoudnessCorrection:
+        return {0, 2};
     case XfChords:
     case MidiFileType:
-    case MidiFileSubType: return {0, 1};
-    case HarmonyPerc: return {1, 100};
-    default: return {0, 127};
+    case MidiFileSubType:
+        return {0, 1};
+    case HarmonyPerc:
+        return {1, 100};
+    default:
+        return {0, 127};
     }
 }
 
 std::pair<std::int32_t, std::int32_t> Preferences::liveControlRange(int index)
 {
     static constexpr std::pair<std::int32_t, std::int32_t> ranges[kLiveControlCount] = {
-        {0, 6}, {0, 16}, {0, 127}, {0, 16}, {0, 128}, {INT32_MIN, INT32_MAX}, {0, 1},
-        {0, 1}, {0, 2}, {0, 16},   {0, 384}, {0, 4}, {0, 128}};
+        {0, 6}, {0, 16}, {0, 127}, {0, 16}, {0, 128}, {INT32_MIN, INT32_MAX}, {0, 1}, {0, 1},
+        {0, 2}, {0, 16}, {0, 384}, {0, 4},  {0, 128}};
     return ranges[index];
 }
 
@@ -184,7 +188,10 @@ bool Preferences::decodePrefs(config::ByteReader& r, std::string& error)
     if (!readGroup(r, advanced, advancedRange, "advanced", error) ||
         !readGroup(r, liveControl, liveControlRange, "live control", error) ||
         !readGroup(
-            r, midiDevices, [](int) { return std::pair<std::int32_t, std::int32_t>{INT32_MIN, INT32_MAX}; },
+            r, midiDevices,
+            [](int) {
+                return std::pair<std::int32_t, std::int32_t>{INT32_MIN, INT32_MAX};
+            },
             "MIDI device", error))
         return false;
     std::uint32_t n = 0;
@@ -195,8 +202,7 @@ bool Preferences::decodePrefs(config::ByteReader& r, std::string& error)
     for (int a = 0; a < kSliderActions; ++a) {
         auto& [c, ch] = sliders[a];
         if (!r.i32(c) || !r.i32(ch) || !validSlider(a, c, ch, error)) {
-            if (r.ok() == false)
-                error = "the slider preferences are cut short";
+            if (r.ok() == false) error = "the slider preferences are cut short";
             return false;
         }
     }
@@ -211,8 +217,7 @@ bool Preferences::decodePrefs(config::ByteReader& r, std::string& error)
         r.i32(id);
         r.i32(t.trigger);
         r.i32(t.context);
-        if (!validFunction(id, t, error))
-            return false;
+        if (!validFunction(id, t, error)) return false;
         functions[id] = t;
     }
     if (!r.atEnd()) {
@@ -234,8 +239,7 @@ bool Preferences::decodeKeys(config::ByteReader& r, std::string& error)
             error = "the keyboard table is cut short";
             return false;
         }
-        if (!validKey(i, keyCodes[i], error))
-            return false;
+        if (!validKey(i, keyCodes[i], error)) return false;
     }
     if (!r.atEnd()) {
         error = "the keyboard table is followed by stray bytes";
@@ -273,8 +277,8 @@ void resetToDefaults()
 namespace {
 
 template <std::size_t N, typename RangeFn>
-std::string storeInRange(std::array<std::int32_t, N>& target, const std::array<std::int32_t, N>& values,
-                         RangeFn range, const char* group)
+std::string storeInRange(std::array<std::int32_t, N>& target, const std::array<std::int32_t, N>& values, RangeFn range,
+                         const char* group)
 {
     std::string refused;
     for (std::size_t i = 0; i < N; ++i) {
@@ -308,27 +312,28 @@ std::string setMidiDevices(const std::array<std::int32_t, kMidiDeviceCount>& val
 {
     auto range = [](int i) -> std::pair<std::int32_t, std::int32_t> {
         switch (i) {
-        case SynthCompatibility: return {0, 2};
+        case SynthCompatibility:
+            return {0, 2};
         case GmMsb:
-        case GmLsb: return {0, 127};
-        case MasterIsInput: return {0, 1};
-        default: return {0, INT32_MAX};
+        case GmLsb:
+            return {0, 127};
+        case MasterIsInput:
+            return {0, 1};
+        default:
+            return {0, INT32_MAX};
         }
     };
     std::array<std::int32_t, kMidiDeviceCount> v = values;
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    if (v[MidiOut] < 0)
-        v[MidiOut] = s.prefs.midiDevices[MidiOut];
-    if (v[SyncMaster] < 0)
-        v[SyncMaster] = s.prefs.midiDevices[SyncMaster];
+    if (v[MidiOut] < 0) v[MidiOut] = s.prefs.midiDevices[MidiOut];
+    if (v[SyncMaster] < 0) v[SyncMaster] = s.prefs.midiDevices[SyncMaster];
     return storeInRange(s.prefs.midiDevices, v, range, "MIDI device");
 }
 
 bool setSlider(std::int32_t action, std::int32_t ctrlIndex, std::int32_t chanIndex, std::string& error)
 {
-    if (!Preferences::validSlider(action, ctrlIndex, chanIndex, error))
-        return false;
+    if (!Preferences::validSlider(action, ctrlIndex, chanIndex, error)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.prefs.sliders[action] = {ctrlIndex, chanIndex};
@@ -337,8 +342,7 @@ bool setSlider(std::int32_t action, std::int32_t ctrlIndex, std::int32_t chanInd
 
 bool slider(std::int32_t action, std::int32_t& ctrlIndex, std::int32_t& chanIndex)
 {
-    if (action < 0 || action >= kSliderActions)
-        return false;
+    if (action < 0 || action >= kSliderActions) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     ctrlIndex = s.prefs.sliders[action].first;
@@ -348,8 +352,7 @@ bool slider(std::int32_t action, std::int32_t& ctrlIndex, std::int32_t& chanInde
 
 bool setFunction(std::int32_t id, const FunctionTrigger& trigger, std::string& error)
 {
-    if (!Preferences::validFunction(id, trigger, error))
-        return false;
+    if (!Preferences::validFunction(id, trigger, error)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     if (trigger == FunctionTrigger{})
@@ -365,8 +368,7 @@ bool function(std::int32_t id, FunctionTrigger& out)
         out = FunctionTrigger{};
         return true;
     }
-    if (!Preferences::validFunctionId(id))
-        return false;
+    if (!Preferences::validFunctionId(id)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     const auto it = s.prefs.functions.find(id);
@@ -376,8 +378,7 @@ bool function(std::int32_t id, FunctionTrigger& out)
 
 bool setKeyCode(std::int32_t position, std::int32_t code, std::string& error)
 {
-    if (!Preferences::validKey(position, code, error))
-        return false;
+    if (!Preferences::validKey(position, code, error)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.prefs.keyCodes[position] = code;
@@ -386,8 +387,7 @@ bool setKeyCode(std::int32_t position, std::int32_t code, std::string& error)
 
 std::int32_t keyCode(std::int32_t position)
 {
-    if (position < 0 || position >= kKeyPositions)
-        return -1;
+    if (position < 0 || position >= kKeyPositions) return -1;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     return s.prefs.keyCodes[position];

@@ -5,8 +5,8 @@
 // configuration image (sections "PREF" and "KEYS").
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,9 +26,18 @@ inline constexpr int kKeyPositions = 78;
 
 // Indexes into Preferences::advanced.
 enum Advanced : int {
-    CtrlDefault1, CtrlDefault7, CtrlDefault10, CtrlDefault91, CtrlDefault93,
-    StyleLoudnessCorrection, StyleLoudnessVolume, StyleLoudnessVelocity,
-    XfChords, HarmonyPerc, MidiFileType, MidiFileSubType
+    CtrlDefault1,
+    CtrlDefault7,
+    CtrlDefault10,
+    CtrlDefault91,
+    CtrlDefault93,
+    StyleLoudnessCorrection,
+    StyleLoudnessVolume,
+    StyleLoudnessVelocity,
+    XfChords,
+    HarmonyPerc,
+    MidiFileType,
+    MidiFileSubType
 };
 
 // Indexes into Preferences::midiDevices. The values are stored only; the ports use them.

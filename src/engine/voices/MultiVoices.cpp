@@ -26,8 +26,7 @@ Store& store()
 
 std::string truncateName(const std::string& name)
 {
-    if (name.size() <= kMaxNameLength)
-        return name;
+    if (name.size() <= kMaxNameLength) return name;
     std::size_t n = kMaxNameLength;
     while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) // keep UTF-8 sequences whole
         --n;
@@ -60,8 +59,7 @@ void VoiceTable::encode(config::ByteWriter& w) const
     w.i32(current);
     w.u32(count);
     for (int i = 0; i < kVoiceCount; ++i) {
-        if (voices[i] == unused)
-            continue;
+        if (voices[i] == unused) continue;
         w.u32(static_cast<std::uint32_t>(i));
         w.text(voices[i].name);
         for (const Layer& l : voices[i].layers)
@@ -77,8 +75,7 @@ bool VoiceTable::decode(config::ByteReader& r, std::string& error)
         error = "the multi voices are damaged";
         return false;
     }
-    if (!validVoice(current))
-        current = 0;
+    if (!validVoice(current)) current = 0;
     voices.fill(Voice{});
     std::int64_t previous = -1;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -110,8 +107,7 @@ bool VoiceTable::decode(config::ByteReader& r, std::string& error)
 
 std::string name(std::int32_t voice)
 {
-    if (!validVoice(voice))
-        return {};
+    if (!validVoice(voice)) return {};
     Store& s = store();
     std::lock_guard lock(s.mutex);
     return s.table->voices[voice].name;
@@ -119,8 +115,7 @@ std::string name(std::int32_t voice)
 
 bool setName(std::int32_t voice, const std::string& name)
 {
-    if (!validVoice(voice))
-        return false;
+    if (!validVoice(voice)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.table->voices[voice].name = truncateName(name);
@@ -129,8 +124,7 @@ bool setName(std::int32_t voice, const std::string& name)
 
 bool layer(std::int32_t voice, std::int32_t layer, Layer& out)
 {
-    if (!validVoice(voice) || !validLayer(layer))
-        return false;
+    if (!validVoice(voice) || !validLayer(layer)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     out = s.table->voices[voice].layers[layer];
@@ -139,8 +133,7 @@ bool layer(std::int32_t voice, std::int32_t layer, Layer& out)
 
 bool setLayer(std::int32_t voice, std::int32_t layer, const Layer& values)
 {
-    if (!validVoice(voice) || !validLayer(layer))
-        return false;
+    if (!validVoice(voice) || !validLayer(layer)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.table->voices[voice].layers[layer] = values;
@@ -149,8 +142,7 @@ bool setLayer(std::int32_t voice, std::int32_t layer, const Layer& values)
 
 bool setCurrent(std::int32_t voice)
 {
-    if (!validVoice(voice))
-        return false;
+    if (!validVoice(voice)) return false;
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.table->current = voice;

@@ -47,7 +47,7 @@ bool validVoice(std::int32_t voice);
 bool validLayer(std::int32_t layer);
 
 // The engine-wide table, safe to use from any thread.
-std::string name(std::int32_t voice); // "" when the voice does not exist
+std::string name(std::int32_t voice);                      // "" when the voice does not exist
 bool setName(std::int32_t voice, const std::string& name); // truncates to 79 bytes
 bool layer(std::int32_t voice, std::int32_t layer, Layer& out);
 bool setLayer(std::int32_t voice, std::int32_t layer, const Layer& values);
