@@ -137,6 +137,22 @@ TEST(ConfigImage, RoundTripOf278ValuesReferencesAndState)
     EXPECT_EQ(out.state[0].payload, (std::vector<std::uint8_t>{9, 8, 7}));
 }
 
+TEST(ConfigImage, StringsKeepEveryByteIncludingZero)
+{
+    ConfigImage in;
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    in.values = {CfgValue::ofString(all), CfgValue::ofNumber(-1), CfgValue::ofString(std::string(100000, '\0'))};
+    in.refs[2].path = all;
+    const auto bytes = encodeConfigImage(in);
+    ConfigImage out;
+    std::string error;
+    ASSERT_TRUE(decodeConfigImage(bytes.data(), bytes.size(), out, error)) << error;
+    EXPECT_EQ(out.values, in.values);
+    EXPECT_EQ(out.refs[2].path, all);
+}
+
 TEST(ConfigImage, EmptyListAndInstallationFlagRoundTrip)
 {
     ConfigImage in;
