@@ -163,16 +163,22 @@ struct ThreadControl
     {
         const auto now = Clock::now();
         bool anyReady = false;
+        bool anyActive = false;
         bool anySleeping = false;
         Clock::time_point firstWake = Clock::time_point::max();
         for (Impl* impl : threads) {
             if (impl->phase == Phase::Ready) {
                 anyReady = true;
+            } else if (impl->phase == Phase::Active) {
+                anyActive = true;
             } else if (impl->phase == Phase::Sleeping) {
                 anySleeping = true;
                 firstWake = std::min(firstWake, impl->wakeAt);
             }
         }
+        // A busy stretch lasts while some thread is ready or running.
+        if (!anyReady && !anyActive)
+            busy = false;
         Clock::duration delay{};
         if (anyReady) {
             if (now < restUntil) {
@@ -186,7 +192,6 @@ struct ThreadControl
                 delay = kBusyRest;
             }
         } else {
-            busy = false;
             if (!anySleeping) {
                 if (timer)
                     timer->stop();
@@ -226,6 +231,8 @@ struct ThreadControl
         impl->phase = Phase::Active;
         impl->loopLevel = QThread::currentThread()->loopLevel();
         chain.push_back(impl);
+        // Arms the timer for the others: the thread may run an event loop (a modal dialog) before it parks.
+        schedule();
         if (!impl->fiber)
             impl->fiber = makeFiber(impl);
         void* fake = nullptr;
