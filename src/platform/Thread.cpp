@@ -200,10 +200,8 @@ struct ThreadControl
             delay = firstWake > now ? firstWake - now : Clock::duration{};
         }
         QTimer* t = ensureTimer();
-        if (!t) {
-            qWarning("plat::Thread: no application object, the threads cannot be scheduled");
-            return;
-        }
+        if (!t)
+            return; // no event loop any more (the program is ending)
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
         t->start(int(std::min<long long>(ms, 24LL * 3600 * 1000)));
     }
@@ -385,6 +383,8 @@ void Thread::Run()
     ThreadControl& control = ThreadControl::get();
     if (d_->phase != Impl::Phase::Idle)
         throw std::logic_error("The thread is already running.");
+    if (!QCoreApplication::instance())
+        throw std::logic_error("A thread needs the application's event loop.");
     d_->killPending = false;
     d_->suspendPending = false;
     d_->sleepReported = false;

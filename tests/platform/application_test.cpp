@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -228,4 +229,17 @@ TEST(Application, ShowUrlGoesToTheHookInTests)
     EXPECT_TRUE(plat::ShowURL("http://example.invalid/zel/index.htm"));
     plat::setShowUrlHook(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"http://example.invalid/zel/index.htm"}));
+}
+
+TEST(Application, ClosingTheLastWindowQuitsThroughCancelCloseAndClose)
+{
+    EventLogApp app;
+    QWidget window;
+    app.onOpen = [&] {
+        window.show();
+        QTimer::singleShot(10, [&] { window.close(); });
+        QTimer::singleShot(1500, [] { QCoreApplication::exit(99); });
+    };
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.log, (std::vector<std::string>{"Open", "CancelClose", "Close"}));
 }

@@ -500,3 +500,27 @@ TEST(Thread, APureYieldLoopIsThrottled)
     EXPECT_GT(passes, 100);
     EXPECT_LT(share, 0.7);
 }
+
+TEST(Thread, KillingAThreadInAModalBoxTakesEffectAtItsNextYield)
+{
+    bool destroyed = false;
+    bool afterBox = false;
+    bool afterYield = false;
+    LambdaThread* shower = nullptr;
+    LambdaThread t([&] {
+        Guard guard{&destroyed};
+        QMessageBox box(QMessageBox::Information, "Title", "Text", QMessageBox::Ok);
+        QTimer::singleShot(20, &box, [&] { shower->Kill(); });
+        QTimer::singleShot(40, &box, [&] { box.done(QMessageBox::Ok); });
+        box.exec();
+        afterBox = true;
+        plat::Thread::YieldToNext();
+        afterYield = true;
+    });
+    shower = &t;
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return destroyed; }));
+    EXPECT_TRUE(afterBox);
+    EXPECT_FALSE(afterYield);
+    EXPECT_EQ(t.State(), plat::Thread::NotRunning);
+}
