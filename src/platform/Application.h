@@ -51,6 +51,11 @@ public:
     void bindMenuHandler(const std::string& itemName, MenuHandler handler);
     // Runs the handler bound to itemName, if any; the front window's handlers are asked first by the caller.
     bool handleMenu(const std::string& itemName);
+    bool hasMenuHandler(const std::string& itemName) const
+    {
+        auto it = menuHandlers_.find(itemName);
+        return it != menuHandlers_.end() && bool(it->second);
+    }
 
     // Reports an exception that escaped an event handler or a cooperative thread: raises
     // Event_UnhandledException; when that returns false the event loop ends with exit code 1.

@@ -12,32 +12,32 @@ namespace plat {
 
 namespace {
 
-MouseCursor currentCursor = MouseCursor::Arrow;
+AppCursor currentCursor = AppCursor::Arrow;
 std::function<void(const std::string&)> showUrlHook;
 
-Qt::CursorShape shapeOf(MouseCursor cursor)
+Qt::CursorShape shapeOf(AppCursor cursor)
 {
     switch (cursor) {
-    case MouseCursor::Wait: return Qt::WaitCursor;
-    case MouseCursor::Invisible: return Qt::BlankCursor;
-    case MouseCursor::EastWest: return Qt::SizeHorCursor;
-    case MouseCursor::NorthSouth: return Qt::SizeVerCursor;
-    case MouseCursor::Arrow: break;
+    case AppCursor::Wait: return Qt::WaitCursor;
+    case AppCursor::Invisible: return Qt::BlankCursor;
+    case AppCursor::EastWest: return Qt::SizeHorCursor;
+    case AppCursor::NorthSouth: return Qt::SizeVerCursor;
+    case AppCursor::Arrow: break;
     }
     return Qt::ArrowCursor;
 }
 
 } // namespace
 
-void SetMouseCursor(MouseCursor cursor)
+void SetMouseCursor(AppCursor cursor)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     // At most one override of ours stays on Qt's stack of override cursors.
-    if (cursor == MouseCursor::Arrow) {
-        if (currentCursor != MouseCursor::Arrow)
+    if (cursor == AppCursor::Arrow) {
+        if (currentCursor != AppCursor::Arrow)
             QGuiApplication::restoreOverrideCursor();
-    } else if (currentCursor == MouseCursor::Arrow) {
+    } else if (currentCursor == AppCursor::Arrow) {
         QGuiApplication::setOverrideCursor(QCursor(shapeOf(cursor)));
     } else {
         QGuiApplication::changeOverrideCursor(QCursor(shapeOf(cursor)));
@@ -45,7 +45,7 @@ void SetMouseCursor(MouseCursor cursor)
     currentCursor = cursor;
 }
 
-MouseCursor CurrentMouseCursor()
+AppCursor CurrentMouseCursor()
 {
     return currentCursor;
 }

@@ -6,7 +6,7 @@
 namespace plat {
 
 // The application-wide mouse cursor.
-enum class MouseCursor
+enum class AppCursor
 {
     Arrow,      // the standard pointer (each widget's own cursor shows again)
     Wait,
@@ -15,8 +15,8 @@ enum class MouseCursor
     NorthSouth, // vertical resize arrows
 };
 
-void SetMouseCursor(MouseCursor cursor);
-MouseCursor CurrentMouseCursor();
+void SetMouseCursor(AppCursor cursor);
+AppCursor CurrentMouseCursor();
 
 // Size of the main screen in pixels (0 when there is no screen).
 int MainScreenWidth();

@@ -38,9 +38,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 #ifdef PLAT_FIBER_ASAN
-constexpr std::size_t kStackSize = 8u << 20;
+constexpr std::size_t kStackSize = 16u << 20;
 #else
-constexpr std::size_t kStackSize = 1u << 20;
+constexpr std::size_t kStackSize = 4u << 20; // address space only: pages are taken as used
 #endif
 
 // A run of ready threads that keep yielding gets the processor for this long at a stretch, then the

@@ -184,14 +184,14 @@ TEST(Application, MouseCursorOverridesTheWholeApplication)
 {
     struct Case
     {
-        plat::MouseCursor cursor;
+        plat::AppCursor cursor;
         Qt::CursorShape shape;
     };
     const Case cases[] = {
-        {plat::MouseCursor::Wait, Qt::WaitCursor},
-        {plat::MouseCursor::Invisible, Qt::BlankCursor},
-        {plat::MouseCursor::EastWest, Qt::SizeHorCursor},
-        {plat::MouseCursor::NorthSouth, Qt::SizeVerCursor},
+        {plat::AppCursor::Wait, Qt::WaitCursor},
+        {plat::AppCursor::Invisible, Qt::BlankCursor},
+        {plat::AppCursor::EastWest, Qt::SizeHorCursor},
+        {plat::AppCursor::NorthSouth, Qt::SizeVerCursor},
     };
     for (const Case& c : cases) {
         plat::SetMouseCursor(c.cursor);
@@ -199,11 +199,11 @@ TEST(Application, MouseCursorOverridesTheWholeApplication)
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), c.shape);
         EXPECT_EQ(plat::CurrentMouseCursor(), c.cursor);
     }
-    plat::SetMouseCursor(plat::MouseCursor::Arrow);
+    plat::SetMouseCursor(plat::AppCursor::Arrow);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    plat::SetMouseCursor(plat::MouseCursor::Arrow);
+    plat::SetMouseCursor(plat::AppCursor::Arrow);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(plat::CurrentMouseCursor(), plat::MouseCursor::Arrow);
+    EXPECT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Arrow);
 }
 
 TEST(Application, MainScreenHasASize)
