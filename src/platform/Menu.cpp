@@ -418,7 +418,7 @@ void MenuBar::refresh()
         m.Enabled(on);
     });
     if (Application* app = Application::instance())
-        Application::runGuarded([app] { app->Event_EnableMenuItems(); });
+        app->raiseEnableMenuItems();
 }
 
 } // namespace plat
