@@ -12,8 +12,7 @@ namespace plat {
 
 // ---- CanvasWidget ----
 
-CanvasWidget::CanvasWidget(Canvas* owner)
-    : surface(1, 1, QImage::Format_ARGB32_Premultiplied), owner_(owner)
+CanvasWidget::CanvasWidget() : surface(1, 1, QImage::Format_ARGB32_Premultiplied)
 {
     surface.fill(Qt::transparent);
     graphics = std::make_unique<Graphics>(&surface);
@@ -59,6 +58,14 @@ void CanvasWidget::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, surface);
 }
 
+void CanvasWidget::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Painted as it shows, so that drawing on the surface right after Show() is not wiped by a first paint.
+    if (dirty_)
+        paintSurface(true);
+}
+
 void CanvasWidget::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
@@ -77,7 +84,12 @@ void CanvasWidget::resizeEvent(QResizeEvent* e)
 
 // ---- Canvas ----
 
-Canvas::Canvas(Window* window, std::string name) : Control(window, std::move(name), new CanvasWidget(this)) {}
+Canvas::Canvas(Window* window, std::string name) : Control(window, std::move(name), new CanvasWidget)
+{
+    canvas()->attach(this);
+    if (canvas()->isVisible())
+        canvas()->update(); // made on a window that shows already
+}
 
 Canvas::~Canvas()
 {

@@ -16,7 +16,9 @@ class Canvas;
 class CanvasWidget : public QWidget
 {
 public:
-    explicit CanvasWidget(Canvas* owner);
+    CanvasWidget();
+    // The canvas that paints it; until then (while the canvas is being built) nothing paints.
+    void attach(Canvas* owner) { owner_ = owner; }
 
     // Repaints the surface (erase, Backdrop, Paint) now.
     void paintSurface(bool erase);
@@ -35,10 +37,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QColor background() const;
-    Canvas* owner_;
+    Canvas* owner_ = nullptr;
     bool dirty_ = true;
     bool painting_ = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/Canvas.h"
+#include "platform/ControlArray.h"
 #include "platform/CheckBox.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -182,6 +184,87 @@ TEST(Canvas, ControlDrawsItsImageIntoAGraphics)
                 ++differing;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(pic.Pixel(5, 5), plat::RGB(255, 255, 255)); // outside the control's place
+}
+
+} // namespace
+
+#include "EventPump.h"
+#include "platform/Thread.h"
+
+namespace {
+
+class BodyThread : public plat::Thread
+{
+public:
+    explicit BodyThread(std::function<void()> body) : body_(std::move(body)) {}
+    ~BodyThread() override { Kill(); }
+
+protected:
+    void Event_Run() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+TEST(Canvas, ThreadDrawsStraightOntoTheCanvas)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    const int paintsBefore = w.paints;
+    BodyThread t([&] {
+        plat::Graphics& g = w.Roll.Graphics();
+        g.ForeColor(plat::RGB(255, 0, 0));
+        for (int x = 0; x < 100; x += 10) {
+            g.FillRect(x, 0, 10, 10);
+            plat::Thread::YieldToNext();
+        }
+    });
+    t.Run();
+    ASSERT_TRUE(plattest::pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    plattest::pumpFor(5);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 95, 5), red);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 5, 50), blue);
+    EXPECT_EQ(w.paints, paintsBefore);
+}
+
+TEST(Canvas, ModalWindowShownFromAThread)
+{
+    RecordingApp app;
+    CanvasWindow dialog;
+    bool returned = false;
+    BodyThread t([&] {
+        QTimer::singleShot(20, [&] { dialog.Close(); });
+        dialog.ShowModal();
+        returned = true;
+    });
+    t.Run();
+    ASSERT_TRUE(plattest::pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(dialog.isClosed());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Canvas, ArrayElementMadeOnAShownWindowPaints)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    plat::ControlArray<plat::Canvas> cells(&w, "cells");
+    cells->SetBounds(120, 10, 20, 20);
+    int paints = 0;
+    cells->Paint = [&](plat::Graphics& g) {
+        ++paints;
+        g.ForeColor(plat::RGB(255, 0, 0));
+        g.FillRect(0, 0, g.Width(), g.Height());
+    };
+    plat::Canvas& c1 = cells.Add(1);
+    c1.SetBounds(150, 10, 20, 20);
+    EXPECT_EQ(pixelOf(c1.widget(), 10, 10), red);
+    EXPECT_GE(paints, 1);
 }
 
 } // namespace
