@@ -9,6 +9,8 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -472,6 +474,57 @@ TEST(Window, CloseAllForQuitAsksEveryWindowFirst)
     EXPECT_FALSE(never.isClosed()); // never opened
     EXPECT_EQ(log, (std::vector<std::string>{"B CancelClose quitting", "A CancelClose quitting", "B Close",
                                              "A Close"}));
+}
+
+} // namespace
+
+namespace {
+
+class ContextWindow : public plat::Window
+{
+public:
+    std::vector<std::string> log;
+    bool Event_ConstructContextualMenu(plat::MenuItem& base, int x, int y) override
+    {
+        log.push_back("construct " + std::to_string(x) + "," + std::to_string(y));
+        base.Append("Event List");
+        base.Append("Piano Roll");
+        return true;
+    }
+    bool Event_ContextualMenuAction(plat::MenuItem& chosen) override
+    {
+        log.push_back("action " + chosen.Text());
+        return true;
+    }
+};
+
+TEST(Window, ContextualMenuOfTheWindow)
+{
+    RecordingApp app;
+    ContextWindow w;
+    w.Show();
+    QTimer::singleShot(20, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().at(1));
+        uitest::key(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(40, 50), w.content()->mapToGlobal(QPoint(40, 50)));
+    QApplication::sendEvent(w.content(), &e);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"construct 40,50", "action Piano Roll"}));
+}
+
+TEST(Window, FullScreenFrameAndSwitch)
+{
+    RecordingApp app;
+    plat::Window w;
+    w.Frame(plat::Window::FrameKind::FullScreen);
+    w.Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.FullScreen());
+    w.FullScreen(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.FullScreen());
 }
 
 } // namespace
