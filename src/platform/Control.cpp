@@ -11,7 +11,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace plat {
@@ -28,6 +27,8 @@ public:
         if (!w)
             return false;
         Control& c = *control_;
+        const bool mouseTarget = w == c.mouseWidget_;
+        const bool mainTarget = w == c.widget_;
         auto local = [&](QPointF p) {
             // Coordinates relative to the control's main widget.
             QPoint q = w->mapTo(c.widget_, p.toPoint());
@@ -36,6 +37,8 @@ public:
         switch (ev->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
+            if (!mouseTarget)
+                return false; // passed on from the widget that takes the mouse: seen there already
             auto* me = static_cast<QMouseEvent*>(ev);
             QPoint p = local(me->position());
             c.tracking_ = false;
@@ -47,6 +50,8 @@ public:
             return false;
         }
         case QEvent::MouseMove: {
+            if (!mouseTarget)
+                return false;
             auto* me = static_cast<QMouseEvent*>(ev);
             QPoint p = local(me->position());
             if (me->buttons() != Qt::NoButton) {
@@ -60,6 +65,8 @@ public:
             return false;
         }
         case QEvent::MouseButtonRelease: {
+            if (!mouseTarget)
+                return false;
             auto* me = static_cast<QMouseEvent*>(ev);
             if (c.tracking_) {
                 QPoint p = local(me->position());
@@ -70,9 +77,17 @@ public:
             }
             return false;
         }
-        case QEvent::Enter: c.Event_MouseEnter(); return false;
-        case QEvent::Leave: c.Event_MouseExit(); return false;
+        case QEvent::Enter:
+            if (mainTarget)
+                c.Event_MouseEnter();
+            return false;
+        case QEvent::Leave:
+            if (mainTarget)
+                c.Event_MouseExit();
+            return false;
         case QEvent::Wheel: {
+            if (!mouseTarget)
+                return false;
             auto* we = static_cast<QWheelEvent*>(ev);
             QPoint p = local(we->position());
             int dx = 0, dy = 0;
@@ -92,15 +107,25 @@ public:
             return true;
         }
         case QEvent::KeyPress: {
+            if (!mainTarget)
+                return false;
             auto* ke = static_cast<QKeyEvent*>(ev);
             std::string key = detail::keyText(ke);
             if (key.empty())
                 return false;
             return c.Event_KeyDown(key);
         }
-        case QEvent::FocusIn: c.Event_GotFocus(); return false;
-        case QEvent::FocusOut: c.Event_LostFocus(); return false;
+        case QEvent::FocusIn:
+            if (mainTarget)
+                c.Event_GotFocus();
+            return false;
+        case QEvent::FocusOut:
+            if (mainTarget)
+                c.Event_LostFocus();
+            return false;
         case QEvent::ContextMenu: {
+            if (!mouseTarget)
+                return false;
             auto* ce = static_cast<QContextMenuEvent*>(ev);
             QPoint p = local(ce->pos());
             MenuItem base("");
@@ -108,7 +133,6 @@ public:
                 return false;
             if (base.Count() == 0)
                 return true;
-            QPointer<QWidget> guard(w);
             MenuItem* chosen = base.PopUpAt(ce->globalPos().x(), ce->globalPos().y());
             if (chosen)
                 c.Event_ContextualMenuAction(*chosen);
@@ -133,6 +157,7 @@ Control::Control(Window* window, std::string name, QWidget* widget)
     widget_->setObjectName(QString::fromStdString(name_));
     widget_->setMouseTracking(true);
     filter_ = new ControlEventFilter(this);
+    mouseWidget_ = widget_;
     watch(widget_);
     widget_->show();
 }
@@ -150,6 +175,7 @@ void Control::watch(QWidget* w)
 {
     w->installEventFilter(filter_);
     w->setMouseTracking(true);
+    mouseWidget_ = w;
 }
 
 bool Control::guardedBool(const std::function<bool()>& f, bool fallback)

@@ -134,7 +134,8 @@ protected:
     // else to the window).
     virtual bool usesWheel() const { return false; }
 
-    // The widget that receives mouse, key and focus events (a scroll area's viewport, for instance).
+    // The widget that receives the mouse events (a scroll area's viewport); key and focus events come to
+    // the control's own widget.
     void watch(QWidget* w);
 
 private:
@@ -147,6 +148,7 @@ private:
     std::string name_;
     int index_ = -1;
     QWidget* widget_ = nullptr;
+    QWidget* mouseWidget_ = nullptr;
     ControlEventFilter* filter_ = nullptr;
     bool visible_ = true;
     Cursor cursor_ = Cursor::Standard;

@@ -364,7 +364,7 @@ void MenuItem::choose()
 
 // ---- MenuBar ----
 
-MenuBar::MenuBar()
+MenuBar::MenuBar() : context_(new QObject)
 {
     ShortcutRefresher::install(this);
 }
@@ -372,14 +372,14 @@ MenuBar::MenuBar()
 MenuBar::~MenuBar()
 {
     ShortcutRefresher::remove(this);
-    for (QMenuBar* b : bars_)
-        QObject::disconnect(b, nullptr, nullptr, nullptr);
+    delete context_; // no more calls from the Qt menu bars
+    items_.clear();  // the menus leave the Qt menu bars
 }
 
 void MenuBar::attach(QMenuBar* bar)
 {
     bars_.push_back(bar);
-    QObject::connect(bar, &QObject::destroyed, [this, bar] {
+    QObject::connect(bar, &QObject::destroyed, context_, [this, bar] {
         bars_.erase(std::remove(bars_.begin(), bars_.end(), bar), bars_.end());
     });
     for (auto& m : items_) {

@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QObject;
 
 namespace plat {
 
@@ -123,6 +124,7 @@ protected:
 
 private:
     std::vector<QMenuBar*> bars_;
+    QObject* context_ = nullptr; // receiver of the Qt menu bars' signals, gone with this bar
 };
 
 } // namespace plat

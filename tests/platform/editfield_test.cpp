@@ -159,3 +159,21 @@ TEST_F(FieldFixture, FocusEventsAndReadOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FieldFixture, MouseDownOnceForAPressInTheTextArea)
+{
+    w.Show();
+    int downs = 0;
+    sheet.MouseDown = [&](int, int) {
+        ++downs;
+        return false;
+    };
+    QWidget* viewport = static_cast<QTextEdit*>(sheet.widget())->viewport();
+    uitest::press(viewport, {10, 10});
+    uitest::release(viewport, {10, 10});
+    EXPECT_EQ(downs, 1);
+}
+
+} // namespace
