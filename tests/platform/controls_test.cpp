@@ -431,3 +431,31 @@ TEST(ControlArray, CopiedHandlersWithoutBinder)
 }
 
 } // namespace
+
+#include "platform/ComboBox.h"
+
+namespace {
+
+TEST(ComboBox, RowsIndexAndEditableText)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ComboBox pop(&w, "popBass");
+    for (int i = 0; i <= 10; ++i)
+        pop.AddRow(std::to_string(i));
+    int changes = 0, texts = 0;
+    pop.Change = [&] { ++changes; };
+    pop.TextChange = [&] { ++texts; };
+    pop.ListIndex(0);
+    EXPECT_EQ(changes, 1);
+    pop.ListIndex(7);
+    EXPECT_EQ(pop.ListIndex(), 7);
+    EXPECT_EQ(pop.Text(), "7");
+    pop.Text("typed");
+    EXPECT_EQ(pop.Text(), "typed");
+    EXPECT_GE(texts, 1);
+    EXPECT_EQ(pop.ListIndex(), 7); // typing selects no row
+    EXPECT_STREQ(pop.Kind(), "ComboBox");
+}
+
+} // namespace
