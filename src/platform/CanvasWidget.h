@@ -15,7 +15,7 @@ class Canvas;
 
 class CanvasWidget : public QWidget
 {
-public:
+  public:
     CanvasWidget();
     // The canvas that paints it; until then (while the canvas is being built) nothing paints.
     void attach(Canvas* owner) { owner_ = owner; }
@@ -34,12 +34,12 @@ public:
     QImage surface;
     std::unique_ptr<Graphics> graphics; // on surface, for drawing outside Paint
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     QColor background() const;
     Canvas* owner_ = nullptr;
     bool dirty_ = true;

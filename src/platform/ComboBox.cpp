@@ -6,7 +6,10 @@
 namespace plat {
 
 namespace {
-QComboBox* box(const Control* c) { return static_cast<QComboBox*>(c->widget()); }
+QComboBox* box(const Control* c)
+{
+    return static_cast<QComboBox*>(c->widget());
+}
 } // namespace
 
 ComboBox::ComboBox(Window* window, std::string name) : PopupMenu(window, std::move(name))
@@ -17,7 +20,10 @@ ComboBox::ComboBox(Window* window, std::string name) : PopupMenu(window, std::mo
     QObject::connect(box(this), &QComboBox::editTextChanged, widget(), [this](const QString&) { Event_TextChange(); });
 }
 
-std::string ComboBox::Text() const { return box(this)->currentText().toStdString(); }
+std::string ComboBox::Text() const
+{
+    return box(this)->currentText().toStdString();
+}
 
 void ComboBox::Text(const std::string& text)
 {
@@ -26,8 +32,7 @@ void ComboBox::Text(const std::string& text)
 
 void ComboBox::Event_TextChange()
 {
-    if (TextChange)
-        guarded(TextChange);
+    if (TextChange) guarded(TextChange);
 }
 
 void ComboBox::CopyDesignFrom(const Control& other)

@@ -8,7 +8,7 @@ namespace plat {
 // Rows, ListIndex and Change work as in PopupMenu; Text is the field's text, and typing runs TextChange.
 class ComboBox : public PopupMenu
 {
-public:
+  public:
     ComboBox(Window* window, std::string name);
     const char* Kind() const override { return "ComboBox"; }
 

@@ -23,7 +23,7 @@ class ControlEventFilter;
 // Application::runGuarded, so an exception ends the handler and reaches the application's UnhandledException.
 class Control
 {
-public:
+  public:
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -122,7 +122,7 @@ public:
     virtual bool Event_ConstructContextualMenu(MenuItem& base, int x, int y);
     virtual bool Event_ContextualMenuAction(MenuItem& chosen);
 
-protected:
+  protected:
     // widget: the control's Qt widget, made by the concrete class; the control takes it over.
     Control(Window* window, std::string name, QWidget* widget);
 
@@ -138,7 +138,7 @@ protected:
     // the control's own widget.
     void watch(QWidget* w);
 
-private:
+  private:
     friend class ControlEventFilter;
     friend class Window;
     friend class TabPanel;

@@ -15,10 +15,9 @@ namespace plat {
 //
 // Handlers that need to know their element are bound with Bind(): the binder runs for element 0 at once and
 // for every element made later, with the element and its index.
-template <class T>
-class ControlArray
+template <class T> class ControlArray
 {
-public:
+  public:
     ControlArray(Window* window, std::string name) : window_(window), name_(std::move(name))
     {
         auto first = std::make_unique<T>(window_, name_);
@@ -33,8 +32,7 @@ public:
     T* operator()(int index) const
     {
         for (const auto& e : elements_) {
-            if (e->Index() == index)
-                return e.get();
+            if (e->Index() == index) return e.get();
         }
         return nullptr;
     }
@@ -54,10 +52,8 @@ public:
     // an element that already has that Index is returned as it is.
     T& Add(int index = -1)
     {
-        if (index < 0)
-            index = LastIndex() + 1;
-        if (T* existing = (*this)(index))
-            return *existing;
+        if (index < 0) index = LastIndex() + 1;
+        if (T* existing = (*this)(index)) return *existing;
         auto e = std::make_unique<T>(window_, name_);
         e->CopyDesignFrom(first());
         e->Index(index);
@@ -65,16 +61,14 @@ public:
             b(*e, index);
         T& ref = *e;
         elements_.push_back(std::move(e));
-        if (window_ && window_->isOpened())
-            ref.open(); // made after its window opened: its Open runs now
+        if (window_ && window_->isOpened()) ref.open(); // made after its window opened: its Open runs now
         return ref;
     }
 
     // Removes a run-time element (element 0 stays).
     void Remove(int index)
     {
-        if (index == 0)
-            return;
+        if (index == 0) return;
         for (auto it = elements_.begin(); it != elements_.end(); ++it) {
             if ((*it)->Index() == index) {
                 elements_.erase(it);
@@ -93,7 +87,7 @@ public:
     auto begin() const { return elements_.begin(); }
     auto end() const { return elements_.end(); }
 
-private:
+  private:
     Window* window_;
     std::string name_;
     std::vector<std::unique_ptr<T>> elements_;

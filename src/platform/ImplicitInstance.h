@@ -9,8 +9,7 @@ namespace plat {
 // one is deleted from the event loop once the handlers running now have returned.
 //
 //     Sequencer& sequencer() { return plat::ImplicitInstance<Sequencer>(); }
-template <class W>
-W& ImplicitInstance()
+template <class W> W& ImplicitInstance()
 {
     static W* current = nullptr;
     if (current && current->isClosed()) {

@@ -28,7 +28,7 @@ class ContentWidget;
 // Close, and hides the window; a closed window is not shown again (its accessor makes a new one).
 class Window
 {
-public:
+  public:
     enum class FrameKind { Document, Modal, MovableModal, FullScreen };
 
     Window();
@@ -185,7 +185,7 @@ public:
     QWidget* widget() const;
     QWidget* content() const;
 
-private:
+  private:
     friend class Control;
     friend class WindowWidget;
     friend class ContentWidget;

@@ -1,6 +1,6 @@
 #include "platform/Canvas.h"
-#include "platform/ControlArray.h"
 #include "platform/CheckBox.h"
+#include "platform/ControlArray.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "platform/Window.h"
@@ -20,7 +20,7 @@ const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 128, 0);
 
 class CanvasWindow : public plat::Window
 {
-public:
+  public:
     plat::Canvas Roll{this, "Roll"};
     int paints = 0;
     bool paintAll = true;
@@ -72,8 +72,8 @@ TEST(Canvas, DrawingOutsidePaintShowsOnScreen)
     QApplication::processEvents(); // the scheduled update
     EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), red);
     EXPECT_EQ(pixelOf(w.Roll.widget(), 50, 50), blue); // the rest as painted
-    EXPECT_EQ(w.paints, paintsBefore);                  // showing the drawing runs no Paint
-    EXPECT_EQ(pixelOf(w.content(), 25, 25), red);       // also in the window's image
+    EXPECT_EQ(w.paints, paintsBefore);                 // showing the drawing runs no Paint
+    EXPECT_EQ(pixelOf(w.content(), 25, 25), red);      // also in the window's image
 }
 
 TEST(Canvas, RefreshRepaintsAtOnceAndReplacesOutsideDrawing)
@@ -147,7 +147,7 @@ TEST(Canvas, WindowRefreshRepaintsCanvases)
 
 class PaintedWindow : public plat::Window
 {
-public:
+  public:
     void Event_Paint(plat::Graphics& g) override
     {
         g.ForeColor(plat::RGB(255, 0, 0));
@@ -180,8 +180,7 @@ TEST(Canvas, ControlDrawsItsImageIntoAGraphics)
     int differing = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x)
-            if (pic.Pixel(x + 10, y + 10).rgb() != (expected.pixel(x, y) & 0xFFFFFF))
-                ++differing;
+            if (pic.Pixel(x + 10, y + 10).rgb() != (expected.pixel(x, y) & 0xFFFFFF)) ++differing;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(pic.Pixel(5, 5), plat::RGB(255, 255, 255)); // outside the control's place
 }
@@ -195,14 +194,14 @@ namespace {
 
 class BodyThread : public plat::Thread
 {
-public:
+  public:
     explicit BodyThread(std::function<void()> body) : body_(std::move(body)) {}
     ~BodyThread() override { Kill(); }
 
-protected:
+  protected:
     void Event_Run() override { body_(); }
 
-private:
+  private:
     std::function<void()> body_;
 };
 

@@ -377,7 +377,7 @@ TEST(Control, CommonProperties)
 
 class ArrayWindow : public plat::Window
 {
-public:
+  public:
     plat::ControlArray<plat::PushButton> keys{this, "keys"};
     std::vector<int> pressed;
     ArrayWindow()

@@ -5,8 +5,8 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -70,8 +70,7 @@ TEST(Menu, ShortcutsCaptionsAndKinds)
 {
     auto bar = makeBar();
     EXPECT_EQ(bar->Child("FileNewMidiFile")->qaction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-    EXPECT_EQ(bar->Child("FileSaveMidiFileAs")->qaction()->shortcut(),
-              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(bar->Child("FileSaveMidiFileAs")->qaction()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     EXPECT_EQ(bar->Child("FilePreference")->qaction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(bar->Child("FilePreference")->qaction()->menuRole(), QAction::PreferencesRole);
     EXPECT_EQ(bar->Child("FileQuit")->qaction()->menuRole(), QAction::QuitRole);
@@ -87,7 +86,7 @@ TEST(Menu, ShortcutsCaptionsAndKinds)
 
 class MenuWindow : public plat::Window
 {
-public:
+  public:
     std::vector<std::string>* log;
     explicit MenuWindow(std::vector<std::string>* l) : log(l)
     {
@@ -140,8 +139,7 @@ struct EnableProbeApp : RecordingApp
     void Event_EnableMenuItems() override
     {
         RecordingApp::Event_EnableMenuItems();
-        if (bar)
-            newEnabledSeen.push_back(bar->Child("FileNewMidiFile")->Enabled());
+        if (bar) newEnabledSeen.push_back(bar->Child("FileNewMidiFile")->Enabled());
     }
 };
 
@@ -159,7 +157,7 @@ TEST(Menu, EnableMenuItemsRunsBeforeAMenuOpensAfterAutoEnable)
     QMenu* file = bar->Child("FileMenu")->qmenu();
     emit file->aboutToShow();
     ASSERT_EQ(app.log, (std::vector<std::string>{"EnableMenuItems"}));
-    EXPECT_EQ(app.newEnabledSeen, (std::vector<bool>{true})); // auto-enable ran first
+    EXPECT_EQ(app.newEnabledSeen, (std::vector<bool>{true}));  // auto-enable ran first
     EXPECT_FALSE(bar->Child("FileSaveMidiFileAs")->Enabled()); // no handler anywhere
     EXPECT_FALSE(bar->Child("FileSaveMidiFileAs")->qaction()->isEnabled());
     EXPECT_TRUE(bar->Child("FileQuit")->Enabled());
@@ -265,9 +263,8 @@ TEST(Menu, ContextualMenuOfAControl)
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 7), viewport->mapToGlobal(QPoint(5, 7)));
     QApplication::sendEvent(viewport, &e);
     const QPoint inField = viewport->mapTo(field.widget(), QPoint(5, 7));
-    EXPECT_EQ(log, (std::vector<std::string>{"construct " + std::to_string(inField.x()) + "," +
-                                                 std::to_string(inField.y()),
-                                             "action Edit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "construct " + std::to_string(inField.x()) + "," + std::to_string(inField.y()), "action Edit"}));
 }
 
 TEST(Menu, QuitItemWithoutHandlerQuits)

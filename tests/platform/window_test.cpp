@@ -20,7 +20,7 @@ namespace {
 
 class LogWindow : public plat::Window
 {
-public:
+  public:
     std::vector<std::string> log;
     bool refuse = false;
     bool trackWindowDrag = false;
@@ -51,7 +51,10 @@ public:
         log.push_back("Down " + std::to_string(x) + "," + std::to_string(y));
         return trackWindowDrag;
     }
-    void Event_MouseDrag(int x, int y) override { log.push_back("Drag " + std::to_string(x) + "," + std::to_string(y)); }
+    void Event_MouseDrag(int x, int y) override
+    {
+        log.push_back("Drag " + std::to_string(x) + "," + std::to_string(y));
+    }
     void Event_MouseUp(int x, int y) override { log.push_back("Up " + std::to_string(x) + "," + std::to_string(y)); }
     bool Event_MouseWheel(int x, int y, int dx, int dy) override
     {
@@ -321,7 +324,7 @@ namespace {
 
 class Registry : public plat::Window
 {
-public:
+  public:
     static inline int made = 0;
     static inline int opened = 0;
     static inline int deleted = 0;
@@ -368,7 +371,7 @@ namespace {
 
 class StateWindow : public plat::Window
 {
-public:
+  public:
     std::string name;
     std::vector<std::string>* log;
     StateWindow(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
@@ -442,7 +445,7 @@ namespace {
 
 class QuitWindow : public plat::Window
 {
-public:
+  public:
     std::string name;
     std::vector<std::string>* log;
     bool refuse = false;
@@ -472,8 +475,8 @@ TEST(Window, CloseAllForQuitAsksEveryWindowFirst)
     EXPECT_TRUE(a.isClosed());
     EXPECT_TRUE(b.isClosed());
     EXPECT_FALSE(never.isClosed()); // never opened
-    EXPECT_EQ(log, (std::vector<std::string>{"B CancelClose quitting", "A CancelClose quitting", "B Close",
-                                             "A Close"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"B CancelClose quitting", "A CancelClose quitting", "B Close", "A Close"}));
 }
 
 } // namespace
@@ -482,7 +485,7 @@ namespace {
 
 class ContextWindow : public plat::Window
 {
-public:
+  public:
     std::vector<std::string> log;
     bool Event_ConstructContextualMenu(plat::MenuItem& base, int x, int y) override
     {
