@@ -531,3 +531,27 @@ TEST(Window, FullScreenFrameAndSwitch)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Window, SetFocusInAnInactiveWindowStillRunsLostFocus)
+{
+    RecordingApp app;
+    plat::Window a, other;
+    plat::EditField field(&a, "txtFrom");
+    int lost = 0;
+    field.LostFocus = [&] { ++lost; };
+    a.Show();
+    QApplication::processEvents();
+    field.SetFocus();
+    other.Show();
+    other.widget()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(a.IsActive());
+    EXPECT_EQ(lost, 0); // switching windows keeps the field's focus
+    a.SetFocus();
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(a.Focus(), nullptr);
+}
+
+} // namespace
