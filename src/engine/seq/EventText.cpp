@@ -103,14 +103,9 @@ bool parseHex(std::string_view text, std::string& bytes)
             v = ch - 'A' + 10;
         else if (ch >= 'a' && ch <= 'f')
             v = ch - 'a' + 10;
-        else if (ch == ' ' || ch == '\t' || ch == ',' || ch == '\r' || ch == '\n') {
-            if (high >= 0) // a single digit between blanks is one byte
-            {
-                out += static_cast<char>(high);
-                high = -1;
-            }
-            continue;
-        } else
+        else if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n')
+            continue; // blanks only separate; digits pair up over them
+        else
             return false;
         if (high < 0) {
             high = v;
@@ -120,7 +115,7 @@ bool parseHex(std::string_view text, std::string& bytes)
         }
     }
     if (high >= 0)
-        out += static_cast<char>(high);
+        return false; // an odd number of digits
     bytes = std::move(out);
     return true;
 }

@@ -16,7 +16,8 @@ int kindForName(std::string_view name);
 
 // "F0 7E 7F 09 01 F7 ": two upper-case hex digits and a blank per byte.
 std::string hexText(std::string_view bytes);
-// Accepts upper or lower case, with or without blanks; false on any other character or an odd digit count.
+// Accepts upper or lower case, with or without blanks between the digit pairs; false on any other character
+// or an odd number of digits.
 bool parseHex(std::string_view text, std::string& bytes);
 
 std::string value1Text(const Event& e);
