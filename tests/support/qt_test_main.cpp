@@ -1,4 +1,7 @@
-// Test entry point for suites that need Qt: a QApplication exists before any test runs.
+// Test entry point for suites that need Qt: a QApplication exists before any test runs, and a dialog that
+// a test did not script fails that test even where the program catches the exception it throws.
+#include "platform/Dialogs.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +11,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    plat::DialogScript::onUnexpected([](const std::string& what) { ADD_FAILURE() << "Unexpected dialog: " << what; });
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,379 @@
+#include "engine/smf/SmfReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace tq::smf {
+
+namespace {
+
+constexpr std::uint64_t kMaxTick = 0x7FFFFFFF;
+constexpr std::size_t kMaxFileSize = 0xFFFFFFFFu; // payload offsets are 32-bit
+
+const char* const kNotMidi = "Not a MIDI file";
+const char* const kTruncated = "Truncated MIDI file";
+
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+std::uint16_t be16(const std::uint8_t* p)
+{
+    return std::uint16_t((p[0] << 8) | p[1]);
+}
+
+std::uint32_t le32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+}
+
+std::string trackText(int number)
+{
+    return "track " + std::to_string(number);
+}
+
+class Reader
+{
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : d_(data), n_(size) {}
+
+    bool run(File& f);
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(std::string message)
+    {
+        error_ = std::move(message);
+        return false;
+    }
+    // A chunk header (4 printable ASCII bytes and a length) starts at q and lies inside the data.
+    bool isChunkHeader(std::size_t q) const
+    {
+        if (q > n_ || n_ - q < 8)
+            return false;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (d_[q + i] < 0x20 || d_[q + i] > 0x7E)
+                return false;
+        return true;
+    }
+    // ... and its data ends inside the data too.
+    bool isWholeChunk(std::size_t q) const { return isChunkHeader(q) && be32(d_ + q + 4) <= n_ - q - 8; }
+
+    bool readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool lengthPastEnd, int number,
+                   std::size_t& next);
+
+    const std::uint8_t* d_;
+    std::size_t n_;
+    std::string error_;
+};
+
+bool Reader::run(File& f)
+{
+    if (n_ < 4 || std::memcmp(d_, "MThd", 4) != 0)
+        return fail(kNotMidi);
+    if (n_ < 14)
+        return fail(kTruncated);
+    const std::uint32_t headerLength = be32(d_ + 4);
+    if (headerLength < 6 || headerLength > n_ - 8)
+        return fail("Damaged MIDI file: the header length is wrong");
+    const std::uint16_t format = be16(d_ + 8);
+    const std::uint16_t declaredTracks = be16(d_ + 10);
+    const std::uint16_t division = be16(d_ + 12);
+    if (format > 2)
+        return fail("Unsupported MIDI file format " + std::to_string(format));
+    if (division & 0x8000)
+        return fail("SMPTE time division is not supported");
+    if (division == 0)
+        return fail("Damaged MIDI file: the time division is 0");
+
+    f.format = format == 0 ? 0 : 1;
+    if (format == 2)
+        f.warnings.push_back("Format 2 MIDI file read as format 1");
+    f.division = division;
+    f.payload.reserve(n_);
+    f.tracks.reserve(std::min<std::size_t>(declaredTracks, (n_ - 14) / 8 + 1));
+
+    std::size_t p = 8 + std::size_t(headerLength);
+    bool lastWasTrack = false;
+    while (p < n_) {
+        std::size_t at = p;
+        if (!isChunkHeader(at)) {
+            if (lastWasTrack && isWholeChunk(at - 1)) {
+                at = at - 1;
+                f.warnings.push_back("A chunk after " + trackText(int(f.tracks.size())) + " starts one byte early");
+            } else if (lastWasTrack && isWholeChunk(at + 1)) {
+                at = at + 1;
+                f.warnings.push_back("A chunk after " + trackText(int(f.tracks.size())) + " starts one byte late");
+            } else {
+                f.warnings.push_back(std::to_string(n_ - p) + " bytes of trailing data ignored");
+                break;
+            }
+        }
+        const std::uint8_t* id = d_ + at;
+        const std::size_t begin = at + 8;
+        const std::uint64_t declaredEnd = std::uint64_t(begin) + be32(d_ + at + 4);
+        const bool pastEnd = declaredEnd > n_;
+        const std::size_t end = pastEnd ? n_ : std::size_t(declaredEnd);
+        if (std::memcmp(id, "MTrk", 4) == 0) {
+            const int number = int(f.tracks.size()) + 1;
+            if (!readTrack(f, begin, end, pastEnd, number, p))
+                return false;
+            lastWasTrack = true;
+        } else {
+            Chunk c;
+            std::memcpy(c.id, id, 4);
+            c.data.assign(d_ + begin, d_ + end);
+            if (pastEnd)
+                f.warnings.push_back("Chunk " + std::string(c.id, 4) + " runs past the end of the file");
+            f.otherChunks.push_back(std::move(c));
+            p = end;
+            lastWasTrack = false;
+        }
+    }
+
+    if (f.tracks.empty())
+        return fail(declaredTracks > 0 ? kTruncated : "The MIDI file holds no tracks");
+    if (f.tracks.size() != declaredTracks)
+        f.warnings.push_back("The header announces " + std::to_string(declaredTracks) + " tracks, the file holds " +
+                             std::to_string(f.tracks.size()));
+    if (f.format == 0 && f.tracks.size() > 1) {
+        f.format = 1;
+        f.warnings.push_back("Format 0 MIDI file with several tracks read as format 1");
+    }
+    return true;
+}
+
+// Reads the events of one MTrk chunk whose data is [begin, chunkEnd) (chunkEnd already limited to the data).
+// Sets next to where the following chunk starts.
+bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool lengthPastEnd, int number,
+                       std::size_t& next)
+{
+    Track t;
+    // Room for the events a chunk of this size holds. Chunks whose length runs past the end of the file overlap
+    // the chunks after them: no reserve for those, so that many such tracks cannot add up to a huge allocation.
+    if (!lengthPastEnd)
+        t.events.reserve((chunkEnd - begin) / 3 + 1);
+
+    const std::uint8_t* const d = d_;
+    std::size_t limit = chunkEnd;
+    bool extended = false;
+    std::size_t p = begin;
+    std::uint64_t tick = 0;
+    std::uint8_t running = 0;
+    bool ended = false;
+    std::size_t eventStart = p;
+    // State when the track was extended past its chunk, to fall back to if the extension does not parse.
+    std::size_t keptEvents = 0, keptPayload = 0, keptEnd = 0;
+
+    // A track length that is too short: the track's events go on after the chunk end (no chunk header there).
+    auto extend = [&]() {
+        if (extended || limit >= n_ || isChunkHeader(limit))
+            return false;
+        keptEvents = t.events.size();
+        keptPayload = f.payload.size();
+        keptEnd = eventStart;
+        limit = n_;
+        extended = true;
+        f.warnings.push_back("The length of " + trackText(number) + " is wrong");
+        return true;
+    };
+    // count more bytes are available from p.
+    auto have = [&](std::size_t count) { return count <= limit - p || (extend() && count <= limit - p); };
+    auto cut = [&]() {
+        return fail(limit == n_ ? std::string(kTruncated)
+                                : "Damaged MIDI file: an event runs past the end of " + trackText(number));
+    };
+    auto readVlq = [&](std::uint32_t& value) {
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (!have(1))
+                return cut();
+            const std::uint8_t b = d[p++];
+            value = (value << 7) | (b & 0x7F);
+            if (!(b & 0x80))
+                return true;
+        }
+        return fail("Damaged MIDI file: a number longer than 4 bytes in " + trackText(number));
+    };
+
+    auto parse = [&]() {
+        while (!ended) {
+            eventStart = p;
+            if (p >= limit && !extend())
+                break;
+            std::uint32_t delta;
+            if (!readVlq(delta))
+                return false;
+            tick += delta;
+            if (tick > kMaxTick)
+                return fail("The MIDI file is too long: its ticks exceed the 32-bit range");
+            if (!have(1))
+                return cut();
+
+            RawEvent e;
+            e.tick = std::uint32_t(tick);
+            std::uint8_t status = d[p];
+            if (status & 0x80) {
+                ++p;
+            } else {
+                if (!running)
+                    return fail("Damaged MIDI file: running status without a previous status in " +
+                                trackText(number));
+                status = running;
+            }
+            e.status = status;
+
+            if (status < 0xF0) {
+                running = status;
+                const std::uint8_t type = status & 0xF0;
+                const std::size_t count = (type == 0xC0 || type == 0xD0) ? 1 : 2;
+                if (!have(count))
+                    return cut();
+                e.d1 = d[p];
+                e.d2 = count == 2 ? d[p + 1] : 0;
+                if ((e.d1 | e.d2) & 0x80)
+                    return fail("Damaged MIDI file: a status byte where a data byte belongs in " +
+                                trackText(number));
+                p += count;
+            } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+                if (status == 0xFF) {
+                    if (!have(1))
+                        return cut();
+                    e.meta = d[p++];
+                }
+                std::uint32_t length;
+                if (!readVlq(length))
+                    return false;
+                if (!have(length))
+                    return cut();
+                if (status == 0xFF && e.meta == 0x2F) {
+                    ended = true; // end-of-track keeps no payload
+                } else {
+                    e.offset = std::uint32_t(f.payload.size());
+                    e.length = length;
+                    f.payload.insert(f.payload.end(), d + p, d + p + length);
+                }
+                p += length;
+            } else {
+                static const char digits[] = "0123456789ABCDEF";
+                const char hex[] = {'0', 'x', digits[status >> 4], digits[status & 15], 0};
+                return fail(std::string("Damaged MIDI file: unexpected status byte ") + hex + " in " +
+                            trackText(number));
+            }
+            t.events.push_back(e);
+        }
+        return true;
+    };
+
+    if (!parse()) {
+        if (!extended)
+            return false;
+        // What follows the chunk is not the rest of the track after all: keep the track as its chunk held it.
+        t.events.resize(keptEvents);
+        f.payload.resize(keptPayload);
+        p = keptEnd;
+        ended = false;
+        extended = false;
+        error_.clear();
+        f.warnings.pop_back();
+    }
+
+    if (!ended) {
+        RawEvent e;
+        e.tick = t.events.empty() ? 0 : t.events.back().tick;
+        e.status = 0xFF;
+        e.meta = 0x2F;
+        t.events.push_back(e);
+        f.warnings.push_back(trackText(number) + " has no end-of-track event; one was added");
+    }
+
+    if (extended || lengthPastEnd) {
+        next = p; // the declared length is wrong: the next chunk follows the end-of-track
+        if (lengthPastEnd && !extended)
+            f.warnings.push_back("The length of " + trackText(number) + " runs past the end of the file");
+    } else {
+        if (p < chunkEnd)
+            f.warnings.push_back(std::to_string(chunkEnd - p) + " bytes after the end of " + trackText(number) +
+                                 " ignored");
+        next = chunkEnd;
+    }
+    f.tracks.push_back(std::move(t));
+    return true;
+}
+
+// The SMF inside a RIFF "RMID" file: the body of its "data" chunk.
+bool unwrapRiff(const std::uint8_t*& data, std::size_t& size, std::vector<std::string>& warnings, std::string& error)
+{
+    const std::uint32_t riffSize = le32(data + 4);
+    if (riffSize < 4) {
+        error = "Damaged RIFF MIDI file: the RIFF size is wrong";
+        return false;
+    }
+    std::size_t end = size;
+    if (std::uint64_t(riffSize) + 8 < size)
+        end = std::size_t(riffSize) + 8;
+    else if (std::uint64_t(riffSize) + 8 > size)
+        warnings.push_back("The RIFF size runs past the end of the file");
+    std::size_t q = 12;
+    while (q <= end && end - q >= 8) {
+        const std::uint32_t length = le32(data + q + 4);
+        const std::size_t body = q + 8;
+        if (std::memcmp(data + q, "data", 4) == 0) {
+            std::size_t bodyEnd = end;
+            if (length <= end - body)
+                bodyEnd = body + length;
+            else
+                warnings.push_back("The RIFF data chunk runs past the end of the file");
+            data += body;
+            size = bodyEnd - body;
+            return true;
+        }
+        if (length > end - body)
+            break;
+        q = body + length + (length & 1);
+    }
+    error = "Damaged RIFF MIDI file: no MIDI data found in it";
+    return false;
+}
+
+} // namespace
+
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error)
+{
+    try {
+        if (data == nullptr)
+            size = 0;
+        if (size > kMaxFileSize) {
+            error = "The MIDI file is too large";
+            return false;
+        }
+        std::vector<std::string> riffWarnings;
+        if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0) {
+            if (std::memcmp(data + 8, "RMID", 4) != 0) {
+                error = kNotMidi;
+                return false;
+            }
+            if (!unwrapRiff(data, size, riffWarnings, error))
+                return false;
+        }
+        File f;
+        f.warnings = std::move(riffWarnings);
+        Reader reader(data, size);
+        if (!reader.run(f)) {
+            error = reader.error();
+            return false;
+        }
+        out = std::move(f);
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory to read the MIDI file";
+    } catch (...) {
+        error = "The MIDI file could not be read";
+    }
+    return false;
+}
+
+} // namespace tq::smf

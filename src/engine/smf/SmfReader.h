@@ -1,0 +1,28 @@
+#pragma once
+
+// Reads a Standard MIDI File from memory into its raw form (SmfFile.h).
+//
+// Accepts formats 0, 1 and 2 (format 2, and format 0 with several tracks, come back as format 1), a RIFF "RMID"
+// wrapper, running status (also after meta and system exclusive events, as real files use it), F0 and F7 system
+// exclusive packets, every meta event, and chunks other than MTrk (kept byte-exact in File::otherChunks).
+// Tolerates what real files do and notes each repair in File::warnings: a wrong track length (too long at the end of
+// the file, or too short where the track's events go on), a missing end-of-track (one is added at the track's last
+// tick), trailing garbage, an unknown chunk one byte early or late after a track.
+// Every track ends with exactly one end-of-track meta event, stored with no payload.
+// Refuses, with an English message, what cannot be read: SMPTE divisions, broken structure, a variable-length number
+// longer than 4 bytes, ticks beyond 2^31 - 1 (the engine's ticks are int32), events cut by the end of the data.
+// Never reads past the buffer, never allocates more than a small multiple of the data size, never throws.
+
+#include "engine/smf/SmfFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tq::smf {
+
+// On success fills out (replacing what it held) and returns true. On failure returns false, puts the reason in
+// error and leaves out untouched.
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error);
+
+} // namespace tq::smf

@@ -1,0 +1,412 @@
+#include "platform/Graphics.h"
+
+#include "platform/Picture.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+QColor toQColor(Color c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+// Convex hull of a point set (monotone chain), for the area swept by a rectangular pen.
+QPolygon convexHull(std::vector<QPoint> pts)
+{
+    std::sort(pts.begin(), pts.end(),
+              [](const QPoint& a, const QPoint& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    if (pts.size() < 3) return QPolygon(QList<QPoint>(pts.begin(), pts.end()));
+    auto cross = [](const QPoint& o, const QPoint& a, const QPoint& b) {
+        return qint64(a.x() - o.x()) * (b.y() - o.y()) - qint64(a.y() - o.y()) * (b.x() - o.x());
+    };
+    std::vector<QPoint> hull(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
+            --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0)
+            --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k - 1);
+    return QPolygon(QList<QPoint>(hull.begin(), hull.end()));
+}
+
+// Size in drawing coordinates: images and pixmaps count device pixels, which a painter scales by their
+// device pixel ratio.
+QSize logicalSize(const QPaintDevice* device)
+{
+    if (!device) return QSize(0, 0);
+    const int type = device->devType();
+    if (type == QInternal::Image || type == QInternal::Pixmap) {
+        const double ratio = device->devicePixelRatioF();
+        if (ratio > 0 && ratio != 1.0) return QSize(int(device->width() / ratio), int(device->height() / ratio));
+    }
+    return QSize(device->width(), device->height());
+}
+
+} // namespace
+
+// Gives a ready painter for one operation: the caller's painter (state saved and restored) or a new one
+// on the device. Applies the origin and clip of a Clip surface. isActive() is false when nothing can be
+// drawn (empty surface, painter not active).
+class Graphics::PainterScope
+{
+  public:
+    explicit PainterScope(Graphics& g) : root_(*g.root_)
+    {
+        root_.beforeDraw();
+        if (root_.painter_) {
+            if (!root_.painter_->isActive()) return;
+            p_ = root_.painter_;
+            p_->save();
+            saved_ = true;
+        } else {
+            if (!root_.device_ || root_.device_->width() <= 0 || root_.device_->height() <= 0) return;
+            own_.emplace();
+            if (!own_->begin(root_.device_)) {
+                own_.reset();
+                return;
+            }
+            p_ = &*own_;
+        }
+        p_->setRenderHint(QPainter::Antialiasing, false);
+        if (g.clipped_) p_->setClipRect(QRect(g.clipX_, g.clipY_, g.clipW_, g.clipH_), Qt::IntersectClip);
+        if (g.originX_ || g.originY_) p_->translate(g.originX_, g.originY_);
+    }
+    ~PainterScope()
+    {
+        if (saved_) p_->restore();
+    }
+    PainterScope(const PainterScope&) = delete;
+    PainterScope& operator=(const PainterScope&) = delete;
+
+    bool isActive() const { return p_ != nullptr; }
+    QPainter* operator->() const { return p_; }
+    QPainter* get() const { return p_; }
+    const QPaintDevice* device() const { return root_.painter_ ? root_.painter_->device() : root_.device_; }
+
+  private:
+    Graphics& root_;
+    std::optional<QPainter> own_;
+    QPainter* p_ = nullptr;
+    bool saved_ = false;
+};
+
+Graphics::Graphics(QPaintDevice* device) : device_(device) {}
+
+Graphics::Graphics(QPainter* painter) : painter_(painter) {}
+
+Graphics::Graphics(QPainter* painter, int width, int height)
+    : painter_(painter), width_(std::max(0, width)), height_(std::max(0, height))
+{
+}
+
+Graphics::~Graphics() = default;
+
+int Graphics::Width() const
+{
+    if (width_ >= 0) return width_;
+    return logicalSize(device_ ? device_ : painter_ ? painter_->device() : nullptr).width();
+}
+
+int Graphics::Height() const
+{
+    if (height_ >= 0) return height_;
+    return logicalSize(device_ ? device_ : painter_ ? painter_->device() : nullptr).height();
+}
+
+void Graphics::changed()
+{
+    if (root_->touched_) root_->touched_();
+    if (onChanged) onChanged();
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2)
+{
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        const QColor c = toQColor(foreColor_);
+        if (x1 == x2 || y1 == y2) {
+            p->fillRect(QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + penWidth_,
+                              std::abs(y2 - y1) + penHeight_),
+                        c);
+        } else if (penWidth_ == 1 && penHeight_ == 1) {
+            QPen pen(c, 1);
+            pen.setCosmetic(false);
+            p->setPen(pen);
+            p->drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
+            // Both end points belong to the line.
+            p->fillRect(QRect(x1, y1, 1, 1), c);
+            p->fillRect(QRect(x2, y2, 1, 1), c);
+        } else {
+            const int w = penWidth_, h = penHeight_;
+            QPolygon hull = convexHull({{x1, y1},
+                                        {x1 + w, y1},
+                                        {x1, y1 + h},
+                                        {x1 + w, y1 + h},
+                                        {x2, y2},
+                                        {x2 + w, y2},
+                                        {x2, y2 + h},
+                                        {x2 + w, y2 + h}});
+            p->setPen(Qt::NoPen);
+            p->setBrush(c);
+            p->drawPolygon(hull);
+        }
+    }
+    changed();
+}
+
+void Graphics::FillRect(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->fillRect(QRect(x, y, width, height), toQColor(foreColor_));
+    }
+    changed();
+}
+
+void Graphics::DrawRect(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        const QColor c = toQColor(foreColor_);
+        const int pw = std::min(penWidth_, width), ph = std::min(penHeight_, height);
+        p->fillRect(QRect(x, y, width, ph), c);
+        p->fillRect(QRect(x, y + height - ph, width, ph), c);
+        p->fillRect(QRect(x, y, pw, height), c);
+        p->fillRect(QRect(x + width - pw, y, pw, height), c);
+    }
+    changed();
+}
+
+void Graphics::FillOval(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(Qt::NoPen);
+        p->setBrush(toQColor(foreColor_));
+        p->drawEllipse(QRectF(x, y, width, height));
+    }
+    changed();
+}
+
+void Graphics::DrawOval(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        const double pw = std::min(penWidth_, width), ph = std::min(penHeight_, height);
+        p->setRenderHint(QPainter::Antialiasing, true);
+        QPen pen(toQColor(foreColor_), (pw + ph) / 2);
+        pen.setCosmetic(false);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawEllipse(QRectF(x + pw / 2, y + ph / 2, width - pw, height - ph));
+    }
+    changed();
+}
+
+void Graphics::FillRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight)
+{
+    if (width <= 0 || height <= 0) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(Qt::NoPen);
+        p->setBrush(toQColor(foreColor_));
+        p->drawRoundedRect(QRectF(x, y, width, height), std::max(0, arcWidth) / 2.0, std::max(0, arcHeight) / 2.0,
+                           Qt::AbsoluteSize);
+    }
+    changed();
+}
+
+void Graphics::DrawRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight)
+{
+    if (width <= 0 || height <= 0) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        const double pw = std::min(penWidth_, width), ph = std::min(penHeight_, height);
+        p->setRenderHint(QPainter::Antialiasing, true);
+        QPen pen(toQColor(foreColor_), (pw + ph) / 2);
+        pen.setCosmetic(false);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(x + pw / 2, y + ph / 2, width - pw, height - ph), std::max(0, arcWidth) / 2.0,
+                           std::max(0, arcHeight) / 2.0, Qt::AbsoluteSize);
+    }
+    changed();
+}
+
+void Graphics::ClearRect(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->fillRect(QRect(x, y, width, height), toQColor(clearColor_));
+    }
+    changed();
+}
+
+QFont Graphics::font() const
+{
+    QFont f = QGuiApplication::font();
+    const bool small = textFont_ == "SmallSystem";
+    if (!small && textFont_ != "System" && !textFont_.empty()) f.setFamilies({QString::fromStdString(textFont_)});
+    const double size = textSize_ > 0 ? textSize_ : (small ? 10.0 : 12.0);
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    f.setBold(bold_);
+    f.setItalic(italic_);
+    f.setUnderline(underline_);
+    return f;
+}
+
+void Graphics::DrawString(const std::string& text, double x, double y, double wrapWidth, bool condense)
+{
+    if (text.empty()) return;
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QFont f = font();
+    const QFontMetricsF fm(f);
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->setRenderHint(QPainter::TextAntialiasing, true);
+        p->setFont(f);
+        p->setPen(toQColor(foreColor_));
+        if (wrapWidth <= 0) {
+            p->drawText(QPointF(x, y), s);
+        } else if (condense) {
+            const QString shown = fm.horizontalAdvance(s) > wrapWidth ? fm.elidedText(s, Qt::ElideRight, wrapWidth) : s;
+            p->setClipRect(QRectF(x, y - 4 * fm.height(), wrapWidth, 8 * fm.height()), Qt::IntersectClip);
+            p->drawText(QPointF(x, y), shown);
+        } else {
+            QTextLayout layout(s, f);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            const int lineHeight = TextHeight();
+            layout.beginLayout();
+            for (int i = 0;; ++i) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid()) break;
+                line.setLineWidth(wrapWidth);
+                line.setPosition(QPointF(0, double(i) * lineHeight));
+            }
+            layout.endLayout();
+            layout.draw(p.get(), QPointF(x, y - fm.ascent()));
+        }
+    }
+    changed();
+}
+
+double Graphics::StringWidth(const std::string& text) const
+{
+    if (text.empty()) return 0;
+    return QFontMetricsF(font()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+int Graphics::TextHeight() const
+{
+    return int(std::lround(QFontMetricsF(font()).lineSpacing()));
+}
+
+int Graphics::TextAscent() const
+{
+    return int(std::lround(QFontMetricsF(font()).ascent()));
+}
+
+void Graphics::DrawPicture(const Picture* picture, int x, int y)
+{
+    if (!picture) return;
+    DrawPicture(picture, x, y, picture->Width(), picture->Height(), 0, 0, picture->Width(), picture->Height());
+}
+
+void Graphics::DrawPicture(const Picture* picture, int x, int y, int width, int height, int sourceX, int sourceY,
+                           int sourceWidth, int sourceHeight)
+{
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return;
+    if (sourceWidth < 0) sourceWidth = width;
+    if (sourceHeight < 0) sourceHeight = height;
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
+    // Keep the part of the source rectangle that lies in the picture, and the matching part of the target.
+    const QRect source(sourceX, sourceY, sourceWidth, sourceHeight);
+    const QRect inside = source.intersected(QRect(0, 0, picture->Width(), picture->Height()));
+    if (inside.isEmpty()) return;
+    const double sx = double(width) / sourceWidth, sy = double(height) / sourceHeight;
+    const QRectF target(x + (inside.x() - sourceX) * sx, y + (inside.y() - sourceY) * sy, inside.width() * sx,
+                        inside.height() * sy);
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        const QImage& image = picture->drawable();
+        p->setRenderHint(QPainter::SmoothPixmapTransform, sx != 1.0 || sy != 1.0);
+        if (static_cast<const QPaintDevice*>(&picture->image()) == p.device()) {
+            const QImage copy = image.copy(inside); // drawing a picture onto itself
+            p->drawImage(target, copy);
+        } else {
+            p->drawImage(target, image, inside);
+        }
+    }
+    changed();
+}
+
+std::unique_ptr<Graphics> Graphics::Clip(int x, int y, int width, int height)
+{
+    auto g = std::unique_ptr<Graphics>(new Graphics(static_cast<QPaintDevice*>(nullptr)));
+    g->root_ = root_;
+    g->originX_ = originX_ + x;
+    g->originY_ = originY_ + y;
+    QRect r(g->originX_, g->originY_, std::max(0, width), std::max(0, height));
+    if (clipped_) r = r.intersected(QRect(clipX_, clipY_, clipW_, clipH_));
+    g->width_ = std::max(0, width);
+    g->height_ = std::max(0, height);
+    g->clipped_ = true;
+    g->clipX_ = r.x();
+    g->clipY_ = r.y();
+    g->clipW_ = r.isEmpty() ? 0 : r.width();
+    g->clipH_ = r.isEmpty() ? 0 : r.height();
+    g->onChanged = onChanged;
+    g->touched_ = nullptr;
+    g->foreColor_ = foreColor_;
+    g->clearColor_ = clearColor_;
+    g->penWidth_ = penWidth_;
+    g->penHeight_ = penHeight_;
+    g->textFont_ = textFont_;
+    g->textSize_ = textSize_;
+    g->bold_ = bold_;
+    g->italic_ = italic_;
+    g->underline_ = underline_;
+    return g;
+}
+
+} // namespace plat

@@ -1,0 +1,201 @@
+#include "platform/Picture.h"
+
+#include "platform/Graphics.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QtDebug>
+
+#include <map>
+#include <mutex>
+
+namespace plat {
+
+struct Picture::Impl
+{
+    QImage image;
+    std::unique_ptr<plat::Graphics> graphics;
+    QImage masked; // image with white made transparent
+    std::uint64_t maskedRevision = ~std::uint64_t(0);
+};
+
+namespace {
+
+// Pictures are kept in one of two formats: RGB32 when opaque, ARGB32 when the source has alpha.
+QImage normalized(const QImage& source)
+{
+    if (source.isNull()) return QImage();
+    return source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+struct ResourceCache
+{
+    std::mutex mutex;
+    std::string folder; // empty: the default
+    std::map<std::string, std::shared_ptr<Picture>> pictures;
+};
+
+ResourceCache& resources()
+{
+    static ResourceCache cache;
+    return cache;
+}
+
+std::string defaultResourceFolder()
+{
+    return (QCoreApplication::applicationDirPath() + "/Zelmora v3.1.app/Contents/Resources/").toStdString();
+}
+
+} // namespace
+
+Picture::Picture(int width, int height) : d_(std::make_unique<Impl>())
+{
+    if (width > 0 && height > 0) {
+        d_->image = QImage(width, height, QImage::Format_RGB32);
+        if (d_->image.isNull())
+            qWarning("Picture: cannot allocate %d x %d pixels", width, height);
+        else
+            d_->image.fill(Qt::white);
+    }
+}
+
+Picture::Picture(const QImage& image) : d_(std::make_unique<Impl>())
+{
+    d_->image = normalized(image);
+}
+
+Picture::~Picture() = default;
+
+std::shared_ptr<Picture> Picture::Open(const std::string& path)
+{
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo(file).isFile()) {
+        qWarning("Picture: no file %s", qUtf8Printable(file));
+        return nullptr;
+    }
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        qWarning("Picture: cannot read %s: %s", qUtf8Printable(file), qUtf8Printable(reader.errorString()));
+        return nullptr;
+    }
+    return std::make_shared<Picture>(image);
+}
+
+std::shared_ptr<Picture> Picture::Resource(const std::string& name)
+{
+    ResourceCache& cache = resources();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.pictures.find(name);
+    if (it != cache.pictures.end()) return it->second;
+    const std::string folder = cache.folder.empty() ? defaultResourceFolder() : cache.folder;
+    const QString path = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name));
+    std::shared_ptr<Picture> picture;
+    if (QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            picture = std::make_shared<Picture>(image);
+        else
+            qWarning("Picture: cannot read resource %s: %s", qUtf8Printable(path),
+                     qUtf8Printable(reader.errorString()));
+    } else {
+        qWarning("Picture: missing resource %s", qUtf8Printable(path));
+    }
+    cache.pictures.emplace(name, picture);
+    return picture;
+}
+
+void Picture::setResourceFolder(const std::string& path)
+{
+    ResourceCache& cache = resources();
+    std::lock_guard lock(cache.mutex);
+    cache.folder = path;
+    cache.pictures.clear();
+}
+
+std::string Picture::resourceFolder()
+{
+    ResourceCache& cache = resources();
+    std::lock_guard lock(cache.mutex);
+    return cache.folder.empty() ? defaultResourceFolder() : cache.folder;
+}
+
+int Picture::Width() const
+{
+    return d_->image.width();
+}
+
+int Picture::Height() const
+{
+    return d_->image.height();
+}
+
+Color Picture::Pixel(int x, int y) const
+{
+    if (!d_->image.valid(x, y)) return Color();
+    const QRgb v = d_->image.pixel(x, y);
+    return Color(std::uint8_t(qRed(v)), std::uint8_t(qGreen(v)), std::uint8_t(qBlue(v)));
+}
+
+void Picture::Pixel(int x, int y, Color c)
+{
+    if (!d_->image.valid(x, y)) return;
+    d_->image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+    touch();
+}
+
+plat::Graphics& Picture::Graphics()
+{
+    if (!d_->graphics) {
+        d_->graphics = std::make_unique<plat::Graphics>(&d_->image);
+        d_->graphics->touched_ = [this] { touch(); };
+    }
+    return *d_->graphics;
+}
+
+bool Picture::Save(const std::string& path) const
+{
+    if (d_->image.isNull()) return false;
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!d_->image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QImage& Picture::image()
+{
+    return d_->image;
+}
+
+const QImage& Picture::image() const
+{
+    return d_->image;
+}
+
+const QImage& Picture::drawable() const
+{
+    if (!transparent_) return d_->image;
+    if (d_->maskedRevision != revision_ || d_->masked.size() != d_->image.size()) {
+        QImage masked = d_->image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < masked.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+            for (int x = 0; x < masked.width(); ++x)
+                if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu) line[x] = 0;
+        }
+        d_->masked = std::move(masked);
+        d_->maskedRevision = revision_;
+    }
+    return d_->masked;
+}
+
+} // namespace plat

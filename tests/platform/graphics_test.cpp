@@ -1,0 +1,551 @@
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using plat::Color;
+using plat::Graphics;
+using plat::Picture;
+using plat::RGB;
+
+namespace {
+
+constexpr Color kWhite(255, 255, 255);
+constexpr Color kRed(255, 0, 0);
+constexpr Color kBlue(0, 0, 255);
+constexpr Color kBlack(0, 0, 0);
+
+// A white picture to draw on and read back.
+struct Surface
+{
+    std::shared_ptr<Picture> pic;
+    Graphics* g;
+
+    Surface(int w, int h) : pic(std::make_shared<Picture>(w, h)), g(&pic->Graphics()) {}
+    Color at(int x, int y) const { return pic->Pixel(x, y); }
+    // Number of pixels in the rectangle that are not white.
+    int inked(int x, int y, int w, int h) const
+    {
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                if (pic->Pixel(i, j) != kWhite) ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(Graphics, FillRectCoversExactlyItsPixels)
+{
+    Surface s(20, 20);
+    s.g->ForeColor(kRed);
+    s.g->FillRect(3, 4, 5, 6);
+    EXPECT_EQ(s.inked(0, 0, 20, 20), 30);
+    EXPECT_EQ(s.at(3, 4), kRed);
+    EXPECT_EQ(s.at(7, 9), kRed);
+    EXPECT_EQ(s.at(8, 9), kWhite);
+    EXPECT_EQ(s.at(7, 10), kWhite);
+    EXPECT_EQ(s.at(2, 4), kWhite);
+}
+
+TEST(Graphics, EmptyOrNegativeRectanglesDrawNothing)
+{
+    Surface s(10, 10);
+    int calls = 0;
+    s.g->onChanged = [&] { ++calls; };
+    s.g->ForeColor(kBlack);
+    s.g->FillRect(2, 2, 0, 5);
+    s.g->FillRect(2, 2, 5, -1);
+    s.g->DrawRect(2, 2, -3, 3);
+    s.g->FillOval(1, 1, 0, 0);
+    EXPECT_EQ(s.inked(0, 0, 10, 10), 0);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Graphics, DrawRectFramesInsideWithPenWidthAndHeight)
+{
+    Surface s(30, 30);
+    s.g->ForeColor(kBlue);
+    s.g->PenWidth(2);
+    s.g->PenHeight(3);
+    s.g->DrawRect(5, 5, 10, 12); // x 5..14, y 5..16
+    // Left and right edges 2 wide, top and bottom 3 high.
+    EXPECT_EQ(s.at(5, 10), kBlue);
+    EXPECT_EQ(s.at(6, 10), kBlue);
+    EXPECT_EQ(s.at(7, 10), kWhite);
+    EXPECT_EQ(s.at(14, 10), kBlue);
+    EXPECT_EQ(s.at(13, 10), kBlue);
+    EXPECT_EQ(s.at(12, 10), kWhite);
+    EXPECT_EQ(s.at(10, 7), kBlue);
+    EXPECT_EQ(s.at(10, 8), kWhite);
+    EXPECT_EQ(s.at(10, 14), kBlue);
+    EXPECT_EQ(s.at(10, 13), kWhite);
+    // Nothing outside the rectangle.
+    EXPECT_EQ(s.at(4, 10), kWhite);
+    EXPECT_EQ(s.at(15, 10), kWhite);
+    EXPECT_EQ(s.at(10, 17), kWhite);
+    EXPECT_EQ(s.inked(0, 0, 30, 30), 10 * 12 - 6 * 6);
+}
+
+TEST(Graphics, PenSizeBelowOneIsOne)
+{
+    Surface s(5, 5);
+    s.g->PenWidth(0);
+    s.g->PenHeight(-4);
+    EXPECT_EQ(s.g->PenWidth(), 1);
+    EXPECT_EQ(s.g->PenHeight(), 1);
+}
+
+TEST(Graphics, StraightLinesIncludeBothEndsAndFollowThePen)
+{
+    Surface s(20, 20);
+    s.g->ForeColor(kBlack);
+    s.g->DrawLine(2, 3, 9, 3);
+    EXPECT_EQ(s.inked(0, 0, 20, 20), 8);
+    EXPECT_EQ(s.at(2, 3), kBlack);
+    EXPECT_EQ(s.at(9, 3), kBlack);
+
+    Surface t(20, 20);
+    t.g->ForeColor(kBlack);
+    t.g->PenWidth(2);
+    t.g->PenHeight(2);
+    t.g->DrawLine(4, 10, 4, 2); // upward, pen 2 x 2: x 4..5, y 2..11
+    EXPECT_EQ(t.inked(0, 0, 20, 20), 2 * 10);
+    EXPECT_EQ(t.at(5, 11), kBlack);
+    EXPECT_EQ(t.at(4, 2), kBlack);
+    EXPECT_EQ(t.at(6, 5), kWhite);
+}
+
+TEST(Graphics, DiagonalLineIsContinuousBetweenItsEnds)
+{
+    Surface s(20, 20);
+    s.g->ForeColor(kBlack);
+    s.g->DrawLine(1, 1, 15, 8);
+    EXPECT_EQ(s.at(1, 1), kBlack);
+    EXPECT_EQ(s.at(15, 8), kBlack);
+    // Every column between the ends has ink, and nothing lies outside the bounding box.
+    for (int x = 1; x <= 15; ++x)
+        EXPECT_GT(s.inked(x, 0, 1, 20), 0) << "column " << x;
+    EXPECT_EQ(s.inked(0, 0, 1, 20) + s.inked(16, 0, 4, 20) + s.inked(0, 9, 20, 11), 0);
+
+    Surface t(20, 20);
+    t.g->ForeColor(kBlack);
+    t.g->PenWidth(3);
+    t.g->PenHeight(3);
+    t.g->DrawLine(2, 2, 12, 12);
+    EXPECT_EQ(t.at(2, 2), kBlack);
+    EXPECT_EQ(t.at(14, 14), kBlack); // far corner of the pen at the end point
+    EXPECT_EQ(t.at(7, 8), kBlack);
+    EXPECT_EQ(t.at(15, 15), kWhite);
+    EXPECT_EQ(t.at(12, 2), kWhite);
+}
+
+TEST(Graphics, OvalsAreInscribedInTheirRectangle)
+{
+    Surface s(40, 40);
+    s.g->ForeColor(kRed);
+    s.g->FillOval(10, 10, 20, 20);
+    EXPECT_EQ(s.at(20, 20), kRed);
+    EXPECT_EQ(s.at(10, 10), kWhite); // corners of the rectangle stay clear
+    EXPECT_EQ(s.at(29, 29), kWhite);
+    EXPECT_EQ(s.inked(0, 0, 40, 10) + s.inked(0, 30, 40, 10), 0);
+
+    Surface t(40, 40);
+    t.g->ForeColor(kBlue);
+    t.g->PenWidth(2);
+    t.g->PenHeight(2);
+    t.g->DrawOval(5, 5, 30, 20);
+    EXPECT_EQ(t.at(20, 15), kWhite);    // framed only
+    EXPECT_GT(t.inked(19, 5, 2, 2), 0); // top of the frame
+    EXPECT_GT(t.inked(5, 14, 2, 2), 0); // left of the frame
+    EXPECT_EQ(t.inked(0, 0, 40, 5) + t.inked(0, 25, 40, 15) + t.inked(35, 0, 5, 40), 0);
+}
+
+TEST(Graphics, RoundRectsStayInsideTheirRectangle)
+{
+    Surface s(40, 40);
+    s.g->ForeColor(kRed);
+    s.g->FillRoundRect(5, 5, 30, 20, 10, 10);
+    EXPECT_EQ(s.at(20, 15), kRed);
+    EXPECT_EQ(s.at(5, 5), kWhite); // rounded corner
+    EXPECT_EQ(s.at(5, 15), kRed);
+    s.g->ForeColor(kBlue);
+    s.g->DrawRoundRect(5, 5, 30, 20, 10, 10);
+    EXPECT_EQ(s.at(20, 15), kRed);
+    EXPECT_EQ(s.inked(0, 0, 40, 5) + s.inked(0, 25, 40, 15) + s.inked(35, 0, 5, 40), 0);
+}
+
+TEST(Graphics, ClearRectErasesToTheClearColour)
+{
+    Surface s(10, 10);
+    s.g->ForeColor(kBlack);
+    s.g->FillRect(0, 0, 10, 10);
+    s.g->ClearRect(2, 2, 3, 3);
+    EXPECT_EQ(s.at(2, 2), kWhite);
+    EXPECT_EQ(s.at(4, 4), kWhite);
+    EXPECT_EQ(s.at(5, 5), kBlack);
+    s.g->ClearColor(RGB(0, 255, 0));
+    s.g->ClearRect(0, 0, 1, 1);
+    EXPECT_EQ(s.at(0, 0), RGB(0, 255, 0));
+}
+
+TEST(Graphics, StringWidthGrowsWithTextAndBold)
+{
+    Surface s(10, 10);
+    EXPECT_EQ(s.g->StringWidth(""), 0.0);
+    const double one = s.g->StringWidth("W");
+    const double three = s.g->StringWidth("WWW");
+    EXPECT_GT(one, 0.0);
+    EXPECT_NEAR(three, 3 * one, 1.0);
+    EXPECT_GT(s.g->StringWidth("Hello world"), s.g->StringWidth("Hello"));
+    const double plain = s.g->StringWidth("Hello world");
+    s.g->Bold(true);
+    EXPECT_GT(s.g->StringWidth("Hello world"), plain);
+    s.g->Bold(false);
+    s.g->TextSize(24);
+    EXPECT_GT(s.g->StringWidth("Hello world"), plain * 1.5);
+}
+
+TEST(Graphics, TextIsUtf8)
+{
+    Surface s(10, 10);
+    // Three letters, not the six that the same bytes would be in Latin-1.
+    const double umlauts = s.g->StringWidth("\xC3\x84\xC3\x84\xC3\x84");
+    EXPECT_NEAR(umlauts, 3 * s.g->StringWidth("\xC3\x84"), 1.0);
+    EXPECT_LT(umlauts, s.g->StringWidth("\xC3\x83\xE2\x80\x9E\xC3\x83\xE2\x80\x9E\xC3\x83\xE2\x80\x9E"));
+}
+
+TEST(Graphics, TextMetricsFollowSize)
+{
+    Surface s(10, 10);
+    s.g->TextSize(10);
+    const int small = s.g->TextHeight();
+    const int smallAscent = s.g->TextAscent();
+    s.g->TextSize(30);
+    EXPECT_GT(s.g->TextHeight(), 2 * small);
+    EXPECT_GT(s.g->TextAscent(), 2 * smallAscent);
+    EXPECT_GE(s.g->TextHeight(), s.g->TextAscent());
+    // Size 0 is the font's default; "SmallSystem" is smaller than "System" there.
+    s.g->TextSize(0);
+    const int normal = s.g->TextHeight();
+    EXPECT_GT(normal, 0);
+    s.g->TextFont("SmallSystem");
+    EXPECT_LT(s.g->TextHeight(), normal);
+    // A font that does not exist still measures text.
+    s.g->TextFont("No Such Font Anywhere");
+    EXPECT_GT(s.g->StringWidth("abc"), 0.0);
+}
+
+TEST(Graphics, DrawStringSitsOnItsBaseline)
+{
+    Surface s(200, 60);
+    s.g->ForeColor(kBlack);
+    s.g->TextSize(20);
+    const int ascent = s.g->TextAscent();
+    s.g->DrawString("HHHH", 10, 40);
+    // Capital letters: ink above the baseline, within the ascent, right of x.
+    EXPECT_GT(s.inked(10, 40 - ascent, int(s.g->StringWidth("HHHH")) + 1, ascent), 0);
+    EXPECT_EQ(s.inked(0, 41, 200, 19), 0);
+    EXPECT_EQ(s.inked(0, 0, 9, 60), 0);
+    EXPECT_EQ(s.inked(0, 0, 200, 40 - ascent - 1), 0);
+}
+
+TEST(Graphics, CondensedTextStaysWithinItsWidth)
+{
+    const std::string text = "A rather long caption that does not fit";
+    Surface s(300, 40);
+    s.g->ForeColor(kBlack);
+    ASSERT_GT(s.g->StringWidth(text), 60.0);
+    s.g->DrawString(text, 10, 25, 50, true);
+    EXPECT_GT(s.inked(10, 0, 50, 40), 0);
+    EXPECT_EQ(s.inked(60, 0, 240, 40), 0);
+
+    // The same text without a width limit runs on.
+    Surface t(300, 40);
+    t.g->ForeColor(kBlack);
+    t.g->DrawString(text, 10, 25);
+    EXPECT_GT(t.inked(60, 0, 240, 40), 0);
+
+    // A text that fits is drawn whole.
+    Surface u(300, 40);
+    u.g->ForeColor(kBlack);
+    u.g->DrawString("ab", 10, 25, 50, true);
+    Surface v(300, 40);
+    v.g->ForeColor(kBlack);
+    v.g->DrawString("ab", 10, 25);
+    EXPECT_EQ(u.pic->image(), v.pic->image());
+}
+
+TEST(Graphics, WidthWithoutCondenseWrapsOntoFurtherLines)
+{
+    const std::string text = "one two three four five six";
+    Surface s(300, 120);
+    s.g->ForeColor(kBlack);
+    const int lineHeight = s.g->TextHeight();
+    s.g->DrawString(text, 10, 20, 60, false);
+    EXPECT_GT(s.inked(10, 20 + lineHeight - s.g->TextAscent(), 60, lineHeight), 0); // second line
+    EXPECT_EQ(s.inked(75, 0, 225, 120), 0);
+
+    Surface t(300, 120);
+    t.g->ForeColor(kBlack);
+    t.g->DrawString(text, 10, 20);
+    EXPECT_EQ(t.inked(0, 20 + t.g->TextHeight() - t.g->TextAscent() + 4, 300, 60), 0);
+}
+
+TEST(Graphics, OnChangedFiresAfterEachDrawingOperation)
+{
+    Surface s(20, 20);
+    int calls = 0;
+    s.g->onChanged = [&] { ++calls; };
+    s.g->ForeColor(kRed);
+    s.g->TextSize(14);
+    (void)s.g->StringWidth("abc");
+    (void)s.g->TextHeight();
+    EXPECT_EQ(calls, 0);
+    s.g->FillRect(0, 0, 2, 2);
+    s.g->DrawRect(0, 0, 5, 5);
+    s.g->DrawLine(0, 0, 3, 3);
+    s.g->FillOval(0, 0, 5, 5);
+    s.g->DrawOval(0, 0, 5, 5);
+    s.g->ClearRect(0, 0, 1, 1);
+    s.g->DrawString("x", 2, 12);
+    Picture pic(2, 2);
+    s.g->DrawPicture(&pic, 0, 0);
+    EXPECT_EQ(calls, 8);
+    s.g->DrawString("", 2, 12);
+    s.g->DrawPicture(static_cast<const Picture*>(nullptr), 0, 0);
+    EXPECT_EQ(calls, 8);
+}
+
+TEST(Graphics, DrawPictureAtNaturalSize)
+{
+    Picture pic(3, 2);
+    pic.Pixel(0, 0, kRed);
+    pic.Pixel(2, 1, kBlue);
+    Surface s(10, 10);
+    s.g->ForeColor(kBlack);
+    s.g->FillRect(0, 0, 10, 10);
+    s.g->DrawPicture(&pic, 4, 5);
+    EXPECT_EQ(s.at(4, 5), kRed);
+    EXPECT_EQ(s.at(6, 6), kBlue);
+    EXPECT_EQ(s.at(5, 5), kWhite);
+    EXPECT_EQ(s.at(7, 5), kBlack);
+    EXPECT_EQ(s.at(4, 7), kBlack);
+    EXPECT_EQ(s.at(3, 5), kBlack);
+}
+
+TEST(Graphics, TransparentPictureLeavesWhitePixelsOut)
+{
+    auto pic = std::make_shared<Picture>(4, 4);
+    pic->Graphics().ForeColor(kBlue);
+    pic->Graphics().FillRect(1, 1, 2, 2);
+    Surface s(10, 10);
+    s.g->ForeColor(kRed);
+    s.g->FillRect(0, 0, 10, 10);
+
+    s.g->DrawPicture(pic, 0, 0); // opaque: white shows
+    EXPECT_EQ(s.at(0, 0), kWhite);
+    EXPECT_EQ(s.at(1, 1), kBlue);
+
+    pic->Transparent(true);
+    s.g->DrawPicture(pic, 5, 5);
+    EXPECT_EQ(s.at(5, 5), kRed);
+    EXPECT_EQ(s.at(8, 8), kRed);
+    EXPECT_EQ(s.at(6, 6), kBlue);
+    EXPECT_EQ(s.at(7, 7), kBlue);
+
+    // A change to the picture shows in the next drawing.
+    pic->Pixel(0, 0, kBlack);
+    pic->Graphics().ForeColor(kWhite);
+    pic->Graphics().FillRect(1, 1, 1, 1);
+    s.g->DrawPicture(pic, 5, 5);
+    EXPECT_EQ(s.at(5, 5), kBlack);
+    EXPECT_EQ(s.at(6, 6), kBlue); // white now, so the blue below stays
+}
+
+TEST(Graphics, DrawPictureScalesASourceRectangle)
+{
+    // Four 4 x 4 quadrants: red, blue / black, white.
+    Picture pic(8, 8);
+    auto& pg = pic.Graphics();
+    pg.ForeColor(kRed);
+    pg.FillRect(0, 0, 4, 4);
+    pg.ForeColor(kBlue);
+    pg.FillRect(4, 0, 4, 4);
+    pg.ForeColor(kBlack);
+    pg.FillRect(0, 4, 4, 4);
+
+    // The blue quadrant doubled into 8 x 8 at (2, 2).
+    Surface s(20, 20);
+    s.g->DrawPicture(&pic, 2, 2, 8, 8, 4, 0, 4, 4);
+    EXPECT_EQ(s.at(2, 2), kBlue);
+    EXPECT_EQ(s.at(6, 6), kBlue);
+    EXPECT_EQ(s.at(9, 9), kBlue);
+    EXPECT_EQ(s.at(10, 10), kWhite);
+    EXPECT_EQ(s.at(1, 5), kWhite);
+
+    // The whole picture halved: 2 x 2 blocks per quadrant.
+    Surface t(20, 20);
+    t.g->DrawPicture(&pic, 0, 0, 4, 4, 0, 0, 8, 8);
+    EXPECT_EQ(t.at(0, 0), kRed);
+    EXPECT_EQ(t.at(3, 0), kBlue);
+    EXPECT_EQ(t.at(0, 3), kBlack);
+    EXPECT_EQ(t.at(5, 5), kWhite);
+    EXPECT_EQ(t.inked(4, 0, 16, 20) + t.inked(0, 4, 20, 16), 0);
+
+    // Negative source size: the rectangle copied unscaled.
+    Surface u(20, 20);
+    u.g->DrawPicture(&pic, 10, 10, 3, 3, 2, 2);
+    EXPECT_EQ(u.at(10, 10), kRed);
+    EXPECT_EQ(u.at(12, 11), kBlue);
+    EXPECT_EQ(u.at(11, 12), kBlack);
+    EXPECT_EQ(u.at(13, 10), kWhite);
+}
+
+TEST(Graphics, SourceRectangleOutsideThePictureIsCut)
+{
+    Picture pic(4, 4);
+    pic.Graphics().ForeColor(kRed);
+    pic.Graphics().FillRect(0, 0, 4, 4);
+    Surface s(20, 20);
+    // Source 2 pixels left of the picture: the first 2 target columns stay clear.
+    s.g->DrawPicture(&pic, 5, 5, 6, 4, -2, 0, 6, 4);
+    EXPECT_EQ(s.at(5, 6), kWhite);
+    EXPECT_EQ(s.at(6, 6), kWhite);
+    EXPECT_EQ(s.at(7, 6), kRed);
+    EXPECT_EQ(s.at(10, 6), kRed);
+    EXPECT_EQ(s.inked(0, 0, 20, 20), 16);
+    // Entirely outside: nothing.
+    Surface t(20, 20);
+    t.g->DrawPicture(&pic, 0, 0, 5, 5, 10, 10, 5, 5);
+    EXPECT_EQ(t.inked(0, 0, 20, 20), 0);
+}
+
+TEST(Graphics, PictureDrawnOntoItself)
+{
+    Picture pic(8, 4);
+    pic.Graphics().ForeColor(kRed);
+    pic.Graphics().FillRect(0, 0, 4, 4);
+    pic.Graphics().DrawPicture(&pic, 4, 0, 4, 4, 0, 0, 4, 4);
+    EXPECT_EQ(pic.Pixel(6, 2), kRed);
+}
+
+TEST(Graphics, ClipMovesTheOriginAndLimitsDrawing)
+{
+    Surface s(30, 30);
+    int rootCalls = 0;
+    s.g->onChanged = [&] { ++rootCalls; };
+    s.g->ForeColor(kBlue);
+    auto clip = s.g->Clip(10, 12, 5, 4);
+    EXPECT_EQ(clip->Width(), 5);
+    EXPECT_EQ(clip->Height(), 4);
+    EXPECT_EQ(clip->ForeColor(), kBlue);
+    clip->FillRect(-100, -100, 1000, 1000);
+    EXPECT_EQ(s.inked(0, 0, 30, 30), 20);
+    EXPECT_EQ(s.at(10, 12), kBlue);
+    EXPECT_EQ(s.at(14, 15), kBlue);
+    EXPECT_EQ(rootCalls, 1); // the copied handler
+
+    // A clip of a clip: offsets add up, areas intersect.
+    Surface t(30, 30);
+    t.g->ForeColor(kRed);
+    auto outer = t.g->Clip(5, 5, 10, 10);
+    auto inner = outer->Clip(8, 8, 10, 10);
+    inner->FillRect(0, 0, 1, 1);
+    EXPECT_EQ(t.at(13, 13), kRed);
+    inner->FillRect(0, 0, 30, 30);
+    EXPECT_EQ(t.inked(0, 0, 30, 30), 4); // (13..14, 13..14)
+    // The picture under a clip still sees the change.
+    auto other = t.g->Clip(0, 0, 2, 2);
+    other->ForeColor(kBlue);
+    other->FillRect(0, 0, 2, 2);
+    t.pic->Transparent(true);
+    Surface u(30, 30);
+    u.g->DrawPicture(t.pic, 0, 0);
+    EXPECT_EQ(u.at(1, 1), kBlue);
+}
+
+TEST(Graphics, DrawsThroughAnActivePainter)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(0, 0, 10, 20);
+    {
+        Graphics g(&painter);
+        EXPECT_EQ(g.Width(), 20);
+        EXPECT_EQ(g.Height(), 20);
+        g.ForeColor(kRed);
+        g.FillRect(0, 0, 20, 20);
+    }
+    EXPECT_TRUE(painter.isActive());
+    EXPECT_TRUE(painter.hasClipping()); // the caller's state is kept
+    painter.end();
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(15, 5), QColor(255, 255, 255)); // the caller's clip held
+}
+
+TEST(Graphics, GivenSizeOverridesThePaintersDevice)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    QPainter painter(&image);
+    Graphics g(&painter, 17, 23);
+    EXPECT_EQ(g.Width(), 17);
+    EXPECT_EQ(g.Height(), 23);
+}
+
+TEST(Graphics, EmptySurfaceDrawsNothingAndDoesNotCrash)
+{
+    QImage empty;
+    Graphics g(&empty);
+    int calls = 0;
+    g.onChanged = [&] { ++calls; };
+    EXPECT_EQ(g.Width(), 0);
+    g.FillRect(0, 0, 10, 10);
+    g.DrawString("text", 0, 10);
+    g.DrawLine(0, 0, 5, 5);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(empty.isNull());
+
+    QPainter inactive;
+    Graphics h(&inactive);
+    EXPECT_EQ(h.Width(), 0);
+    h.FillRect(0, 0, 10, 10);
+}
+
+TEST(Graphics, DrawingOnAQImageShowsInIt)
+{
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    Graphics g(&image);
+    EXPECT_EQ(g.Width(), 10);
+    g.ForeColor(kBlue);
+    g.FillRect(1, 1, 2, 2);
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(0, 0, 255));
+    // The image may be replaced (a canvas resized) under the same object.
+    image = QImage(30, 5, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    EXPECT_EQ(g.Width(), 30);
+    g.FillRect(25, 0, 5, 5);
+    EXPECT_EQ(image.pixelColor(29, 4), QColor(0, 0, 255));
+}
+
+TEST(Graphics, HighDensityImageMeasuresInDrawingCoordinates)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::white);
+    Graphics g(&image);
+    EXPECT_EQ(g.Width(), 20);
+    EXPECT_EQ(g.Height(), 10);
+    g.ForeColor(kRed);
+    g.FillRect(10, 5, 10, 5); // the bottom-right quarter
+    EXPECT_EQ(image.pixelColor(39, 19), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(20, 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(19, 10), QColor(255, 255, 255));
+}
