@@ -385,3 +385,39 @@ TEST_F(EventsTest, ValueScrollStepsTheFieldText)
 }
 
 } // namespace
+
+namespace {
+
+struct ChordCase
+{
+    const char* text;
+    const char* name; // as read back
+    int32_t root, type, bass;
+};
+
+class ChordValues : public tqtest::EngineTest, public ::testing::WithParamInterface<ChordCase>
+{
+};
+
+TEST_P(ChordValues, ParsedIntoRootTypeBass)
+{
+    const ChordCase& c = GetParam();
+    const int32_t id = SmfAddEventNoPointer(0, 0, -2, 0, 0, 0, "");
+    SmfSetEventValue1(0, id, c.text);
+    int32_t ref = id, r = 99, t = 99, b = 99;
+    SmfGetEventDB(0, &ref, &r, &t, &b);
+    EXPECT_EQ(r, c.root) << c.text;
+    EXPECT_EQ(t, c.type) << c.text;
+    EXPECT_EQ(b, c.bass) << c.text;
+    EXPECT_EQ(value1(0, id), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Musicians, ChordValues,
+                         ::testing::Values(ChordCase{"C#m7", "C#m7", 1, 10, -1}, ChordCase{"Bbmaj7", "Bbmaj7", 10, 2, -1},
+                                           ChordCase{"Cm7b5", "Cm7b5", 0, 11, -1}, ChordCase{"Am(9)", "Am(9)", 9, 12, -1},
+                                           ChordCase{"C/Bb", "C/Bb", 0, 0, 10}, ChordCase{"Db", "C#", 1, 0, -1},
+                                           ChordCase{"G7", "G7", 7, 19, -1}, ChordCase{"F#dim7", "F#dim7", 6, 18, -1},
+                                           ChordCase{"Esus4", "Esus4", 4, 32, -1}, ChordCase{"", "", -1, 0, -1},
+                                           ChordCase{"(none)", "", -1, 0, -1}, ChordCase{"H7", "", -1, 0, -1}));
+
+} // namespace

@@ -130,7 +130,7 @@ std::string chordName(int root, int type, int bass)
     if (root < 0 || root > 11)
         return "";
     std::string s = rootName(root) + typeSuffix(type);
-    if (bass >= 0 && bass < 12)
+    if (bass >= 0 && bass < 12 && bass != root) // a bass on the root is the plain chord
         s += "/" + rootName(bass);
     return s;
 }

@@ -15,7 +15,7 @@ inline constexpr int kTypeCount = 34;
 std::string rootName(int root);
 // The suffix written after a root ("" for major, "m7", "maj7", ...); "" outside 0..33.
 std::string typeSuffix(int type);
-// "Bbmaj7", "C#m7b5", "C/Bb"; "" when root is not 0..11 (no chord).
+// "Bbmaj7", "C#m7b5", "C/Bb"; "" when root is not 0..11 (no chord). A bass equal to the root is not written.
 std::string chordName(int root, int type, int bass);
 // Parses a chord text as musicians write it. Returns false (root -1) for a text that names no chord,
 // such as "", "(none)" or "xyz".

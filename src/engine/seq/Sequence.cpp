@@ -1,5 +1,7 @@
 #include "engine/seq/Sequence.h"
 
+#include "engine/EngineState.h"
+
 namespace tq {
 
 Sequence::Sequence() : current_(std::make_shared<const SequenceData>())
@@ -9,6 +11,7 @@ Sequence::Sequence() : current_(std::make_shared<const SequenceData>())
 
 SequenceData& Sequence::beginEdit(const std::string& description)
 {
+    TQ_ASSERT_CALLER_THREAD();
     if (!editing_) {
         if (!openBatch_)
             pushStep(description);
@@ -20,6 +23,7 @@ SequenceData& Sequence::beginEdit(const std::string& description)
 
 void Sequence::commit()
 {
+    TQ_ASSERT_CALLER_THREAD();
     if (!editing_)
         return;
     current_ = std::move(editing_);
@@ -29,6 +33,7 @@ void Sequence::commit()
 
 void Sequence::reset(std::shared_ptr<SequenceData> contents)
 {
+    TQ_ASSERT_CALLER_THREAD();
     editing_.reset();
     current_ = contents ? std::move(contents) : std::make_shared<SequenceData>();
     history_.clear();
@@ -47,6 +52,7 @@ std::string Sequence::undoDescription() const
 
 bool Sequence::undo()
 {
+    TQ_ASSERT_CALLER_THREAD();
     editing_.reset();
     openBatch_.reset();
     if (history_.empty())

@@ -2,14 +2,8 @@
 
 // One sequence of the store: its contents, undo history, dirty mark and name.
 //
-// Snapshot design (for the player that reads while the program edits):
-// - The contents are a SequenceData held through shared_ptr<const SequenceData>. Once a SequenceData is
-//   shared (kept in the undo history, or published to readers) it is never changed again.
-// - An edit first makes the step's undo entry (the present snapshot), then edits a private copy; the copy
-//   becomes the present snapshot and is published through a SnapshotCell (SnapshotCell.h).
-// - The player takes the present snapshot with SnapshotCell::tryRead() once per pass: no lock the program
-//   holds for long, never a wait; an edit during playback reaches the player at its next pass.
-// - Old snapshots are freed on the program's thread only (SnapshotCell keeps them until readers let go).
+// The contents are an immutable snapshot (see SequenceStore.h for how readers on other threads use it):
+// once a SequenceData is shared (kept in the undo history, or published) it is never changed again.
 // Thread ownership: everything here except the SnapshotCell belongs to the program's thread (inside ApiCall).
 
 #include "engine/seq/SequenceData.h"

@@ -1,8 +1,18 @@
 #pragma once
 
 // All sequences of the engine by id, and the event-id allocator.
-// Belongs to the program's thread (used inside ApiCall); the player reads sequences only through their
-// published snapshots (Sequence::published()).
+//
+// Reading while the program edits (the player thread):
+// - Each sequence's contents are an immutable SequenceData snapshot held by shared_ptr. The program's thread
+//   edits a private copy (Sequence::beginEdit), which becomes the new snapshot on commit; the snapshot it
+//   replaces is kept as the undo step, so an edit copies the sequence once and undo costs nothing more.
+// - Each commit publishes the snapshot in the sequence's SnapshotCell. The player takes it with tryRead()
+//   once per pass: it never waits for the program (a busy cell means "keep the snapshot you have"), and an
+//   edit during playback reaches it at its next pass.
+// - Snapshots are freed only on the program's thread: the cell keeps each published snapshot until no
+//   reader holds it, so the player never frees memory.
+// Thread ownership: the store, its sequences and their histories belong to the program's thread (inside
+// ApiCall); other threads touch only SnapshotCell::tryRead.
 
 #include "engine/seq/Sequence.h"
 
