@@ -63,10 +63,12 @@ TQSEQ_API int32_t SmfInit(int32_t seqId);
 /* Loads a Standard MIDI File (format 0, 1; 2 read as 1) from memory into the sequence; not dirty after.
    On a file that cannot be read the sequence is left empty and a message is queued. */
 TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size);
-/* Encodes the sequence as a Standard MIDI File and keeps it ready; returns its size in bytes
-   (negative on failure). fileName (without folder) may name the song's first track. */
+/* Encodes the sequence as a Standard MIDI File and keeps it ready; returns its size in bytes (negative on
+   failure). Format 0 or 1 and the track layout follow the MIDI file preferences; chords are written as XF
+   chord events or as markers; the engine's own kinds as sequencer-specific meta events. fileName is not used. */
 TQSEQ_API int32_t SmfSavePrepare(int32_t seqId, const char* fileName);
-/* Copies the bytes prepared by SmfSavePrepare (buf holds exactly that size) and clears the dirty mark. */
+/* Copies the bytes prepared by SmfSavePrepare (buf holds exactly that size) and clears the dirty mark;
+   -1 when nothing was prepared. */
 TQSEQ_API int32_t SmfSaveGetBuffer(int32_t seqId, void* buf);
 /* 1 when the sequence has unsaved changes, else 0. */
 TQSEQ_API int32_t SmfIsDirty(int32_t seqId);
