@@ -153,6 +153,12 @@ void writeScrollText(char* text, const std::string& value)
     copyOut(text, kScrollBuf, value);
 }
 
+// value + delta within lo..hi, without overflow.
+std::int32_t stepped(std::int32_t value, std::int32_t delta, std::int32_t lo, std::int32_t hi)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(value) + delta, lo, hi));
+}
+
 std::string positionParts(std::int32_t a, std::int32_t b, std::int32_t c)
 {
     char buf[48];
@@ -563,6 +569,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
     if (!call.require(text, "field text"))
         return 0;
     const std::string current(text, strnlen(text, kScrollBuf));
+    delta = std::clamp(delta, -1000000, 1000000);
     const SequenceData& d = store().dataOf(seqId);
     const Event* e = d.find(eventId);
     if (!e) {
@@ -624,7 +631,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
     case 2: { // channel
         std::int32_t ch = channelOf(e->status) + 1;
         parseInt(current, ch);
-        writeScrollText(text, std::to_string(std::clamp(ch + delta, 1, 16)));
+        writeScrollText(text, std::to_string(stepped(ch, delta, 1, 16)));
         break;
     }
     case 3: { // value 1
@@ -647,11 +654,11 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
                 parseInt(std::string_view(current).substr(0, slash), num);
                 parseInt(std::string_view(current).substr(slash + 1), den);
             }
-            writeScrollText(text, std::to_string(std::clamp(num + delta, 1, 32)) + "/" + std::to_string(den));
+            writeScrollText(text, std::to_string(stepped(num, delta, 1, 32)) + "/" + std::to_string(den));
         } else if (value1Range(e->status, r)) {
             std::int32_t v = k == status::Tempo ? bpmFromUs(e->d1) : e->d1;
             parseInt(current, v);
-            writeScrollText(text, std::to_string(std::clamp(v + delta, r.min, r.max)));
+            writeScrollText(text, std::to_string(stepped(v, delta, r.min, r.max)));
         }
         break;
     }
@@ -661,7 +668,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
             break;
         std::int32_t v = e->d2;
         parseInt(current, v);
-        writeScrollText(text, std::to_string(std::clamp(v + delta, r.min, r.max)));
+        writeScrollText(text, std::to_string(stepped(v, delta, r.min, r.max)));
         break;
     }
     default:
