@@ -1,7 +1,7 @@
 // Events: enumerate, read, write.
 
 #include "engine/api/ApiSupport.h"
-#include "engine/seq/ChordCodec.h"
+#include "engine/names/Chords.h"
 #include "engine/tqseq.h"
 
 #include <algorithm>
@@ -81,15 +81,10 @@ bool buildEvent(Event& e, const SequenceData& d, int32_t status, int32_t v1, int
         e.text = std::move(bytes);
     } else if (k == status::Chord) {
         if (!text.empty()) {
-            int r, t, b;
-            if (!chords::parseChord(text, r, t, b)) {
-                r = -1;
-                t = 0;
-                b = -1;
-            }
-            e.d1 = r;
-            e.d2 = t;
-            e.d3 = b;
+            const names::Chord c = names::parseChord(text);
+            e.d1 = c.root < 0 ? -1 : c.root;
+            e.d2 = c.root < 0 ? 0 : c.type;
+            e.d3 = c.root < 0 ? -1 : c.bass;
         }
     } else if (k == status::MultiVoice) {
         std::int32_t v = 0;
@@ -638,14 +633,10 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
         const int k = kindOf(e->status);
         ValueRange r{};
         if (k == status::Chord) {
-            int root, type, bass;
-            if (!chords::parseChord(current, root, type, bass)) {
-                root = std::max(e->d1, 0);
-                type = e->d2;
-                bass = e->d3;
-            }
-            root = ((root + delta) % 12 + 12) % 12;
-            writeScrollText(text, chords::chordName(root, type, bass));
+            names::Chord c = names::parseChord(current);
+            if (c.root < 0)
+                c = {std::max(e->d1, 0), std::clamp(e->d2, 0, names::kChordTypeCount - 1), e->d3};
+            writeScrollText(text, chordText(((c.root + delta) % 12 + 12) % 12, c.type, c.bass));
         } else if (k == status::TimeSignature) {
             std::int32_t num = e->d1;
             const std::size_t slash = current.find('/');

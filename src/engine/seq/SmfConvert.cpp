@@ -1,6 +1,6 @@
 #include "engine/seq/SmfConvert.h"
 
-#include "engine/seq/ChordCodec.h"
+#include "engine/seq/EventText.h"
 
 #include <algorithm>
 #include <deque>
@@ -304,7 +304,7 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
             out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, 0x7F, std::string_view(bytes, 7))});
         } else {
             out.push_back({e.tick, 1, order,
-                           b.withPayload(e.tick, 0xFF, status::Marker, chords::chordName(e.d1, e.d2, e.d3))});
+                           b.withPayload(e.tick, 0xFF, status::Marker, chordText(e.d1, e.d2, e.d3))});
         }
         return;
     }
