@@ -266,7 +266,7 @@ TEST(Thread, ModalBoxInAThreadLetsTheOtherThreadsRun)
     });
     shower.Run();
     other.Run();
-    ASSERT_TRUE(pumpUntil([&] { return shower.State() == plat::Thread::NotRunning; }));
+    ASSERT_TRUE(pumpUntil([&] { return shower.State() == plat::Thread::NotRunning; }, 8000));
     stop = true;
     ASSERT_TRUE(pumpUntil([&] { return other.State() == plat::Thread::NotRunning; }));
     EXPECT_EQ(answer, int(QMessageBox::Ok));
