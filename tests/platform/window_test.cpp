@@ -555,3 +555,24 @@ TEST(Window, SetFocusInAnInactiveWindowStillRunsLostFocus)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Window, ApplicationQuitClosesTheWindowsUnlessOneRefuses)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    QuitWindow a("A", &log);
+    a.Show();
+    a.refuse = true;
+    EXPECT_FALSE(app.quit());
+    EXPECT_FALSE(a.isClosed());
+    EXPECT_TRUE(app.log.empty()); // the application's Close did not run
+    a.refuse = false;
+    log.clear();
+    EXPECT_TRUE(app.quit());
+    EXPECT_EQ(log, (std::vector<std::string>{"A CancelClose quitting", "A Close"}));
+    EXPECT_EQ(app.log, (std::vector<std::string>{"AppClose"}));
+}
+
+} // namespace
