@@ -2,6 +2,7 @@
 
 #include "engine/tqseq.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -136,4 +137,11 @@ TEST_F(BundleConfig, OutputIsTheFirstMidiDestination)
     EXPECT_EQ(compatibility, 0);
     EXPECT_EQ(master, 0);
     EXPECT_EQ(masterIsInput, 0);
+}
+
+TEST(BundleFiles, FilesFolderHoldsOnlyTheConfiguration)
+{
+    const QDir dir(bundletest::contentsPath("Files"));
+    ASSERT_TRUE(dir.exists()) << dir.path().toStdString();
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"zel.cfg"});
 }

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -114,6 +115,11 @@ const PictureCase kPictures[] = {
     {"noot 16de puntpunt.bmp", 32, 32, true},
     {"noot 32de puntpunt.bmp", 32, 32, true},
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 std::string resourcePath(const char* file)
 {
