@@ -61,14 +61,10 @@ std::vector<CfgValue> defaultValues()
         const char* name;
         std::int32_t top, left, width, height;
     } windows[] = {
-        {"Sequencer", 50, 200, 830, 490},
-        {"SeqArranger", 50, 5, 700, 300},
-        {"seqEventList", 150, 100, 500, 500},
-        {"seqRoll", 250, 200, 800, 400},
-        {"seqStaff", 350, 300, 800, 500},
-        {"SeqKaraoke", 450, 400, 600, 400},
-        {"Live", 50, 50, 960, 650},
-        {"MultivoiceDefinition", 200, 200, 745, 545},
+        {"Sequencer", 50, 200, 830, 490},     {"SeqArranger", 50, 5, 700, 300},
+        {"seqEventList", 150, 100, 500, 500}, {"seqRoll", 250, 200, 800, 400},
+        {"seqStaff", 350, 300, 800, 500},     {"SeqKaraoke", 450, 400, 600, 400},
+        {"Live", 50, 50, 960, 650},           {"MultivoiceDefinition", 200, 200, 745, 545},
     };
     for (const auto& w : windows) {
         v.push_back(num(w.name, w.top));
@@ -163,7 +159,11 @@ int main(int argc, char** argv)
     ObjectsInit(kEditionSongPlayer);
     // All channels on the first MIDI destination (the built-in synthesizer), GM compatible,
     // no synchronisation master.
-    SetPrefMidiDevices(0, 0, 0, 0, 0, 0);
+    if (SetPrefMidiDevices(0, 0, 0, 0, 0, 0) != 0) {
+        std::fprintf(stderr, "make_config: the engine refused the MIDI device settings\n");
+        ObjectsClose();
+        return 1;
+    }
 
     ConfigSaveInit();
     for (const CfgValue& value : values) {
@@ -174,8 +174,7 @@ int main(int argc, char** argv)
     }
     // No remembered folders or style yet; marked as the installation default so that the first
     // load starts a first session.
-    const std::int32_t size =
-        ConfigSavePrepare(kWindowSongPlayer, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 1);
+    const std::int32_t size = ConfigSavePrepare(kWindowSongPlayer, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 1);
     if (size <= 0) {
         std::fprintf(stderr, "make_config: the engine prepared no image\n");
         ObjectsClose();

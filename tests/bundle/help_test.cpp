@@ -28,7 +28,8 @@ QString readText(const QString& path)
 QStringList links(const QString& html)
 {
     QStringList out;
-    static const QRegularExpression re(R"re((?:href|src)\s*=\s*"([^"]*)")re", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(R"re((?:href|src)\s*=\s*"([^"]*)")re",
+                                       QRegularExpression::CaseInsensitiveOption);
     for (auto it = re.globalMatch(html); it.hasNext();)
         out << it.next().captured(1);
     return out;

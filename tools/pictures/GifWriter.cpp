@@ -106,7 +106,7 @@ bool writeGif(const QString& path, const art::IndexedImage& image)
     put16(b, 0);
     put16(b, image.width);
     put16(b, image.height);
-    b.append('\0');  // no local colour table, not interlaced
+    b.append('\0');   // no local colour table, not interlaced
     b.append('\x08'); // minimum code size
     const std::vector<std::uint8_t> data = lzw(image.pixels);
     for (std::size_t pos = 0; pos < data.size(); pos += 255) {

@@ -66,7 +66,8 @@ void microphone(QPainter& p, QRectF r, QColor ink)
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(c.x() - w * 0.85, c.y() - w * 0.6, w * 1.7, w * 1.6), 200 * 16, 140 * 16);
     p.drawLine(QPointF(c.x(), c.y() + w * 1.0), QPointF(c.x(), r.top() + r.height() * 0.85));
-    p.drawLine(QPointF(c.x() - w * 0.6, r.top() + r.height() * 0.85), QPointF(c.x() + w * 0.6, r.top() + r.height() * 0.85));
+    p.drawLine(QPointF(c.x() - w * 0.6, r.top() + r.height() * 0.85),
+               QPointF(c.x() + w * 0.6, r.top() + r.height() * 0.85));
 }
 
 void chordSheet(QPainter& p, QRectF r, QColor ink, QColor accent)
@@ -88,7 +89,8 @@ void chordSheet(QPainter& p, QRectF r, QColor ink, QColor accent)
         const double y = r.top() + lh * (i + 0.62);
         p.drawText(QPointF(r.left() + r.width() * 0.12, y), QString::fromLatin1(chords[i]));
         p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(r.left() + r.width() * 0.12, y + lh * 0.3), QPointF(r.right() - r.width() * 0.14, y + lh * 0.3));
+        p.drawLine(QPointF(r.left() + r.width() * 0.12, y + lh * 0.3),
+                   QPointF(r.right() - r.width() * 0.14, y + lh * 0.3));
         p.setPen(accent);
     }
 }
@@ -118,15 +120,22 @@ QImage logo(int width, int height, const QString& name, Emblem emblem, QColor ma
     switch (emblem) {
     case Emblem::Arranger:
         keys(p, QRectF(inner.left(), inner.top() + inner.height() * 0.52, inner.width(), inner.height() * 0.46), ink);
-        beamedNotes(p, QRectF(inner.left(), inner.top() - inner.height() * 0.06, inner.width(), inner.height() * 0.6), accent);
+        beamedNotes(p, QRectF(inner.left(), inner.top() - inner.height() * 0.06, inner.width(), inner.height() * 0.6),
+                    accent);
         break;
     case Emblem::Karaoke:
         microphone(p, inner, QColor(0xF4, 0xF0, 0xF8));
-        beamedNotes(p, QRectF(inner.left() + inner.width() * 0.45, inner.top(), inner.width() * 0.6, inner.height() * 0.5), accent);
+        beamedNotes(p,
+                    QRectF(inner.left() + inner.width() * 0.45, inner.top(), inner.width() * 0.6, inner.height() * 0.5),
+                    accent);
         break;
     case Emblem::SongSheet:
-        chordSheet(p, inner.adjusted(0, inner.height() * 0.05, -inner.width() * 0.08, -inner.height() * 0.05), ink, main.darker(140));
-        beamedNotes(p, QRectF(inner.left() + inner.width() * 0.55, inner.top() - inner.height() * 0.2, inner.width() * 0.55, inner.height() * 0.55), accent);
+        chordSheet(p, inner.adjusted(0, inner.height() * 0.05, -inner.width() * 0.08, -inner.height() * 0.05), ink,
+                   main.darker(140));
+        beamedNotes(p,
+                    QRectF(inner.left() + inner.width() * 0.55, inner.top() - inner.height() * 0.2,
+                           inner.width() * 0.55, inner.height() * 0.55),
+                    accent);
         break;
     }
 

@@ -42,7 +42,8 @@ double TileNoise::at(double x, double y, int cellX, int cellY) const
         const int ii = ((i % nx) + nx) % nx;
         const int jj = ((j % ny) + ny) % ny;
         // Spread the coarse lattice over the whole random table.
-        return lattice_[static_cast<std::size_t>((jj * 7919 + ii * 104729 + cellX * 31 + cellY * 17) % (size_ * size_))];
+        return lattice_[static_cast<std::size_t>((jj * 7919 + ii * 104729 + cellX * 31 + cellY * 17) %
+                                                 (size_ * size_))];
     };
     const double sx = fx * fx * (3 - 2 * fx);
     const double sy = fy * fy * (3 - 2 * fy);
@@ -74,8 +75,7 @@ QRgb mix(QRgb a, QRgb b, double t)
                 static_cast<int>(qBlue(a) + (qBlue(b) - qBlue(a)) * t));
 }
 
-template <typename F>
-QImage perPixel(int size, F colourAt)
+template <typename F> QImage perPixel(int size, F colourAt)
 {
     QImage img(size, size, QImage::Format_RGB32);
     for (int y = 0; y < size; ++y)
@@ -94,7 +94,8 @@ std::vector<std::uint8_t> levels(Wallpaper w, int size)
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const bool warp = ((x / 4) + (y / 4)) % 2 == 0;
-                const double across = warp ? std::sin(M_PI * ((x % 4) + 0.5) / 4) : std::sin(M_PI * ((y % 4) + 0.5) / 4);
+                const double across =
+                    warp ? std::sin(M_PI * ((x % 4) + 0.5) / 4) : std::sin(M_PI * ((y % 4) + 0.5) / 4);
                 const double n = noise.fractal(x, y, 16);
                 const double v = 0.55 + 0.3 * across + 0.25 * (n - 0.5);
                 out[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255);

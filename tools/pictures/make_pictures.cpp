@@ -50,13 +50,15 @@ std::vector<Entry> pictures()
 
     // Edition logos for the About window: 140 x 180.
     add("vrn.bmp", [] {
-        return art::logo(140, 180, "Varnolo", art::Emblem::Arranger, QColor(0xE0, 0x6A, 0x1E), QColor(0x7A, 0x1E, 0x10));
+        return art::logo(140, 180, "Varnolo", art::Emblem::Arranger, QColor(0xE0, 0x6A, 0x1E),
+                         QColor(0x7A, 0x1E, 0x10));
     });
     add("lumetta.bmp", [] {
         return art::logo(140, 180, "Lumetta", art::Emblem::Karaoke, QColor(0x8E, 0x3C, 0xB0), QColor(0xF6, 0xD0, 0x3C));
     });
     add("zel.bmp", [] {
-        return art::logo(140, 180, "Zelmora", art::Emblem::SongSheet, QColor(0x1E, 0x78, 0xA8), QColor(0xE8, 0x8A, 0x1A));
+        return art::logo(140, 180, "Zelmora", art::Emblem::SongSheet, QColor(0x1E, 0x78, 0xA8),
+                         QColor(0xE8, 0x8A, 0x1A));
     });
 
     // Live window: background tile 64 x 64, keys 60 x 60 and black keys 40 x 60.
@@ -107,8 +109,7 @@ std::vector<Entry> pictures()
     };
     for (const GlyphFile& g : glyphs) {
         add(QString(g.stem) + ".bmp", [g] { return art::glyph(g.glyph, g.w, g.h, kBlack, g.count); });
-        if (g.redTwin)
-            add(QString(g.stem) + " red.bmp", [g] { return art::glyph(g.glyph, g.w, g.h, kRed, g.count); });
+        if (g.redTwin) add(QString(g.stem) + " red.bmp", [g] { return art::glyph(g.glyph, g.w, g.h, kRed, g.count); });
     }
     // The insert marks of the staff.
     add("sharp brown 8x15.bmp", [] { return art::glyph(Glyph::Sharp, 8, 15, kBrown); });
@@ -126,7 +127,8 @@ std::vector<Entry> pictures()
     for (const auto& l : lengths)
         for (int dots = 0; dots < 3; ++dots) {
             const int value = l.value;
-            add(QString("noot ") + l.name + dotNames[dots] + ".bmp", [value, dots] { return art::noteLength(32, value, dots); });
+            add(QString("noot ") + l.name + dotNames[dots] + ".bmp",
+                [value, dots] { return art::noteLength(32, value, dots); });
         }
     return list;
 }
@@ -160,7 +162,8 @@ int main(int argc, char** argv)
     int failed = 0;
     for (const Entry& e : pictures()) {
         const QString path = dir.filePath(e.file);
-        const bool ok = e.indexedTile ? writeGif(path, art::indexedWallpaper(*e.indexedTile, 128)) : save(e.draw(), path);
+        const bool ok =
+            e.indexedTile ? writeGif(path, art::indexedWallpaper(*e.indexedTile, 128)) : save(e.draw(), path);
         if (!ok) {
             std::fprintf(stderr, "make_pictures: cannot write %s\n", qPrintable(path));
             ++failed;
