@@ -1,6 +1,7 @@
 #include "engine/ports/RtMidiPorts.h"
 
 #include "engine/EngineState.h"
+#include "engine/ports/AlsaQuiet.h"
 #include "engine/play/ThreadRole.h"
 
 #include <rtmidi/RtMidi.h>
@@ -23,6 +24,7 @@ template <typename Api>
 std::vector<std::string> listPorts(std::string& error)
 {
     std::vector<std::string> names;
+    quietAlsaErrors();
     try {
         Api api(RtMidi::UNSPECIFIED, kClientName);
         api.setErrorCallback(rtMidiError, nullptr);

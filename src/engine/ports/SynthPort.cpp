@@ -1,6 +1,7 @@
 #include "engine/ports/SynthPort.h"
 
 #include "engine/EngineState.h"
+#include "engine/ports/AlsaQuiet.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/prefs/SoundFontPref.h"
 
@@ -197,6 +198,7 @@ void SynthPort::load()
 
     const Nanos begin = steadyNowNs();
     routeFluidLog();
+    quietAlsaErrors();
     settings_ = newSettings(44100.0);
     synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {
