@@ -14,3 +14,10 @@ int main(int argc, char** argv)
     plat::DialogScript::onUnexpected([](const std::string& what) { ADD_FAILURE() << "Unexpected dialog: " << what; });
     return RUN_ALL_TESTS();
 }
+
+// LeakSanitizer crashes while it scans the thread-local storage that the printing plugin's libraries set up;
+// Qt test processes skip that scan (what only that storage holds is suppressed in lsan.supp).
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
