@@ -1,0 +1,133 @@
+#include "engine/config/ConfigSession.h"
+
+#include "engine/config/ByteIO.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/voices/MultiVoices.h"
+
+#include <memory>
+
+namespace tq::config {
+
+namespace {
+
+constexpr std::uint32_t kTagPrefs = makeTag("PREF");
+constexpr std::uint32_t kTagKeys = makeTag("KEYS");
+constexpr std::uint32_t kTagVoices = makeTag("VOIC");
+
+} // namespace
+
+ConfigSession& session()
+{
+    static ConfigSession s;
+    return s;
+}
+
+void ConfigSession::saveInit()
+{
+    std::lock_guard lock(mutex_);
+    saving_.clear();
+}
+
+void ConfigSession::appendNumber(std::int32_t value)
+{
+    std::lock_guard lock(mutex_);
+    saving_.push_back(CfgValue::ofNumber(value));
+}
+
+void ConfigSession::appendString(std::string text)
+{
+    std::lock_guard lock(mutex_);
+    saving_.push_back(CfgValue::ofString(std::move(text)));
+}
+
+std::vector<std::uint8_t> ConfigSession::prepare(std::int32_t window, const std::array<FileRef, 3>& refs,
+                                                 bool installationDefault)
+{
+    ConfigImage image;
+    image.window = window;
+    image.installationDefault = installationDefault;
+    image.refs = refs;
+    image.state = encodeEngineState();
+    std::lock_guard lock(mutex_);
+    image.values = saving_;
+    return encodeConfigImage(image);
+}
+
+LoadResult ConfigSession::load(const void* data, std::size_t size, std::string dataFolder)
+{
+    LoadResult result;
+    ConfigImage image;
+    const bool decoded =
+        decodeConfigImage(data, size, image, result.error) && restoreEngineState(image.state, result.error);
+    std::lock_guard lock(mutex_);
+    dataFolder_ = std::move(dataFolder);
+    cursor_ = 0;
+    loaded_.clear();
+    if (!decoded) return result;
+    result.ok = true;
+    result.window = image.window;
+    result.refs = std::move(image.refs);
+    result.firstSession = image.installationDefault;
+    loaded_ = std::move(image.values);
+    return result;
+}
+
+bool ConfigSession::nextNumber(std::int32_t& value)
+{
+    std::lock_guard lock(mutex_);
+    if (cursor_ >= loaded_.size()) return false;
+    const CfgValue& v = loaded_[cursor_++];
+    value = v.isString ? 0 : v.number;
+    return true;
+}
+
+bool ConfigSession::nextString(std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    if (cursor_ >= loaded_.size()) return false;
+    const CfgValue& v = loaded_[cursor_++];
+    text = v.isString ? v.text : std::string();
+    return true;
+}
+
+std::vector<StateSection> encodeEngineState()
+{
+    std::vector<StateSection> sections;
+    const prefs::Preferences p = prefs::current();
+    ByteWriter pw;
+    p.encodePrefs(pw);
+    sections.push_back({kTagPrefs, std::move(pw.bytes())});
+    ByteWriter kw;
+    p.encodeKeys(kw);
+    sections.push_back({kTagKeys, std::move(kw.bytes())});
+    ByteWriter vw;
+    auto voices = std::make_unique<voices::VoiceTable>(voices::snapshot());
+    voices->encode(vw);
+    sections.push_back({kTagVoices, std::move(vw.bytes())});
+    return sections;
+}
+
+bool restoreEngineState(const std::vector<StateSection>& sections, std::string& error)
+{
+    // A section the image lacks leaves that part of the state as it is.
+    prefs::Preferences p = prefs::current();
+    auto voiceTable = std::make_unique<voices::VoiceTable>(voices::snapshot());
+    bool haveVoices = false;
+    for (const StateSection& s : sections) {
+        ByteReader r(s.payload.data(), s.payload.size());
+        if (s.tag == kTagPrefs) {
+            if (!p.decodePrefs(r, error)) return false;
+        } else if (s.tag == kTagKeys) {
+            if (!p.decodeKeys(r, error)) return false;
+        } else if (s.tag == kTagVoices) {
+            if (!voiceTable->decode(r, error)) return false;
+            haveVoices = true;
+        }
+        // Sections of later engine versions are skipped.
+    }
+    prefs::replace(p);
+    if (haveVoices) voices::replace(*voiceTable);
+    return true;
+}
+
+} // namespace tq::config

@@ -1,0 +1,179 @@
+#include "engine/voices/MultiVoices.h"
+
+#include "engine/config/ByteIO.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tq::voices {
+
+namespace {
+
+// Off, no octave shift, nothing set, channel 1.
+constexpr Layer kUnsetLayer = {0, 0, -1, -1, -1, -1, -1, -1, -1, -1, 0};
+
+struct Store
+{
+    std::mutex mutex;
+    std::unique_ptr<VoiceTable> table = std::make_unique<VoiceTable>();
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+std::string truncateName(const std::string& name)
+{
+    if (name.size() <= kMaxNameLength) return name;
+    std::size_t n = kMaxNameLength;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) // keep UTF-8 sequences whole
+        --n;
+    return name.substr(0, n);
+}
+
+} // namespace
+
+Voice::Voice()
+{
+    layers.fill(kUnsetLayer);
+}
+
+bool validVoice(std::int32_t voice)
+{
+    return voice >= 0 && voice < kVoiceCount;
+}
+
+bool validLayer(std::int32_t layer)
+{
+    return layer >= 0 && layer < kLayerCount;
+}
+
+void VoiceTable::encode(config::ByteWriter& w) const
+{
+    const Voice unused;
+    std::uint32_t count = 0;
+    for (const Voice& v : voices)
+        count += (v == unused) ? 0 : 1;
+    w.i32(current);
+    w.u32(count);
+    for (int i = 0; i < kVoiceCount; ++i) {
+        if (voices[i] == unused) continue;
+        w.u32(static_cast<std::uint32_t>(i));
+        w.text(voices[i].name);
+        for (const Layer& l : voices[i].layers)
+            for (auto v : l)
+                w.i32(v);
+    }
+}
+
+bool VoiceTable::decode(config::ByteReader& r, std::string& error)
+{
+    std::uint32_t count = 0;
+    if (!r.i32(current) || !r.u32(count) || count > kVoiceCount) {
+        error = "the multi voices are damaged";
+        return false;
+    }
+    if (!validVoice(current)) current = 0;
+    voices.fill(Voice{});
+    std::int64_t previous = -1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        if (!r.u32(index) || index >= static_cast<std::uint32_t>(kVoiceCount) || index <= previous) {
+            error = "a multi voice number is damaged";
+            return false;
+        }
+        previous = index;
+        Voice& v = voices[index];
+        if (!r.text(v.name, kMaxNameLength)) {
+            error = "the name of multi voice " + std::to_string(index) + " is damaged";
+            return false;
+        }
+        for (Layer& l : v.layers)
+            for (auto& value : l)
+                r.i32(value);
+        if (!r.ok()) {
+            error = "multi voice " + std::to_string(index) + " is cut short";
+            return false;
+        }
+    }
+    if (!r.atEnd()) {
+        error = "the multi voices are followed by stray bytes";
+        return false;
+    }
+    return true;
+}
+
+std::string name(std::int32_t voice)
+{
+    if (!validVoice(voice)) return {};
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.table->voices[voice].name;
+}
+
+bool setName(std::int32_t voice, const std::string& name)
+{
+    if (!validVoice(voice)) return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.table->voices[voice].name = truncateName(name);
+    return true;
+}
+
+bool layer(std::int32_t voice, std::int32_t layer, Layer& out)
+{
+    if (!validVoice(voice) || !validLayer(layer)) return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    out = s.table->voices[voice].layers[layer];
+    return true;
+}
+
+bool setLayer(std::int32_t voice, std::int32_t layer, const Layer& values)
+{
+    if (!validVoice(voice) || !validLayer(layer)) return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.table->voices[voice].layers[layer] = values;
+    return true;
+}
+
+bool setCurrent(std::int32_t voice)
+{
+    if (!validVoice(voice)) return false;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.table->current = voice;
+    return true;
+}
+
+std::int32_t current()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.table->current;
+}
+
+VoiceTable snapshot()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return *s.table;
+}
+
+void replace(const VoiceTable& table)
+{
+    auto copy = std::make_unique<VoiceTable>(table);
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.table = std::move(copy);
+}
+
+void resetToDefaults()
+{
+    replace(VoiceTable{});
+}
+
+} // namespace tq::voices
