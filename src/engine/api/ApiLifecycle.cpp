@@ -1,6 +1,7 @@
 // Engine lifecycle, current view, messages and log.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 
 using namespace tq;
@@ -29,6 +30,7 @@ TQSEQ_API int32_t ObjectsClose(void)
 {
     ApiCall call("ObjectsClose");
     engine().sequences.clear();
+    style::registry().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();
