@@ -482,13 +482,15 @@ std::vector<std::uint8_t> writeStyle(const Style& style, const SequenceData& dat
         m.text = text;
         return m;
     };
-    // (tick, group, order): markers before the other events of their tick; at tick 0 the control area's
-    // meta events first, then the generation and "SInt" markers.
+    // (tick, group, order): markers before the other events of their tick; at tick 0 the leading run of meta
+    // events (time signature, tempo, names) first, then the generation and "SInt" markers, then the rest in
+    // its order.
     std::vector<std::tuple<Ticks, int, std::size_t, Event>> items;
     std::size_t order = 0;
+    bool header = true;
     for (const Event& e : data.events()) {
-        const bool headerMeta = e.tick == 0 && isMetaStatus(e.status);
-        items.emplace_back(e.tick, headerMeta ? 0 : 3, order++, e);
+        header = header && e.tick == 0 && isMetaStatus(e.status);
+        items.emplace_back(e.tick, header ? 0 : 3, order++, e);
     }
     items.emplace_back(0, 1, order++, marker(0, style.generation == 2 ? "SFF2" : "SFF1"));
     items.emplace_back(0, 2, order++, marker(0, "SInt"));
