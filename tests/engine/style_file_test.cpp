@@ -350,3 +350,27 @@ TEST_F(StyleFileTest, SimpleViewFindsChannelsAndAlternates)
 }
 
 } // namespace
+
+namespace {
+
+// Two variations of the same name with different settings keep them through a save (the copy dialog makes
+// such pairs for a moment).
+TEST_F(StyleFileTest, SameNamedVariationsKeepTheirOwnSettings)
+{
+    auto bytes = makeStyle({{"Main A", 1}, {"Main B", 1}}, {{1, 11, 0, 60, 400}, {2, 12, 0, 64, 400}});
+    int32_t id = 0;
+    StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+    StylePartAdd(0, "Main A", 0, 2, 1, 0); // a copy of Main B named "Main A"
+    StyleTrackUpdate(0, 3, 12, 7, 40, 0, "");
+    const auto saved = save(0);
+    int32_t again = 1;
+    StyleLoad(&again, saved.data(), -1, -1, "", static_cast<int32_t>(saved.size()));
+    ASSERT_EQ(again, 1) << message();
+    for (int32_t p = 1; p <= 3; ++p)
+        for (int32_t t = 0; t < 16; ++t)
+            EXPECT_EQ(getTrack(0, p, t), getTrack(1, p, t)) << "part " << p << " track " << t;
+    EXPECT_EQ(getTrack(1, 1, 12).dest, -1);
+    EXPECT_EQ(getTrack(1, 3, 12).lo, 40);
+}
+
+} // namespace

@@ -60,6 +60,15 @@ void checkLayout(const st::LoadedStyle& s)
     }
 }
 
+std::string describe(const st::TrackSettings& s)
+{
+    return std::to_string(s.destChan) + " " + std::to_string(s.noteMute) + " " + std::to_string(s.chordMute) + " " +
+           std::to_string(s.chordNote) + " " + std::to_string(s.chordType) + " " + std::to_string(s.ntr) + " " +
+           std::to_string(s.ntt) + " " + std::to_string(s.bassOn) + " " + std::to_string(s.highKey) + " " +
+           std::to_string(s.noteLowLimit) + " " + std::to_string(s.noteHighLimit) + " " + std::to_string(s.retrigger) +
+           " " + std::to_string(s.drum) + " " + std::to_string(s.ctb2.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -96,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   p.chordNote == q.chordNote && p.chordType == q.chordType && p.ntr == q.ntr && p.ntt == q.ntt &&
                   p.bassOn == q.bassOn && p.highKey == q.highKey && p.noteLowLimit == q.noteLowLimit &&
                   p.noteHighLimit == q.noteHighLimit && p.retrigger == q.retrigger && p.drum == q.drum))
-                failWith("round trip changed the settings of a track");
+                failWith("round trip changed the settings of variation " + std::to_string(k) + " track " +
+                         std::to_string(t) + ": " + describe(p) + " vs " + describe(q));
         }
     }
     const std::string difference = eventDifference(*a.events, *b.events);

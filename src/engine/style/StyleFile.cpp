@@ -235,6 +235,12 @@ bool parseCseg(const std::uint8_t* d, std::size_t n, std::vector<std::string>& n
 
 bool parseCasm(const smf::Chunk& casm, Style& style, std::vector<std::string>& warnings, std::string& error)
 {
+    struct Segment
+    {
+        std::vector<std::string> names;
+        std::array<std::optional<TrackSettings>, kTracks> records;
+    };
+    std::vector<Segment> segments;
     const std::uint8_t* d = casm.data.data();
     const std::size_t n = casm.data.size();
     std::size_t pos = 0;
@@ -245,20 +251,13 @@ bool parseCasm(const smf::Chunk& casm, Style& style, std::vector<std::string>& w
             return false;
         }
         if (std::memcmp(d + pos, "CSEG", 4) == 0) {
-            std::vector<std::string> names;
-            std::array<std::optional<TrackSettings>, kTracks> records;
+            Segment seg;
             std::string why;
-            if (!parseCseg(d + pos + 8, len, names, records, why)) {
+            if (!parseCseg(d + pos + 8, len, seg.names, seg.records, why)) {
                 error = "The style's settings (CASM) are damaged: " + why + ".";
                 return false;
             }
-            for (Variation& v : style.variations) {
-                if (std::find(names.begin(), names.end(), v.name) == names.end())
-                    continue;
-                for (int t = 0; t < kTracks; ++t)
-                    if (records[t])
-                        v.tracks[t] = *records[t];
-            }
+            segments.push_back(std::move(seg));
         } else {
             warnings.push_back("unknown record in CASM skipped");
         }
@@ -266,6 +265,34 @@ bool parseCasm(const smf::Chunk& casm, Style& style, std::vector<std::string>& w
     }
     if (pos != n)
         warnings.push_back("trailing bytes in CASM skipped");
+
+    // A segment applies to the variations it names. Where several variations share a name, the i-th segment
+    // naming it applies to the i-th of them (the last one takes the rest, in order).
+    auto apply = [&](Variation& v, const Segment& seg) {
+        for (int t = 0; t < kTracks; ++t)
+            if (seg.records[t])
+                v.tracks[t] = *seg.records[t];
+    };
+    std::map<std::string, std::vector<std::size_t>> mentions;
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        for (const std::string& name : segments[i].names)
+            if (mentions[name].empty() || mentions[name].back() != i)
+                mentions[name].push_back(i);
+    std::map<std::string, std::vector<Variation*>> occurrences;
+    for (Variation& v : style.variations)
+        occurrences[v.name].push_back(&v);
+    for (auto& [name, vars] : occurrences) {
+        auto it = mentions.find(name);
+        if (it == mentions.end())
+            continue;
+        const std::vector<std::size_t>& m = it->second;
+        for (std::size_t i = 0; i < vars.size(); ++i) {
+            const std::size_t first = std::min(i, m.size() - 1);
+            const std::size_t last = i + 1 == vars.size() ? m.size() - 1 : first;
+            for (std::size_t j = first; j <= last; ++j)
+                apply(*vars[i], segments[m[j]]);
+        }
+    }
     return true;
 }
 
@@ -402,15 +429,24 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
 
 std::vector<std::uint8_t> encodeCasm(const Style& style)
 {
-    // Groups of variations with equal settings, in order of first appearance.
+    // Groups of variations with equal settings, in order of first appearance. A variation whose name another
+    // one shares has a group of its own, after the others and in variation order (see parseCasm).
+    std::map<std::string, int> nameCount;
+    for (const Variation& v : style.variations)
+        ++nameCount[v.name];
     std::vector<std::pair<std::vector<std::string>, const TrackTable*>> groups;
     for (const Variation& v : style.variations) {
+        if (nameCount[v.name] > 1)
+            continue;
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return *g.second == v.tracks; });
         if (it == groups.end())
             groups.push_back({{v.name}, &v.tracks});
-        else if (std::find(it->first.begin(), it->first.end(), v.name) == it->first.end())
+        else
             it->first.push_back(v.name);
     }
+    for (const Variation& v : style.variations)
+        if (nameCount[v.name] > 1)
+            groups.push_back({{v.name}, &v.tracks});
     auto putChunk = [](std::vector<std::uint8_t>& out, const char* id, const std::vector<std::uint8_t>& body) {
         out.insert(out.end(), id, id + 4);
         const std::uint32_t n = static_cast<std::uint32_t>(body.size());
