@@ -3,6 +3,8 @@
 #include "StyleTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace tqtest;
 namespace st = tq::style;
@@ -371,6 +373,119 @@ TEST_F(StyleFileTest, SameNamedVariationsKeepTheirOwnSettings)
             EXPECT_EQ(getTrack(0, p, t), getTrack(1, p, t)) << "part " << p << " track " << t;
     EXPECT_EQ(getTrack(1, 1, 12).dest, -1);
     EXPECT_EQ(getTrack(1, 3, 12).lo, 40);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleFileTest, UndoGivesBackEventsAndSettings)
+{
+    auto bytes = makeStyle({{"Main A", 1}, {"Main B", 1}}, {{1, 11, 0, 60, 400}, {2, 12, 0, 64, 400}});
+    int32_t id = 0;
+    StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+    // A settings change after StyleSaveUndo.
+    StyleSaveUndo(0, "Track settings");
+    StyleTrackUpdate(0, 1, 11, 7, 50, 0, "");
+    EXPECT_EQ(getTrack(0, 1, 11).lo, 50);
+    EXPECT_EQ(undoText(100), "Track settings");
+    SmfUndo(100);
+    EXPECT_EQ(getTrack(0, 1, 11).lo, 0);
+    // A deleted variation comes back with its name, length and settings.
+    StylePartDelete(0, 1);
+    EXPECT_EQ(variations(0).size(), 1u);
+    SmfUndo(100);
+    EXPECT_EQ(variations(0), (std::vector<std::pair<std::string, int32_t>>{{"Main A", 1}, {"Main B", 1}}));
+    EXPECT_EQ(getTrack(0, 1, 11).dest, 11);
+    EXPECT_EQ(notesOf(100).size(), 2u);
+    // A batch: two edits, one step.
+    StyleSaveUndoEdit(0, "Two edits", 1);
+    StyleSetPartBars(0, 1, 2, 1, 0);
+    StyleTrackUpdate(0, 2, 12, 1, 0, 0, "Pad");
+    StyleSaveUndoEdit(0, "Two edits", 0);
+    EXPECT_EQ(undoText(100), "Two edits");
+    SmfUndo(100);
+    EXPECT_EQ(variations(0)[0].second, 1);
+    EXPECT_EQ(getTrack(0, 2, 12).name, "Chord2");
+}
+
+TEST_F(StyleFileTest, SimplifyKeepsOneTrackPerChannel)
+{
+    const auto bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "LingusFunk.S066.sty");
+    int32_t id = 0;
+    StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+    int32_t intro = -1;
+    for (int32_t p = 1; p <= 15; ++p) {
+        int32_t q = p;
+        char name[32];
+        StyleGetPartName(0, &q, name);
+        if (std::string(name) == "Intro C")
+            intro = p;
+    }
+    ASSERT_GT(intro, 0);
+    StyleSimplify(0);
+    for (int32_t p = 1; p <= 15; ++p) {
+        std::map<int32_t, int> perChannel;
+        for (int32_t t = 0; t < 16; ++t)
+            if (getTrack(0, p, t).dest >= 0)
+                ++perChannel[getTrack(0, p, t).dest];
+        for (const auto& [ch, n] : perChannel)
+            EXPECT_EQ(n, 1) << "part " << p << " channel " << ch;
+    }
+    // Intro C keeps the major tracks, which now play over every chord.
+    EXPECT_EQ(getTrack(0, intro, 12).dest, 10);
+    EXPECT_EQ(getTrack(0, intro, 13).dest, -1);
+    EXPECT_EQ(getTrack(0, intro, 12).cm[4], 0xFF);
+    int32_t track = 12, channel = -1, alt = 1;
+    StyleGetSimplified(0, intro, &track, &channel, &alt);
+    EXPECT_EQ(alt, 0);
+}
+
+TEST_F(StyleFileTest, AlternateTracksTakeTheFirstTracksControllers)
+{
+    auto bytes = makeStyle({{"Main A", 1}}, {{1, 11, 0, 60, 400}, {1, 12, 0, 64, 400}});
+    int32_t id = 0;
+    StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+    StyleTrackUpdate(0, 1, 12, 2, 11, 0, ""); // track 12 plays on channel 11 too
+    SmfAddEventNoPointer(100, 1920, 176 + 11, 7, 90, 0, "");
+    SmfAddEventNoPointer(100, 1920, 176 + 12, 7, 40, 0, "");
+    StyleSyncAlternateControls(0, 11);
+    std::vector<std::pair<int, int>> volumes;
+    for (const tq::Event& e : tq::engine().sequences.dataOf(100).events())
+        if (tq::kindOf(e.status) == 176 && e.d1 == 7)
+            volumes.emplace_back(tq::channelOf(e.status), e.d2);
+    std::sort(volumes.begin(), volumes.end());
+    EXPECT_EQ(volumes, (std::vector<std::pair<int, int>>{{11, 90}, {12, 90}}));
+}
+
+TEST_F(StyleFileTest, ImportPartAndTrackFromTheImportSlot)
+{
+    auto mine = makeStyle({{"Main A", 1}, {"Main B", 1}}, {{1, 11, 0, 60, 400}, {2, 11, 0, 62, 400}});
+    auto other = makeStyle({{"Main A", 2}}, {{1, 12, 0, 70, 400}, {1, 12, 1920, 71, 400}, {1, 9, 0, 36, 100}});
+    int32_t id = 0, import = 99;
+    StyleLoad(&id, mine.data(), -1, -1, "", static_cast<int32_t>(mine.size()));
+    StyleLoad(&import, other.data(), -1, -1, "", static_cast<int32_t>(other.size()));
+    // The whole variation replaces Main A (2 bars now), Main B moves; one undo step.
+    StyleImportPart(0, 1, 1, 1, 0);
+    EXPECT_EQ(variations(0), (std::vector<std::pair<std::string, int32_t>>{{"Main A", 2}, {"Main B", 1}}));
+    std::vector<std::tuple<int, int, int>> got;
+    for (const auto& [tick, ch, pitch, len] : notesOf(100))
+        got.emplace_back(tick / 1920, ch, pitch);
+    EXPECT_EQ(got, (std::vector<std::tuple<int, int, int>>{{1, 9, 36}, {1, 12, 70}, {2, 12, 71}, {3, 11, 62}}));
+    EXPECT_EQ(getTrack(0, 1, 12).dest, 12);
+    EXPECT_EQ(getTrack(0, 1, 11).dest, -1);
+    EXPECT_EQ(undoText(100), "Import variation");
+    SmfUndo(100);
+    EXPECT_EQ(variations(0)[0].second, 1);
+    EXPECT_EQ(notesOf(100).size(), 2u);
+    // One track into Main B's track 5, repeated to fill, with the source's settings.
+    StyleImportTrack(0, 1, 12, 2, 5, 1, 1, 1, 1);
+    got.clear();
+    for (const auto& [tick, ch, pitch, len] : notesOf(100))
+        if (ch == 5)
+            got.emplace_back(tick / 1920, ch, pitch);
+    EXPECT_EQ(got, (std::vector<std::tuple<int, int, int>>{{2, 5, 70}}));
+    EXPECT_EQ(getTrack(0, 2, 5).ntt, 2);
 }
 
 } // namespace

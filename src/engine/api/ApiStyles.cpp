@@ -3,12 +3,15 @@
 #include "engine/api/ApiSupport.h"
 #include "engine/style/StyleFile.h"
 #include "engine/style/StyleRegistry.h"
+#include "engine/style/Transposer.h"
+#include "engine/style/StyleUndo.h"
 #include "engine/tqseq.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <set>
 #include <unordered_set>
 
 using namespace tq;
@@ -136,7 +139,7 @@ void rebuild(Style& s, SeqId seq, std::vector<Piece> pieces, const std::string& 
         }
         offset += p.bars;
     }
-    SequenceData& d = sq.beginEdit(description);
+    SequenceData& d = beginStyleEdit(s, sq, description);
     d.assign(std::move(events));
     sq.commit();
     s.variations.clear();
@@ -172,6 +175,46 @@ void eraseTrackEvents(SequenceData& d, std::pair<Ticks, Ticks> range, int track)
         if (!(isChannelStatus(e.status) && channelOf(e.status) == track && e.tick >= range.first && e.tick < range.second))
             keep.push_back(e);
     d.assign(std::move(keep));
+}
+
+
+// The sounding destination of a track: its channel, or the track's own for the default mark; -1 undefined.
+int soundingDest(const TrackSettings& t, int track)
+{
+    return t.destChan >= 0 ? t.destChan : (t.destChan == -2 ? track : -1);
+}
+
+// Events of a source track (channel messages only) of another style's part, moved to start at 0, in the
+// target's ticks, with their channel set to `channel`.
+std::vector<Event> sourceTrackEvents(const Style& src, const SequenceData& srcData, std::int32_t part, int track,
+                                     std::int32_t targetDivision, int channel)
+{
+    std::vector<Event> out;
+    const auto [from, to] = partRange(src, srcData, part);
+    const std::int64_t num = targetDivision, den = std::max(1, srcData.division());
+    for (const Event& e : srcData.events()) {
+        if (!isChannelStatus(e.status) || e.tick < from || e.tick >= to || (track >= 0 && channelOf(e.status) != track))
+            continue;
+        Event n = e;
+        n.tick = static_cast<Ticks>((std::int64_t(e.tick) - from) * num / den);
+        n.length = static_cast<Ticks>(std::int64_t(e.length) * num / den);
+        if (channel >= 0)
+            n.status = tq::kindOf(e.status) + channel;
+        n.id = 0;
+        n.serial = 0;
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+// Gives the events ids and serials of their own and appends them to `into`.
+void appendNew(std::vector<Event>& into, std::vector<Event> events)
+{
+    for (Event& e : events) {
+        e.id = store().newEventId();
+        e.serial = 0;
+        into.push_back(std::move(e));
+    }
 }
 
 } // namespace
@@ -354,7 +397,7 @@ TQSEQ_API int32_t StyleTrackUpdate(int32_t styleId, int32_t part, int32_t track,
     const std::vector<std::int32_t> parts = scopeParts(*s, part, scope);
     Sequence& sq = store().obtain(seqOf(styleId));
     if (code == -1) {
-        SequenceData& d = sq.beginEdit("Clear track");
+        SequenceData& d = beginStyleEdit(*s, sq, "Clear track");
         for (std::int32_t p : parts) {
             eraseTrackEvents(d, partRange(*s, d, p), track);
             (*s->part(p))[static_cast<std::size_t>(track)] = TrackSettings();
@@ -458,6 +501,241 @@ TQSEQ_API int32_t StyleSimplifyPrepare(int32_t styleId, int32_t /*simple*/)
     // nothing to build beforehand.
     ApiCall call("StyleSimplifyPrepare");
     styleOrLog(call, styleId);
+    return 0;
+}
+
+TQSEQ_API int32_t StyleSimplify(int32_t styleId)
+{
+    ApiCall call("StyleSimplify");
+    Style* s = styleOrLog(call, styleId);
+    if (!s)
+        return 0;
+    Sequence& sq = store().obtain(seqOf(styleId));
+    const ChordSound major{0, 0, -1};
+    SequenceData& d = beginStyleEdit(*s, sq, "Simplify style");
+    for (std::size_t k = 1; k <= s->variations.size(); ++k) {
+        TrackTable& tracks = s->variations[k - 1].tracks;
+        for (int ch = 0; ch < kTracks; ++ch) {
+            std::vector<int> same;
+            for (int t = 0; t < kTracks; ++t)
+                if (soundingDest(tracks[static_cast<std::size_t>(t)], t) == ch)
+                    same.push_back(t);
+            if (same.size() < 2)
+                continue;
+            int keep = same.front();
+            for (int t : same)
+                if (trackSounds(tracks[static_cast<std::size_t>(t)], major)) {
+                    keep = t;
+                    break;
+                }
+            for (int t : same) {
+                if (t == keep)
+                    continue;
+                eraseTrackEvents(d, partRange(*s, d, static_cast<std::int32_t>(k)), t);
+                tracks[static_cast<std::size_t>(t)] = TrackSettings();
+            }
+            tracks[static_cast<std::size_t>(keep)].noteMute = kAllRoots;
+            tracks[static_cast<std::size_t>(keep)].chordMute |= kAllTypes;
+        }
+    }
+    sq.commit();
+    return 0;
+}
+
+TQSEQ_API int32_t StyleSyncAlternateControls(int32_t styleId, int32_t channel)
+{
+    ApiCall call("StyleSyncAlternateControls");
+    Style* s = styleOrLog(call, styleId);
+    if (!s || channel < 0 || channel >= kTracks)
+        return 0;
+    Sequence& sq = store().obtain(seqOf(styleId));
+    std::vector<Event> events = sq.data().events();
+    std::vector<Event> added;
+    bool changed = false;
+    for (std::size_t k = 1; k <= s->variations.size(); ++k) {
+        const TrackTable& tracks = s->variations[k - 1].tracks;
+        std::vector<int> same;
+        for (int t = 0; t < kTracks; ++t)
+            if (soundingDest(tracks[static_cast<std::size_t>(t)], t) == channel)
+                same.push_back(t);
+        if (same.size() < 2)
+            continue;
+        // The first track (the one the simple view shows) gives the controller settings at the variation's start.
+        const Ticks start = partRange(*s, sq.data(), static_cast<std::int32_t>(k)).first;
+        auto isSetting = [&](const Event& e, int t) {
+            return e.tick == start && isChannelStatus(e.status) && !isNote(e.status) &&
+                   tq::kindOf(e.status) != status::NoteOff && channelOf(e.status) == t;
+        };
+        std::vector<Event> reference;
+        for (const Event& e : events)
+            if (isSetting(e, same.front()))
+                reference.push_back(e);
+        for (std::size_t i = 1; i < same.size(); ++i) {
+            const int t = same[i];
+            std::erase_if(events, [&](const Event& e) { return isSetting(e, t); });
+            for (const Event& r : reference) {
+                Event n = r;
+                n.status = tq::kindOf(r.status) + t;
+                added.push_back(std::move(n));
+            }
+            changed = true;
+        }
+    }
+    if (!changed)
+        return 0;
+    appendNew(events, std::move(added));
+    SequenceData& d = beginStyleEdit(*s, sq, "Alternate tracks");
+    d.assign(std::move(events));
+    sq.commit();
+    return 0;
+}
+
+TQSEQ_API int32_t StyleImportPart(int32_t styleId, int32_t sourcePart, int32_t targetPart, int32_t action,
+                                  int32_t copyTempo)
+{
+    ApiCall call("StyleImportPart");
+    Style* s = styleOrLog(call, styleId);
+    Style* src = registry().find(kImportSlot);
+    if (!s || !src || styleId == kImportSlot || sourcePart < 1 || static_cast<std::size_t>(sourcePart) > src->variations.size() ||
+        targetPart < 1 || static_cast<std::size_t>(targetPart) > s->variations.size() || action < 1 || action > 3) {
+        userError(call, "The variation cannot be imported: the style, the import or a variation is missing.");
+        return 0;
+    }
+    Sequence& sq = store().obtain(seqOf(styleId));
+    const SequenceData& srcData = store().dataOf(seqOf(kImportSlot));
+    const Ticks bar = barTicksOf(sq.data());
+    std::vector<Event> imported = sourceTrackEvents(*src, srcData, sourcePart, -1, sq.data().division(), -1);
+    const std::int64_t srcLen = std::int64_t(src->variations[static_cast<std::size_t>(sourcePart - 1)].bars) *
+                                barTicksOf(srcData) * sq.data().division() / std::max(1, srcData.division());
+    const std::int32_t bars = static_cast<std::int32_t>(std::clamp<std::int64_t>((srcLen + bar - 1) / bar, 1, 999));
+
+    // One undo step for the whole import.
+    const bool ownBatch = !sq.batchOpen();
+    if (ownBatch)
+        styleUndoBatch(*s, sq, "Import variation", true);
+    // The target variation takes the import's length, then its events and settings.
+    std::vector<Piece> pieces = currentPieces(*s);
+    Piece& target = pieces[static_cast<std::size_t>(targetPart - 1)];
+    target.source = 0;
+    target.bars = bars;
+    target.tracks = src->variations[static_cast<std::size_t>(sourcePart - 1)].tracks;
+    rebuild(*s, seqOf(styleId), std::move(pieces), "Import variation");
+    std::vector<Event> events = sq.data().events();
+    const Ticks start = partRange(*s, sq.data(), targetPart).first;
+    for (Event& e : imported)
+        e.tick += start;
+    std::vector<Event> controls = sourceTrackEvents(*src, srcData, 0, -1, sq.data().division(), -1);
+    std::erase_if(controls, [](const Event& e) { return isNote(e.status) || tq::kindOf(e.status) == status::NoteOff; });
+    if (action == 2) {
+        // The import's initial settings replace those of its channels in the control area.
+        std::set<int> channels;
+        for (const Event& e : controls)
+            channels.insert(channelOf(e.status));
+        std::erase_if(events, [&](const Event& e) {
+            return e.tick < bar && isChannelStatus(e.status) && channels.count(channelOf(e.status));
+        });
+        for (Event& e : controls)
+            e.tick = 0;
+        appendNew(events, std::move(controls));
+    } else if (action == 3) {
+        // The import's initial settings open the variation; the control area's settings go to the start of
+        // every other variation, and the control area is cleared.
+        for (Event& e : controls)
+            e.tick = start;
+        appendNew(events, std::move(controls));
+        std::vector<Event> own;
+        for (const Event& e : events)
+            if (e.tick < bar && isChannelStatus(e.status))
+                own.push_back(e);
+        std::erase_if(events, [&](const Event& e) { return e.tick < bar && isChannelStatus(e.status); });
+        for (std::size_t k = 1; k <= s->variations.size(); ++k) {
+            if (static_cast<std::int32_t>(k) == targetPart)
+                continue;
+            std::vector<Event> copy = own;
+            for (Event& e : copy)
+                e.tick = partRange(*s, sq.data(), static_cast<std::int32_t>(k)).first;
+            appendNew(events, std::move(copy));
+        }
+    }
+    appendNew(events, std::move(imported));
+    if (copyTempo) {
+        std::erase_if(events, [](const Event& e) { return e.tick == 0 && e.status == status::Tempo; });
+        Event t;
+        t.status = status::Tempo;
+        t.d1 = srcData.initialTempoUs();
+        appendNew(events, {t});
+    }
+    SequenceData& d = beginStyleEdit(*s, sq, "Import variation");
+    d.assign(std::move(events));
+    sq.commit();
+    if (ownBatch)
+        styleUndoBatch(*s, sq, "Import variation", false);
+    return 0;
+}
+
+TQSEQ_API int32_t StyleImportTrack(int32_t styleId, int32_t sourcePart, int32_t sourceTrack, int32_t targetPart,
+                                   int32_t targetTrack, int32_t action, int32_t copyTrackSettings,
+                                   int32_t clearTrack, int32_t fillToLength)
+{
+    ApiCall call("StyleImportTrack");
+    Style* s = styleOrLog(call, styleId);
+    Style* src = registry().find(kImportSlot);
+    if (!s || !src || styleId == kImportSlot || sourcePart < 1 || static_cast<std::size_t>(sourcePart) > src->variations.size() ||
+        targetPart < 1 || static_cast<std::size_t>(targetPart) > s->variations.size() || sourceTrack < 0 ||
+        sourceTrack >= kTracks || targetTrack < 0 || targetTrack >= kTracks || action < 1 || action > 3) {
+        userError(call, "The track cannot be imported: the style, the import, a variation or a track is missing.");
+        return 0;
+    }
+    Sequence& sq = store().obtain(seqOf(styleId));
+    const SequenceData& srcData = store().dataOf(seqOf(kImportSlot));
+    const auto [start, end] = partRange(*s, sq.data(), targetPart);
+    const std::vector<Event> one = sourceTrackEvents(*src, srcData, sourcePart, sourceTrack, sq.data().division(), targetTrack);
+    const std::int64_t srcLen = std::max<std::int64_t>(
+        1, std::int64_t(src->variations[static_cast<std::size_t>(sourcePart - 1)].bars) * barTicksOf(srcData) *
+               sq.data().division() / std::max(1, srcData.division()));
+    std::vector<Event> events = sq.data().events();
+    if (clearTrack)
+        std::erase_if(events, [&](const Event& e) {
+            return isChannelStatus(e.status) && channelOf(e.status) == targetTrack && e.tick >= start && e.tick < end;
+        });
+    std::vector<Event> added;
+    for (std::int64_t offset = 0; offset < end - start; offset += srcLen) {
+        for (const Event& e : one) {
+            const std::int64_t at = start + offset + e.tick;
+            if (at >= end)
+                continue;
+            Event n = e;
+            n.tick = static_cast<Ticks>(at);
+            if (isNote(n.status))
+                n.length = static_cast<Ticks>(std::min<std::int64_t>(n.length, end - at));
+            added.push_back(std::move(n));
+        }
+        if (!fillToLength)
+            break;
+    }
+    std::vector<Event> controls = sourceTrackEvents(*src, srcData, 0, sourceTrack, sq.data().division(), targetTrack);
+    std::erase_if(controls, [](const Event& e) { return isNote(e.status) || tq::kindOf(e.status) == status::NoteOff; });
+    if (action == 2) {
+        std::erase_if(events, [&](const Event& e) {
+            return e.tick < barTicksOf(sq.data()) && isChannelStatus(e.status) && channelOf(e.status) == targetTrack;
+        });
+        for (Event& e : controls)
+            e.tick = 0;
+        appendNew(added, std::move(controls));
+    } else if (action == 3) {
+        for (Event& e : controls)
+            e.tick = start;
+        appendNew(added, std::move(controls));
+    }
+    SequenceData& d = beginStyleEdit(*s, sq, "Import track");
+    appendNew(events, std::move(added));
+    d.assign(std::move(events));
+    sq.commit();
+    TrackSettings& t = s->variations[static_cast<std::size_t>(targetPart - 1)].tracks[static_cast<std::size_t>(targetTrack)];
+    if (copyTrackSettings)
+        t = src->variations[static_cast<std::size_t>(sourcePart - 1)].tracks[static_cast<std::size_t>(sourceTrack)];
+    if (!t.defined())
+        t = defaultTrack(targetTrack);
     return 0;
 }
 
@@ -595,7 +873,7 @@ TQSEQ_API int32_t StyleVelocity(int32_t styleId, int32_t part, int32_t track, in
             e.d2 = std::clamp(static_cast<int>(v + 0.5), 1, 127);
         }
     }
-    SequenceData& d = sq.beginEdit("Velocity");
+    SequenceData& d = beginStyleEdit(*s, sq, "Velocity");
     d.assign(std::move(events));
     sq.commit();
     return 0;
@@ -673,7 +951,7 @@ TQSEQ_API int32_t StyleInsertTrack(int32_t styleId)
         n.serial = 0;
         events.push_back(std::move(n));
     }
-    SequenceData& d = sq.beginEdit("Edit track");
+    SequenceData& d = beginStyleEdit(*s, sq, "Edit track");
     d.assign(std::move(events));
     sq.commit();
     TrackSettings& t = (*s->part(x.part))[static_cast<std::size_t>(x.track)];

@@ -66,6 +66,14 @@ struct Variation
     TrackTable tracks;
 };
 
+// The settings of a style at one undo step of its sequence.
+struct SettingsStep
+{
+    std::size_t depth = 0; // the sequence's undo depth once the step was recorded
+    TrackTable control;
+    std::vector<Variation> variations;
+};
+
 struct Style
 {
     std::string path;        // the file's path as the program gave it
@@ -76,6 +84,7 @@ struct Style
     std::vector<Variation> variations;
     std::vector<smf::Chunk> keptChunks; // chunks after the track other than CASM, byte-exact, in file order
     std::vector<std::uint8_t> prepared; // bytes between StyleSavePrepare and StyleSaveGetBuffer
+    std::vector<SettingsStep> settingsUndo; // settings before each undo step of the sequence that changed them
 
     // Bars before variation k (1-based): the control bar and the variations before it.
     std::int32_t offsetOf(std::size_t k) const;
