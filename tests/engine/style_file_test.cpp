@@ -489,3 +489,48 @@ TEST_F(StyleFileTest, ImportPartAndTrackFromTheImportSlot)
 }
 
 } // namespace
+
+namespace {
+
+// A note struck again while it sounds ends there; a note-off without its note-on is dropped. Both keep a
+// save from pairing a note-off with the wrong note.
+TEST_F(StyleFileTest, OverlappingNotesAndLoneNoteOffsAreMadePlain)
+{
+    namespace st = tq::style;
+    st::Style s;
+    s.variations.push_back({"Main A", 1, {}});
+    s.variations[0].tracks[11] = st::defaultTrack(11);
+    tq::SequenceData d;
+    std::vector<tq::Event> events;
+    auto add = [&](int tick, int status, int pitch, int length) {
+        tq::Event e;
+        e.id = 100 + static_cast<int>(events.size());
+        e.tick = tick;
+        e.status = status;
+        e.d1 = pitch;
+        e.d2 = 90;
+        e.length = length;
+        events.push_back(e);
+    };
+    add(1920, 144 + 11, 60, 960);
+    add(1920 + 480, 144 + 11, 60, 400);
+    add(1920 + 600, 128 + 11, 60, 0);
+    d.assign(std::move(events));
+    const auto bytes = st::writeStyle(s, d);
+    int32_t id = 0;
+    StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(id, 0) << message();
+    const auto first = eventsOf(100);
+    const auto saved = save(0);
+    int32_t again = 1;
+    StyleLoad(&again, saved.data(), -1, -1, "", static_cast<int32_t>(saved.size()));
+    EXPECT_EQ(eventsOf(101), first);
+    std::vector<std::pair<int, int>> notes;
+    for (const auto& [tick, ch, pitch, len] : notesOf(100))
+        notes.emplace_back(tick, len);
+    EXPECT_EQ(notes, (std::vector<std::pair<int, int>>{{1920, 480}, {2400, 400}}));
+    for (const tq::Event& e : tq::engine().sequences.dataOf(100).events())
+        EXPECT_NE(tq::kindOf(e.status), 128);
+}
+
+} // namespace

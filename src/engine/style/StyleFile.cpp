@@ -369,6 +369,8 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
                 continue;
         }
         Event e = src;
+        if (tq::kindOf(e.status) == status::NoteOff)
+            continue; // a note-off without its note-on: nothing to play, and it would end another note on saving
         if (e.tick > 0 && e.status == status::TimeSignature) {
             result.warnings.push_back("a time signature inside the style is ignored");
             continue;
@@ -400,6 +402,22 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
         }
         e.track = -1;
         events.push_back(std::move(e));
+    }
+    // A note still sounding when the same key of its channel is struck again ends there, as on an instrument;
+    // the file then says the same thing to every reader.
+    std::map<int, std::size_t> sounding;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        Event& e = events[i];
+        if (!isNote(e.status))
+            continue;
+        const int key = channelOf(e.status) << 8 | (e.d1 & 0xFF);
+        auto [it, fresh] = sounding.emplace(key, i);
+        if (!fresh) {
+            Event& before = events[it->second];
+            if (std::int64_t(before.tick) + before.length > e.tick)
+                before.length = e.tick - before.tick;
+            it->second = i;
+        }
     }
     for (int t = 0; t < kTracks; ++t) {
         if (style.control[t].defined()) {
