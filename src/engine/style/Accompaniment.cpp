@@ -65,7 +65,10 @@ int resolveVariation(const Style& s, const std::string& name)
 class Generator
 {
 public:
-    Generator(const SequenceData& song, std::vector<std::string>& log) : song_(song), map_(song.timeMap()), log_(log) {}
+    Generator(const SequenceData& song, std::vector<std::string>& log) : song_(song), map_(song.timeMap()), log_(log)
+    {
+        out_.reserve(4096);
+    }
 
     void addChord(Ticks t, const Event& e)
     {
@@ -407,7 +410,9 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
         }
     }
     std::vector<Event> out = std::move(gen.out_);
-    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(out.begin(), out.end(), byTick))
+        std::stable_sort(out.begin(), out.end(), byTick);
     return out;
 }
 
