@@ -22,8 +22,17 @@ public:
 
     // Raises Event_Open, then runs the event loop until quit(); returns the exit code.
     int run();
-    // Asks the program to end: CancelClose may refuse, then Close runs and the loop ends.
-    void quit();
+    // Asks the program to end: CancelClose may refuse, then Close runs and the loop ends. Returns false
+    // when the program goes on (refused, or an error in CancelClose).
+    bool quit();
+    // True between run() entering the event loop and the end of the loop.
+    bool isRunning() const { return running_; }
+
+    // Raises Event_EnableMenuItems; the menu bar calls it before a menu opens.
+    void raiseEnableMenuItems();
+
+    // Runs pending events, and the cooperative threads, for up to ms milliseconds (see plat::DoEvents).
+    static void DoEvents(int ms = -1);
 
     // Events: the program's subclass overrides them.
     virtual void Event_Open() {}
@@ -42,14 +51,37 @@ public:
     void bindMenuHandler(const std::string& itemName, MenuHandler handler);
     // Runs the handler bound to itemName, if any; the front window's handlers are asked first by the caller.
     bool handleMenu(const std::string& itemName);
+    bool hasMenuHandler(const std::string& itemName) const
+    {
+        auto it = menuHandlers_.find(itemName);
+        return it != menuHandlers_.end() && bool(it->second);
+    }
 
-    // Reports an exception that escaped an event handler or a cooperative thread.
+    // Reports an exception that escaped an event handler or a cooperative thread: raises
+    // Event_UnhandledException; when that returns false the event loop ends with exit code 1.
     void reportUnhandled(const std::string& kind, const std::string& message);
-    // Runs an event handler; an exception escaping it goes to reportUnhandled and stops there.
+    // Reports through the application object when there is one, otherwise to the log.
+    static void reportUnhandledError(const std::string& kind, const std::string& message);
+    // Runs an event handler; an exception escaping it goes to reportUnhandled and stops there
+    // (plat::ThreadKilled passes on: it ends a cooperative thread).
     static void runGuarded(const std::function<void()>& handler);
+    // Inside a catch block: the kind (the exception's type name) and the message of the current exception.
+    static void describeCurrentException(std::string& kind, std::string& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::map<std::string, MenuHandler> menuHandlers_;
+    bool running_ = false;
+    bool quitting_ = false;
+    bool quitRequested_ = false;
 };
+
+// A nested turn of the event loop. On the UI thread outside any cooperative thread: runs the pending events
+// and then, when ms > 0, goes on running events (and the ready threads) until ms milliseconds have passed.
+// ms <= 0 runs the pending events once. Inside a cooperative thread: the thread waits ms milliseconds (or
+// yields once when ms <= 0) while the UI and the other threads run.
+void DoEvents(int ms = -1);
 
 } // namespace plat

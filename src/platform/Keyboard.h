@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+// The keyboard's state by virtual key code (0 to 127, the positional codes of the standard ANSI layout:
+// 0 A, 1 S, 2 D, 3 F, 9 V, 34 I, 35 P, 36 Return, 37 L, 46 M, 48 Tab, 49 Space, 51 Delete, 53 Escape,
+// 114 Help/Insert, 117 forward delete, 122 F1, 123-126 arrows …). The state follows the key events that
+// reach the application (an application-wide event filter); it is cleared when the application loses the
+// focus.
+class Keyboard
+{
+public:
+    // Virtual key codes of the modifier keys.
+    enum : int
+    {
+        CommandKeyCode = 55,
+        ShiftKeyCode = 56,
+        CapsLockKeyCode = 57,
+        OptionKeyCode = 58,
+        ControlKeyCode = 59,
+        RightShiftKeyCode = 60,
+        RightOptionKeyCode = 61,
+        RightControlKeyCode = 62,
+    };
+
+    // True while the key with that code is down; false for codes outside 0 to 127.
+    static bool AsyncKeyDown(int code);
+    // Modifier keys. On this platform the command key (the menu-shortcut key) is the Ctrl key, and the
+    // option key is Alt.
+    static bool AsyncShiftKey();
+    static bool AsyncControlKey();
+    static bool AsyncOptionKey();
+    static bool AsyncCommandKey();
+
+    // Printable name of a key code ("A", "1", "Return", "F1", "PageDown", "Left" …); empty for a code
+    // that names no key.
+    static std::string KeyName(int code);
+
+    // The virtual key code of a Qt key (Qt::Key value), or -1. keypad: the key is on the numeric keypad.
+    // nativeScanCode: the platform's scan code when known (X11/Wayland key codes give the key's
+    // position whatever the layout), else 0.
+    static int virtualKeyCode(int qtKey, bool keypad, unsigned nativeScanCode = 0);
+
+    // Starts following the application's key events (idempotent; the Application object calls it).
+    static void install();
+    // Forgets every key that is down.
+    static void reset();
+};
+
+} // namespace plat

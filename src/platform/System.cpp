@@ -1,0 +1,88 @@
+#include "platform/System.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+#include <chrono>
+
+namespace plat {
+
+namespace {
+
+AppCursor currentCursor = AppCursor::Arrow;
+std::function<void(const std::string&)> showUrlHook;
+
+Qt::CursorShape shapeOf(AppCursor cursor)
+{
+    switch (cursor) {
+    case AppCursor::Wait: return Qt::WaitCursor;
+    case AppCursor::Invisible: return Qt::BlankCursor;
+    case AppCursor::EastWest: return Qt::SizeHorCursor;
+    case AppCursor::NorthSouth: return Qt::SizeVerCursor;
+    case AppCursor::Arrow: break;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+void SetMouseCursor(AppCursor cursor)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    // At most one override of ours stays on Qt's stack of override cursors.
+    if (cursor == AppCursor::Arrow) {
+        if (currentCursor != AppCursor::Arrow)
+            QGuiApplication::restoreOverrideCursor();
+    } else if (currentCursor == AppCursor::Arrow) {
+        QGuiApplication::setOverrideCursor(QCursor(shapeOf(cursor)));
+    } else {
+        QGuiApplication::changeOverrideCursor(QCursor(shapeOf(cursor)));
+    }
+    currentCursor = cursor;
+}
+
+AppCursor CurrentMouseCursor()
+{
+    return currentCursor;
+}
+
+int MainScreenWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+int MainScreenHeight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+
+double Microseconds()
+{
+    using namespace std::chrono;
+    return double(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+bool ShowURL(const std::string& address)
+{
+    if (showUrlHook) {
+        showUrlHook(address);
+        return true;
+    }
+    const QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
+    if (!url.isValid())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+void setShowUrlHook(std::function<void(const std::string&)> hook)
+{
+    showUrlHook = std::move(hook);
+}
+
+} // namespace plat

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace plat {
+
+// The application-wide mouse cursor.
+enum class AppCursor
+{
+    Arrow,      // the standard pointer (each widget's own cursor shows again)
+    Wait,
+    Invisible,
+    EastWest,   // horizontal resize arrows
+    NorthSouth, // vertical resize arrows
+};
+
+void SetMouseCursor(AppCursor cursor);
+AppCursor CurrentMouseCursor();
+
+// Size of the main screen in pixels (0 when there is no screen).
+int MainScreenWidth();
+int MainScreenHeight();
+
+// Microseconds of a steady clock (monotonic, not the time of day).
+double Microseconds();
+
+// Opens an address (http:, file: …, or a path) in the browser; false when no browser could be started.
+bool ShowURL(const std::string& address);
+// Tests: while set, ShowURL hands the address to the hook instead of starting a browser.
+void setShowUrlHook(std::function<void(const std::string&)> hook);
+
+} // namespace plat

@@ -1,0 +1,551 @@
+#include "platform/Thread.h"
+
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PLAT_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAT_FIBER_ASAN 1
+#endif
+#endif
+
+#ifdef PLAT_FIBER_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace ctx = boost::context;
+
+namespace plat {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+#ifdef PLAT_FIBER_ASAN
+constexpr std::size_t kStackSize = 16u << 20;
+#else
+constexpr std::size_t kStackSize = 4u << 20; // address space only: pages are taken as used
+#endif
+
+// A run of ready threads that keep yielding gets the processor for this long at a stretch, then the
+// scheduler rests before the next turn, so that a polling loop does not burn a core.
+constexpr auto kBusySlice = std::chrono::milliseconds(1);
+constexpr auto kBusyRest = std::chrono::milliseconds(2);
+
+void asanStartSwitch(void** fakeStackSave, const void* bottom, std::size_t size)
+{
+#ifdef PLAT_FIBER_ASAN
+    __sanitizer_start_switch_fiber(fakeStackSave, bottom, size);
+#else
+    (void)fakeStackSave, (void)bottom, (void)size;
+#endif
+}
+
+void asanFinishSwitch(void* fakeStackSave, const void** bottomOld, std::size_t* sizeOld)
+{
+#ifdef PLAT_FIBER_ASAN
+    __sanitizer_finish_switch_fiber(fakeStackSave, bottomOld, sizeOld);
+#else
+    (void)fakeStackSave, (void)bottomOld, (void)sizeOld;
+#endif
+}
+
+} // namespace
+
+struct Thread::Impl
+{
+    enum class Phase
+    {
+        Idle,      // not running
+        Ready,     // waits for its turn (started or not)
+        Sleeping,  // parked until wakeAt
+        Suspended, // parked until Resume
+        Active,    // its code is on the call stack
+    };
+
+    Thread* owner = nullptr;
+    Phase phase = Phase::Idle;
+    bool sleepReported = false;   // the sleep comes from Sleep (state 3), not from DoEvents (state 0)
+    bool killPending = false;     // unwind at the next yield point
+    bool suspendPending = false;  // suspended from elsewhere while on the stack
+    bool finished = false;        // the fiber's function has returned
+    bool nestedSuspended = false; // suspended while an event loop runs on its own stack
+    QEventLoop* nestedWait = nullptr;
+    Clock::time_point wakeAt{};
+    int loopLevel = 0; // event-loop level when it was last resumed
+
+    ctx::fiber fiber;  // the parked thread
+    ctx::fiber caller; // whoever resumed it, while it runs
+
+    // Stack bounds for the sanitizer's fiber annotations.
+    const void* stackBottom = nullptr;
+    std::size_t stackSize = 0;
+    const void* callerBottom = nullptr;
+    std::size_t callerSize = 0;
+    void* fakeStack = nullptr;
+};
+
+// The scheduler: the list of started threads, the chain of threads on the call stack, and a timer on the
+// event loop that gives the ready threads their turns.
+struct ThreadControl
+{
+    using Impl = Thread::Impl;
+    using Phase = Impl::Phase;
+
+    std::vector<Impl*> threads; // started, in order of Run
+    std::vector<Impl*> chain;   // threads on the call stack, innermost last
+    QPointer<QTimer> timer;
+    bool busy = false;
+    Clock::time_point busySince{};
+    Clock::time_point restUntil{};
+
+    static ThreadControl& get()
+    {
+        static ThreadControl control;
+        return control;
+    }
+
+    bool registered(const Impl* impl) const
+    {
+        return std::find(threads.begin(), threads.end(), impl) != threads.end();
+    }
+
+    void add(Impl* impl)
+    {
+        if (!registered(impl))
+            threads.push_back(impl);
+    }
+
+    void remove(Impl* impl) { threads.erase(std::remove(threads.begin(), threads.end(), impl), threads.end()); }
+
+    Impl* current() const { return chain.empty() ? nullptr : chain.back(); }
+
+    // The current thread may give the processor away only when no event loop was entered on its stack
+    // since it was resumed: loops must end in the order they began.
+    bool canPark(const Impl* impl) const
+    {
+        return impl && current() == impl && QThread::currentThread()->loopLevel() == impl->loopLevel;
+    }
+
+    QTimer* ensureTimer()
+    {
+        if (timer)
+            return timer;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return nullptr;
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, [this] { tick(); });
+        return timer;
+    }
+
+    // Sets the timer for the next turn: at once while threads are ready (with a rest after a busy slice),
+    // else when the first sleeper is due.
+    void schedule()
+    {
+        const auto now = Clock::now();
+        bool anyReady = false;
+        bool anyActive = false;
+        bool anySleeping = false;
+        Clock::time_point firstWake = Clock::time_point::max();
+        for (Impl* impl : threads) {
+            if (impl->phase == Phase::Ready) {
+                anyReady = true;
+            } else if (impl->phase == Phase::Active) {
+                anyActive = true;
+            } else if (impl->phase == Phase::Sleeping) {
+                anySleeping = true;
+                firstWake = std::min(firstWake, impl->wakeAt);
+            }
+        }
+        // A busy stretch lasts while some thread is ready or running.
+        if (!anyReady && !anyActive)
+            busy = false;
+        Clock::duration delay{};
+        if (anyReady) {
+            if (now < restUntil) {
+                delay = restUntil - now;
+            } else if (!busy) {
+                busy = true;
+                busySince = now;
+            } else if (now - busySince >= kBusySlice) {
+                restUntil = now + kBusyRest;
+                busySince = restUntil;
+                delay = kBusyRest;
+            }
+        } else {
+            if (!anySleeping) {
+                if (timer)
+                    timer->stop();
+                return;
+            }
+            delay = firstWake > now ? firstWake - now : Clock::duration{};
+        }
+        QTimer* t = ensureTimer();
+        if (!t)
+            return; // no event loop any more (the program is ending)
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
+        t->start(int(std::min<long long>(ms, 24LL * 3600 * 1000)));
+    }
+
+    // One turn: every thread that is ready (and not on the stack) runs once, up to its next yield point.
+    void tick()
+    {
+        const auto now = Clock::now();
+        for (Impl* impl : threads)
+            if (impl->phase == Phase::Sleeping && impl->wakeAt <= now)
+                impl->phase = Phase::Ready;
+        std::vector<Impl*> round;
+        for (Impl* impl : threads)
+            if (impl->phase == Phase::Ready)
+                round.push_back(impl);
+        for (Impl* impl : round)
+            if (registered(impl) && impl->phase == Phase::Ready)
+                resume(impl);
+        schedule();
+    }
+
+    // Runs the thread until it parks or ends. May be called from any stack: the thread returns here.
+    void resume(Impl* impl)
+    {
+        impl->phase = Phase::Active;
+        impl->loopLevel = QThread::currentThread()->loopLevel();
+        chain.push_back(impl);
+        // Arms the timer for the others: the thread may run an event loop (a modal dialog) before it parks.
+        schedule();
+        if (!impl->fiber)
+            impl->fiber = makeFiber(impl);
+        void* fake = nullptr;
+        asanStartSwitch(&fake, impl->stackBottom, impl->stackSize);
+        impl->fiber = std::move(impl->fiber).resume();
+        asanFinishSwitch(fake, nullptr, nullptr);
+        chain.pop_back();
+        if (impl->finished) {
+            impl->finished = false;
+            impl->phase = Phase::Idle;
+            impl->killPending = false;
+            impl->suspendPending = false;
+            remove(impl);
+        }
+    }
+
+    struct RecordingStack
+    {
+        ctx::protected_fixedsize_stack inner{kStackSize};
+        Impl* impl;
+
+        ctx::stack_context allocate()
+        {
+            ctx::stack_context sc = inner.allocate();
+            impl->stackBottom = static_cast<char*>(sc.sp) - sc.size;
+            impl->stackSize = sc.size;
+            return sc;
+        }
+        void deallocate(ctx::stack_context& sc) noexcept { inner.deallocate(sc); }
+    };
+
+    ctx::fiber makeFiber(Impl* impl)
+    {
+        return ctx::fiber(std::allocator_arg, RecordingStack{ctx::protected_fixedsize_stack{kStackSize}, impl},
+                          [impl](ctx::fiber&& caller) {
+                              asanFinishSwitch(nullptr, &impl->callerBottom, &impl->callerSize);
+                              impl->caller = std::move(caller);
+                              body(impl);
+                              impl->finished = true;
+                              asanStartSwitch(nullptr, impl->callerBottom, impl->callerSize);
+                              return std::move(impl->caller);
+                          });
+    }
+
+    static void body(Impl* impl)
+    {
+        bool failed = false;
+        std::string kind, message;
+        try {
+            impl->owner->Event_Run();
+        } catch (const ThreadKilled&) {
+        } catch (...) {
+            failed = true;
+            Application::describeCurrentException(kind, message);
+        }
+        if (failed) {
+            try {
+                Application::reportUnhandledError(kind, message);
+            } catch (const ThreadKilled&) {
+            }
+        }
+    }
+
+    // Gives the processor back to whoever resumed the current thread; returns when it is resumed.
+    void park(Impl* impl)
+    {
+        asanStartSwitch(&impl->fakeStack, impl->callerBottom, impl->callerSize);
+        impl->caller = std::move(impl->caller).resume();
+        asanFinishSwitch(impl->fakeStack, &impl->callerBottom, &impl->callerSize);
+        if (impl->killPending)
+            throw ThreadKilled{};
+    }
+
+    // The current thread waits in the given phase; a suspension asked for from elsewhere wins.
+    void parkAs(Impl* impl, Phase phase)
+    {
+        if (impl->killPending)
+            throw ThreadKilled{};
+        if (impl->suspendPending) {
+            impl->suspendPending = false;
+            phase = Phase::Suspended;
+        }
+        impl->phase = phase;
+        if (phase != Phase::Sleeping)
+            impl->sleepReported = false;
+        schedule();
+        park(impl);
+    }
+
+    void sleepCurrent(Impl* impl, int ms, bool reported)
+    {
+        impl->wakeAt = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+        impl->sleepReported = reported;
+        parkAs(impl, Phase::Sleeping);
+    }
+};
+
+// --- DoEvents ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void uiEventTurn(int ms)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+void DoEvents(int ms)
+{
+    ThreadControl& control = ThreadControl::get();
+    auto* impl = control.current();
+    if (control.canPark(impl)) {
+        if (ms > 0)
+            control.sleepCurrent(impl, ms, false);
+        else
+            control.parkAs(impl, ThreadControl::Phase::Ready);
+        return;
+    }
+    uiEventTurn(ms);
+}
+
+// --- Thread -----------------------------------------------------------------------------------------------
+
+Thread::Thread() : d_(std::make_unique<Impl>())
+{
+    d_->owner = this;
+}
+
+Thread::~Thread()
+{
+    Impl* impl = d_.get();
+    if (impl->phase == Impl::Phase::Active)
+        qFatal("plat::Thread destroyed while its body runs");
+    try {
+        Kill();
+    } catch (const ThreadKilled&) {
+        qFatal("plat::Thread destroyed by its own body");
+    }
+    ThreadControl::get().remove(impl);
+}
+
+void Thread::Run()
+{
+    ThreadControl& control = ThreadControl::get();
+    if (d_->phase != Impl::Phase::Idle)
+        throw std::logic_error("The thread is already running.");
+    if (!QCoreApplication::instance())
+        throw std::logic_error("A thread needs the application's event loop.");
+    d_->killPending = false;
+    d_->suspendPending = false;
+    d_->sleepReported = false;
+    d_->phase = Impl::Phase::Ready;
+    control.add(d_.get());
+    control.schedule();
+}
+
+void Thread::Suspend()
+{
+    ThreadControl& control = ThreadControl::get();
+    Impl* impl = d_.get();
+    switch (impl->phase) {
+    case Impl::Phase::Idle:
+    case Impl::Phase::Suspended:
+        return;
+    case Impl::Phase::Ready:
+    case Impl::Phase::Sleeping:
+        impl->phase = Impl::Phase::Suspended;
+        impl->sleepReported = false;
+        control.schedule();
+        return;
+    case Impl::Phase::Active:
+        break;
+    }
+    if (control.current() != impl) {
+        impl->suspendPending = true; // takes effect at its next yield point
+        return;
+    }
+    if (control.canPark(impl)) {
+        control.parkAs(impl, Impl::Phase::Suspended);
+        return;
+    }
+    // An event loop runs on this thread's stack (a modal dialog): wait in a nested loop until resumed.
+    QEventLoop loop;
+    impl->nestedWait = &loop;
+    impl->nestedSuspended = true;
+    loop.exec();
+    impl->nestedWait = nullptr;
+    impl->nestedSuspended = false;
+}
+
+void Thread::Resume()
+{
+    ThreadControl& control = ThreadControl::get();
+    Impl* impl = d_.get();
+    switch (impl->phase) {
+    case Impl::Phase::Suspended:
+        impl->phase = Impl::Phase::Ready;
+        control.schedule();
+        return;
+    case Impl::Phase::Sleeping:
+        if (impl->sleepReported) {
+            impl->sleepReported = false;
+            impl->phase = Impl::Phase::Ready;
+            control.schedule();
+        }
+        return;
+    case Impl::Phase::Active:
+        impl->suspendPending = false;
+        if (impl->nestedWait)
+            impl->nestedWait->quit();
+        return;
+    case Impl::Phase::Idle:
+    case Impl::Phase::Ready:
+        return;
+    }
+}
+
+void Thread::Sleep(int ms)
+{
+    ThreadControl& control = ThreadControl::get();
+    Impl* impl = d_.get();
+    if (impl->phase == Impl::Phase::Active) {
+        if (control.current() != impl)
+            return; // a thread further down the stack cannot be put to sleep
+        if (control.canPark(impl))
+            control.sleepCurrent(impl, ms, true);
+        else
+            uiEventTurn(ms);
+        return;
+    }
+    if (impl->phase == Impl::Phase::Ready || impl->phase == Impl::Phase::Sleeping) {
+        impl->wakeAt = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+        impl->sleepReported = true;
+        impl->phase = Impl::Phase::Sleeping;
+        control.schedule();
+    }
+}
+
+void Thread::Kill()
+{
+    ThreadControl& control = ThreadControl::get();
+    Impl* impl = d_.get();
+    switch (impl->phase) {
+    case Impl::Phase::Idle:
+        return;
+    case Impl::Phase::Active:
+        impl->killPending = true;
+        if (control.current() == impl && control.canPark(impl))
+            throw ThreadKilled{};
+        if (impl->nestedWait)
+            impl->nestedWait->quit();
+        return; // unwinds at its next yield point
+    case Impl::Phase::Ready:
+    case Impl::Phase::Sleeping:
+    case Impl::Phase::Suspended:
+        break;
+    }
+    if (!impl->fiber) {
+        // Never started: nothing to unwind.
+        impl->phase = Impl::Phase::Idle;
+        control.remove(impl);
+        control.schedule();
+        return;
+    }
+    impl->killPending = true;
+    control.resume(impl); // throws ThreadKilled at its yield point and unwinds
+    control.schedule();
+}
+
+int Thread::State() const
+{
+    const Impl* impl = d_.get();
+    if (impl->killPending)
+        return NotRunning;
+    switch (impl->phase) {
+    case Impl::Phase::Idle:
+        return NotRunning;
+    case Impl::Phase::Suspended:
+        return Suspended;
+    case Impl::Phase::Sleeping:
+        return impl->sleepReported ? Sleeping : Running;
+    case Impl::Phase::Active:
+        return impl->nestedSuspended ? Suspended : Running;
+    case Impl::Phase::Ready:
+        return Running;
+    }
+    return NotRunning;
+}
+
+void Thread::YieldToNext()
+{
+    ThreadControl& control = ThreadControl::get();
+    Impl* impl = control.current();
+    if (control.canPark(impl)) {
+        control.parkAs(impl, Impl::Phase::Ready);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+Thread* Thread::Current()
+{
+    Impl* impl = ThreadControl::get().current();
+    return impl ? impl->owner : nullptr;
+}
+
+bool isInCooperativeThread()
+{
+    return ThreadControl::get().current() != nullptr;
+}
+
+} // namespace plat

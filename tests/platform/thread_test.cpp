@@ -1,0 +1,526 @@
+#include "EventPump.h"
+
+#include "platform/Application.h"
+#include "platform/Thread.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using plattest::pumpFor;
+using plattest::pumpUntil;
+
+namespace {
+
+class LambdaThread : public plat::Thread
+{
+public:
+    explicit LambdaThread(std::function<void()> body) : body_(std::move(body)) {}
+    ~LambdaThread() override { Kill(); }
+
+protected:
+    void Event_Run() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+class RecordingApp : public plat::Application
+{
+public:
+    std::vector<std::pair<std::string, std::string>> errors;
+    bool Event_UnhandledException(const std::string& kind, const std::string& message) override
+    {
+        errors.emplace_back(kind, message);
+        return true;
+    }
+};
+
+struct Guard
+{
+    bool* flag;
+    ~Guard() { *flag = true; }
+};
+
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+TEST(Thread, RunStartsTheBodyOnTheNextTurnAndEnds)
+{
+    bool ran = false;
+    bool inThread = false;
+    plat::Thread* current = nullptr;
+    LambdaThread t([&] {
+        ran = true;
+        inThread = plat::isInCooperativeThread();
+        current = plat::Thread::Current();
+    });
+    EXPECT_EQ(t.State(), plat::Thread::NotRunning);
+    t.Run();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(t.State(), plat::Thread::Running);
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(inThread);
+    EXPECT_EQ(current, &t);
+    EXPECT_FALSE(plat::isInCooperativeThread());
+    EXPECT_EQ(plat::Thread::Current(), nullptr);
+}
+
+TEST(Thread, RunWhileRunningThrowsAndRunAgainAfterTheEndWorks)
+{
+    int runs = 0;
+    LambdaThread t([&] {
+        ++runs;
+        plat::Thread::YieldToNext();
+    });
+    t.Run();
+    EXPECT_THROW(t.Run(), std::logic_error);
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(Thread, SuspendItselfWaitsForResume)
+{
+    std::vector<std::string> log;
+    LambdaThread* self = nullptr;
+    LambdaThread t([&] {
+        log.push_back("before");
+        self->Suspend();
+        log.push_back("after");
+    });
+    self = &t;
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::Suspended; }));
+    pumpFor(20);
+    EXPECT_EQ(log, (std::vector<std::string>{"before"}));
+    EXPECT_EQ(t.State(), plat::Thread::Suspended);
+    t.Resume();
+    EXPECT_EQ(t.State(), plat::Thread::Running);
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "after"}));
+}
+
+TEST(Thread, SuspendFromOutsideStopsAYieldingLoopUntilResume)
+{
+    int passes = 0;
+    bool stop = false;
+    LambdaThread t([&] {
+        while (!stop) {
+            ++passes;
+            plat::Thread::YieldToNext();
+        }
+    });
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return passes >= 3; }));
+    t.Suspend();
+    EXPECT_EQ(t.State(), plat::Thread::Suspended);
+    const int frozen = passes;
+    pumpFor(30);
+    EXPECT_EQ(passes, frozen);
+    t.Resume();
+    ASSERT_TRUE(pumpUntil([&] { return passes > frozen + 2; }));
+    stop = true;
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+}
+
+TEST(Thread, SleepersWakeInOrderOfTheirTimes)
+{
+    std::vector<std::string> log;
+    LambdaThread* slowSelf = nullptr;
+    LambdaThread* fastSelf = nullptr;
+    QElapsedTimer clock;
+    qint64 slowWoke = 0;
+    LambdaThread slow([&] {
+        slowSelf->Sleep(60);
+        slowWoke = clock.elapsed();
+        log.push_back("slow");
+    });
+    LambdaThread fast([&] {
+        fastSelf->Sleep(10);
+        log.push_back("fast");
+    });
+    slowSelf = &slow;
+    fastSelf = &fast;
+    clock.start();
+    slow.Run();
+    fast.Run();
+    ASSERT_TRUE(pumpUntil([&] { return slow.State() == plat::Thread::Sleeping; }));
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"fast", "slow"}));
+    EXPECT_GE(slowWoke, 59);
+}
+
+TEST(Thread, ResumeWakesASleeper)
+{
+    bool woke = false;
+    LambdaThread* self = nullptr;
+    LambdaThread t([&] {
+        self->Sleep(10000);
+        woke = true;
+    });
+    self = &t;
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::Sleeping; }));
+    t.Resume();
+    ASSERT_TRUE(pumpUntil([&] { return woke; }, 500));
+}
+
+TEST(Thread, YieldingThreadsTakeTurns)
+{
+    std::string log;
+    auto body = [&](char id) {
+        return [&log, id] {
+            for (int i = 0; i < 3; ++i) {
+                log += id;
+                plat::Thread::YieldToNext();
+            }
+        };
+    };
+    LambdaThread a(body('a'));
+    LambdaThread b(body('b'));
+    a.Run();
+    b.Run();
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 6; }));
+    EXPECT_EQ(log, "ababab");
+}
+
+namespace {
+
+int nestedYield(int depth, std::string& log)
+{
+    std::string local = "depth" + std::to_string(depth);
+    if (depth == 0) {
+        log += "[yield]";
+        plat::Thread::YieldToNext();
+        log += "[back]";
+        return int(local.size());
+    }
+    const int below = nestedYield(depth - 1, log);
+    return below + int(local.size()) + (local == "depth" + std::to_string(depth) ? 0 : 1000);
+}
+
+} // namespace
+
+TEST(Thread, YieldFromNestedCallsKeepsTheStack)
+{
+    std::string log;
+    int result = 0;
+    LambdaThread deep([&] { result = nestedYield(5, log); });
+    LambdaThread other([&] { log += "[other]"; });
+    deep.Run();
+    other.Run();
+    ASSERT_TRUE(pumpUntil([&] { return deep.State() == plat::Thread::NotRunning; }));
+    EXPECT_EQ(log, "[yield][other][back]");
+    EXPECT_EQ(result, 6 * 6);
+}
+
+TEST(Thread, ModalBoxInAThreadLetsTheOtherThreadsRun)
+{
+    int otherPasses = 0;
+    int passesWhileOpen = -1;
+    bool stop = false;
+    int answer = -1;
+    plat::Thread* currentAfter = nullptr;
+    LambdaThread shower([&] {
+        QMessageBox box(QMessageBox::Information, "Title", "Text", QMessageBox::Ok);
+        QTimer::singleShot(150, &box, [&] {
+            passesWhileOpen = otherPasses;
+            box.done(QMessageBox::Ok);
+        });
+        answer = box.exec();
+        currentAfter = plat::Thread::Current();
+        // Yielding works again once the box is closed.
+        plat::Thread::YieldToNext();
+    });
+    LambdaThread other([&] {
+        while (!stop) {
+            ++otherPasses;
+            plat::DoEvents(1);
+        }
+    });
+    shower.Run();
+    other.Run();
+    ASSERT_TRUE(pumpUntil([&] { return shower.State() == plat::Thread::NotRunning; }));
+    stop = true;
+    ASSERT_TRUE(pumpUntil([&] { return other.State() == plat::Thread::NotRunning; }));
+    EXPECT_EQ(answer, int(QMessageBox::Ok));
+    EXPECT_EQ(currentAfter, &shower);
+    EXPECT_GT(passesWhileOpen, 5);
+}
+
+TEST(Thread, KillUnwindsASuspendedThread)
+{
+    bool destroyed = false;
+    bool continued = false;
+    LambdaThread* self = nullptr;
+    LambdaThread t([&] {
+        Guard guard{&destroyed};
+        auto buffer = std::make_unique<std::vector<int>>(1000, 7); // must not leak
+        self->Suspend();
+        continued = true;
+    });
+    self = &t;
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::Suspended; }));
+    t.Kill();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(continued);
+    EXPECT_EQ(t.State(), plat::Thread::NotRunning);
+    pumpFor(10);
+    EXPECT_FALSE(continued);
+}
+
+TEST(Thread, KillUnwindsASleepingThreadAndAThreadInDoEvents)
+{
+    bool sleeperDestroyed = false;
+    bool pollerDestroyed = false;
+    LambdaThread* self = nullptr;
+    LambdaThread sleeper([&] {
+        Guard guard{&sleeperDestroyed};
+        self->Sleep(5000);
+    });
+    self = &sleeper;
+    LambdaThread poller([&] {
+        Guard guard{&pollerDestroyed};
+        for (;;)
+            plat::DoEvents(5);
+    });
+    sleeper.Run();
+    poller.Run();
+    ASSERT_TRUE(pumpUntil([&] { return sleeper.State() == plat::Thread::Sleeping; }));
+    pumpFor(20);
+    sleeper.Kill();
+    poller.Kill();
+    EXPECT_TRUE(sleeperDestroyed);
+    EXPECT_TRUE(pollerDestroyed);
+    EXPECT_EQ(poller.State(), plat::Thread::NotRunning);
+}
+
+TEST(Thread, KillingItselfUnwindsAtOnce)
+{
+    bool destroyed = false;
+    bool continued = false;
+    LambdaThread* self = nullptr;
+    LambdaThread t([&] {
+        Guard guard{&destroyed};
+        self->Kill();
+        continued = true;
+    });
+    self = &t;
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(continued);
+}
+
+TEST(Thread, DestroyingTheObjectKillsTheThread)
+{
+    bool destroyed = false;
+    auto t = std::make_unique<LambdaThread>([&] {
+        Guard guard{&destroyed};
+        for (;;)
+            plat::Thread::YieldToNext();
+    });
+    t->Run();
+    pumpFor(10);
+    EXPECT_EQ(t->State(), plat::Thread::Running);
+    t.reset();
+    EXPECT_TRUE(destroyed);
+    pumpFor(10); // nothing left to schedule
+}
+
+TEST(Thread, KillBeforeTheFirstTurnRunsNothing)
+{
+    bool ran = false;
+    LambdaThread t([&] { ran = true; });
+    t.Run();
+    t.Kill();
+    EXPECT_EQ(t.State(), plat::Thread::NotRunning);
+    pumpFor(10);
+    EXPECT_FALSE(ran);
+}
+
+TEST(Thread, AnExceptionEndsTheThreadAndReachesUnhandledException)
+{
+    RecordingApp app;
+    bool after = false;
+    LambdaThread t([&] {
+        plat::Thread::YieldToNext();
+        throw std::runtime_error("boom");
+        after = true;
+    });
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_FALSE(after);
+    ASSERT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.errors[0].first, "std::runtime_error");
+    EXPECT_EQ(app.errors[0].second, "boom");
+}
+
+TEST(Thread, DoEventsInsideAThreadWaitsWhileTheUiRuns)
+{
+    bool uiTimerFired = false;
+    bool firedBeforeReturn = false;
+    qint64 waited = 0;
+    int stateDuring = -1;
+    LambdaThread t([&] {
+        QTimer::singleShot(5, [&] { uiTimerFired = true; });
+        QElapsedTimer clock;
+        clock.start();
+        plat::DoEvents(40);
+        waited = clock.elapsed();
+        firedBeforeReturn = uiTimerFired;
+    });
+    t.Run();
+    pumpFor(15);
+    stateDuring = t.State();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_TRUE(firedBeforeReturn);
+    EXPECT_GE(waited, 39);
+    EXPECT_EQ(stateDuring, plat::Thread::Running); // a DoEvents wait is no Sleep
+}
+
+TEST(Thread, DoEventsOnTheUiThreadRunsEventsAndThreadsForTheTime)
+{
+    int passes = 0;
+    bool stop = false;
+    LambdaThread t([&] {
+        while (!stop) {
+            ++passes;
+            plat::DoEvents(1);
+        }
+    });
+    t.Run();
+    bool timerFired = false;
+    QTimer::singleShot(5, [&] { timerFired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    plat::DoEvents(40);
+    const qint64 took = clock.elapsed();
+    EXPECT_GE(took, 39);
+    EXPECT_LT(took, 400);
+    EXPECT_TRUE(timerFired);
+    EXPECT_GT(passes, 5);
+
+    // Without a time: the pending events once, no wait.
+    clock.restart();
+    plat::DoEvents(-1);
+    plat::DoEvents(0);
+    EXPECT_LT(clock.elapsed(), 30);
+    stop = true;
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+}
+
+TEST(Thread, YieldOnTheUiThreadGivesTheReadyThreadsATurn)
+{
+    int passes = 0;
+    bool stop = false;
+    LambdaThread t([&] {
+        while (!stop) {
+            ++passes;
+            plat::Thread::YieldToNext();
+        }
+    });
+    t.Run();
+    for (int i = 0; i < 5; ++i)
+        plat::Thread::YieldToNext();
+    EXPECT_GE(passes, 1);
+    stop = true;
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+}
+
+namespace {
+
+// CPU time of this process while a loop runs for wallMs; returns the share of the wall time.
+double cpuShareWhile(LambdaThread& t, int wallMs)
+{
+    t.Run();
+    pumpFor(20);
+    const double cpu0 = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    pumpFor(wallMs);
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = processCpuSeconds() - cpu0;
+    return cpu / wall;
+}
+
+} // namespace
+
+TEST(Thread, AnIdlePollingLoopDoesNotBurnACore)
+{
+    int passes = 0;
+    bool stop = false;
+    LambdaThread poll([&] {
+        while (!stop) {
+            ++passes;
+            plat::DoEvents(1);
+            plat::Thread::YieldToNext();
+        }
+    });
+    const double share = cpuShareWhile(poll, 300);
+    stop = true;
+    ASSERT_TRUE(pumpUntil([&] { return poll.State() == plat::Thread::NotRunning; }));
+    EXPECT_GT(passes, 50);
+    EXPECT_LT(share, 0.5);
+}
+
+TEST(Thread, APureYieldLoopIsThrottled)
+{
+    long passes = 0;
+    bool stop = false;
+    LambdaThread spin([&] {
+        while (!stop) {
+            ++passes;
+            plat::Thread::YieldToNext();
+        }
+    });
+    const double share = cpuShareWhile(spin, 300);
+    stop = true;
+    ASSERT_TRUE(pumpUntil([&] { return spin.State() == plat::Thread::NotRunning; }));
+    EXPECT_GT(passes, 100);
+    EXPECT_LT(share, 0.7);
+}
+
+TEST(Thread, KillingAThreadInAModalBoxTakesEffectAtItsNextYield)
+{
+    bool destroyed = false;
+    bool afterBox = false;
+    bool afterYield = false;
+    LambdaThread* shower = nullptr;
+    LambdaThread t([&] {
+        Guard guard{&destroyed};
+        QMessageBox box(QMessageBox::Information, "Title", "Text", QMessageBox::Ok);
+        QTimer::singleShot(20, &box, [&] { shower->Kill(); });
+        QTimer::singleShot(40, &box, [&] { box.done(QMessageBox::Ok); });
+        box.exec();
+        afterBox = true;
+        plat::Thread::YieldToNext();
+        afterYield = true;
+    });
+    shower = &t;
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return destroyed; }));
+    EXPECT_TRUE(afterBox);
+    EXPECT_FALSE(afterYield);
+    EXPECT_EQ(t.State(), plat::Thread::NotRunning);
+}
