@@ -9,6 +9,7 @@
 
 #include "engine/tqseq.h"
 
+#include <cassert>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -63,6 +64,9 @@ private:
 
 // True while this thread is inside an ApiCall.
 bool onCallerThread();
+
+// Marks code that must run on the program's thread, inside an ApiCall (checked in debug builds).
+#define TQ_ASSERT_CALLER_THREAD() assert(::tq::onCallerThread())
 
 // Counters for the message and log queues (tests).
 std::size_t pendingMessageCount();

@@ -1,0 +1,61 @@
+// Engine lifecycle, current view, messages and log.
+
+#include "engine/api/ApiSupport.h"
+#include "engine/tqseq.h"
+
+using namespace tq;
+using namespace tq::api;
+
+extern "C" {
+
+TQSEQ_API int32_t StartLog(TqLogCallback callback)
+{
+    ApiCall call("StartLog");
+    setLogCallback(callback);
+    return 0;
+}
+
+TQSEQ_API int32_t ObjectsInit(int32_t productCode)
+{
+    ApiCall call("ObjectsInit");
+    if (productCode < 1 || productCode > 4)
+        logLine(kLogError, "ObjectsInit: unknown edition " + std::to_string(productCode));
+    engine().edition = productCode;
+    logLine(kLogInfo, "engine ready for edition " + std::to_string(productCode));
+    return 0;
+}
+
+TQSEQ_API int32_t ObjectsClose(void)
+{
+    ApiCall call("ObjectsClose");
+    engine().sequences.clear();
+    engine().windowCode = 0;
+    engine().blockMidiIn = false;
+    clearMessages();
+    return 0;
+}
+
+TQSEQ_API int32_t SetWindow(int32_t windowCode)
+{
+    ApiCall call("SetWindow");
+    engine().windowCode = windowCode;
+    return 0;
+}
+
+TQSEQ_API int32_t GetTqSeqMessage(char* buf)
+{
+    ApiCall call("GetTqSeqMessage");
+    if (!call.require(buf, "message buffer"))
+        return 0;
+    copyOut(buf, kMessageBuf, takeMessage());
+    return 0;
+}
+
+TQSEQ_API int32_t SetBlockMidiIn(int32_t block)
+{
+    ApiCall call("SetBlockMidiIn");
+    engine().blockMidiIn = block != 0;
+    return 0;
+}
+
+} // extern "C"

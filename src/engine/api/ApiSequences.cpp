@@ -1,0 +1,68 @@
+// Sequences: documents and their state. Loading and saving files live in ApiSmfFiles.cpp.
+
+#include "engine/api/ApiSupport.h"
+#include "engine/tqseq.h"
+
+#include <memory>
+
+using namespace tq;
+using namespace tq::api;
+
+extern "C" {
+
+TQSEQ_API int32_t SmfInit(int32_t seqId)
+{
+    ApiCall call("SmfInit");
+    Sequence& s = store().obtain(seqId);
+    s.reset(std::make_shared<SequenceData>());
+    s.setName("");
+    return 0;
+}
+
+TQSEQ_API int32_t SmfIsDirty(int32_t seqId)
+{
+    ApiCall call("SmfIsDirty");
+    const Sequence* s = store().find(seqId);
+    return s && s->dirty() ? 1 : 0;
+}
+
+TQSEQ_API int32_t SmfSetDirty(int32_t seqId)
+{
+    ApiCall call("SmfSetDirty");
+    store().obtain(seqId).setDirty(true);
+    return 0;
+}
+
+TQSEQ_API int32_t SmfGetUndefinedVoice(int32_t seqId, int32_t index, int32_t* eventId)
+{
+    ApiCall call("SmfGetUndefinedVoice");
+    if (!call.require(eventId, "eventId"))
+        return 0;
+    *eventId = -1;
+    if (!engine().voiceNamed) {
+        logLine(kLogError, "SmfGetUndefinedVoice: the multi-voice table is not available");
+        return 0;
+    }
+    int found = 0;
+    for (const Event& e : store().dataOf(seqId).events()) {
+        if (e.status != status::MultiVoice || e.text.empty() || engine().voiceNamed(e.text))
+            continue;
+        if (found++ == index) {
+            *eventId = e.id;
+            break;
+        }
+    }
+    return 0;
+}
+
+TQSEQ_API int32_t GetSeqName(int32_t seqId, char* buf)
+{
+    ApiCall call("GetSeqName");
+    if (!call.require(buf, "name buffer"))
+        return 0;
+    const Sequence* s = store().find(seqId);
+    copyOut(buf, kSeqNameBuf, s ? s->name() : std::string());
+    return 0;
+}
+
+} // extern "C"

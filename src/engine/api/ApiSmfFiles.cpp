@@ -1,0 +1,71 @@
+// Loading and saving sequences as Standard MIDI Files.
+
+#include "engine/api/ApiSupport.h"
+#include "engine/seq/SmfConvert.h"
+#include "engine/smf/SmfReader.h"
+#include "engine/smf/SmfWriter.h"
+#include "engine/tqseq.h"
+
+#include <cstring>
+#include <limits>
+
+using namespace tq;
+using namespace tq::api;
+
+extern "C" {
+
+TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
+{
+    ApiCall call("SmfLoad");
+    Sequence& s = store().obtain(seqId);
+    s.setName("");
+    if (bytes == nullptr || size <= 0) {
+        s.reset(nullptr);
+        userError(call, "The MIDI file is empty.");
+        return -1;
+    }
+    smf::File file;
+    std::string error;
+    if (!smf::read(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size), file, error)) {
+        s.reset(nullptr); // nothing of the file is loaded
+        userError(call, "The MIDI file cannot be read: " + error);
+        return -1;
+    }
+    for (const std::string& w : file.warnings)
+        logLine(kLogInfo, "SmfLoad: " + w);
+    s.reset(smfconv::fromFile(file, [] { return store().newEventId(); }));
+    return 0;
+}
+
+TQSEQ_API int32_t SmfSavePrepare(int32_t seqId, const char* /*fileName*/)
+{
+    ApiCall call("SmfSavePrepare");
+    Sequence& s = store().obtain(seqId);
+    const SmfSaveOptions& options = store().saveOptions;
+    std::vector<std::uint8_t> bytes = smf::write(smfconv::toFile(s.data(), options), options.format == 0 ? 0 : 1);
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        s.prepared.clear();
+        userError(call, "The MIDI file would be too large to save.");
+        return -1;
+    }
+    s.prepared = std::move(bytes);
+    return static_cast<int32_t>(s.prepared.size());
+}
+
+TQSEQ_API int32_t SmfSaveGetBuffer(int32_t seqId, void* buf)
+{
+    ApiCall call("SmfSaveGetBuffer");
+    Sequence* s = store().find(seqId);
+    if (!s || s->prepared.empty()) {
+        logLine(kLogError, "SmfSaveGetBuffer: no file prepared for sequence " + std::to_string(seqId));
+        return -1;
+    }
+    if (!call.require(buf, "buffer"))
+        return -1;
+    std::memcpy(buf, s->prepared.data(), s->prepared.size());
+    s->prepared.clear();
+    s->setDirty(false);
+    return 0;
+}
+
+} // extern "C"

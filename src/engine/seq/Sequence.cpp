@@ -1,0 +1,103 @@
+#include "engine/seq/Sequence.h"
+
+#include "engine/EngineState.h"
+
+namespace tq {
+
+Sequence::Sequence() : current_(std::make_shared<const SequenceData>())
+{
+    cell_.publish(current_);
+}
+
+SequenceData& Sequence::beginEdit(const std::string& description)
+{
+    TQ_ASSERT_CALLER_THREAD();
+    if (!editing_) {
+        if (!openBatch_)
+            pushStep(description);
+        editing_ = std::make_shared<SequenceData>(*current_);
+    }
+    dirty_ = true;
+    return *editing_;
+}
+
+void Sequence::commit()
+{
+    TQ_ASSERT_CALLER_THREAD();
+    if (!editing_)
+        return;
+    current_ = std::move(editing_);
+    editing_.reset();
+    cell_.publish(current_);
+}
+
+void Sequence::reset(std::shared_ptr<SequenceData> contents)
+{
+    TQ_ASSERT_CALLER_THREAD();
+    editing_.reset();
+    current_ = contents ? std::move(contents) : std::make_shared<SequenceData>();
+    history_.clear();
+    openBatch_.reset();
+    dirty_ = false;
+    prepared.clear();
+    cell_.publish(current_);
+}
+
+std::string Sequence::undoDescription() const
+{
+    if (openBatch_)
+        return *openBatch_;
+    return history_.empty() ? std::string() : history_.back().description;
+}
+
+bool Sequence::undo()
+{
+    TQ_ASSERT_CALLER_THREAD();
+    editing_.reset();
+    openBatch_.reset();
+    if (history_.empty())
+        return false;
+    current_ = std::move(history_.back().before);
+    history_.pop_back();
+    dirty_ = true;
+    cell_.publish(current_);
+    return true;
+}
+
+void Sequence::batch(const std::string& description)
+{
+    if (openBatch_ && *openBatch_ == description) {
+        openBatch_.reset(); // closes the step
+        return;
+    }
+    // A different description closes the open step and opens a new one.
+    pushStep(description);
+    openBatch_ = description;
+}
+
+void Sequence::saveUndoPoint(const std::string& description)
+{
+    openBatch_.reset();
+    pushStep(description);
+}
+
+void Sequence::pushStep(const std::string& description)
+{
+    history_.push_back({description, current_});
+    trimHistory();
+}
+
+void Sequence::trimHistory()
+{
+    std::size_t events = 0;
+    for (const Step& s : history_)
+        events += s.before->size();
+    std::size_t drop = 0;
+    while (history_.size() - drop > 1 && (history_.size() - drop > kMaxUndoSteps || events > kMaxUndoEvents)) {
+        events -= history_[drop].before->size();
+        ++drop;
+    }
+    history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+} // namespace tq

@@ -1,0 +1,80 @@
+#pragma once
+
+// One sequence of the store: its contents, undo history, dirty mark and name.
+//
+// The contents are an immutable snapshot (see SequenceStore.h for how readers on other threads use it):
+// once a SequenceData is shared (kept in the undo history, or published) it is never changed again.
+// Thread ownership: everything here except the SnapshotCell belongs to the program's thread (inside ApiCall).
+
+#include "engine/seq/SequenceData.h"
+#include "engine/seq/SnapshotCell.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tq {
+
+class Sequence
+{
+public:
+    using Snapshot = std::shared_ptr<const SequenceData>;
+
+    Sequence();
+
+    const SequenceData& data() const { return *current_; }
+    Snapshot snapshot() const { return current_; }
+    const SnapshotCell<SequenceData>& published() const { return cell_; }
+
+    // Starts an edit described by `description`: records the undo step (unless a batch is open), marks the
+    // sequence dirty and returns the private copy to change. Call commit() when the edit is done.
+    SequenceData& beginEdit(const std::string& description);
+    // Publishes the edited contents.
+    void commit();
+
+    // Replaces the contents without an undo step (new, loaded); clears history and dirty mark.
+    void reset(std::shared_ptr<SequenceData> contents);
+
+    bool dirty() const { return dirty_; }
+    void setDirty(bool d) { dirty_ = d; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    // Undo.
+    std::string undoDescription() const;
+    bool undo();
+    // Bracket: the first call opens a step, the second with the same description closes it.
+    void batch(const std::string& description);
+    // Records an undo point now under the description.
+    void saveUndoPoint(const std::string& description);
+    bool batchOpen() const { return openBatch_.has_value(); }
+    std::size_t undoDepth() const { return history_.size(); }
+
+    // Bytes kept between SmfSavePrepare and SmfSaveGetBuffer.
+    std::vector<std::uint8_t> prepared;
+
+    static constexpr std::size_t kMaxUndoSteps = 50;
+    static constexpr std::size_t kMaxUndoEvents = 2000000; // events kept over all steps
+
+private:
+    struct Step
+    {
+        std::string description;
+        Snapshot before;
+    };
+    void pushStep(const std::string& description);
+    void trimHistory();
+
+    Snapshot current_;
+    std::shared_ptr<SequenceData> editing_; // the private copy during an edit
+    SnapshotCell<SequenceData> cell_;
+    std::vector<Step> history_;
+    std::optional<std::string> openBatch_;
+    bool dirty_ = false;
+    std::string name_;
+};
+
+} // namespace tq

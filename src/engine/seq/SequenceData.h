@@ -1,0 +1,82 @@
+#pragma once
+
+// The contents of one sequence at one moment: its events in time order and its base timing.
+// A SequenceData that has been published (to the undo history or to readers on other threads) is never
+// changed again; Sequence copies it before an edit (see Sequence.h).
+
+#include "engine/seq/Event.h"
+#include "engine/seq/TimeMap.h"
+#include "engine/smf/SmfFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tq {
+
+class SequenceData
+{
+public:
+    SequenceData();
+
+    // Base timing, in force where the events hold no tempo or time signature at tick 0.
+    std::int32_t division() const { return division_; }
+    std::int32_t baseNumerator() const { return baseNumerator_; }
+    std::int32_t baseDenominator() const { return baseDenominator_; }
+    std::int32_t baseTempoUs() const { return baseTempoUs_; }
+    void setBaseTimeSignature(std::int32_t numerator, std::int32_t denominator);
+    void setBaseTempoUs(std::int32_t us) { baseTempoUs_ = us; }
+    // Changes the division and rescales every tick and length to it.
+    void rescaleDivision(std::int32_t division);
+
+    // Chunks other than tracks from a loaded file, written back on save.
+    std::vector<smf::Chunk> otherChunks;
+
+    const std::vector<Event>& events() const { return events_; }
+    bool empty() const { return events_.empty(); }
+    std::size_t size() const { return events_.size(); }
+    // Index of the event in events(), -1 when unknown.
+    std::ptrdiff_t indexOf(EventId id) const;
+    const Event* find(EventId id) const;
+
+    // Adds an event (its id must be new); it is placed after the events of the same tick and rank.
+    void insert(Event e);
+    // Replaces every event (ids must be unique); keeps their serial order among equal ticks.
+    void assign(std::vector<Event> events);
+    bool erase(EventId id);
+    // Changes an event in place; the event is moved to its new place when its tick or status changed.
+    bool modify(EventId id, const std::function<void(Event&)>& change);
+    void clear();
+
+    const TimeMap& timeMap() const { return *timeMap_; }
+    // The tempo at tick 0 in microseconds per quarter.
+    std::int32_t initialTempoUs() const;
+    // Time signature at tick 0 (numerator, denominator).
+    std::pair<std::int32_t, std::int32_t> initialTimeSignature() const;
+    // Last tick of the sequence (a note counts to its end); 0 when empty.
+    Ticks lastTick() const;
+
+    std::uint64_t nextSerial() { return ++serial_; }
+
+private:
+    void reindexFrom(std::size_t first);
+    void sortAndIndex();
+    void rebuildTimeMap();
+    std::size_t placeFor(const Event& e) const;
+
+    std::int32_t division_;
+    std::int32_t baseNumerator_;
+    std::int32_t baseDenominator_;
+    std::int32_t baseTempoUs_;
+    std::vector<Event> events_;
+    std::unordered_map<EventId, std::uint32_t> index_;
+    std::shared_ptr<const TimeMap> timeMap_; // shared between copies until the meter changes
+    std::uint64_t serial_ = 0;
+};
+
+// Order of the store: tick, then same-tick rank, then insertion.
+bool eventOrder(const Event& a, const Event& b);
+
+} // namespace tq

@@ -1,0 +1,39 @@
+#include "engine/seq/SequenceStore.h"
+
+#include <limits>
+
+namespace tq {
+
+Sequence& SequenceStore::obtain(SeqId id)
+{
+    auto& slot = sequences_[id];
+    if (!slot)
+        slot = std::make_unique<Sequence>();
+    return *slot;
+}
+
+Sequence* SequenceStore::find(SeqId id)
+{
+    auto it = sequences_.find(id);
+    return it == sequences_.end() ? nullptr : it->second.get();
+}
+
+const SequenceData& SequenceStore::dataOf(SeqId id)
+{
+    Sequence* s = find(id);
+    return s ? s->data() : empty_;
+}
+
+void SequenceStore::clear()
+{
+    sequences_.clear();
+}
+
+EventId SequenceStore::newEventId()
+{
+    if (nextId_ > std::numeric_limits<EventId>::max())
+        return 0;
+    return static_cast<EventId>(nextId_++);
+}
+
+} // namespace tq

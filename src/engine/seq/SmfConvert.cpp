@@ -1,0 +1,429 @@
+#include "engine/seq/SmfConvert.h"
+
+#include "engine/seq/ChordCodec.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace tq::smfconv {
+
+namespace {
+
+constexpr std::uint8_t kPrivateId[3] = {0x7D, 0x54, 0x51};
+constexpr std::uint8_t kXfChordId[3] = {0x43, 0x7B, 0x01};
+
+// Pitch class of the XF note nibble 1..7 (C D E F G A B).
+constexpr int kXfNotes[8] = {-1, 0, 2, 4, 5, 7, 9, 11};
+
+bool xfNote(std::uint8_t b, int& pitch)
+{
+    const int note = b & 0x0F;
+    const int acc = b >> 4;
+    if (note < 1 || note > 7 || acc > 6)
+        return false;
+    pitch = ((kXfNotes[note] + acc - 3) % 12 + 12) % 12;
+    return true;
+}
+
+std::uint8_t xfByte(int pitch)
+{
+    // Naturals where possible, else the sharp of the note below.
+    static constexpr std::uint8_t kBytes[12] = {0x31, 0x41, 0x32, 0x42, 0x33, 0x34,
+                                                0x44, 0x35, 0x45, 0x36, 0x46, 0x37};
+    return kBytes[((pitch % 12) + 12) % 12];
+}
+
+std::int32_t readBe32(const std::uint8_t* p)
+{
+    const std::uint32_t v = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    return static_cast<std::int32_t>(v);
+}
+
+void writeBe32(std::string& out, std::int32_t v)
+{
+    const std::uint32_t u = static_cast<std::uint32_t>(v);
+    out += static_cast<char>(u >> 24);
+    out += static_cast<char>((u >> 16) & 0xFF);
+    out += static_cast<char>((u >> 8) & 0xFF);
+    out += static_cast<char>(u & 0xFF);
+}
+
+// A sequencer-specific meta event as an engine event; false when it is none of ours.
+bool decodeSpecific(const std::uint8_t* p, std::uint32_t n, Event& e)
+{
+    if (n == 7 && std::equal(kXfChordId, kXfChordId + 3, p)) {
+        int root = 0, bass = -1;
+        if (!xfNote(p[3], root) || p[4] > 33)
+            return false;
+        if (p[5] != 0x7F && !xfNote(p[5], bass))
+            return false;
+        e.status = status::Chord;
+        e.d1 = root;
+        e.d2 = p[4];
+        e.d3 = bass;
+        return true;
+    }
+    if (n >= 16 && std::equal(kPrivateId, kPrivateId + 3, p) && p[3] >= 1 && p[3] <= 11) {
+        e.status = -static_cast<int>(p[3]);
+        e.d1 = readBe32(p + 4);
+        e.d2 = readBe32(p + 8);
+        e.d3 = readBe32(p + 12);
+        e.text.assign(reinterpret_cast<const char*>(p + 16), n - 16);
+        return true;
+    }
+    return false;
+}
+
+std::string encodePrivate(const Event& e)
+{
+    std::string out(reinterpret_cast<const char*>(kPrivateId), 3);
+    out += static_cast<char>(-e.status);
+    writeBe32(out, e.d1);
+    writeBe32(out, e.d2);
+    writeBe32(out, e.d3);
+    out += e.text;
+    return out;
+}
+
+struct OpenNote
+{
+    std::size_t index; // into the events being built
+};
+
+} // namespace
+
+std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId()>& newId)
+{
+    auto data = std::make_shared<SequenceData>();
+    std::vector<Event> events;
+    data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
+    std::uint64_t serial = 0;
+
+    for (std::size_t t = 0; t < file.tracks.size(); ++t) {
+        const smf::Track& track = file.tracks[t];
+        std::map<int, std::deque<std::size_t>> open; // (channel << 8 | pitch) -> notes sounding, oldest first
+        Ticks trackEnd = 0;
+        for (const smf::RawEvent& r : track.events) {
+            const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
+            trackEnd = std::max(trackEnd, tick);
+            Event e;
+            e.tick = tick;
+            e.track = static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF));
+            const int kind = r.status & 0xF0;
+            const int channel = r.status & 0x0F;
+            if (r.status >= 0x80 && r.status <= 0xEF) {
+                const bool on = kind == 0x90 && r.d2 > 0;
+                const bool off = kind == 0x80 || (kind == 0x90 && r.d2 == 0);
+                const int key = channel << 8 | r.d1;
+                if (off) {
+                    auto it = open.find(key);
+                    if (it != open.end() && !it->second.empty()) {
+                        Event& note = events[it->second.front()];
+                        note.length = tick - note.tick;
+                        note.offVelocity = kind == 0x80 ? r.d2 : 0;
+                        it->second.pop_front();
+                        continue;
+                    }
+                    e.status = status::NoteOff + channel; // a note-off without its note-on
+                    e.d1 = r.d1;
+                    e.d2 = kind == 0x80 ? r.d2 : 0;
+                } else {
+                    e.status = r.status;
+                    e.d1 = r.d1;
+                    e.d2 = r.d2;
+                    if (kind == 0xC0 || kind == 0xD0)
+                        e.d2 = 0;
+                    if (kind == 0xE0) {
+                        e.d1 = ((r.d2 & 0x7F) << 7 | (r.d1 & 0x7F)) - 8192;
+                        e.d2 = 0;
+                    }
+                    if (on)
+                        open[key].push_back(events.size());
+                }
+            } else if (r.status == 0xF0 || r.status == 0xF7) {
+                if (std::uint64_t(r.offset) + r.length > file.payload.size())
+                    continue;
+                e.status = status::SysEx;
+                e.text.assign(1, static_cast<char>(r.status));
+                e.text.append(reinterpret_cast<const char*>(file.bytesOf(r)), r.length);
+            } else if (r.status == 0xFF) {
+                if (r.meta == 0x2F || std::uint64_t(r.offset) + r.length > file.payload.size())
+                    continue; // end of track: the writer adds it
+                const std::uint8_t* p = file.bytesOf(r);
+                const std::uint32_t n = r.length;
+                if (r.meta == 0x51) {
+                    if (n < 3)
+                        continue; // a tempo without its value
+                    e.status = status::Tempo;
+                    e.d1 = (p[0] << 16) | (p[1] << 8) | p[2];
+                    if (e.d1 == 0)
+                        e.d1 = kDefaultTempoUs;
+                } else if (r.meta == 0x58) {
+                    e.status = status::TimeSignature;
+                    e.d1 = n > 0 ? p[0] : 4;
+                    e.d2 = 1 << std::min<int>(n > 1 ? p[1] : 2, 16);
+                    e.d3 = n > 2 ? p[2] : 24;
+                    e.offVelocity = n > 3 ? p[3] : 8;
+                } else if (r.meta == 0x7F && decodeSpecific(p, n, e)) {
+                    // an engine event
+                } else if (r.meta >= 0x80) {
+                    e.status = status::Raw;
+                    e.d1 = r.meta;
+                    e.text.assign(reinterpret_cast<const char*>(p), n);
+                } else {
+                    e.status = r.meta;
+                    e.text.assign(reinterpret_cast<const char*>(p), n);
+                }
+            } else {
+                continue;
+            }
+            e.serial = ++serial;
+            events.push_back(std::move(e));
+        }
+        for (auto& [key, notes] : open)
+            for (std::size_t i : notes)
+                events[i].length = trackEnd - events[i].tick; // still sounding at the end of the track
+    }
+    for (Event& e : events)
+        e.id = newId();
+    std::erase_if(events, [](const Event& e) { return e.id < kFirstEventId; });
+    data->assign(std::move(events));
+    data->otherChunks = file.otherChunks;
+    return data;
+}
+
+namespace {
+
+struct Pending
+{
+    Ticks tick;
+    int group; // at equal ticks: 0 note-offs, 1 events in store order
+    std::uint64_t order;
+    smf::RawEvent raw;
+};
+
+class FileBuilder
+{
+public:
+    explicit FileBuilder(smf::File& f) : f_(f) {}
+
+    smf::RawEvent channel(Ticks tick, int status, int d1, int d2)
+    {
+        smf::RawEvent r;
+        r.tick = static_cast<std::uint32_t>(std::max(tick, 0));
+        r.status = static_cast<std::uint8_t>(status);
+        r.d1 = static_cast<std::uint8_t>(std::clamp(d1, 0, 127));
+        r.d2 = static_cast<std::uint8_t>(std::clamp(d2, 0, 127));
+        return r;
+    }
+
+    smf::RawEvent withPayload(Ticks tick, std::uint8_t status, std::uint8_t meta, std::string_view bytes)
+    {
+        smf::RawEvent r;
+        r.tick = static_cast<std::uint32_t>(std::max(tick, 0));
+        r.status = status;
+        r.meta = meta;
+        r.offset = static_cast<std::uint32_t>(f_.payload.size());
+        r.length = static_cast<std::uint32_t>(bytes.size());
+        f_.payload.insert(f_.payload.end(), bytes.begin(), bytes.end());
+        return r;
+    }
+
+private:
+    smf::File& f_;
+};
+
+// Raw events of one store event (one, or two for a note); false when the event is not written.
+void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options, FileBuilder& b,
+                  std::vector<Pending>& out)
+{
+    const std::uint64_t order = 2 * i;
+    if (isChannelStatus(e.status)) {
+        const int k = kindOf(e.status);
+        if (k == status::NoteOn) {
+            out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, e.d1, std::max(e.d2, 1))});
+            const Ticks end = e.tick + std::max(e.length, 0);
+            const bool zero = e.length <= 0;
+            out.push_back({end, zero ? 1 : 0, zero ? order + 1 : i,
+                           b.channel(end, status::NoteOff + channelOf(e.status), e.d1, e.offVelocity)});
+        } else if (k == status::PitchWheel) {
+            const int v = std::clamp(e.d1 + 8192, 0, 16383);
+            out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, v & 0x7F, v >> 7)});
+        } else {
+            const bool oneByte = k == status::Program || k == status::ChannelAftertouch;
+            out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, e.d1, oneByte ? 0 : e.d2)});
+        }
+        return;
+    }
+    if (e.status == status::SysEx) {
+        if (e.text.empty())
+            return;
+        const std::uint8_t first = static_cast<std::uint8_t>(e.text[0]);
+        if (first == 0xF0 || first == 0xF7)
+            out.push_back({e.tick, 1, order, b.withPayload(e.tick, first, 0, std::string_view(e.text).substr(1))});
+        else
+            out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xF7, 0, e.text)});
+        return;
+    }
+    if (e.status == status::Tempo) {
+        const std::uint32_t us = static_cast<std::uint32_t>(std::clamp(e.d1, 1, 0xFFFFFF));
+        const char bytes[3] = {static_cast<char>(us >> 16), static_cast<char>((us >> 8) & 0xFF),
+                               static_cast<char>(us & 0xFF)};
+        out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, 0x51, std::string_view(bytes, 3))});
+        return;
+    }
+    if (e.status == status::TimeSignature) {
+        int dd = 0;
+        while (dd < 16 && (1 << dd) < e.d2)
+            ++dd;
+        const char bytes[4] = {static_cast<char>(std::clamp(e.d1, 0, 255)), static_cast<char>(dd),
+                               static_cast<char>(std::clamp(e.d3, 0, 255)),
+                               static_cast<char>(e.offVelocity ? e.offVelocity : 8)};
+        out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, 0x58, std::string_view(bytes, 4))});
+        return;
+    }
+    if (isMetaStatus(e.status)) {
+        out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, static_cast<std::uint8_t>(e.status), e.text)});
+        return;
+    }
+    if (e.status == status::Raw && e.d1 >= 0x80 && e.d1 <= 0xFF && e.d2 == 0 && e.d3 == 0) {
+        // keep a meta type above 127 as it came
+        out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, static_cast<std::uint8_t>(e.d1), e.text)});
+        return;
+    }
+    if (e.status == status::Chord && e.d1 >= 0 && e.d1 <= 11 && e.d2 >= 0 && e.d2 <= 33 && e.d3 >= -1 &&
+        e.d3 <= 11 && e.text.empty()) {
+        if (options.xfChords) {
+            const char bytes[7] = {0x43, 0x7B, 0x01, static_cast<char>(xfByte(e.d1)), static_cast<char>(e.d2),
+                                   static_cast<char>(e.d3 >= 0 ? xfByte(e.d3) : 0x7F), 0x7F};
+            out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, 0x7F, std::string_view(bytes, 7))});
+        } else {
+            out.push_back({e.tick, 1, order,
+                           b.withPayload(e.tick, 0xFF, status::Marker, chords::chordName(e.d1, e.d2, e.d3))});
+        }
+        return;
+    }
+    if (isEngineKind(e.status) || e.status == status::Raw)
+        out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, 0x7F, encodePrivate(e))});
+}
+
+// The output track of each event (index into the track list), for format 1.
+std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOptions& options, std::size_t& trackCount)
+{
+    const auto& events = data.events();
+    std::vector<std::size_t> out(events.size(), 0);
+    // Channels used by each loaded track.
+    std::map<int, std::set<int>> channelsOfTrack;
+    std::map<int, int> firstTrackOfChannel;
+    for (const Event& e : events) {
+        if (!isChannelStatus(e.status) || e.track < 0)
+            continue;
+        channelsOfTrack[e.track].insert(channelOf(e.status));
+        auto [it, fresh] = firstTrackOfChannel.emplace(channelOf(e.status), e.track);
+        if (!fresh)
+            it->second = std::min(it->second, int(e.track));
+    }
+    // Output tracks by key (ordering, tag): the first track comes first, then by loaded track and channel.
+    std::map<std::pair<int, int>, std::size_t> tracks;
+    auto trackFor = [&](std::pair<int, int> key) {
+        auto [it, fresh] = tracks.emplace(key, 0);
+        return &it->second;
+    };
+    std::vector<std::pair<int, int>> keys(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        std::pair<int, int> key{0, -1};
+        if (options.subType == 1) {
+            if (e.track >= 0)
+                key = {e.track, -1};
+            else if (isChannelStatus(e.status)) {
+                auto it = firstTrackOfChannel.find(channelOf(e.status));
+                key = it != firstTrackOfChannel.end() ? std::pair<int, int>{it->second, -1}
+                                                      : std::pair<int, int>{1 << 20, channelOf(e.status)};
+            }
+        } else if (isChannelStatus(e.status)) {
+            const int ch = channelOf(e.status);
+            auto it = firstTrackOfChannel.find(ch);
+            key = {it != firstTrackOfChannel.end() ? std::max(it->second, 1) : 1 << 20, 1000 + ch};
+        } else if (e.track > 0) {
+            auto it = channelsOfTrack.find(e.track);
+            if (it == channelsOfTrack.end())
+                key = {e.track, -1}; // a track of its own without channel events (such as karaoke words)
+            else if (it->second.size() == 1) {
+                const int ch = *it->second.begin();
+                key = {std::max(firstTrackOfChannel[ch], 1), 1000 + ch};
+            }
+        }
+        keys[i] = key;
+        trackFor(key);
+    }
+    tracks.emplace(std::pair<int, int>{0, -1}, 0); // the first track always exists
+    std::size_t n = 0;
+    for (auto& [key, index] : tracks)
+        index = n++;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        out[i] = tracks[keys[i]];
+    trackCount = n;
+    return out;
+}
+
+} // namespace
+
+smf::File toFile(const SequenceData& data, const SmfSaveOptions& options)
+{
+    smf::File f;
+    f.format = options.format == 0 ? 0 : 1;
+    f.division = static_cast<std::uint16_t>(std::clamp(data.division(), 1, 0x7FFF));
+    f.otherChunks = data.otherChunks;
+    FileBuilder b(f);
+
+    std::size_t trackCount = 1;
+    std::vector<std::size_t> trackOf(data.size(), 0);
+    if (f.format == 1)
+        trackOf = assignTracks(data, options, trackCount);
+    std::vector<std::vector<Pending>> tracks(trackCount);
+
+    // Base tempo and meter when no event at the start gives them and they differ from the file defaults.
+    bool tempoAtStart = false, meterAtStart = false;
+    for (const Event& e : data.events()) {
+        if (e.tick > 0)
+            break;
+        tempoAtStart |= e.status == status::Tempo;
+        meterAtStart |= e.status == status::TimeSignature;
+    }
+    if (!meterAtStart && (data.baseNumerator() != 4 || data.baseDenominator() != 4)) {
+        Event m;
+        m.status = status::TimeSignature;
+        m.d1 = data.baseNumerator();
+        m.d2 = data.baseDenominator();
+        m.d3 = 24;
+        m.offVelocity = 8;
+        convertEvent(m, 0, options, b, tracks[0]);
+    }
+    if (!tempoAtStart && data.baseTempoUs() != kDefaultTempoUs) {
+        Event t;
+        t.status = status::Tempo;
+        t.d1 = data.baseTempoUs();
+        convertEvent(t, 0, options, b, tracks[0]);
+    }
+    const auto& events = data.events();
+    for (std::size_t i = 0; i < events.size(); ++i)
+        convertEvent(events[i], i + 1, options, b, tracks[trackOf[i]]);
+
+    for (auto& pending : tracks) {
+        std::stable_sort(pending.begin(), pending.end(), [](const Pending& x, const Pending& y) {
+            return std::tie(x.tick, x.group, x.order) < std::tie(y.tick, y.group, y.order);
+        });
+        smf::Track t;
+        t.events.reserve(pending.size());
+        for (const Pending& p : pending)
+            t.events.push_back(p.raw);
+        f.tracks.push_back(std::move(t));
+    }
+    return f;
+}
+
+} // namespace tq::smfconv

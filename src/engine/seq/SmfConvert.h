@@ -1,0 +1,37 @@
+#pragma once
+
+// Conversion between the raw form of a Standard MIDI File (smf::File) and a sequence's contents.
+//
+// Loading merges note-on/note-off pairs into notes with a length (first on, first off per channel and pitch);
+// a note-off without its note-on stays a note-off event; a note still sounding at the end of its track ends
+// there. Every meta event is kept: text kinds as text, tempo and time signature as values, the rest with its
+// payload bytes. System exclusive F0 messages and F7 packets are kept whole (the text starts with F0 or F7).
+// Karaoke texts ("@" headers, "/" and "\" marks) are ordinary text and lyric bytes, kept as they are.
+//
+// Events of the engine's own kinds are written as sequencer-specific meta events (FF 7F):
+//   chords, when the XF option is on, as XF chord events   43 7B 01 cr ct bn bt
+//     (cr, bn: high nibble accidental 0 = bbb .. 3 = natural .. 6 = ###, low nibble note 1 = C .. 7 = B;
+//      ct: chord type 0..33; bn, bt 7F = none); with the option off, as markers holding the chord name;
+//   every other engine kind (and a chord that names no chord) as
+//     7D 54 51  kind  d1 d2 d3  text
+//   where 7D is the identifier for non-commercial use, 54 51 ("TQ") marks this engine, kind = -status (1..11),
+//   d1..d3 are 4-byte big-endian signed values and text is the event's bytes.
+// Meta events of a type above 127 come back as raw events (-10) with d1 = the type, and are written back as
+// such meta events.
+
+#include "engine/seq/SequenceData.h"
+#include "engine/seq/SequenceStore.h"
+#include "engine/smf/SmfFile.h"
+
+#include <functional>
+#include <memory>
+
+namespace tq::smfconv {
+
+// Builds the contents of a sequence from a file; newId gives the id of each event.
+std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId()>& newId);
+
+// Builds the file of a sequence for the writer.
+smf::File toFile(const SequenceData& data, const SmfSaveOptions& options);
+
+} // namespace tq::smfconv

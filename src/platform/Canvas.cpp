@@ -1,0 +1,128 @@
+#include "platform/Canvas.h"
+
+#include "platform/CanvasWidget.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
+#include "platform/Window.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace plat {
+
+// ---- CanvasWidget ----
+
+CanvasWidget::CanvasWidget(Canvas* owner)
+    : surface(1, 1, QImage::Format_ARGB32_Premultiplied), owner_(owner)
+{
+    surface.fill(Qt::transparent);
+    graphics = std::make_unique<Graphics>(&surface);
+    graphics->onChanged = [this] { update(); };
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QColor CanvasWidget::background() const
+{
+    Window* w = owner_ ? owner_->ParentWindow() : nullptr;
+    if (w && w->HasBackColor()) {
+        const Color c = w->BackColor();
+        return QColor(c.r, c.g, c.b);
+    }
+    return palette().color(QPalette::Window);
+}
+
+void CanvasWidget::paintSurface(bool erase)
+{
+    if (painting_ || !owner_)
+        return; // no repaint inside the canvas's own Paint
+    painting_ = true;
+    dirty_ = false;
+    if (erase) {
+        surface.fill(background());
+        if (owner_->Backdrop()) {
+            Graphics g(&surface);
+            g.DrawPicture(owner_->Backdrop(), 0, 0);
+        }
+    }
+    {
+        Graphics g(&surface);
+        owner_->Event_Paint(g);
+    }
+    painting_ = false;
+}
+
+void CanvasWidget::paintEvent(QPaintEvent*)
+{
+    if (dirty_)
+        paintSurface(true);
+    QPainter p(this);
+    p.drawImage(0, 0, surface);
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const QSize size = e->size().expandedTo(QSize(1, 1));
+    if (size == surface.size())
+        return;
+    QImage next(size, QImage::Format_ARGB32_Premultiplied);
+    next.fill(background());
+    {
+        QPainter p(&next);
+        p.drawImage(0, 0, surface);
+    }
+    surface = std::move(next); // the same object: the Graphics on it stays valid
+    dirty_ = true;
+}
+
+// ---- Canvas ----
+
+Canvas::Canvas(Window* window, std::string name) : Control(window, std::move(name), new CanvasWidget(this)) {}
+
+Canvas::~Canvas()
+{
+    canvas()->detach();
+}
+
+CanvasWidget* Canvas::canvas() const { return static_cast<CanvasWidget*>(widget()); }
+
+plat::Graphics& Canvas::Graphics()
+{
+    return *canvas()->graphics;
+}
+
+void Canvas::Refresh(bool eraseBackground)
+{
+    CanvasWidget* c = canvas();
+    if (!c->isVisible()) {
+        c->invalidate(); // painted when it shows
+        return;
+    }
+    c->paintSurface(eraseBackground);
+    c->repaint();
+}
+
+void Canvas::Backdrop(std::shared_ptr<Picture> picture)
+{
+    backdrop_ = std::move(picture);
+    canvas()->invalidate();
+    canvas()->update();
+}
+
+void Canvas::Event_Paint(plat::Graphics& g)
+{
+    if (Paint)
+        guarded([&] { Paint(g); });
+}
+
+void Canvas::CopyDesignFrom(const Control& other)
+{
+    Control::CopyDesignFrom(other);
+    if (auto* o = dynamic_cast<const Canvas*>(&other)) {
+        backdrop_ = o->backdrop_;
+        Paint = o->Paint;
+        canvas()->invalidate();
+    }
+}
+
+} // namespace plat

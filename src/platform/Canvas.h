@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Control.h"
+
+#include <memory>
+
+namespace plat {
+
+class Picture;
+class CanvasWidget;
+
+// A control the program draws itself. The canvas keeps its own drawing surface, an image the size of the
+// control: Graphics() draws straight onto it at any time (from handlers and from cooperative threads), and
+// the screen shows the change at its next update. A repaint erases the surface (window background, then
+// Backdrop), runs Paint with a Graphics on the surface, and shows the result; so it replaces whatever was
+// drawn outside Paint.
+class Canvas : public Control
+{
+public:
+    Canvas(Window* window, std::string name);
+    ~Canvas() override;
+    const char* Kind() const override { return "Canvas"; }
+
+    // The canvas's own drawing surface.
+    plat::Graphics& Graphics();
+
+    // Repaints at once: erases the surface first when eraseBackground is true, then runs Paint.
+    void Refresh(bool eraseBackground);
+    void Refresh() override { Refresh(true); }
+
+    // A picture drawn under the Paint drawing on every repaint; null for none.
+    std::shared_ptr<Picture> Backdrop() const { return backdrop_; }
+    void Backdrop(std::shared_ptr<Picture> picture);
+
+    std::function<void(plat::Graphics& g)> Paint;
+    virtual void Event_Paint(plat::Graphics& g);
+
+    void CopyDesignFrom(const Control& other) override;
+
+private:
+    friend class CanvasWidget;
+    CanvasWidget* canvas() const;
+    std::shared_ptr<Picture> backdrop_;
+};
+
+} // namespace plat

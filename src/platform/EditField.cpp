@@ -1,0 +1,408 @@
+#include "platform/EditField.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+QString toWidgetText(const std::string& text, bool multiLine)
+{
+    QString s = QString::fromStdString(text);
+    if (!multiLine)
+        return s;
+    s.replace("\r\n", "\n");
+    s.replace('\r', '\n');
+    return s;
+}
+
+QColor qcolor(Color c) { return QColor(c.r, c.g, c.b); }
+
+// The visual lines of a laid-out document: for each block, its lines.
+struct LineWalker
+{
+    explicit LineWalker(QTextDocument* d) : doc(d) { doc->documentLayout()->documentSize(); }
+    static int linesOf(const QTextBlock& b)
+    {
+        const QTextLayout* l = b.layout();
+        return l && l->lineCount() > 0 ? l->lineCount() : 1;
+    }
+    int lineAt(int position) const
+    {
+        position = std::clamp(position, 0, std::max(0, doc->characterCount() - 1));
+        const QTextBlock target = doc->findBlock(position);
+        int line = 0;
+        for (QTextBlock b = doc->begin(); b.isValid() && b != target; b = b.next())
+            line += linesOf(b);
+        const QTextLayout* l = target.layout();
+        if (l && l->lineCount() > 0) {
+            const QTextLine tl = l->lineForTextPosition(position - target.position());
+            if (tl.isValid())
+                line += tl.lineNumber();
+        }
+        return line;
+    }
+    // The block and line inside it of a visual line; false past the end.
+    bool find(int line, QTextBlock& block, int& inBlock) const
+    {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const int n = linesOf(b);
+            if (line < n) {
+                block = b;
+                inBlock = line;
+                return true;
+            }
+            line -= n;
+        }
+        return false;
+    }
+    int count() const
+    {
+        int n = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            n += linesOf(b);
+        return n;
+    }
+    QTextDocument* doc;
+};
+
+} // namespace
+
+static QWidget* makeField(bool multiLine)
+{
+    if (multiLine) {
+        auto* e = new QTextEdit;
+        e->setAcceptRichText(false);
+        e->setTabChangesFocus(true);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return e;
+    }
+    return new QLineEdit;
+}
+
+EditField::EditField(Window* window, std::string name, bool multiLine)
+    : Control(window, std::move(name), makeField(multiLine)), multiLine_(multiLine)
+{
+    if (multiLine_) {
+        auto* e = static_cast<QTextEdit*>(widget());
+        watch(e->viewport());
+        QObject::connect(e, &QTextEdit::textChanged, e, [this] { textEdited(); });
+    } else {
+        auto* e = static_cast<QLineEdit*>(widget());
+        QObject::connect(e, &QLineEdit::textChanged, e, [this] { textEdited(); });
+    }
+}
+
+void EditField::textEdited()
+{
+    if (setting_)
+        return;
+    std::string now = Text();
+    if (now == lastText_)
+        return; // a change of style only
+    lastText_ = std::move(now);
+    Event_TextChange();
+}
+
+std::string EditField::Text() const
+{
+    if (!multiLine_)
+        return static_cast<QLineEdit*>(widget())->text().toStdString();
+    QString s = static_cast<QTextEdit*>(widget())->toPlainText();
+    s.replace('\n', '\r');
+    return s.toStdString();
+}
+
+void EditField::Text(const std::string& text)
+{
+    const QString q = toWidgetText(text, multiLine_);
+    setting_ = true;
+    if (multiLine_) {
+        auto* e = static_cast<QTextEdit*>(widget());
+        e->setPlainText(q);
+        QTextCursor c(e->document());
+        c.select(QTextCursor::Document);
+        QTextCharFormat f;
+        f.setForeground(qcolor(textColor_));
+        c.mergeCharFormat(f);
+        e->setAlignment(alignment_ == 2 ? Qt::AlignHCenter : alignment_ == 3 ? Qt::AlignRight : Qt::AlignLeft);
+    } else {
+        static_cast<QLineEdit*>(widget())->setText(q);
+    }
+    setting_ = false;
+    std::string now = Text();
+    if (now != lastText_) {
+        lastText_ = std::move(now);
+        Event_TextChange();
+    }
+}
+
+int EditField::Length() const
+{
+    if (!multiLine_)
+        return int(static_cast<QLineEdit*>(widget())->text().size());
+    return std::max(0, static_cast<QTextEdit*>(widget())->document()->characterCount() - 1);
+}
+
+int EditField::SelStart() const
+{
+    if (!multiLine_) {
+        auto* e = static_cast<QLineEdit*>(widget());
+        return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    }
+    return static_cast<QTextEdit*>(widget())->textCursor().selectionStart();
+}
+
+int EditField::SelLength() const
+{
+    if (!multiLine_)
+        return int(static_cast<QLineEdit*>(widget())->selectionLength());
+    const QTextCursor c = static_cast<QTextEdit*>(widget())->textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+std::string EditField::SelText() const
+{
+    if (!multiLine_)
+        return static_cast<QLineEdit*>(widget())->selectedText().toStdString();
+    QString s = static_cast<QTextEdit*>(widget())->textCursor().selectedText();
+    s.replace(QChar::ParagraphSeparator, '\r');
+    return s.toStdString();
+}
+
+void EditField::SelStart(int start)
+{
+    start = std::clamp(start, 0, Length());
+    if (!multiLine_) {
+        static_cast<QLineEdit*>(widget())->setCursorPosition(start);
+        return;
+    }
+    auto* e = static_cast<QTextEdit*>(widget());
+    QTextCursor c = e->textCursor();
+    c.setPosition(start);
+    e->setTextCursor(c);
+}
+
+void EditField::SelLength(int length)
+{
+    const int start = SelStart();
+    length = std::clamp(length, 0, Length() - start);
+    if (!multiLine_) {
+        static_cast<QLineEdit*>(widget())->setSelection(start, length);
+        return;
+    }
+    auto* e = static_cast<QTextEdit*>(widget());
+    QTextCursor c = e->textCursor();
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    e->setTextCursor(c);
+}
+
+void EditField::SelText(const std::string& text)
+{
+    const QString q = toWidgetText(text, multiLine_);
+    if (!multiLine_) {
+        static_cast<QLineEdit*>(widget())->insert(q); // textChanged runs TextChange
+        return;
+    }
+    auto* e = static_cast<QTextEdit*>(widget());
+    QTextCursor c = e->textCursor();
+    c.insertText(q);
+    e->setTextCursor(c);
+}
+
+void EditField::SelectAll()
+{
+    if (multiLine_)
+        static_cast<QTextEdit*>(widget())->selectAll();
+    else
+        static_cast<QLineEdit*>(widget())->selectAll();
+}
+
+void EditField::TextColor(Color color)
+{
+    textColor_ = color;
+    QPalette p = widget()->palette();
+    p.setColor(QPalette::Text, qcolor(color));
+    widget()->setPalette(p);
+    if (multiLine_)
+        SetTextColorRange(0, Length(), color);
+}
+
+void EditField::BackColor(Color color)
+{
+    backColor_ = color;
+    QPalette p = widget()->palette();
+    p.setColor(QPalette::Base, qcolor(color));
+    widget()->setPalette(p);
+}
+
+void EditField::SetTextColorRange(int start, int length, Color color)
+{
+    if (!multiLine_)
+        return; // a single-line field has one colour: TextColor
+    auto* e = static_cast<QTextEdit*>(widget());
+    const int len = Length();
+    start = std::clamp(start, 0, len);
+    const int end = std::clamp(start + std::max(0, length), start, len);
+    if (end == start)
+        return;
+    QTextCursor c(e->document());
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setForeground(qcolor(color));
+    setting_ = true;
+    c.mergeCharFormat(f);
+    setting_ = false;
+}
+
+Color EditField::TextColorAt(int position) const
+{
+    if (!multiLine_)
+        return textColor_;
+    auto* e = static_cast<QTextEdit*>(widget());
+    QTextCursor c(e->document());
+    c.setPosition(std::clamp(position, 0, Length()));
+    if (position < Length())
+        c.setPosition(std::clamp(position + 1, 0, Length()), QTextCursor::KeepAnchor); // format of this character
+    const QColor q = c.charFormat().foreground().color();
+    return Color(std::uint8_t(q.red()), std::uint8_t(q.green()), std::uint8_t(q.blue()));
+}
+
+bool EditField::ReadOnly() const
+{
+    if (multiLine_)
+        return static_cast<QTextEdit*>(widget())->isReadOnly();
+    return static_cast<QLineEdit*>(widget())->isReadOnly();
+}
+
+void EditField::ReadOnly(bool readOnly)
+{
+    if (multiLine_)
+        static_cast<QTextEdit*>(widget())->setReadOnly(readOnly);
+    else
+        static_cast<QLineEdit*>(widget())->setReadOnly(readOnly);
+}
+
+void EditField::Alignment(int alignment)
+{
+    alignment_ = alignment;
+    const Qt::Alignment a = alignment == 2 ? Qt::AlignHCenter : alignment == 3 ? Qt::AlignRight : Qt::AlignLeft;
+    if (!multiLine_) {
+        static_cast<QLineEdit*>(widget())->setAlignment(a | Qt::AlignVCenter);
+        return;
+    }
+    auto* e = static_cast<QTextEdit*>(widget());
+    QTextCursor keep = e->textCursor();
+    e->selectAll();
+    e->setAlignment(a);
+    e->setTextCursor(keep);
+}
+
+void EditField::AcceptTabs(bool accept)
+{
+    if (multiLine_)
+        static_cast<QTextEdit*>(widget())->setTabChangesFocus(!accept);
+}
+
+int EditField::LineCount() const
+{
+    if (!multiLine_)
+        return 1;
+    return LineWalker(static_cast<QTextEdit*>(widget())->document()).count();
+}
+
+int EditField::LineNumAtCharPos(int position) const
+{
+    if (!multiLine_)
+        return 0;
+    return LineWalker(static_cast<QTextEdit*>(widget())->document()).lineAt(position);
+}
+
+int EditField::CharPosAtLineNum(int line) const
+{
+    if (!multiLine_)
+        return 0;
+    LineWalker w(static_cast<QTextEdit*>(widget())->document());
+    QTextBlock b;
+    int inBlock = 0;
+    if (line < 0 || !w.find(line, b, inBlock))
+        return line < 0 ? 0 : Length();
+    const QTextLayout* l = b.layout();
+    if (l && inBlock < l->lineCount())
+        return b.position() + l->lineAt(inBlock).textStart();
+    return b.position();
+}
+
+int EditField::ScrollPosition() const
+{
+    if (!multiLine_)
+        return 0;
+    auto* e = static_cast<QTextEdit*>(widget());
+    LineWalker w(e->document());
+    const int y = e->verticalScrollBar()->value();
+    // The first line whose bottom lies below the top of the view.
+    int line = 0;
+    for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = e->document()->documentLayout()->blockBoundingRect(b);
+        const QTextLayout* l = b.layout();
+        const int n = LineWalker::linesOf(b);
+        for (int i = 0; i < n; ++i) {
+            const qreal bottom = l && i < l->lineCount() ? r.top() + l->lineAt(i).rect().bottom() : r.bottom();
+            if (bottom > y + 0.5)
+                return line;
+            ++line;
+        }
+    }
+    return std::max(0, line - 1);
+}
+
+void EditField::ScrollPosition(int line)
+{
+    if (!multiLine_)
+        return;
+    auto* e = static_cast<QTextEdit*>(widget());
+    LineWalker w(e->document());
+    QTextBlock b;
+    int inBlock = 0;
+    if (line <= 0 || !w.find(line, b, inBlock)) {
+        e->verticalScrollBar()->setValue(line <= 0 ? 0 : e->verticalScrollBar()->maximum());
+        return;
+    }
+    const QRectF r = e->document()->documentLayout()->blockBoundingRect(b);
+    const QTextLayout* l = b.layout();
+    const qreal top = r.top() + (l && inBlock < l->lineCount() ? l->lineAt(inBlock).rect().top() : 0);
+    e->verticalScrollBar()->setValue(int(top + 0.5));
+}
+
+void EditField::Event_TextChange()
+{
+    if (TextChange)
+        guarded(TextChange);
+}
+
+void EditField::CopyDesignFrom(const Control& other)
+{
+    Control::CopyDesignFrom(other);
+    if (auto* o = dynamic_cast<const EditField*>(&other)) {
+        TextColor(o->textColor_);
+        BackColor(o->backColor_);
+        Alignment(o->alignment_);
+        ReadOnly(o->ReadOnly());
+        TextChange = o->TextChange;
+        Text(o->Text());
+    }
+}
+
+} // namespace plat

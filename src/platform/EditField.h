@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/Control.h"
+
+namespace plat {
+
+// A text field: single-line, or multi-line with styled text (a colour per character range).
+// In a multi-line field a line break is the character 13 (a "\n" or "\r\n" given to SetText becomes 13).
+// Positions and lengths count characters; line numbers count the lines as shown (wrapped lines included),
+// from 0. TextChange runs whenever the text changes: typed, or set by the program (synchronously).
+class EditField : public Control
+{
+public:
+    EditField(Window* window, std::string name, bool multiLine = false);
+    const char* Kind() const override { return "EditField"; }
+
+    bool MultiLine() const { return multiLine_; }
+
+    std::string Text() const;
+    void Text(const std::string& text);
+    int Length() const;
+
+    int SelStart() const;
+    int SelLength() const;
+    std::string SelText() const;
+    void SelStart(int start);  // the selection becomes empty at start
+    void SelLength(int length); // from SelStart
+    void SelText(const std::string& text); // replaces the selection
+    void SelectAll();
+
+    // Whole-field colours and font style.
+    Color TextColor() const { return textColor_; }
+    void TextColor(Color color);
+    Color BackColor() const { return backColor_; }
+    void BackColor(Color color);
+    // Styled text: colour of a character range (multi-line fields), and the colour at a position.
+    void SetTextColorRange(int start, int length, Color color);
+    Color TextColorAt(int position) const;
+
+    bool ReadOnly() const;
+    void ReadOnly(bool readOnly);
+    // 0 default (left), 1 left, 2 centre, 3 right.
+    int Alignment() const { return alignment_; }
+    void Alignment(int alignment);
+    // Whether the Tab key is typed into the field (false: it moves the focus).
+    void AcceptTabs(bool accept);
+
+    // Lines as shown (multi-line fields; a single-line field has one line, 0).
+    int LineCount() const;
+    int LineNumAtCharPos(int position) const;
+    int CharPosAtLineNum(int line) const;
+    // The first visible line; setting it scrolls the field.
+    int ScrollPosition() const;
+    void ScrollPosition(int line);
+
+    std::function<void()> TextChange;
+    virtual void Event_TextChange();
+
+    void CopyDesignFrom(const Control& other) override;
+
+protected:
+    bool usesWheel() const override { return true; }
+
+private:
+    void textEdited();
+    bool multiLine_;
+    bool setting_ = false;
+    std::string lastText_;
+    Color textColor_;
+    Color backColor_{255, 255, 255};
+    int alignment_ = 0;
+};
+
+} // namespace plat

@@ -1,0 +1,371 @@
+#include "platform/ListBox.h"
+
+#include "platform/ListBoxView.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <sstream>
+
+namespace plat {
+
+namespace {
+ListBoxView* view(const Control* c) { return static_cast<ListBoxView*>(c->widget()); }
+} // namespace
+
+ListBox::ListBox(Window* window, std::string name) : Control(window, std::move(name), new ListBoxView)
+{
+    auto* v = view(this);
+    v->owner = this;
+    watch(v->viewport());
+    QObject::connect(v, &QTableWidget::itemSelectionChanged, v, [this] {
+        if (!updating_)
+            syncSelection();
+    });
+    QObject::connect(v, &QTableWidget::cellDoubleClicked, v, [this](int, int) { Event_DoubleClick(); });
+}
+
+// ---- columns ----
+
+void ListBox::ColumnCount(int count)
+{
+    columns_ = std::max(1, count);
+    for (auto& r : rows_) {
+        r.cells.resize(std::size_t(columns_));
+        r.cellTags.resize(std::size_t(columns_));
+    }
+    view(this)->setColumnCount(columns_);
+    for (int i = 0; i < ListCount(); ++i)
+        showRow(i);
+    applyWidths();
+}
+
+void ListBox::ColumnWidths(const std::string& widths)
+{
+    columnWidths_ = widths;
+    applyWidths();
+}
+
+int ListBox::ColumnWidth(int column) const
+{
+    if (column < 0 || column >= columns_)
+        return 0;
+    return view(this)->columnWidth(column);
+}
+
+void ListBox::applyWidths()
+{
+    auto* v = view(this);
+    const int total = std::max(0, v->viewport()->width());
+    std::vector<int> fixed(std::size_t(columns_), -1);
+    std::stringstream in(columnWidths_);
+    std::string part;
+    for (int i = 0; i < columns_ && std::getline(in, part, ','); ++i) {
+        part.erase(0, part.find_first_not_of(' '));
+        part.erase(part.find_last_not_of(' ') + 1);
+        if (part.empty() || part == "*")
+            continue;
+        try {
+            if (part.back() == '%')
+                fixed[std::size_t(i)] = int(std::stod(part.substr(0, part.size() - 1)) * total / 100.0);
+            else
+                fixed[std::size_t(i)] = std::stoi(part);
+        } catch (const std::exception&) {
+            // an entry that is no number shares the rest, as "*" does
+        }
+    }
+    int used = 0, shared = 0;
+    for (int w : fixed) {
+        if (w >= 0)
+            used += w;
+        else
+            ++shared;
+    }
+    const int each = shared > 0 ? std::max(0, (total - used) / shared) : 0;
+    for (int i = 0; i < columns_; ++i) {
+        const int w = fixed[std::size_t(i)] >= 0 ? fixed[std::size_t(i)] : each;
+        v->setColumnWidth(i, w);
+        v->setColumnHidden(i, w == 0);
+    }
+}
+
+bool ListBox::HasHeading() const { return view(this)->horizontalHeader()->isVisible(); }
+void ListBox::HasHeading(bool heading) { view(this)->horizontalHeader()->setVisible(heading); }
+
+std::string ListBox::Heading(int column) const
+{
+    const QTableWidgetItem* h = view(this)->horizontalHeaderItem(column);
+    return h ? h->text().toStdString() : std::string();
+}
+
+void ListBox::Heading(int column, const std::string& text)
+{
+    if (column < 0 || column >= columns_)
+        return;
+    view(this)->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromStdString(text)));
+}
+
+bool ListBox::GridLines() const { return view(this)->showGrid(); }
+void ListBox::GridLines(bool on) { view(this)->setShowGrid(on); }
+
+// ---- rows ----
+
+void ListBox::showRow(int row)
+{
+    auto* v = view(this);
+    const Row& r = rows_[std::size_t(row)];
+    for (int c = 0; c < columns_; ++c) {
+        QTableWidgetItem* item = v->item(row, c);
+        if (!item) {
+            item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            v->setItem(row, c, item);
+        }
+        item->setText(QString::fromStdString(r.cells[std::size_t(c)]));
+    }
+}
+
+void ListBox::insertRow(int row, std::vector<std::string> cells)
+{
+    row = std::clamp(row, 0, ListCount());
+    cells.resize(std::size_t(columns_));
+    Row r;
+    r.cells = std::move(cells);
+    r.cellTags.resize(std::size_t(columns_));
+    rows_.insert(rows_.begin() + row, std::move(r));
+    updating_ = true;
+    view(this)->insertRow(row);
+    showRow(row);
+    if (listIndex_ >= row)
+        ++listIndex_; // the selected row moves down with its contents
+    selectInView(listIndex_);
+    updating_ = false;
+    lastIndex_ = row;
+}
+
+void ListBox::AddRow(const std::string& text) { insertRow(ListCount(), {text}); }
+void ListBox::AddRow(const std::vector<std::string>& cells) { insertRow(ListCount(), cells); }
+void ListBox::InsertRow(int row, const std::string& text) { insertRow(row, {text}); }
+
+void ListBox::RemoveRow(int row)
+{
+    if (row < 0 || row >= ListCount())
+        return;
+    const bool wasSelected = row == listIndex_;
+    rows_.erase(rows_.begin() + row);
+    updating_ = true;
+    view(this)->removeRow(row);
+    if (wasSelected)
+        listIndex_ = -1;
+    else if (listIndex_ > row)
+        --listIndex_;
+    selectInView(listIndex_);
+    updating_ = false;
+    if (lastIndex_ >= ListCount())
+        lastIndex_ = ListCount() - 1;
+    if (wasSelected)
+        Event_Change();
+}
+
+void ListBox::DeleteAllRows()
+{
+    const bool hadSelection = listIndex_ >= 0;
+    rows_.clear();
+    updating_ = true;
+    view(this)->setRowCount(0);
+    listIndex_ = -1;
+    lastIndex_ = -1;
+    updating_ = false;
+    if (hadSelection)
+        Event_Change();
+}
+
+std::string ListBox::Cell(int row, int column) const
+{
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
+        return {};
+    return rows_[std::size_t(row)].cells[std::size_t(column)];
+}
+
+void ListBox::Cell(int row, int column, const std::string& text)
+{
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
+        return;
+    rows_[std::size_t(row)].cells[std::size_t(column)] = text;
+    showRow(row);
+}
+
+std::any ListBox::RowTag(int row) const
+{
+    if (row < 0 || row >= ListCount())
+        return {};
+    return rows_[std::size_t(row)].tag;
+}
+
+void ListBox::RowTag(int row, std::any tag)
+{
+    if (row < 0 || row >= ListCount())
+        return;
+    rows_[std::size_t(row)].tag = std::move(tag);
+}
+
+std::any ListBox::CellTag(int row, int column) const
+{
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
+        return {};
+    return rows_[std::size_t(row)].cellTags[std::size_t(column)];
+}
+
+void ListBox::CellTag(int row, int column, std::any tag)
+{
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
+        return;
+    rows_[std::size_t(row)].cellTags[std::size_t(column)] = std::move(tag);
+}
+
+// ---- selection ----
+
+void ListBox::selectInView(int row)
+{
+    auto* v = view(this);
+    const bool was = updating_;
+    updating_ = true;
+    if (row < 0) {
+        v->clearSelection();
+        v->setCurrentCell(-1, -1);
+    } else {
+        v->setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    updating_ = was;
+}
+
+void ListBox::ListIndex(int row)
+{
+    if (row < -1 || row >= ListCount())
+        row = -1;
+    if (row == listIndex_)
+        return;
+    listIndex_ = row;
+    selectInView(row);
+    if (row >= 0)
+        view(this)->scrollToItem(view(this)->item(row, 0));
+    Event_Change();
+}
+
+void ListBox::syncSelection()
+{
+    const auto ranges = view(this)->selectedRanges();
+    int row = -1;
+    for (const auto& r : ranges) {
+        if (row < 0 || r.topRow() < row)
+            row = r.topRow();
+    }
+    if (row == listIndex_)
+        return;
+    listIndex_ = row;
+    Event_Change();
+}
+
+void ListBox::Sort()
+{
+    if (sortColumn_ < 0 || sortColumn_ >= columns_ || rows_.empty())
+        return;
+    const std::size_t col = std::size_t(sortColumn_);
+    const Row* selected = listIndex_ >= 0 ? &rows_[std::size_t(listIndex_)] : nullptr;
+    std::vector<std::size_t> order(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = QString::compare(QString::fromStdString(rows_[a].cells[col]),
+                                       QString::fromStdString(rows_[b].cells[col]), Qt::CaseInsensitive);
+        return ascending_ ? c < 0 : c > 0;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(rows_.size());
+    int newSelected = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (selected == &rows_[order[i]])
+            newSelected = int(i);
+        sorted.push_back(std::move(rows_[order[i]]));
+    }
+    rows_ = std::move(sorted);
+    for (int i = 0; i < ListCount(); ++i)
+        showRow(i);
+    listIndex_ = newSelected; // the same row stays selected
+    selectInView(listIndex_);
+}
+
+int ListBox::ScrollPosition() const { return view(this)->verticalScrollBar()->value(); }
+
+void ListBox::ScrollPosition(int row)
+{
+    view(this)->verticalScrollBar()->setValue(row);
+}
+
+// ---- events ----
+
+bool ListBox::Event_MouseDown(int x, int y)
+{
+    if (Control::Event_MouseDown(x, y))
+        return true;
+    auto* v = view(this);
+    const QPoint p = v->viewport()->mapFrom(v, QPoint(x, y));
+    const int row = v->rowAt(p.y());
+    const int column = v->columnAt(p.x());
+    if (row < 0 || column < 0)
+        return false;
+    const QRect cell = v->visualRect(v->model()->index(row, column));
+    return Event_CellClick(row, column, p.x() - cell.x(), p.y() - cell.y());
+}
+
+void ListBox::Event_Change()
+{
+    if (Change)
+        guarded(Change);
+}
+
+void ListBox::Event_DoubleClick()
+{
+    if (DoubleClick)
+        guarded(DoubleClick);
+}
+
+bool ListBox::Event_CellClick(int row, int column, int x, int y)
+{
+    return CellClick && guardedBool([&] { return CellClick(row, column, x, y); });
+}
+
+bool ListBox::Event_CellBackgroundPaint(Graphics& g, int row, int column)
+{
+    return CellBackgroundPaint && guardedBool([&] { return CellBackgroundPaint(g, row, column); });
+}
+
+bool ListBox::Event_CellTextPaint(Graphics& g, int row, int column, int x, int y)
+{
+    return CellTextPaint && guardedBool([&] { return CellTextPaint(g, row, column, x, y); });
+}
+
+void ListBox::CopyDesignFrom(const Control& other)
+{
+    Control::CopyDesignFrom(other);
+    if (auto* o = dynamic_cast<const ListBox*>(&other)) {
+        ColumnCount(o->columns_);
+        ColumnWidths(o->columnWidths_);
+        HasHeading(o->HasHeading());
+        for (int c = 0; c < columns_; ++c)
+            Heading(c, o->Heading(c));
+        GridLines(o->GridLines());
+        sortColumn_ = o->sortColumn_;
+        ascending_ = o->ascending_;
+        Change = o->Change;
+        DoubleClick = o->DoubleClick;
+        CellClick = o->CellClick;
+        CellBackgroundPaint = o->CellBackgroundPaint;
+        CellTextPaint = o->CellTextPaint;
+    }
+}
+
+} // namespace plat

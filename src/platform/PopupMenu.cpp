@@ -1,0 +1,121 @@
+#include "platform/PopupMenu.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+QComboBox* box(const Control* c) { return static_cast<QComboBox*>(c->widget()); }
+} // namespace
+
+PopupMenu::PopupMenu(Window* window, std::string name) : Control(window, std::move(name), new QComboBox)
+{
+    QObject::connect(box(this), &QComboBox::currentIndexChanged, widget(), [this](int) { Event_Change(); });
+}
+
+void PopupMenu::AddRow(const std::string& text)
+{
+    InsertRow(ListCount(), text);
+}
+
+void PopupMenu::InsertRow(int row, const std::string& text)
+{
+    row = std::clamp(row, 0, ListCount());
+    QSignalBlocker block(widget());
+    const int before = box(this)->currentIndex();
+    box(this)->insertItem(row, QString::fromStdString(text));
+    tags_.insert(tags_.begin() + row, std::any());
+    if (before < 0)
+        box(this)->setCurrentIndex(-1); // adding rows selects nothing
+}
+
+void PopupMenu::RemoveRow(int row)
+{
+    if (row < 0 || row >= ListCount())
+        return;
+    const int before = ListIndex();
+    {
+        QSignalBlocker block(widget());
+        box(this)->removeItem(row);
+        tags_.erase(tags_.begin() + row);
+        if (row == before)
+            box(this)->setCurrentIndex(-1);
+    }
+    if (row == before)
+        Event_Change();
+}
+
+void PopupMenu::RemoveAllRows()
+{
+    const int before = ListIndex();
+    {
+        QSignalBlocker block(widget());
+        box(this)->clear();
+        tags_.clear();
+    }
+    if (before >= 0)
+        Event_Change();
+}
+
+int PopupMenu::ListCount() const { return box(this)->count(); }
+
+std::string PopupMenu::List(int row) const
+{
+    if (row < 0 || row >= ListCount())
+        return {};
+    return box(this)->itemText(row).toStdString();
+}
+
+int PopupMenu::ListIndex() const { return box(this)->currentIndex(); }
+
+void PopupMenu::ListIndex(int index)
+{
+    if (index < -1 || index >= ListCount())
+        index = -1;
+    {
+        QSignalBlocker block(widget());
+        box(this)->setCurrentIndex(index);
+    }
+    Event_Change();
+}
+
+std::string PopupMenu::Text() const { return box(this)->currentText().toStdString(); }
+
+std::any PopupMenu::RowTag(int row) const
+{
+    if (row < 0 || row >= int(tags_.size()))
+        return {};
+    return tags_[std::size_t(row)];
+}
+
+void PopupMenu::RowTag(int row, std::any tag)
+{
+    if (row < 0 || row >= int(tags_.size()))
+        return;
+    tags_[std::size_t(row)] = std::move(tag);
+}
+
+void PopupMenu::Event_Change()
+{
+    if (Change)
+        guarded(Change);
+}
+
+void PopupMenu::CopyDesignFrom(const Control& other)
+{
+    Control::CopyDesignFrom(other);
+    if (auto* o = dynamic_cast<const PopupMenu*>(&other)) {
+        QSignalBlocker block(widget());
+        box(this)->clear();
+        for (int i = 0; i < o->ListCount(); ++i)
+            box(this)->addItem(QString::fromStdString(o->List(i)));
+        tags_ = o->tags_;
+        box(this)->setCurrentIndex(o->ListIndex());
+        Change = o->Change;
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,53 @@
+#include "platform/StaticText.h"
+
+#include <QLabel>
+
+namespace plat {
+
+namespace {
+QLabel* label(const Control* c) { return static_cast<QLabel*>(c->widget()); }
+} // namespace
+
+StaticText::StaticText(Window* window, std::string name) : Control(window, std::move(name), new QLabel)
+{
+    label(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label(this)->setTextFormat(Qt::PlainText);
+}
+
+std::string StaticText::Text() const { return label(this)->text().toStdString(); }
+
+void StaticText::Text(const std::string& text)
+{
+    label(this)->setText(QString::fromStdString(text));
+}
+
+void StaticText::TextColor(Color color)
+{
+    textColor_ = color;
+    QPalette p = label(this)->palette();
+    p.setColor(QPalette::WindowText, QColor(color.r, color.g, color.b));
+    label(this)->setPalette(p);
+}
+
+void StaticText::TextAlign(int align)
+{
+    align_ = align;
+    Qt::Alignment h = align == 2 ? Qt::AlignHCenter : align == 3 ? Qt::AlignRight : Qt::AlignLeft;
+    label(this)->setAlignment(h | Qt::AlignTop);
+}
+
+bool StaticText::MultiLine() const { return label(this)->wordWrap(); }
+void StaticText::MultiLine(bool multiLine) { label(this)->setWordWrap(multiLine); }
+
+void StaticText::CopyDesignFrom(const Control& other)
+{
+    Control::CopyDesignFrom(other);
+    if (auto* o = dynamic_cast<const StaticText*>(&other)) {
+        Text(o->Text());
+        TextColor(o->textColor_);
+        TextAlign(o->align_);
+        MultiLine(o->MultiLine());
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Control.h"
+
+namespace plat {
+
+// A label.
+class StaticText : public Control
+{
+public:
+    StaticText(Window* window, std::string name);
+    const char* Kind() const override { return "StaticText"; }
+
+    std::string Text() const;
+    void Text(const std::string& text);
+    Color TextColor() const { return textColor_; }
+    void TextColor(Color color);
+    // 0 default (left), 1 left, 2 centre, 3 right.
+    int TextAlign() const { return align_; }
+    void TextAlign(int align);
+    bool MultiLine() const;
+    void MultiLine(bool multiLine);
+
+    void CopyDesignFrom(const Control& other) override;
+
+private:
+    Color textColor_;
+    int align_ = 0;
+};
+
+} // namespace plat

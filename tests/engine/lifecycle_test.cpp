@@ -1,0 +1,102 @@
+#include "EngineFixture.h"
+
+#include "engine/Engine.h"
+
+#include <thread>
+
+namespace {
+
+using tqtest::EngineTest;
+
+class LifecycleTest : public EngineTest
+{
+};
+
+TEST_F(LifecycleTest, MessagesComeOneAtATimeThenEmpty)
+{
+    SmfSetTimesig(0, 0, 4, 480);
+    SmfSetTempo(0, 0);
+    const std::string first = message();
+    const std::string second = message();
+    EXPECT_NE(first.find("time signature"), std::string::npos) << first;
+    EXPECT_NE(second.find("tempo"), std::string::npos) << second;
+    EXPECT_EQ(message(), "");
+}
+
+TEST_F(LifecycleTest, LongMessageIsCutToTheBuffer)
+{
+    const int32_t id = SmfAddEventNoPointer(0, 0, -1, 0, 0, 0, "F0 F7");
+    const std::string junk(5000, 'z');
+    SmfSetEventValue1(0, id, junk.c_str());
+    std::vector<char> buf(512 + 8, 'X');
+    GetTqSeqMessage(buf.data());
+    EXPECT_EQ(std::string(buf.data()).size(), 511u);
+    for (std::size_t i = 512; i < buf.size(); ++i)
+        EXPECT_EQ(buf[i], 'X');
+}
+
+TEST_F(LifecycleTest, SequenceNameIsWrittenEmptyForAnIdWithoutOne)
+{
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%s", "left over from the last call");
+    GetSeqName(11, buf);
+    EXPECT_STREQ(buf, "");
+    GetSeqName(0, buf);
+    EXPECT_STREQ(buf, "");
+}
+
+TEST_F(LifecycleTest, WindowCodeAndMidiInBlockAreKept)
+{
+    SetWindow(7);
+    EXPECT_EQ(tq::engine().windowCode, 7);
+    SetWindow(-3);
+    EXPECT_EQ(tq::engine().windowCode, -3);
+    SetBlockMidiIn(1);
+    EXPECT_TRUE(tq::engine().blockMidiIn);
+    SetBlockMidiIn(0);
+    EXPECT_FALSE(tq::engine().blockMidiIn);
+}
+
+TEST_F(LifecycleTest, LogLinesOfOtherThreadsArriveWithTheNextCall)
+{
+    tqtest::logLines().clear();
+    std::thread([] { tq::logLine(tq::kLogInfo, "from the player"); }).join();
+    EXPECT_TRUE(tqtest::logLines().empty());
+    SmfIsDirty(0);
+    ASSERT_EQ(tqtest::logLines().size(), 1u);
+    EXPECT_EQ(tqtest::logLines()[0], "2:from the player");
+}
+
+TEST_F(LifecycleTest, BadCallsAreLoggedWithTheFunctionName)
+{
+    tqtest::logLines().clear();
+    GetTqSeqMessage(nullptr);
+    SmfGetEventValue1(0, nullptr, nullptr);
+    int32_t id = 12345;
+    SmfDeleteEvent(0, &id);
+    ASSERT_EQ(tqtest::logLines().size(), 3u);
+    EXPECT_EQ(tqtest::logLines()[0], "1:GetTqSeqMessage: message buffer is null");
+    EXPECT_EQ(tqtest::logLines()[1], "1:SmfGetEventValue1: eventId is null");
+    EXPECT_EQ(tqtest::logLines()[2], "1:SmfDeleteEvent: no event 12345 in sequence 0");
+}
+
+TEST_F(LifecycleTest, UndefinedVoicesNeedTheVoiceTable)
+{
+    const int32_t known = SmfAddEventNoPointer(0, 0, -5, 0, 0, 0, "Strings");
+    const int32_t unknown = SmfAddEventNoPointer(0, 10, -5, 0, 0, 0, "My Choir");
+    ASSERT_GE(known, 100);
+    int32_t id = 0;
+    SmfGetUndefinedVoice(0, 0, &id);
+    EXPECT_LT(id, 0) << "without the voice table nothing is reported";
+    tq::engine().voiceNamed = [](std::string_view n) { return n == "Strings"; };
+    SmfGetUndefinedVoice(0, 0, &id);
+    EXPECT_EQ(id, unknown);
+    char name[1024];
+    SmfGetEventString(0, id, name);
+    EXPECT_STREQ(name, "My Choir");
+    SmfGetUndefinedVoice(0, 1, &id);
+    EXPECT_LT(id, 0);
+    tq::engine().voiceNamed = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+#include "EngineFixture.h"
+
+#include "engine/Engine.h"
+#include "engine/seq/SmfConvert.h"
+#include "engine/smf/SmfReader.h"
+#include "engine/smf/SmfWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+
+namespace {
+
+using tqtest::EngineTest;
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::filesystem::path> filesIn(const char* folder)
+{
+    std::vector<std::filesystem::path> out;
+    const std::filesystem::path dir = std::filesystem::path(ZEL_TESTDATA_DIR) / folder;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file())
+            out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The events of a sequence as comparable values (ids differ between loads).
+struct Flat
+{
+    int32_t tick, status, d1, d2, d3, length;
+    std::string text;
+    bool operator==(const Flat&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Flat& f)
+{
+    return os << "{" << f.tick << " " << f.status << " " << f.d1 << " " << f.d2 << " " << f.d3 << " len " << f.length
+              << " text " << f.text.size() << " bytes}";
+}
+
+std::vector<Flat> flat(int32_t seq)
+{
+    std::vector<Flat> out;
+    for (const tq::Event& e : tq::engine().sequences.dataOf(seq).events())
+        out.push_back({e.tick, e.status, e.d1, e.d2, e.d3, e.length, e.text});
+    return out;
+}
+
+std::vector<std::uint8_t> save(int32_t seq)
+{
+    const int32_t size = SmfSavePrepare(seq, "song.mid");
+    EXPECT_GT(size, 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
+    EXPECT_EQ(SmfSaveGetBuffer(seq, bytes.data()), 0);
+    return bytes;
+}
+
+// Splitting a song into one track per channel keeps the order of each channel's events and of the other
+// events, but not the order between channels at the same tick: compare in that order.
+std::vector<Flat> perChannelOrder(std::vector<Flat> v)
+{
+    auto key = [](const Flat& f) {
+        const bool channel = f.status >= 128 && f.status <= 239;
+        return std::make_tuple(f.tick, channel ? (f.status < 144 || f.status >= 160 ? 1 : 2) : 0,
+                               channel ? f.status % 16 : -1);
+    };
+    std::stable_sort(v.begin(), v.end(), [&](const Flat& x, const Flat& y) { return key(x) < key(y); });
+    return v;
+}
+
+void expectSameEvents(const std::vector<Flat>& a, const std::vector<Flat>& b, const std::string& what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i], b[i]) << what << ": event " << i;
+}
+
+struct Options
+{
+    int format;
+    int subType;
+};
+
+class RoundTrip : public EngineTest
+{
+protected:
+    void roundTrip(const std::filesystem::path& p)
+    {
+        const std::vector<std::uint8_t> bytes = readFile(p);
+        ASSERT_FALSE(bytes.empty()) << p;
+        ASSERT_EQ(SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size())), 0) << p << ": " << message();
+        const std::vector<Flat> first = flat(0);
+        ASSERT_FALSE(first.empty()) << p;
+        int32_t num, den, div;
+        SmfGetTimesig(0, &num, &den, &div);
+        const int32_t tempo = SmfGetTempo(0);
+        for (const Options o : {Options{1, 0}, Options{1, 1}, Options{0, 0}}) {
+            tq::engine().sequences.saveOptions.format = o.format;
+            tq::engine().sequences.saveOptions.subType = o.subType;
+            const std::vector<std::uint8_t> saved = save(0);
+            ASSERT_EQ(SmfLoad(1, saved.data(), static_cast<int32_t>(saved.size())), 0) << p << ": " << message();
+            const std::string what = p.filename().string() + " format " + std::to_string(o.format) + " sub-type " +
+                                     std::to_string(o.subType);
+            if (o.format == 1 && o.subType == 0)
+                expectSameEvents(perChannelOrder(first), perChannelOrder(flat(1)), what);
+            else
+                expectSameEvents(first, flat(1), what);
+            int32_t n2, d2, v2;
+            SmfGetTimesig(1, &n2, &d2, &v2);
+            EXPECT_EQ(n2, num) << what;
+            EXPECT_EQ(d2, den) << what;
+            EXPECT_EQ(v2, div) << what;
+            EXPECT_EQ(SmfGetTempo(1), tempo) << what;
+            // Saving what was loaded gives the same bytes again.
+            const std::vector<std::uint8_t> again = save(1);
+            EXPECT_EQ(again, saved) << what;
+        }
+        tq::engine().sequences.saveOptions = {};
+    }
+};
+
+TEST_F(RoundTrip, EveryMidiFileKeepsEveryEventTextAndTick)
+{
+    const auto files = filesIn("midi");
+    ASSERT_FALSE(files.empty());
+    for (const auto& p : files)
+        roundTrip(p);
+}
+
+TEST_F(RoundTrip, MidiPartOfEveryStyleFile)
+{
+    const auto files = filesIn("styles");
+    ASSERT_FALSE(files.empty());
+    for (const auto& p : files) {
+        roundTrip(p);
+        // The style's own chunks travel along unchanged.
+        const std::vector<std::uint8_t> bytes = readFile(p);
+        tq::smf::File original;
+        std::string error;
+        ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), original, error)) << error;
+        ASSERT_EQ(SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+        const std::vector<std::uint8_t> saved = save(0);
+        tq::smf::File back;
+        ASSERT_TRUE(tq::smf::read(saved.data(), saved.size(), back, error)) << error;
+        ASSERT_EQ(back.otherChunks.size(), original.otherChunks.size()) << p;
+        for (std::size_t i = 0; i < back.otherChunks.size(); ++i)
+            EXPECT_EQ(back.otherChunks[i].data, original.otherChunks[i].data) << p << " chunk " << i;
+    }
+}
+
+TEST_F(RoundTrip, KaraokeTextsStayAsTheyAre)
+{
+    const std::vector<std::uint8_t> bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "midi" / "twinkle.kar");
+    ASSERT_EQ(SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+    int headers = 0, marks = 0;
+    for (const Flat& f : flat(0)) {
+        if (f.status == 1 && !f.text.empty() && f.text[0] == '@')
+            ++headers;
+        if ((f.status == 1 || f.status == 5) && !f.text.empty() &&
+            (f.text[0] == '/' || f.text[0] == '\\'))
+            ++marks;
+    }
+    EXPECT_GT(headers, 0);
+    EXPECT_GT(marks, 0);
+    EXPECT_EQ(SmfIsDirty(0), 0);
+}
+
+TEST_F(RoundTrip, EngineEventsAndLongTextsSurviveASave)
+{
+    std::string lyric(5000, 'a');
+    lyric[0] = '/';
+    lyric += "\xC3\xA9";
+    SmfAddEventNoPointer(0, 0, -9, 0, 0, 0, "zel");
+    SmfAddEventNoPointer(0, 0, -3, 0, 0, 0, "Disk:Styles:Pop.sty");
+    SmfAddEventNoPointer(0, 0, -4, 0, 0, 0, "Main A");
+    SmfAddEventNoPointer(0, 0, -5, 17, 0, 0, "");
+    SmfAddEventNoPointer(0, 0, -2, 10, 2, -1, "");
+    SmfAddEventNoPointer(0, 480, -2, 1, 11, 8, "");
+    SmfAddEventNoPointer(0, 960, -2, 0, 0, 0, "nonsense");
+    SmfAddEventNoPointer(0, 480, -8, 12, 5, 0, "");
+    SmfAddEventNoPointer(0, 480, -7, 3, 4, 5, "m");
+    SmfAddEventNoPointer(0, 480, -11, -70000, 2, 3, "gen");
+    SmfAddEventNoPointer(0, 480, 5, 0, 0, 0, lyric.c_str());
+    SmfAddEventNoPointer(0, 0, -1, 0, 0, 0, "F0 43 10 4C 00 00 7E 00 F7");
+    SmfAddEventNoPointer(0, 10, -1, 0, 0, 0, "F7 01 02 F7");
+    SmfAddEventNoPointer(0, 20, 144 + 9, 36, 100, 0, "");
+    SmfAddEventNoPointer(0, 30, 224 + 1, -8192, 0, 0, "");
+    SmfAddEventNoPointer(0, 30, 224 + 1, 8191, 0, 0, "");
+    SmfAddEventNoPointer(0, 40, 128 + 3, 50, 20, 0, "");
+    SmfSetTempo(0, 93);
+    SmfSetTimesig(0, 3, 4, 96);
+    const std::vector<Flat> before = flat(0);
+    for (int xf = 1; xf >= 0; --xf) {
+        tq::engine().sequences.saveOptions.xfChords = xf == 1;
+        const std::vector<std::uint8_t> saved = save(0);
+        ASSERT_EQ(SmfLoad(1, saved.data(), static_cast<int32_t>(saved.size())), 0) << message();
+        std::vector<Flat> after = flat(1);
+        if (xf == 0) {
+            // chords are written as markers holding their names
+            int markers = 0;
+            for (const Flat& f : after)
+                if (f.status == 6)
+                    ++markers;
+            EXPECT_EQ(markers, 2);
+            continue;
+        }
+        // The tempo and meter were base values: they come back as events at the start.
+        ASSERT_EQ(after.size(), before.size() + 2);
+        EXPECT_EQ(after[0].status, 88);
+        EXPECT_EQ(after[1].status, 81);
+        after.erase(after.begin(), after.begin() + 2);
+        expectSameEvents(before, after, "engine events");
+        EXPECT_EQ(SmfGetTempo(1), 93);
+        int32_t n, d, v;
+        SmfGetTimesig(1, &n, &d, &v);
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(d, 4);
+        EXPECT_EQ(v, 96);
+    }
+    EXPECT_EQ(SmfIsDirty(0), 0) << "a save clears the mark";
+}
+
+TEST_F(RoundTrip, BrokenFilesLeaveAnEmptySequenceAndAMessage)
+{
+    SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "old song");
+    const std::uint8_t broken[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 9,
+                                   0x00, 0x90, 60};
+    EXPECT_EQ(SmfLoad(0, broken, sizeof broken), -1);
+    EXPECT_NE(message(), "");
+    EXPECT_EQ(SmfGetNextEventId(0, 0), 0);
+    EXPECT_EQ(SmfIsDirty(0), 0);
+    EXPECT_EQ(SmfLoad(0, nullptr, 0), -1);
+    EXPECT_NE(message(), "");
+    EXPECT_EQ(SmfSaveGetBuffer(0, nullptr), -1) << "nothing prepared";
+}
+
+// Conversion details on hand-built files.
+class Convert : public ::testing::Test
+{
+protected:
+    tq::smf::File file;
+    int32_t nextId = 100;
+
+    void add(std::size_t track, std::uint32_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2)
+    {
+        if (file.tracks.size() <= track)
+            file.tracks.resize(track + 1);
+        tq::smf::RawEvent e;
+        e.tick = tick;
+        e.status = status;
+        e.d1 = d1;
+        e.d2 = d2;
+        file.tracks[track].events.push_back(e);
+    }
+    void addBytes(std::size_t track, std::uint32_t tick, std::uint8_t status, std::uint8_t meta, std::string bytes)
+    {
+        if (file.tracks.size() <= track)
+            file.tracks.resize(track + 1);
+        tq::smf::RawEvent e;
+        e.tick = tick;
+        e.status = status;
+        e.meta = meta;
+        e.offset = static_cast<std::uint32_t>(file.payload.size());
+        e.length = static_cast<std::uint32_t>(bytes.size());
+        file.payload.insert(file.payload.end(), bytes.begin(), bytes.end());
+        file.tracks[track].events.push_back(e);
+    }
+    std::vector<tq::Event> load()
+    {
+        return tq::smfconv::fromFile(file, [this] { return nextId++; })->events();
+    }
+};
+
+TEST_F(Convert, NotesPairFirstOnFirstOff)
+{
+    add(0, 0, 0x90, 60, 100);
+    add(0, 100, 0x90, 60, 90);
+    add(0, 150, 0x80, 60, 64); // ends the first
+    add(0, 200, 0x90, 60, 0);  // ends the second
+    add(0, 300, 0x81, 61, 0);  // no note-on: stays a note-off
+    add(0, 400, 0x92, 62, 80); // never ends: lasts to the end of the track
+    add(0, 500, 0xB0, 7, 100);
+    const auto ev = load();
+    ASSERT_EQ(ev.size(), 5u);
+    EXPECT_EQ(ev[0].length, 150);
+    EXPECT_EQ(ev[0].offVelocity, 64);
+    EXPECT_EQ(ev[1].length, 100);
+    EXPECT_EQ(ev[2].status, 128 + 1);
+    EXPECT_EQ(ev[3].status, 144 + 2);
+    EXPECT_EQ(ev[3].length, 100);
+    EXPECT_EQ(ev[4].status, 176);
+}
+
+TEST_F(Convert, ZeroLengthNotesAndOverlapsWriteBackTheSame)
+{
+    add(0, 0, 0x90, 60, 100);
+    add(0, 0, 0x80, 60, 0);
+    add(0, 10, 0x90, 64, 100);
+    add(1, 10, 0x91, 64, 100);
+    add(0, 20, 0x80, 64, 0);
+    add(1, 20, 0x81, 64, 0);
+    const auto first = load();
+    tq::SequenceData d;
+    d.assign(first);
+    for (int subType : {0, 1}) {
+        tq::SmfSaveOptions o;
+        o.subType = subType;
+        const auto bytes = tq::smf::write(tq::smfconv::toFile(d, o), 1);
+        tq::smf::File back;
+        std::string error;
+        ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), back, error)) << error;
+        const auto again = tq::smfconv::fromFile(back, [this] { return nextId++; })->events();
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_TRUE(again[i].sameContent(first[i])) << "event " << i;
+    }
+}
+
+TEST_F(Convert, MetaSysexAndSpecificEvents)
+{
+    addBytes(0, 0, 0xFF, 0x03, "Piano");
+    addBytes(0, 0, 0xFF, 0x59, std::string("\xFD\x01", 2));
+    addBytes(0, 0, 0xF0, 0, std::string("\x7E\x7F\x09\x01\xF7", 5));
+    addBytes(0, 5, 0xF7, 0, std::string("\x01\x02", 2));
+    addBytes(0, 10, 0xFF, 0x7F, std::string("\x43\x7B\x01\x22\x0A\x7F\x7F", 7)); // Db m7
+    addBytes(0, 10, 0xFF, 0x7F, std::string("\x43\x7B\x00\x58\x46\x30\x32\x00\x1B", 9)); // other XF data
+    addBytes(0, 20, 0xFF, 0x51, std::string("\x07\xA1\x20", 3));
+    addBytes(0, 20, 0xFF, 0x58, std::string("\x06\x03\x24\x08", 4));
+    const auto ev = load();
+    ASSERT_EQ(ev.size(), 8u);
+    EXPECT_EQ(ev[0].status, 3);
+    EXPECT_EQ(ev[0].text, "Piano");
+    EXPECT_EQ(ev[1].status, 89);
+    EXPECT_EQ(ev[1].text, std::string("\xFD\x01", 2));
+    EXPECT_EQ(ev[2].status, -1);
+    EXPECT_EQ(ev[2].text, std::string("\xF0\x7E\x7F\x09\x01\xF7", 6));
+    EXPECT_EQ(ev[3].text, std::string("\xF7\x01\x02", 3));
+    EXPECT_EQ(ev[4].status, -2);
+    EXPECT_EQ(ev[4].d1, 1);
+    EXPECT_EQ(ev[4].d2, 10);
+    EXPECT_EQ(ev[4].d3, -1);
+    EXPECT_EQ(ev[5].status, 127);
+    EXPECT_EQ(ev[6].status, 81);
+    EXPECT_EQ(ev[6].d1, 500000);
+    EXPECT_EQ(ev[7].status, 88);
+    EXPECT_EQ(ev[7].d1, 6);
+    EXPECT_EQ(ev[7].d2, 8);
+    EXPECT_EQ(ev[7].d3, 36);
+}
+
+TEST_F(Convert, OneTrackPerChannelKeepsWordTracksAndTrackNames)
+{
+    addBytes(0, 0, 0xFF, 0x51, std::string("\x07\xA1\x20", 3));
+    addBytes(1, 0, 0xFF, 0x03, "Words");
+    addBytes(1, 0, 0xFF, 0x01, "@KMIDI KARAOKE FILE");
+    addBytes(2, 0, 0xFF, 0x03, "Melody");
+    add(2, 0, 0x90, 60, 100);
+    add(2, 10, 0x80, 60, 0);
+    add(3, 0, 0x93, 40, 100); // two channels in one track
+    add(3, 0, 0x94, 41, 100);
+    add(3, 10, 0x83, 40, 0);
+    add(3, 10, 0x84, 41, 0);
+    tq::SequenceData d;
+    d.assign(load());
+    tq::SmfSaveOptions o; // format 1, one track per channel
+    const tq::smf::File out = tq::smfconv::toFile(d, o);
+    // conductor, words, channel 1 (with its name), channel 4, channel 5
+    ASSERT_EQ(out.tracks.size(), 5u);
+    auto textOf = [&](const tq::smf::RawEvent& e) {
+        return std::string(reinterpret_cast<const char*>(out.bytesOf(e)), e.length);
+    };
+    EXPECT_EQ(textOf(out.tracks[1].events[0]), "Words");
+    EXPECT_EQ(textOf(out.tracks[2].events[0]), "Melody");
+    EXPECT_EQ(out.tracks[3].events[0].status, 0x93);
+    EXPECT_EQ(out.tracks[4].events[0].status, 0x94);
+    o.format = 0;
+    EXPECT_EQ(tq::smfconv::toFile(d, o).tracks.size(), 1u);
+}
+
+} // namespace

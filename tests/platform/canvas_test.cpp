@@ -1,0 +1,187 @@
+#include "platform/Canvas.h"
+#include "platform/CheckBox.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
+#include "platform/Window.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using uitest::RecordingApp;
+
+namespace {
+
+const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 128, 0);
+
+class CanvasWindow : public plat::Window
+{
+public:
+    plat::Canvas Roll{this, "Roll"};
+    int paints = 0;
+    bool paintAll = true;
+
+    CanvasWindow()
+    {
+        Width(200);
+        Height(150);
+        Roll.SetBounds(10, 10, 100, 80);
+        Roll.Paint = [this](plat::Graphics& g) {
+            ++paints;
+            g.ForeColor(plat::RGB(0, 0, 255));
+            if (paintAll)
+                g.FillRect(0, 0, g.Width(), g.Height());
+            else
+                g.FillRect(0, 0, 5, 5);
+        };
+    }
+};
+
+QColor pixelOf(QWidget* w, int x, int y)
+{
+    return w->grab().toImage().pixelColor(x, y);
+}
+
+TEST(Canvas, PaintRunsWhenShownWithASurfaceOfTheControlsSize)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 50, 40), blue);
+    EXPECT_GE(w.paints, 1);
+    EXPECT_EQ(w.Roll.Graphics().Width(), 100);
+    EXPECT_EQ(w.Roll.Graphics().Height(), 80);
+    w.Roll.Width(150);
+    EXPECT_EQ(w.Roll.Graphics().Width(), 150);
+}
+
+TEST(Canvas, DrawingOutsidePaintShowsOnScreen)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    QApplication::processEvents();
+    const int paintsBefore = w.paints;
+    plat::Graphics& g = w.Roll.Graphics();
+    g.ForeColor(plat::RGB(255, 0, 0));
+    g.FillRect(10, 10, 20, 20);
+    QApplication::processEvents(); // the scheduled update
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), red);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 50, 50), blue); // the rest as painted
+    EXPECT_EQ(w.paints, paintsBefore);                  // showing the drawing runs no Paint
+    EXPECT_EQ(pixelOf(w.content(), 25, 25), red);       // also in the window's image
+}
+
+TEST(Canvas, RefreshRepaintsAtOnceAndReplacesOutsideDrawing)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    w.Roll.Graphics().ForeColor(plat::RGB(255, 0, 0));
+    w.Roll.Graphics().FillRect(10, 10, 20, 20);
+    const int paintsBefore = w.paints;
+    w.Roll.Refresh();
+    EXPECT_EQ(w.paints, paintsBefore + 1); // inside the call
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), blue);
+}
+
+TEST(Canvas, RefreshWithEraseClearsToWindowBackground)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.paintAll = false;
+    w.BackColor(plat::RGB(0, 128, 0));
+    w.Show();
+    w.Roll.Graphics().ForeColor(plat::RGB(255, 0, 0));
+    w.Roll.Graphics().FillRect(10, 10, 20, 20);
+    w.Roll.Refresh(false); // no erase: the outside drawing stays under Paint's corner
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), red);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 2, 2), blue);
+    w.Roll.Refresh(true);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), green);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 2, 2), blue);
+}
+
+TEST(Canvas, BackdropLiesUnderPaint)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.paintAll = false;
+    auto backdrop = std::make_shared<plat::Picture>(100, 80);
+    backdrop->Graphics().ForeColor(plat::RGB(255, 0, 0));
+    backdrop->Graphics().FillRect(0, 0, 100, 80);
+    w.Roll.Backdrop(backdrop);
+    w.Show();
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 50, 50), red);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 2, 2), blue);
+}
+
+TEST(Canvas, HiddenCanvasPaintsWhenShown)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Roll.Visible(false);
+    w.Show();
+    const int before = w.paints;
+    w.Roll.Refresh();
+    EXPECT_EQ(w.paints, before); // nothing to show yet
+    w.Roll.Visible(true);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 50, 40), blue);
+    EXPECT_GT(w.paints, before);
+}
+
+TEST(Canvas, WindowRefreshRepaintsCanvases)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    w.Roll.Graphics().ForeColor(plat::RGB(255, 0, 0));
+    w.Roll.Graphics().FillRect(0, 0, 100, 80);
+    w.Refresh(true);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 50, 40), blue);
+}
+
+class PaintedWindow : public plat::Window
+{
+public:
+    void Event_Paint(plat::Graphics& g) override
+    {
+        g.ForeColor(plat::RGB(255, 0, 0));
+        g.FillRect(0, 0, 30, 30);
+    }
+};
+
+TEST(Canvas, WindowPaintEventDrawsItsBackground)
+{
+    RecordingApp app;
+    PaintedWindow w;
+    w.BackColor(plat::RGB(0, 0, 255));
+    w.Show();
+    const QImage img = w.content()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(10, 10), red);
+    EXPECT_EQ(img.pixelColor(100, 100), blue);
+}
+
+TEST(Canvas, ControlDrawsItsImageIntoAGraphics)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::CheckBox chk(&w, "chkLoop");
+    chk.SetBounds(0, 0, 60, 20);
+    chk.Caption("Loop");
+    w.Show();
+    plat::Picture pic(100, 40);
+    chk.DrawInto(pic.Graphics(), 10, 10);
+    const QImage expected = chk.widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (pic.Pixel(x + 10, y + 10).rgb() != (expected.pixel(x, y) & 0xFFFFFF))
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(pic.Pixel(5, 5), plat::RGB(255, 255, 255)); // outside the control's place
+}
+
+} // namespace

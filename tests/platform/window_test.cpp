@@ -1,0 +1,313 @@
+#include "platform/EditField.h"
+#include "platform/OvalShape.h"
+#include "platform/PushButton.h"
+#include "platform/StaticText.h"
+#include "platform/Window.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using uitest::RecordingApp;
+
+namespace {
+
+class LogWindow : public plat::Window
+{
+public:
+    std::vector<std::string> log;
+    bool refuse = false;
+    bool trackWindowDrag = false;
+
+    plat::PushButton btnOK{this, "btnOK"};
+    plat::StaticText lblInfo{this, "lblInfo"};
+    plat::OvalShape Knob{this, "Knob"};
+
+    LogWindow()
+    {
+        btnOK.Open = [this] { log.push_back("btnOK.Open"); };
+        btnOK.Close = [this] { log.push_back("btnOK.Close"); };
+        btnOK.SetBounds(10, 10, 80, 24);
+        lblInfo.SetBounds(10, 40, 100, 20);
+        Knob.SetBounds(20, 30, 40, 40);
+        Width(300);
+        Height(200);
+    }
+    void Event_Open() override { log.push_back("Open"); }
+    bool Event_CancelClose(bool) override
+    {
+        log.push_back("CancelClose");
+        return refuse;
+    }
+    void Event_Close() override { log.push_back("Close"); }
+    bool Event_MouseDown(int x, int y) override
+    {
+        log.push_back("Down " + std::to_string(x) + "," + std::to_string(y));
+        return trackWindowDrag;
+    }
+    void Event_MouseDrag(int x, int y) override { log.push_back("Drag " + std::to_string(x) + "," + std::to_string(y)); }
+    void Event_MouseUp(int x, int y) override { log.push_back("Up " + std::to_string(x) + "," + std::to_string(y)); }
+    bool Event_MouseWheel(int x, int y, int dx, int dy) override
+    {
+        log.push_back("Wheel " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(dx) + "," +
+                      std::to_string(dy));
+        return true;
+    }
+    bool Event_KeyDown(const std::string& key) override
+    {
+        log.push_back("Key " + std::to_string(int(key.empty() ? -1 : (unsigned char)key[0])));
+        return true;
+    }
+};
+
+TEST(Window, OpenRunsOnceOnShowControlsFirst)
+{
+    RecordingApp app;
+    LogWindow w;
+    EXPECT_TRUE(w.log.empty()); // nothing before the window is opened
+    w.Show();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"btnOK.Open", "Open"}));
+    EXPECT_TRUE(w.Visible());
+    w.Hide();
+    w.Show();
+    EXPECT_EQ(w.log.size(), 2u);
+}
+
+TEST(Window, InvisibleWindowOpensWithoutShowing)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.Visible(false);
+    w.open();
+    EXPECT_EQ(w.log, (std::vector<std::string>{"btnOK.Open", "Open"}));
+    EXPECT_FALSE(w.Visible());
+    EXPECT_FALSE(w.widget()->isVisible());
+}
+
+TEST(Window, CloseAsksCancelCloseThenClosesWindowAndControls)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.Show();
+    w.log.clear();
+    EXPECT_TRUE(w.Close());
+    EXPECT_EQ(w.log, (std::vector<std::string>{"CancelClose", "Close", "btnOK.Close"}));
+    EXPECT_TRUE(w.isClosed());
+    EXPECT_FALSE(w.widget()->isVisible());
+    w.log.clear();
+    EXPECT_TRUE(w.Close()); // closing again changes nothing
+    w.Show();               // nor does showing a closed window
+    EXPECT_TRUE(w.log.empty());
+    EXPECT_FALSE(w.widget()->isVisible());
+}
+
+TEST(Window, CancelCloseKeepsWindowOpenForCodeAndUser)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.refuse = true;
+    w.Show();
+    w.log.clear();
+    EXPECT_FALSE(w.Close());
+    EXPECT_FALSE(w.widget()->close()); // the user's close box
+    EXPECT_EQ(w.log, (std::vector<std::string>{"CancelClose", "CancelClose"}));
+    EXPECT_FALSE(w.isClosed());
+    EXPECT_TRUE(w.widget()->isVisible());
+    w.refuse = false;
+    EXPECT_TRUE(w.widget()->close());
+    EXPECT_TRUE(w.isClosed());
+}
+
+TEST(Window, ShowModalReturnsWhenClosedFromTimer)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.Frame(plat::Window::FrameKind::MovableModal);
+    QTimer::singleShot(20, [&] {
+        EXPECT_TRUE(w.widget()->isVisible());
+        w.Close();
+    });
+    w.ShowModal();
+    EXPECT_TRUE(w.isClosed());
+    EXPECT_EQ(w.log.front(), "btnOK.Open");
+    EXPECT_EQ(w.log.back(), "btnOK.Close");
+}
+
+TEST(Window, ShowModalNestedInsideAnotherModal)
+{
+    RecordingApp app;
+    LogWindow outer, inner;
+    std::vector<std::string> order;
+    QTimer::singleShot(10, [&] {
+        QTimer::singleShot(10, [&] {
+            order.push_back("close inner");
+            inner.Close();
+        });
+        inner.ShowModal();
+        order.push_back("inner returned");
+        outer.Close();
+    });
+    outer.ShowModal();
+    order.push_back("outer returned");
+    EXPECT_EQ(order, (std::vector<std::string>{"close inner", "inner returned", "outer returned"}));
+}
+
+TEST(Window, HideEndsShowModal)
+{
+    RecordingApp app;
+    LogWindow w;
+    QTimer::singleShot(10, [&] { w.Hide(); });
+    w.ShowModal();
+    EXPECT_FALSE(w.isClosed());
+    EXPECT_FALSE(w.widget()->isVisible());
+}
+
+TEST(Window, DragAndReleaseOnlyAfterTrackingMouseDown)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.Show();
+    QWidget* c = w.content();
+    uitest::press(c, {150, 100});
+    uitest::drag(c, {160, 110});
+    uitest::release(c, {170, 120});
+    EXPECT_EQ(w.log.back(), "Down 150,100"); // not tracked: no drag, no release
+    w.trackWindowDrag = true;
+    w.log.clear();
+    uitest::press(c, {150, 100});
+    uitest::drag(c, {160, 110});
+    uitest::release(c, {170, 120});
+    uitest::drag(c, {180, 130}); // after the release nothing is tracked
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Down 150,100", "Drag 160,110", "Up 170,120"}));
+}
+
+TEST(Window, ControlMouseEventsAreRoutedToTheControl)
+{
+    RecordingApp app;
+    LogWindow w;
+    std::vector<std::string> log;
+    bool track = false;
+    w.Knob.MouseDown = [&](int x, int y) {
+        log.push_back("Down " + std::to_string(x) + "," + std::to_string(y));
+        return track;
+    };
+    w.Knob.MouseDrag = [&](int x, int y) { log.push_back("Drag " + std::to_string(x) + "," + std::to_string(y)); };
+    w.Knob.MouseUp = [&](int x, int y) { log.push_back("Up " + std::to_string(x) + "," + std::to_string(y)); };
+    w.Knob.MouseMove = [&](int x, int y) { log.push_back("Move " + std::to_string(x) + "," + std::to_string(y)); };
+    w.Show();
+    w.log.clear();
+    QWidget* k = w.Knob.widget();
+    uitest::press(k, {5, 6});
+    uitest::drag(k, {7, 8});
+    uitest::release(k, {9, 9});
+    EXPECT_EQ(log, (std::vector<std::string>{"Down 5,6"}));
+    track = true;
+    log.clear();
+    uitest::press(k, {5, 6});
+    uitest::drag(k, {50, 60}); // outside the control: still its drag
+    uitest::release(k, {51, 61});
+    uitest::hover(k, {3, 4});
+    EXPECT_EQ(log, (std::vector<std::string>{"Down 5,6", "Drag 50,60", "Up 51,61", "Move 3,4"}));
+    EXPECT_TRUE(w.log.empty()); // the window saw none of the control's presses
+}
+
+TEST(Window, WheelReportsPointerInReceiverCoordinates)
+{
+    RecordingApp app;
+    LogWindow w;
+    std::vector<std::string> log;
+    bool claim = true;
+    w.Knob.MouseWheel = [&](int x, int y, int dx, int dy) {
+        log.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(dx) + "," +
+                      std::to_string(dy));
+        return claim;
+    };
+    w.Show();
+    w.log.clear();
+    EXPECT_TRUE(uitest::wheel(w.Knob.widget(), {5, 6}, -1)); // towards the user: deltaY +1
+    EXPECT_EQ(log, (std::vector<std::string>{"5,6 0,1"}));
+    EXPECT_TRUE(w.log.empty());
+    claim = false; // not claimed: the window gets it in its own coordinates
+    uitest::wheel(w.Knob.widget(), {5, 6}, 2);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Wheel 25,36 0,-2"}));
+}
+
+TEST(Window, KeyDownGetsKeyText)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.Show();
+    w.log.clear();
+    uitest::key(w.content(), Qt::Key_A, "a");
+    uitest::key(w.content(), Qt::Key_Left);
+    uitest::key(w.content(), Qt::Key_Return, "\r");
+    uitest::key(w.content(), Qt::Key_Delete);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"Key 97", "Key 28", "Key 13", "Key 127"}));
+}
+
+TEST(Window, ControlsWalkedByIndexAndKind)
+{
+    RecordingApp app;
+    LogWindow w;
+    ASSERT_EQ(w.ControlCount(), 3);
+    EXPECT_EQ(w.Control(0)->Name(), "btnOK");
+    EXPECT_STREQ(w.Control(1)->Kind(), "StaticText");
+    EXPECT_NE(dynamic_cast<plat::OvalShape*>(w.Control(2)), nullptr);
+    EXPECT_EQ(w.Control(3), nullptr);
+    EXPECT_EQ(w.Control(-1), nullptr);
+    EXPECT_EQ(w.Control(2)->Left(), 20);
+    EXPECT_EQ(w.Control(2)->Height(), 40);
+    {
+        plat::PushButton extra(&w, "extra");
+        EXPECT_EQ(w.ControlCount(), 4);
+    }
+    EXPECT_EQ(w.ControlCount(), 3); // a destroyed control leaves the list
+}
+
+TEST(Window, GeometryAndLimits)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.MinWidth(200);
+    w.MinHeight(150);
+    w.SetBounds(40, 50, 100, 100);
+    EXPECT_EQ(w.Width(), 200);
+    EXPECT_EQ(w.Height(), 150);
+    w.Width(400);
+    w.Title("Song");
+    w.Show();
+    EXPECT_EQ(w.Width(), 400);
+    EXPECT_EQ(w.Title(), "Song");
+    EXPECT_EQ(w.widget()->windowTitle(), "Song");
+}
+
+TEST(Window, SetFocusToWindowRunsFieldLostFocus)
+{
+    RecordingApp app;
+    LogWindow w;
+    plat::EditField field(&w, "txtTempo");
+    std::vector<std::string> log;
+    field.GotFocus = [&] { log.push_back("Got"); };
+    field.LostFocus = [&] { log.push_back("Lost"); };
+    w.Show();
+    w.widget()->activateWindow();
+    QApplication::processEvents();
+    field.SetFocus();
+    EXPECT_TRUE(field.HasFocus());
+    w.SetFocus();
+    EXPECT_FALSE(field.HasFocus());
+    EXPECT_EQ(log, (std::vector<std::string>{"Got", "Lost"}));
+    EXPECT_EQ(w.Focus(), nullptr);
+}
+
+TEST(Window, HandlerExceptionReachesApplication)
+{
+    RecordingApp app;
+    LogWindow w;
+    w.btnOK.Action = [] { throw std::runtime_error("boom"); };
+    w.btnOK.Push();
+    EXPECT_EQ(app.log, (std::vector<std::string>{"Unhandled:boom"}));
+}
+
+} // namespace
