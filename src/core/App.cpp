@@ -215,9 +215,6 @@ void App::Event_Open()
         const plat::FolderItem cfg = itemAt(data + CfgFileName);
         if (!cfg.Exists()) {
             plat::MsgBox(cfg.AbsolutePath() + " not found. This software should be installed again.");
-            // No menu bar stays on this platform without a window: the program ends instead of running on
-            // invisibly.
-            quit();
             return;
         }
         LoadConfiguration(cfg);
@@ -269,6 +266,10 @@ void App::Event_Open()
         if (bRemoteEnabled)
             Ghost::instance().RemoteConnectionOpen();
     });
+    // Without a window this platform shows no menu bar, so nothing could end the program: it ends now
+    // (after a start-up that stopped at the missing configuration or at an error).
+    if (GlobalStuff::windowsOpenCount <= 0 && !GlobalStuff::bClosing)
+        quit();
 }
 
 bool App::Event_CancelClose()
