@@ -6,8 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <string_view>
 
 namespace tq {
 
@@ -17,9 +15,6 @@ struct Engine
     std::int32_t windowCode = 0;    // SetWindow
     std::atomic<bool> blockMidiIn{false};
     SequenceStore sequences;
-
-    // Set by the multi-voice family: true when one of the voices 0..499 has this name.
-    std::function<bool(std::string_view)> voiceNamed;
 };
 
 Engine& engine();

@@ -63,10 +63,12 @@ TQSEQ_API int32_t SmfInit(int32_t seqId);
 /* Loads a Standard MIDI File (format 0, 1; 2 read as 1) from memory into the sequence; not dirty after.
    On a file that cannot be read the sequence is left empty and a message is queued. */
 TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size);
-/* Encodes the sequence as a Standard MIDI File and keeps it ready; returns its size in bytes
-   (negative on failure). fileName (without folder) may name the song's first track. */
+/* Encodes the sequence as a Standard MIDI File and keeps it ready; returns its size in bytes (negative on
+   failure). Format 0 or 1 and the track layout follow the MIDI file preferences; chords are written as XF
+   chord events or as markers; the engine's own kinds as sequencer-specific meta events. fileName is not used. */
 TQSEQ_API int32_t SmfSavePrepare(int32_t seqId, const char* fileName);
-/* Copies the bytes prepared by SmfSavePrepare (buf holds exactly that size) and clears the dirty mark. */
+/* Copies the bytes prepared by SmfSavePrepare (buf holds exactly that size) and clears the dirty mark;
+   -1 when nothing was prepared. */
 TQSEQ_API int32_t SmfSaveGetBuffer(int32_t seqId, void* buf);
 /* 1 when the sequence has unsaved changes, else 0. */
 TQSEQ_API int32_t SmfIsDirty(int32_t seqId);
@@ -96,15 +98,19 @@ TQSEQ_API int32_t SmfGetNextEvent(int32_t seqId, int32_t* eventId, int32_t* tick
 TQSEQ_API int32_t SmfGetEventStatus(int32_t seqId, int32_t eventId);
 /* The event's tick; 0 for an unknown id. */
 TQSEQ_API int32_t SmfGetEventTicks(int32_t seqId, int32_t eventId);
-/* buf [1024]: the event's first value as text: note number, controller or program number, the text of
-   text kinds, hex bytes of system exclusive, chord name ("" for no chord), style path, part name,
-   voice number. *eventId = -1 for an unknown id. */
+/* buf [1024]: the event's first value as text: note number, controller or program number, pitch-wheel
+   bend -8192..8191, the text of text kinds, hex bytes of system exclusive (and of the payload of other meta
+   events), tempo in beats per minute, time signature "3/4", chord name ("" for no chord), style path, part
+   name, voice number. *eventId = -1 for an unknown id. */
 TQSEQ_API int32_t SmfGetEventValue1(int32_t seqId, int32_t* eventId, char* buf);
 /* buf [512]: the event's second value as text (a note's velocity, a controller's value). */
 TQSEQ_API int32_t SmfGetEventValue2(int32_t seqId, int32_t eventId, char* buf);
 /* buf [1024]: the event's stored text bytes. */
 TQSEQ_API int32_t SmfGetEventString(int32_t seqId, int32_t eventId, char* buf);
-/* The event's three data values; *eventId = -1 for an unknown id (outputs then left untouched). */
+/* The event's three data values; *eventId = -1 for an unknown id (outputs then left untouched).
+   Notes (pitch, velocity), controllers (number, value), programs (program), pitch wheel (bend), tempo
+   (microseconds per quarter note), time signature (numerator, denominator, clocks per click), chord (root,
+   type, bass), multi voice (voice), highlight (offset, length). */
 TQSEQ_API int32_t SmfGetEventDB(int32_t seqId, int32_t* eventId, int32_t* data1, int32_t* data2, int32_t* data3);
 /* buf [512]: the event's start as a position text. */
 TQSEQ_API int32_t SmfGetEventTimeA(int32_t seqId, int32_t eventId, char* buf);
@@ -113,8 +119,9 @@ TQSEQ_API int32_t SmfGetEventNoteLengthA(int32_t seqId, int32_t eventId, char* b
 /* For a program change: its program and the bank select MSB and LSB in force (the last controller 0 / 32
    of the channel at or before it), negative when none. */
 TQSEQ_API int32_t SmfGetPatchMsbLsb(int32_t seqId, int32_t eventId, int32_t* program, int32_t* msb, int32_t* lsb);
-/* Adds an event; returns its id (>= 100) or -1 when refused (a message says why). A chord with a text
-   parses the text; a multi voice with a text parses its number. A note gets a length of one beat. */
+/* Adds an event; returns its id (>= 100) or -1 when refused (a message says why). The values are the
+   data values of SmfGetEventDB; text kinds take the text, system exclusive its hex bytes. A chord with a
+   text parses the text; a multi voice with a number as text takes it. A note gets a length of one quarter. */
 TQSEQ_API int32_t SmfAddEventNoPointer(int32_t seqId, int32_t tick, int32_t status, int32_t value1, int32_t value2,
                                        int32_t value3, const char* text);
 /* Inserts a default event of the event-list filter's kind (type row 0..10) on its channel (0 all: channel
@@ -152,17 +159,19 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
 
 /* The sequence's initial tempo in whole beats per minute. */
 TQSEQ_API int32_t SmfGetTempo(int32_t seqId);
-/* Sets the initial tempo (bpm), also while playing. */
+/* Sets the initial tempo (bpm, 4..1000; else -1 and a message), also while playing. */
 TQSEQ_API int32_t SmfSetTempo(int32_t seqId, int32_t bpm);
 /* The time signature at the start (denominator as a note value) and the division (ticks per quarter). */
 TQSEQ_API int32_t SmfGetTimesig(int32_t seqId, int32_t* numerator, int32_t* denominator, int32_t* ticksPerQuarter);
-/* Sets the time signature of the whole sequence and its division; event ticks are rescaled to a new
-   division. Rejects a numerator outside 1..32, a denominator other than 1, 2, 4, 8, 16, 32 and a
-   division outside 1..9999 with a message (result -1). */
+/* Sets the time signature of the whole sequence and its division: the signature at the start takes the
+   values, later time-signature changes are removed, event ticks are rescaled to a new division. Rejects a
+   numerator outside 1..32, a denominator other than 1, 2, 4, 8, 16, 32 and a division outside 1..9999 with
+   a message (result -1). */
 TQSEQ_API int32_t SmfSetTimesig(int32_t seqId, int32_t numerator, int32_t denominator, int32_t ticksPerQuarter);
 /* buf [512]: the position text of the tick ("%d:%02d:%04d", bar and beat from 1). */
 TQSEQ_API int32_t SmfGetTimeA(int32_t seqId, int32_t tick, char* buf);
-/* The bar (from 1) holding the tick, following the time-signature changes; 0 for a negative tick. */
+/* The bar (from 1) holding the tick, following the time-signature changes (a change starts a new bar);
+   0 for a negative tick. */
 TQSEQ_API int32_t SmfTicksToBars(int32_t seqId, int32_t tick);
 /* The absolute tick of a position; (b, 1, 0) is the first tick of bar b. A bar <= 0 counts as 1; bars past
    the end continue with the last time signature. */

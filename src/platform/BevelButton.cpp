@@ -9,7 +9,10 @@
 namespace plat {
 
 namespace {
-QToolButton* button(const Control* c) { return static_cast<QToolButton*>(c->widget()); }
+QToolButton* button(const Control* c)
+{
+    return static_cast<QToolButton*>(c->widget());
+}
 } // namespace
 
 BevelButton::BevelButton(Window* window, std::string name) : Control(window, std::move(name), new QToolButton)
@@ -18,7 +21,10 @@ BevelButton::BevelButton(Window* window, std::string name) : Control(window, std
     QObject::connect(button(this), &QToolButton::clicked, widget(), [this] { Event_Action(); });
 }
 
-std::string BevelButton::Caption() const { return button(this)->text().toStdString(); }
+std::string BevelButton::Caption() const
+{
+    return button(this)->text().toStdString();
+}
 
 void BevelButton::Caption(const std::string& caption)
 {
@@ -37,12 +43,14 @@ void BevelButton::Icon(std::shared_ptr<Picture> picture)
     button(this)->setIconSize(pm.size());
 }
 
-void BevelButton::Push() { Event_Action(); }
+void BevelButton::Push()
+{
+    Event_Action();
+}
 
 void BevelButton::Event_Action()
 {
-    if (Action)
-        guarded(Action);
+    if (Action) guarded(Action);
 }
 
 void BevelButton::CopyDesignFrom(const Control& other)

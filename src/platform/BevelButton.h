@@ -11,7 +11,7 @@ class Picture;
 // A bevel button: a caption and/or a picture. Action runs when it is clicked and when the program pushes it.
 class BevelButton : public Control
 {
-public:
+  public:
     BevelButton(Window* window, std::string name);
     const char* Kind() const override { return "BevelButton"; }
 
@@ -26,7 +26,7 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-private:
+  private:
     std::shared_ptr<Picture> icon_;
 };
 

@@ -12,8 +12,7 @@ namespace plat {
 
 // ---- CanvasWidget ----
 
-CanvasWidget::CanvasWidget(Canvas* owner)
-    : surface(1, 1, QImage::Format_ARGB32_Premultiplied), owner_(owner)
+CanvasWidget::CanvasWidget() : surface(1, 1, QImage::Format_ARGB32_Premultiplied)
 {
     surface.fill(Qt::transparent);
     graphics = std::make_unique<Graphics>(&surface);
@@ -33,8 +32,7 @@ QColor CanvasWidget::background() const
 
 void CanvasWidget::paintSurface(bool erase)
 {
-    if (painting_ || !owner_)
-        return; // no repaint inside the canvas's own Paint
+    if (painting_ || !owner_) return; // no repaint inside the canvas's own Paint
     painting_ = true;
     dirty_ = false;
     if (erase) {
@@ -53,18 +51,23 @@ void CanvasWidget::paintSurface(bool erase)
 
 void CanvasWidget::paintEvent(QPaintEvent*)
 {
-    if (dirty_)
-        paintSurface(true);
+    if (dirty_) paintSurface(true);
     QPainter p(this);
     p.drawImage(0, 0, surface);
+}
+
+void CanvasWidget::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Painted as it shows, so that drawing on the surface right after Show() is not wiped by a first paint.
+    if (dirty_) paintSurface(true);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     const QSize size = e->size().expandedTo(QSize(1, 1));
-    if (size == surface.size())
-        return;
+    if (size == surface.size()) return;
     QImage next(size, QImage::Format_ARGB32_Premultiplied);
     next.fill(background());
     {
@@ -77,14 +80,21 @@ void CanvasWidget::resizeEvent(QResizeEvent* e)
 
 // ---- Canvas ----
 
-Canvas::Canvas(Window* window, std::string name) : Control(window, std::move(name), new CanvasWidget(this)) {}
+Canvas::Canvas(Window* window, std::string name) : Control(window, std::move(name), new CanvasWidget)
+{
+    canvas()->attach(this);
+    if (canvas()->isVisible()) canvas()->update(); // made on a window that shows already
+}
 
 Canvas::~Canvas()
 {
     canvas()->detach();
 }
 
-CanvasWidget* Canvas::canvas() const { return static_cast<CanvasWidget*>(widget()); }
+CanvasWidget* Canvas::canvas() const
+{
+    return static_cast<CanvasWidget*>(widget());
+}
 
 plat::Graphics& Canvas::Graphics()
 {
@@ -111,8 +121,7 @@ void Canvas::Backdrop(std::shared_ptr<Picture> picture)
 
 void Canvas::Event_Paint(plat::Graphics& g)
 {
-    if (Paint)
-        guarded([&] { Paint(g); });
+    if (Paint) guarded([&] { Paint(g); });
 }
 
 void Canvas::CopyDesignFrom(const Control& other)

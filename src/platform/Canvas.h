@@ -16,7 +16,7 @@ class CanvasWidget;
 // drawn outside Paint.
 class Canvas : public Control
 {
-public:
+  public:
     Canvas(Window* window, std::string name);
     ~Canvas() override;
     const char* Kind() const override { return "Canvas"; }
@@ -37,7 +37,7 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-private:
+  private:
     friend class CanvasWidget;
     CanvasWidget* canvas() const;
     std::shared_ptr<Picture> backdrop_;

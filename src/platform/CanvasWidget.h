@@ -15,8 +15,10 @@ class Canvas;
 
 class CanvasWidget : public QWidget
 {
-public:
-    explicit CanvasWidget(Canvas* owner);
+  public:
+    CanvasWidget();
+    // The canvas that paints it; until then (while the canvas is being built) nothing paints.
+    void attach(Canvas* owner) { owner_ = owner; }
 
     // Repaints the surface (erase, Backdrop, Paint) now.
     void paintSurface(bool erase);
@@ -32,13 +34,14 @@ public:
     QImage surface;
     std::unique_ptr<Graphics> graphics; // on surface, for drawing outside Paint
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     QColor background() const;
-    Canvas* owner_;
+    Canvas* owner_ = nullptr;
     bool dirty_ = true;
     bool painting_ = false;
 };

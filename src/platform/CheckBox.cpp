@@ -26,8 +26,7 @@ void CheckBox::Caption(const std::string& caption)
 
 void CheckBox::Value(bool value)
 {
-    if (value == value_)
-        return;
+    if (value == value_) return;
     value_ = value;
     {
         QSignalBlocker block(widget());
@@ -38,8 +37,7 @@ void CheckBox::Value(bool value)
 
 void CheckBox::Event_Action()
 {
-    if (Action)
-        guarded(Action);
+    if (Action) guarded(Action);
 }
 
 void CheckBox::CopyDesignFrom(const Control& other)

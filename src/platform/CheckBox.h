@@ -7,7 +7,7 @@ namespace plat {
 // A check box. Action runs whenever its value changes, by a click or set from code (synchronously).
 class CheckBox : public Control
 {
-public:
+  public:
     CheckBox(Window* window, std::string name);
     const char* Kind() const override { return "CheckBox"; }
 
@@ -21,7 +21,7 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-private:
+  private:
     bool value_ = false;
 };
 

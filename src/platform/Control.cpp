@@ -3,15 +3,14 @@
 #include "platform/Application.h"
 #include "platform/EventMapping.h"
 #include "platform/Graphics.h"
-#include "platform/Picture.h"
 #include "platform/Menu.h"
+#include "platform/Picture.h"
 #include "platform/Window.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace plat {
@@ -19,15 +18,16 @@ namespace plat {
 // Turns the Qt events of a control's widgets into the control's events.
 class ControlEventFilter : public QObject
 {
-public:
+  public:
     explicit ControlEventFilter(Control* c) : control_(c) {}
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
         auto* w = qobject_cast<QWidget*>(obj);
-        if (!w)
-            return false;
+        if (!w) return false;
         Control& c = *control_;
+        const bool mouseTarget = w == c.mouseWidget_;
+        const bool mainTarget = w == c.widget_;
         auto local = [&](QPointF p) {
             // Coordinates relative to the control's main widget.
             QPoint q = w->mapTo(c.widget_, p.toPoint());
@@ -36,6 +36,7 @@ public:
         switch (ev->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
+            if (!mouseTarget) return false; // passed on from the widget that takes the mouse: seen there already
             auto* me = static_cast<QMouseEvent*>(ev);
             QPoint p = local(me->position());
             c.tracking_ = false;
@@ -47,6 +48,7 @@ public:
             return false;
         }
         case QEvent::MouseMove: {
+            if (!mouseTarget) return false;
             auto* me = static_cast<QMouseEvent*>(ev);
             QPoint p = local(me->position());
             if (me->buttons() != Qt::NoButton) {
@@ -60,19 +62,24 @@ public:
             return false;
         }
         case QEvent::MouseButtonRelease: {
+            if (!mouseTarget) return false;
             auto* me = static_cast<QMouseEvent*>(ev);
             if (c.tracking_) {
                 QPoint p = local(me->position());
-                if (me->buttons() == Qt::NoButton)
-                    c.tracking_ = false;
+                if (me->buttons() == Qt::NoButton) c.tracking_ = false;
                 c.Event_MouseUp(p.x(), p.y());
                 return true;
             }
             return false;
         }
-        case QEvent::Enter: c.Event_MouseEnter(); return false;
-        case QEvent::Leave: c.Event_MouseExit(); return false;
+        case QEvent::Enter:
+            if (mainTarget) c.Event_MouseEnter();
+            return false;
+        case QEvent::Leave:
+            if (mainTarget) c.Event_MouseExit();
+            return false;
         case QEvent::Wheel: {
+            if (!mouseTarget) return false;
             auto* we = static_cast<QWheelEvent*>(ev);
             QPoint p = local(we->position());
             int dx = 0, dy = 0;
@@ -81,8 +88,7 @@ public:
                 we->accept();
                 return true;
             }
-            if (c.usesWheel() || !c.window_)
-                return false; // the widget scrolls itself
+            if (c.usesWheel() || !c.window_) return false; // the widget scrolls itself
             // Not claimed: the window's wheel event, in the window's coordinates.
             const QPoint wp = c.widget_->mapTo(c.window_->content(), p);
             bool handled = false;
@@ -92,34 +98,36 @@ public:
             return true;
         }
         case QEvent::KeyPress: {
+            if (!mainTarget) return false;
             auto* ke = static_cast<QKeyEvent*>(ev);
             std::string key = detail::keyText(ke);
-            if (key.empty())
-                return false;
+            if (key.empty()) return false;
             return c.Event_KeyDown(key);
         }
-        case QEvent::FocusIn: c.Event_GotFocus(); return false;
-        case QEvent::FocusOut: c.Event_LostFocus(); return false;
+        case QEvent::FocusIn:
+            if (mainTarget) c.Event_GotFocus();
+            return false;
+        case QEvent::FocusOut:
+            if (mainTarget) c.Event_LostFocus();
+            return false;
         case QEvent::ContextMenu: {
+            if (!mouseTarget) return false;
             auto* ce = static_cast<QContextMenuEvent*>(ev);
             QPoint p = local(ce->pos());
             MenuItem base("");
-            if (!c.Event_ConstructContextualMenu(base, p.x(), p.y()))
-                return false;
-            if (base.Count() == 0)
-                return true;
-            QPointer<QWidget> guard(w);
+            if (!c.Event_ConstructContextualMenu(base, p.x(), p.y())) return false;
+            if (base.Count() == 0) return true;
             MenuItem* chosen = base.PopUpAt(ce->globalPos().x(), ce->globalPos().y());
-            if (chosen)
-                c.Event_ContextualMenuAction(*chosen);
+            if (chosen) c.Event_ContextualMenuAction(*chosen);
             return true;
         }
-        default: break;
+        default:
+            break;
         }
         return false;
     }
 
-private:
+  private:
     Control* control_;
 };
 
@@ -133,14 +141,14 @@ Control::Control(Window* window, std::string name, QWidget* widget)
     widget_->setObjectName(QString::fromStdString(name_));
     widget_->setMouseTracking(true);
     filter_ = new ControlEventFilter(this);
+    mouseWidget_ = widget_;
     watch(widget_);
     widget_->show();
 }
 
 Control::~Control()
 {
-    if (window_)
-        window_->removeControl(this);
+    if (window_) window_->removeControl(this);
     widget_->removeEventFilter(filter_);
     delete widget_;
     delete filter_;
@@ -150,6 +158,7 @@ void Control::watch(QWidget* w)
 {
     w->installEventFilter(filter_);
     w->setMouseTracking(true);
+    mouseWidget_ = w;
 }
 
 bool Control::guardedBool(const std::function<bool()>& f, bool fallback)
@@ -164,14 +173,38 @@ void Control::guarded(const std::function<void()>& f)
     Application::runGuarded(f);
 }
 
-int Control::Left() const { return widget_->x(); }
-int Control::Top() const { return widget_->y(); }
-int Control::Width() const { return widget_->width(); }
-int Control::Height() const { return widget_->height(); }
-void Control::Left(int left) { widget_->move(left, widget_->y()); }
-void Control::Top(int top) { widget_->move(widget_->x(), top); }
-void Control::Width(int width) { widget_->resize(std::max(0, width), widget_->height()); }
-void Control::Height(int height) { widget_->resize(widget_->width(), std::max(0, height)); }
+int Control::Left() const
+{
+    return widget_->x();
+}
+int Control::Top() const
+{
+    return widget_->y();
+}
+int Control::Width() const
+{
+    return widget_->width();
+}
+int Control::Height() const
+{
+    return widget_->height();
+}
+void Control::Left(int left)
+{
+    widget_->move(left, widget_->y());
+}
+void Control::Top(int top)
+{
+    widget_->move(widget_->x(), top);
+}
+void Control::Width(int width)
+{
+    widget_->resize(std::max(0, width), widget_->height());
+}
+void Control::Height(int height)
+{
+    widget_->resize(widget_->width(), std::max(0, height));
+}
 
 void Control::SetBounds(int left, int top, int width, int height)
 {
@@ -190,8 +223,14 @@ void Control::setPageHidden(bool hidden)
     widget_->setVisible(visible_ && !pageHidden_);
 }
 
-bool Control::Enabled() const { return widget_->isEnabled(); }
-void Control::Enabled(bool enabled) { widget_->setEnabled(enabled); }
+bool Control::Enabled() const
+{
+    return widget_->isEnabled();
+}
+void Control::Enabled(bool enabled)
+{
+    widget_->setEnabled(enabled);
+}
 
 void Control::HelpTag(const std::string& tag)
 {
@@ -205,7 +244,10 @@ void Control::AcceptFocus(bool accept)
     widget_->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void Control::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+void Control::SetFocus()
+{
+    widget_->setFocus(Qt::OtherFocusReason);
+}
 
 bool Control::HasFocus() const
 {
@@ -213,7 +255,10 @@ bool Control::HasFocus() const
                                    widget_->focusWidget()->hasFocus());
 }
 
-std::string Control::TextFont() const { return widget_->font().family().toStdString(); }
+std::string Control::TextFont() const
+{
+    return widget_->font().family().toStdString();
+}
 
 void Control::TextFont(const std::string& family)
 {
@@ -222,18 +267,23 @@ void Control::TextFont(const std::string& family)
     widget_->setFont(f);
 }
 
-int Control::TextSize() const { return widget_->font().pointSize(); }
+int Control::TextSize() const
+{
+    return widget_->font().pointSize();
+}
 
 void Control::TextSize(int points)
 {
-    if (points <= 0)
-        return; // 0 means the system size: keep the current one
+    if (points <= 0) return; // 0 means the system size: keep the current one
     QFont f = widget_->font();
     f.setPointSize(points);
     widget_->setFont(f);
 }
 
-bool Control::Bold() const { return widget_->font().bold(); }
+bool Control::Bold() const
+{
+    return widget_->font().bold();
+}
 
 void Control::Bold(bool bold)
 {
@@ -246,13 +296,22 @@ void Control::MouseCursor(Cursor cursor)
 {
     cursor_ = cursor;
     switch (cursor) {
-    case Cursor::Standard: widget_->unsetCursor(); break;
-    case Cursor::Arrow: widget_->setCursor(Qt::ArrowCursor); break;
-    case Cursor::Hidden: widget_->setCursor(Qt::BlankCursor); break;
+    case Cursor::Standard:
+        widget_->unsetCursor();
+        break;
+    case Cursor::Arrow:
+        widget_->setCursor(Qt::ArrowCursor);
+        break;
+    case Cursor::Hidden:
+        widget_->setCursor(Qt::BlankCursor);
+        break;
     }
 }
 
-void Control::Refresh() { widget_->update(); }
+void Control::Refresh()
+{
+    widget_->update();
+}
 
 void Control::DrawInto(Graphics& g, int x, int y)
 {
@@ -286,16 +345,21 @@ void Control::CopyDesignFrom(const Control& o)
     Visible(o.visible_);
 }
 
+void Control::open()
+{
+    if (opened_) return;
+    opened_ = true;
+    Event_Open();
+}
+
 void Control::Event_Open()
 {
-    if (Open)
-        guarded(Open);
+    if (Open) guarded(Open);
 }
 
 void Control::Event_Close()
 {
-    if (Close)
-        guarded(Close);
+    if (Close) guarded(Close);
 }
 
 bool Control::Event_MouseDown(int x, int y)
@@ -305,32 +369,27 @@ bool Control::Event_MouseDown(int x, int y)
 
 void Control::Event_MouseDrag(int x, int y)
 {
-    if (MouseDrag)
-        guarded([&] { MouseDrag(x, y); });
+    if (MouseDrag) guarded([&] { MouseDrag(x, y); });
 }
 
 void Control::Event_MouseUp(int x, int y)
 {
-    if (MouseUp)
-        guarded([&] { MouseUp(x, y); });
+    if (MouseUp) guarded([&] { MouseUp(x, y); });
 }
 
 void Control::Event_MouseMove(int x, int y)
 {
-    if (MouseMove)
-        guarded([&] { MouseMove(x, y); });
+    if (MouseMove) guarded([&] { MouseMove(x, y); });
 }
 
 void Control::Event_MouseEnter()
 {
-    if (MouseEnter)
-        guarded(MouseEnter);
+    if (MouseEnter) guarded(MouseEnter);
 }
 
 void Control::Event_MouseExit()
 {
-    if (MouseExit)
-        guarded(MouseExit);
+    if (MouseExit) guarded(MouseExit);
 }
 
 bool Control::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
@@ -345,14 +404,12 @@ bool Control::Event_KeyDown(const std::string& key)
 
 void Control::Event_GotFocus()
 {
-    if (GotFocus)
-        guarded(GotFocus);
+    if (GotFocus) guarded(GotFocus);
 }
 
 void Control::Event_LostFocus()
 {
-    if (LostFocus)
-        guarded(LostFocus);
+    if (LostFocus) guarded(LostFocus);
 }
 
 bool Control::Event_ConstructContextualMenu(MenuItem& base, int x, int y)

@@ -23,7 +23,7 @@ class ControlEventFilter;
 // Application::runGuarded, so an exception ends the handler and reaches the application's UnhandledException.
 class Control
 {
-public:
+  public:
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -75,6 +75,9 @@ public:
     Cursor MouseCursor() const { return cursor_; }
     void MouseCursor(Cursor cursor);
 
+    // Raises Open once (the window does it when it opens; a control made later, when it is made).
+    void open();
+
     // Asks for a repaint (later, from the event loop).
     virtual void Refresh();
 
@@ -119,7 +122,7 @@ public:
     virtual bool Event_ConstructContextualMenu(MenuItem& base, int x, int y);
     virtual bool Event_ContextualMenuAction(MenuItem& chosen);
 
-protected:
+  protected:
     // widget: the control's Qt widget, made by the concrete class; the control takes it over.
     Control(Window* window, std::string name, QWidget* widget);
 
@@ -131,10 +134,11 @@ protected:
     // else to the window).
     virtual bool usesWheel() const { return false; }
 
-    // The widget that receives mouse, key and focus events (a scroll area's viewport, for instance).
+    // The widget that receives the mouse events (a scroll area's viewport); key and focus events come to
+    // the control's own widget.
     void watch(QWidget* w);
 
-private:
+  private:
     friend class ControlEventFilter;
     friend class Window;
     friend class TabPanel;
@@ -144,6 +148,7 @@ private:
     std::string name_;
     int index_ = -1;
     QWidget* widget_ = nullptr;
+    QWidget* mouseWidget_ = nullptr;
     ControlEventFilter* filter_ = nullptr;
     bool visible_ = true;
     Cursor cursor_ = Cursor::Standard;

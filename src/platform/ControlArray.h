@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Control.h"
+#include "platform/Window.h"
 
 #include <memory>
 #include <string>
@@ -8,18 +9,15 @@
 
 namespace plat {
 
-class Window;
-
 // A control array: controls of one kind that share a name and are told apart by Index. Element 0 is the
 // designed one and exists from the start; further elements are made at run time by Add(), each a copy of
 // element 0 (its designed properties and bound handlers) with its own Index.
 //
 // Handlers that need to know their element are bound with Bind(): the binder runs for element 0 at once and
 // for every element made later, with the element and its index.
-template <class T>
-class ControlArray
+template <class T> class ControlArray
 {
-public:
+  public:
     ControlArray(Window* window, std::string name) : window_(window), name_(std::move(name))
     {
         auto first = std::make_unique<T>(window_, name_);
@@ -34,8 +32,7 @@ public:
     T* operator()(int index) const
     {
         for (const auto& e : elements_) {
-            if (e->Index() == index)
-                return e.get();
+            if (e->Index() == index) return e.get();
         }
         return nullptr;
     }
@@ -55,10 +52,8 @@ public:
     // an element that already has that Index is returned as it is.
     T& Add(int index = -1)
     {
-        if (index < 0)
-            index = LastIndex() + 1;
-        if (T* existing = (*this)(index))
-            return *existing;
+        if (index < 0) index = LastIndex() + 1;
+        if (T* existing = (*this)(index)) return *existing;
         auto e = std::make_unique<T>(window_, name_);
         e->CopyDesignFrom(first());
         e->Index(index);
@@ -66,14 +61,14 @@ public:
             b(*e, index);
         T& ref = *e;
         elements_.push_back(std::move(e));
+        if (window_ && window_->isOpened()) ref.open(); // made after its window opened: its Open runs now
         return ref;
     }
 
     // Removes a run-time element (element 0 stays).
     void Remove(int index)
     {
-        if (index == 0)
-            return;
+        if (index == 0) return;
         for (auto it = elements_.begin(); it != elements_.end(); ++it) {
             if ((*it)->Index() == index) {
                 elements_.erase(it);
@@ -92,7 +87,7 @@ public:
     auto begin() const { return elements_.begin(); }
     auto end() const { return elements_.end(); }
 
-private:
+  private:
     Window* window_;
     std::string name_;
     std::vector<std::unique_ptr<T>> elements_;

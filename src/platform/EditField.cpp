@@ -18,14 +18,16 @@ namespace {
 QString toWidgetText(const std::string& text, bool multiLine)
 {
     QString s = QString::fromStdString(text);
-    if (!multiLine)
-        return s;
+    if (!multiLine) return s;
     s.replace("\r\n", "\n");
     s.replace('\r', '\n');
     return s;
 }
 
-QColor qcolor(Color c) { return QColor(c.r, c.g, c.b); }
+QColor qcolor(Color c)
+{
+    return QColor(c.r, c.g, c.b);
+}
 
 // The visual lines of a laid-out document: for each block, its lines.
 struct LineWalker
@@ -46,8 +48,7 @@ struct LineWalker
         const QTextLayout* l = target.layout();
         if (l && l->lineCount() > 0) {
             const QTextLine tl = l->lineForTextPosition(position - target.position());
-            if (tl.isValid())
-                line += tl.lineNumber();
+            if (tl.isValid()) line += tl.lineNumber();
         }
         return line;
     }
@@ -105,19 +106,16 @@ EditField::EditField(Window* window, std::string name, bool multiLine)
 
 void EditField::textEdited()
 {
-    if (setting_)
-        return;
+    if (setting_) return;
     std::string now = Text();
-    if (now == lastText_)
-        return; // a change of style only
+    if (now == lastText_) return; // a change of style only
     lastText_ = std::move(now);
     Event_TextChange();
 }
 
 std::string EditField::Text() const
 {
-    if (!multiLine_)
-        return static_cast<QLineEdit*>(widget())->text().toStdString();
+    if (!multiLine_) return static_cast<QLineEdit*>(widget())->text().toStdString();
     QString s = static_cast<QTextEdit*>(widget())->toPlainText();
     s.replace('\n', '\r');
     return s.toStdString();
@@ -149,8 +147,7 @@ void EditField::Text(const std::string& text)
 
 int EditField::Length() const
 {
-    if (!multiLine_)
-        return int(static_cast<QLineEdit*>(widget())->text().size());
+    if (!multiLine_) return int(static_cast<QLineEdit*>(widget())->text().size());
     return std::max(0, static_cast<QTextEdit*>(widget())->document()->characterCount() - 1);
 }
 
@@ -165,16 +162,14 @@ int EditField::SelStart() const
 
 int EditField::SelLength() const
 {
-    if (!multiLine_)
-        return int(static_cast<QLineEdit*>(widget())->selectionLength());
+    if (!multiLine_) return int(static_cast<QLineEdit*>(widget())->selectionLength());
     const QTextCursor c = static_cast<QTextEdit*>(widget())->textCursor();
     return c.selectionEnd() - c.selectionStart();
 }
 
 std::string EditField::SelText() const
 {
-    if (!multiLine_)
-        return static_cast<QLineEdit*>(widget())->selectedText().toStdString();
+    if (!multiLine_) return static_cast<QLineEdit*>(widget())->selectedText().toStdString();
     QString s = static_cast<QTextEdit*>(widget())->textCursor().selectedText();
     s.replace(QChar::ParagraphSeparator, '\r');
     return s.toStdString();
@@ -235,8 +230,7 @@ void EditField::TextColor(Color color)
     QPalette p = widget()->palette();
     p.setColor(QPalette::Text, qcolor(color));
     widget()->setPalette(p);
-    if (multiLine_)
-        SetTextColorRange(0, Length(), color);
+    if (multiLine_) SetTextColorRange(0, Length(), color);
 }
 
 void EditField::BackColor(Color color)
@@ -249,14 +243,12 @@ void EditField::BackColor(Color color)
 
 void EditField::SetTextColorRange(int start, int length, Color color)
 {
-    if (!multiLine_)
-        return; // a single-line field has one colour: TextColor
+    if (!multiLine_) return; // a single-line field has one colour: TextColor
     auto* e = static_cast<QTextEdit*>(widget());
     const int len = Length();
     start = std::clamp(start, 0, len);
     const int end = std::clamp(start + std::max(0, length), start, len);
-    if (end == start)
-        return;
+    if (end == start) return;
     QTextCursor c(e->document());
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
@@ -269,8 +261,7 @@ void EditField::SetTextColorRange(int start, int length, Color color)
 
 Color EditField::TextColorAt(int position) const
 {
-    if (!multiLine_)
-        return textColor_;
+    if (!multiLine_) return textColor_;
     auto* e = static_cast<QTextEdit*>(widget());
     QTextCursor c(e->document());
     c.setPosition(std::clamp(position, 0, Length()));
@@ -282,8 +273,7 @@ Color EditField::TextColorAt(int position) const
 
 bool EditField::ReadOnly() const
 {
-    if (multiLine_)
-        return static_cast<QTextEdit*>(widget())->isReadOnly();
+    if (multiLine_) return static_cast<QTextEdit*>(widget())->isReadOnly();
     return static_cast<QLineEdit*>(widget())->isReadOnly();
 }
 
@@ -312,43 +302,36 @@ void EditField::Alignment(int alignment)
 
 void EditField::AcceptTabs(bool accept)
 {
-    if (multiLine_)
-        static_cast<QTextEdit*>(widget())->setTabChangesFocus(!accept);
+    if (multiLine_) static_cast<QTextEdit*>(widget())->setTabChangesFocus(!accept);
 }
 
 int EditField::LineCount() const
 {
-    if (!multiLine_)
-        return 1;
+    if (!multiLine_) return 1;
     return LineWalker(static_cast<QTextEdit*>(widget())->document()).count();
 }
 
 int EditField::LineNumAtCharPos(int position) const
 {
-    if (!multiLine_)
-        return 0;
+    if (!multiLine_) return 0;
     return LineWalker(static_cast<QTextEdit*>(widget())->document()).lineAt(position);
 }
 
 int EditField::CharPosAtLineNum(int line) const
 {
-    if (!multiLine_)
-        return 0;
+    if (!multiLine_) return 0;
     LineWalker w(static_cast<QTextEdit*>(widget())->document());
     QTextBlock b;
     int inBlock = 0;
-    if (line < 0 || !w.find(line, b, inBlock))
-        return line < 0 ? 0 : Length();
+    if (line < 0 || !w.find(line, b, inBlock)) return line < 0 ? 0 : Length();
     const QTextLayout* l = b.layout();
-    if (l && inBlock < l->lineCount())
-        return b.position() + l->lineAt(inBlock).textStart();
+    if (l && inBlock < l->lineCount()) return b.position() + l->lineAt(inBlock).textStart();
     return b.position();
 }
 
 int EditField::ScrollPosition() const
 {
-    if (!multiLine_)
-        return 0;
+    if (!multiLine_) return 0;
     auto* e = static_cast<QTextEdit*>(widget());
     LineWalker w(e->document());
     const int y = e->verticalScrollBar()->value();
@@ -360,8 +343,7 @@ int EditField::ScrollPosition() const
         const int n = LineWalker::linesOf(b);
         for (int i = 0; i < n; ++i) {
             const qreal bottom = l && i < l->lineCount() ? r.top() + l->lineAt(i).rect().bottom() : r.bottom();
-            if (bottom > y + 0.5)
-                return line;
+            if (bottom > y + 0.5) return line;
             ++line;
         }
     }
@@ -370,8 +352,7 @@ int EditField::ScrollPosition() const
 
 void EditField::ScrollPosition(int line)
 {
-    if (!multiLine_)
-        return;
+    if (!multiLine_) return;
     auto* e = static_cast<QTextEdit*>(widget());
     LineWalker w(e->document());
     QTextBlock b;
@@ -388,8 +369,7 @@ void EditField::ScrollPosition(int line)
 
 void EditField::Event_TextChange()
 {
-    if (TextChange)
-        guarded(TextChange);
+    if (TextChange) guarded(TextChange);
 }
 
 void EditField::CopyDesignFrom(const Control& other)

@@ -10,7 +10,7 @@ namespace plat {
 // from 0. TextChange runs whenever the text changes: typed, or set by the program (synchronously).
 class EditField : public Control
 {
-public:
+  public:
     EditField(Window* window, std::string name, bool multiLine = false);
     const char* Kind() const override { return "EditField"; }
 
@@ -23,8 +23,8 @@ public:
     int SelStart() const;
     int SelLength() const;
     std::string SelText() const;
-    void SelStart(int start);  // the selection becomes empty at start
-    void SelLength(int length); // from SelStart
+    void SelStart(int start);              // the selection becomes empty at start
+    void SelLength(int length);            // from SelStart
     void SelText(const std::string& text); // replaces the selection
     void SelectAll();
 
@@ -58,10 +58,10 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-protected:
+  protected:
     bool usesWheel() const override { return true; }
 
-private:
+  private:
     void textEdited();
     bool multiLine_;
     bool setting_ = false;

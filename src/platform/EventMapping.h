@@ -18,24 +18,40 @@ inline std::string keyText(const QKeyEvent* e)
 {
     auto chr = [](int c) { return std::string(1, char(c)); };
     switch (e->key()) {
-    case Qt::Key_Enter: return chr(3);
-    case Qt::Key_Return: return chr(13);
-    case Qt::Key_Backspace: return chr(8);
+    case Qt::Key_Enter:
+        return chr(3);
+    case Qt::Key_Return:
+        return chr(13);
+    case Qt::Key_Backspace:
+        return chr(8);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return chr(9);
-    case Qt::Key_Escape: return chr(27);
-    case Qt::Key_Left: return chr(28);
-    case Qt::Key_Right: return chr(29);
-    case Qt::Key_Up: return chr(30);
-    case Qt::Key_Down: return chr(31);
-    case Qt::Key_Home: return chr(1);
-    case Qt::Key_End: return chr(4);
-    case Qt::Key_PageUp: return chr(11);
-    case Qt::Key_PageDown: return chr(12);
+    case Qt::Key_Backtab:
+        return chr(9);
+    case Qt::Key_Escape:
+        return chr(27);
+    case Qt::Key_Left:
+        return chr(28);
+    case Qt::Key_Right:
+        return chr(29);
+    case Qt::Key_Up:
+        return chr(30);
+    case Qt::Key_Down:
+        return chr(31);
+    case Qt::Key_Home:
+        return chr(1);
+    case Qt::Key_End:
+        return chr(4);
+    case Qt::Key_PageUp:
+        return chr(11);
+    case Qt::Key_PageDown:
+        return chr(12);
     case Qt::Key_Insert:
-    case Qt::Key_Help: return chr(5);
-    case Qt::Key_Delete: return chr(127);
-    default: break;
+    case Qt::Key_Help:
+        return chr(5);
+    case Qt::Key_Delete:
+        return chr(127);
+    default:
+        break;
     }
     return e->text().toStdString();
 }
@@ -44,11 +60,9 @@ inline std::string keyText(const QKeyEvent* e)
 // to the right; at least one step for any movement.
 inline int wheelSteps(int angle)
 {
-    if (angle == 0)
-        return 0;
+    if (angle == 0) return 0;
     int steps = angle / 120;
-    if (steps == 0)
-        steps = angle > 0 ? 1 : -1;
+    if (steps == 0) steps = angle > 0 ? 1 : -1;
     return steps;
 }
 

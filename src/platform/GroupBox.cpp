@@ -9,7 +9,10 @@ GroupBox::GroupBox(Window* window, std::string name) : Control(window, std::move
     widget()->lower(); // behind the controls it groups
 }
 
-std::string GroupBox::Caption() const { return static_cast<QGroupBox*>(widget())->title().toStdString(); }
+std::string GroupBox::Caption() const
+{
+    return static_cast<QGroupBox*>(widget())->title().toStdString();
+}
 
 void GroupBox::Caption(const std::string& caption)
 {
@@ -19,8 +22,7 @@ void GroupBox::Caption(const std::string& caption)
 void GroupBox::CopyDesignFrom(const Control& other)
 {
     Control::CopyDesignFrom(other);
-    if (auto* o = dynamic_cast<const GroupBox*>(&other))
-        Caption(o->Caption());
+    if (auto* o = dynamic_cast<const GroupBox*>(&other)) Caption(o->Caption());
 }
 
 } // namespace plat

@@ -7,7 +7,7 @@ namespace plat {
 // A framed box with a caption that groups controls visually.
 class GroupBox : public Control
 {
-public:
+  public:
     GroupBox(Window* window, std::string name);
     const char* Kind() const override { return "GroupBox"; }
 

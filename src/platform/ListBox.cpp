@@ -13,7 +13,10 @@
 namespace plat {
 
 namespace {
-ListBoxView* view(const Control* c) { return static_cast<ListBoxView*>(c->widget()); }
+ListBoxView* view(const Control* c)
+{
+    return static_cast<ListBoxView*>(c->widget());
+}
 } // namespace
 
 ListBox::ListBox(Window* window, std::string name) : Control(window, std::move(name), new ListBoxView)
@@ -22,8 +25,7 @@ ListBox::ListBox(Window* window, std::string name) : Control(window, std::move(n
     v->owner = this;
     watch(v->viewport());
     QObject::connect(v, &QTableWidget::itemSelectionChanged, v, [this] {
-        if (!updating_)
-            syncSelection();
+        if (!updating_) syncSelection();
     });
     QObject::connect(v, &QTableWidget::cellDoubleClicked, v, [this](int, int) { Event_DoubleClick(); });
 }
@@ -51,8 +53,7 @@ void ListBox::ColumnWidths(const std::string& widths)
 
 int ListBox::ColumnWidth(int column) const
 {
-    if (column < 0 || column >= columns_)
-        return 0;
+    if (column < 0 || column >= columns_) return 0;
     return view(this)->columnWidth(column);
 }
 
@@ -66,8 +67,7 @@ void ListBox::applyWidths()
     for (int i = 0; i < columns_ && std::getline(in, part, ','); ++i) {
         part.erase(0, part.find_first_not_of(' '));
         part.erase(part.find_last_not_of(' ') + 1);
-        if (part.empty() || part == "*")
-            continue;
+        if (part.empty() || part == "*") continue;
         try {
             if (part.back() == '%')
                 fixed[std::size_t(i)] = int(std::stod(part.substr(0, part.size() - 1)) * total / 100.0);
@@ -92,8 +92,14 @@ void ListBox::applyWidths()
     }
 }
 
-bool ListBox::HasHeading() const { return view(this)->horizontalHeader()->isVisible(); }
-void ListBox::HasHeading(bool heading) { view(this)->horizontalHeader()->setVisible(heading); }
+bool ListBox::HasHeading() const
+{
+    return view(this)->horizontalHeader()->isVisible();
+}
+void ListBox::HasHeading(bool heading)
+{
+    view(this)->horizontalHeader()->setVisible(heading);
+}
 
 std::string ListBox::Heading(int column) const
 {
@@ -103,13 +109,18 @@ std::string ListBox::Heading(int column) const
 
 void ListBox::Heading(int column, const std::string& text)
 {
-    if (column < 0 || column >= columns_)
-        return;
+    if (column < 0 || column >= columns_) return;
     view(this)->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromStdString(text)));
 }
 
-bool ListBox::GridLines() const { return view(this)->showGrid(); }
-void ListBox::GridLines(bool on) { view(this)->setShowGrid(on); }
+bool ListBox::GridLines() const
+{
+    return view(this)->showGrid();
+}
+void ListBox::GridLines(bool on)
+{
+    view(this)->setShowGrid(on);
+}
 
 // ---- rows ----
 
@@ -139,21 +150,28 @@ void ListBox::insertRow(int row, std::vector<std::string> cells)
     updating_ = true;
     view(this)->insertRow(row);
     showRow(row);
-    if (listIndex_ >= row)
-        ++listIndex_; // the selected row moves down with its contents
+    if (listIndex_ >= row) ++listIndex_; // the selected row moves down with its contents
     selectInView(listIndex_);
     updating_ = false;
     lastIndex_ = row;
 }
 
-void ListBox::AddRow(const std::string& text) { insertRow(ListCount(), {text}); }
-void ListBox::AddRow(const std::vector<std::string>& cells) { insertRow(ListCount(), cells); }
-void ListBox::InsertRow(int row, const std::string& text) { insertRow(row, {text}); }
+void ListBox::AddRow(const std::string& text)
+{
+    insertRow(ListCount(), {text});
+}
+void ListBox::AddRow(const std::vector<std::string>& cells)
+{
+    insertRow(ListCount(), cells);
+}
+void ListBox::InsertRow(int row, const std::string& text)
+{
+    insertRow(row, {text});
+}
 
 void ListBox::RemoveRow(int row)
 {
-    if (row < 0 || row >= ListCount())
-        return;
+    if (row < 0 || row >= ListCount()) return;
     const bool wasSelected = row == listIndex_;
     rows_.erase(rows_.begin() + row);
     updating_ = true;
@@ -164,10 +182,8 @@ void ListBox::RemoveRow(int row)
         --listIndex_;
     selectInView(listIndex_);
     updating_ = false;
-    if (lastIndex_ >= ListCount())
-        lastIndex_ = ListCount() - 1;
-    if (wasSelected)
-        Event_Change();
+    if (lastIndex_ >= ListCount()) lastIndex_ = ListCount() - 1;
+    if (wasSelected) Event_Change();
 }
 
 void ListBox::DeleteAllRows()
@@ -179,50 +195,43 @@ void ListBox::DeleteAllRows()
     listIndex_ = -1;
     lastIndex_ = -1;
     updating_ = false;
-    if (hadSelection)
-        Event_Change();
+    if (hadSelection) Event_Change();
 }
 
 std::string ListBox::Cell(int row, int column) const
 {
-    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
-        return {};
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_) return {};
     return rows_[std::size_t(row)].cells[std::size_t(column)];
 }
 
 void ListBox::Cell(int row, int column, const std::string& text)
 {
-    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
-        return;
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_) return;
     rows_[std::size_t(row)].cells[std::size_t(column)] = text;
     showRow(row);
 }
 
 std::any ListBox::RowTag(int row) const
 {
-    if (row < 0 || row >= ListCount())
-        return {};
+    if (row < 0 || row >= ListCount()) return {};
     return rows_[std::size_t(row)].tag;
 }
 
 void ListBox::RowTag(int row, std::any tag)
 {
-    if (row < 0 || row >= ListCount())
-        return;
+    if (row < 0 || row >= ListCount()) return;
     rows_[std::size_t(row)].tag = std::move(tag);
 }
 
 std::any ListBox::CellTag(int row, int column) const
 {
-    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
-        return {};
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_) return {};
     return rows_[std::size_t(row)].cellTags[std::size_t(column)];
 }
 
 void ListBox::CellTag(int row, int column, std::any tag)
 {
-    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_)
-        return;
+    if (row < 0 || row >= ListCount() || column < 0 || column >= columns_) return;
     rows_[std::size_t(row)].cellTags[std::size_t(column)] = std::move(tag);
 }
 
@@ -244,14 +253,11 @@ void ListBox::selectInView(int row)
 
 void ListBox::ListIndex(int row)
 {
-    if (row < -1 || row >= ListCount())
-        row = -1;
-    if (row == listIndex_)
-        return;
+    if (row < -1 || row >= ListCount()) row = -1;
+    if (row == listIndex_) return;
     listIndex_ = row;
     selectInView(row);
-    if (row >= 0)
-        view(this)->scrollToItem(view(this)->item(row, 0));
+    if (row >= 0) view(this)->scrollToItem(view(this)->item(row, 0));
     Event_Change();
 }
 
@@ -260,19 +266,16 @@ void ListBox::syncSelection()
     const auto ranges = view(this)->selectedRanges();
     int row = -1;
     for (const auto& r : ranges) {
-        if (row < 0 || r.topRow() < row)
-            row = r.topRow();
+        if (row < 0 || r.topRow() < row) row = r.topRow();
     }
-    if (row == listIndex_)
-        return;
+    if (row == listIndex_) return;
     listIndex_ = row;
     Event_Change();
 }
 
 void ListBox::Sort()
 {
-    if (sortColumn_ < 0 || sortColumn_ >= columns_ || rows_.empty())
-        return;
+    if (sortColumn_ < 0 || sortColumn_ >= columns_ || rows_.empty()) return;
     const std::size_t col = std::size_t(sortColumn_);
     const Row* selected = listIndex_ >= 0 ? &rows_[std::size_t(listIndex_)] : nullptr;
     std::vector<std::size_t> order(rows_.size());
@@ -287,8 +290,7 @@ void ListBox::Sort()
     sorted.reserve(rows_.size());
     int newSelected = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (selected == &rows_[order[i]])
-            newSelected = int(i);
+        if (selected == &rows_[order[i]]) newSelected = int(i);
         sorted.push_back(std::move(rows_[order[i]]));
     }
     rows_ = std::move(sorted);
@@ -298,7 +300,10 @@ void ListBox::Sort()
     selectInView(listIndex_);
 }
 
-int ListBox::ScrollPosition() const { return view(this)->verticalScrollBar()->value(); }
+int ListBox::ScrollPosition() const
+{
+    return view(this)->verticalScrollBar()->value();
+}
 
 void ListBox::ScrollPosition(int row)
 {
@@ -309,28 +314,24 @@ void ListBox::ScrollPosition(int row)
 
 bool ListBox::Event_MouseDown(int x, int y)
 {
-    if (Control::Event_MouseDown(x, y))
-        return true;
+    if (Control::Event_MouseDown(x, y)) return true;
     auto* v = view(this);
     const QPoint p = v->viewport()->mapFrom(v, QPoint(x, y));
     const int row = v->rowAt(p.y());
     const int column = v->columnAt(p.x());
-    if (row < 0 || column < 0)
-        return false;
+    if (row < 0 || column < 0) return false;
     const QRect cell = v->visualRect(v->model()->index(row, column));
     return Event_CellClick(row, column, p.x() - cell.x(), p.y() - cell.y());
 }
 
 void ListBox::Event_Change()
 {
-    if (Change)
-        guarded(Change);
+    if (Change) guarded(Change);
 }
 
 void ListBox::Event_DoubleClick()
 {
-    if (DoubleClick)
-        guarded(DoubleClick);
+    if (DoubleClick) guarded(DoubleClick);
 }
 
 bool ListBox::Event_CellClick(int row, int column, int x, int y)

@@ -12,7 +12,7 @@ namespace plat {
 // synchronously.
 class ListBox : public Control
 {
-public:
+  public:
     ListBox(Window* window, std::string name);
     const char* Kind() const override { return "ListBox"; }
 
@@ -81,10 +81,10 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-protected:
+  protected:
     bool usesWheel() const override { return true; }
 
-private:
+  private:
     struct Row
     {
         std::vector<std::string> cells;

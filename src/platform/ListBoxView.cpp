@@ -17,7 +17,7 @@ namespace {
 // result) the list paints itself: the background with the selection highlight, then the text.
 class CellDelegate : public QStyledItemDelegate
 {
-public:
+  public:
     explicit CellDelegate(ListBoxView* view) : QStyledItemDelegate(view), view_(view) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -68,7 +68,7 @@ public:
         }
     }
 
-private:
+  private:
     ListBoxView* view_;
 };
 
@@ -93,8 +93,7 @@ ListBoxView::ListBoxView()
 void ListBoxView::resizeEvent(QResizeEvent* e)
 {
     QTableWidget::resizeEvent(e);
-    if (owner)
-        owner->ColumnWidths(owner->ColumnWidths());
+    if (owner) owner->ColumnWidths(owner->ColumnWidths());
 }
 
 } // namespace plat

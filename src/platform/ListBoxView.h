@@ -10,11 +10,11 @@ class ListBox;
 
 class ListBoxView : public QTableWidget
 {
-public:
+  public:
     ListBoxView();
     ListBox* owner = nullptr;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
 };
 

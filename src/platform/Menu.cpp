@@ -25,8 +25,7 @@ MenuItem* g_chosen = nullptr;
 // "Cmd+Shift+S" -> Ctrl+Shift+S; "Option" -> Alt.
 QKeySequence toKeySequence(const std::string& shortcut)
 {
-    if (shortcut.empty())
-        return {};
+    if (shortcut.empty()) return {};
     QString s = QString::fromStdString(shortcut);
     s.replace("Cmd", "Ctrl", Qt::CaseInsensitive);
     s.replace("Command", "Ctrl", Qt::CaseInsensitive);
@@ -44,24 +43,21 @@ bool isStandardEdit(const std::string& name)
 QWidget* focusedTextField()
 {
     QWidget* f = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f))
-        return f;
+    if (qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)) return f;
     return nullptr;
 }
 
 bool runStandardEdit(const std::string& name)
 {
     QWidget* f = focusedTextField();
-    if (!f)
-        return false;
+    if (!f) return false;
     const char* slot = name == "EditCut" ? "cut" : name == "EditCopy" ? "copy" : "paste";
     return QMetaObject::invokeMethod(f, slot);
 }
 
 bool hasHandler(const std::string& name)
 {
-    if (Window* w = Window::front(); w && w->hasMenuHandler(name))
-        return true;
+    if (Window* w = Window::front(); w && w->hasMenuHandler(name)) return true;
     Application* app = Application::instance();
     return app && app->hasMenuHandler(name);
 }
@@ -69,7 +65,7 @@ bool hasHandler(const std::string& name)
 // Runs the menu bars' refresh before a shortcut is matched, so that shortcuts follow the current enabling.
 class ShortcutRefresher : public QObject
 {
-public:
+  public:
     using QObject::QObject;
 
     static ShortcutRefresher*& instance()
@@ -80,8 +76,7 @@ public:
 
     static void install(MenuBar* bar)
     {
-        if (!qApp)
-            return;
+        if (!qApp) return;
         if (!instance()) {
             instance() = new ShortcutRefresher(qApp);
             qApp->installEventFilter(instance());
@@ -98,13 +93,10 @@ public:
 
     bool eventFilter(QObject*, QEvent* ev) override
     {
-        if (ev->type() != QEvent::ShortcutOverride)
-            return false;
+        if (ev->type() != QEvent::ShortcutOverride) return false;
         auto* ke = static_cast<QKeyEvent*>(ev);
-        if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-            return false;
-        if (ke == last_)
-            return false; // the same press, passed on to a parent widget
+        if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+        if (ke == last_) return false; // the same press, passed on to a parent widget
         last_ = ke;
         const auto bars = bars_;
         for (MenuBar* b : bars)
@@ -112,7 +104,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::vector<MenuBar*> bars_;
     const QKeyEvent* last_ = nullptr;
 };
@@ -130,8 +122,7 @@ MenuItem::MenuItem(std::string name, std::string text, std::string shortcut, boo
 
 MenuItem::~MenuItem()
 {
-    if (g_chosen == this)
-        g_chosen = nullptr;
+    if (g_chosen == this) g_chosen = nullptr;
     items_.clear(); // children first: their actions live in this item's menu
     delete action_;
     delete menu_;
@@ -139,13 +130,11 @@ MenuItem::~MenuItem()
 
 QAction* MenuItem::qaction()
 {
-    if (menu_)
-        return menu_->menuAction();
+    if (menu_) return menu_->menuAction();
     if (!action_) {
         action_ = new QAction;
         QObject::connect(action_, &QAction::triggered, action_, [this] {
-            if (!root()->poppedUp_)
-                choose();
+            if (!root()->poppedUp_) choose();
         });
         applyProperties();
     }
@@ -155,8 +144,7 @@ QAction* MenuItem::qaction()
 void MenuItem::applyProperties()
 {
     QAction* a = menu_ ? menu_->menuAction() : action_;
-    if (!a)
-        return;
+    if (!a) return;
     a->setText(QString::fromStdString(text_));
     a->setSeparator(IsSeparator());
     a->setShortcut(toKeySequence(shortcut_));
@@ -168,13 +156,20 @@ void MenuItem::applyProperties()
         a->setChecked(checked_);
     }
     switch (kind_) {
-    case Kind::Normal: a->setMenuRole(QAction::NoRole); break;
-    case Kind::About: a->setMenuRole(QAction::AboutRole); break;
-    case Kind::Preferences: a->setMenuRole(QAction::PreferencesRole); break;
-    case Kind::Quit: a->setMenuRole(QAction::QuitRole); break;
+    case Kind::Normal:
+        a->setMenuRole(QAction::NoRole);
+        break;
+    case Kind::About:
+        a->setMenuRole(QAction::AboutRole);
+        break;
+    case Kind::Preferences:
+        a->setMenuRole(QAction::PreferencesRole);
+        break;
+    case Kind::Quit:
+        a->setMenuRole(QAction::QuitRole);
+        break;
     }
-    if (menu_)
-        menu_->setTitle(QString::fromStdString(text_));
+    if (menu_) menu_->setTitle(QString::fromStdString(text_));
 }
 
 void MenuItem::Text(const std::string& text)
@@ -215,8 +210,7 @@ void MenuItem::ItemKind(Kind kind)
 
 MenuItem* MenuItem::Item(int i) const
 {
-    if (i < 0 || i >= int(items_.size()))
-        return nullptr;
+    if (i < 0 || i >= int(items_.size())) return nullptr;
     return items_[std::size_t(i)].get();
 }
 
@@ -230,18 +224,15 @@ MenuItem* MenuItem::root()
 
 void MenuItem::ensureMenu()
 {
-    if (menu_)
-        return;
+    if (menu_) return;
     menu_ = new QMenu;
     QAction* before = action_;
-    if (before && parent_)
-        parent_->replaceChildAction(before, menu_->menuAction());
+    if (before && parent_) parent_->replaceChildAction(before, menu_->menuAction());
     delete before;
     action_ = nullptr;
     QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
         // The bar's refresh runs when one of its top menus opens.
-        if (auto* bar = dynamic_cast<MenuBar*>(parent_))
-            bar->refresh();
+        if (auto* bar = dynamic_cast<MenuBar*>(parent_)) bar->refresh();
     });
     applyProperties();
 }
@@ -251,15 +242,13 @@ void MenuItem::attachChild(MenuItem& child)
     ensureMenu();
     const auto it = std::find_if(items_.begin(), items_.end(), [&](auto& p) { return p.get() == &child; });
     QAction* before = nullptr;
-    if (it != items_.end() && it + 1 != items_.end())
-        before = (*(it + 1))->qaction();
+    if (it != items_.end() && it + 1 != items_.end()) before = (*(it + 1))->qaction();
     menu_->insertAction(before, child.qaction());
 }
 
 void MenuItem::replaceChildAction(QAction* before, QAction* after)
 {
-    if (!menu_)
-        return;
+    if (!menu_) return;
     menu_->insertAction(before, after);
     menu_->removeAction(before);
 }
@@ -288,18 +277,15 @@ MenuItem& MenuItem::Insert(int position, std::unique_ptr<MenuItem> item)
 
 void MenuItem::Remove(int position)
 {
-    if (position < 0 || position >= Count())
-        return;
+    if (position < 0 || position >= Count()) return;
     items_.erase(items_.begin() + position); // the item's action leaves the menus with it
 }
 
 MenuItem* MenuItem::Child(const std::string& name, int index) const
 {
     for (const auto& p : items_) {
-        if (p->name_ == name && (index < 0 || p->index_ == index))
-            return p.get();
-        if (MenuItem* found = p->Child(name, index))
-            return found;
+        if (p->name_ == name && (index < 0 || p->index_ == index)) return p.get();
+        if (MenuItem* found = p->Child(name, index)) return found;
     }
     return nullptr;
 }
@@ -312,18 +298,15 @@ MenuItem* MenuItem::PopUp()
 
 MenuItem* MenuItem::PopUpAt(int x, int y)
 {
-    if (items_.empty())
-        return nullptr;
+    if (items_.empty()) return nullptr;
     ensureMenu();
     poppedUp_ = true;
     QAction* a = menu_->exec(QPoint(x, y));
     poppedUp_ = false;
-    if (!a)
-        return nullptr;
+    if (!a) return nullptr;
     MenuItem* found = nullptr;
     forEach([&](MenuItem& m) {
-        if (!found && m.action_ == a)
-            found = &m;
+        if (!found && m.action_ == a) found = &m;
     });
     return found;
 }
@@ -336,7 +319,10 @@ void MenuItem::forEach(const std::function<void(MenuItem&)>& f)
     }
 }
 
-MenuItem* MenuItem::chosen() { return g_chosen; }
+MenuItem* MenuItem::chosen()
+{
+    return g_chosen;
+}
 
 void MenuItem::choose()
 {
@@ -352,11 +338,9 @@ void MenuItem::choose()
         done = true;
     }
     g_chosen = previous;
-    if (done)
-        return;
+    if (done) return;
     if (kind_ == Kind::Quit) {
-        if (Application* app = Application::instance())
-            app->quit();
+        if (Application* app = Application::instance()) app->quit();
     } else if (isStandardEdit(name)) {
         runStandardEdit(name);
     }
@@ -364,7 +348,7 @@ void MenuItem::choose()
 
 // ---- MenuBar ----
 
-MenuBar::MenuBar()
+MenuBar::MenuBar() : context_(new QObject)
 {
     ShortcutRefresher::install(this);
 }
@@ -372,16 +356,15 @@ MenuBar::MenuBar()
 MenuBar::~MenuBar()
 {
     ShortcutRefresher::remove(this);
-    for (QMenuBar* b : bars_)
-        QObject::disconnect(b, nullptr, nullptr, nullptr);
+    delete context_; // no more calls from the Qt menu bars
+    items_.clear();  // the menus leave the Qt menu bars
 }
 
 void MenuBar::attach(QMenuBar* bar)
 {
     bars_.push_back(bar);
-    QObject::connect(bar, &QObject::destroyed, [this, bar] {
-        bars_.erase(std::remove(bars_.begin(), bars_.end(), bar), bars_.end());
-    });
+    QObject::connect(bar, &QObject::destroyed, context_,
+                     [this, bar] { bars_.erase(std::remove(bars_.begin(), bars_.end(), bar), bars_.end()); });
     for (auto& m : items_) {
         m->ensureMenu();
         bar->addMenu(m->menu_);
@@ -393,8 +376,7 @@ void MenuBar::attachChild(MenuItem& child)
     child.ensureMenu();
     const auto it = std::find_if(items_.begin(), items_.end(), [&](auto& p) { return p.get() == &child; });
     QAction* before = nullptr;
-    if (it != items_.end() && it + 1 != items_.end())
-        before = (*(it + 1))->qaction();
+    if (it != items_.end() && it + 1 != items_.end()) before = (*(it + 1))->qaction();
     for (QMenuBar* b : bars_)
         b->insertAction(before, child.qaction());
 }
@@ -410,15 +392,12 @@ void MenuBar::replaceChildAction(QAction* before, QAction* after)
 void MenuBar::refresh()
 {
     forEach([](MenuItem& m) {
-        if (m.Count() > 0 || m.IsSeparator() || !m.autoEnable_)
-            return;
+        if (m.Count() > 0 || m.IsSeparator() || !m.autoEnable_) return;
         bool on = hasHandler(m.name_) || m.kind_ == Kind::Quit;
-        if (!on && isStandardEdit(m.name_))
-            on = focusedTextField() != nullptr;
+        if (!on && isStandardEdit(m.name_)) on = focusedTextField() != nullptr;
         m.Enabled(on);
     });
-    if (Application* app = Application::instance())
-        Application::runGuarded([app] { app->Event_EnableMenuItems(); });
+    if (Application* app = Application::instance()) app->raiseEnableMenuItems();
 }
 
 } // namespace plat

@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QObject;
 
 namespace plat {
 
@@ -21,7 +22,7 @@ class MenuBar;
 // first, else the application's. Items of a pop-up menu shown with PopUp() are returned to the caller instead.
 class MenuItem
 {
-public:
+  public:
     enum class Kind { Normal, About, Preferences, Quit };
 
     explicit MenuItem(std::string text = "");
@@ -76,11 +77,11 @@ public:
     QAction* qaction();
     QMenu* qmenu() const { return menu_; }
 
-protected:
+  protected:
     virtual void attachChild(MenuItem& child);
     virtual void replaceChildAction(QAction* before, QAction* after);
 
-private:
+  private:
     friend class MenuBar;
     void ensureMenu();
     void applyProperties();
@@ -107,7 +108,7 @@ private:
 // Qt menu bar of its own built from this one model, so a change of an item shows in every window.
 class MenuBar : public MenuItem
 {
-public:
+  public:
     MenuBar();
     ~MenuBar() override;
 
@@ -117,12 +118,13 @@ public:
     // name (front window or application), then the application's EnableMenuItems event.
     void refresh();
 
-protected:
+  protected:
     void attachChild(MenuItem& child) override;
     void replaceChildAction(QAction* before, QAction* after) override;
 
-private:
+  private:
     std::vector<QMenuBar*> bars_;
+    QObject* context_ = nullptr; // receiver of the Qt menu bars' signals, gone with this bar
 };
 
 } // namespace plat

@@ -7,14 +7,26 @@
 namespace plat {
 
 namespace {
-ShapeWidget* shape(const Control* c) { return static_cast<ShapeWidget*>(c->widget()); }
+ShapeWidget* shape(const Control* c)
+{
+    return static_cast<ShapeWidget*>(c->widget());
+}
 } // namespace
 
 OvalShape::OvalShape(Window* window, std::string name) : Control(window, std::move(name), new ShapeWidget(true)) {}
 
-Color OvalShape::FillColor() const { return shape(this)->fill; }
-Color OvalShape::BorderColor() const { return shape(this)->border; }
-int OvalShape::BorderWidth() const { return shape(this)->borderWidth; }
+Color OvalShape::FillColor() const
+{
+    return shape(this)->fill;
+}
+Color OvalShape::BorderColor() const
+{
+    return shape(this)->border;
+}
+int OvalShape::BorderWidth() const
+{
+    return shape(this)->borderWidth;
+}
 
 void OvalShape::FillColor(Color color)
 {

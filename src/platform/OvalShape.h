@@ -7,7 +7,7 @@ namespace plat {
 // An oval drawn in the control's rectangle.
 class OvalShape : public Control
 {
-public:
+  public:
     OvalShape(Window* window, std::string name);
     const char* Kind() const override { return "OvalShape"; }
 

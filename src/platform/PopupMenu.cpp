@@ -8,7 +8,10 @@
 namespace plat {
 
 namespace {
-QComboBox* box(const Control* c) { return static_cast<QComboBox*>(c->widget()); }
+QComboBox* box(const Control* c)
+{
+    return static_cast<QComboBox*>(c->widget());
+}
 } // namespace
 
 PopupMenu::PopupMenu(Window* window, std::string name) : Control(window, std::move(name), new QComboBox)
@@ -28,24 +31,20 @@ void PopupMenu::InsertRow(int row, const std::string& text)
     const int before = box(this)->currentIndex();
     box(this)->insertItem(row, QString::fromStdString(text));
     tags_.insert(tags_.begin() + row, std::any());
-    if (before < 0)
-        box(this)->setCurrentIndex(-1); // adding rows selects nothing
+    if (before < 0) box(this)->setCurrentIndex(-1); // adding rows selects nothing
 }
 
 void PopupMenu::RemoveRow(int row)
 {
-    if (row < 0 || row >= ListCount())
-        return;
+    if (row < 0 || row >= ListCount()) return;
     const int before = ListIndex();
     {
         QSignalBlocker block(widget());
         box(this)->removeItem(row);
         tags_.erase(tags_.begin() + row);
-        if (row == before)
-            box(this)->setCurrentIndex(-1);
+        if (row == before) box(this)->setCurrentIndex(-1);
     }
-    if (row == before)
-        Event_Change();
+    if (row == before) Event_Change();
 }
 
 void PopupMenu::RemoveAllRows()
@@ -56,25 +55,28 @@ void PopupMenu::RemoveAllRows()
         box(this)->clear();
         tags_.clear();
     }
-    if (before >= 0)
-        Event_Change();
+    if (before >= 0) Event_Change();
 }
 
-int PopupMenu::ListCount() const { return box(this)->count(); }
+int PopupMenu::ListCount() const
+{
+    return box(this)->count();
+}
 
 std::string PopupMenu::List(int row) const
 {
-    if (row < 0 || row >= ListCount())
-        return {};
+    if (row < 0 || row >= ListCount()) return {};
     return box(this)->itemText(row).toStdString();
 }
 
-int PopupMenu::ListIndex() const { return box(this)->currentIndex(); }
+int PopupMenu::ListIndex() const
+{
+    return box(this)->currentIndex();
+}
 
 void PopupMenu::ListIndex(int index)
 {
-    if (index < -1 || index >= ListCount())
-        index = -1;
+    if (index < -1 || index >= ListCount()) index = -1;
     {
         QSignalBlocker block(widget());
         box(this)->setCurrentIndex(index);
@@ -82,26 +84,26 @@ void PopupMenu::ListIndex(int index)
     Event_Change();
 }
 
-std::string PopupMenu::Text() const { return box(this)->currentText().toStdString(); }
+std::string PopupMenu::Text() const
+{
+    return box(this)->currentText().toStdString();
+}
 
 std::any PopupMenu::RowTag(int row) const
 {
-    if (row < 0 || row >= int(tags_.size()))
-        return {};
+    if (row < 0 || row >= int(tags_.size())) return {};
     return tags_[std::size_t(row)];
 }
 
 void PopupMenu::RowTag(int row, std::any tag)
 {
-    if (row < 0 || row >= int(tags_.size()))
-        return;
+    if (row < 0 || row >= int(tags_.size())) return;
     tags_[std::size_t(row)] = std::move(tag);
 }
 
 void PopupMenu::Event_Change()
 {
-    if (Change)
-        guarded(Change);
+    if (Change) guarded(Change);
 }
 
 void PopupMenu::CopyDesignFrom(const Control& other)

@@ -11,7 +11,7 @@ namespace plat {
 // the index does not change; a choice by the user runs Change when it selects another row.
 class PopupMenu : public Control
 {
-public:
+  public:
     PopupMenu(Window* window, std::string name);
     const char* Kind() const override { return "PopupMenu"; }
 
@@ -34,10 +34,10 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-protected:
+  protected:
     bool usesWheel() const override { return true; }
 
-private:
+  private:
     std::vector<std::any> tags_;
 };
 

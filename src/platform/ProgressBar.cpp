@@ -7,7 +7,10 @@
 namespace plat {
 
 namespace {
-QProgressBar* bar(const Control* c) { return static_cast<QProgressBar*>(c->widget()); }
+QProgressBar* bar(const Control* c)
+{
+    return static_cast<QProgressBar*>(c->widget());
+}
 } // namespace
 
 ProgressBar::ProgressBar(Window* window, std::string name) : Control(window, std::move(name), new QProgressBar)
@@ -17,10 +20,22 @@ ProgressBar::ProgressBar(Window* window, std::string name) : Control(window, std
     bar(this)->setTextVisible(false);
 }
 
-int ProgressBar::Maximum() const { return bar(this)->maximum(); }
-void ProgressBar::Maximum(int maximum) { bar(this)->setMaximum(std::max(0, maximum)); }
-int ProgressBar::Value() const { return bar(this)->value(); }
-void ProgressBar::Value(int value) { bar(this)->setValue(std::clamp(value, 0, Maximum())); }
+int ProgressBar::Maximum() const
+{
+    return bar(this)->maximum();
+}
+void ProgressBar::Maximum(int maximum)
+{
+    bar(this)->setMaximum(std::max(0, maximum));
+}
+int ProgressBar::Value() const
+{
+    return bar(this)->value();
+}
+void ProgressBar::Value(int value)
+{
+    bar(this)->setValue(std::clamp(value, 0, Maximum()));
+}
 
 void ProgressBar::CopyDesignFrom(const Control& other)
 {

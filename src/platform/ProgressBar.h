@@ -7,7 +7,7 @@ namespace plat {
 // A progress bar from 0 to Maximum.
 class ProgressBar : public Control
 {
-public:
+  public:
     ProgressBar(Window* window, std::string name);
     const char* Kind() const override { return "ProgressBar"; }
 

@@ -28,8 +28,7 @@ void PushButton::Push()
 
 void PushButton::Event_Action()
 {
-    if (Action)
-        guarded(Action);
+    if (Action) guarded(Action);
 }
 
 void PushButton::CopyDesignFrom(const Control& other)

@@ -7,7 +7,7 @@ namespace plat {
 // A push button. Action runs when it is clicked and when the program pushes it.
 class PushButton : public Control
 {
-public:
+  public:
     PushButton(Window* window, std::string name);
     const char* Kind() const override { return "PushButton"; }
 

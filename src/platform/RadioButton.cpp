@@ -40,16 +40,13 @@ void RadioButton::apply(bool value)
 
 void RadioButton::Value(bool value)
 {
-    if (value == value_)
-        return;
+    if (value == value_) return;
     apply(value);
-    if (!value)
-        return;
+    if (!value) return;
     if (Window* w = ParentWindow()) {
         for (int i = 0; i < w->ControlCount(); ++i) {
             auto* other = dynamic_cast<RadioButton*>(w->Control(i));
-            if (other && other != this && other->group_ == group_ && other->value_)
-                other->apply(false);
+            if (other && other != this && other->group_ == group_ && other->value_) other->apply(false);
         }
     }
     Event_Action();
@@ -57,8 +54,7 @@ void RadioButton::Value(bool value)
 
 void RadioButton::Event_Action()
 {
-    if (Action)
-        guarded(Action);
+    if (Action) guarded(Action);
 }
 
 void RadioButton::CopyDesignFrom(const Control& other)

@@ -8,7 +8,7 @@ namespace plat {
 // clears the others. Action runs when the button becomes selected, by a click or set from code (synchronously).
 class RadioButton : public Control
 {
-public:
+  public:
     RadioButton(Window* window, std::string name);
     const char* Kind() const override { return "RadioButton"; }
 
@@ -24,7 +24,7 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-private:
+  private:
     void apply(bool value);
     bool value_ = false;
     int group_ = 0;

@@ -7,14 +7,29 @@
 namespace plat {
 
 namespace {
-ShapeWidget* shape(const Control* c) { return static_cast<ShapeWidget*>(c->widget()); }
+ShapeWidget* shape(const Control* c)
+{
+    return static_cast<ShapeWidget*>(c->widget());
+}
 } // namespace
 
-RoundRectangle::RoundRectangle(Window* window, std::string name) : Control(window, std::move(name), new ShapeWidget(false)) {}
+RoundRectangle::RoundRectangle(Window* window, std::string name)
+    : Control(window, std::move(name), new ShapeWidget(false))
+{
+}
 
-Color RoundRectangle::FillColor() const { return shape(this)->fill; }
-Color RoundRectangle::BorderColor() const { return shape(this)->border; }
-int RoundRectangle::BorderWidth() const { return shape(this)->borderWidth; }
+Color RoundRectangle::FillColor() const
+{
+    return shape(this)->fill;
+}
+Color RoundRectangle::BorderColor() const
+{
+    return shape(this)->border;
+}
+int RoundRectangle::BorderWidth() const
+{
+    return shape(this)->borderWidth;
+}
 
 void RoundRectangle::FillColor(Color color)
 {
@@ -34,8 +49,14 @@ void RoundRectangle::BorderWidth(int width)
     Refresh();
 }
 
-int RoundRectangle::CornerWidth() const { return shape(this)->cornerWidth; }
-int RoundRectangle::CornerHeight() const { return shape(this)->cornerHeight; }
+int RoundRectangle::CornerWidth() const
+{
+    return shape(this)->cornerWidth;
+}
+int RoundRectangle::CornerHeight() const
+{
+    return shape(this)->cornerHeight;
+}
 
 void RoundRectangle::CornerWidth(int width)
 {

@@ -7,7 +7,7 @@ namespace plat {
 // A rectangle with rounded corners.
 class RoundRectangle : public Control
 {
-public:
+  public:
     RoundRectangle(Window* window, std::string name);
     const char* Kind() const override { return "RoundRectangle"; }
 

@@ -1,7 +1,7 @@
 #include "platform/ScrollBar.h"
 
-#include <QScrollBar>
 #include <QEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -10,12 +10,15 @@ namespace plat {
 
 namespace {
 
-QScrollBar* bar(const Control* c) { return static_cast<QScrollBar*>(c->widget()); }
+QScrollBar* bar(const Control* c)
+{
+    return static_cast<QScrollBar*>(c->widget());
+}
 
 // Follows the control's shape: horizontal when wider than high.
 class Orienter : public QObject
 {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -29,22 +32,37 @@ public:
 
 } // namespace
 
-ScrollBar::ScrollBar(Window* window, std::string name) : Control(window, std::move(name), new QScrollBar(Qt::Horizontal))
+ScrollBar::ScrollBar(Window* window, std::string name)
+    : Control(window, std::move(name), new QScrollBar(Qt::Horizontal))
 {
     auto* b = bar(this);
     b->setRange(0, 100);
     b->installEventFilter(new Orienter(b));
     QObject::connect(b, &QScrollBar::valueChanged, b, [this](int) {
-        if (!setting_)
-            Event_ValueChanged();
+        if (!setting_) Event_ValueChanged();
     });
 }
 
-int ScrollBar::Minimum() const { return bar(this)->minimum(); }
-int ScrollBar::Maximum() const { return bar(this)->maximum(); }
-int ScrollBar::Value() const { return bar(this)->value(); }
-int ScrollBar::LineStep() const { return bar(this)->singleStep(); }
-int ScrollBar::PageStep() const { return bar(this)->pageStep(); }
+int ScrollBar::Minimum() const
+{
+    return bar(this)->minimum();
+}
+int ScrollBar::Maximum() const
+{
+    return bar(this)->maximum();
+}
+int ScrollBar::Value() const
+{
+    return bar(this)->value();
+}
+int ScrollBar::LineStep() const
+{
+    return bar(this)->singleStep();
+}
+int ScrollBar::PageStep() const
+{
+    return bar(this)->pageStep();
+}
 
 void ScrollBar::setRange(int minimum, int maximum)
 {
@@ -53,30 +71,39 @@ void ScrollBar::setRange(int minimum, int maximum)
         QSignalBlocker block(widget());
         bar(this)->setRange(minimum, maximum);
     }
-    if (Value() != before)
-        Event_ValueChanged();
+    if (Value() != before) Event_ValueChanged();
 }
 
-void ScrollBar::Minimum(int minimum) { setRange(minimum, std::max(minimum, Maximum())); }
-void ScrollBar::Maximum(int maximum) { setRange(std::min(Minimum(), maximum), maximum); }
+void ScrollBar::Minimum(int minimum)
+{
+    setRange(minimum, std::max(minimum, Maximum()));
+}
+void ScrollBar::Maximum(int maximum)
+{
+    setRange(std::min(Minimum(), maximum), maximum);
+}
 
 void ScrollBar::Value(int value)
 {
-    if (value == Value())
-        return;
+    if (value == Value()) return;
     setting_ = true;
     bar(this)->setValue(value);
     setting_ = false;
     Event_ValueChanged();
 }
 
-void ScrollBar::LineStep(int step) { bar(this)->setSingleStep(step); }
-void ScrollBar::PageStep(int step) { bar(this)->setPageStep(step); }
+void ScrollBar::LineStep(int step)
+{
+    bar(this)->setSingleStep(step);
+}
+void ScrollBar::PageStep(int step)
+{
+    bar(this)->setPageStep(step);
+}
 
 void ScrollBar::Event_ValueChanged()
 {
-    if (ValueChanged)
-        guarded(ValueChanged);
+    if (ValueChanged) guarded(ValueChanged);
 }
 
 void ScrollBar::CopyDesignFrom(const Control& other)

@@ -9,7 +9,7 @@ namespace plat {
 // kept inside it (the handler still runs).
 class ScrollBar : public Control
 {
-public:
+  public:
     ScrollBar(Window* window, std::string name);
     const char* Kind() const override { return "ScrollBar"; }
 
@@ -29,10 +29,10 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-protected:
+  protected:
     bool usesWheel() const override { return true; }
 
-private:
+  private:
     void setRange(int minimum, int maximum);
     bool setting_ = false;
 };

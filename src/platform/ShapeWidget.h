@@ -10,7 +10,7 @@ namespace plat {
 
 class ShapeWidget : public QWidget
 {
-public:
+  public:
     explicit ShapeWidget(bool oval) : oval_(oval) {}
 
     Color fill{255, 255, 255};
@@ -19,10 +19,10 @@ public:
     int cornerWidth = 10;
     int cornerHeight = 10;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     bool oval_;
 };
 

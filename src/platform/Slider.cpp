@@ -1,8 +1,8 @@
 #include "platform/Slider.h"
 
-#include <QSlider>
 #include <QEvent>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include <algorithm>
 
@@ -10,12 +10,15 @@ namespace plat {
 
 namespace {
 
-QSlider* bar(const Control* c) { return static_cast<QSlider*>(c->widget()); }
+QSlider* bar(const Control* c)
+{
+    return static_cast<QSlider*>(c->widget());
+}
 
 // Follows the control's shape: horizontal when wider than high.
 class Orienter : public QObject
 {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -35,16 +38,30 @@ Slider::Slider(Window* window, std::string name) : Control(window, std::move(nam
     b->setRange(0, 100);
     b->installEventFilter(new Orienter(b));
     QObject::connect(b, &QSlider::valueChanged, b, [this](int) {
-        if (!setting_)
-            Event_ValueChanged();
+        if (!setting_) Event_ValueChanged();
     });
 }
 
-int Slider::Minimum() const { return bar(this)->minimum(); }
-int Slider::Maximum() const { return bar(this)->maximum(); }
-int Slider::Value() const { return bar(this)->value(); }
-int Slider::LineStep() const { return bar(this)->singleStep(); }
-int Slider::PageStep() const { return bar(this)->pageStep(); }
+int Slider::Minimum() const
+{
+    return bar(this)->minimum();
+}
+int Slider::Maximum() const
+{
+    return bar(this)->maximum();
+}
+int Slider::Value() const
+{
+    return bar(this)->value();
+}
+int Slider::LineStep() const
+{
+    return bar(this)->singleStep();
+}
+int Slider::PageStep() const
+{
+    return bar(this)->pageStep();
+}
 
 void Slider::setRange(int minimum, int maximum)
 {
@@ -53,30 +70,39 @@ void Slider::setRange(int minimum, int maximum)
         QSignalBlocker block(widget());
         bar(this)->setRange(minimum, maximum);
     }
-    if (Value() != before)
-        Event_ValueChanged();
+    if (Value() != before) Event_ValueChanged();
 }
 
-void Slider::Minimum(int minimum) { setRange(minimum, std::max(minimum, Maximum())); }
-void Slider::Maximum(int maximum) { setRange(std::min(Minimum(), maximum), maximum); }
+void Slider::Minimum(int minimum)
+{
+    setRange(minimum, std::max(minimum, Maximum()));
+}
+void Slider::Maximum(int maximum)
+{
+    setRange(std::min(Minimum(), maximum), maximum);
+}
 
 void Slider::Value(int value)
 {
-    if (value == Value())
-        return;
+    if (value == Value()) return;
     setting_ = true;
     bar(this)->setValue(value);
     setting_ = false;
     Event_ValueChanged();
 }
 
-void Slider::LineStep(int step) { bar(this)->setSingleStep(step); }
-void Slider::PageStep(int step) { bar(this)->setPageStep(step); }
+void Slider::LineStep(int step)
+{
+    bar(this)->setSingleStep(step);
+}
+void Slider::PageStep(int step)
+{
+    bar(this)->setPageStep(step);
+}
 
 void Slider::Event_ValueChanged()
 {
-    if (ValueChanged)
-        guarded(ValueChanged);
+    if (ValueChanged) guarded(ValueChanged);
 }
 
 void Slider::CopyDesignFrom(const Control& other)

@@ -5,7 +5,10 @@
 namespace plat {
 
 namespace {
-QLabel* label(const Control* c) { return static_cast<QLabel*>(c->widget()); }
+QLabel* label(const Control* c)
+{
+    return static_cast<QLabel*>(c->widget());
+}
 } // namespace
 
 StaticText::StaticText(Window* window, std::string name) : Control(window, std::move(name), new QLabel)
@@ -14,7 +17,10 @@ StaticText::StaticText(Window* window, std::string name) : Control(window, std::
     label(this)->setTextFormat(Qt::PlainText);
 }
 
-std::string StaticText::Text() const { return label(this)->text().toStdString(); }
+std::string StaticText::Text() const
+{
+    return label(this)->text().toStdString();
+}
 
 void StaticText::Text(const std::string& text)
 {
@@ -36,8 +42,14 @@ void StaticText::TextAlign(int align)
     label(this)->setAlignment(h | Qt::AlignTop);
 }
 
-bool StaticText::MultiLine() const { return label(this)->wordWrap(); }
-void StaticText::MultiLine(bool multiLine) { label(this)->setWordWrap(multiLine); }
+bool StaticText::MultiLine() const
+{
+    return label(this)->wordWrap();
+}
+void StaticText::MultiLine(bool multiLine)
+{
+    label(this)->setWordWrap(multiLine);
+}
 
 void StaticText::CopyDesignFrom(const Control& other)
 {

@@ -7,7 +7,7 @@ namespace plat {
 // A label.
 class StaticText : public Control
 {
-public:
+  public:
     StaticText(Window* window, std::string name);
     const char* Kind() const override { return "StaticText"; }
 
@@ -23,7 +23,7 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-private:
+  private:
     Color textColor_;
     int align_ = 0;
 };

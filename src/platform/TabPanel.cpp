@@ -17,7 +17,7 @@ namespace {
 // The tab bar above a framed page area.
 class TabPanelWidget : public QWidget
 {
-public:
+  public:
     TabPanelWidget()
     {
         auto* layout = new QVBoxLayout(this);
@@ -34,7 +34,10 @@ public:
     QTabBar* bar;
 };
 
-TabPanelWidget* panel(const Control* c) { return static_cast<TabPanelWidget*>(c->widget()); }
+TabPanelWidget* panel(const Control* c)
+{
+    return static_cast<TabPanelWidget*>(c->widget());
+}
 
 } // namespace
 
@@ -49,7 +52,10 @@ TabPanel::TabPanel(Window* window, std::string name) : Control(window, std::move
 
 TabPanel::~TabPanel() = default;
 
-int TabPanel::TabCount() const { return panel(this)->bar->count(); }
+int TabPanel::TabCount() const
+{
+    return panel(this)->bar->count();
+}
 
 std::string TabPanel::Caption(int tab) const
 {
@@ -70,8 +76,7 @@ void TabPanel::AppendTab(const std::string& caption)
 
 void TabPanel::RemoveTab(int tab)
 {
-    if (tab < 0 || tab >= TabCount())
-        return;
+    if (tab < 0 || tab >= TabCount()) return;
     const int before = Value();
     for (auto& m : members_) {
         if (m.page == tab)
@@ -84,16 +89,17 @@ void TabPanel::RemoveTab(int tab)
         panel(this)->bar->removeTab(tab);
     }
     showPages();
-    if (tab == before)
-        Event_Change();
+    if (tab == before) Event_Change();
 }
 
-int TabPanel::Value() const { return panel(this)->bar->currentIndex(); }
+int TabPanel::Value() const
+{
+    return panel(this)->bar->currentIndex();
+}
 
 void TabPanel::Value(int tab)
 {
-    if (tab < 0 || tab >= TabCount() || tab == Value())
-        return;
+    if (tab < 0 || tab >= TabCount() || tab == Value()) return;
     panel(this)->bar->setCurrentIndex(tab); // currentChanged shows the page and runs Change
 }
 
@@ -111,8 +117,7 @@ void TabPanel::AddToPage(Control& control, int page)
 int TabPanel::PageOf(const Control& control) const
 {
     for (const auto& m : members_) {
-        if (m.control == &control)
-            return m.page;
+        if (m.control == &control) return m.page;
     }
     return -1;
 }
@@ -123,11 +128,9 @@ void TabPanel::showPages()
     Window* w = ParentWindow();
     members_.erase(std::remove_if(members_.begin(), members_.end(),
                                   [&](const Member& m) {
-                                      if (!w)
-                                          return true;
+                                      if (!w) return true;
                                       for (int i = 0; i < w->ControlCount(); ++i) {
-                                          if (w->Control(i) == m.control)
-                                              return false;
+                                          if (w->Control(i) == m.control) return false;
                                       }
                                       return true;
                                   }),
@@ -139,8 +142,7 @@ void TabPanel::showPages()
 
 void TabPanel::Event_Change()
 {
-    if (Change)
-        guarded(Change);
+    if (Change) guarded(Change);
 }
 
 void TabPanel::CopyDesignFrom(const Control& other)

@@ -10,7 +10,7 @@ namespace plat {
 // the current one (and its own Visible is true). Change runs when the current tab changes.
 class TabPanel : public Control
 {
-public:
+  public:
     TabPanel(Window* window, std::string name);
     ~TabPanel() override;
     const char* Kind() const override { return "TabPanel"; }
@@ -34,7 +34,7 @@ public:
 
     void CopyDesignFrom(const Control& other) override;
 
-private:
+  private:
     void showPages();
     struct Member
     {

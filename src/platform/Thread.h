@@ -28,7 +28,8 @@ public:
     };
 
     Thread();
-    // Destroying a thread kills it. A thread must not destroy its own object while its body runs.
+    // Destroying a thread kills it. A thread must not destroy its own object while its body runs. A subclass
+    // whose body's locals use the subclass's members calls Kill() in its own destructor, before they go.
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;

@@ -3,9 +3,9 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasWidget.h"
-#include "platform/Graphics.h"
 #include "platform/Control.h"
 #include "platform/EventMapping.h"
+#include "platform/Graphics.h"
 #include "platform/Menu.h"
 #include "platform/WindowWidgets.h"
 
@@ -32,13 +32,20 @@ void toFront(Window* w)
 {
     auto& order = windowOrder();
     auto it = std::find(order.begin(), order.end(), w);
-    if (it != order.end())
-        order.erase(it);
+    if (it != order.end()) order.erase(it);
     order.insert(order.begin(), w);
+}
+
+// The window whose Activate ran last and whose Deactivate has not.
+Window*& activeWindow()
+{
+    static Window* active = nullptr;
+    return active;
 }
 
 void forget(Window* w)
 {
+    if (activeWindow() == w) activeWindow() = nullptr;
     auto& order = windowOrder();
     order.erase(std::remove(order.begin(), order.end(), w), order.end());
 }
@@ -63,12 +70,20 @@ void WindowWidget::closeEvent(QCloseEvent* e)
 void WindowWidget::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange || !owner_ || !owner_->opened_ || owner_->closed_)
-        return;
+    if (e->type() != QEvent::ActivationChange || !owner_ || !owner_->opened_ || owner_->closed_) return;
+    // Deactivate of the window that was active always comes before Activate of the next one.
+    Window*& active = activeWindow();
     if (isActiveWindow()) {
+        if (active == owner_) return;
+        if (Window* previous = active) {
+            active = nullptr;
+            Application::runGuarded([previous] { previous->Event_Deactivate(); });
+        }
+        active = owner_;
         toFront(owner_);
         Application::runGuarded([this] { owner_->Event_Activate(); });
-    } else {
+    } else if (active == owner_) {
+        active = nullptr;
         Application::runGuarded([this] { owner_->Event_Deactivate(); });
     }
 }
@@ -76,10 +91,8 @@ void WindowWidget::changeEvent(QEvent* e)
 void WindowWidget::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
-    if (!owner_ || !owner_->opened_ || owner_->closed_)
-        return;
-    if (owner_->liveResize_)
-        Application::runGuarded([this] { owner_->Event_Resizing(); });
+    if (!owner_ || !owner_->opened_ || owner_->closed_) return;
+    if (owner_->liveResize_) Application::runGuarded([this] { owner_->Event_Resizing(); });
     Application::runGuarded([this] { owner_->Event_Resized(); });
 }
 
@@ -128,21 +141,17 @@ void ContentWidget::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
     if (e->buttons() != Qt::NoButton) {
-        if (owner_->tracking_)
-            Application::runGuarded([&] { owner_->Event_MouseDrag(p.x(), p.y()); });
+        if (owner_->tracking_) Application::runGuarded([&] { owner_->Event_MouseDrag(p.x(), p.y()); });
         return;
     }
-    if (fromControl(e->position()))
-        return;
+    if (fromControl(e->position())) return;
     Application::runGuarded([&] { owner_->Event_MouseMove(p.x(), p.y()); });
 }
 
 void ContentWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (!owner_->tracking_)
-        return;
-    if (e->buttons() == Qt::NoButton)
-        owner_->tracking_ = false;
+    if (!owner_->tracking_) return;
+    if (e->buttons() == Qt::NoButton) owner_->tracking_ = false;
     const QPoint p = e->position().toPoint();
     Application::runGuarded([&] { owner_->Event_MouseUp(p.x(), p.y()); });
 }
@@ -166,8 +175,7 @@ void ContentWidget::keyPressEvent(QKeyEvent* e)
 {
     const std::string key = detail::keyText(e);
     bool handled = false;
-    if (!key.empty())
-        Application::runGuarded([&] { handled = owner_->Event_KeyDown(key); });
+    if (!key.empty()) Application::runGuarded([&] { handled = owner_->Event_KeyDown(key); });
     e->setAccepted(handled);
 }
 
@@ -177,11 +185,9 @@ void ContentWidget::contextMenuEvent(QContextMenuEvent* e)
     bool show = false;
     const QPoint p = e->pos();
     Application::runGuarded([&] { show = owner_->Event_ConstructContextualMenu(base, p.x(), p.y()); });
-    if (!show || base.Count() == 0)
-        return;
+    if (!show || base.Count() == 0) return;
     MenuItem* chosen = base.PopUpAt(e->globalPos().x(), e->globalPos().y());
-    if (chosen)
-        Application::runGuarded([&] { owner_->Event_ContextualMenuAction(*chosen); });
+    if (chosen) Application::runGuarded([&] { owner_->Event_ContextualMenuAction(*chosen); });
 }
 
 // ---- Window ----
@@ -198,8 +204,7 @@ Window::Window() : alive_(std::make_shared<bool>(true))
 Window::~Window()
 {
     *alive_ = false;
-    if (endModal_)
-        endModal_();
+    if (endModal_) endModal_();
     forget(this);
     // Controls that outlive the window keep their widgets.
     for (plat::Control* c : controls_) {
@@ -211,10 +216,19 @@ Window::~Window()
     delete top_;
 }
 
-QWidget* Window::widget() const { return top_; }
-QWidget* Window::content() const { return top_->centralWidget(); }
+QWidget* Window::widget() const
+{
+    return top_;
+}
+QWidget* Window::content() const
+{
+    return top_->centralWidget();
+}
 
-void Window::addControl(plat::Control* c) { controls_.push_back(c); }
+void Window::addControl(plat::Control* c)
+{
+    controls_.push_back(c);
+}
 
 void Window::removeControl(plat::Control* c)
 {
@@ -223,29 +237,21 @@ void Window::removeControl(plat::Control* c)
 
 plat::Control* Window::Control(int index) const
 {
-    if (index < 0 || index >= int(controls_.size()))
-        return nullptr;
+    if (index < 0 || index >= int(controls_.size())) return nullptr;
     return controls_[std::size_t(index)];
 }
 
 void Window::open()
 {
-    if (opened_ || closed_)
-        return;
+    if (opened_ || closed_) return;
     opened_ = true;
     const auto controls = controls_;
-    for (plat::Control* c : controls) {
-        if (!c->opened_) {
-            c->opened_ = true;
-            c->Event_Open();
-        }
-    }
+    for (plat::Control* c : controls)
+        c->open();
     std::weak_ptr<bool> alive = alive_;
     Application::runGuarded([this] { Event_Open(); });
-    if (alive.expired() || closed_)
-        return;
-    if (visible_)
-        Show();
+    if (alive.expired() || closed_) return;
+    if (visible_) Show();
 }
 
 void Window::applyFrame()
@@ -253,16 +259,21 @@ void Window::applyFrame()
     Qt::WindowFlags flags = Qt::Window;
     switch (frame_) {
     case FrameKind::Document:
-    case FrameKind::FullScreen: flags = Qt::Window; break;
-    case FrameKind::Modal: flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
-    case FrameKind::MovableModal: flags = Qt::Dialog; break;
+    case FrameKind::FullScreen:
+        flags = Qt::Window;
+        break;
+    case FrameKind::Modal:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    case FrameKind::MovableModal:
+        flags = Qt::Dialog;
+        break;
     }
     const bool shown = top_->isVisible();
     top_->setWindowFlags(flags);
     top_->setWindowModality(frame_ == FrameKind::Modal || frame_ == FrameKind::MovableModal ? Qt::ApplicationModal
-                                                                                   : Qt::NonModal);
-    if (shown)
-        top_->show();
+                                                                                            : Qt::NonModal);
+    if (shown) top_->show();
 }
 
 void Window::Frame(FrameKind frame)
@@ -273,8 +284,7 @@ void Window::Frame(FrameKind frame)
 
 void Window::Show()
 {
-    if (closed_)
-        return;
+    if (closed_) return;
     visible_ = true;
     if (!opened_) {
         open(); // shows the window at its end
@@ -284,8 +294,7 @@ void Window::Show()
         top_->showFullScreen();
     else
         top_->show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        top_->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) top_->raise();
     top_->activateWindow();
     toFront(this);
 }
@@ -294,8 +303,7 @@ void Window::Hide()
 {
     visible_ = false;
     top_->hide();
-    if (endModal_)
-        endModal_();
+    if (endModal_) endModal_();
 }
 
 bool Window::Visible() const
@@ -313,26 +321,41 @@ void Window::Visible(bool visible)
 
 void Window::ShowModal()
 {
-    if (closed_)
-        return;
+    if (closed_) return;
     std::weak_ptr<bool> alive = alive_;
     const Qt::WindowModality before = top_->windowModality();
-    if (!top_->isVisible())
-        top_->setWindowModality(Qt::ApplicationModal);
+    if (!top_->isVisible()) top_->setWindowModality(Qt::ApplicationModal);
     Show();
-    if (alive.expired() || closed_ || !top_->isVisible())
-        return;
+    if (alive.expired() || closed_ || !top_->isVisible()) return;
     QEventLoop loop;
     auto previous = endModal_;
     endModal_ = [&loop] { loop.quit(); };
     ++modalDepth_;
     loop.exec(QEventLoop::DialogExec);
-    if (alive.expired())
-        return; // the window was deleted while it was shown
+    if (alive.expired()) return; // the window was deleted while it was shown
     --modalDepth_;
     endModal_ = previous;
-    if (!top_->isVisible())
-        top_->setWindowModality(before);
+    if (!top_->isVisible()) top_->setWindowModality(before);
+}
+
+namespace {
+
+// Deletes a window from the event loop, once no handler of the loop level that retired it is running.
+class WindowReaper : public QObject
+{
+  public:
+    explicit WindowReaper(Window* w) : window_(w) {}
+    ~WindowReaper() override { delete window_; }
+
+  private:
+    Window* window_;
+};
+
+} // namespace
+
+void Window::deleteLater()
+{
+    (new WindowReaper(this))->deleteLater();
 }
 
 bool Window::Close()
@@ -342,14 +365,11 @@ bool Window::Close()
 
 bool Window::requestClose(bool appQuitting)
 {
-    if (closed_)
-        return true;
-    if (closing_)
-        return false;
+    if (closed_) return true;
+    if (closing_) return false;
     bool keep = false;
     Application::runGuarded([&] { keep = Event_CancelClose(appQuitting); });
-    if (keep)
-        return false;
+    if (keep) return false;
     finishClose();
     return true;
 }
@@ -359,8 +379,7 @@ void Window::finishClose()
     closing_ = true;
     std::weak_ptr<bool> alive = alive_;
     Application::runGuarded([this] { Event_Close(); });
-    if (alive.expired())
-        return;
+    if (alive.expired()) return;
     const auto controls = controls_;
     for (plat::Control* c : controls)
         c->Event_Close();
@@ -369,8 +388,7 @@ void Window::finishClose()
     visible_ = false;
     forget(this);
     top_->hide();
-    if (endModal_)
-        endModal_();
+    if (endModal_) endModal_();
 }
 
 void Window::Title(const std::string& title)
@@ -382,28 +400,50 @@ void Window::Title(const std::string& title)
 int Window::menuBarHeight() const
 {
     QMenuBar* mb = top_->menuWidget() ? qobject_cast<QMenuBar*>(top_->menuWidget()) : nullptr;
-    if (!mb || mb->isHidden())
-        return 0;
+    if (!mb || mb->isHidden()) return 0;
     return mb->isVisible() ? mb->height() : mb->sizeHint().height();
 }
 
-int Window::Left() const { return top_->geometry().x(); }
-int Window::Top() const { return top_->geometry().y() + menuBarHeight(); }
-int Window::Width() const { return top_->width(); }
-int Window::Height() const { return top_->height() - menuBarHeight(); }
+int Window::Left() const
+{
+    return top_->geometry().x();
+}
+int Window::Top() const
+{
+    return top_->geometry().y() + menuBarHeight();
+}
+int Window::Width() const
+{
+    return top_->width();
+}
+int Window::Height() const
+{
+    return top_->height() - menuBarHeight();
+}
 
-void Window::Left(int left) { SetBounds(left, Top(), Width(), Height()); }
-void Window::Top(int top) { SetBounds(Left(), top, Width(), Height()); }
-void Window::Width(int width) { SetBounds(Left(), Top(), width, Height()); }
-void Window::Height(int height) { SetBounds(Left(), Top(), Width(), height); }
+void Window::Left(int left)
+{
+    SetBounds(left, Top(), Width(), Height());
+}
+void Window::Top(int top)
+{
+    SetBounds(Left(), top, Width(), Height());
+}
+void Window::Width(int width)
+{
+    SetBounds(Left(), Top(), width, Height());
+}
+void Window::Height(int height)
+{
+    SetBounds(Left(), Top(), Width(), height);
+}
 
 void Window::SetBounds(int left, int top, int width, int height)
 {
     const int mbh = menuBarHeight();
     width = std::clamp(width, std::max(1, minWidth_), std::max(1, maxWidth_));
     height = std::clamp(height, std::max(1, minHeight_), std::max(1, maxHeight_));
-    if (!resizable_)
-        top_->setFixedSize(width, height + mbh);
+    if (!resizable_) top_->setFixedSize(width, height + mbh);
     top_->setGeometry(left, top - mbh, width, height + mbh);
 }
 
@@ -460,8 +500,7 @@ bool Window::FullScreen() const
 void Window::FullScreen(bool fullScreen)
 {
     fullScreenWanted_ = fullScreen;
-    if (!top_->isVisible())
-        return;
+    if (!top_->isVisible()) return;
     if (fullScreen)
         top_->showFullScreen();
     else
@@ -497,16 +536,17 @@ void Window::SetFocus()
 plat::Control* Window::Focus() const
 {
     QWidget* f = top_->focusWidget();
-    if (!f)
-        return nullptr;
+    if (!f) return nullptr;
     for (plat::Control* c : controls_) {
-        if (c->widget_ == f || c->widget_->isAncestorOf(f))
-            return c;
+        if (c->widget_ == f || c->widget_->isAncestorOf(f)) return c;
     }
     return nullptr;
 }
 
-bool Window::IsActive() const { return top_->isActiveWindow(); }
+bool Window::IsActive() const
+{
+    return top_->isActiveWindow();
+}
 
 void Window::paintContent(QWidget* surface)
 {
@@ -519,8 +559,7 @@ void Window::Refresh(bool immediately)
 {
     // The canvases repaint their surfaces too.
     for (plat::Control* c : controls_) {
-        if (auto* canvas = dynamic_cast<Canvas*>(c))
-            static_cast<CanvasWidget*>(canvas->widget())->invalidate();
+        if (auto* canvas = dynamic_cast<Canvas*>(c)) static_cast<CanvasWidget*>(canvas->widget())->invalidate();
     }
     if (immediately)
         content()->repaint();
@@ -566,8 +605,7 @@ bool Window::hasMenuHandler(const std::string& itemName) const
 bool Window::handleMenu(const std::string& itemName)
 {
     auto it = menuHandlers_.find(itemName);
-    if (it == menuHandlers_.end() || !it->second)
-        return false;
+    if (it == menuHandlers_.end() || !it->second) return false;
     MenuHandler h = it->second; // the handler may rebind or close the window
     bool handled = false;
     Application::runGuarded([&] { handled = h(); });
@@ -577,14 +615,35 @@ bool Window::handleMenu(const std::string& itemName)
 Window* Window::front()
 {
     if (QWidget* active = QApplication::activeWindow()) {
-        if (auto* ww = qobject_cast<WindowWidget*>(active); ww && ww->owner_ && !ww->owner_->closed_)
-            return ww->owner_;
+        if (auto* ww = qobject_cast<WindowWidget*>(active); ww && ww->owner_ && !ww->owner_->closed_) return ww->owner_;
     }
     for (Window* w : windowOrder()) {
-        if (!w->closed_ && w->opened_ && w->top_->isVisible())
-            return w;
+        if (!w->closed_ && w->opened_ && w->top_->isVisible()) return w;
     }
     return nullptr;
+}
+
+} // namespace plat
+
+namespace plat {
+
+bool Window::closeAllForQuit()
+{
+    std::vector<Window*> open;
+    for (Window* w : windowOrder()) {
+        if (w->opened_ && !w->closed_) open.push_back(w);
+    }
+    for (Window* w : open) {
+        bool keep = false;
+        Application::runGuarded([&] { keep = w->Event_CancelClose(true); });
+        if (keep) return false;
+    }
+    for (Window* w : open) {
+        // A Close event may have closed or deleted other windows: only those still listed are closed.
+        auto& order = windowOrder();
+        if (std::find(order.begin(), order.end(), w) != order.end() && !w->closed_) w->finishClose();
+    }
+    return true;
 }
 
 } // namespace plat

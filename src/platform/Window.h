@@ -28,7 +28,7 @@ class ContentWidget;
 // Close, and hides the window; a closed window is not shown again (its accessor makes a new one).
 class Window
 {
-public:
+  public:
     enum class FrameKind { Document, Modal, MovableModal, FullScreen };
 
     Window();
@@ -40,6 +40,8 @@ public:
     void open();
     bool isOpened() const { return opened_; }
     bool isClosed() const { return closed_; }
+    // Deletes a window made with new from the event loop, after the running handlers have returned.
+    void deleteLater();
 
     void Show();
     void Hide();
@@ -114,6 +116,9 @@ public:
 
     // The front (active, else topmost visible) window, or nullptr.
     static Window* front();
+    // For the application's quit: asks every open window's CancelClose(true), front first; when none refuses,
+    // closes them all (Close events) and returns true; else closes none and returns false.
+    static bool closeAllForQuit();
 
     // Events.
     virtual void Event_Open() {}
@@ -180,7 +185,7 @@ public:
     QWidget* widget() const;
     QWidget* content() const;
 
-private:
+  private:
     friend class Control;
     friend class WindowWidget;
     friend class ContentWidget;

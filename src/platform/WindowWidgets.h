@@ -12,11 +12,11 @@ class Window;
 class WindowWidget : public QMainWindow
 {
     Q_OBJECT
-public:
+  public:
     explicit WindowWidget(Window* owner);
     Window* owner_;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -25,11 +25,11 @@ protected:
 class ContentWidget : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit ContentWidget(Window* owner);
     Window* owner_;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -40,7 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
-private:
+  private:
     bool fromControl(QPointF p) const;
 };
 

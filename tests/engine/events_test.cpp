@@ -421,3 +421,37 @@ INSTANTIATE_TEST_SUITE_P(Musicians, ChordValues,
                                            ChordCase{"(none)", "", -1, 0, -1}, ChordCase{"H7", "", -1, 0, -1}));
 
 } // namespace
+
+namespace {
+
+class ExtremeValues : public tqtest::EngineTest
+{
+};
+
+TEST_F(ExtremeValues, HugeTicksLengthsAndStepsStayInRange)
+{
+    const int32_t n = SmfAddEventNoPointer(0, 2147483000, 144, 60, 100, 0, "");
+    ASSERT_GE(n, 100);
+    SmfSetEventLength(0, n, "999999999:0:0");
+    EXPECT_EQ(SmfGetLastTick(0), 2147483647);
+    EXPECT_GT(SmfGetLastBar(0), 1000000);
+    const int32_t size = SmfSavePrepare(0, "x.mid");
+    EXPECT_GT(size, 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 1)));
+    SmfSaveGetBuffer(0, bytes.data());
+    char buf[512] = "2147483647";
+    SmfEventValueScroll(0, n, 3, 0, 2147483647, buf);
+    EXPECT_STREQ(buf, "127");
+    std::snprintf(buf, sizeof buf, "%s", "-2147483648");
+    SmfEventValueScroll(0, n, 2, 0, -2147483647 - 1, buf);
+    EXPECT_STREQ(buf, "1");
+    std::snprintf(buf, sizeof buf, "%s", "99999999999:1:0");
+    SmfEventValueScroll(0, n, 1, 1, 2147483647, buf);
+    EXPECT_STRNE(buf, "");
+    EXPECT_EQ(SmfBarBeatTickToTicks(0, 2147483647, 2147483647, 2147483647), 2147483647);
+    char t[512];
+    SmfGetTimeA(0, 2147483647, t);
+    EXPECT_STRNE(t, "");
+}
+
+} // namespace

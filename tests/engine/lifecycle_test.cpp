@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/Engine.h"
+#include "engine/voices/MultiVoices.h"
 
 #include <thread>
 
@@ -80,23 +81,28 @@ TEST_F(LifecycleTest, BadCallsAreLoggedWithTheFunctionName)
     EXPECT_EQ(tqtest::logLines()[2], "1:SmfDeleteEvent: no event 12345 in sequence 0");
 }
 
-TEST_F(LifecycleTest, UndefinedVoicesNeedTheVoiceTable)
+TEST_F(LifecycleTest, UndefinedVoicesAreThoseNoVoiceIsNamedAfter)
 {
-    const int32_t known = SmfAddEventNoPointer(0, 0, -5, 0, 0, 0, "Strings");
+    tq::voices::resetToDefaults();
+    SetVoiceName(3, "Strings");
+    SmfAddEventNoPointer(0, 0, -5, 0, 0, 0, "Strings");
     const int32_t unknown = SmfAddEventNoPointer(0, 10, -5, 0, 0, 0, "My Choir");
-    ASSERT_GE(known, 100);
+    const int32_t other = SmfAddEventNoPointer(0, 20, -5, 0, 0, 0, "Brass");
+    SmfAddEventNoPointer(0, 30, -5, 4, 0, 0, ""); // a voice by number
     int32_t id = 0;
-    SmfGetUndefinedVoice(0, 0, &id);
-    EXPECT_LT(id, 0) << "without the voice table nothing is reported";
-    tq::engine().voiceNamed = [](std::string_view n) { return n == "Strings"; };
     SmfGetUndefinedVoice(0, 0, &id);
     EXPECT_EQ(id, unknown);
     char name[1024];
     SmfGetEventString(0, id, name);
     EXPECT_STREQ(name, "My Choir");
     SmfGetUndefinedVoice(0, 1, &id);
+    EXPECT_EQ(id, other);
+    SmfGetUndefinedVoice(0, 2, &id);
     EXPECT_LT(id, 0);
-    tq::engine().voiceNamed = nullptr;
+    SetVoiceName(7, "My Choir");
+    SmfGetUndefinedVoice(0, 0, &id);
+    EXPECT_EQ(id, other);
+    tq::voices::resetToDefaults();
 }
 
 } // namespace

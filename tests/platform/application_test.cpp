@@ -73,9 +73,9 @@ TEST(Application, RunRaisesOpenAndQuitAsksCancelCloseThenClose)
     bool firstQuit = true;
     bool secondQuit = false;
     app.onOpen = [&] {
-        QTimer::singleShot(10, [&] { firstQuit = app.quit(); });
-        QTimer::singleShot(30, [&] { secondQuit = app.quit(); });
-        QTimer::singleShot(1500, [] { QCoreApplication::exit(99); }); // safety net
+        QTimer::singleShot(10, &app, [&] { firstQuit = app.quit(); });
+        QTimer::singleShot(30, &app, [&] { secondQuit = app.quit(); });
+        QTimer::singleShot(1500, &app, [] { QCoreApplication::exit(99); }); // safety net
     };
     const int code = app.run();
     EXPECT_EQ(code, 0);
@@ -93,7 +93,7 @@ TEST(Application, QuitDuringOpenEndsRunWithoutALoop)
     EXPECT_EQ(app.log, (std::vector<std::string>{"Open", "CancelClose", "Close"}));
     // A nested loop afterwards still runs: quitting outside the loop did not end later loops.
     bool fired = false;
-    QTimer::singleShot(5, [&] { fired = true; });
+    QTimer::singleShot(5, &app, [&] { fired = true; });
     plattest::pumpFor(20);
     EXPECT_TRUE(fired);
 }
@@ -150,9 +150,9 @@ TEST(Application, AnErrorLeftUnhandledEndsTheLoop)
 {
     EventLogApp app;
     app.handledResult = false;
-    app.onOpen = [] {
-        QTimer::singleShot(5, [] { plat::Application::runGuarded([] { throw std::runtime_error("fatal"); }); });
-        QTimer::singleShot(1500, [] { QCoreApplication::exit(99); });
+    app.onOpen = [&] {
+        QTimer::singleShot(5, &app, [] { plat::Application::runGuarded([] { throw std::runtime_error("fatal"); }); });
+        QTimer::singleShot(1500, &app, [] { QCoreApplication::exit(99); });
     };
     EXPECT_EQ(app.run(), 1);
     ASSERT_EQ(app.errors.size(), 1u);
@@ -237,8 +237,8 @@ TEST(Application, ClosingTheLastWindowQuitsThroughCancelCloseAndClose)
     QWidget window;
     app.onOpen = [&] {
         window.show();
-        QTimer::singleShot(10, [&] { window.close(); });
-        QTimer::singleShot(1500, [] { QCoreApplication::exit(99); });
+        QTimer::singleShot(10, &app, [&] { window.close(); });
+        QTimer::singleShot(1500, &app, [] { QCoreApplication::exit(99); });
     };
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(app.log, (std::vector<std::string>{"Open", "CancelClose", "Close"}));

@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 #include "platform/CheckBox.h"
+#include "platform/ControlArray.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "platform/Window.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@ const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 128, 0);
 
 class CanvasWindow : public plat::Window
 {
-public:
+  public:
     plat::Canvas Roll{this, "Roll"};
     int paints = 0;
     bool paintAll = true;
@@ -70,8 +72,8 @@ TEST(Canvas, DrawingOutsidePaintShowsOnScreen)
     QApplication::processEvents(); // the scheduled update
     EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), red);
     EXPECT_EQ(pixelOf(w.Roll.widget(), 50, 50), blue); // the rest as painted
-    EXPECT_EQ(w.paints, paintsBefore);                  // showing the drawing runs no Paint
-    EXPECT_EQ(pixelOf(w.content(), 25, 25), red);       // also in the window's image
+    EXPECT_EQ(w.paints, paintsBefore);                 // showing the drawing runs no Paint
+    EXPECT_EQ(pixelOf(w.content(), 25, 25), red);      // also in the window's image
 }
 
 TEST(Canvas, RefreshRepaintsAtOnceAndReplacesOutsideDrawing)
@@ -145,7 +147,7 @@ TEST(Canvas, WindowRefreshRepaintsCanvases)
 
 class PaintedWindow : public plat::Window
 {
-public:
+  public:
     void Event_Paint(plat::Graphics& g) override
     {
         g.ForeColor(plat::RGB(255, 0, 0));
@@ -178,10 +180,90 @@ TEST(Canvas, ControlDrawsItsImageIntoAGraphics)
     int differing = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x)
-            if (pic.Pixel(x + 10, y + 10).rgb() != (expected.pixel(x, y) & 0xFFFFFF))
-                ++differing;
+            if (pic.Pixel(x + 10, y + 10).rgb() != (expected.pixel(x, y) & 0xFFFFFF)) ++differing;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(pic.Pixel(5, 5), plat::RGB(255, 255, 255)); // outside the control's place
+}
+
+} // namespace
+
+#include "EventPump.h"
+#include "platform/Thread.h"
+
+namespace {
+
+class BodyThread : public plat::Thread
+{
+  public:
+    explicit BodyThread(std::function<void()> body) : body_(std::move(body)) {}
+    ~BodyThread() override { Kill(); }
+
+  protected:
+    void Event_Run() override { body_(); }
+
+  private:
+    std::function<void()> body_;
+};
+
+TEST(Canvas, ThreadDrawsStraightOntoTheCanvas)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    const int paintsBefore = w.paints;
+    BodyThread t([&] {
+        plat::Graphics& g = w.Roll.Graphics();
+        g.ForeColor(plat::RGB(255, 0, 0));
+        for (int x = 0; x < 100; x += 10) {
+            g.FillRect(x, 0, 10, 10);
+            plat::Thread::YieldToNext();
+        }
+    });
+    t.Run();
+    ASSERT_TRUE(plattest::pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    plattest::pumpFor(5);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 95, 5), red);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 5, 50), blue);
+    EXPECT_EQ(w.paints, paintsBefore);
+}
+
+TEST(Canvas, ModalWindowShownFromAThread)
+{
+    RecordingApp app;
+    CanvasWindow dialog;
+    bool returned = false;
+    BodyThread t([&] {
+        QTimer::singleShot(20, [&] { dialog.Close(); });
+        dialog.ShowModal();
+        returned = true;
+    });
+    t.Run();
+    ASSERT_TRUE(plattest::pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(dialog.isClosed());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Canvas, ArrayElementMadeOnAShownWindowPaints)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    plat::ControlArray<plat::Canvas> cells(&w, "cells");
+    cells->SetBounds(120, 10, 20, 20);
+    int paints = 0;
+    cells->Paint = [&](plat::Graphics& g) {
+        ++paints;
+        g.ForeColor(plat::RGB(255, 0, 0));
+        g.FillRect(0, 0, g.Width(), g.Height());
+    };
+    plat::Canvas& c1 = cells.Add(1);
+    c1.SetBounds(150, 10, 20, 20);
+    EXPECT_EQ(pixelOf(c1.widget(), 10, 10), red);
+    EXPECT_GE(paints, 1);
 }
 
 } // namespace

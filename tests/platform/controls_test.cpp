@@ -36,6 +36,11 @@ struct SyncCase
     std::function<void(plat::Window&, std::unique_ptr<plat::Control>&, int& runs, bool& sawNew)> run;
 };
 
+void PrintTo(const SyncCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SyncChange : public ::testing::TestWithParam<SyncCase>
 {
 };
@@ -372,7 +377,7 @@ TEST(Control, CommonProperties)
 
 class ArrayWindow : public plat::Window
 {
-public:
+  public:
     plat::ControlArray<plat::PushButton> keys{this, "keys"};
     std::vector<int> pressed;
     ArrayWindow()
@@ -423,6 +428,34 @@ TEST(ControlArray, CopiedHandlersWithoutBinder)
     EXPECT_FALSE(b1.Visible());
     b1.Value(true);
     EXPECT_EQ(actions, 1);
+}
+
+} // namespace
+
+#include "platform/ComboBox.h"
+
+namespace {
+
+TEST(ComboBox, RowsIndexAndEditableText)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ComboBox pop(&w, "popBass");
+    for (int i = 0; i <= 10; ++i)
+        pop.AddRow(std::to_string(i));
+    int changes = 0, texts = 0;
+    pop.Change = [&] { ++changes; };
+    pop.TextChange = [&] { ++texts; };
+    pop.ListIndex(0);
+    EXPECT_EQ(changes, 1);
+    pop.ListIndex(7);
+    EXPECT_EQ(pop.ListIndex(), 7);
+    EXPECT_EQ(pop.Text(), "7");
+    pop.Text("typed");
+    EXPECT_EQ(pop.Text(), "typed");
+    EXPECT_GE(texts, 1);
+    EXPECT_EQ(pop.ListIndex(), 7); // typing selects no row
+    EXPECT_STREQ(pop.Kind(), "ComboBox");
 }
 
 } // namespace

@@ -378,12 +378,13 @@ TEST(Thread, AnExceptionEndsTheThreadAndReachesUnhandledException)
 
 TEST(Thread, DoEventsInsideAThreadWaitsWhileTheUiRuns)
 {
+    QObject context; // ends the timer with the test
     bool uiTimerFired = false;
     bool firedBeforeReturn = false;
     qint64 waited = 0;
     int stateDuring = -1;
     LambdaThread t([&] {
-        QTimer::singleShot(5, [&] { uiTimerFired = true; });
+        QTimer::singleShot(5, &context, [&] { uiTimerFired = true; });
         QElapsedTimer clock;
         clock.start();
         plat::DoEvents(40);
@@ -411,7 +412,8 @@ TEST(Thread, DoEventsOnTheUiThreadRunsEventsAndThreadsForTheTime)
     });
     t.Run();
     bool timerFired = false;
-    QTimer::singleShot(5, [&] { timerFired = true; });
+    QObject context;
+    QTimer::singleShot(5, &context, [&] { timerFired = true; });
     QElapsedTimer clock;
     clock.start();
     plat::DoEvents(40);
@@ -523,4 +525,54 @@ TEST(Thread, KillingAThreadInAModalBoxTakesEffectAtItsNextYield)
     EXPECT_TRUE(afterBox);
     EXPECT_FALSE(afterYield);
     EXPECT_EQ(t.State(), plat::Thread::NotRunning);
+}
+
+TEST(Thread, SuspendInsideAModalBoxWaitsThereUntilResume)
+{
+    QObject context;
+    int stateWhileSuspended = -1;
+    bool resumedInHandler = false;
+    LambdaThread* shower = nullptr;
+    LambdaThread t([&] {
+        QMessageBox box(QMessageBox::Information, "Title", "Text", QMessageBox::Ok);
+        QTimer::singleShot(10, &box, [&] {
+            // A handler of the box's loop runs on the thread's stack: the thread cannot leave it, so it
+            // waits in a nested loop.
+            QTimer::singleShot(20, &context, [&] {
+                stateWhileSuspended = shower->State();
+                shower->Resume();
+            });
+            shower->Suspend();
+            resumedInHandler = true;
+            box.done(QMessageBox::Ok);
+        });
+        box.exec();
+    });
+    shower = &t;
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+    EXPECT_EQ(stateWhileSuspended, plat::Thread::Suspended);
+    EXPECT_TRUE(resumedInHandler);
+}
+
+TEST(Thread, SleepFromOutsideKeepsAParkedThreadWaiting)
+{
+    int passes = 0;
+    bool stop = false;
+    LambdaThread t([&] {
+        while (!stop) {
+            ++passes;
+            plat::Thread::YieldToNext();
+        }
+    });
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return passes > 0; }));
+    t.Sleep(60);
+    EXPECT_EQ(t.State(), plat::Thread::Sleeping);
+    const int frozen = passes;
+    pumpFor(30);
+    EXPECT_EQ(passes, frozen);
+    ASSERT_TRUE(pumpUntil([&] { return passes > frozen; }));
+    stop = true;
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
 }

@@ -18,7 +18,7 @@ namespace uitest {
 
 class RecordingApp : public plat::Application
 {
-public:
+  public:
     std::vector<std::string> log;
     void Event_EnableMenuItems() override { log.push_back("EnableMenuItems"); }
     bool Event_UnhandledException(const std::string& kind, const std::string& message) override
@@ -39,9 +39,18 @@ inline void mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton butto
     QApplication::sendEvent(w, &e);
 }
 
-inline void press(QWidget* w, QPoint p) { mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
-inline void drag(QWidget* w, QPoint p) { mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
-inline void hover(QWidget* w, QPoint p) { mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+inline void press(QWidget* w, QPoint p)
+{
+    mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+}
+inline void drag(QWidget* w, QPoint p)
+{
+    mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+}
+inline void hover(QWidget* w, QPoint p)
+{
+    mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+}
 inline void release(QWidget* w, QPoint p)
 {
     mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);

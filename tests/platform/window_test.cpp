@@ -1,4 +1,7 @@
+#include "platform/ControlArray.h"
 #include "platform/EditField.h"
+#include "platform/ImplicitInstance.h"
+#include "platform/Menu.h"
 #include "platform/OvalShape.h"
 #include "platform/PushButton.h"
 #include "platform/StaticText.h"
@@ -6,6 +9,8 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -15,7 +20,7 @@ namespace {
 
 class LogWindow : public plat::Window
 {
-public:
+  public:
     std::vector<std::string> log;
     bool refuse = false;
     bool trackWindowDrag = false;
@@ -46,7 +51,10 @@ public:
         log.push_back("Down " + std::to_string(x) + "," + std::to_string(y));
         return trackWindowDrag;
     }
-    void Event_MouseDrag(int x, int y) override { log.push_back("Drag " + std::to_string(x) + "," + std::to_string(y)); }
+    void Event_MouseDrag(int x, int y) override
+    {
+        log.push_back("Drag " + std::to_string(x) + "," + std::to_string(y));
+    }
     void Event_MouseUp(int x, int y) override { log.push_back("Up " + std::to_string(x) + "," + std::to_string(y)); }
     bool Event_MouseWheel(int x, int y, int dx, int dy) override
     {
@@ -308,6 +316,218 @@ TEST(Window, HandlerExceptionReachesApplication)
     w.btnOK.Action = [] { throw std::runtime_error("boom"); };
     w.btnOK.Push();
     EXPECT_EQ(app.log, (std::vector<std::string>{"Unhandled:boom"}));
+}
+
+} // namespace
+
+namespace {
+
+class Registry : public plat::Window
+{
+  public:
+    static inline int made = 0;
+    static inline int opened = 0;
+    static inline int deleted = 0;
+    Registry() { ++made; }
+    ~Registry() override { ++deleted; }
+    void Event_Open() override { ++opened; }
+};
+
+TEST(Window, ImplicitInstanceMakesTheWindowAgainAfterAClose)
+{
+    RecordingApp app;
+    Registry& first = plat::ImplicitInstance<Registry>();
+    EXPECT_EQ(Registry::made, 1);
+    EXPECT_EQ(Registry::opened, 1);
+    EXPECT_TRUE(first.Visible());
+    EXPECT_EQ(&plat::ImplicitInstance<Registry>(), &first);
+    first.Close();
+    Registry& second = plat::ImplicitInstance<Registry>();
+    EXPECT_EQ(Registry::made, 2);
+    EXPECT_EQ(Registry::opened, 2);
+    EXPECT_FALSE(second.isClosed());
+    EXPECT_EQ(Registry::deleted, 0); // the closed one goes from the event loop
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Registry::deleted, 1);
+    second.Close();
+}
+
+TEST(Window, ControlMadeAfterOpenRunsItsOpen)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ControlArray<plat::PushButton> keys(&w, "keys");
+    int opens = 0;
+    keys->Open = [&] { ++opens; };
+    w.Show();
+    EXPECT_EQ(opens, 1);
+    keys.Add(1);
+    EXPECT_EQ(opens, 2);
+}
+
+} // namespace
+
+namespace {
+
+class StateWindow : public plat::Window
+{
+  public:
+    std::string name;
+    std::vector<std::string>* log;
+    StateWindow(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+    void Event_Activate() override { log->push_back(name + " Activate"); }
+    void Event_Deactivate() override { log->push_back(name + " Deactivate"); }
+    void Event_Resizing() override { log->push_back(name + " Resizing"); }
+    void Event_Resized() override { log->push_back(name + " Resized " + std::to_string(Width())); }
+};
+
+TEST(Window, ActivateDeactivateAndFront)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    StateWindow a("A", &log), b("B", &log);
+    a.Show();
+    QApplication::processEvents();
+    b.Show();
+    QApplication::processEvents();
+    EXPECT_EQ(plat::Window::front(), &b);
+    log.clear();
+    a.widget()->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"B Deactivate", "A Activate"}));
+    EXPECT_EQ(plat::Window::front(), &a);
+    EXPECT_TRUE(a.IsActive());
+    a.Close();
+    QApplication::processEvents();
+    EXPECT_EQ(plat::Window::front(), &b);
+}
+
+TEST(Window, ResizeRaisesResizingThenResized)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    StateWindow a("A", &log);
+    a.Width(300);
+    a.Show();
+    QApplication::processEvents();
+    log.clear();
+    a.Width(420);
+    QApplication::processEvents();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "A Resizing");
+    EXPECT_EQ(log.back(), "A Resized 420");
+    a.LiveResize(false);
+    log.clear();
+    a.Width(380);
+    QApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"A Resized 380"}));
+}
+
+TEST(Window, MenuBarKeepsTheContentSize)
+{
+    RecordingApp app;
+    plat::MenuBar bar;
+    bar.Append(std::make_unique<plat::MenuItem>("FileMenu", "File"))
+        .Append(std::make_unique<plat::MenuItem>("FileQuit", "Quit"));
+    plat::Window w;
+    w.SetBounds(50, 60, 320, 240);
+    w.MenuBar(&bar);
+    w.Show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Width(), 320);
+    EXPECT_EQ(w.Height(), 240);
+    EXPECT_EQ(w.content()->height(), 240);
+}
+
+} // namespace
+
+namespace {
+
+class QuitWindow : public plat::Window
+{
+  public:
+    std::string name;
+    std::vector<std::string>* log;
+    bool refuse = false;
+    QuitWindow(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+    bool Event_CancelClose(bool appQuitting) override
+    {
+        log->push_back(name + " CancelClose " + (appQuitting ? "quitting" : "closing"));
+        return refuse;
+    }
+    void Event_Close() override { log->push_back(name + " Close"); }
+};
+
+TEST(Window, CloseAllForQuitAsksEveryWindowFirst)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    QuitWindow a("A", &log), b("B", &log), never("N", &log);
+    a.Show();
+    b.Show();
+    b.refuse = true;
+    EXPECT_FALSE(plat::Window::closeAllForQuit());
+    EXPECT_FALSE(a.isClosed());
+    EXPECT_EQ(log, (std::vector<std::string>{"B CancelClose quitting"})); // a refusal ends the asking
+    b.refuse = false;
+    log.clear();
+    EXPECT_TRUE(plat::Window::closeAllForQuit());
+    EXPECT_TRUE(a.isClosed());
+    EXPECT_TRUE(b.isClosed());
+    EXPECT_FALSE(never.isClosed()); // never opened
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"B CancelClose quitting", "A CancelClose quitting", "B Close", "A Close"}));
+}
+
+} // namespace
+
+namespace {
+
+class ContextWindow : public plat::Window
+{
+  public:
+    std::vector<std::string> log;
+    bool Event_ConstructContextualMenu(plat::MenuItem& base, int x, int y) override
+    {
+        log.push_back("construct " + std::to_string(x) + "," + std::to_string(y));
+        base.Append("Event List");
+        base.Append("Piano Roll");
+        return true;
+    }
+    bool Event_ContextualMenuAction(plat::MenuItem& chosen) override
+    {
+        log.push_back("action " + chosen.Text());
+        return true;
+    }
+};
+
+TEST(Window, ContextualMenuOfTheWindow)
+{
+    RecordingApp app;
+    ContextWindow w;
+    w.Show();
+    QTimer::singleShot(20, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().at(1));
+        uitest::key(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(40, 50), w.content()->mapToGlobal(QPoint(40, 50)));
+    QApplication::sendEvent(w.content(), &e);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"construct 40,50", "action Piano Roll"}));
+}
+
+TEST(Window, FullScreenFrameAndSwitch)
+{
+    RecordingApp app;
+    plat::Window w;
+    w.Frame(plat::Window::FrameKind::FullScreen);
+    w.Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.FullScreen());
+    w.FullScreen(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.FullScreen());
 }
 
 } // namespace

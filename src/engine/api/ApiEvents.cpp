@@ -1,7 +1,7 @@
 // Events: enumerate, read, write.
 
 #include "engine/api/ApiSupport.h"
-#include "engine/seq/ChordCodec.h"
+#include "engine/names/Chords.h"
 #include "engine/tqseq.h"
 
 #include <algorithm>
@@ -81,15 +81,10 @@ bool buildEvent(Event& e, const SequenceData& d, int32_t status, int32_t v1, int
         e.text = std::move(bytes);
     } else if (k == status::Chord) {
         if (!text.empty()) {
-            int r, t, b;
-            if (!chords::parseChord(text, r, t, b)) {
-                r = -1;
-                t = 0;
-                b = -1;
-            }
-            e.d1 = r;
-            e.d2 = t;
-            e.d3 = b;
+            const names::Chord c = names::parseChord(text);
+            e.d1 = c.root < 0 ? -1 : c.root;
+            e.d2 = c.root < 0 ? 0 : c.type;
+            e.d3 = c.root < 0 ? -1 : c.bass;
         }
     } else if (k == status::MultiVoice) {
         std::int32_t v = 0;
@@ -151,6 +146,12 @@ int kindForFilterRow(int row)
 void writeScrollText(char* text, const std::string& value)
 {
     copyOut(text, kScrollBuf, value);
+}
+
+// value + delta within lo..hi, without overflow.
+std::int32_t stepped(std::int32_t value, std::int32_t delta, std::int32_t lo, std::int32_t hi)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(value) + delta, lo, hi));
 }
 
 std::string positionParts(std::int32_t a, std::int32_t b, std::int32_t c)
@@ -563,6 +564,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
     if (!call.require(text, "field text"))
         return 0;
     const std::string current(text, strnlen(text, kScrollBuf));
+    delta = std::clamp(delta, -1000000, 1000000);
     const SequenceData& d = store().dataOf(seqId);
     const Event* e = d.find(eventId);
     if (!e) {
@@ -624,21 +626,17 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
     case 2: { // channel
         std::int32_t ch = channelOf(e->status) + 1;
         parseInt(current, ch);
-        writeScrollText(text, std::to_string(std::clamp(ch + delta, 1, 16)));
+        writeScrollText(text, std::to_string(stepped(ch, delta, 1, 16)));
         break;
     }
     case 3: { // value 1
         const int k = kindOf(e->status);
         ValueRange r{};
         if (k == status::Chord) {
-            int root, type, bass;
-            if (!chords::parseChord(current, root, type, bass)) {
-                root = std::max(e->d1, 0);
-                type = e->d2;
-                bass = e->d3;
-            }
-            root = ((root + delta) % 12 + 12) % 12;
-            writeScrollText(text, chords::chordName(root, type, bass));
+            names::Chord c = names::parseChord(current);
+            if (c.root < 0)
+                c = {std::max(e->d1, 0), std::clamp(e->d2, 0, names::kChordTypeCount - 1), e->d3};
+            writeScrollText(text, chordText(((c.root + delta) % 12 + 12) % 12, c.type, c.bass));
         } else if (k == status::TimeSignature) {
             std::int32_t num = e->d1;
             const std::size_t slash = current.find('/');
@@ -647,11 +645,11 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
                 parseInt(std::string_view(current).substr(0, slash), num);
                 parseInt(std::string_view(current).substr(slash + 1), den);
             }
-            writeScrollText(text, std::to_string(std::clamp(num + delta, 1, 32)) + "/" + std::to_string(den));
+            writeScrollText(text, std::to_string(stepped(num, delta, 1, 32)) + "/" + std::to_string(den));
         } else if (value1Range(e->status, r)) {
             std::int32_t v = k == status::Tempo ? bpmFromUs(e->d1) : e->d1;
             parseInt(current, v);
-            writeScrollText(text, std::to_string(std::clamp(v + delta, r.min, r.max)));
+            writeScrollText(text, std::to_string(stepped(v, delta, r.min, r.max)));
         }
         break;
     }
@@ -661,7 +659,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
             break;
         std::int32_t v = e->d2;
         parseInt(current, v);
-        writeScrollText(text, std::to_string(std::clamp(v + delta, r.min, r.max)));
+        writeScrollText(text, std::to_string(stepped(v, delta, r.min, r.max)));
         break;
     }
     default:

@@ -1,9 +1,11 @@
 // Sequences: documents and their state. Loading and saving files live in ApiSmfFiles.cpp.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/voices/MultiVoices.h"
 #include "engine/tqseq.h"
 
 #include <memory>
+#include <set>
 
 using namespace tq;
 using namespace tq::api;
@@ -39,13 +41,12 @@ TQSEQ_API int32_t SmfGetUndefinedVoice(int32_t seqId, int32_t index, int32_t* ev
     if (!call.require(eventId, "eventId"))
         return 0;
     *eventId = -1;
-    if (!engine().voiceNamed) {
-        logLine(kLogError, "SmfGetUndefinedVoice: the multi-voice table is not available");
-        return 0;
-    }
-    int found = 0;
+    std::set<std::string> defined;
+    for (int32_t v = 0; v < voices::kVoiceCount; ++v)
+        defined.insert(voices::name(v));
+    int32_t found = 0;
     for (const Event& e : store().dataOf(seqId).events()) {
-        if (e.status != status::MultiVoice || e.text.empty() || engine().voiceNamed(e.text))
+        if (e.status != status::MultiVoice || e.text.empty() || defined.count(e.text))
             continue;
         if (found++ == index) {
             *eventId = e.id;

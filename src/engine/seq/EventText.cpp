@@ -1,6 +1,6 @@
 #include "engine/seq/EventText.h"
 
-#include "engine/seq/ChordCodec.h"
+#include "engine/names/Chords.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,6 +58,13 @@ bool numericValue1(int status)
 }
 
 } // namespace
+
+std::string chordText(int root, int type, int bass)
+{
+    if (root < 0 || root > 11)
+        return "";
+    return names::chordName(root, type, bass == root ? -1 : bass); // a bass on the root is the plain chord
+}
 
 std::string kindName(int s)
 {
@@ -200,7 +207,7 @@ std::string value1Text(const Event& e)
     case status::SysEx:
         return hexText(e.text);
     case status::Chord:
-        return chords::chordName(e.d1, e.d2, e.d3);
+        return chordText(e.d1, e.d2, e.d3);
     case status::Tempo:
         return decimal(bpmFromUs(e.d1));
     case status::TimeSignature:
@@ -254,15 +261,10 @@ bool setValue1(Event& e, std::string_view text, std::string& error)
         return true;
     }
     case status::Chord: {
-        int root, type, bass;
-        if (!chords::parseChord(text, root, type, bass)) {
-            root = -1; // reads back as no chord
-            type = 0;
-            bass = -1;
-        }
-        e.d1 = root;
-        e.d2 = type;
-        e.d3 = bass;
+        const names::Chord c = names::parseChord(text); // a text that names no chord reads back as ""
+        e.d1 = c.root < 0 ? -1 : c.root;
+        e.d2 = c.root < 0 ? 0 : c.type;
+        e.d3 = c.root < 0 ? -1 : c.bass;
         return true;
     }
     case status::TimeSignature: {

@@ -20,6 +20,10 @@ std::string hexText(std::string_view bytes);
 // or an odd number of digits.
 bool parseHex(std::string_view text, std::string& bytes);
 
+// The name of a chord event's values ("Bbmaj7", "C/Bb"); "" when the root names no chord. A bass equal to
+// the root is not written.
+std::string chordText(int root, int type, int bass);
+
 std::string value1Text(const Event& e);
 std::string value2Text(const Event& e);
 

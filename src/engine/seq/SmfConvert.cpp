@@ -1,9 +1,10 @@
 #include "engine/seq/SmfConvert.h"
 
-#include "engine/seq/ChordCodec.h"
+#include "engine/seq/EventText.h"
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -245,7 +246,8 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
         const int k = kindOf(e.status);
         if (k == status::NoteOn) {
             out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, e.d1, std::max(e.d2, 1))});
-            const Ticks end = e.tick + std::max(e.length, 0);
+            const Ticks end = static_cast<Ticks>(
+                std::min<std::int64_t>(std::int64_t(e.tick) + std::max(e.length, 0), std::numeric_limits<Ticks>::max()));
             const bool zero = e.length <= 0;
             out.push_back({end, zero ? 1 : 0, zero ? order + 1 : i,
                            b.channel(end, status::NoteOff + channelOf(e.status), e.d1, e.offVelocity)});
@@ -302,7 +304,7 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
             out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, 0x7F, std::string_view(bytes, 7))});
         } else {
             out.push_back({e.tick, 1, order,
-                           b.withPayload(e.tick, 0xFF, status::Marker, chords::chordName(e.d1, e.d2, e.d3))});
+                           b.withPayload(e.tick, 0xFF, status::Marker, chordText(e.d1, e.d2, e.d3))});
         }
         return;
     }

@@ -1,0 +1,179 @@
+#include "platform/EditField.h"
+#include "platform/Window.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using uitest::RecordingApp;
+
+namespace {
+
+struct FieldFixture : ::testing::Test
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::EditField sheet{&w, "txtSong", true};
+    plat::EditField tempo{&w, "txtTempo"};
+    void SetUp() override
+    {
+        w.Width(400);
+        w.Height(300);
+        sheet.SetBounds(0, 0, 300, 120);
+        tempo.SetBounds(0, 130, 80, 22);
+    }
+};
+
+TEST_F(FieldFixture, MultiLineTextUsesReturnAsLineBreak)
+{
+    sheet.Text("C  G\nla la\r\nlast");
+    EXPECT_EQ(sheet.Text(), "C  G\rla la\rlast");
+    EXPECT_EQ(sheet.Length(), 15);
+    sheet.Text("one\rtwo");
+    EXPECT_EQ(static_cast<QTextEdit*>(sheet.widget())->toPlainText(), "one\ntwo");
+}
+
+TEST_F(FieldFixture, SelectionStartLengthAndText)
+{
+    sheet.Text("Am\rla la la");
+    sheet.SelStart(3);
+    sheet.SelLength(5);
+    EXPECT_EQ(sheet.SelStart(), 3);
+    EXPECT_EQ(sheet.SelLength(), 5);
+    EXPECT_EQ(sheet.SelText(), "la la");
+    sheet.SelStart(0);
+    sheet.SelLength(4);
+    EXPECT_EQ(sheet.SelText(), "Am\rl");
+    sheet.SelLength(100); // kept inside the text
+    EXPECT_EQ(sheet.SelLength(), 11);
+    int changes = 0;
+    sheet.TextChange = [&] { ++changes; };
+    sheet.SelStart(3);
+    sheet.SelLength(2);
+    sheet.SelText("LA");
+    EXPECT_EQ(sheet.Text(), "Am\rLA la la");
+    EXPECT_EQ(changes, 1);
+
+    tempo.Text("120");
+    tempo.SelStart(1);
+    tempo.SelLength(2);
+    EXPECT_EQ(tempo.SelText(), "20");
+    tempo.SelText("00");
+    EXPECT_EQ(tempo.Text(), "100");
+}
+
+TEST_F(FieldFixture, ColourOfACharacterRange)
+{
+    sheet.TextColor(plat::RGB(0, 0, 0x80));
+    sheet.Text("C G Am F\rla la la la");
+    sheet.SetTextColorRange(2, 3, plat::RGB(255, 0, 0));
+    EXPECT_EQ(sheet.TextColorAt(1), plat::RGB(0, 0, 0x80));
+    EXPECT_EQ(sheet.TextColorAt(2), plat::RGB(255, 0, 0));
+    EXPECT_EQ(sheet.TextColorAt(4), plat::RGB(255, 0, 0));
+    EXPECT_EQ(sheet.TextColorAt(5), plat::RGB(0, 0, 0x80));
+    int changes = 0;
+    sheet.TextChange = [&] { ++changes; };
+    sheet.SetTextColorRange(0, 100, plat::RGB(0, 128, 0)); // past the end: up to the end
+    EXPECT_EQ(sheet.TextColorAt(18), plat::RGB(0, 128, 0));
+    EXPECT_EQ(changes, 0); // colouring is no change of the text
+}
+
+TEST_F(FieldFixture, LineNumbersOfPositions)
+{
+    sheet.Text("first\rsecond\r\rfourth");
+    EXPECT_EQ(sheet.LineCount(), 4);
+    EXPECT_EQ(sheet.LineNumAtCharPos(0), 0);
+    EXPECT_EQ(sheet.LineNumAtCharPos(5), 0); // the line break belongs to its line
+    EXPECT_EQ(sheet.LineNumAtCharPos(6), 1);
+    EXPECT_EQ(sheet.LineNumAtCharPos(13), 2);
+    EXPECT_EQ(sheet.LineNumAtCharPos(14), 3);
+    EXPECT_EQ(sheet.LineNumAtCharPos(999), 3);
+    EXPECT_EQ(sheet.CharPosAtLineNum(1), 6);
+    EXPECT_EQ(sheet.CharPosAtLineNum(3), 14);
+    EXPECT_EQ(tempo.LineNumAtCharPos(2), 0);
+}
+
+TEST_F(FieldFixture, WrappedLinesCount)
+{
+    w.Show();
+    std::string longLine;
+    for (int i = 0; i < 60; ++i)
+        longLine += "word ";
+    sheet.Text(longLine + "\rend");
+    const int lines = sheet.LineCount();
+    EXPECT_GT(lines, 2);
+    EXPECT_EQ(sheet.LineNumAtCharPos(sheet.Length() - 1), lines - 1);
+    EXPECT_EQ(sheet.LineNumAtCharPos(int(longLine.size()) - 1), lines - 2);
+}
+
+TEST_F(FieldFixture, ScrollPositionIsTheFirstVisibleLine)
+{
+    w.Show();
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "line " + std::to_string(i) + "\r";
+    sheet.Text(text);
+    EXPECT_EQ(sheet.ScrollPosition(), 0);
+    sheet.ScrollPosition(20);
+    EXPECT_EQ(sheet.ScrollPosition(), 20);
+    sheet.ScrollPosition(0);
+    EXPECT_EQ(sheet.ScrollPosition(), 0);
+}
+
+TEST_F(FieldFixture, KeyDownGetsTheKeyAndCanSwallowIt)
+{
+    std::vector<std::string> keys;
+    tempo.KeyDown = [&](const std::string& key) {
+        keys.push_back(key);
+        return key == "x"; // handled: not typed
+    };
+    uitest::key(tempo.widget(), Qt::Key_1, "1");
+    uitest::key(tempo.widget(), Qt::Key_X, "x");
+    uitest::key(tempo.widget(), Qt::Key_Up);
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "x", std::string(1, char(30))}));
+    EXPECT_EQ(tempo.Text(), "1");
+}
+
+TEST_F(FieldFixture, FocusEventsAndReadOnly)
+{
+    std::vector<std::string> log;
+    tempo.GotFocus = [&] { log.push_back("tempo got"); };
+    tempo.LostFocus = [&] { log.push_back("tempo lost"); };
+    sheet.GotFocus = [&] { log.push_back("sheet got"); };
+    w.Show();
+    w.widget()->activateWindow();
+    QApplication::processEvents();
+    log.clear(); // showing the window focuses its first field
+    tempo.SetFocus();
+    sheet.SetFocus();
+    EXPECT_EQ(log, (std::vector<std::string>{"tempo got", "tempo lost", "sheet got"}));
+    EXPECT_EQ(w.Focus(), &sheet);
+    sheet.ReadOnly(true);
+    EXPECT_TRUE(sheet.ReadOnly());
+    uitest::key(sheet.widget(), Qt::Key_A, "a");
+    EXPECT_EQ(sheet.Text(), "");
+    tempo.Alignment(3);
+    EXPECT_TRUE(static_cast<QLineEdit*>(tempo.widget())->alignment() & Qt::AlignRight);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FieldFixture, MouseDownOnceForAPressInTheTextArea)
+{
+    w.Show();
+    int downs = 0;
+    sheet.MouseDown = [&](int, int) {
+        ++downs;
+        return false;
+    };
+    QWidget* viewport = static_cast<QTextEdit*>(sheet.widget())->viewport();
+    uitest::press(viewport, {10, 10});
+    uitest::release(viewport, {10, 10});
+    EXPECT_EQ(downs, 1);
+}
+
+} // namespace
