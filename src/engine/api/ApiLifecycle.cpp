@@ -3,6 +3,8 @@
 #include "engine/api/ApiSupport.h"
 #include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
+#include "engine/style/LiveArranger.h"
+#include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 
 using namespace tq;
@@ -34,6 +36,8 @@ TQSEQ_API int32_t ObjectsClose(void)
     playback().closeEngine(); // the player reads the sequences: it stops first
     ports().closeEngine();
     engine().sequences.clear();
+    style::live().reset();
+    style::registry().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();

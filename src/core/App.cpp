@@ -1,0 +1,345 @@
+#include "core/App.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "core/SingleWindow.h"
+
+#include "arranger/SeqArranger.h"
+#include "channel_view/CSeqChannel.h"
+#include "documents/Documents.h"
+#include "event_list/SeqEventList.h"
+#include "fourth_edition/CVorPlay.h"
+#include "fourth_edition/VortelPhone.h"
+#include "instruments/Instruments.h"
+#include "karaoke/SeqKaraoke.h"
+#include "live_view/Live.h"
+#include "multivoice/MultiVoiceDefinition.h"
+#include "piano_roll/SeqRoll.h"
+#include "playback/CSequencerPlay.h"
+#include "playback/EnginePlayer.h"
+#include "remote/Ghost.h"
+#include "sequencer/CKeyChord.h"
+#include "sequencer/CKeyboardPoll.h"
+#include "sequencer/Sequencer.h"
+#include "shell/MenuBar1.h"
+#include "songsheet/CZelPlay.h"
+#include "songsheet/Zel.h"
+#include "staff/SeqStaff.h"
+#include "style_editor/CStyleEditorPlay.h"
+#include "style_editor/StyleEditor.h"
+#include "style_tools/CTemplatePart.h"
+
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+#include "platform/MemoryBlock.h"
+#include "platform/Streams.h"
+
+#include <cstdio>
+
+namespace {
+
+// The engine's log callback: the engine calls it from C, so nothing may escape it.
+void engineLog(int32_t level, const char* text) noexcept
+{
+    try {
+        GlobalStuff::LogLine(level, text);
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", text ? text : "");
+    }
+}
+
+std::string dataFolderPath()
+{
+    return GlobalStuff::fDocuments ? GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath())
+                                   : std::string();
+}
+
+plat::FolderItem itemAt(const std::string& path)
+{
+    auto item = plat::FolderItem::FromPath(path);
+    if (!item)
+        throw zel::NilObjectException("no file at " + path);
+    return *item;
+}
+
+// The edition's names and its Window-menu items.
+void applyEdition(int32_t code)
+{
+    struct Names
+    {
+        const char* product;
+        const char* shortName;
+        const char* cfg;
+        const char* ins;
+    };
+    static const Names names[] = {
+        {"Varnolo v12.2", "vrn", "vrn.cfg", "vrn.ins"},
+        {"Vortelan v1.0", "vortelan", "vor.cfg", "vor.ins"},
+        {"Lumetta v5.3", "lumetta", "lumetta.cfg", nullptr},
+        {"Zelmora v3.1", "zel", "zel.cfg", nullptr},
+    };
+    if (code < 1 || code > 4)
+        return;
+    const Names& n = names[code - 1];
+    GlobalStuff::CfgFileName = n.cfg;
+    if (n.ins)
+        GlobalStuff::InsFileName = n.ins;
+    GlobalStuff::ProductName = n.product;
+    GlobalStuff::ProductNameShort = n.shortName;
+
+    // Visibility per edition; 0 leaves the item as built (shown), 1 shows, -1 hides.
+    struct Row
+    {
+        const char* item;
+        int editions[4];
+    };
+    static const Row rows[] = {
+        {"WindowLive", {0, -1, -1, -1}},        {"WindowStyle", {0, -1, -1, -1}},
+        {"WindowMultiVoices", {0, -1, -1, -1}}, {"WindowSeqArranger", {0, -1, -1, -1}},
+        {"WindowVortelan", {-1, 0, -1, -1}},    {"WindowSeqKaraoke", {0, -1, -1, -1}},
+        {"WindowEditor", {-1, -1, 1, -1}},      {"WindowPlaylist", {-1, -1, 1, -1}},
+        {"WindowZel", {1, -1, -1, 1}},
+    };
+    for (const Row& r : rows) {
+        const int v = r.editions[code - 1];
+        if (v != 0)
+            MenuItemNamed(r.item).Visible(v > 0);
+    }
+}
+
+void showWindow(int32_t code)
+{
+    switch (code) {
+    case 1: Sequencer::instance().Show(); break;
+    case 2: StyleEditor::instance().Show(); break;
+    case 3: MultiVoiceDefinition::instance().Show(); break;
+    case 4: Live::instance().Show(); break;
+    case 5: SeqEventList::instance().Show(); break;
+    case 6: SeqRoll::instance().Show(); break;
+    case 7: SeqStaff::instance().Show(); break;
+    case 8: SeqArranger::instance().Show(); break;
+    case 9: SeqKaraoke::instance().Show(); break;
+    case 10: VortelPhone::instance().Show(); break;
+    case 11: Zel::instance().Show(); break;
+    default: break;
+    }
+}
+
+App* theApp = nullptr;
+
+} // namespace
+
+App::App(int32_t productCode) : productCode_(productCode)
+{
+    theApp = this;
+    MenuBar1();
+}
+
+App::~App()
+{
+    KeyboardPoll.reset();
+    SequencerPlay.reset();
+    StyleEditorPlay.reset();
+    VorPlay.reset();
+    ZelPlay.reset();
+    ZelPlayUnstructured.reset();
+    zel::destroyAllWindows();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+App* App::instance()
+{
+    return theApp;
+}
+
+void App::Event_Open()
+{
+    using namespace GlobalStuff;
+    zel::guard("App.Open", [this] {
+        SaveInfo = std::make_shared<plat::MemoryBlock>(4000);
+        ProductCode = productCode_;
+        bLogDirect = true;
+        StartLog(&engineLog);
+
+        // The user's Documents folder; made when the home folder exists but it does not.
+        fDocuments = plat::SpecialFolder::Documents();
+        if (fDocuments && !fDocuments->Exists()) {
+            auto home = fDocuments->Parent();
+            if (!home || !home->Directory() || !fDocuments->CreateAsFolder())
+                fDocuments.reset();
+        }
+        if (!fDocuments || !fDocuments->Directory()) {
+            plat::MsgBox("There is no User Documents folder");
+            quit();
+            return;
+        }
+
+        applyEdition(ProductCode);
+
+        fDocuments = itemAt(PathWithSeparator(fDocuments->AbsolutePath()) + ProductName + PathSeparator());
+        const std::string data = dataFolderPath();
+
+        fStartFolder = plat::GetFolderItem(ProductName + ".app");
+        if (fStartFolder)
+            fStartFolder = fStartFolder->Child("Contents");
+
+        // First run: the bundle still holds the edition's configuration file.
+        if (fStartFolder) {
+            const auto bundled = plat::FolderItem::FromPath(PathWithSeparator(fStartFolder->AbsolutePath()) + "Files" +
+                                                            PathSeparator() + CfgFileName);
+            if (FileExists(bundled))
+                FirstSessionInstall();
+        }
+        // Without an installation the data folder is made here, so that the log can be written.
+        if (!fDocuments->Exists() && !fDocuments->CreateAsFolder())
+            std::fprintf(stderr, "The data folder %s cannot be made: %s\n", data.c_str(),
+                         fDocuments->LastError().c_str());
+
+        try {
+            LogFile = plat::TextOutputStream::Append(itemAt(data + "log.txt"));
+        } catch (const plat::IOException& e) {
+            std::fprintf(stderr, "The log cannot be opened: %s\n", e.what());
+        }
+
+        ObjectsInit(ProductCode);
+        engineReady_ = true;
+        InitKeyChords();
+        SmfInit(0);
+        SmfInit(99);
+        for (int i = 0; i < 16; ++i)
+            SeqChannel.at(i) = std::make_shared<CSeqChannel>();
+        for (int i = 0; i < 128; ++i)
+            SequencerKeyDown.at(i) = false;
+
+        const plat::FolderItem cfg = itemAt(data + CfgFileName);
+        if (!cfg.Exists()) {
+            plat::MsgBox(cfg.AbsolutePath() + " not found. This software should be installed again.");
+            return;
+        }
+        LoadConfiguration(cfg);
+        configurationLoaded_ = true;
+
+        GetPrefAdvanced(&ctrlDefault1, &ctrlDefault7, &ctrlDefault10, &ctrlDefault91, &ctrlDefault93,
+                        &styleLoudnessCorrection, &styleLoudnessVolume, &styleLoudnessVelocity, &xfChords,
+                        &harmonyPerc, &midiFileType, &midiFileSubType);
+        int32_t scratch[9] = {};
+        GetPrefLiveControl(&scratch[0], &scratch[1], &scratch[2], &scratch[3], &scratch[4], &scratch[5],
+                           &scratch[6], &scratch[7], &LiveUItype, &LiveUIChannel, &LiveUIActivation, &LiveUIbuttons,
+                           &scratch[8]);
+
+        if (ProductCode == 1 || ProductCode == 2)
+            LoadIns(itemAt(data + InsFileName));
+        if (ProductCode == 2) {
+            OpenedMidiLoops = itemAt(data + "midiloops.mid");
+            if (OpenedMidiLoops->Exists())
+                LoadMidiFile(*OpenedMidiLoops, 96);
+            else
+                plat::MsgBox(data + "midiloops.mid not found. This software should be installed again.");
+        }
+
+        switch (ProductCode) {
+        case 2: CurrentWindow = 10; break;
+        case 3: CurrentWindow = 9; break;
+        case 4: CurrentWindow = 11; break;
+        default: break;
+        }
+        if (CurrentWindow == 0)
+            CurrentWindow = 4;
+        GlobalStuff::SetWindow(CurrentWindow);
+        showWindow(CurrentWindow);
+
+        for (int i = 0; i < 16; ++i)
+            TemplatePart.at(i) = std::make_shared<CTemplatePart>();
+
+        KeyboardPoll = std::make_unique<CKeyboardPoll>();
+        KeyboardPoll->Run();
+        SequencerPlay = std::make_unique<CSequencerPlay>();
+        SequencerPlay->Run();
+        StyleEditorPlay = std::make_unique<CStyleEditorPlay>();
+        VorPlay = std::make_unique<CVorPlay>();
+        ZelPlay = std::make_unique<CZelPlay>();
+        ZelPlayUnstructured = std::make_unique<CZelPlayUnstructured>();
+
+        ConvertInit();
+
+        if (bRemoteEnabled)
+            Ghost::instance().RemoteConnectionOpen();
+    });
+    // Without a window this platform shows no menu bar, so nothing could end the program: it ends now
+    // (after a start-up that stopped at the missing configuration or at an error).
+    if (GlobalStuff::windowsOpenCount <= 0 && !GlobalStuff::bClosing)
+        quit();
+}
+
+bool App::Event_CancelClose()
+{
+    using namespace GlobalStuff;
+    bool keepRunning = false;
+    zel::guard("App.CancelClose", [&keepRunning] {
+        if (SmfIsDirty(0) == 1) {
+            const auto answer = plat::MsgBox("Sequence has been changed, do you want to save it?",
+                                             plat::MsgButtons::YesNo, "Sequence changed");
+            // A save that the user cancels keeps the program running: the song is not lost.
+            if (answer == plat::MsgAnswer::Yes && !SaveFileAs(1)) {
+                keepRunning = true;
+                return;
+            }
+        }
+        if (SmfIsDirty(CurrentStyleId + 100) == 1) {
+            const auto answer = plat::MsgBox("Style has been changed, do you want to save it?",
+                                             plat::MsgButtons::YesNo, "Style changed");
+            if (answer == plat::MsgAnswer::Yes && !SaveFileAs(2)) {
+                keepRunning = true;
+                return;
+            }
+        }
+        bClosing = true;
+        plat::DoEvents(1);
+    });
+    return keepRunning;
+}
+
+void App::Event_Close()
+{
+    using namespace GlobalStuff;
+    zel::guard("App.Close", [this] {
+        if (engineReady_) {
+            zel::player::stopPlaying();
+            while (zel::player::isPlaying() == 1)
+                plat::DoEvents(10);
+            plat::DoEvents(10);
+        }
+        const std::string data = dataFolderPath();
+        if (!data.empty() && !CfgFileName.empty())
+            SaveConfiguration(itemAt(data + CfgFileName));
+        VstAsioEnd();
+        // After a start-up that stopped before the configuration the instrument tables were never read:
+        // writing them would replace the stored file with an empty one.
+        if ((ProductCode == 1 || ProductCode == 2) && configurationLoaded_)
+            SaveIns(itemAt(data + InsFileName));
+        if (KeyboardPoll)
+            KeyboardPoll->Kill();
+        if (SequencerPlay) {
+            SequencerPlay->Resume();
+            SequencerPlay->Kill();
+        }
+        if (StyleEditorPlay)
+            StyleEditorPlay->Kill();
+        if (VorPlay)
+            VorPlay->Kill();
+        if (ZelPlay)
+            ZelPlay->Kill();
+        if (engineReady_) {
+            ObjectsClose();
+            engineReady_ = false;
+        }
+    });
+}
+
+bool App::Event_UnhandledException(const std::string& kind, const std::string& message)
+{
+    (void)message;
+    zel::reportError(zel::errorKindOfTypeName(kind), "vrn");
+    return true;
+}

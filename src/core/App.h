@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Application.h"
+
+#include <cstdint>
+#include <memory>
+
+class CKeyboardPoll;
+class CSequencerPlay;
+class CStyleEditorPlay;
+class CVorPlay;
+class CZelPlay;
+class CZelPlayUnstructured;
+
+// The application object: starts the program as one of the four editions, and ends it.
+class App : public plat::Application
+{
+public:
+    // productCode: the edition to start as (the build's edition in the program).
+    explicit App(int32_t productCode);
+    ~App() override;
+
+    // The one application object (nullptr before it is made).
+    static App* instance();
+
+    std::unique_ptr<CKeyboardPoll> KeyboardPoll;
+    std::unique_ptr<CSequencerPlay> SequencerPlay;
+    std::unique_ptr<CStyleEditorPlay> StyleEditorPlay;
+    std::unique_ptr<CVorPlay> VorPlay;
+    std::unique_ptr<CZelPlay> ZelPlay;
+    std::unique_ptr<CZelPlayUnstructured> ZelPlayUnstructured;
+
+    void Event_Open() override;
+    void Event_Close() override;
+    bool Event_CancelClose() override;
+    void Event_EnableMenuItems() override {}
+    bool Event_UnhandledException(const std::string& kind, const std::string& message) override;
+
+    // Whether the start-up read the configuration (it stops before that when the file is missing).
+    bool ConfigurationLoaded() const { return configurationLoaded_; }
+
+private:
+    int32_t productCode_;
+    bool engineReady_ = false;
+    bool configurationLoaded_ = false;
+};

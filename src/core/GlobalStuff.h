@@ -1,0 +1,91 @@
+#pragma once
+
+// The program-wide module: shared state with its defaults and the shared routines of the application core.
+// Other subsystems add their routines to the namespace in their own headers.
+
+#include "platform/Color.h"
+#include "platform/FolderItem.h"
+#include "platform/TextEncoding.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+class Graphics;
+class MemoryBlock;
+class Picture;
+class TextOutputStream;
+class Window;
+} // namespace plat
+
+class CKeyChord;
+class CSeqChannel;
+class CTemplatePart;
+class CBank;
+class CPatch;
+
+namespace GlobalStuff {
+
+// A file or folder reference; std::nullopt is "none".
+using FileRef = std::optional<plat::FolderItem>;
+
+#define ZEL_GLOBAL(name, type, ...) extern type name;
+#include "core/GlobalStuffProperties.inc"
+#undef ZEL_GLOBAL
+
+// Puts every property back to its default (the state before the start-up runs).
+void ResetToDefaults();
+
+// --- Logging and error reporting ---
+void LogLine(int32_t level, const char* text);
+inline void LogLine(int32_t level, const std::string& text) { LogLine(level, text.c_str()); }
+void er(std::exception_ptr error, const std::string& place);
+std::string errString(std::exception_ptr error);
+void DisplayMessageIfAny();
+
+// --- Window registry and view refresh ---
+void SetWindow(int32_t code);
+void DisplaySequencerWindow(plat::Window* window);
+void WindowsOpen(int32_t delta);
+void CorrectBorders(plat::Window* window);
+void LinuxSizes(plat::Window* window);
+void PaintWallPaper(plat::Window* window);
+int32_t GetForegroundWin();
+
+// --- Paths, file names and value texts ---
+std::string PathSeparator();
+std::string PathWithSeparator(const std::string& path);
+std::string FolderPath(const std::string& path);
+std::string CleanFileName(const std::string& path);
+std::string StripFileType(const std::string& name);
+std::string FileExtension(const std::string& name);
+std::string FileNameCorrectedExtension(const std::string& name, const std::string& ext);
+bool FileExists(const FileRef& item);
+bool IsCorrectFolder(const std::string& rootPath, const FileRef& folder);
+std::string PlusMinString(int32_t n);
+std::string DoubleAmpersand(const std::string& text);
+plat::EncodedString GetEventValue1(int32_t seqId, int32_t& eventId);
+std::string CleanValue1(const std::string& text, int32_t status);
+int32_t GetBit(uint8_t value, int32_t bit);
+uint8_t SetBit(uint8_t value, int32_t bit, int32_t state);
+void DrawStringCentered(const std::string& text, plat::Graphics& g, int32_t x, int32_t y, int32_t width);
+void DrawRect(plat::Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h, plat::Color colour);
+void VstAsioStart();
+void VstAsioEnd();
+void VstAsioMenuCaption();
+
+// --- Single-byte text conversion ---
+// Encode declares engine bytes as UTF-8 or Windows ANSI by Unicode; Convert turns a text edited in a field
+// (UTF-8) into the bytes for the engine.
+plat::EncodedString Encode(const std::string& bytes);
+void ConvertInit();
+std::string Convert(const std::string& text);
+
+// --- Spin-wheel value stepping ---
+void SpinWheelSetValue();
+
+} // namespace GlobalStuff

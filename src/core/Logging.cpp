@@ -1,0 +1,227 @@
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "karaoke/SeqKaraoke.h"
+
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+#include "platform/Streams.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+#include <cstdio>
+#include <mutex>
+#include <regex>
+#include <typeinfo>
+
+namespace {
+
+// Lines may come from any thread (the engine's own threads included); the file is written under this lock.
+std::mutex& logMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+bool onUiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// Runs f on the UI thread: at once when called there, else queued to the event loop.
+void onUi(std::function<void()> f)
+{
+    if (onUiThread())
+        f();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+
+std::string timeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+std::optional<plat::FolderItem> logFileItem()
+{
+    if (!GlobalStuff::fDocuments)
+        return std::nullopt;
+    return plat::FolderItem::FromPath(GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()) +
+                                      "log.txt");
+}
+
+void toStderr(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace
+
+namespace GlobalStuff {
+
+void LogLine(int32_t level, const char* text)
+{
+    const std::string line = timeStamp() + " " + (text ? text : "");
+    if (level == 0) {
+        onUi([line] { plat::MsgBox(line); });
+        return;
+    }
+    if (level >= 3)
+        return;
+    std::lock_guard<std::mutex> lock(logMutex());
+    try {
+        if (!LogFile && bLogDirect) {
+            // The last reopening failed: try again, the folder may be back.
+            if (auto item = logFileItem())
+                LogFile = plat::TextOutputStream::Append(*item);
+        }
+        if (!LogFile) {
+            toStderr(line);
+            return;
+        }
+        LogFile->WriteLine(line);
+        if (bLogDirect) {
+            LogFile->Close();
+            LogFile.reset();
+            if (auto item = logFileItem())
+                LogFile = plat::TextOutputStream::Append(*item);
+        } else {
+            LogFile->Flush();
+        }
+    } catch (...) {
+        // Every caller expects the routine to return normally: the line goes to stderr instead.
+        LogFile.reset();
+        toStderr(line);
+    }
+}
+
+std::string errString(std::exception_ptr error)
+{
+    return zel::errorKindText(zel::errorKindOf(error));
+}
+
+void er(std::exception_ptr error, const std::string& place)
+{
+    zel::reportError(zel::errorKindOf(error), place);
+}
+
+void DisplayMessageIfAny()
+{
+    zel::guard("Global.DisplayMessageIfAny", [] {
+        char buffer[512] = {};
+        GetTqSeqMessage(buffer);
+        buffer[sizeof buffer - 1] = 0;
+        const std::string message(buffer);
+        if (!message.empty()) {
+            SeqKaraoke* karaoke = SeqKaraoke::existing();
+            if (karaoke && plat::Window::front() == karaoke && karaoke->bFullscreen)
+                plat::SetMouseCursor(plat::AppCursor::Arrow);
+            plat::MsgBox(message);
+        }
+        SetBlockMidiIn(0);
+    });
+}
+
+} // namespace GlobalStuff
+
+namespace zel {
+
+ErrorKind errorKindOf(std::exception_ptr error)
+{
+    if (!error)
+        return ErrorKind::Other;
+    try {
+        std::rethrow_exception(error);
+    } catch (const RuntimeError& e) {
+        return e.kind();
+    } catch (const std::out_of_range&) {
+        return ErrorKind::OutOfBounds;
+    } catch (const std::bad_alloc&) {
+        return ErrorKind::OutOfMemory;
+    } catch (const std::bad_cast&) {
+        return ErrorKind::IllegalCast;
+    } catch (const std::regex_error&) {
+        return ErrorKind::RegEx;
+    } catch (...) {
+        return ErrorKind::Other;
+    }
+}
+
+ErrorKind errorKindOfTypeName(const std::string& typeName)
+{
+    static const std::pair<const char*, ErrorKind> table[] = {
+        {"zel::NilObjectException", ErrorKind::NilObject},
+        {"zel::OutOfBoundsException", ErrorKind::OutOfBounds},
+        {"zel::IllegalCastException", ErrorKind::IllegalCast},
+        {"zel::TypeMismatchException", ErrorKind::TypeMismatch},
+        {"zel::KeyNotFoundException", ErrorKind::KeyNotFound},
+        {"zel::RegExSearchPatternException", ErrorKind::RegExSearchPattern},
+        {"std::out_of_range", ErrorKind::OutOfBounds},
+        {"std::bad_alloc", ErrorKind::OutOfMemory},
+        {"std::bad_array_new_length", ErrorKind::OutOfMemory},
+        {"std::bad_cast", ErrorKind::IllegalCast},
+        {"std::bad_any_cast", ErrorKind::IllegalCast},
+        {"std::bad_variant_access", ErrorKind::IllegalCast},
+        {"std::regex_error", ErrorKind::RegEx},
+    };
+    for (const auto& [name, kind] : table)
+        if (typeName == name)
+            return kind;
+    return ErrorKind::Other;
+}
+
+std::string errorKindText(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::End: return "End";
+    case ErrorKind::FunctionNotFound: return "FunctionNotFound";
+    case ErrorKind::IllegalCast: return "IllegalCast";
+    case ErrorKind::InvalidParent: return "InvalidParent";
+    case ErrorKind::KeyChain: return "KeyChain";
+    case ErrorKind::KeyNotFound: return "KeyNotFound";
+    case ErrorKind::NilObject: return "NilObject";
+    case ErrorKind::OLE: return "OLE";
+    case ErrorKind::OutOfBounds: return "OutOfBounds";
+    case ErrorKind::OutOfMemory: return "OutOfMemory";
+    case ErrorKind::RegEx: return "RegEx";
+    case ErrorKind::RegExSearchPattern: return "RegExSearchPattern";
+    case ErrorKind::ShellNotRunning: return "ShellNotRunning";
+    case ErrorKind::SOAP: return "SOAP";
+    case ErrorKind::StackOverFlow: return "StackOverFlow";
+    case ErrorKind::ThreadEnd: return "ThreadEnd";
+    case ErrorKind::TypeMismatch: return "TypeMismatch";
+    case ErrorKind::XMLDOM: return "XMLDOM";
+    case ErrorKind::XML: return "XML";
+    case ErrorKind::XMLReader: return "XMLReader";
+    case ErrorKind::Other: break;
+    }
+    return "";
+}
+
+void reportError(ErrorKind kind, const std::string& place)
+{
+    GlobalStuff::LogLine(1, "vrn.exe error in " + place + ": " + errorKindText(kind));
+    onUi([] { plat::SetMouseCursor(plat::AppCursor::Arrow); });
+}
+
+bool guard(const std::string& place, const std::function<void()>& f)
+{
+    std::exception_ptr error;
+    try {
+        f();
+        return true;
+    } catch (const plat::ThreadKilled&) {
+        throw;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    GlobalStuff::er(error, place);
+    return false;
+}
+
+} // namespace zel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/CSpinWheelThread.h"
+#include "platform/Canvas.h"
+
+#include <memory>
+
+// The up/down spinner beside a numeric field. A press records the direction in GlobalStuff::SpinWheelDelta
+// and runs the repeat thread, which steps the focused field of the front window (GlobalStuff::SpinWheelSetValue).
+class SpinWheel : public plat::Canvas
+{
+public:
+    SpinWheel(plat::Window* window, std::string name);
+    ~SpinWheel() override;
+
+    std::unique_ptr<CSpinWheelThread> SpinWheelThread;
+
+    void Event_Paint(plat::Graphics& g) override;
+    void Event_Open() override;
+    void Event_MouseMove(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+    bool Event_MouseDown(int x, int y) override;
+    void Event_MouseExit() override;
+    void Event_Close() override;
+    virtual void SpinValue();
+
+    // Whether a point lies in the lower half (the exact middle belongs to the upper half).
+    bool InLowerHalf(int y) const;
+    // The direction of the press that started the running repeat (+1 or -1).
+    static int PressDelta();
+};

@@ -1,0 +1,80 @@
+#include "event_list/SeqEventList.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "shell/MenuBar1.h"
+#include "engine/tqseq.h"
+#include "platform/Application.h"
+
+#include <cstring>
+
+SeqEventList::SeqEventList()
+    : txtEdit(this, "txtEdit"), SpinWheel(this, "SpinWheel"), PopupButton(this, "PopupButton"),
+      EventListScrollBar(this, "EventListScrollBar"), EventList(this, "EventList")
+{
+    Name = "SeqEventList";
+    Title("Sequencer Eventlist View - Untitled");
+    MenuBar(&MenuBar1());
+    SpinWheel.Visible(false);
+    SpinWheel.AcceptFocus(false);
+    PopupButton.SetBounds(0, 0, 22, 22);
+    PopupButton.Caption("...");
+    PopupButton.Visible(false);
+}
+
+void SeqEventList::EventValueScroll(int32_t delta)
+{
+    zel::guard("SeqEventList.EventValueScroll", [&] {
+        const std::string text = txtEdit.Text();
+        int32_t part = 0;
+        if (EditColumn == 1 || EditColumn == 5) {
+            const int caret = txtEdit.SelStart();
+            const auto first = text.find(':');
+            const auto second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
+            if (first == std::string::npos || std::size_t(caret) <= first)
+                part = 1;
+            else if (second == std::string::npos || std::size_t(caret) <= second)
+                part = 2;
+            else
+                part = 3;
+        }
+        char buffer[512] = {};
+        std::strncpy(buffer, text.c_str(), sizeof buffer - 1);
+        SmfEventValueScroll(GlobalStuff::CurrentSeqId, CursorEventId, EditColumn, part, delta, buffer);
+        buffer[sizeof buffer - 1] = 0;
+        txtEdit.Text(buffer);
+        plat::DoEvents(-1);
+    });
+}
+
+void SeqEventList::Event_Open()
+{
+    GlobalStuff::OpenWindowEventList = true;
+    GlobalStuff::WindowsOpen(1);
+    SetBounds(GlobalStuff::seqEventListLeft, GlobalStuff::seqEventListTop, GlobalStuff::seqEventListWidth,
+              GlobalStuff::seqEventListHeight);
+    GlobalStuff::CorrectBorders(this);
+    EventListEditField = &txtEdit;
+    EventListSpinWheel = &SpinWheel;
+    EventListPopupButton = &PopupButton;
+    EventListScroll = &EventListScrollBar;
+}
+
+void SeqEventList::Event_Close()
+{
+    GlobalStuff::OpenWindowEventList = false;
+    GlobalStuff::WindowsOpen(-1);
+    EventListSpinWheel = nullptr;
+}
+
+void SeqEventList::Event_Activate()
+{
+    GlobalStuff::SetWindow(5);
+    GlobalStuff::DisplaySequencerWindow(this);
+}
+
+void SeqEventList::Event_Paint(plat::Graphics& g)
+{
+    (void)g;
+    GlobalStuff::PaintWallPaper(this);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/CWindowWithItems.h"
+#include "core/NoActionControls.h"
+#include "core/SingleWindow.h"
+#include "core/SpinWheel.h"
+#include "event_list/EventList.h"
+
+// The event list window (window code 5): the parts that the application core uses.
+class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventList>
+{
+public:
+    SeqEventList();
+
+    CEditField txtEdit;
+    ::SpinWheel SpinWheel;
+    PopUpButton PopupButton;
+    CScrollBar EventListScrollBar;
+    ::EventList EventList;
+
+    // Steps the value being edited in txtEdit by delta (+1, -1 or 0) through the engine.
+    void EventValueScroll(int32_t delta);
+    // The event at the grid's cursor and the column being edited (1 time, 2 channel, 3 first value,
+    // 4 second value, 5 length, 0 other); the cell editor sets them.
+    int32_t CursorEventId = 0;
+    int32_t EditColumn = 0;
+
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Activate() override;
+    void Event_Paint(plat::Graphics& g) override;
+};

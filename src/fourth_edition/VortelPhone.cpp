@@ -1,0 +1,25 @@
+#include "fourth_edition/VortelPhone.h"
+
+#include "core/GlobalStuff.h"
+#include "shell/MenuBar1.h"
+
+VortelPhone::VortelPhone()
+{
+    Title("Vortelan");
+    MenuBar(&MenuBar1());
+}
+
+void VortelPhone::Event_Open()
+{
+    GlobalStuff::WindowsOpen(1);
+}
+
+void VortelPhone::Event_Close()
+{
+    GlobalStuff::WindowsOpen(-1);
+}
+
+void VortelPhone::Event_Activate()
+{
+    GlobalStuff::SetWindow(10);
+}

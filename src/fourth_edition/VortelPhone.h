@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/SingleWindow.h"
+
+#include "platform/Window.h"
+
+// The loop and arrangement window of edition 2 (window code 10); its rows and loops arrive with that edition.
+class VortelPhone : public plat::Window, public zel::SingleWindow<VortelPhone>
+{
+public:
+    VortelPhone();
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Activate() override;
+};

@@ -1,0 +1,61 @@
+#include "karaoke/SeqKaraoke.h"
+
+#include "core/GlobalStuff.h"
+#include "shell/MenuBar1.h"
+#include "platform/System.h"
+
+SeqKaraoke::SeqKaraoke()
+    : CanvasEditor(this, "CanvasEditor"), Editor(this, "Editor", true), ListFiles(this, "ListFiles"),
+      PlayList(this, "PlayList"), CanvasPlayList(this, "CanvasPlayList"), Karaoke(this, "Karaoke"),
+      YScrollBar(this, "YScrollBar"), txtFrom(this, "txtFrom"), SpinWheel1(this, "SpinWheel1")
+{
+    Name = "SeqKaraoke";
+    Title("Sequencer Karaoke View - Untitled");
+    MenuBar(&MenuBar1());
+    SpinWheel1.Visible(false);
+    SpinWheel1.AcceptFocus(false);
+}
+
+void SeqKaraoke::Fullscreen(bool on)
+{
+    if (on) {
+        FullScreen(true);
+        bFullscreen = true;
+        plat::SetMouseCursor(plat::AppCursor::Invisible);
+        return;
+    }
+    FullScreen(false);
+    plat::SetMouseCursor(plat::AppCursor::Arrow);
+    Height(GlobalStuff::SeqKaraokeHeight);
+    Width(GlobalStuff::SeqKaraokeWidth);
+    if (bPlayList) {
+        ListFiles.Visible(true);
+        PlayList.Visible(true);
+        CanvasPlayList.Visible(true);
+    } else {
+        CanvasEditor.Visible(true);
+        Editor.Visible(true);
+    }
+    bFullscreen = false;
+}
+
+void SeqKaraoke::Event_Open()
+{
+    GlobalStuff::OpenWindowKaraoke = true;
+    GlobalStuff::WindowsOpen(1);
+    SetBounds(GlobalStuff::SeqKaraokeLeft, GlobalStuff::SeqKaraokeTop, GlobalStuff::SeqKaraokeWidth,
+              GlobalStuff::SeqKaraokeHeight);
+    GlobalStuff::CorrectBorders(this);
+}
+
+void SeqKaraoke::Event_Close()
+{
+    GlobalStuff::OpenWindowKaraoke = false;
+    GlobalStuff::WindowsOpen(-1);
+}
+
+void SeqKaraoke::Event_Activate()
+{
+    GlobalStuff::SetWindow(9);
+    GlobalStuff::DisplaySequencerWindow(this);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/CWindowWithItems.h"
+#include "core/NoActionControls.h"
+#include "core/SingleWindow.h"
+#include "core/SpinWheel.h"
+#include "karaoke/Karaoke.h"
+
+#include "platform/Canvas.h"
+#include "platform/EditField.h"
+
+// The karaoke player window (window code 9): the parts that the application core uses.
+class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
+{
+public:
+    SeqKaraoke();
+
+    bool bPlayList = false;
+    bool bFullscreen = false;
+
+    plat::Canvas CanvasEditor;
+    CEditField Editor;
+    CListBox ListFiles;
+    CListBox PlayList;
+    plat::Canvas CanvasPlayList;
+    ::Karaoke Karaoke;
+    CScrollBar YScrollBar;
+    plat::EditField txtFrom;
+    SpinWheel SpinWheel1;
+
+    void Fullscreen(bool on);
+
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Activate() override;
+};

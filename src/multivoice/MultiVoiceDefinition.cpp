@@ -1,0 +1,29 @@
+#include "multivoice/MultiVoiceDefinition.h"
+
+#include "core/GlobalStuff.h"
+#include "shell/MenuBar1.h"
+
+MultiVoiceDefinition::MultiVoiceDefinition()
+{
+    Name = "MultiVoiceDefinition";
+    Title("Multivoices");
+    MenuBar(&MenuBar1());
+}
+
+void MultiVoiceDefinition::Event_Open()
+{
+    GlobalStuff::WindowsOpen(1);
+    SetBounds(GlobalStuff::MultivoiceDefinitionLeft, GlobalStuff::MultivoiceDefinitionTop,
+              GlobalStuff::MultivoiceDefinitionWidth, GlobalStuff::MultivoiceDefinitionHeight);
+    GlobalStuff::CorrectBorders(this);
+}
+
+void MultiVoiceDefinition::Event_Close()
+{
+    GlobalStuff::WindowsOpen(-1);
+}
+
+void MultiVoiceDefinition::Event_Activate()
+{
+    GlobalStuff::SetWindow(3);
+}

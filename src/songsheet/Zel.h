@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/CWindowWithItems.h"
+#include "core/NoActionControls.h"
+#include "core/SingleWindow.h"
+
+#include "platform/EditField.h"
+#include "platform/PushButton.h"
+
+// The chord-sheet song player (window code 11): the parts that the application core uses. The song sheet,
+// its compilation and its playback arrive with the song player.
+class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
+{
+public:
+    Zel();
+
+    plat::PushButton btnPlay;
+    plat::EditField txtTempo;
+
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Activate() override;
+    void Event_Deactivate() override;
+    void Event_Paint(plat::Graphics& g) override;
+};

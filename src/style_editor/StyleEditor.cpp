@@ -1,0 +1,42 @@
+#include "style_editor/StyleEditor.h"
+
+#include "core/GlobalStuff.h"
+#include "shell/MenuBar1.h"
+
+StyleEditor::StyleEditor()
+    : txtEdit1(this, "txtEdit1"), PopupButton(this, "PopupButton"), EventListScrollBar(this, "EventListScrollBar"),
+      EventList(this, "EventList")
+{
+    Name = "StyleEditor";
+    Title("Style Editor - Untitled");
+    MenuBar(&MenuBar1());
+    PopupButton.SetBounds(0, 0, 22, 22);
+    PopupButton.Caption("...");
+    PopupButton.Visible(false);
+}
+
+void StyleEditor::Event_Open()
+{
+    GlobalStuff::WindowsOpen(1);
+    GlobalStuff::CorrectBorders(this);
+    EventListEditField = &txtEdit1;
+    EventListPopupButton = &PopupButton;
+    EventListScroll = &EventListScrollBar;
+}
+
+void StyleEditor::Event_Close()
+{
+    GlobalStuff::WindowsOpen(-1);
+    EventListSpinWheel = nullptr;
+}
+
+void StyleEditor::Event_Activate()
+{
+    GlobalStuff::SetWindow(2);
+}
+
+void StyleEditor::Event_Paint(plat::Graphics& g)
+{
+    (void)g;
+    GlobalStuff::PaintWallPaper(this);
+}

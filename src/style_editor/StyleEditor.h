@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/CWindowWithItems.h"
+#include "core/NoActionControls.h"
+#include "core/SingleWindow.h"
+#include "event_list/EventList.h"
+
+// The style editor (window code 2): the parts that the application core uses.
+class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEditor>
+{
+public:
+    StyleEditor();
+
+    CEditField txtEdit1;
+    PopUpButton PopupButton;
+    CScrollBar EventListScrollBar;
+    ::EventList EventList;
+
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Activate() override;
+    void Event_Paint(plat::Graphics& g) override;
+};

@@ -1,0 +1,405 @@
+#include "core_test_support.h"
+
+#include "core/App.h"
+#include "fourth_edition/VortelPhone.h"
+#include "karaoke/SeqKaraoke.h"
+#include "live_view/Live.h"
+#include "playback/CSequencerPlay.h"
+#include "sequencer/CKeyboardPoll.h"
+#include "sequencer/CKeyChord.h"
+#include "sequencer/Sequencer.h"
+#include "shell/MenuBar1.h"
+#include "songsheet/CZelPlay.h"
+#include "songsheet/Zel.h"
+#include "style_editor/CStyleEditorPlay.h"
+#include "fourth_edition/CVorPlay.h"
+
+#include "platform/MemoryBlock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+using coretest::CoreTest;
+using coretest::lines;
+using coretest::readFile;
+
+namespace {
+
+struct Edition
+{
+    int code;
+    const char* product;
+    const char* shortName;
+    const char* cfg;
+    const char* ins;
+};
+
+const Edition editions[] = {
+    {1, "Varnolo v12.2", "vrn", "vrn.cfg", "vrn.ins"},
+    {2, "Vortelan v1.0", "vortelan", "vor.cfg", "vor.ins"},
+    {3, "Lumetta v5.3", "lumetta", "lumetta.cfg", ""},
+    {4, "Zelmora v3.1", "zel", "zel.cfg", ""},
+};
+
+plat::Window* windowOfCode(int code)
+{
+    switch (code) {
+    case 1: return Sequencer::existing();
+    case 4: return Live::existing();
+    case 9: return SeqKaraoke::existing();
+    case 10: return VortelPhone::existing();
+    case 11: return Zel::existing();
+    default: return nullptr;
+    }
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), qint64(bytes.size()));
+}
+
+} // namespace
+
+class AppTest : public CoreTest
+{
+protected:
+    // The data folder of an edition with its configuration file (and, for edition 2, the loops file).
+    std::string install(const Edition& e)
+    {
+        const std::string data = homePath_ + "/Documents/" + e.product + "/";
+        QDir().mkpath(QString::fromStdString(data));
+        writeFile(data + e.cfg, "");
+        if (e.code == 2)
+            writeFile(data + "midiloops.mid", "");
+        return data;
+    }
+
+    // Ends what a start-up left running, the way the program's end does.
+    void finish(App& app)
+    {
+        app.KeyboardPoll.reset();
+        app.SequencerPlay.reset();
+    }
+};
+
+TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
+{
+    for (const Edition& e : editions) {
+        SCOPED_TRACE(e.product);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        const std::string data = install(e);
+        GlobalStuff::CurrentWindow = 7; // what a stored configuration may hold; editions 2 to 4 ignore it
+        App app(e.code);
+        app.Event_Open();
+
+        EXPECT_EQ(GlobalStuff::ProductCode, e.code);
+        EXPECT_EQ(GlobalStuff::ProductName, e.product);
+        EXPECT_EQ(GlobalStuff::ProductNameShort, e.shortName);
+        EXPECT_EQ(GlobalStuff::CfgFileName, e.cfg);
+        EXPECT_EQ(GlobalStuff::InsFileName, e.ins);
+        ASSERT_TRUE(GlobalStuff::fDocuments.has_value());
+        EXPECT_EQ(GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()), data);
+        const int expected = e.code == 1 ? 7 : e.code == 2 ? 10 : e.code == 3 ? 9 : 11;
+        EXPECT_EQ(GlobalStuff::CurrentWindow, expected);
+        if (e.code != 1) {
+            plat::Window* w = windowOfCode(expected);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->Visible());
+        }
+        EXPECT_TRUE(app.ConfigurationLoaded());
+        EXPECT_TRUE(plat::DialogScript::shown().empty());
+        finish(app);
+    }
+}
+
+TEST_F(AppTest, WindowMenuItemsPerEdition)
+{
+    const char* items[] = {"WindowLive",      "WindowStyle",      "WindowMultiVoices", "WindowSeqArranger",
+                           "WindowVortelan",  "WindowSeqKaraoke", "WindowEditor",      "WindowPlaylist",
+                           "WindowZel"};
+    const bool shown[4][9] = {
+        {true, true, true, true, false, true, false, false, true},
+        {false, false, false, false, true, false, false, false, false},
+        {false, false, false, false, false, false, true, true, false},
+        {false, false, false, false, false, false, false, false, true},
+    };
+    for (const Edition& e : editions) {
+        SCOPED_TRACE(e.product);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows(); // the menu bar too: each start builds it afresh
+        install(e);
+        GlobalStuff::CurrentWindow = 1;
+        App app(e.code);
+        app.Event_Open();
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(MenuItemNamed(items[i]).Visible(), shown[e.code - 1][i]) << items[i];
+        finish(app);
+    }
+}
+
+TEST_F(AppTest, EditionOneOpensTheStoredWindowAndLiveForZero)
+{
+    install(editions[0]);
+    {
+        GlobalStuff::CurrentWindow = 0;
+        App app(1);
+        app.Event_Open();
+        EXPECT_EQ(GlobalStuff::CurrentWindow, 4);
+        ASSERT_NE(Live::existing(), nullptr);
+        EXPECT_TRUE(Live::existing()->Visible());
+        finish(app);
+    }
+    zel::destroyAllWindows();
+    GlobalStuff::ResetToDefaults();
+    {
+        GlobalStuff::CurrentWindow = 1;
+        App app(1);
+        app.Event_Open();
+        EXPECT_EQ(GlobalStuff::CurrentWindow, 1);
+        ASSERT_NE(Sequencer::existing(), nullptr);
+        EXPECT_EQ(Live::existing(), nullptr);
+        finish(app);
+    }
+}
+
+TEST_F(AppTest, StartUpMakesTheRecordsThreadsAndTable)
+{
+    install(editions[3]);
+    GlobalStuff::SequencerKeyDown[5] = true;
+    App app(4);
+    app.Event_Open();
+    ASSERT_NE(GlobalStuff::SaveInfo, nullptr);
+    EXPECT_EQ(GlobalStuff::SaveInfo->Size(), 4000u);
+    EXPECT_TRUE(GlobalStuff::bLogDirect);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NE(GlobalStuff::SeqChannel[i], nullptr);
+        EXPECT_NE(GlobalStuff::TemplatePart[i], nullptr);
+    }
+    EXPECT_EQ(GlobalStuff::SeqChannel[16], nullptr);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_FALSE(GlobalStuff::SequencerKeyDown[i]);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(GlobalStuff::KeyChord[i], nullptr);
+    ASSERT_NE(app.KeyboardPoll, nullptr);
+    ASSERT_NE(app.SequencerPlay, nullptr);
+    EXPECT_NE(app.StyleEditorPlay, nullptr);
+    EXPECT_NE(app.VorPlay, nullptr);
+    EXPECT_NE(app.ZelPlay, nullptr);
+    EXPECT_NE(app.ZelPlayUnstructured, nullptr);
+    EXPECT_EQ(app.StyleEditorPlay->State(), plat::Thread::NotRunning);
+    plat::DoEvents(20);
+    EXPECT_NE(app.KeyboardPoll->State(), plat::Thread::NotRunning);
+    EXPECT_EQ(app.SequencerPlay->State(), plat::Thread::Suspended) << "it waits for a play command";
+    EXPECT_EQ(GlobalStuff::ConvertTable[0], "\xE2\x82\xAC");
+    EXPECT_TRUE(GlobalStuff::InsFileName.empty());
+    finish(app);
+}
+
+TEST_F(AppTest, MissingConfigurationGivesOneMessageAndNoWindow)
+{
+    plat::DialogScript::expectMessage("OK");
+    App app(4);
+    app.Event_Open();
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              homePath_ + "/Documents/Zelmora v3.1/zel.cfg not found. This software should be installed again.");
+    EXPECT_EQ(GlobalStuff::windowsOpenCount, 0);
+    EXPECT_EQ(Zel::existing(), nullptr);
+    EXPECT_EQ(app.KeyboardPoll, nullptr);
+    EXPECT_EQ(app.SequencerPlay, nullptr);
+    EXPECT_FALSE(app.ConfigurationLoaded());
+    // With no window the program ends: the close ran.
+    EXPECT_TRUE(GlobalStuff::bClosing);
+    // The data folder was made so that the log could be written.
+    const std::string log = readFile(homePath_ + "/Documents/Zelmora v3.1/log.txt");
+    EXPECT_NE(log.find("engine ready for edition 4"), std::string::npos);
+}
+
+TEST_F(AppTest, AStartThatStoppedAtTheConfigurationWritesNoInstrumentFile)
+{
+    const std::string data = homePath_ + "/Documents/Varnolo v12.2/";
+    QDir().mkpath(QString::fromStdString(data));
+    writeFile(data + "vrn.ins", "[Patch Names]\nstored\n");
+    plat::DialogScript::expectMessage("OK");
+    {
+        App app(1);
+        app.Event_Open();
+    }
+    EXPECT_EQ(readFile(data + "vrn.ins"), "[Patch Names]\nstored\n");
+    const std::string log = readFile(data + "log.txt");
+    EXPECT_EQ(log.find("Global.SaveIns"), std::string::npos);
+    EXPECT_NE(log.find("Global.SaveConfiguration"), std::string::npos) << "the configuration is written at every quit";
+}
+
+TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
+{
+    const std::string data = homePath_ + "/Documents/Vortelan v1.0/";
+    QDir().mkpath(QString::fromStdString(data));
+    writeFile(data + "vor.cfg", "");
+    plat::DialogScript::expectMessage("OK");
+    App app(2);
+    app.Event_Open();
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, data + "midiloops.mid not found. This software should be installed again.");
+    EXPECT_NE(VortelPhone::existing(), nullptr);
+    finish(app);
+}
+
+TEST_F(AppTest, NoDocumentsFolderWithoutAHomeEndsTheProgram)
+{
+    qputenv("HOME", QByteArray((homePath_ + "/gone").c_str()));
+    plat::DialogScript::expectMessage("OK");
+    App app(4);
+    app.Event_Open();
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "There is no User Documents folder");
+    EXPECT_EQ(GlobalStuff::windowsOpenCount, 0);
+    EXPECT_FALSE(QDir(QString::fromStdString(homePath_ + "/gone")).exists());
+}
+
+TEST_F(AppTest, AMissingDocumentsFolderIsMadeInTheHome)
+{
+    QDir(QString::fromStdString(homePath_ + "/Documents")).removeRecursively();
+    plat::DialogScript::expectMessage("OK"); // the configuration is still missing
+    App app(4);
+    app.Event_Open();
+    EXPECT_TRUE(QDir(QString::fromStdString(homePath_ + "/Documents/Zelmora v3.1")).exists());
+}
+
+TEST_F(AppTest, ASecondStartAppendsToTheLog)
+{
+    const std::string data = install(editions[3]);
+    {
+        App app(4);
+        app.Event_Open();
+        GlobalStuff::LogLine(1, "first run");
+        finish(app);
+    }
+    zel::destroyAllWindows();
+    GlobalStuff::ResetToDefaults();
+    {
+        App app(4);
+        app.Event_Open();
+        GlobalStuff::LogLine(1, "second run");
+        finish(app);
+    }
+    const std::string log = readFile(data + "log.txt");
+    const auto first = log.find("first run");
+    const auto second = log.find("second run");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+}
+
+TEST_F(AppTest, QuittingWithNothingChangedAsksNothing)
+{
+    install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    EXPECT_FALSE(app.Event_CancelClose());
+    EXPECT_TRUE(GlobalStuff::bClosing);
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    finish(app);
+}
+
+TEST_F(AppTest, QuittingAsksForTheSongFirstThenTheStyle)
+{
+    install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    SmfSetDirty(0);
+    SmfInit(100);
+    SmfSetDirty(100);
+    plat::DialogScript::expectMessage("No");
+    plat::DialogScript::expectMessage("No");
+    EXPECT_FALSE(app.Event_CancelClose());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Sequence has been changed, do you want to save it?");
+    EXPECT_EQ(shown[0].title, "Sequence changed");
+    EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(shown[1].text, "Style has been changed, do you want to save it?");
+    EXPECT_EQ(shown[1].title, "Style changed");
+    EXPECT_TRUE(GlobalStuff::bClosing);
+    finish(app);
+}
+
+TEST_F(AppTest, ASaveThatDoesNotHappenKeepsTheProgramRunning)
+{
+    install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    SmfSetDirty(0);
+    plat::DialogScript::expectMessage("Yes");
+    EXPECT_TRUE(app.Event_CancelClose()) << "the song is not lost";
+    EXPECT_FALSE(GlobalStuff::bClosing);
+    EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+    finish(app);
+}
+
+TEST_F(AppTest, CloseEndsTheThreadsAndTheEngine)
+{
+    const std::string data = install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    plat::DoEvents(20);
+    ASSERT_FALSE(app.Event_CancelClose());
+    app.Event_Close();
+    plat::DoEvents(20);
+    EXPECT_EQ(app.KeyboardPoll->State(), plat::Thread::NotRunning);
+    EXPECT_EQ(app.SequencerPlay->State(), plat::Thread::NotRunning);
+    EXPECT_EQ(app.ZelPlay->State(), plat::Thread::NotRunning);
+    const std::string log = readFile(data + "log.txt");
+    EXPECT_NE(log.find("Global.SaveConfiguration"), std::string::npos);
+    EXPECT_EQ(log.find("vrn.exe error"), std::string::npos) << log;
+}
+
+TEST_F(AppTest, AnUncaughtErrorIsLoggedUnderVrnAndTheProgramGoesOn)
+{
+    const std::string data = install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    plat::Application::runGuarded([] { throw std::out_of_range("index 9"); });
+    EXPECT_TRUE(app.Event_UnhandledException("zel::NilObjectException", "x"));
+    const auto l = lines(readFile(data + "log.txt"));
+    int found = 0;
+    for (const auto& line : l) {
+        if (line.find("vrn.exe error in vrn: OutOfBounds") != std::string::npos)
+            ++found;
+        if (line.find("vrn.exe error in vrn: NilObject") != std::string::npos)
+            ++found;
+    }
+    EXPECT_EQ(found, 2);
+    finish(app);
+}
+
+TEST_F(AppTest, TheFirstRunInstallationIsCalledBeforeTheLogOpensWhileTheBundleHoldsTheConfiguration)
+{
+    const Edition& e = editions[2];
+    const std::string data = install(e);
+    const QString bundle = QCoreApplication::applicationDirPath() + "/Lumetta v5.3.app";
+    QDir(bundle).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/Files"));
+    writeFile((bundle + "/Contents/Files/lumetta.cfg").toStdString(), "");
+    {
+        App app(3);
+        app.Event_Open();
+        ASSERT_TRUE(GlobalStuff::fStartFolder.has_value());
+        EXPECT_EQ(GlobalStuff::fStartFolder->AbsolutePath(), (bundle + "/Contents").toStdString());
+        finish(app);
+    }
+    QDir(bundle).removeRecursively();
+    const std::string log = readFile(data + "log.txt");
+    const auto install = log.find("Global.FirstSessionInstall");
+    const auto engine = log.find("engine ready for edition 3");
+    ASSERT_NE(install, std::string::npos);
+    ASSERT_NE(engine, std::string::npos);
+    EXPECT_LT(install, engine);
+}

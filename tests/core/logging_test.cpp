@@ -1,0 +1,220 @@
+#include "core_test_support.h"
+
+#include "core/Errors.h"
+#include "platform/System.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <regex>
+#include <thread>
+
+using coretest::CoreTest;
+using coretest::lines;
+using coretest::readFile;
+
+namespace {
+
+// "<date> <time> <text>": the text after the time stamp.
+std::string textOf(const std::string& line)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} "));
+    const QString q = QString::fromStdString(line);
+    const auto m = stamp.match(q);
+    if (!m.hasMatch())
+        return "<no time stamp: " + line + ">";
+    return line.substr(std::size_t(m.capturedLength()));
+}
+
+template <class E>
+std::exception_ptr errorOf(E e)
+{
+    return std::make_exception_ptr(e);
+}
+
+} // namespace
+
+using LoggingTest = CoreTest;
+
+TEST_F(LoggingTest, WrittenLevelsAndIgnoredLevels)
+{
+    const std::string log = openLog();
+    GlobalStuff::LogLine(1, "one");
+    GlobalStuff::LogLine(2, "two");
+    GlobalStuff::LogLine(-5, "minus five");
+    GlobalStuff::LogLine(3, "three");
+    GlobalStuff::LogLine(100, "hundred");
+    const auto l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(textOf(l[0]), "one");
+    EXPECT_EQ(textOf(l[1]), "two");
+    EXPECT_EQ(textOf(l[2]), "minus five");
+}
+
+TEST_F(LoggingTest, LevelZeroShowsTheLineAndWritesNothing)
+{
+    const std::string log = openLog();
+    plat::DialogScript::expectMessage("OK");
+    GlobalStuff::LogLine(0, "shown to the user");
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(textOf(shown[0].text), "shown to the user");
+    EXPECT_EQ(readFile(log), "");
+}
+
+TEST_F(LoggingTest, LinesKeepTheOrderOfTheCallsAndEachIsOnDiskAtOnce)
+{
+    const std::string log = openLog();
+    for (int i = 0; i < 50; ++i) {
+        GlobalStuff::LogLine(1, "line " + std::to_string(i));
+        ASSERT_EQ(lines(readFile(log)).size(), std::size_t(i + 1));
+    }
+    const auto l = lines(readFile(log));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(textOf(l[i]), "line " + std::to_string(i));
+}
+
+TEST_F(LoggingTest, ALaterRunAppendsToTheSameLog)
+{
+    const std::string log = openLog();
+    GlobalStuff::LogLine(1, "first run");
+    GlobalStuff::LogFile.reset();
+    GlobalStuff::LogFile = plat::TextOutputStream::Append(*plat::FolderItem::FromPath(log));
+    GlobalStuff::LogLine(1, "second run");
+    const auto l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(textOf(l[0]), "first run");
+    EXPECT_EQ(textOf(l[1]), "second run");
+}
+
+TEST_F(LoggingTest, WithoutAnOpenLogTheRoutineReturnsNormally)
+{
+    EXPECT_NO_THROW(GlobalStuff::LogLine(1, "nowhere to go"));
+    EXPECT_NO_THROW(GlobalStuff::LogLine(1, static_cast<const char*>(nullptr)));
+}
+
+TEST_F(LoggingTest, ErrorLineNamesThePlaceAndTheKind)
+{
+    const std::string log = openLog();
+    GlobalStuff::er(errorOf(zel::NilObjectException()), "Global.SaveIns");
+    GlobalStuff::er(errorOf(std::out_of_range("index")), "Sequencer.Close");
+    GlobalStuff::er(errorOf(std::runtime_error("other")), "seqCopy.btnIncludeNone.Action");
+    GlobalStuff::er(errorOf(zel::RegExSearchPatternException()), "Global.Find");
+    GlobalStuff::er(errorOf(std::regex_error(std::regex_constants::error_brack)), "Global.Find");
+    const auto l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(textOf(l[0]), "vrn.exe error in Global.SaveIns: NilObject");
+    EXPECT_EQ(textOf(l[1]), "vrn.exe error in Sequencer.Close: OutOfBounds");
+    EXPECT_EQ(textOf(l[2]), "vrn.exe error in seqCopy.btnIncludeNone.Action: ");
+    EXPECT_EQ(textOf(l[3]), "vrn.exe error in Global.Find: RegExSearchPattern");
+    EXPECT_EQ(textOf(l[4]), "vrn.exe error in Global.Find: RegEx");
+}
+
+TEST_F(LoggingTest, ErrStringTable)
+{
+    using zel::ErrorKind;
+    const std::pair<ErrorKind, const char*> table[] = {
+        {ErrorKind::End, "End"},
+        {ErrorKind::FunctionNotFound, "FunctionNotFound"},
+        {ErrorKind::IllegalCast, "IllegalCast"},
+        {ErrorKind::InvalidParent, "InvalidParent"},
+        {ErrorKind::KeyChain, "KeyChain"},
+        {ErrorKind::KeyNotFound, "KeyNotFound"},
+        {ErrorKind::NilObject, "NilObject"},
+        {ErrorKind::OLE, "OLE"},
+        {ErrorKind::OutOfBounds, "OutOfBounds"},
+        {ErrorKind::OutOfMemory, "OutOfMemory"},
+        {ErrorKind::RegEx, "RegEx"},
+        {ErrorKind::RegExSearchPattern, "RegExSearchPattern"},
+        {ErrorKind::ShellNotRunning, "ShellNotRunning"},
+        {ErrorKind::SOAP, "SOAP"},
+        {ErrorKind::StackOverFlow, "StackOverFlow"},
+        {ErrorKind::ThreadEnd, "ThreadEnd"},
+        {ErrorKind::TypeMismatch, "TypeMismatch"},
+        {ErrorKind::XMLDOM, "XMLDOM"},
+        {ErrorKind::XML, "XML"},
+        {ErrorKind::XMLReader, "XMLReader"},
+        {ErrorKind::Other, ""},
+    };
+    for (const auto& [kind, text] : table)
+        EXPECT_EQ(GlobalStuff::errString(errorOf(zel::RuntimeError(kind, "x"))), text);
+    EXPECT_EQ(GlobalStuff::errString(errorOf(std::bad_alloc())), "OutOfMemory");
+    EXPECT_EQ(GlobalStuff::errString(errorOf(std::bad_cast())), "IllegalCast");
+    EXPECT_EQ(GlobalStuff::errString(errorOf(42)), "");
+    EXPECT_EQ(GlobalStuff::errString(nullptr), "");
+}
+
+TEST_F(LoggingTest, GuardReportsAndTellsFailure)
+{
+    const std::string log = openLog();
+    EXPECT_TRUE(zel::guard("Place.Ok", [] {}));
+    EXPECT_FALSE(zel::guard("Place.Bad", [] { throw zel::TypeMismatchException(); }));
+    const auto l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(textOf(l[0]), "vrn.exe error in Place.Bad: TypeMismatch");
+}
+
+TEST_F(LoggingTest, LinesFromOtherThreadsAreWrittenWhole)
+{
+    const std::string log = openLog();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 25; ++i)
+                GlobalStuff::LogLine(1, "thread " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (auto& th : threads)
+        th.join();
+    const auto l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 100u);
+    std::vector<int> next(4, 0);
+    for (const auto& line : l) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(textOf(line).c_str(), "thread %d line %d", &t, &i), 2) << line;
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, 4);
+        EXPECT_EQ(i, next[t]++) << "lines of one thread keep their order";
+    }
+}
+
+TEST_F(LoggingTest, LevelZeroFromAnotherThreadIsShownOnTheUiThread)
+{
+    openLog();
+    plat::DialogScript::expectMessage("OK");
+    std::thread worker([] { GlobalStuff::LogLine(0, "from the engine's thread"); });
+    worker.join();
+    EXPECT_TRUE(plat::DialogScript::shown().empty()) << "not shown from the other thread";
+    QCoreApplication::processEvents();
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(textOf(shown[0].text), "from the engine's thread");
+}
+
+TEST_F(LoggingTest, EngineMessageIsShownWithoutTimeStampAndNotLogged)
+{
+    const std::string log = openLog();
+    ObjectsInit(4);
+    SmfInit(0);
+    ASSERT_EQ(SmfSetTimesig(0, 99, 4, 480), -1); // refused: the engine leaves a message
+    plat::DialogScript::expectMessage("OK");
+    GlobalStuff::DisplayMessageIfAny();
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0].text.empty());
+    EXPECT_EQ(textOf(shown[0].text).rfind("<no time stamp", 0), 0u);
+    const std::string logged = readFile(log);
+    EXPECT_EQ(logged.find(shown[0].text), std::string::npos);
+    // Fetched: nothing is pending any more.
+    GlobalStuff::DisplayMessageIfAny();
+    EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+}
+
+TEST_F(LoggingTest, NoEngineMessageShowsNoBoxAndLeavesTheCursor)
+{
+    ObjectsInit(4);
+    plat::SetMouseCursor(plat::AppCursor::Wait);
+    GlobalStuff::DisplayMessageIfAny();
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    EXPECT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Wait);
+    plat::SetMouseCursor(plat::AppCursor::Arrow);
+}
