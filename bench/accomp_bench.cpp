@@ -1,0 +1,97 @@
+// Accompaniment of a 200-bar song with 400 chords (two per bar) from a real style: the whole C call
+// (AccompCreateSequence: generation and the edit of the song) and the generation alone.
+
+#include "engine/Engine.h"
+#include "engine/style/Accompaniment.h"
+#include "engine/style/StyleRegistry.h"
+#include "engine/tqseq.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBars = 200;
+constexpr int kBar = 1920;
+const char* const kStyle = "16beat.S556.prs";
+
+// The song's chord progression, two chords a bar (the same one the comparison with other generators uses).
+const char* const kProgression[] = {"C", "Am", "F", "G7", "Dm7", "G7", "Em7", "A7", "Dm", "Bb", "F/A", "G", "C/E", "F", "G7sus4", "C"};
+
+int32_t setUpSong()
+{
+    ObjectsClose();
+    ObjectsInit(4);
+    SmfInit(0);
+    const std::string path = std::string(ZEL_TESTDATA_DIR) + "/styles/" + kStyle;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    const int32_t ref = SmfAddEventNoPointer(0, 0, -3, 0, 0, 0, path.c_str());
+    int32_t id = -1;
+    StyleLoad(&id, bytes.data(), 0, ref, path.c_str(), static_cast<int32_t>(bytes.size()));
+    for (int b = 0; b < kBars; ++b) {
+        const char* part = nullptr;
+        if (b == 0)
+            part = "Intro A";
+        else if (b == kBars - 1)
+            part = "Ending A";
+        else if (b % 8 == 7)
+            part = b % 32 < 16 ? "Fill In AA" : "Fill In BB";
+        else if (b % 8 == 0)
+            part = b % 32 < 16 ? "Main A" : "Main B";
+        if (part)
+            SmfAddEventNoPointer(0, b * kBar, -4, 0, 0, 0, part);
+        for (int h = 0; h < 2; ++h)
+            SmfAddEventNoPointer(0, b * kBar + h * kBar / 2, -2, 0, 0, 0, kProgression[(2 * b + h) % 16]);
+    }
+    return id;
+}
+
+void BM_AccompCreateSequence(benchmark::State& state)
+{
+    if (setUpSong() < 0) {
+        state.SkipWithError("style not loaded");
+        return;
+    }
+    std::size_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AccompDeleteSequence(0);
+        state.ResumeTiming();
+        AccompCreateSequence(0);
+        events = tq::style::registry().accompaniment[0].size();
+    }
+    state.counters["events"] = static_cast<double>(events);
+    ObjectsClose();
+}
+BENCHMARK(BM_AccompCreateSequence)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateOnly(benchmark::State& state)
+{
+    const int32_t id = setUpSong();
+    if (id < 0) {
+        state.SkipWithError("style not loaded");
+        return;
+    }
+    const tq::SequenceData& song = tq::engine().sequences.dataOf(0);
+    tq::style::StyleSource src{tq::style::registry().find(id), tq::engine().sequences.obtain(100 + id).snapshot()};
+    std::vector<std::string> log;
+    std::size_t events = 0;
+    for (auto _ : state) {
+        auto out = tq::style::generateAccompaniment(song, [&](const tq::Event&) { return src; }, log);
+        events = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["events"] = static_cast<double>(events);
+    ObjectsClose();
+}
+BENCHMARK(BM_GenerateOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,403 @@
+#include "engine/style/Accompaniment.h"
+
+#include "engine/style/Transposer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace tq::style {
+
+namespace {
+
+struct ChordAt
+{
+    Ticks tick;
+    ChordSound chord;
+};
+
+struct Interval
+{
+    Ticks from, to;
+};
+
+char letterOf(const std::string& name)
+{
+    if (!name.empty() && name.back() >= 'A' && name.back() <= 'D')
+        return name.back();
+    return 'A';
+}
+
+int findExact(const Style& s, const std::string& name)
+{
+    for (std::size_t i = 0; i < s.variations.size(); ++i)
+        if (s.variations[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The variation that plays for a part name, -1 for none (see the header for the replacements).
+int resolveVariation(const Style& s, const std::string& name)
+{
+    if (s.variations.empty())
+        return -1;
+    int v = findExact(s, name);
+    if (v >= 0)
+        return v;
+    const std::string kind = kindOf(name);
+    const char letter = letterOf(name);
+    const std::string order = std::string(1, letter) + "ABCD";
+    for (char x : order) {
+        const std::string candidate = kind == "Fill In" ? kind + " " + x + x : kind + " " + x;
+        if ((v = findExact(s, candidate)) >= 0)
+            return v;
+    }
+    if (kind == "Ending")
+        return -1;
+    if (kind != "Main")
+        return resolveVariation(s, std::string("Main ") + letter);
+    for (std::size_t i = 0; i < s.variations.size(); ++i)
+        if (kindOf(s.variations[i].name) == "Main")
+            return static_cast<int>(i);
+    return 0;
+}
+
+class Generator
+{
+public:
+    Generator(const SequenceData& song, std::vector<std::string>& log) : song_(song), map_(song.timeMap()), log_(log) {}
+
+    void addChord(Ticks t, const Event& e)
+    {
+        if (e.d1 < 0 || e.d1 > 11)
+            return;
+        chords_.push_back({t, {e.d1, std::clamp(e.d2, 0, 33), e.d3 >= 0 && e.d3 <= 11 ? e.d3 : -1}});
+    }
+
+    void addCommand(const Event& e)
+    {
+        std::string text = e.text;
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (text.empty() || text == "zel")
+            return;
+        const char letter = text[0];
+        const int count = text.size() > 1 && text[1] >= '1' && text[1] <= '9' ? text[1] - '0' : 1;
+        const Ticks end = map_.ticksOf(map_.barOf(e.tick) + count, 1, 0);
+        switch (letter) {
+        case 'd':
+        case 'b':
+        case 'i':
+            modes_.push_back({e.tick, letter});
+            break;
+        case 't':
+            tacet_.push_back({e.tick, end});
+            break;
+        case 's':
+            stopTime_.push_back({e.tick, end});
+            break;
+        default:
+            log_.push_back("command \"" + e.text + "\" changes nothing in the accompaniment");
+        }
+    }
+
+    // Control-area set-up of the style at tick t.
+    void initialise(const StyleSource& src, Ticks t)
+    {
+        const Ticks barEnd = src.events->timeMap().ticksOf(2, 1, 0);
+        for (const Event& e : src.events->events()) {
+            if (e.tick >= barEnd)
+                break;
+            if (e.status == status::SysEx) {
+                Event out = e;
+                out.tick = t;
+                out.id = 0;
+                out.serial = 0;
+                out.track = -1;
+                out_.push_back(std::move(out));
+            } else if (isChannelStatus(e.status) && !isNote(e.status) && tq::kindOf(e.status) != status::NoteOff) {
+                const TrackSettings& tr = src.style->control[channelOf(e.status)];
+                const int dest = tr.destChan >= 0 ? tr.destChan : channelOf(e.status);
+                Event out = e;
+                out.status = tq::kindOf(e.status) + dest;
+                out.tick = t;
+                out.id = 0;
+                out.serial = 0;
+                out.track = -1;
+                out_.push_back(std::move(out));
+            }
+        }
+    }
+
+    // Plays variation `var` of src, started at song tick varStart, over [from, to).
+    void render(const StyleSource& src, int var, Ticks varStart, Ticks varLen, Ticks from, Ticks to)
+    {
+        const Style& style = *src.style;
+        const SequenceData& sd = *src.events;
+        const std::int64_t styleBar = sd.timeMap().meterAt(0).barTicks;
+        const std::int64_t srcStart = std::int64_t(style.offsetOf(static_cast<std::size_t>(var) + 1)) * styleBar;
+        const std::int64_t srcEnd = srcStart + std::int64_t(style.variations[static_cast<std::size_t>(var)].bars) * styleBar;
+        const std::int64_t num = song_.division();
+        const std::int64_t den = std::max(1, sd.division());
+        const auto& events = sd.events();
+        const auto first = std::lower_bound(events.begin(), events.end(), srcStart,
+                                            [](const Event& e, std::int64_t t) { return e.tick < t; });
+        const TrackTable& tracks = style.variations[static_cast<std::size_t>(var)].tracks;
+        std::int64_t cycle = varStart + (std::int64_t(from) - varStart) / varLen * varLen;
+        for (; cycle < to; cycle += varLen) {
+            const std::int64_t lo = std::max<std::int64_t>(from - cycle, 0);
+            const std::int64_t hi = std::min<std::int64_t>(to - cycle, varLen);
+            for (auto it = first; it != events.end() && it->tick < srcEnd; ++it) {
+                const std::int64_t offset = (it->tick - srcStart) * num / den;
+                if (offset < lo)
+                    continue;
+                if (offset >= hi)
+                    break;
+                emit(*it, tracks[channelOf(it->status)], static_cast<Ticks>(cycle + offset), num, den, to);
+            }
+        }
+    }
+
+    std::vector<ChordAt> chords_;
+    std::vector<Event> out_;
+
+private:
+    const ChordAt* chordAt(Ticks t) const
+    {
+        if (chords_.empty())
+            return nullptr;
+        auto it = std::upper_bound(chords_.begin(), chords_.end(), t, [](Ticks x, const ChordAt& c) { return x < c.tick; });
+        return it == chords_.begin() ? &chords_.front() : &*(it - 1);
+    }
+
+    static bool inside(const std::vector<Interval>& list, Ticks t)
+    {
+        for (const Interval& i : list)
+            if (t >= i.from && t < i.to)
+                return true;
+        return false;
+    }
+
+    char modeAt(Ticks t) const
+    {
+        char mode = 'i';
+        for (const auto& [tick, letter] : modes_)
+            if (tick <= t)
+                mode = letter;
+        return mode;
+    }
+
+    bool silenced(const TrackSettings& tr, int dest, Ticks t) const
+    {
+        const char mode = modes_.empty() ? 'i' : modeAt(t);
+        if (mode == 'd' && !tr.drum)
+            return true;
+        if (mode == 'b' && !tr.drum && tr.ntt != NttBass && dest != 10)
+            return true;
+        if (inside(tacet_, t))
+            return true;
+        if (!stopTime_.empty() && inside(stopTime_, t)) {
+            const Position p = map_.positionOf(t);
+            if (p.beat != 1)
+                return true;
+        }
+        return false;
+    }
+
+    void pushNote(int dest, int pitch, const Event& src, Ticks start, Ticks end)
+    {
+        if (end <= start && src.length > 0)
+            return;
+        Event n;
+        n.status = status::NoteOn + dest;
+        n.d1 = pitch;
+        n.d2 = src.d2;
+        n.tick = start;
+        n.length = std::max<Ticks>(0, end - start);
+        n.offVelocity = src.offVelocity;
+        out_.push_back(std::move(n));
+    }
+
+    void emit(const Event& e, const TrackSettings& tr, Ticks at, std::int64_t num, std::int64_t den, Ticks spanEnd)
+    {
+        if (!isChannelStatus(e.status) || tq::kindOf(e.status) == status::NoteOff || !tr.defined())
+            return;
+        const int dest = tr.destChan >= 0 ? tr.destChan : channelOf(e.status);
+        if (!isNote(e.status)) {
+            Event c = e;
+            c.status = tq::kindOf(e.status) + dest;
+            c.tick = at;
+            c.id = 0;
+            c.serial = 0;
+            c.track = -1;
+            out_.push_back(std::move(c));
+            return;
+        }
+        if (silenced(tr, dest, at))
+            return;
+        const std::int64_t scaled = std::int64_t(e.length) * num / den;
+        Ticks end = static_cast<Ticks>(std::min<std::int64_t>(std::int64_t(at) + std::max<std::int64_t>(scaled, e.length > 0 ? 1 : 0),
+                                                              std::max(spanEnd, at)));
+        const ChordAt* current = chordAt(at);
+        if (!current) {
+            if (tr.drum)
+                pushNote(dest, e.d1, e, at, end);
+            return;
+        }
+        if (!trackSounds(tr, current->chord))
+            return;
+        int pitch = transposeNote(tr, e.d1, current->chord);
+        if (pitch < 0)
+            return;
+        if (tr.drum) {
+            pushNote(dest, pitch, e, at, end);
+            return;
+        }
+        Ticks start = at;
+        for (const ChordAt* next = current + 1; next < chords_.data() + chords_.size() && next->tick < end; ++next) {
+            if (next->tick <= start)
+                continue;
+            const int rule = tr.retrigger;
+            if (rule == RtrStop || !trackSounds(tr, next->chord)) {
+                end = next->tick;
+                break;
+            }
+            int newPitch;
+            if (rule == RtrPitchShiftToRoot || rule == RtrRetriggerToRoot) {
+                int d = ((next->chord.root - pitch) % 12 + 12) % 12;
+                if (d > 6)
+                    d -= 12;
+                newPitch = pitch + d;
+                if (newPitch < 0 || newPitch > 127)
+                    newPitch = -1;
+            } else {
+                newPitch = transposeNote(tr, e.d1, next->chord);
+            }
+            if (newPitch < 0) {
+                end = next->tick;
+                break;
+            }
+            const bool shift = rule == RtrPitchShift || rule == RtrPitchShiftToRoot || rule == RtrNoteGenerator;
+            if (shift && newPitch == pitch)
+                continue;
+            pushNote(dest, pitch, e, start, next->tick);
+            start = next->tick;
+            pitch = newPitch;
+        }
+        pushNote(dest, pitch, e, start, end);
+    }
+
+    const SequenceData& song_;
+    const TimeMap& map_;
+    std::vector<std::string>& log_;
+    std::vector<std::pair<Ticks, char>> modes_;
+    std::vector<Interval> tacet_;
+    std::vector<Interval> stopTime_;
+};
+
+} // namespace
+
+std::vector<Event> generateAccompaniment(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup,
+                                         std::vector<std::string>& log)
+{
+    Generator gen(song, log);
+    std::vector<std::pair<Ticks, std::string>> parts;
+    std::vector<std::pair<Ticks, StyleSource>> styles;
+    Ticks last = -1;
+    for (const Event& e : song.events()) {
+        switch (e.status) {
+        case status::Chord:
+            gen.addChord(e.tick, e);
+            last = std::max(last, e.tick);
+            break;
+        case status::StylePart:
+            parts.emplace_back(e.tick, e.text);
+            last = std::max(last, e.tick);
+            break;
+        case status::SheetCommand:
+            gen.addCommand(e);
+            if (e.text != "zel")
+                last = std::max(last, e.tick);
+            break;
+        case status::Style: {
+            StyleSource src = lookup(e);
+            if (!src.style || !src.events)
+                log.push_back("no style loaded for \"" + e.text + "\"");
+            styles.emplace_back(e.tick, std::move(src));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (last < 0 || styles.empty())
+        return {};
+    const TimeMap& map = song.timeMap();
+    const Ticks endTick = map.ticksOf(map.barOf(last) + 1, 1, 0);
+
+    StyleSource current;
+    std::string partName = "Main A";
+    int var = -1;
+    Ticks varStart = 0;
+    std::int64_t varLen = 1;
+    bool playing = true;
+    std::size_t pi = 0, si = 0;
+    auto start = [&](Ticks t) {
+        var = current.style ? resolveVariation(*current.style, partName) : -1;
+        varStart = t;
+        playing = var >= 0;
+        if (var >= 0) {
+            const SequenceData& sd = *current.events;
+            const std::int64_t bar = sd.timeMap().meterAt(0).barTicks;
+            varLen = std::max<std::int64_t>(1, std::int64_t(current.style->variations[static_cast<std::size_t>(var)].bars) *
+                                                   bar * song.division() / std::max(1, sd.division()));
+        }
+    };
+    Ticks t = 0;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        bool restart = false;
+        while (si < styles.size() && styles[si].first <= t) {
+            current = styles[si].second;
+            if (current.style)
+                gen.initialise(current, styles[si].first);
+            ++si;
+            restart = true;
+        }
+        while (pi < parts.size() && parts[pi].first <= t) {
+            partName = parts[pi].second;
+            ++pi;
+            restart = true;
+        }
+        if (restart)
+            start(t);
+        const bool finite = var >= 0 && kindOf(current.style->variations[static_cast<std::size_t>(var)].name) != "Main";
+        const std::int64_t varEnd = finite ? varStart + varLen : std::numeric_limits<std::int64_t>::max();
+        const bool endingAtEnd =
+            playing && finite && kindOf(current.style->variations[static_cast<std::size_t>(var)].name) == "Ending";
+        std::int64_t limit = endingAtEnd ? std::max<std::int64_t>(endTick, varEnd) : endTick;
+        if (t >= limit)
+            break;
+        std::int64_t segEnd = std::min(limit, varEnd);
+        if (pi < parts.size())
+            segEnd = std::min<std::int64_t>(segEnd, parts[pi].first);
+        if (si < styles.size())
+            segEnd = std::min<std::int64_t>(segEnd, styles[si].first);
+        if (playing && var >= 0)
+            gen.render(current, var, varStart, varLen, t, static_cast<Ticks>(segEnd));
+        t = static_cast<Ticks>(segEnd);
+        if (finite && t >= varEnd && playing) {
+            if (kindOf(current.style->variations[static_cast<std::size_t>(var)].name) == "Ending") {
+                playing = false;
+                var = -1;
+            } else {
+                partName = std::string("Main ") + letterOf(current.style->variations[static_cast<std::size_t>(var)].name);
+                start(t);
+            }
+        }
+    }
+    std::vector<Event> out = std::move(gen.out_);
+    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    return out;
+}
+
+} // namespace tq::style

@@ -1,0 +1,48 @@
+#pragma once
+
+// Accompaniment of a song from its style (-3), part (-4), chord (-2) and command (-9) events.
+//
+// - The style in force is the one of the last style event; its initialisation set-up (the control area's
+//   channel messages and system exclusive) is written at the style event's tick.
+// - The part events choose the variation from their tick on ("Main A", "Intro B", "Fill In CC", ...); a missing
+//   one is replaced by the nearest of its kind (another level), then by the main variation of its level. The
+//   first part is "Main A" when no part event comes before the music. A variation starts from its first bar
+//   at its part event and plays on continuously in time (a style whose bars differ from the song's flows on
+//   across the song's bar lines). A main variation repeats; an intro or fill that has played once goes on with
+//   the main variation of its level (a fill "Fill In BA" with Main A); an ending plays once and the
+//   accompaniment stops until the next part event.
+// - Each note of a track plays on the track's destination channel, transposed by Transposer for the chord
+//   sounding at its start (before the first chord: the first chord), silent where the track's mutes say so.
+//   Without any chord only drum tracks play. A chord change while a note sounds follows the retrigger rule:
+//   stop ends the note; pitch shift (and the note generator) ends it and plays the rest at the new pitch
+//   unless the pitch stays the same; pitch shift to root does so on the nearest note of the new root;
+//   retrigger strikes the new pitch again in any case, retrigger to root on the new root.
+// - Commands (text of the -9 event, either case): "d" drums only from here, "b" bass and drums only,
+//   "i" every instrument again, "t<n>" silence for n bars (1 without a digit), "s<n>" stop-time for n bars
+//   (only what starts in the first beat of each bar sounds). "zel" (the song sheet's opening) and the letters
+//   "y" and "o" change nothing here.
+// - The accompaniment runs to the end of the bar of the last chord, part or command event, or to the end of
+//   an ending playing there.
+
+#include "engine/seq/SequenceData.h"
+#include "engine/style/Style.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tq::style {
+
+struct StyleSource
+{
+    const Style* style = nullptr;
+    std::shared_ptr<const SequenceData> events;
+};
+
+// The generated events (ids 0) in time order. lookup resolves a style event; notes go to `log`.
+std::vector<Event> generateAccompaniment(const SequenceData& song,
+                                         const std::function<StyleSource(const Event&)>& lookup,
+                                         std::vector<std::string>& log);
+
+} // namespace tq::style

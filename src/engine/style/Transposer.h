@@ -1,0 +1,42 @@
+#pragma once
+
+// Moves a style track's notes from its source chord to the chord being played.
+//
+// Rules (TrackSettings::ntr):
+// - root transposition: the pattern moves up by the interval from the source root to the chord's root, an
+//   octave lower when the chord's root lies above the track's high key;
+// - root fixed: each note moves as little as possible (by at most a tritone) to the place the table gives it;
+// - guitar: handled as root fixed with the chord table.
+// Tables (TrackSettings::ntt):
+// - bypass: no change of the notes' places in the chord; with root fixed the notes are not moved at all;
+// - melody: each note keeps its degree of the chord's scale (C major seventh: the major scale; m7: dorian;
+//   7: mixolydian; m7b5: locrian with a natural second; ...), chromatic notes keep their distance to it;
+// - chord: the source chord's root, third, fifth and seventh go to the chord's own (a triad doubles its root
+//   for the seventh, sixth chords take the sixth), other notes as by melody;
+// - bass: melody, with the bass note of a slash chord ("bass on");
+// - melodic / harmonic minor: melody, with the melodic or harmonic minor scale over minor chords.
+// "Bass on" (any table): with a slash chord the notes on the source root play the bass note (the nearest one,
+// at most a fifth away). The note limits then fold the note by octaves into [low, high]; a note that no octave
+// fits is dropped. Drum tracks are never transposed.
+
+#include "engine/style/Style.h"
+
+namespace tq::style {
+
+struct ChordSound
+{
+    int root = 0;  // 0..11
+    int type = 0;  // 0..33
+    int bass = -1; // -1 or 0..11
+};
+
+// True when the track plays at all over the chord (its note and chord mutes).
+bool trackSounds(const TrackSettings& track, const ChordSound& chord);
+
+// The pitch a source note plays over the chord; -1 when it is dropped by the note limits.
+int transposeNote(const TrackSettings& track, int pitch, const ChordSound& chord);
+
+// The chord tones of a type as intervals above the root (for tests and the chord root rules).
+const std::vector<int>& chordTones(int type);
+
+} // namespace tq::style
