@@ -1,0 +1,35 @@
+#include "documents/SafeSave.h"
+
+#include "core/GlobalStuff.h"
+#include "platform/SafeWrite.h"
+#include "platform/Streams.h"
+
+#include <limits>
+
+namespace zel::docs {
+
+std::string readWholeFile(const plat::FolderItem& file)
+{
+    if (file.Directory())
+        throw plat::IOException("cannot read " + file.AbsolutePath() + ": it is a folder");
+    auto stream = plat::BinaryStream::Open(file);
+    const std::int64_t length = stream->Length();
+    if (length < 0 || length > std::numeric_limits<std::int32_t>::max())
+        throw plat::IOException("cannot read " + file.AbsolutePath() + ": too large");
+    std::string bytes = stream->ReadBytes(std::size_t(length));
+    stream->Close();
+    if (std::int64_t(bytes.size()) != length)
+        throw plat::IOException("cannot read " + file.AbsolutePath() + ": the file ended early");
+    return bytes;
+}
+
+void saveDocument(const plat::FolderItem& file, std::string_view bytes)
+{
+    const plat::WriteResult result = plat::writeFileAtomically(file.AbsolutePath(), bytes);
+    if (!result) {
+        GlobalStuff::LogLine(1, "Not saved, the previous file is kept: " + result.error);
+        throw plat::IOException(result.error);
+    }
+}
+
+} // namespace zel::docs
