@@ -28,9 +28,18 @@ CKeyChord& keyChord(int i)
 
 // --- Saving ---
 
-void putNumber(int32_t v) { SetCfgValue(v); }
-void putBool(bool v) { SetCfgValue(v ? 1 : 0); }
-void putString(const std::string& s) { SetCfgString(s.c_str()); }
+void putNumber(int32_t v)
+{
+    SetCfgValue(v);
+}
+void putBool(bool v)
+{
+    SetCfgValue(v ? 1 : 0);
+}
+void putString(const std::string& s)
+{
+    SetCfgString(s.c_str());
+}
 void putColor(plat::Color c)
 {
     SetCfgValue(c.r);
@@ -47,12 +56,38 @@ void putValueList()
     for (int i = 0; i < kChordKeys; ++i)
         for (int j = 0; j < kKeysPerChord; ++j)
             putNumber(keyChord(i).Key.at(std::size_t(j)));
-    for (int32_t v : {SequencerTop, SequencerLeft, SequencerWidth, SequencerHeight, SeqArrangerTop, SeqArrangerLeft,
-                      SeqArrangerWidth, SeqArrangerHeight, seqEventListTop, seqEventListLeft, seqEventListWidth,
-                      seqEventListHeight, seqRollTop, seqRollLeft, seqRollWidth, seqRollHeight, seqStaffTop,
-                      seqStaffLeft, seqStaffWidth, seqStaffHeight, SeqKaraokeTop, SeqKaraokeLeft, SeqKaraokeWidth,
-                      SeqKaraokeHeight, LiveTop, LiveLeft, LiveWidth, LiveHeight, MultivoiceDefinitionTop,
-                      MultivoiceDefinitionLeft, MultivoiceDefinitionWidth, MultivoiceDefinitionHeight})
+    for (int32_t v : {SequencerTop,
+                      SequencerLeft,
+                      SequencerWidth,
+                      SequencerHeight,
+                      SeqArrangerTop,
+                      SeqArrangerLeft,
+                      SeqArrangerWidth,
+                      SeqArrangerHeight,
+                      seqEventListTop,
+                      seqEventListLeft,
+                      seqEventListWidth,
+                      seqEventListHeight,
+                      seqRollTop,
+                      seqRollLeft,
+                      seqRollWidth,
+                      seqRollHeight,
+                      seqStaffTop,
+                      seqStaffLeft,
+                      seqStaffWidth,
+                      seqStaffHeight,
+                      SeqKaraokeTop,
+                      SeqKaraokeLeft,
+                      SeqKaraokeWidth,
+                      SeqKaraokeHeight,
+                      LiveTop,
+                      LiveLeft,
+                      LiveWidth,
+                      LiveHeight,
+                      MultivoiceDefinitionTop,
+                      MultivoiceDefinitionLeft,
+                      MultivoiceDefinitionWidth,
+                      MultivoiceDefinitionHeight})
         putNumber(v);
     putNumber(SaveFontSize);
     putString(SaveFontName);
@@ -110,16 +145,14 @@ struct ValueReader
         int32_t status = -1;
         int32_t value = 0;
         GetCfgValue(&status, &value);
-        if (status < 0)
-            return false;
+        if (status < 0) return false;
         out = value;
         return true;
     }
     bool boolean(bool& out)
     {
         int32_t v = 0;
-        if (!number(v))
-            return false;
+        if (!number(v)) return false;
         out = v == 1;
         return true;
     }
@@ -129,16 +162,14 @@ struct ValueReader
         int32_t status = -1;
         GetCfgString(&status, block.data());
         block.back() = 0;
-        if (status < 0)
-            return false;
+        if (status < 0) return false;
         out = block.data();
         return true;
     }
     bool color(plat::Color& out)
     {
         int32_t r = 0, g = 0, b = 0;
-        if (!number(r) || !number(g) || !number(b))
-            return false;
+        if (!number(r) || !number(g) || !number(b)) return false;
         out = plat::RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
         return true;
     }
@@ -148,8 +179,7 @@ struct ValueReader
 // inside the image; otherwise none.
 std::string saveInfoIn(const std::string& image, int32_t offset, int32_t length, const char* what)
 {
-    if (length == 0)
-        return {};
+    if (length == 0) return {};
     if (offset < 0 || length < 0 || std::size_t(offset) > image.size() ||
         std::size_t(length) > image.size() - std::size_t(offset)) {
         LogLine(1, std::string("Configuration: save information of the ") + what + " (offset " +
@@ -181,13 +211,37 @@ void applyValueList()
     // Window geometry, on 205.
     if (r.number(n)) {
         SequencerTop = n;
-        for (int32_t* p : {&SequencerLeft, &SequencerWidth, &SequencerHeight, &SeqArrangerTop, &SeqArrangerLeft,
-                           &SeqArrangerWidth, &SeqArrangerHeight, &seqEventListTop, &seqEventListLeft,
-                           &seqEventListWidth, &seqEventListHeight, &seqRollTop, &seqRollLeft, &seqRollWidth,
-                           &seqRollHeight, &seqStaffTop, &seqStaffLeft, &seqStaffWidth, &seqStaffHeight,
-                           &SeqKaraokeTop, &SeqKaraokeLeft, &SeqKaraokeWidth, &SeqKaraokeHeight, &LiveTop, &LiveLeft,
-                           &LiveWidth, &LiveHeight, &MultivoiceDefinitionTop, &MultivoiceDefinitionLeft,
-                           &MultivoiceDefinitionWidth, &MultivoiceDefinitionHeight})
+        for (int32_t* p : {&SequencerLeft,
+                           &SequencerWidth,
+                           &SequencerHeight,
+                           &SeqArrangerTop,
+                           &SeqArrangerLeft,
+                           &SeqArrangerWidth,
+                           &SeqArrangerHeight,
+                           &seqEventListTop,
+                           &seqEventListLeft,
+                           &seqEventListWidth,
+                           &seqEventListHeight,
+                           &seqRollTop,
+                           &seqRollLeft,
+                           &seqRollWidth,
+                           &seqRollHeight,
+                           &seqStaffTop,
+                           &seqStaffLeft,
+                           &seqStaffWidth,
+                           &seqStaffHeight,
+                           &SeqKaraokeTop,
+                           &SeqKaraokeLeft,
+                           &SeqKaraokeWidth,
+                           &SeqKaraokeHeight,
+                           &LiveTop,
+                           &LiveLeft,
+                           &LiveWidth,
+                           &LiveHeight,
+                           &MultivoiceDefinitionTop,
+                           &MultivoiceDefinitionLeft,
+                           &MultivoiceDefinitionWidth,
+                           &MultivoiceDefinitionHeight})
             r.number(*p);
     }
 
@@ -195,12 +249,10 @@ void applyValueList()
     if (r.number(n)) {
         KaraokeFontSize = SaveFontSize = n;
         std::string s;
-        if (r.string(s))
-            KaraokeFontName = SaveFontName = s;
+        if (r.string(s)) KaraokeFontName = SaveFontName = s;
         r.string(KaraokePictureFileName);
         r.number(KaraokeMode);
-        if (ProductCode == 4)
-            KaraokeMode = 3;
+        if (ProductCode == 4) KaraokeMode = 3;
     }
 
     // Karaoke display, on 241, with its inner groups.
@@ -209,8 +261,7 @@ void applyValueList()
         r.boolean(bRemoteEnabled);
         r.boolean(bPauseDrumloop);
         bool b = false;
-        if (r.boolean(b))
-            bRightToLeft = SaveRightToLeft = b;
+        if (r.boolean(b)) bRightToLeft = SaveRightToLeft = b;
         r.string(InitialPlaylist);
         r.color(KaraokeColorLyrics);
         r.color(KaraokeColorChords);
@@ -221,12 +272,10 @@ void applyValueList()
             r.number(KaraokeLinefeedType);
             r.number(KaraokeNewVerseType);
         }
-        if (r.boolean(b))
-            Unicode = SaveUnicode = b;
+        if (r.boolean(b)) Unicode = SaveUnicode = b;
         if (r.number(n)) {
             KaraokeWallpaper = n;
-            if (r.boolean(b))
-                bSubtitles = SaveSubtitles = b;
+            if (r.boolean(b)) bSubtitles = SaveSubtitles = b;
         }
         r.color(KaraokeColorBackground);
     }
@@ -267,8 +316,7 @@ void renewPresetReferences()
     for (;;) {
         std::array<char, 512> block{};
         ConfigLoadGetPresetStyle(&index, block.data());
-        if (index < 0)
-            break;
+        if (index < 0) break;
         std::string path = pathIn(block);
         std::string info;
         GetFolderItemWithSaveInfo(path, info);
@@ -302,8 +350,7 @@ void SaveConfiguration(const plat::FolderItem& file)
             CurrentWindow, styleFolder.path.c_str(), int32_t(styleFolder.info.size()), styleFolder.info.data(),
             midiFolder.path.c_str(), int32_t(midiFolder.info.size()), midiFolder.info.data(), style.path.c_str(),
             int32_t(style.info.size()), style.info.data(), SetDefault);
-        if (size <= 0)
-            throw zel::OutOfBoundsException("the engine prepared no configuration image");
+        if (size <= 0) throw zel::OutOfBoundsException("the engine prepared no configuration image");
         std::string image(std::size_t(size), '\0');
         GetBuffer(image.data());
         zel::docs::saveDocument(file, image);
@@ -320,10 +367,9 @@ void LoadConfiguration(const plat::FolderItem& file)
         int32_t styleOffset = 0, styleLength = 0, midiOffset = 0, midiLength = 0, lastOffset = 0, lastLength = 0;
         int32_t window = CurrentWindow;
         const std::string data = PathWithSeparator(fDocuments ? fDocuments->AbsolutePath() : std::string());
-        const int32_t loaded =
-            ConfigLoad(image.data(), int32_t(image.size()), &window, stylePath.data(), &styleOffset, &styleLength,
-                       midiPath.data(), &midiOffset, &midiLength, lastStylePath.data(), &lastOffset, &lastLength,
-                       data.c_str(), &FirstSession);
+        const int32_t loaded = ConfigLoad(image.data(), int32_t(image.size()), &window, stylePath.data(), &styleOffset,
+                                          &styleLength, midiPath.data(), &midiOffset, &midiLength, lastStylePath.data(),
+                                          &lastOffset, &lastLength, data.c_str(), &FirstSession);
         if (loaded < 0) {
             LogLine(1, "Configuration " + file.AbsolutePath() +
                            " cannot be read; the settings it would hold keep their values");
@@ -356,8 +402,7 @@ void LoadConfiguration(const plat::FolderItem& file)
                     InitialStyleFolder.clear();
                 }
             }
-            if (ProductCode == 1 && FirstSession == 1)
-                renewPresetReferences();
+            if (ProductCode == 1 && FirstSession == 1) renewPresetReferences();
         }
 
         applyValueList();

@@ -29,8 +29,7 @@ std::unique_ptr<plat::FileType> make(const char* name, const char* extensions)
 
 const plat::FileType& get(const std::unique_ptr<plat::FileType>& p)
 {
-    if (!p)
-        _Initialize();
+    if (!p) _Initialize();
     return *p;
 }
 
@@ -38,10 +37,10 @@ const plat::FileType& get(const std::unique_ptr<plat::FileType>& p)
 
 void _Initialize()
 {
-    if (pAllFiles)
-        return;
+    if (pAllFiles) return;
     pAllFiles = make("AllFiles", "", "????", "");
-    pStyleFiles = make("StyleFiles", ".sty;.prs;.pst;.sst;.bcs", ".sty;.prs;.sst;.pst;.bcs", ".sty;.prs;.pst;.sst;.bcs");
+    pStyleFiles =
+        make("StyleFiles", ".sty;.prs;.pst;.sst;.bcs", ".sty;.prs;.sst;.pst;.bcs", ".sty;.prs;.pst;.sst;.bcs");
     pCfgFiles = make("CfgFiles", ".cfg");
     pTweakerScheme = make("TweakerScheme", ".tws");
     pNoteConversionTable = make("NoteConversionTable", ".nct");
@@ -58,25 +57,67 @@ void _Initialize()
 
 void _Release()
 {
-    for (auto* p : {&pAllFiles, &pStyleFiles, &pCfgFiles, &pTweakerScheme, &pNoteConversionTable,
-                    &pCtrlConversionTable, &pInsFiles, &pPictureFiles, &pDllFiles, &pMidifilesAndStyles,
-                    &pPlaylists, &pSongFiles, &pMidiAndKarFiles, &pTemplate})
+    for (auto* p : {&pAllFiles, &pStyleFiles, &pCfgFiles, &pTweakerScheme, &pNoteConversionTable, &pCtrlConversionTable,
+                    &pInsFiles, &pPictureFiles, &pDllFiles, &pMidifilesAndStyles, &pPlaylists, &pSongFiles,
+                    &pMidiAndKarFiles, &pTemplate})
         p->reset();
 }
 
-const plat::FileType& AllFiles() { return get(pAllFiles); }
-const plat::FileType& StyleFiles() { return get(pStyleFiles); }
-const plat::FileType& CfgFiles() { return get(pCfgFiles); }
-const plat::FileType& TweakerScheme() { return get(pTweakerScheme); }
-const plat::FileType& NoteConversionTable() { return get(pNoteConversionTable); }
-const plat::FileType& CtrlConversionTable() { return get(pCtrlConversionTable); }
-const plat::FileType& InsFiles() { return get(pInsFiles); }
-const plat::FileType& PictureFiles() { return get(pPictureFiles); }
-const plat::FileType& DllFiles() { return get(pDllFiles); }
-const plat::FileType& MidifilesAndStyles() { return get(pMidifilesAndStyles); }
-const plat::FileType& Playlists() { return get(pPlaylists); }
-const plat::FileType& SongFiles() { return get(pSongFiles); }
-const plat::FileType& MidiAndKarFiles() { return get(pMidiAndKarFiles); }
-const plat::FileType& Template() { return get(pTemplate); }
+const plat::FileType& AllFiles()
+{
+    return get(pAllFiles);
+}
+const plat::FileType& StyleFiles()
+{
+    return get(pStyleFiles);
+}
+const plat::FileType& CfgFiles()
+{
+    return get(pCfgFiles);
+}
+const plat::FileType& TweakerScheme()
+{
+    return get(pTweakerScheme);
+}
+const plat::FileType& NoteConversionTable()
+{
+    return get(pNoteConversionTable);
+}
+const plat::FileType& CtrlConversionTable()
+{
+    return get(pCtrlConversionTable);
+}
+const plat::FileType& InsFiles()
+{
+    return get(pInsFiles);
+}
+const plat::FileType& PictureFiles()
+{
+    return get(pPictureFiles);
+}
+const plat::FileType& DllFiles()
+{
+    return get(pDllFiles);
+}
+const plat::FileType& MidifilesAndStyles()
+{
+    return get(pMidifilesAndStyles);
+}
+const plat::FileType& Playlists()
+{
+    return get(pPlaylists);
+}
+const plat::FileType& SongFiles()
+{
+    return get(pSongFiles);
+}
+const plat::FileType& MidiAndKarFiles()
+{
+    return get(pMidiAndKarFiles);
+}
+const plat::FileType& Template()
+{
+    return get(pTemplate);
+}
 
 } // namespace FileTypes

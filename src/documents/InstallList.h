@@ -10,9 +10,9 @@ namespace zel::docs {
 
 struct InstallGroup
 {
-    std::string folder;              // the bundle folder: "Files", "Styles", "MIDI files" or "Songs"
-    std::vector<std::string> files;  // in order; each keeps its name in the target folder
-    bool removeFolder = false;       // the bundle folder is deleted after the group (once it is empty)
+    std::string folder;             // the bundle folder: "Files", "Styles", "MIDI files" or "Songs"
+    std::vector<std::string> files; // in order; each keeps its name in the target folder
+    bool removeFolder = false;      // the bundle folder is deleted after the group (once it is empty)
 };
 
 // The groups of an edition (1, 3, 4; none for 2 or any other code). cfgName and insName are the edition's

@@ -29,18 +29,12 @@ namespace {
 // Brings the open sequence views back to the start of the song.
 void resetViews(bool karaoke)
 {
-    if (karaoke && OpenWindowKaraoke)
-        SeqKaraoke::instance().YScrollBar.SetValueWithoutAction(0);
-    if (OpenWindowSequencer)
-        Sequencer::instance().BarViewScrollBar.Value(0);
-    if (OpenWindowArranger)
-        SeqArranger::instance().YScrollBar.Value(0);
-    if (OpenWindowEventList)
-        SeqEventList::instance().EventList.FirstRowEventNr = 0;
-    if (OpenWindowRoll)
-        SeqRoll::instance().XScrollBar.Value(0);
-    if (OpenWindowStaff)
-        SeqStaff::instance().StaffXScrollBar.Value(1);
+    if (karaoke && OpenWindowKaraoke) SeqKaraoke::instance().YScrollBar.SetValueWithoutAction(0);
+    if (OpenWindowSequencer) Sequencer::instance().BarViewScrollBar.Value(0);
+    if (OpenWindowArranger) SeqArranger::instance().YScrollBar.Value(0);
+    if (OpenWindowEventList) SeqEventList::instance().EventList.FirstRowEventNr = 0;
+    if (OpenWindowRoll) SeqRoll::instance().XScrollBar.Value(0);
+    if (OpenWindowStaff) SeqStaff::instance().StaffXScrollBar.Value(1);
 }
 
 void askForUndefinedVoices(int32_t seqId)
@@ -49,15 +43,14 @@ void askForUndefinedVoices(int32_t seqId)
     int32_t eventId = 0;
     while (eventId >= 0) {
         SmfGetUndefinedVoice(seqId, index, &eventId);
-        if (eventId < 0)
-            break;
+        if (eventId < 0) break;
         std::array<char, 1024> name{};
         SmfGetEventString(seqId, eventId, name.data());
         name.back() = 0;
         UndefinedVoice& dialog = UndefinedVoice::instance();
         dialog.lblMessage.Text(std::string("A multivoice with the name '") + name.data() +
-                                  "' was found in the MIDI file but can not be found in the list of multivoices. "
-                                  "Please select a replacement from the list below.");
+                               "' was found in the MIDI file but can not be found in the list of multivoices. "
+                               "Please select a replacement from the list below.");
         dialog.EventId = eventId;
         dialog.SeqId = seqId;
         dialog.ShowModal();
@@ -67,8 +60,7 @@ void askForUndefinedVoices(int32_t seqId)
 
 std::optional<plat::FolderItem> folderAt(const std::string& path)
 {
-    if (path.empty())
-        return std::nullopt;
+    if (path.empty()) return std::nullopt;
     return plat::FolderItem::FromPath(path);
 }
 
@@ -91,16 +83,13 @@ bool LoadMidiFile(const FileRef& file, int32_t seqId)
     bool loaded = false;
     zel::guard("Global.LoadMidiFile", [&] {
         bKaraokeBarscrolling = false;
-        if (!FileExists(file) || file->Directory())
-            return;
+        if (!FileExists(file) || file->Directory()) return;
         const std::string bytes = zel::docs::readWholeFile(*file);
-        if (bytes.size() < 4 || bytes.compare(0, 4, "MThd") != 0)
-            return;
+        if (bytes.size() < 4 || bytes.compare(0, 4, "MThd") != 0) return;
         SmfLoad(seqId, bytes.data(), int32_t(bytes.size()));
         ClearClipboard(seqId);
         loaded = true;
-        if (ProductCode == 1 && seqId < 90)
-            askForUndefinedVoices(seqId);
+        if (ProductCode == 1 && seqId < 90) askForUndefinedVoices(seqId);
         resetViews(true);
     });
     return loaded;
@@ -110,8 +99,7 @@ bool SaveMidiFile(const FileRef& file, int32_t seqId)
 {
     bool saved = false;
     zel::guard("Global.SaveMidiFile", [&] {
-        if (!file)
-            throw zel::NilObjectException("file");
+        if (!file) throw zel::NilObjectException("file");
         const int32_t size = SmfSavePrepare(seqId, file->Name().c_str());
         if (size <= 0)
             throw zel::OutOfBoundsException("the engine prepared no MIDI file for sequence " + std::to_string(seqId));
@@ -132,8 +120,7 @@ bool SaveMidiFile(const FileRef& file, int32_t seqId)
 void ClearClipboard(int32_t seqId)
 {
     zel::guard("Global.ClearClipboard", [seqId] {
-        if ((seqId >= 100 && ClipBoardId >= 100) || (seqId == 0 && ClipBoardId == 0))
-            ClipBoardId = -1;
+        if ((seqId >= 100 && ClipBoardId >= 100) || (seqId == 0 && ClipBoardId == 0)) ClipBoardId = -1;
     });
 }
 
@@ -175,8 +162,7 @@ void OpenMidiFile()
 std::string ExportDefaultName()
 {
     std::string name = OpenedSongFile ? OpenedSongFile->Name() : std::string();
-    if (name.empty())
-        return "untitled.mid";
+    if (name.empty()) return "untitled.mid";
     const auto dot = name.find('.');
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ".mid";
 }
@@ -185,8 +171,7 @@ bool SaveFileAs(int32_t kind)
 {
     bool saved = false;
     zel::guard("Global.SaveFileAs", [&] {
-        if (kind < 1 || kind > 3)
-            throw zel::OutOfBoundsException("kind " + std::to_string(kind));
+        if (kind < 1 || kind > 3) throw zel::OutOfBoundsException("kind " + std::to_string(kind));
         StopPlayingAndWait();
         // The export works on the song sheet's sequence; File > Save must act on the song again afterwards,
         // also when the export is cancelled or fails.
@@ -210,21 +195,17 @@ bool SaveFileAs(int32_t kind)
             dialog.InitialFolder = folderAt(remembered);
         }
         const FileRef chosen = dialog.ShowModal();
-        if (!chosen)
-            return;
+        if (!chosen) return;
         const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), extension));
-        if (!file)
-            throw zel::NilObjectException("no file at the chosen path");
+        if (!file) throw zel::NilObjectException("no file at the chosen path");
 
         (kind == 2 ? InitialStyleFolder : InitialMidiFolder) = folderOf(*file);
         if (kind == 2) {
-            if (!SaveStyleFile(file, CurrentStyleId))
-                return;
+            if (!SaveStyleFile(file, CurrentStyleId)) return;
             OpenedStyleFile = file;
             retitleStyleEditor();
         } else {
-            if (!SaveMidiFile(file, CurrentSeqId))
-                return;
+            if (!SaveMidiFile(file, CurrentSeqId)) return;
             OpenedMidiFile = file;
             DisplaySequencerWindow(nullptr);
         }
@@ -240,11 +221,9 @@ void SavePlaylistAs()
         dialog.Title = "Save a Playlist";
         dialog.Filter = {FileTypes::Playlists()};
         const FileRef chosen = dialog.ShowModal();
-        if (!chosen)
-            return;
+        if (!chosen) return;
         const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), ".lst"));
-        if (!file)
-            throw zel::NilObjectException("no file at the chosen path");
+        if (!file) throw zel::NilObjectException("no file at the chosen path");
         SeqKaraoke::instance().SavePlaylist(*file);
     });
 }

@@ -10,8 +10,7 @@ namespace zel::docs {
 
 std::string readWholeFile(const plat::FolderItem& file)
 {
-    if (file.Directory())
-        throw plat::IOException("cannot read " + file.AbsolutePath() + ": it is a folder");
+    if (file.Directory()) throw plat::IOException("cannot read " + file.AbsolutePath() + ": it is a folder");
     auto stream = plat::BinaryStream::Open(file);
     const std::int64_t length = stream->Length();
     if (length < 0 || length > std::numeric_limits<std::int32_t>::max())

@@ -36,8 +36,7 @@ void retitleStyleEditorIfInFront()
 
 std::optional<plat::FolderItem> folderAt(const std::string& path)
 {
-    if (path.empty())
-        return std::nullopt;
+    if (path.empty()) return std::nullopt;
     return plat::FolderItem::FromPath(path);
 }
 
@@ -49,10 +48,8 @@ void openStyle(int32_t askFor, bool unmute)
     dialog.Filter = {FileTypes::StyleFiles()};
     dialog.InitialFolder = folderAt(InitialStyleFolder);
     const FileRef file = dialog.ShowModal();
-    if (!FileExists(file))
-        return;
-    if (const auto parent = file->Parent())
-        InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());
+    if (!FileExists(file)) return;
+    if (const auto parent = file->Parent()) InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());
     // The chosen file is the style's file only once the engine took it: a refused file must never be
     // overwritten by a later Save Style.
     const FileRef previous = OpenedStyleFile;
@@ -74,8 +71,7 @@ void openStyle(int32_t askFor, bool unmute)
 
 bool IsStyleFile(const FileRef& file)
 {
-    if (!FileExists(file) || file->Directory())
-        return false;
+    if (!FileExists(file) || file->Directory()) return false;
     const std::string ext = lower(file->Extension());
     return ext == "sty" || ext == "prs" || ext == "pst" || ext == "sst" || ext == "bcs";
 }
@@ -83,8 +79,7 @@ bool IsStyleFile(const FileRef& file)
 void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eventId, const std::string& path)
 {
     zel::guard("Global.LoadStyle", [&] {
-        if (!file)
-            return;
+        if (!file) return;
         if (!FileExists(*file)) {
             plat::MsgBox("Unable to load style " + file->AbsolutePath());
             return;
@@ -110,16 +105,14 @@ void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eve
                 bUseTempoOfStyleInSong = false;
             }
         }
-        if (styleId != 99)
-            retitleStyleEditorIfInFront();
+        if (styleId != 99) retitleStyleEditorIfInFront();
     });
 }
 
 void LoadSequenceStyles(int32_t seqId)
 {
     zel::guard("Global.LoadSequenceStyles", [seqId] {
-        if (ProductCode != 1 && ProductCode != 4)
-            return;
+        if (ProductCode != 1 && ProductCode != 4) return;
         bStyleMissing = false;
         for (int32_t slot = 10; slot <= 50; ++slot)
             StyleClear(slot);
@@ -127,14 +120,12 @@ void LoadSequenceStyles(int32_t seqId)
         while (eventId >= 100) {
             if (SmfGetEventStatus(seqId, eventId) == -3) {
                 const std::string name = GetEventValue1(seqId, eventId).bytes;
-                if (eventId == -1)
-                    LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
+                if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
                 // The path comes from the song: it is read only when it names a style file.
                 FileRef file = plat::FolderItem::FromPath(name);
                 if (!IsStyleFile(file)) {
                     const std::string fileName = CleanFileName(GetEventValue1(seqId, eventId).bytes);
-                    if (eventId == -1)
-                        LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles");
+                    if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles");
                     file = fDocuments ? plat::FolderItem::FromPath(PathWithSeparator(fDocuments->AbsolutePath()) +
                                                                    "Styles" + PathSeparator() + fileName)
                                       : FileRef();
@@ -148,8 +139,7 @@ void LoadSequenceStyles(int32_t seqId)
                 }
             }
             // An event id the engine reported invalid ends the walk: there is no next event to find from it.
-            if (eventId < 100)
-                break;
+            if (eventId < 100) break;
             eventId = SmfGetNextEventId(seqId, eventId);
         }
     });
@@ -164,10 +154,8 @@ std::string PickStyleName()
         dialog.Filter = {FileTypes::StyleFiles()};
         dialog.InitialFolder = folderAt(InitialStyleFolder);
         PickedStyle = dialog.ShowModal();
-        if (!PickedStyle)
-            return;
-        if (const auto parent = PickedStyle->Parent())
-            InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());
+        if (!PickedStyle) return;
+        if (const auto parent = PickedStyle->Parent()) InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());
         result = PickedStyle->AbsolutePath();
     });
     return result;
@@ -177,8 +165,7 @@ bool SaveStyleFile(const FileRef& file, int32_t styleId)
 {
     bool saved = false;
     zel::guard("Global.SaveStyleFile", [&] {
-        if (!file)
-            throw zel::NilObjectException("file");
+        if (!file) throw zel::NilObjectException("file");
         const int32_t size = StyleSavePrepare(styleId, file->Name().c_str());
         if (size <= 0)
             throw zel::OutOfBoundsException("the engine prepared no style file for style " + std::to_string(styleId));
@@ -201,8 +188,7 @@ void InitStyle()
     zel::guard("Global.InitStyle", [] {
         SmfInit(CurrentStyleId + 100);
         ClearClipboard(CurrentStyleId + 100);
-        if (OpenedStyleFile)
-            PrevStyleFile = OpenedStyleFile;
+        if (OpenedStyleFile) PrevStyleFile = OpenedStyleFile;
         OpenedStyleFile.reset();
     });
 }

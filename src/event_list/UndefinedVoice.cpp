@@ -41,15 +41,13 @@ void UndefinedVoice::Event_Open()
         lstVoices.DeleteAllRows();
         for (int32_t voice = 0; voice < 500; ++voice) {
             const std::string name = GlobalStuff::MultiVoiceName(voice);
-            if (name.compare(0, 3, "ZZZ") == 0)
-                continue;
+            if (name.compare(0, 3, "ZZZ") == 0) continue;
             lstVoices.AddRow(name);
             lstVoices.RowTag(lstVoices.ListCount() - 1, voice);
         }
         lstVoices.SortedColumn(0);
         lstVoices.SortAscending(true);
         lstVoices.Sort();
-        if (lstVoices.ListCount() > 0)
-            lstVoices.ListIndex(0);
+        if (lstVoices.ListCount() > 0) lstVoices.ListIndex(0);
     });
 }

@@ -13,7 +13,7 @@
 // lblMessage, EventId and SeqId and shows it modally; OK writes the chosen voice's number into the event.
 class UndefinedVoice : public plat::Window, public zel::SingleWindow<UndefinedVoice>
 {
-public:
+  public:
     UndefinedVoice();
 
     plat::StaticText lblMessage;

@@ -51,12 +51,37 @@ std::vector<Field> fields()
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 10; ++j)
             num(KeyChord.at(i)->Key.at(j));
-    for (int32_t* p : {&SequencerTop, &SequencerLeft, &SequencerWidth, &SequencerHeight, &SeqArrangerTop,
-                       &SeqArrangerLeft, &SeqArrangerWidth, &SeqArrangerHeight, &seqEventListTop, &seqEventListLeft,
-                       &seqEventListWidth, &seqEventListHeight, &seqRollTop, &seqRollLeft, &seqRollWidth,
-                       &seqRollHeight, &seqStaffTop, &seqStaffLeft, &seqStaffWidth, &seqStaffHeight, &SeqKaraokeTop,
-                       &SeqKaraokeLeft, &SeqKaraokeWidth, &SeqKaraokeHeight, &LiveTop, &LiveLeft, &LiveWidth,
-                       &LiveHeight, &MultivoiceDefinitionTop, &MultivoiceDefinitionLeft, &MultivoiceDefinitionWidth,
+    for (int32_t* p : {&SequencerTop,
+                       &SequencerLeft,
+                       &SequencerWidth,
+                       &SequencerHeight,
+                       &SeqArrangerTop,
+                       &SeqArrangerLeft,
+                       &SeqArrangerWidth,
+                       &SeqArrangerHeight,
+                       &seqEventListTop,
+                       &seqEventListLeft,
+                       &seqEventListWidth,
+                       &seqEventListHeight,
+                       &seqRollTop,
+                       &seqRollLeft,
+                       &seqRollWidth,
+                       &seqRollHeight,
+                       &seqStaffTop,
+                       &seqStaffLeft,
+                       &seqStaffWidth,
+                       &seqStaffHeight,
+                       &SeqKaraokeTop,
+                       &SeqKaraokeLeft,
+                       &SeqKaraokeWidth,
+                       &SeqKaraokeHeight,
+                       &LiveTop,
+                       &LiveLeft,
+                       &LiveWidth,
+                       &LiveHeight,
+                       &MultivoiceDefinitionTop,
+                       &MultivoiceDefinitionLeft,
+                       &MultivoiceDefinitionWidth,
                        &MultivoiceDefinitionHeight})
         num(*p);
     num(SaveFontSize);
@@ -109,15 +134,14 @@ void setAll(int seed)
 
 class ConfigurationTest : public doctest::DocumentsTest
 {
-protected:
+  protected:
     // A configuration file whose list holds the first count values of the current settings.
     plat::FolderItem imageWithValues(int count, const std::string& name = "part.cfg")
     {
         ConfigSaveInit();
         int written = 0;
         for (const Field& f : fields()) {
-            if (written + f.width > count)
-                break;
+            if (written + f.width > count) break;
             f.put();
             written += f.width;
         }
@@ -193,8 +217,8 @@ TEST_F(ConfigurationTest, TheImageKeepsTheReferencesWithTheirSaveInformation)
     std::array<std::array<char, 512>, 3> paths{};
     std::array<int32_t, 6> at{};
     int32_t window = 0, first = 0;
-    ASSERT_EQ(ConfigLoad(image.data(), int32_t(image.size()), &window, paths[0].data(), &at[0], &at[1],
-                         paths[1].data(), &at[2], &at[3], paths[2].data(), &at[4], &at[5], data_.c_str(), &first),
+    ASSERT_EQ(ConfigLoad(image.data(), int32_t(image.size()), &window, paths[0].data(), &at[0], &at[1], paths[1].data(),
+                         &at[2], &at[3], paths[2].data(), &at[4], &at[5], data_.c_str(), &first),
               0);
     const std::array<std::string, 3> expected = {data_ + "Styles/", data_, stylePath};
     for (int i = 0; i < 3; ++i) {
@@ -326,10 +350,13 @@ TEST_F(ConfigurationTest, CutAndForeignFilesLoadNoGarbage)
     LoadConfiguration(imageWithValues(0, "empty.cfg"));
     const auto expected = snapshot();
 
-    const std::vector<std::string> damaged = {
-        whole.substr(0, 0),       whole.substr(0, 3),  whole.substr(0, 16), whole.substr(0, whole.size() / 2),
-        whole.substr(0, whole.size() - 1), std::string("MThd\0\0\0\6\0\1\0\1\1\xe0", 14),
-        std::string(300, '\xff')};
+    const std::vector<std::string> damaged = {whole.substr(0, 0),
+                                              whole.substr(0, 3),
+                                              whole.substr(0, 16),
+                                              whole.substr(0, whole.size() / 2),
+                                              whole.substr(0, whole.size() - 1),
+                                              std::string("MThd\0\0\0\6\0\1\0\1\1\xe0", 14),
+                                              std::string(300, '\xff')};
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE("damaged file " + std::to_string(i));
         doctest::writeFile(data_ + "cut.cfg", damaged[i]);

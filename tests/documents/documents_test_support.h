@@ -35,7 +35,7 @@ inline std::string testdata(const std::string& relative)
 
 class DocumentsTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -62,10 +62,7 @@ protected:
     }
 
     std::string path(const std::string& relative) const { return homePath_ + "/" + relative; }
-    plat::FolderItem item(const std::string& absolutePath) const
-    {
-        return *plat::FolderItem::FromPath(absolutePath);
-    }
+    plat::FolderItem item(const std::string& absolutePath) const { return *plat::FolderItem::FromPath(absolutePath); }
 
     std::string data_; // the data folder, with a trailing "/"
 };

@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 std::set<std::string> filesIn(const std::string& folder)
 {
     std::set<std::string> out;
-    if (!fs::is_directory(folder))
-        return out;
+    if (!fs::is_directory(folder)) return out;
     for (const auto& e : fs::directory_iterator(folder))
         out.insert(e.path().filename().string());
     return out;
@@ -26,7 +25,7 @@ std::set<std::string> filesIn(const std::string& folder)
 
 class InstallTest : public doctest::DocumentsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         DocumentsTest::SetUp();
@@ -63,9 +62,9 @@ TEST_F(InstallTest, EditionFour)
     const auto& styles = zel::docs::installedStyles();
     EXPECT_EQ(styles.size(), 63u);
     EXPECT_EQ(filesIn(data_ + "Styles"), std::set<std::string>(styles.begin(), styles.end()));
-    EXPECT_EQ(filesIn(data_ + "Songs"), (std::set<std::string>{"Danny boy.sng", "Go down Moses.sng",
-                                                              "Home on the range.sng", "Pack up your troubles.sng",
-                                                              "Greensleeves.mid"}));
+    EXPECT_EQ(filesIn(data_ + "Songs"),
+              (std::set<std::string>{"Danny boy.sng", "Go down Moses.sng", "Home on the range.sng",
+                                     "Pack up your troubles.sng", "Greensleeves.mid"}));
     EXPECT_EQ(coretest::readFile(data_ + "Songs/Greensleeves.mid"), "bundle Greensleeves.mid");
     EXPECT_TRUE(fs::is_directory(contents_ + "Files"));
     EXPECT_TRUE(filesIn(contents_ + "Files").empty());
@@ -95,17 +94,14 @@ TEST_F(InstallTest, EditionsOneToThree)
         SCOPED_TRACE(c.edition);
         fs::remove_all(homePath_ + "/App");
         makeBundle(c.edition, c.cfg, c.ins);
-        if (c.edition == 2)
-            doctest::writeFile(contents_ + "Files/vor.cfg", "bundle vor.cfg");
+        if (c.edition == 2) doctest::writeFile(contents_ + "Files/vor.cfg", "bundle vor.cfg");
         FirstSessionInstall();
         std::size_t moved = 0;
         std::vector<std::string> subfolders;
         if (fs::exists(data_))
             for (const auto& e : fs::recursive_directory_iterator(data_)) {
-                if (e.is_regular_file() && e.path().filename() != "log.txt")
-                    ++moved;
-                if (e.is_directory())
-                    subfolders.push_back(e.path().filename().string());
+                if (e.is_regular_file() && e.path().filename() != "log.txt") ++moved;
+                if (e.is_directory()) subfolders.push_back(e.path().filename().string());
             }
         std::sort(subfolders.begin(), subfolders.end());
         EXPECT_EQ(moved, c.moved);

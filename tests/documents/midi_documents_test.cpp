@@ -21,7 +21,7 @@ int32_t eventCount(int32_t seqId)
 
 class MidiDocumentsTest : public doctest::DocumentsTest
 {
-protected:
+  protected:
     std::string midiFile() const { return doctest::testdata("midi/test.mid"); }
     // A copy of a real MIDI file in the data folder.
     std::string copyMidi(const std::string& name)

@@ -19,7 +19,7 @@ bool slotHoldsStyle(int32_t styleId)
 
 class StyleDocumentsTest : public doctest::DocumentsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         DocumentsTest::SetUp();
@@ -41,8 +41,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& d : plat::DialogScript::shown())
-            if (d.kind == plat::DialogKind::Message)
-                out.push_back(d.text);
+            if (d.kind == plat::DialogKind::Message) out.push_back(d.text);
         return out;
     }
 
@@ -72,8 +71,8 @@ TEST_F(StyleDocumentsTest, EveryMissingStyleHasItsMessageAndComingBackClearsTheM
     plat::DialogScript::expectMessage("OK");
     LoadSequenceStyles(0);
     EXPECT_TRUE(bStyleMissing);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Style /gone/One.sty doesn't exist.",
-                                                    "Style /gone/Two.sty doesn't exist."}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"Style /gone/One.sty doesn't exist.", "Style /gone/Two.sty doesn't exist."}));
     putStyle(styles_ + "One.sty");
     putStyle(styles_ + "Two.sty");
     plat::DialogScript::reset();
