@@ -5,7 +5,11 @@
 #include "platform/io_test_support.h"
 
 #include "documents/FileTypes.h"
+#include "event_list/SeqEventList.h"
+#include "karaoke/SeqKaraoke.h"
 #include "style_editor/StyleEditor.h"
+
+#include <any>
 
 namespace {
 
@@ -209,6 +213,41 @@ TEST_F(MidiDocumentsTest, AFailedSaveKeepsTheOldFileAndTheSongUnsaved)
     EXPECT_TRUE(SaveMidiFile(item(data_ + "old.mid"), 0));
     EXPECT_EQ(coretest::readFile(data_ + "old.mid").substr(0, 4), "MThd");
     EXPECT_EQ(SmfIsDirty(0), 0);
+}
+
+TEST_F(MidiDocumentsTest, LoadingAnySequenceBringsTheOpenViewsToTheirStart)
+{
+    SeqEventList& list = SeqEventList::instance();
+    ASSERT_TRUE(OpenWindowEventList);
+    list.EventList.FirstRowEventNr = 7;
+    ASSERT_TRUE(LoadMidiFile(item(copyMidi("loops.mid")), 96));
+    EXPECT_EQ(list.EventList.FirstRowEventNr, 0);
+    list.EventList.FirstRowEventNr = 7;
+    doctest::writeFile(data_ + "not.mid", "nothing");
+    EXPECT_FALSE(LoadMidiFile(item(data_ + "not.mid"), 98));
+    EXPECT_EQ(list.EventList.FirstRowEventNr, 7) << "a refused file changes no view";
+}
+
+TEST_F(MidiDocumentsTest, SavePlaylistAsWritesEveryRowButTheLast)
+{
+    SeqKaraoke& karaoke = SeqKaraoke::instance();
+    karaoke.PlayList.AddRow("a.kar");
+    karaoke.PlayList.RowTag(0, std::string("/music/"));
+    karaoke.PlayList.AddRow("b.mid");
+    karaoke.PlayList.RowTag(1, std::string("/other/"));
+    karaoke.PlayList.AddRow("");
+    doctest::writeFile(data_ + "party.lst", "the old list\n");
+    plat::DialogScript::expectSaveFile(data_ + "party");
+    SavePlaylistAs();
+    EXPECT_EQ(coretest::readFile(data_ + "party.lst"), "/music/a.kar\n/other/b.mid\n");
+    EXPECT_EQ(InitialPlaylist, data_ + "party.lst");
+    ASSERT_TRUE(OpenedPlaylist.has_value());
+    EXPECT_EQ(OpenedPlaylist->AbsolutePath(), data_ + "party.lst");
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Save a Playlist");
+    EXPECT_EQ(shown[0].suggestedName, "");
+    EXPECT_EQ(shown[0].filter, std::vector<std::string>{FileTypes::Playlists().filterText()});
 }
 
 } // namespace
