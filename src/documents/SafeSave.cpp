@@ -4,13 +4,17 @@
 #include "platform/SafeWrite.h"
 #include "platform/Streams.h"
 
+#include <filesystem>
 #include <limits>
 
 namespace zel::docs {
 
 std::string readWholeFile(const plat::FolderItem& file)
 {
-    if (file.Directory()) throw plat::IOException("cannot read " + file.AbsolutePath() + ": it is a folder");
+    // Only regular files: a folder, a device or a pipe is no document (and a pipe would never end).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.AbsolutePath(), ec))
+        throw plat::IOException("cannot read " + file.AbsolutePath() + ": not a regular file");
     auto stream = plat::BinaryStream::Open(file);
     const std::int64_t length = stream->Length();
     if (length < 0 || length > std::numeric_limits<std::int32_t>::max())

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <limits>
 
 namespace GlobalStuff {
@@ -71,7 +72,8 @@ void openStyle(int32_t askFor, bool unmute)
 
 bool IsStyleFile(const FileRef& file)
 {
-    if (!FileExists(file) || file->Directory()) return false;
+    std::error_code ec;
+    if (!FileExists(file) || !std::filesystem::is_regular_file(file->AbsolutePath(), ec)) return false;
     const std::string ext = lower(file->Extension());
     return ext == "sty" || ext == "prs" || ext == "pst" || ext == "sst" || ext == "bcs";
 }

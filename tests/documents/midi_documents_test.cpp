@@ -11,6 +11,8 @@
 
 #include <any>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace GlobalStuff;
@@ -58,6 +60,10 @@ TEST_F(MidiDocumentsTest, RefusesSilentlyWhatIsNotAMidiFile)
         EXPECT_FALSE(bKaraokeBarscrolling);
     }
     EXPECT_FALSE(LoadMidiFile(std::nullopt, 0));
+    // A pipe is never read (it would wait for a writer for ever).
+    ASSERT_EQ(::mkfifo((data_ + "pipe.mid").c_str(), 0600), 0);
+    EXPECT_FALSE(LoadMidiFile(item(data_ + "pipe.mid"), 0));
+    EXPECT_EQ(eventCount(0), before);
     EXPECT_TRUE(plat::DialogScript::shown().empty()) << "nothing is shown";
 }
 

@@ -5,6 +5,8 @@
 
 #include "documents/FileTypes.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace GlobalStuff;
@@ -86,7 +88,9 @@ TEST_F(StyleDocumentsTest, APathFromASongIsReadOnlyWhenItNamesAStyleFile)
 {
     doctest::writeFile(data_ + "secret.txt", "not a style");
     QDir().mkpath(QString::fromStdString(data_ + "folder.sty"));
-    for (const std::string& ref : {data_ + "secret.txt", data_ + "folder.sty", std::string(".."), std::string("")}) {
+    ASSERT_EQ(::mkfifo((data_ + "pipe.sty").c_str(), 0600), 0);
+    for (const std::string& ref :
+         {data_ + "secret.txt", data_ + "folder.sty", data_ + "pipe.sty", std::string(".."), std::string("")}) {
         SCOPED_TRACE(ref);
         SmfInit(0);
         referTo(ref);
