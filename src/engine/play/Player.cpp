@@ -9,9 +9,13 @@
 #include <limits>
 
 #if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
+#include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -19,6 +23,7 @@
 namespace tq {
 
 std::atomic<Nanos> Player::spinMarginNs{1'000'000};
+std::atomic<bool> Player::raisePriority{true};
 
 namespace {
 
@@ -70,6 +75,27 @@ std::int64_t threadCpuNs()
     return 0;
 }
 
+// Asks for real-time scheduling, else for a raised priority; what was granted.
+Player::Priority askForPriority()
+{
+#if defined(__linux__)
+    sched_param sp{};
+    sp.sched_priority = std::min(40, sched_get_priority_max(SCHED_FIFO));
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0)
+        return Player::Priority::RealTime;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10) == 0)
+        return Player::Priority::Raised;
+#endif
+    return Player::Priority::Normal;
+}
+
+// Touches the stack the thread will use.
+void prefaultStack()
+{
+    volatile char pad[64 * 1024];
+    std::memset(const_cast<char*>(pad), 0, sizeof pad);
+}
+
 } // namespace
 
 Player::Player() = default;
@@ -85,8 +111,9 @@ void Player::start(const PlayRequest& request)
     stop();
     req_ = request;
     snap_ = request.snapshot;
+    // Touch the memory the thread will use now, so that it never takes a page fault while playing.
+    sounding_.assign(kMaxSounding, PendingOff{});
     sounding_.clear();
-    sounding_.reserve(kMaxSounding);
     offOrder_ = 0;
     usedChannels_ = 0;
     seenMutes_ = mutes_.load();
@@ -196,6 +223,7 @@ void Player::rescale(std::int32_t newDivision)
 
 bool Player::syncSnapshot()
 {
+    TQ_ASSERT_PLAYER_THREAD();
     std::shared_ptr<const SequenceData> latest = snap_;
     if (!req_.cell->tryRead(latest) || latest == snap_)
         return false;
@@ -248,6 +276,7 @@ bool Player::laterOff(const PendingOff& a, const PendingOff& b)
 
 void Player::playEvent(const Event& e, Micros due)
 {
+    TQ_ASSERT_PLAYER_THREAD();
     const int s = e.status;
     if (isChannelStatus(s)) {
         const int kind = kindOf(s);
@@ -281,6 +310,7 @@ void Player::playEvent(const Event& e, Micros due)
 
 void Player::playClick(Ticks tick, Micros due)
 {
+    TQ_ASSERT_PLAYER_THREAD();
     const TimeMap& tm = snap_->timeMap();
     const bool down = isDownbeat(tm, tick);
     const std::uint8_t key = down ? 76 : 77; // high / low wood block on the drum channel
@@ -294,6 +324,7 @@ void Player::playClick(Ticks tick, Micros due)
 
 void Player::sendOffsNow(std::uint32_t channelMask, Micros due)
 {
+    TQ_ASSERT_PLAYER_THREAD();
     std::bitset<16 * 128> sent;
     auto keep = sounding_.begin();
     for (auto it = sounding_.begin(); it != sounding_.end(); ++it) {
@@ -319,6 +350,8 @@ void Player::run()
 #if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); // wake-ups as precise as the kernel allows
 #endif
+    priority_.store(raisePriority.load() ? askForPriority() : Priority::Normal);
+    prefaultStack();
     const Nanos startNs = req_.startNs;
     division_ = snap_->division() > 0 ? snap_->division() : kDefaultDivision;
     anchorNs_ = startNs;

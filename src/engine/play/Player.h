@@ -60,8 +60,14 @@ public:
     // CPU time the last play's thread used, in nanoseconds (after it ended).
     std::int64_t lastCpuNs() const { return lastCpuNs_.load(); }
 
+    enum class Priority { Normal, Raised, RealTime };
+    // The scheduling the last play's thread obtained (it asks for real-time scheduling, else a raised priority).
+    Priority priority() const { return priority_.load(); }
+
     // How long before a due time the thread stops sleeping and spins (benchmarks may tune it).
     static std::atomic<Nanos> spinMarginNs;
+    // Whether the thread asks for a higher priority (benchmarks compare both).
+    static std::atomic<bool> raisePriority;
 
     static constexpr std::size_t kMaxSounding = 8192;
 
@@ -97,6 +103,7 @@ private:
     std::atomic<bool> wakeFlag_{false};
     std::atomic<std::uint32_t> mutes_{0};
     std::atomic<std::int64_t> lastCpuNs_{0};
+    std::atomic<Priority> priority_{Priority::Normal};
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;
 

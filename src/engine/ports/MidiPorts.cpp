@@ -139,6 +139,8 @@ OutputPort* MidiPorts::portForDevice(int device) const
 bool MidiPorts::setChannelDevice(int channel, int device, std::string& error)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (device >= destinationCount_.load())
+        scanDestinations(); // routing restored before the list was shown
     if (device < 0 || device >= destinationCount_.load()) {
         error = "there is no MIDI output " + std::to_string(device);
         return false;
@@ -186,6 +188,8 @@ bool MidiPorts::inputOpen(int source) const
 
 bool MidiPorts::setInputOpen(int source, bool open, std::string& error)
 {
+    if (source >= sourceCount_.load())
+        scanSources();
     if (source < 0 || source >= sourceCount_.load()) {
         error = "there is no MIDI input " + std::to_string(source);
         return false;
