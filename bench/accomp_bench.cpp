@@ -71,6 +71,26 @@ void BM_AccompCreateSequence(benchmark::State& state)
 }
 BENCHMARK(BM_AccompCreateSequence)->Unit(benchmark::kMillisecond);
 
+// Everything a generator run does, in memory: read the style file, build the song, generate, write the MIDI file.
+void BM_WholeRun(benchmark::State& state)
+{
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        if (setUpSong() < 0) {
+            state.SkipWithError("style not loaded");
+            return;
+        }
+        AccompCreateSequence(0);
+        const int32_t n = SmfSavePrepare(0, "song.mid");
+        std::vector<std::uint8_t> file(static_cast<std::size_t>(std::max(n, 0)));
+        SmfSaveGetBuffer(0, file.data());
+        bytes = file.size();
+    }
+    state.counters["midi_bytes"] = static_cast<double>(bytes);
+    ObjectsClose();
+}
+BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
+
 void BM_GenerateOnly(benchmark::State& state)
 {
     const int32_t id = setUpSong();

@@ -3,6 +3,7 @@
 #include "engine/api/ApiSupport.h"
 #include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
+#include "engine/style/LiveArranger.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 
@@ -35,6 +36,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     playback().closeEngine(); // the player reads the sequences: it stops first
     ports().closeEngine();
     engine().sequences.clear();
+    style::live().reset();
     style::registry().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;

@@ -87,7 +87,7 @@ std::vector<std::int32_t> scopeParts(const Style& s, std::int32_t p, std::int32_
 }
 
 // One variation of a rebuilt layout: the source variation (1-based, 0 none) and how its bars are taken.
-struct Piece
+struct LayoutEntry
 {
     std::string name;
     std::int32_t source = 0;
@@ -97,8 +97,8 @@ struct Piece
     TrackTable tracks;
 };
 
-// Lays the style sequence out again for the pieces, as one undo step.
-void rebuild(Style& s, SeqId seq, std::vector<Piece> pieces, const std::string& description)
+// Lays the style sequence out again for the entries, as one undo step.
+void rebuild(Style& s, SeqId seq, std::vector<LayoutEntry> entries, const std::string& description)
 {
     Sequence& sq = store().obtain(seq);
     const SequenceData& old = sq.data();
@@ -112,7 +112,7 @@ void rebuild(Style& s, SeqId seq, std::vector<Piece> pieces, const std::string& 
             used.insert(e.id);
         }
     std::int64_t offset = 1;
-    for (const Piece& p : pieces) {
+    for (const LayoutEntry& p : entries) {
         const std::int64_t start = offset * bar;
         if (p.source >= 1 && static_cast<std::size_t>(p.source) <= s.variations.size()) {
             const auto [from, to] = partRange(s, old, p.source);
@@ -143,15 +143,15 @@ void rebuild(Style& s, SeqId seq, std::vector<Piece> pieces, const std::string& 
     d.assign(std::move(events));
     sq.commit();
     s.variations.clear();
-    for (Piece& p : pieces)
+    for (LayoutEntry& p : entries)
         s.variations.push_back({std::move(p.name), p.bars, p.tracks});
 }
 
-std::vector<Piece> currentPieces(const Style& s)
+std::vector<LayoutEntry> currentLayout(const Style& s)
 {
-    std::vector<Piece> out;
+    std::vector<LayoutEntry> out;
     for (std::size_t k = 1; k <= s.variations.size(); ++k) {
-        Piece p;
+        LayoutEntry p;
         p.name = s.variations[k - 1].name;
         p.source = static_cast<std::int32_t>(k);
         p.bars = s.variations[k - 1].bars;
@@ -614,12 +614,12 @@ TQSEQ_API int32_t StyleImportPart(int32_t styleId, int32_t sourcePart, int32_t t
     if (ownBatch)
         styleUndoBatch(*s, sq, "Import variation", true);
     // The target variation takes the import's length, then its events and settings.
-    std::vector<Piece> pieces = currentPieces(*s);
-    Piece& target = pieces[static_cast<std::size_t>(targetPart - 1)];
+    std::vector<LayoutEntry> entries = currentLayout(*s);
+    LayoutEntry& target = entries[static_cast<std::size_t>(targetPart - 1)];
     target.source = 0;
     target.bars = bars;
     target.tracks = src->variations[static_cast<std::size_t>(sourcePart - 1)].tracks;
-    rebuild(*s, seqOf(styleId), std::move(pieces), "Import variation");
+    rebuild(*s, seqOf(styleId), std::move(entries), "Import variation");
     std::vector<Event> events = sq.data().events();
     const Ticks start = partRange(*s, sq.data(), targetPart).first;
     for (Event& e : imported)
@@ -794,12 +794,12 @@ TQSEQ_API int32_t StyleSetPartBars(int32_t styleId, int32_t part, int32_t newLen
         userError(call, "Invalid variation or length.");
         return 0;
     }
-    std::vector<Piece> pieces = currentPieces(*s);
-    Piece& p = pieces[static_cast<std::size_t>(part - 1)];
+    std::vector<LayoutEntry> entries = currentLayout(*s);
+    LayoutEntry& p = entries[static_cast<std::size_t>(part - 1)];
     p.fill = fill != 0 && newLength > p.bars;
     p.fromStart = fromStart != 0;
     p.bars = newLength;
-    rebuild(*s, seqOf(styleId), std::move(pieces), "Variation length");
+    rebuild(*s, seqOf(styleId), std::move(entries), "Variation length");
     return 0;
 }
 
@@ -811,8 +811,8 @@ TQSEQ_API int32_t StylePartAdd(int32_t styleId, const char* name, int32_t length
     if (!s)
         return 0;
     const bool hasSource = copyFrom >= 1 && static_cast<std::size_t>(copyFrom) <= s->variations.size();
-    std::vector<Piece> pieces = currentPieces(*s);
-    Piece p;
+    std::vector<LayoutEntry> entries = currentLayout(*s);
+    LayoutEntry p;
     p.name = std::string(textArg(name)).substr(0, kNameMax);
     p.bars = lengthBars > 0 ? std::min(lengthBars, 999) : (hasSource ? s->variations[copyFrom - 1].bars : 4);
     if (hasSource) {
@@ -821,8 +821,8 @@ TQSEQ_API int32_t StylePartAdd(int32_t styleId, const char* name, int32_t length
             p.source = copyFrom;
         p.fill = fillToLength != 0;
     }
-    pieces.push_back(std::move(p));
-    rebuild(*s, seqOf(styleId), std::move(pieces), "New variation");
+    entries.push_back(std::move(p));
+    rebuild(*s, seqOf(styleId), std::move(entries), "New variation");
     return 0;
 }
 
@@ -836,9 +836,9 @@ TQSEQ_API int32_t StylePartDelete(int32_t styleId, int32_t part)
         logLine(kLogError, "StylePartDelete: no variation " + std::to_string(part));
         return 0;
     }
-    std::vector<Piece> pieces = currentPieces(*s);
-    pieces.erase(pieces.begin() + (part - 1));
-    rebuild(*s, seqOf(styleId), std::move(pieces), "Delete variation");
+    std::vector<LayoutEntry> entries = currentLayout(*s);
+    entries.erase(entries.begin() + (part - 1));
+    rebuild(*s, seqOf(styleId), std::move(entries), "Delete variation");
     return 0;
 }
 

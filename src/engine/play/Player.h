@@ -59,6 +59,8 @@ public:
     bool muted(int channel) const { return (mutes_.load(std::memory_order_relaxed) >> (channel & 15)) & 1u; }
     // CPU time the last play's thread used, in nanoseconds (after it ended).
     std::int64_t lastCpuNs() const { return lastCpuNs_.load(); }
+    // Any thread: wakes the thread so that it takes the sequence's latest snapshot before its next message.
+    void wake();
 
     enum class Priority { Normal, Raised, RealTime };
     // The scheduling the last play's thread obtained (it asks for real-time scheduling, else a raised priority).
@@ -82,7 +84,6 @@ private:
     };
 
     void run();
-    void wake();
     bool waitUntil(Nanos due);
     Nanos timeOf(Ticks tick) const;
     void setTempo(Ticks atTick, std::int32_t usPerQuarter);

@@ -65,7 +65,10 @@ int resolveVariation(const Style& s, const std::string& name)
 class Generator
 {
 public:
-    Generator(const SequenceData& song, std::vector<std::string>& log) : song_(song), map_(song.timeMap()), log_(log) {}
+    Generator(const SequenceData& song, std::vector<std::string>& log) : song_(song), map_(song.timeMap()), log_(log)
+    {
+        out_.reserve(4096);
+    }
 
     void addChord(Ticks t, const Event& e)
     {
@@ -298,7 +301,8 @@ private:
 } // namespace
 
 std::vector<Event> generateAccompaniment(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup,
-                                         std::vector<std::string>& log)
+                                         std::vector<std::string>& log, const GenerateRange& range,
+                                         std::vector<SectionAt>* sections)
 {
     Generator gen(song, log);
     std::vector<std::pair<Ticks, std::string>> parts;
@@ -333,7 +337,7 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
     if (last < 0 || styles.empty())
         return {};
     const TimeMap& map = song.timeMap();
-    const Ticks endTick = map.ticksOf(map.barOf(last) + 1, 1, 0);
+    const Ticks endTick = range.until >= 0 ? range.until : map.ticksOf(map.barOf(last) + 1, 1, 0);
 
     StyleSource current;
     std::string partName = "Main A";
@@ -342,10 +346,19 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
     std::int64_t varLen = 1;
     bool playing = true;
     std::size_t pi = 0, si = 0;
+    auto section = [&](Ticks t, const std::string& name) {
+        if (!sections)
+            return;
+        if (!sections->empty() && sections->back().tick == t)
+            sections->back().name = name;
+        else if (sections->empty() || sections->back().name != name)
+            sections->push_back({t, name});
+    };
     auto start = [&](Ticks t) {
         var = current.style ? resolveVariation(*current.style, partName) : -1;
         varStart = t;
         playing = var >= 0;
+        section(t, var >= 0 ? current.style->variations[static_cast<std::size_t>(var)].name : std::string());
         if (var >= 0) {
             const SequenceData& sd = *current.events;
             const std::int64_t bar = sd.timeMap().meterAt(0).barTicks;
@@ -358,7 +371,7 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
         bool restart = false;
         while (si < styles.size() && styles[si].first <= t) {
             current = styles[si].second;
-            if (current.style)
+            if (current.style && styles[si].first >= range.from)
                 gen.initialise(current, styles[si].first);
             ++si;
             restart = true;
@@ -382,13 +395,14 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
             segEnd = std::min<std::int64_t>(segEnd, parts[pi].first);
         if (si < styles.size())
             segEnd = std::min<std::int64_t>(segEnd, styles[si].first);
-        if (playing && var >= 0)
-            gen.render(current, var, varStart, varLen, t, static_cast<Ticks>(segEnd));
+        if (playing && var >= 0 && segEnd > range.from)
+            gen.render(current, var, varStart, varLen, std::max(t, range.from), static_cast<Ticks>(segEnd));
         t = static_cast<Ticks>(segEnd);
         if (finite && t >= varEnd && playing) {
             if (kindOf(current.style->variations[static_cast<std::size_t>(var)].name) == "Ending") {
                 playing = false;
                 var = -1;
+                section(t, "");
             } else {
                 partName = std::string("Main ") + letterOf(current.style->variations[static_cast<std::size_t>(var)].name);
                 start(t);
@@ -396,7 +410,9 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
         }
     }
     std::vector<Event> out = std::move(gen.out_);
-    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(out.begin(), out.end(), byTick))
+        std::stable_sort(out.begin(), out.end(), byTick);
     return out;
 }
 

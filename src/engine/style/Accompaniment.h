@@ -40,9 +40,25 @@ struct StyleSource
     std::shared_ptr<const SequenceData> events;
 };
 
-// The generated events (ids 0) in time order. lookup resolves a style event; notes go to `log`.
+// Part of the song to generate (live play generates ahead in windows).
+struct GenerateRange
+{
+    Ticks from = 0;   // nothing that starts before it is written
+    Ticks until = -1; // the end (exclusive); -1: the end of the song as above
+};
+
+// A variation playing from a tick ("" once the accompaniment has stopped).
+struct SectionAt
+{
+    Ticks tick;
+    std::string name;
+};
+
+// The generated events (ids 0) in time order. lookup resolves a style event; notes go to `log`; sections, when
+// given, receives the variations as they follow one another.
 std::vector<Event> generateAccompaniment(const SequenceData& song,
                                          const std::function<StyleSource(const Event&)>& lookup,
-                                         std::vector<std::string>& log);
+                                         std::vector<std::string>& log, const GenerateRange& range = {},
+                                         std::vector<SectionAt>* sections = nullptr);
 
 } // namespace tq::style

@@ -4,7 +4,7 @@
 //
 // The events live in the style's sequence (100 + style id): bar 1 is the control area (the initialisation
 // set-up), then the variations one after another, each a whole number of bars in the style's meter. The
-// events of track t carry MIDI channel t (the style file's source channel). Part 0 is the control area,
+// events of track t carry MIDI channel t (the style file's source channel). The control area is part 0,
 // parts 1..n the variations in list order.
 
 #include "engine/seq/Units.h"

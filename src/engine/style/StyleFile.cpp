@@ -376,7 +376,10 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
             continue;
         }
         Ticks limit;
-        if (e.tick < firstStart) {
+        if (e.status == status::TimeSignature) {
+            e.tick = 0; // the style's meter: always in the control area (also when a section starts at tick 0)
+            limit = 0;
+        } else if (e.tick < firstStart) {
             e.tick = static_cast<Ticks>(std::min<std::int64_t>(e.tick, barTicks - 1));
             limit = static_cast<Ticks>(barTicks);
             if (isChannelStatus(e.status))
