@@ -6,8 +6,13 @@
 
 #include "documents/FileTypes.h"
 #include "event_list/SeqEventList.h"
+#include "event_list/UndefinedVoice.h"
 #include "karaoke/SeqKaraoke.h"
+#include "platform/Application.h"
 #include "style_editor/StyleEditor.h"
+
+#include <QObject>
+#include <QTimer>
 
 #include <any>
 
@@ -254,6 +259,45 @@ TEST_F(MidiDocumentsTest, SavePlaylistAsWritesEveryRowButTheLast)
     EXPECT_EQ(shown[0].title, "Save a Playlist");
     EXPECT_EQ(shown[0].suggestedName, "");
     EXPECT_EQ(shown[0].filter, std::vector<std::string>{FileTypes::Playlists().filterText()});
+}
+
+TEST_F(MidiDocumentsTest, EditionOneOffersAReplacementForEveryUndefinedVoice)
+{
+    startEdition(1);
+    ASSERT_GE(SmfAddEventNoPointer(0, 0, -5, 0, 0, 0, "No Such Voice"), 100);
+    ASSERT_GE(SmfAddEventNoPointer(0, 480, -5, 0, 0, 0, "Another Missing Voice"), 100);
+    ASSERT_TRUE(SaveMidiFile(item(data_ + "voices.mid"), 0));
+    SmfInit(0);
+
+    // The timers belong to this object: they end with the test.
+    QObject timers;
+    std::vector<std::string> asked;
+    std::function<void()> answer;
+    answer = [&] {
+        UndefinedVoice* dialog = UndefinedVoice::existing();
+        if (!dialog || !dialog->isOpened()) {
+            QTimer::singleShot(10, &timers, answer);
+            return;
+        }
+        asked.push_back(dialog->lblMessage.Text());
+        dialog->btnCancel.Push();
+        if (asked.size() < 5) QTimer::singleShot(10, &timers, answer);
+    };
+    QTimer::singleShot(10, &timers, answer);
+    ASSERT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 0));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "A multivoice with the name 'No Such Voice' was found in the MIDI file but can not be found "
+                        "in the list of multivoices. Please select a replacement from the list below.");
+    EXPECT_NE(asked[1].find("'Another Missing Voice'"), std::string::npos);
+
+    // Editions 2 to 4 and sequences from 90 on never ask.
+    asked.clear();
+    startEdition(4);
+    EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 0));
+    startEdition(1);
+    EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 95));
+    plat::DoEvents(50);
+    EXPECT_TRUE(asked.empty());
 }
 
 } // namespace
