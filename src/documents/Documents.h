@@ -1,25 +1,73 @@
 #pragma once
 
-// Document routines that the application core calls. The configuration file, the first-run installation
-// and saving under a chosen name arrive with the documents subsystem; until then each one writes a
-// "not available" line to the log and reads, writes or installs nothing.
+// The program's documents: the configuration file, stored file references, MIDI files, style files and the
+// first-run installation. Every routine reports its errors through GlobalStuff::er and returns normally.
 
+#include "core/GlobalStuff.h"
 #include "platform/FolderItem.h"
 
 #include <cstdint>
+#include <string>
 
 namespace GlobalStuff {
 
-void LoadConfiguration(const plat::FolderItem& file);
+// --- Configuration file ---
+// Writes the settings to file (the old file stays whole until the new one is complete). Changes no setting.
 void SaveConfiguration(const plat::FolderItem& file);
-void FirstSessionInstall();
-// Shows the save dialog for the song (1), the current style (2) or the song sheet (3) and saves; true when
-// the document was written, false when the user cancelled or nothing could be saved.
+// Reads the settings from file; values the file lacks keep their values or take their substitutes.
+void LoadConfiguration(const plat::FolderItem& file);
+
+// --- Stored file references ---
+// Brings a path and its save information into agreement: the path wins while it leads to an existing item,
+// else the save information finds the item (and the path becomes its present path). Either may change.
+// The result may be unset or name a missing item.
+FileRef GetFolderItemWithSaveInfo(std::string& path, std::string& saveInfo);
+
+// --- MIDI file documents ---
+// Loads a Standard MIDI File into sequence seqId; false (silently) when the file is missing or is not a
+// MIDI file (no "MThd" at its start), and the sequence is then unchanged.
+bool LoadMidiFile(const FileRef& file, int32_t seqId);
+// Writes sequence seqId as a MIDI file; false when nothing was written (the old file is then untouched).
+bool SaveMidiFile(const FileRef& file, int32_t seqId);
+// Empties the event clipboard when emptying or reloading seqId makes it invalid.
+void ClearClipboard(int32_t seqId);
+// A new, untitled song in CurrentSeqId.
+void InitSequence();
+// Open dialog for a MIDI file, loaded into CurrentSeqId with its styles.
+void OpenMidiFile();
+// Shows the save dialog for the song (1), the current style (2) or the song sheet as a MIDI file (3) and
+// saves; true when the document was written, false when the user cancelled or nothing could be written.
 bool SaveFileAs(int32_t kind);
+// The name that the export of the song sheet suggests: the song file's name up to its first "." with ".mid".
+std::string ExportDefaultName();
+// Save dialog for the karaoke playlist.
+void SavePlaylistAs();
 
-} // namespace GlobalStuff
+// --- Style documents ---
+// True for an existing regular file whose extension is one of the style files' (sty, prs, pst, sst, bcs).
+bool IsStyleFile(const FileRef& file);
+// Loads a style file; styleId in: the slot asked for, out: the slot used (negative: not loaded).
+void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eventId, const std::string& path);
+// Reloads every style that sequence seqId refers to (editions 1 and 4).
+void LoadSequenceStyles(int32_t seqId);
+// Open dialog for a style file; its absolute path, "" when cancelled.
+std::string PickStyleName();
+// Writes the style as a file; false when nothing was written (the old file is then untouched).
+bool SaveStyleFile(const FileRef& file, int32_t styleId);
+// A new, empty, untitled current style.
+void InitStyle();
+// Open dialogs that load a style file as the current style (asking for slot 0, or the live slot -2).
+void OpenStyleFile();
+void OpenStyle();
 
-namespace GlobalStuff {
-// Loads a MIDI file into the engine sequence seqId.
-void LoadMidiFile(const plat::FolderItem& file, int32_t seqId);
+// --- First-run installation ---
+// Moves the edition's data from the application bundle into the data folder.
+void FirstSessionInstall();
+// True while the bundle still holds the edition's configuration file or any file of the edition's list that
+// the data folder lacks (an installation that was interrupted).
+bool FirstSessionInstallPending();
+// Copies the file name from sourceFolder into the folder at targetFolderPath (made when missing), replacing a
+// file of that name only once the copy is complete, then removes the source. False when nothing was moved.
+bool MoveFile(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath);
+
 } // namespace GlobalStuff

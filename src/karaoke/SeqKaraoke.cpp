@@ -1,8 +1,12 @@
 #include "karaoke/SeqKaraoke.h"
 
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "documents/SafeSave.h"
 #include "shell/MenuBar1.h"
 #include "platform/System.h"
+
+#include <any>
 
 SeqKaraoke::SeqKaraoke()
     : CanvasEditor(this, "CanvasEditor"), Editor(this, "Editor", true), ListFiles(this, "ListFiles"),
@@ -58,4 +62,19 @@ void SeqKaraoke::Event_Activate()
 {
     GlobalStuff::SetWindow(9);
     GlobalStuff::DisplaySequencerWindow(this);
+}
+
+void SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
+{
+    zel::guard("SeqKaraoke.SavePlaylist", [&] {
+        std::string text;
+        for (int row = 0; row + 1 < PlayList.ListCount(); ++row) {
+            const std::any tag = PlayList.RowTag(row);
+            const std::string* folder = std::any_cast<std::string>(&tag);
+            text += (folder ? *folder : std::string()) + PlayList.List(row) + "\n";
+        }
+        zel::docs::saveDocument(file, text);
+        GlobalStuff::InitialPlaylist = file.AbsolutePath();
+        GlobalStuff::OpenedPlaylist = file;
+    });
 }

@@ -8,6 +8,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/EditField.h"
+#include "platform/FolderItem.h"
 
 // The karaoke player window (window code 9): the parts that the application core uses.
 class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
@@ -29,6 +30,9 @@ public:
     SpinWheel SpinWheel1;
 
     void Fullscreen(bool on);
+    // Writes the playlist (every row of PlayList but the last: its folder, kept as the row's tag, and its
+    // file name) and remembers the file as the open playlist.
+    void SavePlaylist(const plat::FolderItem& file);
 
     void Event_Open() override;
     void Event_Close() override;

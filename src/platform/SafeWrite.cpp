@@ -17,6 +17,13 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
         file.cancelWriting();
         return {false, "cannot write " + path + ": " + why};
     }
+    // Small writes stay in the device's buffer until here: a failure to put them on disk must be caught
+    // before the new file replaces the old one.
+    if (!file.flush()) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        return {false, "cannot write " + path + ": " + why};
+    }
     if (!file.commit())
         return {false, "cannot write " + path + ": " + file.errorString().toStdString()};
     return {true, {}};

@@ -25,6 +25,9 @@ std::string describe(const FolderItem& f, const char* what, const QFileDevice& d
 bool finish(QFileDevice& file, bool failed)
 {
     if (auto* save = qobject_cast<QSaveFile*>(&file)) {
+        // Bytes still in the device's buffer must reach the disk before the new file replaces the old one.
+        if (!failed && !save->flush())
+            failed = true;
         if (failed) {
             save->cancelWriting();
             save->commit();

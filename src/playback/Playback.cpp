@@ -27,3 +27,19 @@ void StopPlayingAndWait()
 }
 
 } // namespace GlobalStuff
+
+namespace GlobalStuff {
+
+void SequencerSetBar(int32_t bar)
+{
+    LogLine(1, "Global.SequencerSetBar: the channel chase is not available yet (bar " + std::to_string(bar) + ")");
+    throw zel::NotAvailableException("Global.SequencerSetBar is not available");
+}
+
+void SequencerSendChannels()
+{
+    LogLine(1, "Global.SequencerSendChannels: sending the chased channels is not available yet");
+    throw zel::NotAvailableException("Global.SequencerSendChannels is not available");
+}
+
+} // namespace GlobalStuff

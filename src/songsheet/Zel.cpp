@@ -1,5 +1,6 @@
 #include "songsheet/Zel.h"
 
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "shell/MenuBar1.h"
 
@@ -40,4 +41,10 @@ void Zel::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+void Zel::CreateSeq()
+{
+    GlobalStuff::LogLine(1, "Zel.CreateSeq: compiling the song sheet is not available yet");
+    throw zel::NotAvailableException("Zel.CreateSeq is not available");
 }

@@ -17,6 +17,10 @@ public:
     plat::PushButton btnPlay;
     plat::EditField txtTempo;
 
+    // Compiles the song sheet into the sequence GlobalStuff::CurrentSeqId. The song-sheet compiler is not
+    // built yet: it throws zel::NotAvailableException and leaves the sequence unchanged.
+    void CreateSeq();
+
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;

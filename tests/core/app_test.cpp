@@ -233,7 +233,7 @@ TEST_F(AppTest, AStartThatStoppedAtTheConfigurationWritesNoInstrumentFile)
     EXPECT_EQ(readFile(data + "vrn.ins"), "[Patch Names]\nstored\n");
     const std::string log = readFile(data + "log.txt");
     EXPECT_EQ(log.find("Global.SaveIns"), std::string::npos);
-    EXPECT_NE(log.find("Global.SaveConfiguration"), std::string::npos) << "the configuration is written at every quit";
+    EXPECT_EQ(readFile(data + "vrn.cfg").substr(0, 4), "TQCF") << "the configuration is written at every quit";
 }
 
 TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
@@ -338,9 +338,11 @@ TEST_F(AppTest, ASaveThatDoesNotHappenKeepsTheProgramRunning)
     app.Event_Open();
     SmfSetDirty(0);
     plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectCancel();
     EXPECT_TRUE(app.Event_CancelClose()) << "the song is not lost";
     EXPECT_FALSE(GlobalStuff::bClosing);
-    EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+    ASSERT_EQ(plat::DialogScript::shown().size(), 2u);
+    EXPECT_EQ(plat::DialogScript::shown()[1].title, "Save a MIDI file");
     finish(app);
 }
 
@@ -357,7 +359,7 @@ TEST_F(AppTest, CloseEndsTheThreadsAndTheEngine)
     EXPECT_EQ(app.SequencerPlay->State(), plat::Thread::NotRunning);
     EXPECT_EQ(app.ZelPlay->State(), plat::Thread::NotRunning);
     const std::string log = readFile(data + "log.txt");
-    EXPECT_NE(log.find("Global.SaveConfiguration"), std::string::npos);
+    EXPECT_EQ(readFile(data + "zel.cfg").substr(0, 4), "TQCF") << "the configuration is written at the quit";
     EXPECT_EQ(log.find("vrn.exe error"), std::string::npos) << log;
 }
 

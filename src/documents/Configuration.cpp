@@ -1,0 +1,418 @@
+#include "documents/Documents.h"
+
+#include "core/Errors.h"
+#include "documents/SafeSave.h"
+#include "sequencer/CKeyChord.h"
+
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+#include "platform/MemoryBlock.h"
+#include "platform/System.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace GlobalStuff {
+
+namespace {
+
+constexpr int kChordKeys = 20;
+constexpr int kKeysPerChord = 10;
+constexpr int kVstSlots = 4;
+
+CKeyChord& keyChord(int i)
+{
+    return zel::deref(KeyChord.at(std::size_t(i)).get(), "KeyChord");
+}
+
+// --- Saving ---
+
+void putNumber(int32_t v)
+{
+    SetCfgValue(v);
+}
+void putBool(bool v)
+{
+    SetCfgValue(v ? 1 : 0);
+}
+void putString(const std::string& s)
+{
+    SetCfgString(s.c_str());
+}
+void putColor(plat::Color c)
+{
+    SetCfgValue(c.r);
+    SetCfgValue(c.g);
+    SetCfgValue(c.b);
+}
+
+void putValueList()
+{
+    putNumber(PianoChannel);
+    putNumber(PianoVelocity);
+    putNumber(ChordChannel);
+    putNumber(ChordVelocity);
+    for (int i = 0; i < kChordKeys; ++i)
+        for (int j = 0; j < kKeysPerChord; ++j)
+            putNumber(keyChord(i).Key.at(std::size_t(j)));
+    for (int32_t v : {SequencerTop,
+                      SequencerLeft,
+                      SequencerWidth,
+                      SequencerHeight,
+                      SeqArrangerTop,
+                      SeqArrangerLeft,
+                      SeqArrangerWidth,
+                      SeqArrangerHeight,
+                      seqEventListTop,
+                      seqEventListLeft,
+                      seqEventListWidth,
+                      seqEventListHeight,
+                      seqRollTop,
+                      seqRollLeft,
+                      seqRollWidth,
+                      seqRollHeight,
+                      seqStaffTop,
+                      seqStaffLeft,
+                      seqStaffWidth,
+                      seqStaffHeight,
+                      SeqKaraokeTop,
+                      SeqKaraokeLeft,
+                      SeqKaraokeWidth,
+                      SeqKaraokeHeight,
+                      LiveTop,
+                      LiveLeft,
+                      LiveWidth,
+                      LiveHeight,
+                      MultivoiceDefinitionTop,
+                      MultivoiceDefinitionLeft,
+                      MultivoiceDefinitionWidth,
+                      MultivoiceDefinitionHeight})
+        putNumber(v);
+    putNumber(SaveFontSize);
+    putString(SaveFontName);
+    putString(KaraokePictureFileName);
+    putNumber(KaraokeMode);
+    putNumber(KaraokeOutlineThickness);
+    putBool(bRemoteEnabled);
+    putBool(bPauseDrumloop);
+    putBool(SaveRightToLeft);
+    putString(InitialPlaylist);
+    putColor(KaraokeColorLyrics);
+    putColor(KaraokeColorChords);
+    putColor(KaraokeColorSung);
+    putNumber(KaraokeSongDelay);
+    putNumber(KaraokeLyricsType);
+    putNumber(KaraokeLinefeedType);
+    putNumber(KaraokeNewVerseType);
+    putBool(SaveUnicode);
+    putNumber(KaraokeWallpaper);
+    putBool(SaveSubtitles);
+    putColor(KaraokeColorBackground);
+    putNumber(KaraokeFontSizeEditor);
+    putString(KaraokeFontNameEditor);
+    putNumber(AsioSelected);
+    putNumber(BufSize);
+    for (int k = 0; k < kVstSlots; ++k) {
+        putString(VstFile.at(std::size_t(k)));
+        putString(VstName.at(std::size_t(k)));
+    }
+    putBool(bDirectTouch);
+    putBool(bStyleList);
+}
+
+// A stored reference made from a copy of the path, so that saving changes no setting.
+struct StoredRef
+{
+    std::string path;
+    std::string info;
+};
+
+StoredRef storedRef(std::string path)
+{
+    StoredRef r{std::move(path), {}};
+    GetFolderItemWithSaveInfo(r.path, r.info);
+    return r;
+}
+
+// --- Loading ---
+
+// Reads the value list in order. A value that the list lacks is reported absent and nothing is written.
+struct ValueReader
+{
+    bool number(int32_t& out)
+    {
+        int32_t status = -1;
+        int32_t value = 0;
+        GetCfgValue(&status, &value);
+        if (status < 0) return false;
+        out = value;
+        return true;
+    }
+    bool boolean(bool& out)
+    {
+        int32_t v = 0;
+        if (!number(v)) return false;
+        out = v == 1;
+        return true;
+    }
+    bool string(std::string& out)
+    {
+        std::array<char, 512> block{};
+        int32_t status = -1;
+        GetCfgString(&status, block.data());
+        block.back() = 0;
+        if (status < 0) return false;
+        out = block.data();
+        return true;
+    }
+    bool color(plat::Color& out)
+    {
+        int32_t r = 0, g = 0, b = 0;
+        if (!number(r) || !number(g) || !number(b)) return false;
+        out = plat::RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        return true;
+    }
+};
+
+// The save information of a reference: the run of bytes of the image that the engine reported, when it lies
+// inside the image; otherwise none.
+std::string saveInfoIn(const std::string& image, int32_t offset, int32_t length, const char* what)
+{
+    if (length == 0) return {};
+    if (offset < 0 || length < 0 || std::size_t(offset) > image.size() ||
+        std::size_t(length) > image.size() - std::size_t(offset)) {
+        LogLine(1, std::string("Configuration: save information of the ") + what + " (offset " +
+                       std::to_string(offset) + ", length " + std::to_string(length) + ") lies outside the " +
+                       std::to_string(image.size()) + "-byte file; ignored");
+        return {};
+    }
+    return image.substr(std::size_t(offset), std::size_t(length));
+}
+
+std::string pathIn(std::array<char, 512>& block)
+{
+    block.back() = 0;
+    return block.data();
+}
+
+void applyValueList()
+{
+    ValueReader r;
+    int32_t n = 0;
+    PianoChannel = r.number(n) ? n : 0;
+    PianoVelocity = r.number(n) ? n : 100;
+    ChordChannel = r.number(n) ? n : 2;
+    ChordVelocity = r.number(n) ? n : 50;
+    for (int i = 0; i < kChordKeys; ++i)
+        for (int j = 0; j < kKeysPerChord; ++j)
+            keyChord(i).Key.at(std::size_t(j)) = r.number(n) ? n : -1;
+
+    // Window geometry, on 205.
+    if (r.number(n)) {
+        SequencerTop = n;
+        for (int32_t* p : {&SequencerLeft,
+                           &SequencerWidth,
+                           &SequencerHeight,
+                           &SeqArrangerTop,
+                           &SeqArrangerLeft,
+                           &SeqArrangerWidth,
+                           &SeqArrangerHeight,
+                           &seqEventListTop,
+                           &seqEventListLeft,
+                           &seqEventListWidth,
+                           &seqEventListHeight,
+                           &seqRollTop,
+                           &seqRollLeft,
+                           &seqRollWidth,
+                           &seqRollHeight,
+                           &seqStaffTop,
+                           &seqStaffLeft,
+                           &seqStaffWidth,
+                           &seqStaffHeight,
+                           &SeqKaraokeTop,
+                           &SeqKaraokeLeft,
+                           &SeqKaraokeWidth,
+                           &SeqKaraokeHeight,
+                           &LiveTop,
+                           &LiveLeft,
+                           &LiveWidth,
+                           &LiveHeight,
+                           &MultivoiceDefinitionTop,
+                           &MultivoiceDefinitionLeft,
+                           &MultivoiceDefinitionWidth,
+                           &MultivoiceDefinitionHeight})
+            r.number(*p);
+    }
+
+    // Karaoke font, on 237.
+    if (r.number(n)) {
+        KaraokeFontSize = SaveFontSize = n;
+        std::string s;
+        if (r.string(s)) KaraokeFontName = SaveFontName = s;
+        r.string(KaraokePictureFileName);
+        r.number(KaraokeMode);
+        if (ProductCode == 4) KaraokeMode = 3;
+    }
+
+    // Karaoke display, on 241, with its inner groups.
+    if (r.number(n)) {
+        KaraokeOutlineThickness = n;
+        r.boolean(bRemoteEnabled);
+        r.boolean(bPauseDrumloop);
+        bool b = false;
+        if (r.boolean(b)) bRightToLeft = SaveRightToLeft = b;
+        r.string(InitialPlaylist);
+        r.color(KaraokeColorLyrics);
+        r.color(KaraokeColorChords);
+        r.color(KaraokeColorSung);
+        if (r.number(n)) {
+            KaraokeSongDelay = n;
+            r.number(KaraokeLyricsType);
+            r.number(KaraokeLinefeedType);
+            r.number(KaraokeNewVerseType);
+        }
+        if (r.boolean(b)) Unicode = SaveUnicode = b;
+        if (r.number(n)) {
+            KaraokeWallpaper = n;
+            if (r.boolean(b)) bSubtitles = SaveSubtitles = b;
+        }
+        r.color(KaraokeColorBackground);
+    }
+
+    // Editor font, on 265.
+    if (r.number(n)) {
+        KaraokeFontSizeEditor = n;
+        r.string(KaraokeFontNameEditor);
+    } else {
+        KaraokeFontSizeEditor = 14;
+        KaraokeFontNameEditor = "Courier New";
+    }
+
+    // Plug-in slots, on 267.
+    if (r.number(n)) {
+        AsioSelected = n;
+        r.number(BufSize);
+        for (int k = 0; k < kVstSlots; ++k) {
+            r.string(VstFile.at(std::size_t(k)));
+            r.string(VstName.at(std::size_t(k)));
+        }
+    } else {
+        AsioSelected = 0;
+        BufSize = 50;
+        std::fill(VstFile.begin(), VstFile.end(), std::string());
+        std::fill(VstName.begin(), VstName.end(), std::string());
+    }
+
+    r.boolean(bDirectTouch);
+    VstAsioStart();
+    r.boolean(bStyleList);
+}
+
+// Edition 1: the presets' style references get save information made now.
+void renewPresetReferences()
+{
+    int32_t index = 0;
+    for (;;) {
+        std::array<char, 512> block{};
+        ConfigLoadGetPresetStyle(&index, block.data());
+        if (index < 0) break;
+        std::string path = pathIn(block);
+        std::string info;
+        GetFolderItemWithSaveInfo(path, info);
+        if (!SaveInfo || info.size() > SaveInfo->Size()) {
+            LogLine(1, "Configuration: save information of the preset style " + path + " does not fit; not renewed");
+        } else {
+            SaveInfo->SetStringValue(0, info);
+            ConfigLoadSetPresetSaveInfo(index, int32_t(info.size()), SaveInfo->data());
+        }
+        ++index;
+    }
+}
+
+} // namespace
+
+void SaveConfiguration(const plat::FolderItem& file)
+{
+    zel::guard("Global.SaveConfiguration", [&] {
+        std::string lastStyle;
+        if (OpenedStyleFile)
+            lastStyle = OpenedStyleFile->AbsolutePath();
+        else if (PrevStyleFile)
+            lastStyle = PrevStyleFile->AbsolutePath();
+        const StoredRef style = storedRef(lastStyle);
+        const StoredRef styleFolder = storedRef(InitialStyleFolder);
+        const StoredRef midiFolder = storedRef(InitialMidiFolder);
+
+        ConfigSaveInit();
+        putValueList();
+        const int32_t size = ConfigSavePrepare(
+            CurrentWindow, styleFolder.path.c_str(), int32_t(styleFolder.info.size()), styleFolder.info.data(),
+            midiFolder.path.c_str(), int32_t(midiFolder.info.size()), midiFolder.info.data(), style.path.c_str(),
+            int32_t(style.info.size()), style.info.data(), SetDefault);
+        if (size <= 0) throw zel::OutOfBoundsException("the engine prepared no configuration image");
+        std::string image(std::size_t(size), '\0');
+        GetBuffer(image.data());
+        zel::docs::saveDocument(file, image);
+    });
+}
+
+void LoadConfiguration(const plat::FolderItem& file)
+{
+    zel::guard("Global.LoadConfiguration", [&] {
+        plat::SetMouseCursor(plat::AppCursor::Wait);
+        const std::string image = zel::docs::readWholeFile(file);
+
+        std::array<char, 512> stylePath{}, midiPath{}, lastStylePath{};
+        int32_t styleOffset = 0, styleLength = 0, midiOffset = 0, midiLength = 0, lastOffset = 0, lastLength = 0;
+        int32_t window = CurrentWindow;
+        const std::string data = PathWithSeparator(fDocuments ? fDocuments->AbsolutePath() : std::string());
+        const int32_t loaded = ConfigLoad(image.data(), int32_t(image.size()), &window, stylePath.data(), &styleOffset,
+                                          &styleLength, midiPath.data(), &midiOffset, &midiLength, lastStylePath.data(),
+                                          &lastOffset, &lastLength, data.c_str(), &FirstSession);
+        if (loaded < 0) {
+            LogLine(1, "Configuration " + file.AbsolutePath() +
+                           " cannot be read; the settings it would hold keep their values");
+        } else {
+            CurrentWindow = window;
+            std::string info = saveInfoIn(image, styleOffset, styleLength, "style folder");
+            InitialStyleFolder = pathIn(stylePath);
+            GetFolderItemWithSaveInfo(InitialStyleFolder, info);
+            ListStylesFolder = InitialStyleFolder;
+
+            info = saveInfoIn(image, midiOffset, midiLength, "MIDI folder");
+            InitialMidiFolder = pathIn(midiPath);
+            GetFolderItemWithSaveInfo(InitialMidiFolder, info);
+            ListFilesFolder = InitialMidiFolder;
+
+            std::string lastStyle = pathIn(lastStylePath);
+            if (ProductCode == 1 && !lastStyle.empty()) {
+                info = saveInfoIn(image, lastOffset, lastLength, "last style file");
+                const FileRef styleFile = GetFolderItemWithSaveInfo(lastStyle, info);
+                if (FileExists(styleFile)) {
+                    int32_t styleId = -1;
+                    LoadStyle(styleFile, styleId, -1, -1, styleFile->AbsolutePath());
+                    // A file the engine refused is not the style's file: a later save must not overwrite it.
+                    if (styleId >= 0) {
+                        OpenedStyleFile = styleFile;
+                        CurrentStyleId = styleId;
+                    }
+                } else {
+                    plat::MsgBox("Unable to load style " + lastStyle);
+                    InitialStyleFolder.clear();
+                }
+            }
+            if (ProductCode == 1 && FirstSession == 1) renewPresetReferences();
+        }
+
+        applyValueList();
+        if (ProductCode != 1) {
+            bDirectTouch = false;
+            bStyleList = false;
+        }
+        VstAsioMenuCaption();
+        plat::SetMouseCursor(plat::AppCursor::Arrow);
+    });
+}
+
+} // namespace GlobalStuff

@@ -1,0 +1,231 @@
+#include "documents/Documents.h"
+
+#include "core/Errors.h"
+#include "core/ScopeGuard.h"
+#include "documents/FileTypes.h"
+#include "documents/SafeSave.h"
+
+#include "arranger/SeqArranger.h"
+#include "event_list/SeqEventList.h"
+#include "event_list/UndefinedVoice.h"
+#include "karaoke/SeqKaraoke.h"
+#include "piano_roll/SeqRoll.h"
+#include "playback/EnginePlayer.h"
+#include "playback/Playback.h"
+#include "sequencer/Sequencer.h"
+#include "songsheet/Zel.h"
+#include "staff/SeqStaff.h"
+#include "style_editor/StyleEditor.h"
+
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+
+#include <array>
+
+namespace GlobalStuff {
+
+namespace {
+
+// Brings the open sequence views back to the start of the song.
+void resetViews(bool karaoke)
+{
+    if (karaoke && OpenWindowKaraoke) SeqKaraoke::instance().YScrollBar.SetValueWithoutAction(0);
+    if (OpenWindowSequencer) Sequencer::instance().BarViewScrollBar.Value(0);
+    if (OpenWindowArranger) SeqArranger::instance().YScrollBar.Value(0);
+    if (OpenWindowEventList) SeqEventList::instance().EventList.FirstRowEventNr = 0;
+    if (OpenWindowRoll) SeqRoll::instance().XScrollBar.Value(0);
+    if (OpenWindowStaff) SeqStaff::instance().StaffXScrollBar.Value(1);
+}
+
+void askForUndefinedVoices(int32_t seqId)
+{
+    int32_t index = 0;
+    int32_t eventId = 0;
+    while (eventId >= 0) {
+        SmfGetUndefinedVoice(seqId, index, &eventId);
+        if (eventId < 0) break;
+        std::array<char, 1024> name{};
+        SmfGetEventString(seqId, eventId, name.data());
+        name.back() = 0;
+        UndefinedVoice& dialog = UndefinedVoice::instance();
+        dialog.lblMessage.Text(std::string("A multivoice with the name '") + name.data() +
+                               "' was found in the MIDI file but can not be found in the list of multivoices. "
+                               "Please select a replacement from the list below.");
+        dialog.EventId = eventId;
+        dialog.SeqId = seqId;
+        dialog.ShowModal();
+        ++index;
+    }
+}
+
+std::optional<plat::FolderItem> folderAt(const std::string& path)
+{
+    if (path.empty()) return std::nullopt;
+    return plat::FolderItem::FromPath(path);
+}
+
+std::string folderOf(const plat::FolderItem& file)
+{
+    const auto parent = file.Parent();
+    return parent ? PathWithSeparator(parent->AbsolutePath()) : std::string();
+}
+
+void retitleStyleEditor()
+{
+    if (StyleEditor* editor = StyleEditor::existing())
+        editor->Title("Style Editor - " + (OpenedStyleFile ? OpenedStyleFile->Name() : std::string("Untitled")));
+}
+
+} // namespace
+
+bool LoadMidiFile(const FileRef& file, int32_t seqId)
+{
+    bool loaded = false;
+    zel::guard("Global.LoadMidiFile", [&] {
+        bKaraokeBarscrolling = false;
+        if (!FileExists(file) || file->Directory()) return;
+        const std::string bytes = zel::docs::readWholeFile(*file);
+        if (bytes.size() < 4 || bytes.compare(0, 4, "MThd") != 0) return;
+        SmfLoad(seqId, bytes.data(), int32_t(bytes.size()));
+        ClearClipboard(seqId);
+        loaded = true;
+        if (ProductCode == 1 && seqId < 90) askForUndefinedVoices(seqId);
+        resetViews(true);
+    });
+    return loaded;
+}
+
+bool SaveMidiFile(const FileRef& file, int32_t seqId)
+{
+    bool saved = false;
+    zel::guard("Global.SaveMidiFile", [&] {
+        if (!file) throw zel::NilObjectException("file");
+        const int32_t size = SmfSavePrepare(seqId, file->Name().c_str());
+        if (size <= 0)
+            throw zel::OutOfBoundsException("the engine prepared no MIDI file for sequence " + std::to_string(seqId));
+        std::string bytes(std::size_t(size), '\0');
+        SmfSaveGetBuffer(seqId, bytes.data());
+        try {
+            zel::docs::saveDocument(*file, bytes);
+        } catch (...) {
+            // The engine took the sequence as saved; it is not.
+            SmfSetDirty(seqId);
+            throw;
+        }
+        saved = true;
+    });
+    return saved;
+}
+
+void ClearClipboard(int32_t seqId)
+{
+    zel::guard("Global.ClearClipboard", [seqId] {
+        if ((seqId >= 100 && ClipBoardId >= 100) || (seqId == 0 && ClipBoardId == 0)) ClipBoardId = -1;
+    });
+}
+
+void InitSequence()
+{
+    zel::guard("Global.InitSequence", [] {
+        SmfInit(CurrentSeqId);
+        ClearClipboard(CurrentSeqId);
+        OpenedMidiFile.reset();
+        DisplaySequencerWindow(nullptr);
+    });
+}
+
+void OpenMidiFile()
+{
+    zel::guard("Global.OpenMidiFile", [] {
+        plat::OpenFileDialog dialog;
+        dialog.Title = "Select a MIDI file";
+        dialog.Filter = {FileTypes::MidifilesAndStyles()};
+        dialog.InitialFolder = folderAt(InitialMidiFolder);
+        const FileRef file = dialog.ShowModal();
+        if (FileExists(file)) {
+            InitialMidiFolder = folderOf(*file);
+            // Only a file that loaded becomes the song's file: a later Save must never write over a refused one.
+            if (LoadMidiFile(file, CurrentSeqId)) {
+                OpenedMidiFile = file;
+                LoadSequenceStyles(CurrentSeqId);
+                for (int32_t channel = 0; channel < 16; ++channel)
+                    zel::player::setChannelMute(channel, 0);
+            }
+        }
+        resetViews(false);
+        DisplaySequencerWindow(nullptr);
+        SequencerSetBar(1);
+        SequencerSendChannels();
+    });
+}
+
+std::string ExportDefaultName()
+{
+    std::string name = OpenedSongFile ? OpenedSongFile->Name() : std::string();
+    if (name.empty()) return "untitled.mid";
+    const auto dot = name.find('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".mid";
+}
+
+bool SaveFileAs(int32_t kind)
+{
+    bool saved = false;
+    zel::guard("Global.SaveFileAs", [&] {
+        if (kind < 1 || kind > 3) throw zel::OutOfBoundsException("kind " + std::to_string(kind));
+        StopPlayingAndWait();
+        // The export works on the song sheet's sequence; File > Save must act on the song again afterwards,
+        // also when the export is cancelled or fails.
+        zel::ScopeExit backToSong([] { CurrentSeqId = 0; });
+        if (kind == 3) {
+            CurrentSeqId = 95;
+            Zel::instance().CreateSeq();
+        }
+
+        plat::SaveFileDialog dialog;
+        dialog.Title = kind == 2 ? "Save a Style file" : "Save a MIDI file";
+        dialog.Filter = {kind == 2 ? FileTypes::StyleFiles() : FileTypes::MidifilesAndStyles()};
+        const std::string extension = kind == 2 ? ".sty" : ".mid";
+        const FileRef document = kind == 1 ? OpenedMidiFile : kind == 2 ? OpenedStyleFile : FileRef();
+        const std::string& remembered = kind == 2 ? InitialStyleFolder : InitialMidiFolder;
+        if (document && !document->Name().empty()) {
+            dialog.SuggestedFileName = document->Name();
+            dialog.InitialFolder = document->Parent();
+        } else {
+            dialog.SuggestedFileName = kind == 1 ? "untitled.mid" : kind == 2 ? "untitled.sty" : ExportDefaultName();
+            dialog.InitialFolder = folderAt(remembered);
+        }
+        const FileRef chosen = dialog.ShowModal();
+        if (!chosen) return;
+        const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), extension));
+        if (!file) throw zel::NilObjectException("no file at the chosen path");
+
+        (kind == 2 ? InitialStyleFolder : InitialMidiFolder) = folderOf(*file);
+        if (kind == 2) {
+            if (!SaveStyleFile(file, CurrentStyleId)) return;
+            OpenedStyleFile = file;
+            retitleStyleEditor();
+        } else {
+            if (!SaveMidiFile(file, CurrentSeqId)) return;
+            OpenedMidiFile = file;
+            DisplaySequencerWindow(nullptr);
+        }
+        saved = true;
+    });
+    return saved;
+}
+
+void SavePlaylistAs()
+{
+    zel::guard("Global.SavePlaylistAs", [] {
+        plat::SaveFileDialog dialog;
+        dialog.Title = "Save a Playlist";
+        dialog.Filter = {FileTypes::Playlists()};
+        const FileRef chosen = dialog.ShowModal();
+        if (!chosen) return;
+        const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), ".lst"));
+        if (!file) throw zel::NilObjectException("no file at the chosen path");
+        SeqKaraoke::instance().SavePlaylist(*file);
+    });
+}
+
+} // namespace GlobalStuff

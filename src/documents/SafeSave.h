@@ -1,0 +1,20 @@
+#pragma once
+
+// Reading a document whole and writing one safely: every document the program writes goes through
+// saveDocument, which writes the new bytes beside the old file and replaces it only when they are complete.
+
+#include "platform/FolderItem.h"
+
+#include <string>
+#include <string_view>
+
+namespace zel::docs {
+
+// The whole file as bytes. Throws plat::IOException when it is missing, a folder, or cannot be read.
+std::string readWholeFile(const plat::FolderItem& file);
+
+// Writes bytes as the file: into a new file beside it, then renamed over the old one. On any failure the old
+// file is untouched, a log line tells why, and plat::IOException is thrown.
+void saveDocument(const plat::FolderItem& file, std::string_view bytes);
+
+} // namespace zel::docs

@@ -1,0 +1,208 @@
+#include "documents/Documents.h"
+
+#include "core/Errors.h"
+#include "documents/FileTypes.h"
+#include "documents/SafeSave.h"
+
+#include "playback/EnginePlayer.h"
+#include "songsheet/Zel.h"
+#include "style_editor/StyleEditor.h"
+
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+#include "platform/Streams.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+
+namespace GlobalStuff {
+
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+void retitleStyleEditorIfInFront()
+{
+    StyleEditor* editor = StyleEditor::existing();
+    if (editor && plat::Window::front() == editor)
+        editor->Title("Style Editor - " + (OpenedStyleFile ? OpenedStyleFile->Name() : std::string("Untitled")));
+}
+
+std::optional<plat::FolderItem> folderAt(const std::string& path)
+{
+    if (path.empty()) return std::nullopt;
+    return plat::FolderItem::FromPath(path);
+}
+
+// The open dialogs of OpenStyleFile and OpenStyle; askFor is the style slot asked for.
+void openStyle(int32_t askFor, bool unmute)
+{
+    plat::OpenFileDialog dialog;
+    dialog.Title = "Select a style file";
+    dialog.Filter = {FileTypes::StyleFiles()};
+    dialog.InitialFolder = folderAt(InitialStyleFolder);
+    const FileRef file = dialog.ShowModal();
+    if (!FileExists(file)) return;
+    if (const auto parent = file->Parent()) InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());
+    // The chosen file is the style's file only once the engine took it: a refused file must never be
+    // overwritten by a later Save Style.
+    const FileRef previous = OpenedStyleFile;
+    OpenedStyleFile = file;
+    int32_t styleId = askFor;
+    LoadStyle(file, styleId, -1, -1, file->AbsolutePath());
+    if (styleId >= 0) {
+        CurrentStyleId = styleId;
+    } else {
+        OpenedStyleFile = previous;
+        retitleStyleEditorIfInFront();
+    }
+    if (unmute)
+        for (int32_t channel = 0; channel < 16; ++channel)
+            zel::player::setChannelMute(channel, 0);
+}
+
+} // namespace
+
+bool IsStyleFile(const FileRef& file)
+{
+    std::error_code ec;
+    if (!FileExists(file) || !std::filesystem::is_regular_file(file->AbsolutePath(), ec)) return false;
+    const std::string ext = lower(file->Extension());
+    return ext == "sty" || ext == "prs" || ext == "pst" || ext == "sst" || ext == "bcs";
+}
+
+void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eventId, const std::string& path)
+{
+    zel::guard("Global.LoadStyle", [&] {
+        if (!file) return;
+        if (!FileExists(*file)) {
+            plat::MsgBox("Unable to load style " + file->AbsolutePath());
+            return;
+        }
+        std::string bytes;
+        try {
+            bytes = zel::docs::readWholeFile(*file);
+        } catch (const plat::IOException& e) {
+            LogLine(1, std::string("Global.LoadStyle: ") + e.what());
+            plat::MsgBox("Unable to load style " + file->AbsolutePath());
+            return;
+        }
+        StyleLoad(&styleId, bytes.data(), seqId, eventId, path.c_str(), int32_t(bytes.size()));
+        if (styleId >= 0) {
+            ClearClipboard(styleId + 100);
+            if (bUseTempoOfStyleInSong) {
+                int32_t tempo = SmfGetTempo(styleId + 100);
+                if (Zel* zel = Zel::existing()) {
+                    zel->txtTempo.Text(std::to_string(tempo));
+                    tempo = std::atoi(zel->txtTempo.Text().c_str());
+                }
+                SmfSetTempo(CurrentSeqId, tempo);
+                bUseTempoOfStyleInSong = false;
+            }
+        }
+        if (styleId != 99) retitleStyleEditorIfInFront();
+    });
+}
+
+void LoadSequenceStyles(int32_t seqId)
+{
+    zel::guard("Global.LoadSequenceStyles", [seqId] {
+        if (ProductCode != 1 && ProductCode != 4) return;
+        bStyleMissing = false;
+        for (int32_t slot = 10; slot <= 50; ++slot)
+            StyleClear(slot);
+        int32_t eventId = SmfGetNextEventId(seqId, 0);
+        while (eventId >= 100) {
+            if (SmfGetEventStatus(seqId, eventId) == -3) {
+                const std::string name = GetEventValue1(seqId, eventId).bytes;
+                if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
+                // The path comes from the song: it is read only when it names a style file.
+                FileRef file = plat::FolderItem::FromPath(name);
+                if (!IsStyleFile(file)) {
+                    const std::string fileName = CleanFileName(GetEventValue1(seqId, eventId).bytes);
+                    if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles");
+                    file = fDocuments ? plat::FolderItem::FromPath(PathWithSeparator(fDocuments->AbsolutePath()) +
+                                                                   "Styles" + PathSeparator() + fileName)
+                                      : FileRef();
+                }
+                if (!IsStyleFile(file)) {
+                    plat::MsgBox("Style " + name + " doesn't exist.");
+                    bStyleMissing = true;
+                } else {
+                    int32_t styleId = -1;
+                    LoadStyle(file, styleId, seqId, eventId, "");
+                }
+            }
+            // An event id the engine reported invalid ends the walk: there is no next event to find from it.
+            if (eventId < 100) break;
+            eventId = SmfGetNextEventId(seqId, eventId);
+        }
+    });
+}
+
+std::string PickStyleName()
+{
+    std::string result;
+    zel::guard("Global.PickStyleName", [&] {
+        plat::OpenFileDialog dialog;
+        dialog.Title = "Select a Style file";
+        dialog.Filter = {FileTypes::StyleFiles()};
+        dialog.InitialFolder = folderAt(InitialStyleFolder);
+        PickedStyle = dialog.ShowModal();
+        if (!PickedStyle) return;
+        if (const auto parent = PickedStyle->Parent()) InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());
+        result = PickedStyle->AbsolutePath();
+    });
+    return result;
+}
+
+bool SaveStyleFile(const FileRef& file, int32_t styleId)
+{
+    bool saved = false;
+    zel::guard("Global.SaveStyleFile", [&] {
+        if (!file) throw zel::NilObjectException("file");
+        const int32_t size = StyleSavePrepare(styleId, file->Name().c_str());
+        if (size <= 0)
+            throw zel::OutOfBoundsException("the engine prepared no style file for style " + std::to_string(styleId));
+        std::string bytes(std::size_t(size), '\0');
+        StyleSaveGetBuffer(styleId, bytes.data());
+        try {
+            zel::docs::saveDocument(*file, bytes);
+        } catch (...) {
+            // The engine took the style as saved; it is not.
+            SmfSetDirty(styleId + 100);
+            throw;
+        }
+        saved = true;
+    });
+    return saved;
+}
+
+void InitStyle()
+{
+    zel::guard("Global.InitStyle", [] {
+        SmfInit(CurrentStyleId + 100);
+        ClearClipboard(CurrentStyleId + 100);
+        if (OpenedStyleFile) PrevStyleFile = OpenedStyleFile;
+        OpenedStyleFile.reset();
+    });
+}
+
+void OpenStyleFile()
+{
+    zel::guard("Global.OpenStyleFile", [] { openStyle(0, true); });
+}
+
+void OpenStyle()
+{
+    zel::guard("Global.OpenStyle", [] { openStyle(-2, CurrentWindow != 2); });
+}
+
+} // namespace GlobalStuff

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/SingleWindow.h"
+
+#include "platform/ListBox.h"
+#include "platform/PushButton.h"
+#include "platform/StaticText.h"
+#include "platform/Window.h"
+
+#include <cstdint>
+
+// Offers a replacement for a multi voice that a MIDI file names but the voice list lacks. The opener sets
+// lblMessage, EventId and SeqId and shows it modally; OK writes the chosen voice's number into the event.
+class UndefinedVoice : public plat::Window, public zel::SingleWindow<UndefinedVoice>
+{
+  public:
+    UndefinedVoice();
+
+    plat::StaticText lblMessage;
+    plat::ListBox lstVoices;
+    plat::PushButton btnOK;
+    plat::PushButton btnCancel;
+
+    int32_t EventId = 0;
+    int32_t SeqId = 0;
+
+    void Event_Open() override;
+};

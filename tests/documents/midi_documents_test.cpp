@@ -1,0 +1,303 @@
+// MIDI file documents: loading only MIDI files, never recording or overwriting a refused file, the save dialog
+// with its suggested names and the name correction, the clipboard rule, a failed save.
+
+#include "documents_test_support.h"
+#include "platform/io_test_support.h"
+
+#include "documents/FileTypes.h"
+#include "event_list/SeqEventList.h"
+#include "event_list/UndefinedVoice.h"
+#include "karaoke/SeqKaraoke.h"
+#include "platform/Application.h"
+#include "style_editor/StyleEditor.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <any>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace GlobalStuff;
+
+int32_t eventCount(int32_t seqId)
+{
+    int32_t n = 0;
+    for (int32_t id = SmfGetNextEventId(seqId, 0); id >= 100; id = SmfGetNextEventId(seqId, id))
+        ++n;
+    return n;
+}
+
+class MidiDocumentsTest : public doctest::DocumentsTest
+{
+  protected:
+    std::string midiFile() const { return doctest::testdata("midi/test.mid"); }
+    // A copy of a real MIDI file in the data folder.
+    std::string copyMidi(const std::string& name)
+    {
+        const std::string target = data_ + name;
+        doctest::writeFile(target, coretest::readFile(midiFile()));
+        return target;
+    }
+};
+
+TEST_F(MidiDocumentsTest, LoadsAMidiFile)
+{
+    ASSERT_TRUE(LoadMidiFile(item(copyMidi("song.mid")), 0));
+    EXPECT_GT(eventCount(0), 0);
+}
+
+TEST_F(MidiDocumentsTest, RefusesSilentlyWhatIsNotAMidiFile)
+{
+    ASSERT_TRUE(LoadMidiFile(item(copyMidi("song.mid")), 0));
+    const int32_t before = eventCount(0);
+    doctest::writeFile(data_ + "riff.mid", "RIFF\x10\0\0\0RMIDdata");
+    doctest::writeFile(data_ + "short.mid", "MTh");
+    doctest::writeFile(data_ + "empty.mid", "");
+    QDir().mkpath(QString::fromStdString(data_ + "folder.mid"));
+    for (const std::string name : {"riff.mid", "short.mid", "empty.mid", "missing.mid", "folder.mid"}) {
+        SCOPED_TRACE(name);
+        bKaraokeBarscrolling = true;
+        EXPECT_FALSE(LoadMidiFile(item(data_ + name), 0));
+        EXPECT_EQ(eventCount(0), before);
+        EXPECT_FALSE(bKaraokeBarscrolling);
+    }
+    EXPECT_FALSE(LoadMidiFile(std::nullopt, 0));
+    // A pipe is never read (it would wait for a writer for ever).
+    ASSERT_EQ(::mkfifo((data_ + "pipe.mid").c_str(), 0600), 0);
+    EXPECT_FALSE(LoadMidiFile(item(data_ + "pipe.mid"), 0));
+    EXPECT_EQ(eventCount(0), before);
+    EXPECT_TRUE(plat::DialogScript::shown().empty()) << "nothing is shown";
+}
+
+TEST_F(MidiDocumentsTest, ARefusedFileIsNeverTheSongsFileNorOverwritten)
+{
+    const std::string refused = data_ + "Docs/notes.mid";
+    doctest::writeFile(refused, "These are my notes, not a song.");
+    plat::DialogScript::expectOpenFile(refused);
+    OpenMidiFile();
+    EXPECT_FALSE(OpenedMidiFile.has_value());
+    EXPECT_EQ(InitialMidiFolder, data_ + "Docs/");
+
+    // Save now asks for a name instead of writing over the refused file.
+    plat::DialogScript::expectCancel();
+    EXPECT_FALSE(SaveFileAs(1));
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].suggestedName, "untitled.mid");
+    EXPECT_EQ(coretest::readFile(refused), "These are my notes, not a song.");
+}
+
+TEST_F(MidiDocumentsTest, OpenMakesTheLoadedFileTheSongsFile)
+{
+    const std::string song = copyMidi("Songs/a.mid");
+    plat::DialogScript::expectOpenFile(song);
+    OpenMidiFile();
+    ASSERT_TRUE(OpenedMidiFile.has_value());
+    EXPECT_EQ(OpenedMidiFile->AbsolutePath(), song);
+    EXPECT_EQ(InitialMidiFolder, data_ + "Songs/");
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Select a MIDI file");
+    EXPECT_EQ(shown[0].filter, std::vector<std::string>{FileTypes::MidifilesAndStyles().filterText()});
+}
+
+TEST_F(MidiDocumentsTest, SaveAsCorrectsTheNameAndRemembersTheFolder)
+{
+    ASSERT_TRUE(LoadMidiFile(item(copyMidi("in.mid")), 0));
+    InitialMidiFolder = data_;
+    struct Case
+    {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case c : {Case{"Out/first", "Out/first.mid"}, Case{"Out/second.mid", "Out/second.mid"},
+                         Case{"Out/third.kar", "Out/third.kar"}}) {
+        SCOPED_TRACE(c.typed);
+        plat::DialogScript::reset();
+        QDir().mkpath(QString::fromStdString(data_ + "Out"));
+        plat::DialogScript::expectSaveFile(data_ + c.typed);
+        CurrentSeqId = 0;
+        ASSERT_TRUE(SaveFileAs(1));
+        const std::string saved = data_ + c.saved;
+        EXPECT_EQ(coretest::readFile(saved).substr(0, 4), "MThd");
+        ASSERT_TRUE(OpenedMidiFile.has_value());
+        EXPECT_EQ(OpenedMidiFile->AbsolutePath(), saved);
+        EXPECT_EQ(InitialMidiFolder, data_ + "Out/") << "the saved file's folder, not the file";
+        EXPECT_EQ(CurrentSeqId, 0);
+    }
+    // With a song file the dialog suggests its name in its folder.
+    plat::DialogScript::reset();
+    plat::DialogScript::expectCancel();
+    EXPECT_FALSE(SaveFileAs(1));
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Save a MIDI file");
+    EXPECT_EQ(shown[0].suggestedName, "third.kar");
+    EXPECT_EQ(PathWithSeparator(shown[0].initialFolder), data_ + "Out/");
+}
+
+TEST_F(MidiDocumentsTest, SaveAsOfTheStyleWritesAStyleFile)
+{
+    const std::string bytes = coretest::readFile(doctest::testdata("styles/LingusFunk.S066.sty"));
+    int32_t id = 0;
+    StyleLoad(&id, bytes.data(), -1, -1, "", int32_t(bytes.size()));
+    ASSERT_EQ(id, 0);
+    CurrentStyleId = 0;
+    plat::DialogScript::expectSaveFile(data_ + "Mine");
+    ASSERT_TRUE(SaveFileAs(2));
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Save a Style file");
+    EXPECT_EQ(shown[0].suggestedName, "untitled.sty");
+    ASSERT_TRUE(OpenedStyleFile.has_value());
+    EXPECT_EQ(OpenedStyleFile->AbsolutePath(), data_ + "Mine.sty");
+    EXPECT_EQ(InitialStyleFolder, data_);
+    const std::string saved = coretest::readFile(data_ + "Mine.sty");
+    int32_t again = 5;
+    StyleLoad(&again, saved.data(), -1, -1, "", int32_t(saved.size()));
+    EXPECT_EQ(again, 5) << "the saved style loads again";
+}
+
+TEST_F(MidiDocumentsTest, TheExportSuggestsTheSongFilesNameAndNeverLeavesTheSheetsSequenceCurrent)
+{
+    struct Case
+    {
+        const char* song;
+        const char* suggested;
+    };
+    for (const Case c : {Case{"Summer.live.sng", "Summer.mid"}, Case{"Plain", "Plain.mid"}, Case{"", "untitled.mid"}}) {
+        SCOPED_TRACE(c.song);
+        OpenedSongFile = *c.song ? FileRef(item(data_ + c.song)) : FileRef();
+        EXPECT_EQ(ExportDefaultName(), c.suggested);
+    }
+    // The song-sheet compiler is not there yet: the export writes nothing and the song stays current.
+    EXPECT_FALSE(SaveFileAs(3));
+    EXPECT_EQ(CurrentSeqId, 0);
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+}
+
+TEST_F(MidiDocumentsTest, TheClipboardRule)
+{
+    struct Case
+    {
+        int32_t clipboard, seq, after;
+    };
+    for (const Case c : {Case{0, 0, -1}, Case{0, 100, 0}, Case{0, 96, 0}, Case{100, 0, 100}, Case{100, 105, -1},
+                         Case{150, 100, -1}, Case{95, 95, 95}, Case{95, 0, 95}, Case{-1, 0, -1}}) {
+        SCOPED_TRACE(std::to_string(c.clipboard) + " " + std::to_string(c.seq));
+        ClipBoardId = c.clipboard;
+        ClearClipboard(c.seq);
+        EXPECT_EQ(ClipBoardId, c.after);
+    }
+    ClipBoardId = 0;
+    ASSERT_TRUE(LoadMidiFile(item(copyMidi("x.mid")), 0));
+    EXPECT_EQ(ClipBoardId, -1) << "reloading the song empties a clipboard taken from it";
+    ClipBoardId = 0;
+    CurrentSeqId = 0;
+    OpenedMidiFile = item(data_ + "x.mid");
+    InitSequence();
+    EXPECT_FALSE(OpenedMidiFile.has_value());
+    EXPECT_EQ(eventCount(0), 0);
+}
+
+TEST_F(MidiDocumentsTest, AFailedSaveKeepsTheOldFileAndTheSongUnsaved)
+{
+    ASSERT_TRUE(LoadMidiFile(item(copyMidi("in.mid")), 0));
+    SmfSetDirty(0);
+    doctest::writeFile(data_ + "old.mid", "old song");
+    {
+        iotest::FileSizeLimit limit(4);
+        EXPECT_FALSE(SaveMidiFile(item(data_ + "old.mid"), 0));
+    }
+    EXPECT_EQ(coretest::readFile(data_ + "old.mid"), "old song");
+    EXPECT_EQ(SmfIsDirty(0), 1) << "the song still counts as changed";
+
+    doctest::writeFile(data_ + "plain", "keep");
+    plat::DialogScript::expectSaveFile(data_ + "plain/new.mid");
+    EXPECT_FALSE(SaveFileAs(1));
+    EXPECT_FALSE(OpenedMidiFile.has_value());
+    EXPECT_EQ(coretest::readFile(data_ + "plain"), "keep");
+
+    EXPECT_TRUE(SaveMidiFile(item(data_ + "old.mid"), 0));
+    EXPECT_EQ(coretest::readFile(data_ + "old.mid").substr(0, 4), "MThd");
+    EXPECT_EQ(SmfIsDirty(0), 0);
+}
+
+TEST_F(MidiDocumentsTest, LoadingAnySequenceBringsTheOpenViewsToTheirStart)
+{
+    SeqEventList& list = SeqEventList::instance();
+    ASSERT_TRUE(OpenWindowEventList);
+    list.EventList.FirstRowEventNr = 7;
+    ASSERT_TRUE(LoadMidiFile(item(copyMidi("loops.mid")), 96));
+    EXPECT_EQ(list.EventList.FirstRowEventNr, 0);
+    list.EventList.FirstRowEventNr = 7;
+    doctest::writeFile(data_ + "not.mid", "nothing");
+    EXPECT_FALSE(LoadMidiFile(item(data_ + "not.mid"), 98));
+    EXPECT_EQ(list.EventList.FirstRowEventNr, 7) << "a refused file changes no view";
+}
+
+TEST_F(MidiDocumentsTest, SavePlaylistAsWritesEveryRowButTheLast)
+{
+    SeqKaraoke& karaoke = SeqKaraoke::instance();
+    karaoke.PlayList.AddRow("a.kar");
+    karaoke.PlayList.RowTag(0, std::string("/music/"));
+    karaoke.PlayList.AddRow("b.mid");
+    karaoke.PlayList.RowTag(1, std::string("/other/"));
+    karaoke.PlayList.AddRow("");
+    doctest::writeFile(data_ + "party.lst", "the old list\n");
+    plat::DialogScript::expectSaveFile(data_ + "party");
+    SavePlaylistAs();
+    EXPECT_EQ(coretest::readFile(data_ + "party.lst"), "/music/a.kar\n/other/b.mid\n");
+    EXPECT_EQ(InitialPlaylist, data_ + "party.lst");
+    ASSERT_TRUE(OpenedPlaylist.has_value());
+    EXPECT_EQ(OpenedPlaylist->AbsolutePath(), data_ + "party.lst");
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Save a Playlist");
+    EXPECT_EQ(shown[0].suggestedName, "");
+    EXPECT_EQ(shown[0].filter, std::vector<std::string>{FileTypes::Playlists().filterText()});
+}
+
+TEST_F(MidiDocumentsTest, EditionOneOffersAReplacementForEveryUndefinedVoice)
+{
+    startEdition(1);
+    ASSERT_GE(SmfAddEventNoPointer(0, 0, -5, 0, 0, 0, "No Such Voice"), 100);
+    ASSERT_GE(SmfAddEventNoPointer(0, 480, -5, 0, 0, 0, "Another Missing Voice"), 100);
+    ASSERT_TRUE(SaveMidiFile(item(data_ + "voices.mid"), 0));
+    SmfInit(0);
+
+    // The timers belong to this object: they end with the test.
+    QObject timers;
+    std::vector<std::string> asked;
+    std::function<void()> answer;
+    answer = [&] {
+        UndefinedVoice* dialog = UndefinedVoice::existing();
+        if (!dialog || !dialog->isOpened()) {
+            QTimer::singleShot(10, &timers, answer);
+            return;
+        }
+        asked.push_back(dialog->lblMessage.Text());
+        dialog->btnCancel.Push();
+        if (asked.size() < 5) QTimer::singleShot(10, &timers, answer);
+    };
+    QTimer::singleShot(10, &timers, answer);
+    ASSERT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 0));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "A multivoice with the name 'No Such Voice' was found in the MIDI file but can not be found "
+                        "in the list of multivoices. Please select a replacement from the list below.");
+    EXPECT_NE(asked[1].find("'Another Missing Voice'"), std::string::npos);
+
+    // Editions 2 to 4 and sequences from 90 on never ask.
+    asked.clear();
+    startEdition(4);
+    EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 0));
+    startEdition(1);
+    EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 95));
+    plat::DoEvents(50);
+    EXPECT_TRUE(asked.empty());
+}
+
+} // namespace
