@@ -1,4 +1,5 @@
 #include "core/App.h"
+#include "documents/FileTypes.h"
 #include "edition.h"
 
 #include <QApplication>
@@ -7,6 +8,9 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelmora"));
+    FileTypes::_Initialize();
     App app(zel::buildEdition());
-    return app.run();
+    const int code = app.run();
+    FileTypes::_Release();
+    return code;
 }

@@ -184,13 +184,10 @@ void App::Event_Open()
         if (fStartFolder)
             fStartFolder = fStartFolder->Child("Contents");
 
-        // First run: the bundle still holds the edition's configuration file.
-        if (fStartFolder) {
-            const auto bundled = plat::FolderItem::FromPath(PathWithSeparator(fStartFolder->AbsolutePath()) + "Files" +
-                                                            PathSeparator() + CfgFileName);
-            if (FileExists(bundled))
-                FirstSessionInstall();
-        }
+        // First run: the bundle still holds the edition's configuration file, or an installation that was
+        // interrupted left files in it.
+        if (fStartFolder && FirstSessionInstallPending())
+            FirstSessionInstall();
         // Without an installation the data folder is made here, so that the log can be written.
         if (!fDocuments->Exists() && !fDocuments->CreateAsFolder())
             std::fprintf(stderr, "The data folder %s cannot be made: %s\n", data.c_str(),
