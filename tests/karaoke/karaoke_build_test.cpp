@@ -87,6 +87,13 @@ struct MarkCase
     std::vector<bool> expectVerse;
 };
 
+void PrintTo(const MarkCase& c, std::ostream* os)
+{
+    *os << "verse type " << c.verseType << ":";
+    for (const std::string& t : c.texts)
+        *os << " [" << t << "]";
+}
+
 class KaraokeMarks : public KaraokeTest, public ::testing::WithParamInterface<MarkCase>
 {
 };
@@ -382,6 +389,26 @@ TEST_F(KaraokeTest, TwentyThousandSyllablesShowTheFirstTenThousandWithOneLogLine
     k.InitKaraokeText(true, true);
     EXPECT_EQ(k.TextCount, 10001);
     EXPECT_EQ(countLines(coretest::readFile(log), "more karaoke items than the display holds"), 2);
+}
+
+TEST_F(KaraokeTest, TenThousandSyllablesBuildAndLayOut)
+{
+    std::vector<Meta> song;
+    for (int i = 0; i < 10000; ++i)
+        song.push_back({100 + i * 10, 5, (i % 8 == 7) ? "la/" : (i % 2 ? "la " : "la")});
+    loadSong(song);
+    GlobalStuff::KaraokeMode = 3;
+    Karaoke& k = display();
+    k.InitKaraokeText(true, true); // fonts and the engine warm
+    const auto start = std::chrono::steady_clock::now();
+    k.InitKaraokeText(true, true);
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("build_us", int(us));
+    std::printf("[ build and layout of 10000 syllables: %.1f ms ]\n", us / 1000.0);
+    ASSERT_EQ(k.TextCount, 10000);
+    EXPECT_EQ(at(k, 0).Text, "la-");
+    EXPECT_EQ(at(k, 9999).Top, 1249 * k.TextHeight);
 }
 
 TEST_F(KaraokeTest, TwinkleKaraokeFile)
