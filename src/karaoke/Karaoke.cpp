@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace zel::karaoke {
 
@@ -518,7 +519,18 @@ void Karaoke::layOut(bool playerLayout)
     plat::Graphics& g = Graphics();
     const int32_t margin = truncated(Width() / 30.0);
     const int64_t rightLimit = int64_t(Width()) - margin;
-    auto width = [&](const std::string& s) { return s.empty() ? 0.0 : g.StringWidth(s); };
+    // Syllables and chord names repeat: each distinct text is measured once per build.
+    std::unordered_map<std::string, double> widths;
+    auto width = [&](const std::string& s) {
+        if (s.empty())
+            return 0.0;
+        const auto found = widths.find(s);
+        if (found != widths.end())
+            return found->second;
+        const double w = g.StringWidth(s);
+        widths.emplace(s, w);
+        return w;
+    };
     for (int32_t i = 0; i < TextCount; ++i) {
         CKaraokeText& t = item(i);
         t.Width = truncated(width(t.Text));

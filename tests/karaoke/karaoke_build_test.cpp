@@ -395,7 +395,7 @@ TEST_F(KaraokeTest, TenThousandSyllablesBuildAndLayOut)
 {
     std::vector<Meta> song;
     for (int i = 0; i < 10000; ++i)
-        song.push_back({100 + i * 10, 5, (i % 8 == 7) ? "la/" : (i % 2 ? "la " : "la")});
+        song.push_back({100 + i * 10, 5, "s" + std::to_string(i) + ((i % 8 == 7) ? "/" : (i % 2 ? " " : ""))});
     loadSong(song);
     GlobalStuff::KaraokeMode = 3;
     Karaoke& k = display();
@@ -407,7 +407,7 @@ TEST_F(KaraokeTest, TenThousandSyllablesBuildAndLayOut)
     RecordProperty("build_us", int(us));
     std::printf("[ build and layout of 10000 syllables: %.1f ms ]\n", us / 1000.0);
     ASSERT_EQ(k.TextCount, 10000);
-    EXPECT_EQ(at(k, 0).Text, "la-");
+    EXPECT_EQ(at(k, 0).Text, "s0-"); // every syllable differs: each is measured
     EXPECT_EQ(at(k, 9999).Top, 1249 * k.TextHeight);
 }
 
