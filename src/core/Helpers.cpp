@@ -138,8 +138,12 @@ bool IsCorrectFolder(const std::string& rootPath, const FileRef& folder)
 
 std::string PlusMinString(int32_t n)
 {
-    return helper<std::string>("Global.PlusMinString",
-                               [&] { return n >= 0 ? "+" + std::to_string(n) : std::to_string(n); });
+    return helper<std::string>("Global.PlusMinString", [&] {
+        std::string text = std::to_string(n);
+        if (n >= 0)
+            text.insert(text.begin(), '+');
+        return text;
+    });
 }
 
 std::string DoubleAmpersand(const std::string& text)

@@ -250,18 +250,23 @@ TQSEQ_API int32_t StyleSaveUndoEdit(int32_t styleId, const char* description, in
 /* ---- Playback and recording ------------------------------------------------------------------------- */
 
 /* Starts playing and returns at once. fromBar 0 = the start, thruBar 0 = the end; loop repeats the range;
-   recordInput 0 none, 1 record with input channels unchanged, 2..17 record on channel 1..16. */
+   recordInput 0 none, 1 record with input channels unchanged, 2..17 record on channel 1..16. Recording with
+   thruBar 0 plays on past the last event until StopPlaying. The metronome clicks every beat on channel 10
+   (high wood block on the bar's first beat, low wood block on the others). A play in progress is stopped first
+   and a take not kept is discarded. */
 TQSEQ_API int32_t SmfPlay(int32_t seqId, int32_t fromBar, int32_t thruBar, int32_t loop, int32_t recordInput,
                           int32_t metronome, int32_t halfSpeed);
 /* 1 while the engine plays (sequence, live accompaniment), else 0; cheap, never blocks. */
 TQSEQ_API int32_t IsPlaying(void);
-/* Requests the stop of playback and recording; 1 when a recording took events, else 0. */
+/* Stops playback and recording: note-offs for the sounding notes, then sustain off and all-notes-off on the
+   channels played; 1 when the last play recorded events not yet kept, else 0. */
 TQSEQ_API int32_t StopPlaying(void);
 /* The play position in thousandths of a tick from the start of the sequence; cheap, never blocks. */
 TQSEQ_API int32_t GetSeqPlayTime(void);
 /* Merges the events recorded during the last play into the sequence (one undo step). */
 TQSEQ_API int32_t SmfKeepRecording(int32_t seqId);
-/* Mutes (1) or sounds (0) channel 0..15 for current and later playback; persists. */
+/* Mutes (1) or sounds (0) channel 0..15 for current and later playback; persists. A muted channel plays no
+   notes (its sounding notes end at once); its other messages still go out. The metronome is never muted. */
 TQSEQ_API int32_t SetChannelMute(int32_t channel, int32_t mute);
 /* 1 when channel 0..15 is muted, else 0. */
 TQSEQ_API int32_t GetChannelMute(int32_t channel);
@@ -382,7 +387,8 @@ TQSEQ_API int32_t MidiPortSendShort(int32_t status, int32_t data1, int32_t data2
 TQSEQ_API int32_t MidiPortAllNotesOff(void);
 /* MIDI in plays on channel 1..16, or 0 on its own channel. */
 TQSEQ_API int32_t MidiPortSetSequencerChannel(int32_t index);
-/* Sounds the new chord without rhythm and ends the previous one ("" ends only). */
+/* Sounds the new chord without rhythm and ends the previous one ("" ends only): a close-position chord around
+   middle C (the bass below) on channel 1, with program 0 on first use; the notes it sounded last are ended. */
 TQSEQ_API int32_t MidiPortPlayChord(const char* newChord, const char* previousChord);
 /* name [512]: the source's name; *index = -1 when there is no such source. */
 TQSEQ_API int32_t MidiPortGetNameSource(int32_t* index, char* name);
@@ -394,7 +400,8 @@ TQSEQ_API int32_t MidiPortGetMidiInOpen(int32_t sourceIndex);
 TQSEQ_API int32_t MidiPortSetMidiInOpen(int32_t sourceIndex, int32_t open);
 /* The output device (destination index) of channel 0..15. */
 TQSEQ_API int32_t MidiPortGetChannelDevice(int32_t channel, int32_t* device);
-/* Sets the output device of channel 0..15 at once. */
+/* Sets the output device of channel 0..15 at once (destination 0 is the built-in synthesizer). A destination
+   that cannot be opened leaves a message and the channel keeps its device. */
 TQSEQ_API int32_t MidiPortSetChannelDevice(int32_t channel, int32_t device);
 
 /* ---- Live performance ------------------------------------------------------------------------------- */

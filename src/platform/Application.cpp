@@ -2,6 +2,7 @@
 
 #include "platform/Keyboard.h"
 #include "platform/Thread.h"
+#include "platform/Window.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -75,6 +76,11 @@ bool Application::quit()
     // An error while CancelClose asks about unsaved work keeps the program running: quitting now could
     // lose that work.
     if (refused || failed) {
+        quitting_ = false;
+        return false;
+    }
+    // Then every open window: its CancelClose (quitting) may still keep the program running.
+    if (!Window::closeAllForQuit()) {
         quitting_ = false;
         return false;
     }

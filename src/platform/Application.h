@@ -22,8 +22,9 @@ public:
 
     // Raises Event_Open, then runs the event loop until quit(); returns the exit code.
     int run();
-    // Asks the program to end: CancelClose may refuse, then Close runs and the loop ends. Returns false
-    // when the program goes on (refused, or an error in CancelClose).
+    // Asks the program to end: CancelClose may refuse, then every open window's CancelClose (quitting) may
+    // refuse, then the windows close, Close runs and the loop ends. Returns false when the program goes on
+    // (refused, or an error in CancelClose).
     bool quit();
     // True between run() entering the event loop and the end of the loop.
     bool isRunning() const { return running_; }

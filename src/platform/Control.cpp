@@ -105,11 +105,16 @@ class ControlEventFilter : public QObject
             return c.Event_KeyDown(key);
         }
         case QEvent::FocusIn:
-            if (mainTarget) c.Event_GotFocus();
+        case QEvent::FocusOut: {
+            // Switching windows and opening a pop-up menu keep the field's focus: no event for them.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(ev)->reason();
+            if (!mainTarget || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+            if (ev->type() == QEvent::FocusIn)
+                c.Event_GotFocus();
+            else
+                c.Event_LostFocus();
             return false;
-        case QEvent::FocusOut:
-            if (mainTarget) c.Event_LostFocus();
-            return false;
+        }
         case QEvent::ContextMenu: {
             if (!mouseTarget) return false;
             auto* ce = static_cast<QContextMenuEvent*>(ev);

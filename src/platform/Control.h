@@ -18,6 +18,9 @@ class ControlEventFilter;
 // A control is a member of its window class (or an element of a ControlArray) and is built with its window
 // and its name; its Qt widget lives inside the window's content area and is deleted with the control.
 //
+// Properties keep the program's names; the setter is the same name with an argument: b.Caption("Play"),
+// int w = b.Width().
+//
 // Events: every event has a handler member (std::function) that the window binds, and a virtual Event_ method
 // that runs it; a control subclass overrides the Event_ method instead. Handlers run through
 // Application::runGuarded, so an exception ends the handler and reaches the application's UnhandledException.

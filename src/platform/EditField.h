@@ -5,7 +5,7 @@
 namespace plat {
 
 // A text field: single-line, or multi-line with styled text (a colour per character range).
-// In a multi-line field a line break is the character 13 (a "\n" or "\r\n" given to SetText becomes 13).
+// In a multi-line field a line break is the character 13 (a "\n" or "\r\n" given to Text() becomes 13).
 // Positions and lengths count characters; line numbers count the lines as shown (wrapped lines included),
 // from 0. TextChange runs whenever the text changes: typed, or set by the program (synchronously).
 class EditField : public Control

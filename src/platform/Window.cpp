@@ -522,15 +522,14 @@ void Window::ClearBackColor()
 
 void Window::SetFocus()
 {
+    plat::Control* before = Focus();
+    const bool active = top_->isActiveWindow();
     QWidget* c = content();
     c->setFocusPolicy(Qt::StrongFocus);
     c->setFocus(Qt::OtherFocusReason);
-    // A window that is not active moves no focus by itself: the focused control still loses it.
-    QWidget* f = top_->focusWidget();
-    if (f && f != c) {
-        top_->setFocusProxy(nullptr);
-        f->clearFocus();
-    }
+    // In an active window Qt's focus change runs the field's LostFocus; in an inactive one it moves the
+    // focus silently, so the field is told here.
+    if (!active && before) before->Event_LostFocus();
 }
 
 plat::Control* Window::Focus() const

@@ -20,7 +20,8 @@ class WindowWidget;
 class ContentWidget;
 
 // A window of the program. Each window of the program is one class derived from Window; its controls are
-// members built with `this` and their name, and its constructor binds the controls' handlers.
+// members built with `this` and their name, and its constructor binds the controls' handlers. Properties keep
+// the program's names; the setter is the same name with an argument: w.Title("Song"), w.Width().
 //
 // Open is raised once, after construction, by open() (which Show, ShowModal and the implicit-instance
 // accessor call): first every control's Open, then the window's. Closing (the user, or Close() from code)

@@ -16,6 +16,7 @@
 
 #include "platform/MemoryBlock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -377,4 +378,28 @@ TEST_F(AppTest, AnUncaughtErrorIsLoggedUnderVrnAndTheProgramGoesOn)
     }
     EXPECT_EQ(found, 2);
     finish(app);
+}
+
+TEST_F(AppTest, TheFirstRunInstallationIsCalledBeforeTheLogOpensWhileTheBundleHoldsTheConfiguration)
+{
+    const Edition& e = editions[2];
+    const std::string data = install(e);
+    const QString bundle = QCoreApplication::applicationDirPath() + "/Lumetta v5.3.app";
+    QDir(bundle).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/Files"));
+    writeFile((bundle + "/Contents/Files/lumetta.cfg").toStdString(), "");
+    {
+        App app(3);
+        app.Event_Open();
+        ASSERT_TRUE(GlobalStuff::fStartFolder.has_value());
+        EXPECT_EQ(GlobalStuff::fStartFolder->AbsolutePath(), (bundle + "/Contents").toStdString());
+        finish(app);
+    }
+    QDir(bundle).removeRecursively();
+    const std::string log = readFile(data + "log.txt");
+    const auto install = log.find("Global.FirstSessionInstall");
+    const auto engine = log.find("engine ready for edition 3");
+    ASSERT_NE(install, std::string::npos);
+    ASSERT_NE(engine, std::string::npos);
+    EXPECT_LT(install, engine);
 }

@@ -155,7 +155,8 @@ TEST(Menu, EnableMenuItemsRunsBeforeAMenuOpensAfterAutoEnable)
     w.MenuBar(bar.get());
     w.Show();
     QMenu* file = bar->Child("FileMenu")->qmenu();
-    emit file->aboutToShow();
+    file->popup(QPoint(10, 10)); // the menu opens as from the bar
+    file->hide();
     ASSERT_EQ(app.log, (std::vector<std::string>{"EnableMenuItems"}));
     EXPECT_EQ(app.newEnabledSeen, (std::vector<bool>{true}));  // auto-enable ran first
     EXPECT_FALSE(bar->Child("FileSaveMidiFileAs")->Enabled()); // no handler anywhere
@@ -273,6 +274,38 @@ TEST(Menu, QuitItemWithoutHandlerQuits)
     auto bar = makeBar();
     bar->Child("FileQuit")->qaction()->trigger();
     EXPECT_EQ(app.log, (std::vector<std::string>{"AppClose"}));
+}
+
+} // namespace
+
+#include <QClipboard>
+
+namespace {
+
+TEST(Menu, CopyAndPasteItemsServeTheFocusedField)
+{
+    RecordingApp app;
+    auto bar = makeBar();
+    bar->Child("EditMenu")->Append(std::make_unique<plat::MenuItem>("EditPaste", "&Paste text", "Cmd+V"));
+    plat::Window w;
+    plat::EditField from(&w, "txtFrom"), to(&w, "txtThru");
+    w.MenuBar(bar.get());
+    w.Show();
+    w.widget()->activateWindow();
+    QApplication::processEvents();
+    from.Text("12");
+    from.SetFocus();
+    from.SelectAll();
+    emit bar->Child("EditMenu")->qmenu()->aboutToShow();
+    EXPECT_TRUE(bar->Child("EditCopy")->Enabled()); // a text field has the focus
+    bar->Child("EditCopy")->qaction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "12");
+    to.SetFocus();
+    bar->Child("EditPaste")->qaction()->trigger();
+    EXPECT_EQ(to.Text(), "12");
+    w.SetFocus();
+    emit bar->Child("EditMenu")->qmenu()->aboutToShow();
+    EXPECT_FALSE(bar->Child("EditCopy")->Enabled());
 }
 
 } // namespace

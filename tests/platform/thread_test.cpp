@@ -242,10 +242,17 @@ TEST(Thread, ModalBoxInAThreadLetsTheOtherThreadsRun)
     plat::Thread* currentAfter = nullptr;
     LambdaThread shower([&] {
         QMessageBox box(QMessageBox::Information, "Title", "Text", QMessageBox::Ok);
-        QTimer::singleShot(150, &box, [&] {
-            passesWhileOpen = otherPasses;
-            box.done(QMessageBox::Ok);
+        // Close once the other thread has made some passes, or give up after 5 s (a loaded machine is slow).
+        QElapsedTimer opened;
+        opened.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+            if (otherPasses >= 6 || opened.elapsed() > 5000) {
+                passesWhileOpen = otherPasses;
+                box.done(QMessageBox::Ok);
+            }
         });
+        poll.start(10);
         answer = box.exec();
         currentAfter = plat::Thread::Current();
         // Yielding works again once the box is closed.
@@ -259,7 +266,7 @@ TEST(Thread, ModalBoxInAThreadLetsTheOtherThreadsRun)
     });
     shower.Run();
     other.Run();
-    ASSERT_TRUE(pumpUntil([&] { return shower.State() == plat::Thread::NotRunning; }));
+    ASSERT_TRUE(pumpUntil([&] { return shower.State() == plat::Thread::NotRunning; }, 8000));
     stop = true;
     ASSERT_TRUE(pumpUntil([&] { return other.State() == plat::Thread::NotRunning; }));
     EXPECT_EQ(answer, int(QMessageBox::Ok));

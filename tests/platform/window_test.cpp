@@ -531,3 +531,48 @@ TEST(Window, FullScreenFrameAndSwitch)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Window, SetFocusInAnInactiveWindowStillRunsLostFocus)
+{
+    RecordingApp app;
+    plat::Window a, other;
+    plat::EditField field(&a, "txtFrom");
+    int lost = 0;
+    field.LostFocus = [&] { ++lost; };
+    a.Show();
+    QApplication::processEvents();
+    field.SetFocus();
+    other.Show();
+    other.widget()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(a.IsActive());
+    EXPECT_EQ(lost, 0); // switching windows keeps the field's focus
+    a.SetFocus();
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(a.Focus(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Window, ApplicationQuitClosesTheWindowsUnlessOneRefuses)
+{
+    RecordingApp app;
+    std::vector<std::string> log;
+    QuitWindow a("A", &log);
+    a.Show();
+    a.refuse = true;
+    EXPECT_FALSE(app.quit());
+    EXPECT_FALSE(a.isClosed());
+    EXPECT_TRUE(app.log.empty()); // the application's Close did not run
+    a.refuse = false;
+    log.clear();
+    EXPECT_TRUE(app.quit());
+    EXPECT_EQ(log, (std::vector<std::string>{"A CancelClose quitting", "A Close"}));
+    EXPECT_EQ(app.log, (std::vector<std::string>{"AppClose"}));
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 // Engine lifecycle, current view, messages and log.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/play/Playback.h"
+#include "engine/ports/MidiPorts.h"
 #include "engine/tqseq.h"
 
 using namespace tq;
@@ -21,6 +23,7 @@ TQSEQ_API int32_t ObjectsInit(int32_t productCode)
     if (productCode < 1 || productCode > 4)
         logLine(kLogError, "ObjectsInit: unknown edition " + std::to_string(productCode));
     engine().edition = productCode;
+    ports().openEngine();
     logLine(kLogInfo, "engine ready for edition " + std::to_string(productCode));
     return 0;
 }
@@ -28,6 +31,8 @@ TQSEQ_API int32_t ObjectsInit(int32_t productCode)
 TQSEQ_API int32_t ObjectsClose(void)
 {
     ApiCall call("ObjectsClose");
+    playback().closeEngine(); // the player reads the sequences: it stops first
+    ports().closeEngine();
     engine().sequences.clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;

@@ -62,8 +62,20 @@ private:
     // ... and its data ends inside the data too.
     bool isWholeChunk(std::size_t q) const { return isChunkHeader(q) && be32(d_ + q + 4) <= n_ - q - 8; }
 
+    // How the events of one track were read.
+    struct TrackParse
+    {
+        int number = 0;         // counted from 1, for messages
+        std::size_t end = 0;    // where the events ended
+        bool ended = false;     // an end-of-track event was read
+        bool extended = false;  // the events went on past the chunk
+        std::size_t keptEvents = 0, keptPayload = 0, keptEnd = 0; // the state when they did
+    };
+
     bool readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool lengthPastEnd, int number,
                    std::size_t& next);
+    bool parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunkEnd, TrackParse& s);
+    void noteExtension(File& f, const Track& t, TrackParse& s, std::size_t eventStart);
 
     const std::uint8_t* d_;
     std::size_t n_;
@@ -157,129 +169,23 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
     if (!lengthPastEnd)
         t.events.reserve((chunkEnd - begin) / 3 + 1);
 
-    const std::uint8_t* const d = d_;
-    std::size_t limit = chunkEnd;
-    bool extended = false;
-    std::size_t p = begin;
-    std::uint64_t tick = 0;
-    std::uint8_t running = 0;
-    bool ended = false;
-    std::size_t eventStart = p;
-    // State when the track was extended past its chunk, to fall back to if the extension does not parse.
-    std::size_t keptEvents = 0, keptPayload = 0, keptEnd = 0;
-
-    // A track length that is too short: the track's events go on after the chunk end (no chunk header there).
-    auto extend = [&]() {
-        if (extended || limit >= n_ || isChunkHeader(limit))
-            return false;
-        keptEvents = t.events.size();
-        keptPayload = f.payload.size();
-        keptEnd = eventStart;
-        limit = n_;
-        extended = true;
-        f.warnings.push_back("The length of " + trackText(number) + " is wrong");
-        return true;
-    };
-    // count more bytes are available from p.
-    auto have = [&](std::size_t count) { return count <= limit - p || (extend() && count <= limit - p); };
-    auto cut = [&]() {
-        return fail(limit == n_ ? std::string(kTruncated)
-                                : "Damaged MIDI file: an event runs past the end of " + trackText(number));
-    };
-    auto readVlq = [&](std::uint32_t& value) {
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (!have(1))
-                return cut();
-            const std::uint8_t b = d[p++];
-            value = (value << 7) | (b & 0x7F);
-            if (!(b & 0x80))
-                return true;
-        }
-        return fail("Damaged MIDI file: a number longer than 4 bytes in " + trackText(number));
-    };
-
-    auto parse = [&]() {
-        while (!ended) {
-            eventStart = p;
-            if (p >= limit && !extend())
-                break;
-            std::uint32_t delta;
-            if (!readVlq(delta))
-                return false;
-            tick += delta;
-            if (tick > kMaxTick)
-                return fail("The MIDI file is too long: its ticks exceed the 32-bit range");
-            if (!have(1))
-                return cut();
-
-            RawEvent e;
-            e.tick = std::uint32_t(tick);
-            std::uint8_t status = d[p];
-            if (status & 0x80) {
-                ++p;
-            } else {
-                if (!running)
-                    return fail("Damaged MIDI file: running status without a previous status in " +
-                                trackText(number));
-                status = running;
-            }
-            e.status = status;
-
-            if (status < 0xF0) {
-                running = status;
-                const std::uint8_t type = status & 0xF0;
-                const std::size_t count = (type == 0xC0 || type == 0xD0) ? 1 : 2;
-                if (!have(count))
-                    return cut();
-                e.d1 = d[p];
-                e.d2 = count == 2 ? d[p + 1] : 0;
-                if ((e.d1 | e.d2) & 0x80)
-                    return fail("Damaged MIDI file: a status byte where a data byte belongs in " +
-                                trackText(number));
-                p += count;
-            } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
-                if (status == 0xFF) {
-                    if (!have(1))
-                        return cut();
-                    e.meta = d[p++];
-                }
-                std::uint32_t length;
-                if (!readVlq(length))
-                    return false;
-                if (!have(length))
-                    return cut();
-                if (status == 0xFF && e.meta == 0x2F) {
-                    ended = true; // end-of-track keeps no payload
-                } else {
-                    e.offset = std::uint32_t(f.payload.size());
-                    e.length = length;
-                    f.payload.insert(f.payload.end(), d + p, d + p + length);
-                }
-                p += length;
-            } else {
-                static const char digits[] = "0123456789ABCDEF";
-                const char hex[] = {'0', 'x', digits[status >> 4], digits[status & 15], 0};
-                return fail(std::string("Damaged MIDI file: unexpected status byte ") + hex + " in " +
-                            trackText(number));
-            }
-            t.events.push_back(e);
-        }
-        return true;
-    };
-
-    if (!parse()) {
-        if (!extended)
+    TrackParse s;
+    s.number = number;
+    if (!parseEvents(f, t, begin, chunkEnd, s)) {
+        if (!s.extended)
             return false;
         // What follows the chunk is not the rest of the track after all: keep the track as its chunk held it.
-        t.events.resize(keptEvents);
-        f.payload.resize(keptPayload);
-        p = keptEnd;
-        ended = false;
-        extended = false;
+        t.events.resize(s.keptEvents);
+        f.payload.resize(s.keptPayload);
+        s.end = s.keptEnd;
+        s.ended = false;
+        s.extended = false;
         error_.clear();
         f.warnings.pop_back();
     }
+    const bool ended = s.ended;
+    const bool extended = s.extended;
+    const std::size_t p = s.end;
 
     if (!ended) {
         RawEvent e;
@@ -302,6 +208,124 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
     }
     f.tracks.push_back(std::move(t));
     return true;
+}
+
+// Reads events from begin until the end-of-track, the end of the chunk or an error.
+bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunkEnd, TrackParse& s)
+{
+    const std::uint8_t* const d = d_;
+    const int number = s.number;
+    std::size_t limit = chunkEnd;
+    std::size_t p = begin;
+    std::size_t eventStart = p;
+    std::uint64_t tick = 0;
+    std::uint8_t running = 0;
+
+    // A track length that is too short: the track's events go on after the chunk end (no chunk header there).
+    auto extend = [&]() {
+        if (s.extended || limit >= n_ || isChunkHeader(limit))
+            return false;
+        noteExtension(f, t, s, eventStart);
+        limit = n_;
+        return true;
+    };
+    // count more bytes are available from p.
+    auto have = [&](std::size_t count) { return count <= limit - p || (extend() && count <= limit - p); };
+    auto cut = [&]() {
+        return fail(limit == n_ ? std::string(kTruncated)
+                                : "Damaged MIDI file: an event runs past the end of " + trackText(number));
+    };
+    auto readVlq = [&](std::uint32_t& value) {
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (!have(1))
+                return cut();
+            const std::uint8_t b = d[p++];
+            value = (value << 7) | (b & 0x7F);
+            if (!(b & 0x80))
+                return true;
+        }
+        return fail("Damaged MIDI file: a number longer than 4 bytes in " + trackText(number));
+    };
+
+    for (;;) {
+        eventStart = p;
+        if (p >= limit && !extend())
+            break;
+        std::uint32_t delta;
+        if (d[p] < 0x80) { // the usual one-byte delta (p < limit here)
+            delta = d[p++];
+        } else if (!readVlq(delta)) {
+            return false;
+        }
+        tick += delta;
+        if (tick > kMaxTick)
+            return fail("The MIDI file is too long: its ticks exceed the 32-bit range");
+        if (!have(1))
+            return cut();
+
+        RawEvent e;
+        e.tick = std::uint32_t(tick);
+        std::uint8_t status = d[p];
+        if (status & 0x80) {
+            ++p;
+        } else {
+            if (!running)
+                return fail("Damaged MIDI file: running status without a previous status in " + trackText(number));
+            status = running;
+        }
+        e.status = status;
+
+        if (status < 0xF0) {
+            running = status;
+            const std::uint8_t type = status & 0xF0;
+            const std::size_t count = (type == 0xC0 || type == 0xD0) ? 1 : 2;
+            if (!have(count))
+                return cut();
+            e.d1 = d[p];
+            e.d2 = count == 2 ? d[p + 1] : 0;
+            if ((e.d1 | e.d2) & 0x80)
+                return fail("Damaged MIDI file: a status byte where a data byte belongs in " + trackText(number));
+            p += count;
+        } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+            if (status == 0xFF) {
+                if (!have(1))
+                    return cut();
+                e.meta = d[p++];
+            }
+            std::uint32_t length;
+            if (!readVlq(length))
+                return false;
+            if (!have(length))
+                return cut();
+            if (status == 0xFF && e.meta == 0x2F) {
+                s.ended = true; // end-of-track keeps no payload
+                t.events.push_back(e);
+                p += length;
+                break;
+            }
+            e.offset = std::uint32_t(f.payload.size());
+            e.length = length;
+            f.payload.insert(f.payload.end(), d + p, d + p + length);
+            p += length;
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            const char hex[] = {'0', 'x', digits[status >> 4], digits[status & 15], 0};
+            return fail(std::string("Damaged MIDI file: unexpected status byte ") + hex + " in " + trackText(number));
+        }
+        t.events.push_back(e);
+    }
+    s.end = p;
+    return true;
+}
+
+void Reader::noteExtension(File& f, const Track& t, TrackParse& s, std::size_t eventStart)
+{
+    s.extended = true;
+    s.keptEvents = t.events.size();
+    s.keptPayload = f.payload.size();
+    s.keptEnd = eventStart;
+    f.warnings.push_back("The length of " + trackText(s.number) + " is wrong");
 }
 
 // The SMF inside a RIFF "RMID" file: the body of its "data" chunk.

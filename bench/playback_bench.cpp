@@ -1,0 +1,210 @@
+// Playback timing and engine start-up, printed as plain figures.
+//
+//   playback_bench [--seconds=20] [--margin-us=1000] [--normal-priority] [--skip-startup]
+//
+// Start-up: the time ObjectsInit and the port set-up take on the calling thread, the built-in synthesizer's
+// background load, and the resident memory once it is ready.
+// Playback: a dense song (16 channels of 32nd notes at 200 bpm, with tempo changes) played to the capture
+// port; lateness (sent - due) median, 99th percentile and maximum, and the player thread's CPU time per second
+// of music.
+
+#include "engine/Engine.h"
+#include "engine/EngineState.h"
+#include "engine/play/Playback.h"
+#include "engine/ports/MidiPorts.h"
+#include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+long residentKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void startup()
+{
+    std::printf("== start-up (calling thread)\n");
+    const long rssBefore = residentKiB();
+    auto t0 = Clock::now();
+    ObjectsInit(4);
+    const double init = msSince(t0);
+    t0 = Clock::now();
+    int32_t count = 0;
+    for (;; ++count) {
+        int32_t index = count;
+        char name[512];
+        MidiPortGetNameDest(&index, name);
+        if (index < 0)
+            break;
+    }
+    int32_t device = 0;
+    MidiPortGetChannelDevice(0, &device);
+    const double ports = msSince(t0);
+    std::printf("ObjectsInit                      %8.3f ms\n", init);
+    std::printf("port list (%d destinations)       %8.3f ms\n", count, ports);
+
+    // Ask for the synthesizer now instead of after its start-up delay, and wait for it in the background.
+    t0 = Clock::now();
+    MidiPortSendShort(0xC0, 0, 0);
+    const double send = msSince(t0);
+    std::printf("first message to the synthesizer %8.3f ms\n", send);
+    const bool ready = tq::ports().synth().waitReady(std::chrono::seconds(30));
+    std::printf("synthesizer ready (background)   %8.1f ms%s, load %lld ms\n", msSince(t0), ready ? "" : " (timed out)",
+                static_cast<long long>(tq::ports().synth().loadMillis()));
+    std::printf("resident memory                  %8ld KiB before, %ld KiB with the synthesizer ready\n", rssBefore,
+                residentKiB());
+    ObjectsClose();
+}
+
+// 16 channels of 32nd notes; tempo 200 bpm, changing every two bars between 200, 180 and 220.
+void buildDenseSong(double seconds)
+{
+    tq::ApiCall call("bench");
+    tq::Sequence& s = tq::engine().sequences.obtain(0);
+    tq::SequenceData& d = s.beginEdit("bench");
+    d.setBaseTempoUs(300000);
+    std::vector<tq::Event> events;
+    const int division = d.division();
+    const int step = division / 8;
+    const int32_t tempos[] = {300000, 333333, 272727};
+    double elapsedUs = 0;
+    int tick = 0;
+    std::uint64_t serial = 0;
+    for (int bar = 0; elapsedUs < seconds * 1e6; ++bar) {
+        const int32_t us = tempos[(bar / 2) % 3];
+        if (bar % 2 == 0) {
+            tq::Event t;
+            t.id = tq::engine().sequences.newEventId();
+            t.tick = tick;
+            t.status = tq::status::Tempo;
+            t.d1 = us;
+            t.serial = ++serial;
+            events.push_back(t);
+        }
+        for (int k = 0; k < 32; ++k, tick += step) {
+            for (int ch = 0; ch < 16; ++ch) {
+                tq::Event e;
+                e.id = tq::engine().sequences.newEventId();
+                e.tick = tick;
+                e.status = tq::status::NoteOn + ch;
+                e.d1 = 40 + ch * 2 + (k % 5);
+                e.d2 = 80;
+                e.length = step / 2;
+                e.offVelocity = 64;
+                e.serial = ++serial;
+                events.push_back(e);
+            }
+        }
+        elapsedUs += 4.0 * us;
+    }
+    d.assign(std::move(events));
+    s.commit();
+}
+
+struct Figures
+{
+    double median = 0, p99 = 0, max = 0;
+    std::size_t count = 0;
+};
+
+Figures lateness()
+{
+    std::vector<double> late;
+    const int32_t n = TestCaptureCount();
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t b[8];
+        int32_t len = 0;
+        int64_t due = 0, sent = 0;
+        TestCaptureGet(i, b, sizeof b, &len, &due, &sent);
+        if (due >= 0)
+            late.push_back(double(sent - due) / 1000.0);
+
+    }
+    Figures f;
+    f.count = late.size();
+    if (late.empty())
+        return f;
+    std::sort(late.begin(), late.end());
+    f.median = late[late.size() / 2];
+    f.p99 = late[std::min(late.size() - 1, late.size() * 99 / 100)];
+    f.max = late.back();
+    return f;
+}
+
+void playback(double seconds)
+{
+    std::printf("== playback to the capture port (%.0f s of music)\n", seconds);
+    ObjectsInit(4);
+    // As in the program, the synthesizer has finished loading before anything plays.
+    MidiPortSendShort(0xC0, 0, 0);
+    tq::ports().synth().waitReady(std::chrono::seconds(30));
+    SmfInit(0);
+    buildDenseSong(seconds);
+    TestCaptureOpen();
+    const auto t0 = Clock::now();
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    while (IsPlaying() == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double music = msSince(t0) / 1000.0;
+    const Figures f = lateness();
+    const double cpuMs = double(tq::playback().player().lastCpuNs()) / 1e6;
+    std::printf("messages                         %zu (dropped %lld)\n", f.count,
+                static_cast<long long>(tq::ports().capture().dropped()));
+    std::printf("lateness median                  %8.4f ms\n", f.median);
+    std::printf("lateness 99th percentile         %8.4f ms\n", f.p99);
+    std::printf("lateness maximum                 %8.4f ms\n", f.max);
+    const char* prio[] = {"normal", "raised (nice -10)", "real-time (SCHED_FIFO)"};
+    std::printf("player scheduling                %s\n", prio[static_cast<int>(tq::playback().player().priority())]);
+    std::printf("player CPU                       %8.2f ms per second of music (%.1f s played)\n", cpuMs / music,
+                music);
+    TestCaptureClose();
+    ObjectsClose();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 20;
+    bool doStartup = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+            seconds = std::max(1.0, std::atof(argv[i] + 10));
+        else if (std::strncmp(argv[i], "--margin-us=", 12) == 0)
+            tq::Player::spinMarginNs = static_cast<tq::Nanos>(std::atof(argv[i] + 12) * 1000);
+        else if (std::strcmp(argv[i], "--normal-priority") == 0)
+            tq::Player::raisePriority = false;
+        else if (std::strcmp(argv[i], "--skip-startup") == 0)
+            doStartup = false;
+        else {
+            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=1000] [--normal-priority] [--skip-startup]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (doStartup)
+        startup();
+    playback(seconds);
+    return 0;
+}

@@ -1,0 +1,170 @@
+#include "engine/play/Playback.h"
+
+#include "engine/Engine.h"
+#include "engine/play/PlayPosition.h"
+#include "engine/ports/MidiPorts.h"
+
+#include <algorithm>
+
+namespace tq {
+
+// The engine state and the ports outlive the player (statics end in reverse order of construction).
+Playback::Playback()
+{
+    (void)engine();
+    (void)ports();
+    (void)playPosition();
+}
+
+void Playback::play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, int recordInput, bool metronome,
+                    bool halfSpeed)
+{
+    player_.stop();
+    ports().recording = false;
+    take_.clear();
+    drain();
+    take_.clear();
+
+    Sequence& s = engine().sequences.obtain(seq);
+    PlayRequest r;
+    r.cell = &s.published();
+    r.snapshot = s.snapshot();
+    const TimeMap& tm = r.snapshot->timeMap();
+    r.fromTick = fromBar <= 0 ? 0 : tm.ticksOf(fromBar, 1, 0);
+    if (thruBar <= 0) {
+        r.toEnd = true;
+        r.endTick = std::max(r.snapshot->lastTick(), r.fromTick);
+    } else {
+        r.endTick = tm.ticksOf(std::max({thruBar, fromBar, 1}) + 1, 1, 0);
+    }
+    r.endless = recordInput > 0 && thruBar <= 0; // recording "to the end" goes on until stopped
+    r.loop = loop;
+    r.metronome = metronome;
+    r.halfSpeed = halfSpeed;
+
+    recordingPlay_ = recordInput > 0;
+    playPosition().setStill(std::int64_t(r.fromTick) * 1000);
+    if (!r.endless && r.endTick <= r.fromTick)
+        return; // nothing to play
+
+    r.startNs = steadyNowNs() + kStartLeadNs;
+    playStartNs().store(r.startNs);
+    if (recordingPlay_) {
+        ports().recordChannel = recordInput >= 2 ? std::min(recordInput - 2, 15) : -1;
+        ports().recording = true;
+    }
+    player_.start(r);
+}
+
+bool Playback::stop()
+{
+    ports().recording = false;
+    const bool wasPlaying = player_.playing();
+    if (wasPlaying)
+        takeEnd_ = static_cast<Ticks>(playPosition().milliNow() / 1000);
+    player_.stop();
+    drain();
+    return recordingPlay_ && !take_.empty();
+}
+
+bool Playback::isPlaying()
+{
+    player_.reap();
+    drain();
+    return player_.playing();
+}
+
+std::int64_t Playback::positionMilli()
+{
+    drain();
+    return playPosition().milliNow();
+}
+
+void Playback::drain()
+{
+    const std::size_t before = take_.size();
+    ports().drainInput(take_);
+    if (take_.size() > before)
+        takeEnd_ = std::max(takeEnd_, take_.back().tick);
+}
+
+bool Playback::keepRecording(SeqId seq)
+{
+    drain();
+    if (take_.empty() || !recordingPlay_)
+        return false;
+    std::stable_sort(take_.begin(), take_.end(),
+                     [](const InputMessage& a, const InputMessage& b) { return a.tick < b.tick; });
+    const Ticks end = std::max(takeEnd_, take_.back().tick);
+
+    Sequence& s = engine().sequences.obtain(seq);
+    std::vector<Event> events;
+    std::vector<bool> used(take_.size(), false);
+    for (std::size_t i = 0; i < take_.size(); ++i) {
+        const InputMessage& m = take_[i];
+        const int kind = m.bytes[0] & 0xF0;
+        const int ch = m.bytes[0] & 0x0F;
+        Event e;
+        e.tick = std::max<Ticks>(m.tick, 0);
+        e.status = m.bytes[0];
+        e.d1 = m.bytes[1];
+        e.d2 = m.bytes[2];
+        if (kind == 0x90 && m.bytes[2] > 0) {
+            Ticks offTick = end;
+            std::uint8_t offVelocity = 64;
+            for (std::size_t j = i + 1; j < take_.size(); ++j) {
+                const InputMessage& o = take_[j];
+                const int k = o.bytes[0] & 0xF0;
+                if (!used[j] && (o.bytes[0] & 0x0F) == ch && o.bytes[1] == m.bytes[1] &&
+                    (k == 0x80 || (k == 0x90 && o.bytes[2] == 0))) {
+                    used[j] = true;
+                    offTick = o.tick;
+                    offVelocity = k == 0x80 ? o.bytes[2] : 64;
+                    break;
+                }
+            }
+            e.length = std::max<Ticks>(offTick - e.tick, 1);
+            e.offVelocity = offVelocity;
+        } else if (kind == 0x80 || kind == 0x90) {
+            continue; // a note-off without its note-on
+        } else if (kind == 0xC0 || kind == 0xD0) {
+            e.d2 = 0;
+        } else if (kind == 0xE0) {
+            e.d1 = (m.bytes[1] | (m.bytes[2] << 7)) - 8192;
+            e.d2 = 0;
+        }
+        events.push_back(e);
+    }
+    take_.clear();
+    if (events.empty())
+        return false;
+
+    SequenceData& d = s.beginEdit("Record");
+    for (Event& e : events) {
+        e.id = engine().sequences.newEventId();
+        if (e.id == 0)
+            break;
+        d.insert(std::move(e));
+    }
+    s.commit();
+    return true;
+}
+
+void Playback::closeEngine()
+{
+    ports().recording = false;
+    player_.stop();
+    take_.clear();
+    recordingPlay_ = false;
+    for (int ch = 0; ch < 16; ++ch)
+        player_.setMuted(ch, false);
+    playPosition().setStill(0);
+}
+
+Playback& playback()
+{
+    static Playback p;
+    return p;
+}
+
+} // namespace tq

@@ -1,0 +1,49 @@
+#pragma once
+
+// Playback and recording as the program sees them (SmfPlay, StopPlaying, SmfKeepRecording, the mutes and
+// the position). Program's thread only, except where a function says otherwise.
+
+#include "engine/play/Player.h"
+#include "engine/ports/RtMidiPorts.h"
+
+#include <vector>
+
+namespace tq {
+
+class Playback
+{
+public:
+    Playback();
+
+    // recordInput: 0 none, 1 input channels unchanged, 2..17 input played on channel 1..16.
+    void play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, int recordInput, bool metronome,
+              bool halfSpeed);
+    // Stops playback and recording; true when the recording took events.
+    bool stop();
+    bool isPlaying();
+    std::int64_t positionMilli();
+    // Merges the take into the sequence as one undo step "Record"; false when there is nothing to merge.
+    bool keepRecording(SeqId seq);
+    void setMuted(int channel, bool muted) { player_.setMuted(channel, muted); }
+    bool muted(int channel) const { return player_.muted(channel); }
+    // ObjectsClose: stops and forgets the take (mutes are kept only for the session).
+    void closeEngine();
+
+    Player& player() { return player_; }
+    std::size_t takeSize() const { return take_.size(); }
+
+    // Time between SmfPlay and the first tick, so that the thread is running when the first message is due.
+    static constexpr Nanos kStartLeadNs = 5'000'000;
+
+private:
+    void drain();
+
+    Player player_;
+    std::vector<InputMessage> take_;
+    Ticks takeEnd_ = 0;
+    bool recordingPlay_ = false;
+};
+
+Playback& playback();
+
+} // namespace tq

@@ -1,0 +1,454 @@
+#include "engine/play/Player.h"
+
+#include "engine/play/PlayPosition.h"
+#include "engine/play/ThreadRole.h"
+#include "engine/ports/MidiPorts.h"
+
+#include <algorithm>
+#include <bitset>
+#include <limits>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+#include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace tq {
+
+std::atomic<Nanos> Player::spinMarginNs{1'000'000};
+std::atomic<bool> Player::raisePriority{true};
+
+namespace {
+
+constexpr Ticks kNoTick = std::numeric_limits<Ticks>::max();
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// Index of the first event at or after the tick.
+std::size_t firstAtOrAfter(const SequenceData& d, Ticks tick)
+{
+    const auto& ev = d.events();
+    return static_cast<std::size_t>(
+        std::lower_bound(ev.begin(), ev.end(), tick, [](const Event& e, Ticks t) { return e.tick < t; }) -
+        ev.begin());
+}
+
+// Microseconds per quarter note in force at the tick.
+std::int32_t tempoAt(const SequenceData& d, Ticks tick)
+{
+    const auto& ev = d.events();
+    auto it = std::upper_bound(ev.begin(), ev.end(), tick, [](Ticks t, const Event& e) { return t < e.tick; });
+    while (it != ev.begin()) {
+        --it;
+        if (it->status == status::Tempo && it->d1 > 0)
+            return it->d1;
+    }
+    return d.baseTempoUs() > 0 ? d.baseTempoUs() : kDefaultTempoUs;
+}
+
+inline bool isDownbeat(const TimeMap& tm, Ticks tick)
+{
+    const Meter& m = tm.meterAt(tick);
+    return m.barTicks <= 0 || (tick - m.start) % m.barTicks == 0;
+}
+
+std::int64_t threadCpuNs()
+{
+#if defined(__linux__)
+    rusage u{};
+    if (getrusage(RUSAGE_THREAD, &u) == 0)
+        return (std::int64_t(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1'000'000'000 +
+               (std::int64_t(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
+#endif
+    return 0;
+}
+
+// Asks for real-time scheduling, else for a raised priority; what was granted.
+Player::Priority askForPriority()
+{
+#if defined(__linux__)
+    sched_param sp{};
+    sp.sched_priority = std::min(40, sched_get_priority_max(SCHED_FIFO));
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0)
+        return Player::Priority::RealTime;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10) == 0)
+        return Player::Priority::Raised;
+#endif
+    return Player::Priority::Normal;
+}
+
+// Touches the stack the thread will use.
+void prefaultStack()
+{
+    volatile char pad[64 * 1024];
+    std::memset(const_cast<char*>(pad), 0, sizeof pad);
+}
+
+} // namespace
+
+Player::Player() = default;
+
+Player::~Player()
+{
+    stop();
+}
+
+void Player::start(const PlayRequest& request)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    stop();
+    req_ = request;
+    snap_ = request.snapshot;
+    // Touch the memory the thread will use now, so that it never takes a page fault while playing.
+    sounding_.assign(kMaxSounding, PendingOff{});
+    sounding_.clear();
+    offOrder_ = 0;
+    usedChannels_ = 0;
+    seenMutes_ = mutes_.load();
+    stopRequested_ = false;
+    wakeFlag_ = false;
+    playing_.store(true, std::memory_order_release);
+    thread_ = std::thread(&Player::run, this);
+}
+
+void Player::stop()
+{
+    stopRequested_.store(true, std::memory_order_release);
+    wake();
+    if (thread_.joinable())
+        thread_.join();
+    snap_.reset(); // the last reference to an old snapshot is dropped here, not on the player thread
+}
+
+void Player::reap()
+{
+    if (!playing() && thread_.joinable()) {
+        thread_.join();
+        snap_.reset();
+    }
+}
+
+void Player::setMuted(int channel, bool muted)
+{
+    const std::uint32_t bit = 1u << (channel & 15);
+    if (muted)
+        mutes_.fetch_or(bit);
+    else
+        mutes_.fetch_and(~bit);
+    wake();
+}
+
+void Player::wake()
+{
+    wakeFlag_.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+    }
+    wakeCv_.notify_one();
+}
+
+bool Player::waitUntil(Nanos due)
+{
+    for (;;) {
+        if (wakeFlag_.exchange(false, std::memory_order_acq_rel))
+            return false;
+        const Nanos now = steadyNowNs();
+        if (now >= due)
+            return true;
+        const Nanos margin = spinMarginNs.load(std::memory_order_relaxed);
+        if (due - now > margin) {
+            std::unique_lock<std::mutex> lock(wakeMutex_);
+            const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(due - margin)};
+            wakeCv_.wait_until(lock, until, [this] { return wakeFlag_.load(std::memory_order_acquire); });
+            continue;
+        }
+        while (steadyNowNs() < due) {
+            if (wakeFlag_.load(std::memory_order_relaxed))
+                break;
+            cpuRelax();
+        }
+    }
+}
+
+Nanos Player::timeOf(Ticks tick) const
+{
+    const __int128 ns = static_cast<__int128>(tick - anchorTick_) * usPerQuarter_ * 1000 * (req_.halfSpeed ? 2 : 1) /
+                        division_;
+    return anchorNs_ + static_cast<Nanos>(ns);
+}
+
+void Player::publishAnchor()
+{
+    const double nsPerTick = double(usPerQuarter_) * 1000.0 * (req_.halfSpeed ? 2 : 1) / division_;
+    playPosition().setAnchor(anchorNs_, anchorTick_, nsPerTick, req_.endless ? kNoTick / 1000 : req_.endTick);
+}
+
+void Player::setTempo(Ticks atTick, std::int32_t usPerQuarter)
+{
+    anchorNs_ = timeOf(atTick);
+    anchorTick_ = atTick;
+    usPerQuarter_ = usPerQuarter;
+    publishAnchor();
+}
+
+void Player::rescale(std::int32_t newDivision)
+{
+    const auto scale = [&](Ticks& t) {
+        if (t != kNoTick)
+            t = static_cast<Ticks>(std::int64_t(t) * newDivision / division_);
+    };
+    scale(req_.fromTick);
+    scale(req_.endTick);
+    scale(anchorTick_);
+    scale(lastTick_);
+    scale(nextClick_);
+    scale(eventResume_);
+    scale(clickedAt_);
+    for (PendingOff& p : sounding_)
+        scale(p.tick);
+    division_ = newDivision;
+}
+
+bool Player::syncSnapshot()
+{
+    TQ_ASSERT_PLAYER_THREAD();
+    std::shared_ptr<const SequenceData> latest = snap_;
+    if (!req_.cell->tryRead(latest) || latest == snap_)
+        return false;
+    if (latest->division() > 0 && latest->division() != division_)
+        rescale(latest->division());
+    snap_ = std::move(latest);
+    next_ = firstAtOrAfter(*snap_, eventResume_);
+    if (req_.toEnd)
+        req_.endTick = std::max(snap_->lastTick(), req_.fromTick);
+    const std::int32_t us = tempoAt(*snap_, lastTick_);
+    anchorNs_ = timeOf(lastTick_);
+    anchorTick_ = lastTick_;
+    usPerQuarter_ = us;
+    if (req_.metronome)
+        nextClick_ = nextClickFrom(std::max(lastTick_ + (clickedAt_ == lastTick_ ? 1 : 0), req_.fromTick));
+    publishAnchor();
+    return true;
+}
+
+Ticks Player::nextClickFrom(Ticks tick) const
+{
+    const TimeMap& tm = snap_->timeMap();
+    const Meter& m = tm.meterAt(tick);
+    if (m.beatTicks <= 0)
+        return kNoTick;
+    const std::int64_t rel = std::max<std::int64_t>(0, std::int64_t(tick) - m.start);
+    std::int64_t beat = m.start + (rel + m.beatTicks - 1) / m.beatTicks * m.beatTicks;
+    const Meter& m2 = tm.meterAt(static_cast<Ticks>(std::min<std::int64_t>(beat, kNoTick - 1)));
+    if (&m2 != &m && m2.start < beat)
+        beat = m2.start;
+    return static_cast<Ticks>(std::min<std::int64_t>(beat, kNoTick - 1));
+}
+
+void Player::send(const std::uint8_t* bytes, std::size_t length, Micros due)
+{
+    usedChannels_ |= 1u << (bytes[0] & 15);
+    ports().sendChannel(bytes, length, due);
+}
+
+void Player::scheduleOff(Ticks tick, std::uint8_t status, std::uint8_t key, std::uint8_t velocity)
+{
+    sounding_.push_back(PendingOff{tick, offOrder_++, status, key, velocity});
+    std::push_heap(sounding_.begin(), sounding_.end(), laterOff);
+}
+
+bool Player::laterOff(const PendingOff& a, const PendingOff& b)
+{
+    return a.tick != b.tick ? a.tick > b.tick : a.order > b.order;
+}
+
+void Player::playEvent(const Event& e, Micros due)
+{
+    TQ_ASSERT_PLAYER_THREAD();
+    const int s = e.status;
+    if (isChannelStatus(s)) {
+        const int kind = kindOf(s);
+        const std::uint8_t st = static_cast<std::uint8_t>(s);
+        const std::uint8_t d1 = static_cast<std::uint8_t>(e.d1 & 0x7F);
+        const std::uint8_t d2 = static_cast<std::uint8_t>(e.d2 & 0x7F);
+        if (kind == status::NoteOn) {
+            if (muted(channelOf(s)) || e.d2 <= 0 || sounding_.size() >= kMaxSounding)
+                return;
+            const std::uint8_t m[3] = {st, d1, d2};
+            send(m, 3, due);
+            scheduleOff(e.tick + std::max<Ticks>(e.length, 0), static_cast<std::uint8_t>(0x80 | channelOf(s)), d1,
+                        static_cast<std::uint8_t>(e.offVelocity & 0x7F));
+        } else if (kind == status::Program || kind == status::ChannelAftertouch) {
+            const std::uint8_t m[2] = {st, d1};
+            send(m, 2, due);
+        } else if (kind == status::PitchWheel) {
+            const int v = std::clamp(e.d1 + 8192, 0, 16383);
+            const std::uint8_t m[3] = {st, static_cast<std::uint8_t>(v & 0x7F), static_cast<std::uint8_t>(v >> 7)};
+            send(m, 3, due);
+        } else {
+            const std::uint8_t m[3] = {st, d1, d2};
+            send(m, 3, due);
+        }
+    } else if (s == status::Tempo && e.d1 > 0) {
+        setTempo(e.tick, e.d1);
+    } else if (s == status::SysEx && e.text.size() >= 2 && static_cast<std::uint8_t>(e.text[0]) == 0xF0) {
+        ports().sendToUsed(reinterpret_cast<const std::uint8_t*>(e.text.data()), e.text.size(), due);
+    }
+}
+
+void Player::playClick(Ticks tick, Micros due)
+{
+    TQ_ASSERT_PLAYER_THREAD();
+    const TimeMap& tm = snap_->timeMap();
+    const bool down = isDownbeat(tm, tick);
+    const std::uint8_t key = down ? 76 : 77; // high / low wood block on the drum channel
+    const std::uint8_t m[3] = {0x99, key, static_cast<std::uint8_t>(down ? 110 : 80)};
+    if (sounding_.size() >= kMaxSounding)
+        return;
+    send(m, 3, due);
+    const Ticks beat = std::max<Ticks>(tm.meterAt(tick).beatTicks, 4);
+    scheduleOff(tick + beat / 4, 0x89, key, 0);
+}
+
+void Player::sendOffsNow(std::uint32_t channelMask, Micros due)
+{
+    TQ_ASSERT_PLAYER_THREAD();
+    std::bitset<16 * 128> sent;
+    auto keep = sounding_.begin();
+    for (auto it = sounding_.begin(); it != sounding_.end(); ++it) {
+        const int ch = it->status & 15;
+        if (!((channelMask >> ch) & 1u)) {
+            *keep++ = *it;
+            continue;
+        }
+        const std::size_t bit = std::size_t(ch) * 128 + it->key;
+        if (!sent.test(bit)) {
+            sent.set(bit);
+            const std::uint8_t m[3] = {it->status, it->key, it->velocity};
+            send(m, 3, due);
+        }
+    }
+    sounding_.erase(keep, sounding_.end());
+    std::make_heap(sounding_.begin(), sounding_.end(), laterOff);
+}
+
+void Player::run()
+{
+    setCurrentThreadRole(ThreadRole::Player);
+#if defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); // wake-ups as precise as the kernel allows
+#endif
+    priority_.store(raisePriority.load() ? askForPriority() : Priority::Normal);
+    prefaultStack();
+    const Nanos startNs = req_.startNs;
+    division_ = snap_->division() > 0 ? snap_->division() : kDefaultDivision;
+    anchorNs_ = startNs;
+    anchorTick_ = req_.fromTick;
+    lastTick_ = req_.fromTick;
+    eventResume_ = req_.fromTick;
+    clickedAt_ = kNoTick;
+    usPerQuarter_ = tempoAt(*snap_, req_.fromTick);
+    next_ = firstAtOrAfter(*snap_, req_.fromTick);
+    nextClick_ = req_.metronome ? nextClickFrom(req_.fromTick) : kNoTick;
+    publishAnchor();
+
+    bool ended = false;
+    while (!stopRequested_.load(std::memory_order_acquire)) {
+        const std::uint32_t mutes = mutes_.load(std::memory_order_acquire);
+        if (mutes != seenMutes_) {
+            const std::uint32_t newlyMuted = mutes & ~seenMutes_;
+            seenMutes_ = mutes;
+            if (newlyMuted != 0)
+                sendOffsNow(newlyMuted, (steadyNowNs() - startNs) / 1000);
+        }
+
+        const auto& events = snap_->events();
+        const Ticks end = req_.endless ? kNoTick : req_.endTick;
+        const Ticks tEvent = next_ < events.size() && events[next_].tick < end ? events[next_].tick : kNoTick;
+        const Ticks tOff = !sounding_.empty() && sounding_.front().tick < end ? sounding_.front().tick : kNoTick;
+        const Ticks tClick = nextClick_ < end ? nextClick_ : kNoTick;
+        const Ticks t = std::min({tEvent, tOff, tClick});
+
+        if (t == kNoTick) {
+            if (req_.endless) { // nothing left to play: keep the clock running until stopped
+                waitUntil(steadyNowNs() + 50'000'000);
+                syncSnapshot();
+                continue;
+            }
+            const Nanos due = timeOf(end);
+            if (due > steadyNowNs() && syncSnapshot())
+                continue;
+            if (!waitUntil(due))
+                continue;
+            sendOffsNow(0xFFFF, (due - startNs) / 1000); // notes that last past the end of the range
+            if (req_.loop && end > req_.fromTick) {
+                anchorNs_ = due;
+                anchorTick_ = req_.fromTick;
+                lastTick_ = req_.fromTick;
+                eventResume_ = req_.fromTick;
+                clickedAt_ = kNoTick;
+                usPerQuarter_ = tempoAt(*snap_, req_.fromTick);
+                next_ = firstAtOrAfter(*snap_, req_.fromTick);
+                nextClick_ = req_.metronome ? nextClickFrom(req_.fromTick) : kNoTick;
+                publishAnchor();
+                continue;
+            }
+            ended = true;
+            break;
+        }
+
+        const Nanos due = timeOf(t);
+        if (due > steadyNowNs() && syncSnapshot())
+            continue; // the sequence changed: choose again
+        if (!waitUntil(due))
+            continue; // a command arrived
+        const Micros dueMicros = (due - startNs) / 1000;
+        if (t == tOff) {
+            const PendingOff off = sounding_.front();
+            std::pop_heap(sounding_.begin(), sounding_.end(), laterOff);
+            sounding_.pop_back();
+            const std::uint8_t m[3] = {off.status, off.key, off.velocity};
+            send(m, 3, dueMicros);
+        } else if (t == tEvent) {
+            playEvent(events[next_], dueMicros);
+            ++next_;
+            eventResume_ = t + 1;
+        } else {
+            playClick(t, dueMicros);
+            clickedAt_ = t;
+            nextClick_ = nextClickFrom(t + 1);
+        }
+        lastTick_ = t;
+    }
+
+    if (!ended) {
+        const Micros now = (steadyNowNs() - startNs) / 1000;
+        sendOffsNow(0xFFFF, now);
+        for (int ch = 0; ch < 16; ++ch) {
+            if (!((usedChannels_ >> ch) & 1u))
+                continue;
+            const std::uint8_t sustainOff[3] = {static_cast<std::uint8_t>(0xB0 | ch), 64, 0};
+            const std::uint8_t allOff[3] = {static_cast<std::uint8_t>(0xB0 | ch), 123, 0};
+            ports().sendChannel(sustainOff, 3, now);
+            ports().sendChannel(allOff, 3, now);
+        }
+    }
+    ports().recording.store(false, std::memory_order_release);
+    playPosition().freeze();
+    lastCpuNs_.store(threadCpuNs());
+    playing_.store(false, std::memory_order_release);
+}
+
+} // namespace tq

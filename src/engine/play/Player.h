@@ -1,0 +1,128 @@
+#pragma once
+
+// The real-time player: plays a range of a sequence on its own thread, on time.
+//
+// Timing: each message is scheduled at an absolute steady-clock time computed from the tempo map (an anchor
+// at the start, at each tempo change and at each loop; no accumulated error). The thread sleeps on a condition
+// variable until shortly before the next message is due and spins the rest of the way.
+// The thread never allocates and never waits for the program: the sequence comes as a snapshot taken with
+// SnapshotCell::tryRead before each sleep (an edit reaches it at its next pass); commands (stop, mutes) are
+// atomics plus a wake-up; the position goes out through PlayPosition, log lines through the engine's queue.
+//
+// Thread ownership: the fields under "player thread" belong to the thread while it runs; the program's thread
+// sets them up in start() before the thread exists and reads them after join().
+
+#include "engine/play/Clock.h"
+#include "engine/seq/Sequence.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tq {
+
+struct PlayRequest
+{
+    const SnapshotCell<SequenceData>* cell = nullptr; // the sequence's published snapshots
+    std::shared_ptr<const SequenceData> snapshot;     // the contents at the start
+    Ticks fromTick = 0;
+    Ticks endTick = 0;       // the range ends here (exclusive)
+    bool toEnd = false;      // the end follows the sequence's last tick as it is edited
+    bool endless = false;    // no end: play (and record) until stopped
+    bool loop = false;
+    bool metronome = false;
+    bool halfSpeed = false;
+    Nanos startNs = 0;       // steady time of fromTick
+};
+
+class Player
+{
+public:
+    Player();
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Program's thread. Starts the thread (the previous play must have been joined).
+    void start(const PlayRequest& request);
+    // Program's thread. Asks the thread to stop (note-offs, then all-notes-off) and waits for it.
+    void stop();
+    // Program's thread. Joins a thread that ended by itself.
+    void reap();
+
+    // Any thread.
+    bool playing() const { return playing_.load(std::memory_order_acquire); }
+    void setMuted(int channel, bool muted);
+    bool muted(int channel) const { return (mutes_.load(std::memory_order_relaxed) >> (channel & 15)) & 1u; }
+    // CPU time the last play's thread used, in nanoseconds (after it ended).
+    std::int64_t lastCpuNs() const { return lastCpuNs_.load(); }
+
+    enum class Priority { Normal, Raised, RealTime };
+    // The scheduling the last play's thread obtained (it asks for real-time scheduling, else a raised priority).
+    Priority priority() const { return priority_.load(); }
+
+    // How long before a due time the thread stops sleeping and spins (benchmarks may tune it).
+    static std::atomic<Nanos> spinMarginNs;
+    // Whether the thread asks for a higher priority (benchmarks compare both).
+    static std::atomic<bool> raisePriority;
+
+    static constexpr std::size_t kMaxSounding = 8192;
+
+private:
+    struct PendingOff
+    {
+        Ticks tick;
+        std::uint32_t order;
+        std::uint8_t status;
+        std::uint8_t key;
+        std::uint8_t velocity;
+    };
+
+    void run();
+    void wake();
+    bool waitUntil(Nanos due);
+    Nanos timeOf(Ticks tick) const;
+    void setTempo(Ticks atTick, std::int32_t usPerQuarter);
+    void publishAnchor();
+    bool syncSnapshot();
+    void rescale(std::int32_t newDivision);
+    static bool laterOff(const PendingOff& a, const PendingOff& b);
+    Ticks nextClickFrom(Ticks tick) const;
+    void playEvent(const Event& e, Micros due);
+    void playClick(Ticks tick, Micros due);
+    void scheduleOff(Ticks tick, std::uint8_t status, std::uint8_t key, std::uint8_t velocity);
+    void sendOffsNow(std::uint32_t channelMask, Micros due);
+    void send(const std::uint8_t* bytes, std::size_t length, Micros due);
+
+    std::thread thread_;
+    std::atomic<bool> playing_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> wakeFlag_{false};
+    std::atomic<std::uint32_t> mutes_{0};
+    std::atomic<std::int64_t> lastCpuNs_{0};
+    std::atomic<Priority> priority_{Priority::Normal};
+    std::mutex wakeMutex_;
+    std::condition_variable wakeCv_;
+
+    // Player thread.
+    PlayRequest req_;
+    std::shared_ptr<const SequenceData> snap_;
+    std::size_t next_ = 0;          // next event index in snap_
+    Ticks nextClick_ = 0;
+    Ticks lastTick_ = 0;            // tick of the last item played
+    Ticks eventResume_ = 0;         // events from this tick on are still to play
+    Ticks clickedAt_ = 0;           // tick of the last metronome click
+    Nanos anchorNs_ = 0;
+    Ticks anchorTick_ = 0;
+    std::int32_t usPerQuarter_ = 500000;
+    std::int32_t division_ = 480;
+    std::vector<PendingOff> sounding_; // a heap; capacity reserved in start()
+    std::uint32_t offOrder_ = 0;
+    std::uint32_t usedChannels_ = 0;
+    std::uint32_t seenMutes_ = 0;
+};
+
+} // namespace tq

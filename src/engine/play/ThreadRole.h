@@ -1,0 +1,20 @@
+#pragma once
+
+// Which engine thread the current code runs on, for the ownership assertions of the player and the ports.
+
+#include <cassert>
+
+namespace tq {
+
+enum class ThreadRole { Other, Player, MidiIn, SynthLoader };
+
+// The role of this thread (Other unless the thread set one).
+ThreadRole currentThreadRole();
+void setCurrentThreadRole(ThreadRole role);
+
+} // namespace tq
+
+// Marks code that runs only on the player thread (checked in debug builds).
+#define TQ_ASSERT_PLAYER_THREAD() assert(::tq::currentThreadRole() == ::tq::ThreadRole::Player)
+// Marks code that never runs on the player thread (it may wait or allocate).
+#define TQ_ASSERT_NOT_PLAYER_THREAD() assert(::tq::currentThreadRole() != ::tq::ThreadRole::Player)

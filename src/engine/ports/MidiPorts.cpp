@@ -1,0 +1,328 @@
+#include "engine/ports/MidiPorts.h"
+
+#include "engine/Engine.h"
+#include "engine/EngineState.h"
+#include "engine/play/PlayPosition.h"
+#include "engine/play/ThreadRole.h"
+
+namespace tq {
+
+namespace {
+
+// Bytes of a channel message by its status.
+std::size_t channelMessageLength(std::uint8_t status)
+{
+    const int kind = status & 0xF0;
+    return (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+}
+
+// The synthesizer waits this long after ObjectsInit before it loads, unless something is sent to it sooner.
+constexpr std::chrono::milliseconds kSynthStartDelay{400};
+
+} // namespace
+
+MidiPorts::MidiPorts() : synth_(std::make_unique<SynthPort>())
+{
+    (void)engine(); // used by the input threads: it must outlive the ports
+    (void)playPosition();
+    destinations_[0].store(synth_.get());
+    destinationCount_.store(1);
+    for (auto& d : channelDevice_)
+        d.store(kSynthDevice);
+}
+
+MidiPorts::~MidiPorts()
+{
+    closeEngine();
+}
+
+void MidiPorts::openEngine()
+{
+    synth_->start(kSynthStartDelay);
+}
+
+void MidiPorts::closeEngine()
+{
+    recording = false;
+    for (auto& s : ownedSources_)
+        s->close();
+    if (capturing_)
+        closeCapture();
+    for (auto& d : channelDevice_)
+        d.store(kSynthDevice);
+    for (auto& d : ownedDestinations_)
+        d->close();
+    synth_->stop();
+    sequencerChannel = 0;
+    lastFailedDevice_ = -1;
+    InputMessage dropped;
+    while (injected_.pop(dropped)) {
+    }
+    for (auto& s : ownedSources_)
+        while (s->ring().pop(dropped)) {
+        }
+}
+
+void MidiPorts::scanDestinations()
+{
+    std::string error;
+    const std::vector<std::string> names = listMidiOutputs(error);
+    if (!error.empty() && !noMidiReported_) {
+        noMidiReported_ = true;
+        logLine(kLogInfo, "no MIDI system, only the built-in synthesizer: " + error);
+    }
+    for (const std::string& name : names) {
+        bool known = false;
+        for (auto& d : ownedDestinations_)
+            known = known || d->name() == name;
+        const int n = destinationCount_.load();
+        if (known || n >= kMaxDestinations)
+            continue;
+        ownedDestinations_.push_back(std::make_unique<RtMidiOutputPort>(name));
+        destinations_[n].store(ownedDestinations_.back().get());
+        destinationCount_.store(n + 1);
+    }
+}
+
+void MidiPorts::scanSources()
+{
+    std::string error;
+    const std::vector<std::string> names = listMidiInputs(error);
+    for (const std::string& name : names) {
+        bool known = false;
+        for (auto& s : ownedSources_)
+            known = known || s->name() == name;
+        const int n = sourceCount_.load();
+        if (known || n >= kMaxSources)
+            continue;
+        ownedSources_.push_back(std::make_unique<RtMidiInputPort>(name, &MidiPorts::handleInput));
+        sources_[n].store(ownedSources_.back().get());
+        sourceCount_.store(n + 1);
+    }
+}
+
+bool MidiPorts::destinationName(int index, std::string& name)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (index == 0)
+        scanDestinations();
+    if (index < 0 || index >= destinationCount_.load())
+        return false;
+    name = destinations_[index].load()->name();
+    return true;
+}
+
+bool MidiPorts::sourceName(int index, std::string& name)
+{
+    if (index == 0)
+        scanSources();
+    if (index < 0 || index >= sourceCount_.load())
+        return false;
+    name = sources_[index].load()->name();
+    return true;
+}
+
+int MidiPorts::destinationCount()
+{
+    return destinationCount_.load();
+}
+
+OutputPort* MidiPorts::portForDevice(int device) const
+{
+    if (device == kCaptureDevice)
+        return captureActive_.load(std::memory_order_acquire);
+    if (device < 0 || device >= destinationCount_.load(std::memory_order_acquire))
+        return nullptr;
+    return destinations_[device].load(std::memory_order_acquire);
+}
+
+bool MidiPorts::setChannelDevice(int channel, int device, std::string& error)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (device >= destinationCount_.load())
+        scanDestinations(); // routing restored before the list was shown
+    if (device < 0 || device >= destinationCount_.load()) {
+        error = "there is no MIDI output " + std::to_string(device);
+        return false;
+    }
+    OutputPort* port = portForDevice(device);
+    if (!port->isOpen()) {
+        const Nanos now = steadyNowNs();
+        if (device == lastFailedDevice_ && now - lastFailureNs_ < 2'000'000'000) {
+            error.clear(); // the same failure was reported a moment ago (the program sets 16 channels in a row)
+            return false;
+        }
+        if (!port->open(error)) {
+            lastFailedDevice_ = device;
+            lastFailureNs_ = now;
+            return false;
+        }
+    }
+    const int old = channelDevice_[channel & 15].exchange(device);
+    if (old != device)
+        closeIfUnused(old);
+    return true;
+}
+
+void MidiPorts::closeIfUnused(int device)
+{
+    if (device == kSynthDevice || device == kCaptureDevice)
+        return;
+    for (const auto& d : channelDevice_)
+        if (d.load() == device)
+            return;
+    if (capturing_)
+        for (int d : routingBeforeCapture_)
+            if (d == device)
+                return;
+    if (OutputPort* p = portForDevice(device))
+        p->close();
+}
+
+bool MidiPorts::inputOpen(int source) const
+{
+    if (source < 0 || source >= sourceCount_.load())
+        return false;
+    return sources_[source].load()->isOpen();
+}
+
+bool MidiPorts::setInputOpen(int source, bool open, std::string& error)
+{
+    if (source >= sourceCount_.load())
+        scanSources();
+    if (source < 0 || source >= sourceCount_.load()) {
+        error = "there is no MIDI input " + std::to_string(source);
+        return false;
+    }
+    RtMidiInputPort* in = sources_[source].load();
+    if (!open) {
+        in->close();
+        return true;
+    }
+    return in->open(error);
+}
+
+CapturePort& MidiPorts::capture()
+{
+    if (!capture_)
+        capture_ = std::make_unique<CapturePort>();
+    return *capture_;
+}
+
+void MidiPorts::openCapture()
+{
+    CapturePort& c = capture();
+    c.clear();
+    playStartNs().store(steadyNowNs());
+    if (!capturing_) {
+        for (int ch = 0; ch < 16; ++ch)
+            routingBeforeCapture_[ch] = channelDevice_[ch].load();
+        capturing_ = true;
+    }
+    captureActive_.store(&c, std::memory_order_release);
+    for (auto& d : channelDevice_)
+        d.store(kCaptureDevice);
+}
+
+void MidiPorts::closeCapture()
+{
+    if (!capturing_)
+        return;
+    for (int ch = 0; ch < 16; ++ch)
+        channelDevice_[ch].store(routingBeforeCapture_[ch]);
+    capturing_ = false;
+    // The capture port itself stays allocated: a sender may still hold it for a moment.
+    captureActive_.store(nullptr, std::memory_order_release);
+}
+
+void MidiPorts::sendChannel(const std::uint8_t* bytes, std::size_t length, Micros dueMicros)
+{
+    if (OutputPort* p = portForDevice(channelDevice_[bytes[0] & 15].load(std::memory_order_relaxed)))
+        p->send(bytes, length, dueMicros);
+}
+
+void MidiPorts::sendToUsed(const std::uint8_t* bytes, std::size_t length, Micros dueMicros)
+{
+    int seen[16];
+    int count = 0;
+    for (const auto& d : channelDevice_) {
+        const int device = d.load(std::memory_order_relaxed);
+        bool dup = false;
+        for (int i = 0; i < count; ++i)
+            dup = dup || seen[i] == device;
+        if (dup)
+            continue;
+        seen[count++] = device;
+        if (OutputPort* p = portForDevice(device))
+            p->send(bytes, length, dueMicros);
+    }
+}
+
+void MidiPorts::silenceAll()
+{
+    for (int ch = 0; ch < 16; ++ch) {
+        for (std::uint8_t cc : {std::uint8_t(64), std::uint8_t(120), std::uint8_t(123)}) {
+            const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | ch), cc, 0};
+            sendChannel(m, 3, -1);
+        }
+    }
+}
+
+void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscRing<InputMessage>& ring)
+{
+    if (length == 0 || engine().blockMidiIn.load(std::memory_order_relaxed))
+        return;
+    MidiPorts& self = ports();
+    const std::uint8_t status = bytes[0];
+    if (status < 0x80)
+        return; // running status never reaches here; stray data bytes are dropped
+    if (status >= 0xF0) {
+        if (status == 0xF0 && length >= 2 && bytes[length - 1] == 0xF7)
+            self.sendToUsed(bytes, length, -1);
+        return;
+    }
+    const std::size_t n = channelMessageLength(status);
+    if (length < n)
+        return;
+    const bool rec = self.recording.load(std::memory_order_acquire);
+    int channel = status & 15;
+    if (rec) {
+        if (const int c = self.recordChannel.load(std::memory_order_relaxed); c >= 0)
+            channel = c & 15;
+    } else if (const int c = self.sequencerChannel.load(std::memory_order_relaxed); c >= 1 && c <= 16) {
+        channel = c - 1;
+    }
+    InputMessage m;
+    m.bytes[0] = static_cast<std::uint8_t>((status & 0xF0) | channel);
+    m.bytes[1] = bytes[1] & 0x7F;
+    m.bytes[2] = n > 2 ? bytes[2] & 0x7F : 0;
+    m.length = static_cast<std::uint8_t>(n);
+    self.sendChannel(m.bytes, n, -1);
+    if (rec) {
+        m.tick = static_cast<Ticks>(playPosition().milliNow() / 1000);
+        ring.push(m); // a full ring drops the message
+    }
+}
+
+void MidiPorts::injectInput(const std::uint8_t* bytes, std::size_t length)
+{
+    handleInput(bytes, length, injected_);
+}
+
+void MidiPorts::drainInput(std::vector<InputMessage>& take)
+{
+    InputMessage m;
+    for (int i = 0; i < sourceCount_.load(); ++i)
+        while (sources_[i].load()->ring().pop(m))
+            take.push_back(m);
+    while (injected_.pop(m))
+        take.push_back(m);
+}
+
+MidiPorts& ports()
+{
+    static MidiPorts p;
+    return p;
+}
+
+} // namespace tq

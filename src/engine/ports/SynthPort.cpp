@@ -1,0 +1,280 @@
+#include "engine/ports/SynthPort.h"
+
+#include "engine/EngineState.h"
+#include "engine/ports/AlsaQuiet.h"
+#include "engine/play/ThreadRole.h"
+#include "engine/prefs/SoundFontPref.h"
+
+#include <fluidsynth.h>
+
+#include <mutex>
+
+namespace tq {
+
+namespace {
+
+void fluidLog(int, const char* message, void*)
+{
+    logLine(kLogInfo, std::string("FluidSynth: ") + (message ? message : ""));
+}
+
+// FluidSynth's own messages go to the engine's log (errors and warnings only), never to the terminal.
+void routeFluidLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_WARN, fluidLog, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+fluid_settings_t* newSettings(double sampleRate)
+{
+    fluid_settings_t* s = new_fluid_settings();
+    if (s == nullptr)
+        return nullptr;
+    fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
+    return s;
+}
+
+// Controllers worth replaying when the SoundFont becomes ready (no mode messages, no parameter numbers).
+bool replayable(int cc)
+{
+    return cc < 120 && cc != 6 && cc != 38 && !(cc >= 96 && cc <= 101);
+}
+
+} // namespace
+
+void sendToSynth(fluid_synth_t* synth, const std::uint8_t* b, std::size_t n)
+{
+    if (synth == nullptr || n == 0)
+        return;
+    const int kind = b[0] & 0xF0;
+    const int ch = b[0] & 0x0F;
+    const int d1 = n > 1 ? b[1] & 0x7F : 0;
+    const int d2 = n > 2 ? b[2] & 0x7F : 0;
+    switch (kind) {
+    case 0x80:
+        fluid_synth_noteoff(synth, ch, d1);
+        break;
+    case 0x90:
+        if (d2 == 0)
+            fluid_synth_noteoff(synth, ch, d1);
+        else
+            fluid_synth_noteon(synth, ch, d1, d2);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth, ch, d1, d2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth, ch, d1, d2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth, ch, d1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth, ch, d1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth, ch, d1 | (d2 << 7));
+        break;
+    case 0xF0:
+        if (b[0] == 0xF0 && n >= 3 && b[n - 1] == 0xF7)
+            fluid_synth_sysex(synth, reinterpret_cast<const char*>(b + 1), static_cast<int>(n - 2), nullptr, nullptr,
+                              nullptr, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error)
+{
+    routeFluidLog();
+    settings_ = newSettings(sampleRate);
+    synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
+    if (synth_ == nullptr) {
+        error = "the synthesizer cannot be created";
+        return;
+    }
+    fontId_ = fluid_synth_sfload(synth_, soundFont.c_str(), 1);
+    if (fontId_ == FLUID_FAILED) {
+        fontId_ = -1;
+        error = "the SoundFont \"" + soundFont + "\" cannot be loaded";
+    }
+}
+
+SynthRenderer::~SynthRenderer()
+{
+    if (synth_)
+        delete_fluid_synth(synth_);
+    if (settings_)
+        delete_fluid_settings(settings_);
+}
+
+void SynthRenderer::send(const std::uint8_t* bytes, std::size_t length)
+{
+    sendToSynth(synth_, bytes, length);
+}
+
+void SynthRenderer::render(float* interleaved, int frames)
+{
+    if (synth_ == nullptr || frames <= 0)
+        return;
+    fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+}
+
+SynthPort::SynthPort() : OutputPort("Built-in synthesizer")
+{
+    for (int ch = 0; ch < 16; ++ch) {
+        program_[ch].store(-1);
+        bend_[ch].store(-1);
+        for (auto& c : controller_[ch])
+            c.store(-1);
+    }
+}
+
+SynthPort::~SynthPort()
+{
+    stop();
+}
+
+void SynthPort::start(std::chrono::milliseconds delay)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (loader_.joinable() || ready())
+        return;
+    cancel_ = false;
+    delay_ = delay;
+    loader_ = std::thread([this] { load(); });
+}
+
+void SynthPort::stop()
+{
+    cancel_ = true;
+    if (loader_.joinable())
+        loader_.join();
+    // Keep senders out while the synthesizer goes away.
+    exclusive([this] { ready_.store(false, std::memory_order_release); });
+    if (driver_) {
+        delete_fluid_audio_driver(driver_);
+        driver_ = nullptr;
+    }
+    if (synth_) {
+        delete_fluid_synth(synth_);
+        synth_ = nullptr;
+    }
+    if (settings_) {
+        delete_fluid_settings(settings_);
+        settings_ = nullptr;
+    }
+    loadMillis_ = -1;
+    demand_ = false;
+}
+
+bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void SynthPort::load()
+{
+    setCurrentThreadRole(ThreadRole::SynthLoader);
+    const auto waitUntil = std::chrono::steady_clock::now() + delay_;
+    while (!cancel_ && !demand_ && std::chrono::steady_clock::now() < waitUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (cancel_)
+        return;
+
+    const Nanos begin = steadyNowNs();
+    routeFluidLog();
+    quietAlsaErrors();
+    settings_ = newSettings(44100.0);
+    synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
+    if (synth_ == nullptr) {
+        logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
+        return;
+    }
+    driver_ = new_fluid_audio_driver(settings_, synth_);
+    if (driver_ == nullptr)
+        logLine(kLogInfo, "built-in synthesizer: no audio output device; it plays without sound");
+
+    const std::string path = prefs::resolvedSoundFontPath();
+    if (path.empty())
+        logLine(kLogError, "built-in synthesizer: no SoundFont found (set ZEL_SOUNDFONT)");
+    else if (fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED)
+        logLine(kLogError, "built-in synthesizer: the SoundFont \"" + path + "\" cannot be loaded");
+    else if (path != prefs::soundFontPath())
+        logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
+
+    // Publish the synthesizer, then apply what was sent before.
+    exclusive([this] { ready_.store(true, std::memory_order_release); });
+    applyRemembered();
+    loadMillis_ = (steadyNowNs() - begin) / 1000000;
+}
+
+void SynthPort::remember(const std::uint8_t* b, std::size_t n)
+{
+    const int kind = b[0] & 0xF0;
+    const int ch = b[0] & 0x0F;
+    if (kind == 0xB0 && n >= 3)
+        controller_[ch][b[1] & 0x7F].store(b[2] & 0x7F, std::memory_order_relaxed);
+    else if (kind == 0xC0 && n >= 2)
+        program_[ch].store(b[1] & 0x7F, std::memory_order_relaxed);
+    else if (kind == 0xE0 && n >= 3)
+        bend_[ch].store((b[1] & 0x7F) | ((b[2] & 0x7F) << 7), std::memory_order_relaxed);
+}
+
+void SynthPort::applyRemembered()
+{
+    for (int ch = 0; ch < 16; ++ch) {
+        const std::uint8_t status = static_cast<std::uint8_t>(ch);
+        for (int cc : {0, 32}) {
+            const int v = controller_[ch][cc].load(std::memory_order_relaxed);
+            if (v >= 0) {
+                const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
+                                           static_cast<std::uint8_t>(v)};
+                send(m, 3, -1);
+            }
+        }
+        if (const int p = program_[ch].load(std::memory_order_relaxed); p >= 0) {
+            const std::uint8_t m[2] = {static_cast<std::uint8_t>(0xC0 | status), static_cast<std::uint8_t>(p)};
+            send(m, 2, -1);
+        }
+        for (int cc = 1; cc < 128; ++cc) {
+            const int v = controller_[ch][cc].load(std::memory_order_relaxed);
+            if (cc != 32 && v >= 0 && replayable(cc)) {
+                const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
+                                           static_cast<std::uint8_t>(v)};
+                send(m, 3, -1);
+            }
+        }
+        if (const int v = bend_[ch].load(std::memory_order_relaxed); v >= 0) {
+            const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xE0 | status), static_cast<std::uint8_t>(v & 0x7F),
+                                       static_cast<std::uint8_t>(v >> 7)};
+            send(m, 3, -1);
+        }
+    }
+}
+
+void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Micros)
+{
+    remember(bytes, length); // kept also when ready, so a late replay applies the newest values
+    if (!ready_.load(std::memory_order_acquire)) {
+        demand_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    sendToSynth(synth_, bytes, length);
+}
+
+} // namespace tq

@@ -1,0 +1,28 @@
+#ifndef TQSEQ_TESTING_H
+#define TQSEQ_TESTING_H
+
+/* Test and benchmark access to the engine: an in-memory capture port. Not part of the program's interface. */
+
+#include "engine/tqseq.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Routes every channel's output to the capture port and clears its log. */
+TQSEQ_API int32_t TestCaptureOpen(void);
+/* The number of messages captured so far. */
+TQSEQ_API int32_t TestCaptureCount(void);
+/* One message: its bytes (at most bytesSize; *length the full length) and, for a message the player sent, the
+   time it was due and the time it was sent in microseconds since play start (-1 as due for other messages).
+   0, or -1 for a bad index. */
+TQSEQ_API int32_t TestCaptureGet(int32_t index, uint8_t* bytes, int32_t bytesSize, int32_t* length, int64_t* dueMicros,
+                                 int64_t* sentMicros);
+/* Restores the routing from before TestCaptureOpen. */
+TQSEQ_API int32_t TestCaptureClose(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,256 @@
+// Playing sequences to the capture port: order, bytes, ranges, loops, speed, tempo, stop, mutes, metronome.
+
+#include "PlaybackFixture.h"
+
+#include "engine/seq/Event.h"
+
+using namespace tqtest;
+using tq::status::Controller;
+using tq::status::NoteOn;
+using tq::status::PitchWheel;
+using tq::status::Program;
+using tq::status::Tempo;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(std::initializer_list<int> b)
+{
+    std::vector<uint8_t> v;
+    for (int x : b)
+        v.push_back(static_cast<uint8_t>(x));
+    return v;
+}
+
+// Micros at 100 ms per quarter of 480 ticks.
+int64_t microsOf(int32_t tick)
+{
+    return int64_t(tick) * 100000 / 480;
+}
+
+} // namespace
+
+TEST_F(PlaybackTest, EveryMessageOfASmallSongArrivesInOrderWithTheRightBytes)
+{
+    // GIVEN a song with a program change, a controller, notes, a pitch wheel and a system exclusive
+    tq::Event sysex = event(0, tq::status::SysEx, 0);
+    sysex.text = std::string("\xF0\x7E\x7F\x09\x01\xF7", 6);
+    addEvents({event(0, Program + 2, 5), event(0, Controller + 2, 7, 100), sysex, event(0, NoteOn + 2, 60, 100, 240),
+               event(480, NoteOn + 2, 62, 90, 240), event(720, PitchWheel + 2, 0x1000 - 8192),
+               event(960, NoteOn + 3, 64, 80, 480)});
+
+    // WHEN it plays to the end
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(IsPlaying(), 1);
+    ASSERT_TRUE(waitForEnd());
+
+    // THEN every message arrives once, in time order, with its bytes and due time
+    const std::vector<Captured> got = captured();
+    const std::vector<std::pair<std::vector<uint8_t>, int32_t>> expected = {
+        {bytesOf({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}), 0},
+        {bytesOf({0xC2, 5}), 0},
+        {bytesOf({0xB2, 7, 100}), 0},
+        {bytesOf({0x92, 60, 100}), 0},
+        {bytesOf({0x82, 60, 64}), 240},
+        {bytesOf({0x92, 62, 90}), 480},
+        {bytesOf({0x82, 62, 64}), 720},
+        {bytesOf({0xE2, 0x00, 0x20}), 720},
+        {bytesOf({0x93, 64, 80}), 960},
+        {bytesOf({0x83, 64, 64}), 1440},
+    };
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].bytes, expected[i].first);
+        EXPECT_EQ(got[i].due, microsOf(expected[i].second));
+        EXPECT_GE(got[i].sent, got[i].due - 1000);
+        EXPECT_LT(got[i].sent - got[i].due, kLateMicros);
+    }
+    EXPECT_EQ(GetSeqPlayTime(), 1440 * 1000);
+}
+
+TEST_F(PlaybackTest, PositionCountsFromTheStartOfTheSequenceAndRisesWhilePlaying)
+{
+    addEvents({event(0, NoteOn, 60, 100, 480), event(3 * 1920, NoteOn, 62, 100, 480)});
+    SmfPlay(0, 3, 0, 0, 0, 0, 0);
+    const int32_t first = GetSeqPlayTime();
+    EXPECT_GE(first, 2 * 1920 * 1000); // bar 3 starts at tick 3840
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const int32_t later = GetSeqPlayTime();
+    EXPECT_GT(later, first);
+    EXPECT_LE(later, 4 * 1920 * 1000);
+    ASSERT_TRUE(waitForEnd());
+}
+
+TEST_F(PlaybackTest, PlaysFromBarThreeThroughBarFive)
+{
+    // GIVEN one note at the start of each of bars 1..7 (pitch 60 + bar), a quarter long
+    std::vector<tq::Event> notes;
+    for (int bar = 1; bar <= 7; ++bar)
+        notes.push_back(event((bar - 1) * 1920, NoteOn, 60 + bar, 100, 480));
+    addEvents(notes);
+
+    SmfPlay(0, 3, 5, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+
+    const std::vector<Captured> ons = withStatus(captured(), 0x90);
+    ASSERT_EQ(ons.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ons[i].bytes[1], 63 + i);
+        EXPECT_EQ(ons[i].due, microsOf(i * 1920)); // times count from the start of bar 3
+    }
+    EXPECT_EQ(withStatus(captured(), 0x80).size(), 3u);
+    EXPECT_EQ(GetSeqPlayTime(), 5 * 1920 * 1000); // the end of bar 5
+}
+
+TEST_F(PlaybackTest, LoopRepeatsTheRangeUntilStopped)
+{
+    // GIVEN a note on beats 1 and 3 of bar 1, and a note in bar 2 that the loop must never reach
+    addEvents({event(0, NoteOn, 60, 100, 240), event(960, NoteOn, 62, 100, 240), event(1920, NoteOn, 70, 100, 240)});
+
+    SmfPlay(0, 1, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(waitForMessages(0x90, 5));
+    EXPECT_EQ(IsPlaying(), 1);
+    StopPlaying();
+    EXPECT_TRUE(waitForEnd(std::chrono::milliseconds(200)));
+
+    const std::vector<Captured> ons = withStatus(captured(), 0x90);
+    ASSERT_GE(ons.size(), 5u);
+    for (std::size_t i = 0; i < ons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ons[i].bytes[1], i % 2 == 0 ? 60 : 62);
+        EXPECT_EQ(ons[i].due, microsOf(int32_t(i / 2) * 1920 + (i % 2) * 960));
+    }
+}
+
+TEST_F(PlaybackTest, HalfSpeedDoublesTheTimes)
+{
+    addEvents({event(0, NoteOn, 60, 100, 240), event(480, NoteOn, 62, 100, 240), event(960, NoteOn, 64, 100, 240)});
+
+    SmfPlay(0, 0, 0, 0, 0, 0, 1);
+    ASSERT_TRUE(waitForEnd());
+
+    const std::vector<Captured> all = captured();
+    ASSERT_EQ(all.size(), 6u);
+    const int32_t ticks[] = {0, 240, 480, 720, 960, 1200};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].due, 2 * microsOf(ticks[i]));
+}
+
+TEST_F(PlaybackTest, FollowsATempoChangeInTheMiddle)
+{
+    // GIVEN quarters at 100 ms, then from tick 960 quarters at 50 ms
+    addEvents({event(0, NoteOn, 60, 100, 10), event(480, NoteOn, 61, 100, 10), event(960, Tempo, 50000),
+               event(960, NoteOn, 62, 100, 10), event(1440, NoteOn, 63, 100, 10), event(1920, NoteOn, 64, 100, 10)});
+
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+
+    const std::vector<Captured> ons = withStatus(captured(), 0x90);
+    ASSERT_EQ(ons.size(), 5u);
+    const int64_t expected[] = {0, 100000, 200000, 250000, 300000};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ons[i].due, expected[i]);
+    EXPECT_LT(ons[4].sent - ons[4].due, kLateMicros);
+}
+
+TEST_F(PlaybackTest, StopInTheMiddleOfHeldNotesSendsTheirNoteOffs)
+{
+    // GIVEN two notes of ten bars on channels 1 and 2
+    addEvents({event(0, NoteOn, 60, 100, 19200), event(0, NoteOn + 1, 64, 100, 19200)});
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForMessages(0x91, 1));
+
+    // WHEN playback is stopped
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(StopPlaying(), 0);
+    EXPECT_TRUE(waitForEnd(std::chrono::milliseconds(200)));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+
+    // THEN both notes end, then all-notes-off goes to both channels
+    const std::vector<Captured> all = captured();
+    std::vector<std::vector<uint8_t>> tail;
+    for (std::size_t i = 2; i < all.size(); ++i)
+        tail.push_back(all[i].bytes);
+    EXPECT_NE(std::find(tail.begin(), tail.end(), bytesOf({0x80, 60, 64})), tail.end());
+    EXPECT_NE(std::find(tail.begin(), tail.end(), bytesOf({0x81, 64, 64})), tail.end());
+    const auto off0 = std::find(tail.begin(), tail.end(), bytesOf({0x80, 60, 64}));
+    const auto all0 = std::find(tail.begin(), tail.end(), bytesOf({0xB0, 123, 0}));
+    ASSERT_NE(all0, tail.end());
+    EXPECT_LT(off0, all0);
+    EXPECT_NE(std::find(tail.begin(), tail.end(), bytesOf({0xB1, 123, 0})), tail.end());
+    EXPECT_EQ(std::find(tail.begin(), tail.end(), bytesOf({0xB5, 123, 0})), tail.end()); // unused channel
+}
+
+TEST_F(PlaybackTest, MutedChannelStaysSilentAndMutesPersist)
+{
+    addEvents({event(0, NoteOn, 60, 100, 240), event(0, NoteOn + 1, 64, 100, 240), event(480, NoteOn + 1, 65, 100, 240)});
+    SetChannelMute(1, 1);
+    EXPECT_EQ(GetChannelMute(1), 1);
+    EXPECT_EQ(GetChannelMute(0), 0);
+
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(withStatus(captured(), 0x90).size(), 1u);
+    EXPECT_TRUE(withStatus(captured(), 0x91).empty());
+    EXPECT_EQ(GetChannelMute(1), 1); // still muted after the play
+
+    SetChannelMute(1, 0);
+    TestCaptureOpen();
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(withStatus(captured(), 0x91).size(), 2u);
+}
+
+TEST_F(PlaybackTest, MutingWhilePlayingEndsTheSoundingNotesAtOnce)
+{
+    addEvents({event(0, NoteOn, 60, 100, 19200), event(0, NoteOn + 1, 62, 100, 19200)});
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForMessages(0x91, 1));
+
+    SetChannelMute(0, 1);
+    ASSERT_TRUE(waitForMessages(0x80, 1, std::chrono::milliseconds(500)));
+    EXPECT_EQ(IsPlaying(), 1);
+    EXPECT_TRUE(withStatus(captured(), 0x81).empty()); // the other channel sounds on
+    SetChannelMute(0, 0);
+}
+
+TEST_F(PlaybackTest, MetronomeClicksEveryBeatWithTheDownbeatHigher)
+{
+    addEvents({event(0, NoteOn, 60, 100, 1920)});
+    SmfPlay(0, 0, 0, 0, 0, 1, 0);
+    ASSERT_TRUE(waitForEnd());
+
+    const std::vector<Captured> clicks = withStatus(captured(), 0x99);
+    ASSERT_EQ(clicks.size(), 4u);
+    const uint8_t keys[] = {76, 77, 77, 77};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(clicks[i].bytes[1], keys[i]);
+        EXPECT_EQ(clicks[i].due, microsOf(i * 480));
+    }
+    EXPECT_EQ(withStatus(captured(), 0x89).size(), 4u);
+}
+
+TEST_F(PlaybackTest, AnEditDuringPlaybackIsPlayed)
+{
+    addEvents({event(0, NoteOn, 60, 100, 240), event(1920 + 960, NoteOn, 61, 100, 240)});
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForMessages(0x90, 1));
+
+    // WHEN a note is added in bar 2 while bar 1 plays
+    const int32_t id = SmfAddEventNoPointer(0, 1920, 0x90, 67, 90, 0, "");
+    ASSERT_GE(id, 100);
+    ASSERT_TRUE(waitForEnd());
+
+    const std::vector<Captured> ons = withStatus(captured(), 0x90);
+    ASSERT_EQ(ons.size(), 3u);
+    EXPECT_EQ(ons[1].bytes[1], 67);
+    EXPECT_EQ(ons[1].due, microsOf(1920));
+}
+
+TEST_F(PlaybackTest, AnEmptySongEndsAtOnce)
+{
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(waitForEnd(std::chrono::milliseconds(500)));
+    EXPECT_EQ(TestCaptureCount(), 0);
+    EXPECT_EQ(StopPlaying(), 0);
+}

@@ -1,0 +1,94 @@
+// The built-in synthesizer: offline rendering and start-up in the background.
+
+#include "EngineFixture.h"
+
+#include "engine/ports/MidiPorts.h"
+#include "engine/ports/SynthPort.h"
+#include "engine/prefs/SoundFontPref.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace tqtest;
+
+namespace {
+
+constexpr const char* kSmallFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+double rms(const std::vector<float>& samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+} // namespace
+
+TEST(SynthRendererTest, RendersANoteAndSilenceWithout)
+{
+    std::string error;
+    tq::SynthRenderer synth(kSmallFont, 44100, error);
+    ASSERT_TRUE(synth.ok()) << error;
+
+    std::vector<float> quiet(2 * 4410);
+    synth.render(quiet.data(), 4410);
+    EXPECT_LT(rms(quiet), 1e-6);
+
+    const uint8_t program[2] = {0xC0, 0};
+    const uint8_t on[3] = {0x90, 60, 110};
+    synth.send(program, 2);
+    synth.send(on, 3);
+    std::vector<float> sound(2 * 22050);
+    synth.render(sound.data(), 22050);
+    EXPECT_GT(rms(sound), 0.005);
+
+    const uint8_t off[3] = {0x80, 60, 0};
+    synth.send(off, 3);
+    std::vector<float> tail(2 * 44100 * 2);
+    synth.render(tail.data(), 44100 * 2);
+    std::vector<float> last(tail.end() - 2 * 4410, tail.end());
+    EXPECT_LT(rms(last), rms(sound) / 20); // released
+}
+
+TEST(SynthRendererTest, AMissingSoundFontIsReported)
+{
+    std::string error;
+    tq::SynthRenderer synth("/nonexistent/none.sf2", 44100, error);
+    EXPECT_FALSE(synth.ok());
+    EXPECT_NE(error.find("none.sf2"), std::string::npos);
+    std::vector<float> buf(256);
+    synth.render(buf.data(), 128); // harmless
+}
+
+TEST_F(EngineTest, BuiltInSynthesizerStartsInTheBackgroundWhenUsed)
+{
+    tq::prefs::setSoundFontPath(kSmallFont);
+    tq::SynthPort& synth = tq::ports().synth();
+    EXPECT_FALSE(synth.ready());
+    // A message routed to it starts the load at once (program changes are kept until it is ready).
+    MidiPortSendShort(0xC0, 19, 0);
+    ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    MidiPortSendShort(0x90, 60, 100);
+    MidiPortSendShort(0x80, 60, 0);
+    IsPlaying(); // delivers the loader's log lines
+    if (!synth.hasAudioOutput()) {
+        int count = 0;
+        for (const std::string& l : logLines())
+            count += l.find("no audio output device") != std::string::npos;
+        EXPECT_EQ(count, 1);
+    }
+    tq::prefs::setSoundFontPath("");
+}
+
+TEST(SoundFontPrefTest, PathDefaultsAndOverrides)
+{
+    tq::prefs::setSoundFontPath("");
+    EXPECT_EQ(tq::prefs::soundFontPath(), tq::prefs::kDefaultSoundFont);
+    tq::prefs::setSoundFontPath(kSmallFont);
+    EXPECT_EQ(tq::prefs::soundFontPath(), kSmallFont);
+    if (std::getenv("ZEL_SOUNDFONT") == nullptr) {
+        EXPECT_EQ(tq::prefs::resolvedSoundFontPath(), kSmallFont);
+    }
+    tq::prefs::setSoundFontPath("");
+}

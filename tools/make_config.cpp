@@ -1,0 +1,196 @@
+// Writes the installation-default configuration file of the song player edition ("zel.cfg"),
+// encoded by the engine's own configuration encoder.
+//
+// Usage: make_config <output file>
+//
+// The value list is the program's configuration order: 278 values, numbers and strings. Every
+// value below is the program's start value, so a first start with this file behaves as a start
+// without a configuration, except for the few choices commented in the table.
+
+#include "engine/tqseq.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CfgValue
+{
+    bool isString;
+    std::int32_t number;
+    std::string text;
+    const char* name; // the program-wide setting it stands for
+};
+
+CfgValue num(const char* name, std::int32_t n)
+{
+    return {false, n, {}, name};
+}
+
+CfgValue str(const char* name, std::string s)
+{
+    return {true, 0, std::move(s), name};
+}
+
+constexpr std::int32_t kEditionSongPlayer = 4;
+constexpr std::int32_t kWindowSongPlayer = 11; // the first window of the song player edition
+constexpr int kChordKeys = 20;
+constexpr int kNotesPerChordKey = 10;
+
+std::vector<CfgValue> defaultValues()
+{
+    std::vector<CfgValue> v;
+
+    // 1-4: the on-screen piano and the chord keys (MIDI channels counted from 0).
+    v.push_back(num("PianoChannel", 0));
+    v.push_back(num("PianoVelocity", 100));
+    v.push_back(num("ChordChannel", 4));
+    v.push_back(num("ChordVelocity", 50));
+
+    // 5-204: the notes of the 20 chord keys, ten each; -1 = no note.
+    for (int i = 0; i < kChordKeys * kNotesPerChordKey; ++i)
+        v.push_back(num("KeyChord(i).Key(j)", -1));
+
+    // 205-236: window places and sizes: top, left, width, height.
+    const struct
+    {
+        const char* name;
+        std::int32_t top, left, width, height;
+    } windows[] = {
+        {"Sequencer", 50, 200, 830, 490},     {"SeqArranger", 50, 5, 700, 300},
+        {"seqEventList", 150, 100, 500, 500}, {"seqRoll", 250, 200, 800, 400},
+        {"seqStaff", 350, 300, 800, 500},     {"SeqKaraoke", 450, 400, 600, 400},
+        {"Live", 50, 50, 960, 650},           {"MultivoiceDefinition", 200, 200, 745, 545},
+    };
+    for (const auto& w : windows) {
+        v.push_back(num(w.name, w.top));
+        v.push_back(num(w.name, w.left));
+        v.push_back(num(w.name, w.width));
+        v.push_back(num(w.name, w.height));
+    }
+
+    // 237-240: karaoke font and mode. The configured font is the one the display starts with;
+    // the song player always shows chords and lyrics (mode 3).
+    v.push_back(num("SaveFontSize", 36));
+    v.push_back(str("SaveFontName", "Comic Sans MS"));
+    v.push_back(str("KaraokePictureFileName", ""));
+    v.push_back(num("KaraokeMode", 3));
+
+    // 241-254: karaoke display and remote control; colours as red, green, blue.
+    v.push_back(num("KaraokeOutlineThickness", 1));
+    v.push_back(num("bRemoteEnabled", 0)); // remote control off
+    v.push_back(num("bPauseDrumloop", 1));
+    v.push_back(num("SaveRightToLeft", 0));
+    v.push_back(str("InitialPlaylist", ""));
+    for (std::int32_t c : {0x66, 0xCC, 0xEE})
+        v.push_back(num("KaraokeColorLyrics", c));
+    for (std::int32_t c : {0x80, 0x80, 0xFF})
+        v.push_back(num("KaraokeColorChords", c));
+    for (std::int32_t c : {0xFF, 0x44, 0x44})
+        v.push_back(num("KaraokeColorSung", c));
+
+    // 255-258: playlist pause and how lyrics are written by the lyric editor.
+    v.push_back(num("KaraokeSongDelay", 0));
+    v.push_back(num("KaraokeLyricsType", 0));
+    v.push_back(num("KaraokeLinefeedType", 0));
+    v.push_back(num("KaraokeNewVerseType", 0));
+
+    // 259: song texts are UTF-8, as the display starts.
+    v.push_back(num("SaveUnicode", 1));
+
+    // 260-264: wallpaper 1 ("light rock"), no subtitles, the plain background colour.
+    v.push_back(num("KaraokeWallpaper", 1));
+    v.push_back(num("SaveSubtitles", 0));
+    for (std::int32_t c : {0xD0, 0xD0, 0xD0})
+        v.push_back(num("KaraokeColorBackground", c));
+
+    // 265-266: the lyric editor's font.
+    v.push_back(num("KaraokeFontSizeEditor", 12));
+    v.push_back(str("KaraokeFontNameEditor", "Courier New"));
+
+    // 267-276: audio driver, buffer size and four empty plug-in slots (file, then name).
+    v.push_back(num("AsioSelected", 0));
+    v.push_back(num("BufSize", 50));
+    for (int slot = 0; slot < 4; ++slot) {
+        v.push_back(str("VstFile", ""));
+        v.push_back(str("VstName", ""));
+    }
+
+    // 277-278: remote options of the arranger edition, off.
+    v.push_back(num("bDirectTouch", 0));
+    v.push_back(num("bStyleList", 0));
+
+    return v;
+}
+
+bool writeFile(const std::filesystem::path& target, const std::vector<unsigned char>& bytes)
+{
+    std::filesystem::path temp = target;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.good()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    return !ec;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_config <output file>\n");
+        return 2;
+    }
+    const std::vector<CfgValue> values = defaultValues();
+    if (values.size() != 278) {
+        std::fprintf(stderr, "make_config: %zu values instead of 278\n", values.size());
+        return 1;
+    }
+
+    ObjectsInit(kEditionSongPlayer);
+    // All channels on the first MIDI destination (the built-in synthesizer), GM compatible,
+    // no synchronisation master.
+    if (SetPrefMidiDevices(0, 0, 0, 0, 0, 0) != 0) {
+        std::fprintf(stderr, "make_config: the engine refused the MIDI device settings\n");
+        ObjectsClose();
+        return 1;
+    }
+
+    ConfigSaveInit();
+    for (const CfgValue& value : values) {
+        if (value.isString)
+            SetCfgString(value.text.c_str());
+        else
+            SetCfgValue(value.number);
+    }
+    // No remembered folders or style yet; marked as the installation default so that the first
+    // load starts a first session.
+    const std::int32_t size = ConfigSavePrepare(kWindowSongPlayer, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 1);
+    if (size <= 0) {
+        std::fprintf(stderr, "make_config: the engine prepared no image\n");
+        ObjectsClose();
+        return 1;
+    }
+    std::vector<unsigned char> image(static_cast<std::size_t>(size));
+    if (GetBuffer(image.data()) != size) {
+        std::fprintf(stderr, "make_config: the engine's image has the wrong size\n");
+        ObjectsClose();
+        return 1;
+    }
+    ObjectsClose();
+
+    if (!writeFile(argv[1], image)) {
+        std::fprintf(stderr, "make_config: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
