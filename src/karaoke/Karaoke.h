@@ -1,22 +1,95 @@
 #pragma once
 
 #include "core/CCanvasWithLock.h"
+#include "karaoke/CKaraokePicture.h"
+#include "karaoke/CKaraokeText.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
-// The karaoke display. Building, laying out and colouring the lyric items arrive with the karaoke display;
-// the paint lock is taken as every drawing routine of the display does.
+class SeqKaraoke;
+
+// The karaoke display: builds lyric, text and chord items from the current sequence, lays them out in lines,
+// paints them a verse at a time over a picture, wallpaper or colour, colours the sung items during playback,
+// turns pages, scrolls, gives pointer hints and extracts lyrics and chords as text.
 class Karaoke : public CCanvasWithLock
 {
 public:
-    Karaoke(plat::Window* window, std::string name) : CCanvasWithLock(window, std::move(name)) {}
+    static constexpr int32_t TextSlots = 10001;    // KaraokeText 0 to 10000
+    static constexpr int32_t PictureSlots = 101;   // KaraokePictures 0 to 100
+    static constexpr int32_t MaxTextItems = 10000; // lyric and text items made per build
 
+    Karaoke(plat::Window* window, std::string name);
+
+    std::array<std::unique_ptr<CKaraokeText>, TextSlots> KaraokeText;
     int32_t Offset = 0;
+    int32_t TextCount = 0;
     int32_t CurrentText = -1;
+    int32_t TextHeight = 0;
+    bool InChordArea = false;
+    int32_t PointedKaraokeText = 0;
+    std::array<std::unique_ptr<CKaraokePicture>, PictureSlots> KaraokePictures;
+    int32_t PicturesCount = 0;
     int32_t CurrentPicture = -1;
+    int32_t CurrentTicks = 0;
+    int32_t SubtitleVoid = 0;
+    bool bPainting = false;
 
-    void InitKaraokeText(bool resetOffset, bool playerLayout);
-    void Paint1(plat::Graphics& g);
-    void Refresh1();
+    void Event_MouseMove(int x, int y) override;
+    void Event_MouseExit() override;
     void Event_Paint(plat::Graphics& g) override;
+
+    virtual void InitKaraokeText(bool resetOffset, bool playerLayout);
+    virtual void DrawText(int32_t index, bool sung, bool drawOutline);
+    virtual void LiveDisplay(int32_t tick);
+    virtual int32_t FindKaraoke(int32_t x, int32_t y);
+    virtual void Extract(int32_t what);
+    virtual void InitKaraokeTextLinefeed(int32_t index, std::string& text, int32_t type);
+    virtual void InitKaraokeTextNewText(int32_t index);
+    virtual void ScrollbarChanged(int32_t line, bool pageJump);
+    virtual void ShowOffset(int32_t bar);
+    virtual void LiveDisplayEarlyScroll();
+    virtual void LiveDisplaySetScrollbar();
+    virtual void Paint1();
+    virtual void Refresh1();
+
+    // The pointer's x in text coordinates: mirrored in right-to-left mode, as painting mirrors the lines.
+    // The hints and the contextual menu hand it to FindKaraoke.
+    int32_t TextX(int32_t x) const;
+
+private:
+    struct ScanState;
+
+    // Item i below TextCount; an OutOfBounds error otherwise.
+    CKaraokeText& item(int32_t i);
+    CKaraokePicture& picture(int32_t i);
+    // The slot's record, made when the slot is empty.
+    CKaraokeText& slot(int32_t i);
+    // Whether slot i lies in the table; the first miss of a build is logged.
+    bool roomForItem(int32_t i);
+
+    void buildItems(bool resetOffset, ScanState& s);
+    void layOut(bool playerLayout);
+    void markerCommand(ScanState& s, const std::string& text, int32_t tick);
+    void pictureChange(const std::string& trimmed, int32_t tick);
+    void chordEvent(ScanState& s, const std::string& text, int32_t tick, int32_t id);
+    void textEvent(ScanState& s, std::string text, int32_t status, int32_t tick, int32_t id);
+    void handOnPendingChord(ScanState& s);
+    void measureTextHeight();
+    void refreshUnlocked();
+    void paintLocked();
+    SeqKaraoke* playerWindow() const;
+
+    bool itemsDropLogged_ = false;
+    bool picturesDropLogged_ = false;
+    std::optional<bool> songRightToLeft_; // set by a "righttoleft:" marker of the song last built
 };
+
+namespace zel::karaoke {
+// Inside a cooperative thread, gives the other threads a turn at most once per millisecond, so long loops
+// stay cheap; on the UI thread it does nothing.
+void yieldSometimes();
+} // namespace zel::karaoke

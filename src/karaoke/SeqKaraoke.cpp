@@ -11,13 +11,16 @@
 SeqKaraoke::SeqKaraoke()
     : CanvasEditor(this, "CanvasEditor"), Editor(this, "Editor", true), ListFiles(this, "ListFiles"),
       PlayList(this, "PlayList"), CanvasPlayList(this, "CanvasPlayList"), Karaoke(this, "Karaoke"),
-      YScrollBar(this, "YScrollBar"), txtFrom(this, "txtFrom"), SpinWheel1(this, "SpinWheel1")
+      YScrollBar(this, "YScrollBar"), txtFrom(this, "txtFrom"), SpinWheel1(this, "SpinWheel1"),
+      MouseDisplay(this, "MouseDisplay")
 {
     Name = "SeqKaraoke";
     Title("Sequencer Karaoke View - Untitled");
     MenuBar(&MenuBar1());
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    Karaoke.SetBounds(0, 119, 580, 281);
+    MouseDisplay.SetBounds(8, 94, 295, 30);
 }
 
 void SeqKaraoke::Fullscreen(bool on)

@@ -9,6 +9,7 @@
 #include "platform/Canvas.h"
 #include "platform/EditField.h"
 #include "platform/FolderItem.h"
+#include "platform/StaticText.h"
 
 // The karaoke player window (window code 9): the parts that the application core uses.
 class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
@@ -18,6 +19,7 @@ public:
 
     bool bPlayList = false;
     bool bFullscreen = false;
+    bool Resizing = false; // the window lays out its controls; the karaoke display does not paint
 
     plat::Canvas CanvasEditor;
     CEditField Editor;
@@ -28,6 +30,7 @@ public:
     CScrollBar YScrollBar;
     plat::EditField txtFrom;
     SpinWheel SpinWheel1;
+    plat::StaticText MouseDisplay;
 
     void Fullscreen(bool on);
     // Writes the playlist (every row of PlayList but the last: its folder, kept as the row's tag, and its
