@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz preset, clang) and fuzzes the MIDI file reader and writer, then the style
 # file reader, writer and accompaniment.
-# Usage: bash tools/fuzz.sh [SECONDS] [libFuzzer options, e.g. -jobs=2 -workers=2]
+# Usage: [FUZZ_TARGETS="smf_fuzz style_fuzz"] bash tools/fuzz.sh [SECONDS] [libFuzzer options, e.g. -jobs=2 -workers=2]
 # SECONDS (default 10) is the total: each target gets an equal share. The seed corpus is made from the shared test
 # files in a temporary folder; inputs that crash are kept in build/fuzz/crashes/. Exits non-zero when a fuzzer
 # finds a crash.
@@ -11,7 +11,7 @@ root=$(pwd)
 seconds="${1:-10}"
 [ $# -gt 0 ] && shift
 testdata="${ZEL_TESTDATA:-$root/../shared/testdata}"
-targets=(smf_fuzz style_fuzz)
+read -r -a targets <<< "${FUZZ_TARGETS:-smf_fuzz style_fuzz}"
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -lt 1 ] && share=1
 
