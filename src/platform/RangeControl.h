@@ -2,7 +2,6 @@
 
 #include "platform/Control.h"
 
-
 namespace plat {
 
 // The base of the scroll bar and the slider; horizontal when it is wider than high. ValueChanged runs when the
