@@ -31,10 +31,13 @@ std::string trimmed(std::string s)
     return s.substr(first);
 }
 
-std::string limitName(std::string s)
+// A name as stored: trimmed, at most kNameMax bytes, and trimmed again so that cutting it leaves no trailing
+// padding (the writer writes it as is, and reading it back must give the same name).
+std::string nameOf(const std::string& text)
 {
+    std::string s = trimmed(text);
     if (s.size() > kNameMax)
-        s.resize(kNameMax);
+        s = trimmed(s.substr(0, kNameMax));
     return s;
 }
 
@@ -184,7 +187,7 @@ bool parseCseg(const std::uint8_t* d, std::size_t n, std::vector<std::string>& n
                 std::size_t comma = list.find(',', from);
                 if (comma == std::string::npos)
                     comma = list.size();
-                std::string name = trimmed(list.substr(from, comma - from));
+                std::string name = nameOf(list.substr(from, comma - from));
                 if (!name.empty())
                     names.push_back(name);
                 from = comma + 1;
@@ -332,8 +335,8 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
         const std::string text = trimmed(e.text);
         if (text == "SFF1" || text == "SFF2") {
             style.generation = text == "SFF2" ? 2 : 1;
-        } else if (text != "SInt" && !text.empty()) {
-            sections.push_back({limitName(text), e.tick});
+        } else if (text != "SInt" && !nameOf(text).empty()) {
+            sections.push_back({nameOf(text), e.tick});
         }
     }
     if (sections.empty()) {
@@ -365,7 +368,7 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
     for (const Event& src : raw->events()) {
         if (src.status == status::Marker) {
             const std::string text = trimmed(src.text);
-            if (text == "SFF1" || text == "SFF2" || text == "SInt" || !text.empty())
+            if (text == "SFF1" || text == "SFF2" || text == "SInt" || !nameOf(text).empty())
                 continue;
         }
         Event e = src;
