@@ -577,3 +577,35 @@ TEST_F(StyleFileTest, LongSectionNameCutInPaddingRoundTrips)
 }
 
 } // namespace
+
+namespace {
+
+// A note on the tick where the track ends belongs to the last section, which grows by a bar to hold it.
+TEST_F(StyleFileTest, NoteOnTheTrackEndStaysInsideTheLastSection)
+{
+    namespace st = tq::style;
+    // Format 0, 480 ticks a quarter: marker "Main A" at 0, a note-on at 1920 and the end of the track there.
+    static const std::uint8_t bytes[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 19,
+        0x00, 0xFF, 0x06, 6, 'M', 'a', 'i', 'n', ' ', 'A',
+        0x8F, 0x00, 0x91, 60, 100,
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    tq::EventId next = tq::kFirstEventId;
+    auto newId = [&] { return next++; };
+    st::LoadedStyle a;
+    std::string error;
+    ASSERT_TRUE(st::readStyle(bytes, sizeof bytes, newId, a, error)) << error;
+    ASSERT_EQ(a.style.variations.size(), 1u);
+    EXPECT_EQ(a.style.variations[0].bars, 2);
+    const std::int64_t end = std::int64_t(a.style.totalBars()) * a.events->timeMap().meterAt(0).barTicks;
+    bool note = false;
+    for (const tq::Event& e : a.events->events()) {
+        EXPECT_LT(e.tick, end);
+        note = note || tq::isNote(e.status);
+    }
+    EXPECT_TRUE(note);
+}
+
+} // namespace

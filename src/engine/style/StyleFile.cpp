@@ -343,10 +343,18 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
         error = "The file holds no style sections (markers such as \"Main A\"); it is not a style file.";
         return false;
     }
+    // The last section also holds the last event kept, when the track ends on its tick.
+    Ticks lastKept = -1;
+    for (const Event& e : raw->events())
+        if (e.status != status::Marker && tq::kindOf(e.status) != status::NoteOff &&
+            !(e.tick > 0 && e.status == status::TimeSignature))
+            lastKept = std::max(lastKept, e.tick);
     std::vector<std::int64_t> startBar(sections.size());
     std::int64_t bar = 1; // bars before the section
     for (std::size_t k = 0; k < sections.size(); ++k) {
-        const std::int64_t end = k + 1 < sections.size() ? sections[k + 1].start : std::max(trackEnd, sections[k].start);
+        const std::int64_t end = k + 1 < sections.size() ? sections[k + 1].start
+                                                         : std::max({std::int64_t(trackEnd), std::int64_t(sections[k].start),
+                                                                     std::int64_t(lastKept) + 1});
         const std::int64_t bars = std::max<std::int64_t>(1, (end - sections[k].start + barTicks - 1) / barTicks);
         startBar[k] = bar;
         bar += bars;
