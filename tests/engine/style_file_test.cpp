@@ -534,3 +534,78 @@ TEST_F(StyleFileTest, OverlappingNotesAndLoneNoteOffsAreMadePlain)
 }
 
 } // namespace
+
+namespace {
+
+// A section name longer than the limit whose cut ends in padding bytes keeps the same name and length when
+// written and read back.
+TEST_F(StyleFileTest, LongSectionNameCutInPaddingRoundTrips)
+{
+    namespace st = tq::style;
+    static const std::uint8_t bytes[] = {
+        0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0xe3, 0x78, 0x6b, 0x78, 0x2f, 0x78,
+        0x78, 0x78, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0xe3, 0x78, 0x78, 0x78, 0x4d, 0x54, 0x72, 0x6b,
+        0x04, 0x00, 0x34, 0x00, 0xff, 0x4d, 0xd2, 0x54, 0x68, 0x64, 0x00, 0x02, 0xad, 0x54, 0x68, 0x10,
+        0xff, 0x06, 0x53, 0x74, 0x30, 0x74, 0x79, 0x70, 0x65, 0x5f, 0x69, 0x6e, 0x66, 0x6f, 0x00, 0x02,
+        0x5b, 0x60, 0x31, 0x31, 0x31, 0x31, 0x31, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3b, 0xaf, 0xaf, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0xaf, 0xaf, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31,
+        0x9c, 0x31, 0x31, 0x31, 0x31, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61,
+        0x61, 0x61, 0x61, 0x54, 0x72, 0x6b, 0x00, 0x00, 0x02, 0x31, 0x00, 0xff, 0x4d, 0xd2, 0x54, 0x68,
+        0x64, 0x31, 0x31, 0x31, 0x31, 0x31, 0x00, 0x00, 0x00, 0x62, 0x00, 0x0d, 0xcd, 0x30, 0x00, 0x00,
+        0x00, 0x7e, 0x06,
+    };
+    tq::EventId next = tq::kFirstEventId;
+    auto newId = [&] { return next++; };
+    st::LoadedStyle a;
+    std::string error;
+    ASSERT_TRUE(st::readStyle(bytes, sizeof bytes, newId, a, error)) << error;
+    ASSERT_EQ(a.style.variations.size(), 1u);
+    const std::string& name = a.style.variations[0].name;
+    ASSERT_FALSE(name.empty());
+    EXPECT_LE(name.size(), st::kNameMax);
+    EXPECT_NE(name.back(), '\0');
+    EXPECT_NE(name.back(), ' ');
+
+    const std::vector<std::uint8_t> saved = st::writeStyle(a.style, *a.events);
+    st::LoadedStyle b;
+    ASSERT_TRUE(st::readStyle(saved.data(), saved.size(), newId, b, error)) << error;
+    ASSERT_EQ(b.style.variations.size(), a.style.variations.size());
+    for (std::size_t k = 0; k < a.style.variations.size(); ++k) {
+        EXPECT_EQ(b.style.variations[k].name, a.style.variations[k].name) << "variation " << k;
+        EXPECT_EQ(b.style.variations[k].bars, a.style.variations[k].bars) << "variation " << k;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A note on the tick where the track ends belongs to the last section, which grows by a bar to hold it.
+TEST_F(StyleFileTest, NoteOnTheTrackEndStaysInsideTheLastSection)
+{
+    namespace st = tq::style;
+    // Format 0, 480 ticks a quarter: marker "Main A" at 0, a note-on at 1920 and the end of the track there.
+    static const std::uint8_t bytes[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 19,
+        0x00, 0xFF, 0x06, 6, 'M', 'a', 'i', 'n', ' ', 'A',
+        0x8F, 0x00, 0x91, 60, 100,
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    tq::EventId next = tq::kFirstEventId;
+    auto newId = [&] { return next++; };
+    st::LoadedStyle a;
+    std::string error;
+    ASSERT_TRUE(st::readStyle(bytes, sizeof bytes, newId, a, error)) << error;
+    ASSERT_EQ(a.style.variations.size(), 1u);
+    EXPECT_EQ(a.style.variations[0].bars, 2);
+    const std::int64_t end = std::int64_t(a.style.totalBars()) * a.events->timeMap().meterAt(0).barTicks;
+    bool note = false;
+    for (const tq::Event& e : a.events->events()) {
+        EXPECT_LT(e.tick, end);
+        note = note || tq::isNote(e.status);
+    }
+    EXPECT_TRUE(note);
+}
+
+} // namespace

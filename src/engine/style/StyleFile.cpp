@@ -31,10 +31,13 @@ std::string trimmed(std::string s)
     return s.substr(first);
 }
 
-std::string limitName(std::string s)
+// A name as stored: trimmed, at most kNameMax bytes, and trimmed again so that cutting it leaves no trailing
+// padding (the writer writes it as is, and reading it back must give the same name).
+std::string nameOf(const std::string& text)
 {
+    std::string s = trimmed(text);
     if (s.size() > kNameMax)
-        s.resize(kNameMax);
+        s = trimmed(s.substr(0, kNameMax));
     return s;
 }
 
@@ -184,7 +187,7 @@ bool parseCseg(const std::uint8_t* d, std::size_t n, std::vector<std::string>& n
                 std::size_t comma = list.find(',', from);
                 if (comma == std::string::npos)
                     comma = list.size();
-                std::string name = trimmed(list.substr(from, comma - from));
+                std::string name = nameOf(list.substr(from, comma - from));
                 if (!name.empty())
                     names.push_back(name);
                 from = comma + 1;
@@ -332,18 +335,26 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
         const std::string text = trimmed(e.text);
         if (text == "SFF1" || text == "SFF2") {
             style.generation = text == "SFF2" ? 2 : 1;
-        } else if (text != "SInt" && !text.empty()) {
-            sections.push_back({limitName(text), e.tick});
+        } else if (text != "SInt" && !nameOf(text).empty()) {
+            sections.push_back({nameOf(text), e.tick});
         }
     }
     if (sections.empty()) {
         error = "The file holds no style sections (markers such as \"Main A\"); it is not a style file.";
         return false;
     }
+    // The last section also holds the last event kept, when the track ends on its tick.
+    Ticks lastKept = -1;
+    for (const Event& e : raw->events())
+        if (e.status != status::Marker && tq::kindOf(e.status) != status::NoteOff &&
+            !(e.tick > 0 && e.status == status::TimeSignature))
+            lastKept = std::max(lastKept, e.tick);
     std::vector<std::int64_t> startBar(sections.size());
     std::int64_t bar = 1; // bars before the section
     for (std::size_t k = 0; k < sections.size(); ++k) {
-        const std::int64_t end = k + 1 < sections.size() ? sections[k + 1].start : std::max(trackEnd, sections[k].start);
+        const std::int64_t end = k + 1 < sections.size() ? sections[k + 1].start
+                                                         : std::max({std::int64_t(trackEnd), std::int64_t(sections[k].start),
+                                                                     std::int64_t(lastKept) + 1});
         const std::int64_t bars = std::max<std::int64_t>(1, (end - sections[k].start + barTicks - 1) / barTicks);
         startBar[k] = bar;
         bar += bars;
@@ -365,7 +376,7 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
     for (const Event& src : raw->events()) {
         if (src.status == status::Marker) {
             const std::string text = trimmed(src.text);
-            if (text == "SFF1" || text == "SFF2" || text == "SInt" || !text.empty())
+            if (text == "SFF1" || text == "SFF2" || text == "SInt" || !nameOf(text).empty())
                 continue;
         }
         Event e = src;
