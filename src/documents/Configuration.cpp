@@ -26,6 +26,43 @@ CKeyChord& keyChord(int i)
     return zel::deref(KeyChord.at(std::size_t(i)).get(), "KeyChord");
 }
 
+// The windows' positions and sizes in the order the file keeps them.
+std::array<int32_t*, 32> windowGeometry()
+{
+    return {&SequencerTop,
+            &SequencerLeft,
+            &SequencerWidth,
+            &SequencerHeight,
+            &SeqArrangerTop,
+            &SeqArrangerLeft,
+            &SeqArrangerWidth,
+            &SeqArrangerHeight,
+            &seqEventListTop,
+            &seqEventListLeft,
+            &seqEventListWidth,
+            &seqEventListHeight,
+            &seqRollTop,
+            &seqRollLeft,
+            &seqRollWidth,
+            &seqRollHeight,
+            &seqStaffTop,
+            &seqStaffLeft,
+            &seqStaffWidth,
+            &seqStaffHeight,
+            &SeqKaraokeTop,
+            &SeqKaraokeLeft,
+            &SeqKaraokeWidth,
+            &SeqKaraokeHeight,
+            &LiveTop,
+            &LiveLeft,
+            &LiveWidth,
+            &LiveHeight,
+            &MultivoiceDefinitionTop,
+            &MultivoiceDefinitionLeft,
+            &MultivoiceDefinitionWidth,
+            &MultivoiceDefinitionHeight};
+}
+
 // --- Saving ---
 
 void putNumber(int32_t v)
@@ -56,39 +93,8 @@ void putValueList()
     for (int i = 0; i < kChordKeys; ++i)
         for (int j = 0; j < kKeysPerChord; ++j)
             putNumber(keyChord(i).Key.at(std::size_t(j)));
-    for (int32_t v : {SequencerTop,
-                      SequencerLeft,
-                      SequencerWidth,
-                      SequencerHeight,
-                      SeqArrangerTop,
-                      SeqArrangerLeft,
-                      SeqArrangerWidth,
-                      SeqArrangerHeight,
-                      seqEventListTop,
-                      seqEventListLeft,
-                      seqEventListWidth,
-                      seqEventListHeight,
-                      seqRollTop,
-                      seqRollLeft,
-                      seqRollWidth,
-                      seqRollHeight,
-                      seqStaffTop,
-                      seqStaffLeft,
-                      seqStaffWidth,
-                      seqStaffHeight,
-                      SeqKaraokeTop,
-                      SeqKaraokeLeft,
-                      SeqKaraokeWidth,
-                      SeqKaraokeHeight,
-                      LiveTop,
-                      LiveLeft,
-                      LiveWidth,
-                      LiveHeight,
-                      MultivoiceDefinitionTop,
-                      MultivoiceDefinitionLeft,
-                      MultivoiceDefinitionWidth,
-                      MultivoiceDefinitionHeight})
-        putNumber(v);
+    for (const int32_t* v : windowGeometry())
+        putNumber(*v);
     putNumber(SaveFontSize);
     putString(SaveFontName);
     putString(KaraokePictureFileName);
@@ -211,38 +217,9 @@ void applyValueList()
     // Window geometry, on 205.
     if (r.number(n)) {
         SequencerTop = n;
-        for (int32_t* p : {&SequencerLeft,
-                           &SequencerWidth,
-                           &SequencerHeight,
-                           &SeqArrangerTop,
-                           &SeqArrangerLeft,
-                           &SeqArrangerWidth,
-                           &SeqArrangerHeight,
-                           &seqEventListTop,
-                           &seqEventListLeft,
-                           &seqEventListWidth,
-                           &seqEventListHeight,
-                           &seqRollTop,
-                           &seqRollLeft,
-                           &seqRollWidth,
-                           &seqRollHeight,
-                           &seqStaffTop,
-                           &seqStaffLeft,
-                           &seqStaffWidth,
-                           &seqStaffHeight,
-                           &SeqKaraokeTop,
-                           &SeqKaraokeLeft,
-                           &SeqKaraokeWidth,
-                           &SeqKaraokeHeight,
-                           &LiveTop,
-                           &LiveLeft,
-                           &LiveWidth,
-                           &LiveHeight,
-                           &MultivoiceDefinitionTop,
-                           &MultivoiceDefinitionLeft,
-                           &MultivoiceDefinitionWidth,
-                           &MultivoiceDefinitionHeight})
-            r.number(*p);
+        const auto geometry = windowGeometry();
+        for (std::size_t k = 1; k < geometry.size(); ++k)
+            r.number(*geometry[k]);
     }
 
     // Karaoke font, on 237.
