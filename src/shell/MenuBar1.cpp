@@ -206,6 +206,8 @@ void SetMenusInit()
                 "TrackCopyEvents",        "TrackCutEvents",       "TrackImport",            "TrackPasteEvents",
                 "TrackVelocity",          "TrackDrumNotes",       "EditSimplifyStyle"},
                false);
+    // The style editor's quantize is hidden with its other track commands (the style editor shows it).
+    MenuItemNamed("TrackQuantize").Visible(false);
 }
 
 void SetMenuMidiFile(bool visible)
