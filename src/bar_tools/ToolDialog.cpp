@@ -20,10 +20,16 @@ void ToolDialog::ApplyTitle()
     Title(TitleForType());
 }
 
-void ToolDialog::Event_Open()
+void ToolDialog::ShowForType()
 {
     ApplyTitle();
     GlobalStuff::LogLine(1, TitleForType() + ": not available");
+    ShowModal();
+}
+
+void ToolDialog::Event_Open()
+{
+    ApplyTitle();
 }
 
 void ToolDialog::Event_Close() {}

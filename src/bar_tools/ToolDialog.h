@@ -19,6 +19,8 @@ public:
 
     // Applies the title of the current mode.
     void ApplyTitle();
+    // Shows the dialog modally with the title of its current mode, and logs that its work is not available.
+    void ShowForType();
     virtual std::string TitleForType() const = 0;
 
     void Event_Open() override;

@@ -24,7 +24,7 @@ bool showDialog(const char* place)
 {
     return zel::guard(place, [] {
         GlobalStuff::StopPlayingAndWait();
-        D::instance().ShowModal();
+        D::instance().ShowForType();
     });
 }
 
@@ -36,7 +36,7 @@ bool showModeDialog(const char* place, const char* type)
         GlobalStuff::StopPlayingAndWait();
         D& dialog = D::instance();
         dialog.Type = type;
-        dialog.ShowModal();
+        dialog.ShowForType();
     });
 }
 
@@ -173,7 +173,7 @@ bool _EditImport_Action()
         }
         seqPaste& paste = seqPaste::instance();
         paste.Type = "import";
-        paste.ShowModal();
+        paste.ShowForType();
     });
 }
 

@@ -142,7 +142,7 @@ bool _FileNewStyleFile_Action()
         StyleEditor& editor = StyleEditor::instance();
         editor.Title("Style Editor - Untitled");
         OpenedStyleFile.reset();
-        StyleNewPart::instance().ShowModal();
+        StyleNewPart::instance().ShowForType();
         if (CurrentWindow == 2)
             editor.SetTrack(editor.TrackNr);
         liveFileType = 0;

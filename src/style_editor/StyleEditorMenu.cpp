@@ -85,7 +85,7 @@ bool StyleEditor::_TrackVelocity_Action()
 
 bool StyleEditor::_VariationAdd_Action()
 {
-    return command("StyleEditor.VariationAdd", [] { StyleNewPart::instance().ShowModal(); });
+    return command("StyleEditor.VariationAdd", [] { StyleNewPart::instance().ShowForType(); });
 }
 
 bool StyleEditor::_VariationMultiCopy_Action()
@@ -134,7 +134,7 @@ bool StyleEditor::_TrackQuantize_Action()
 {
     return command("StyleEditor.TrackQuantize", [] {
         GlobalStuff::StopPlayingAndWait();
-        seqQuantize::instance().ShowModal();
+        seqQuantize::instance().ShowForType();
     });
 }
 
