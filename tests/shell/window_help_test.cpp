@@ -4,7 +4,11 @@
 #include "shell/AboutThisApp.h"
 #include "songsheet/Zel.h"
 
+#include "platform/Color.h"
+#include "platform/Picture.h"
 #include "platform/System.h"
+
+#include "bundle/BundleFolder.h"
 
 using shelltest::ShellTest;
 
@@ -107,4 +111,47 @@ TEST_F(WindowHelpTest, PreferencesSaysTheSettingsWindowIsNotAvailable)
     const std::string log = openLog();
     EXPECT_TRUE(AppCommands::_FilePreference_Action());
     EXPECT_NE(coretest::readFile(log).find("not available"), std::string::npos);
+}
+
+TEST_F(WindowHelpTest, AboutPaintsTheEditionLogoFromTheBundle)
+{
+    const std::string before = plat::Picture::resourceFolder();
+    plat::Picture::setResourceFolder(bundletest::contentsPath("Resources/").toStdString());
+    auto logo = plat::Picture::Resource("zel.bmp");
+    ASSERT_NE(logo, nullptr) << "the bundle holds the edition 4 logo";
+    // A pixel of the logo that is not white (white is drawn transparent).
+    int lx = -1, ly = -1;
+    for (int y = 0; y < logo->Height() && lx < 0; ++y)
+        for (int x = 0; x < logo->Width() && lx < 0; ++x)
+            if (logo->Pixel(x, y) != plat::Color(0xFF, 0xFF, 0xFF)) {
+                lx = x;
+                ly = y;
+            }
+    ASSERT_GE(lx, 0);
+
+    for (int edition : {4, 2}) {
+        GlobalStuff::ProductCode = edition;
+        plat::Picture surface(515, 221);
+        for (int y = 0; y < 221; ++y)
+            for (int x = 0; x < 515; ++x)
+                surface.Pixel(x, y, plat::Color(0xFF, 0xFF, 0xFF));
+        AboutThisApp about;
+        about.Event_Paint(surface.Graphics());
+        if (edition == 4)
+            EXPECT_EQ(surface.Pixel(20 + lx, 15 + ly), logo->Pixel(lx, ly));
+        else
+            EXPECT_EQ(surface.Pixel(20 + lx, 15 + ly), plat::Color(0xFF, 0xFF, 0xFF)) << "edition 2 has no logo";
+    }
+    EXPECT_EQ(plat::Picture::Resource("zel.bmp"), logo) << "loaded once";
+    plat::Picture::setResourceFolder(before);
+}
+
+TEST_F(WindowHelpTest, ChoosingAnItemRunsItsHandler)
+{
+    GlobalStuff::ProductCode = 4;
+    MenuItemNamed("WindowZel").choose();
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
+    // An item without a handler does nothing.
+    MenuItemNamed("EditImportPart").choose();
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
 }
