@@ -1,6 +1,7 @@
 #include "shell_test_support.h"
 
 #include "documents/Documents.h"
+#include "engine/tqseq_testing.h"
 #include "style_editor/StyleEditor.h"
 #include "style_tools/StyleNewPart.h"
 
@@ -225,4 +226,18 @@ TEST_F(FileCommandsTest, SaveMidiFileWritesTheOpenFileWithoutADialog)
     EXPECT_TRUE(AppCommands::_FileSaveMidiFile_Action());
     EXPECT_TRUE(plat::DialogScript::shown().empty());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+}
+
+TEST_F(FileCommandsTest, OpeningAStyleStopsItsPlaybackEvenWhenTheLiveWindowHoldsAStyle)
+{
+    TestCaptureOpen();
+    changeStyle();
+    SmfPlay(100, 1, 1, 1, 0, 0, 0);
+    ASSERT_EQ(IsPlaying(), 1);
+    GlobalStuff::liveFileType = 0;
+    plat::DialogScript::expectMessage("No");
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(AppCommands::_FileOpenStyleFile_Action());
+    EXPECT_EQ(IsPlaying(), 0);
+    TestCaptureClose();
 }
