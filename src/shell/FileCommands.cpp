@@ -139,12 +139,15 @@ bool _FileNewStyleFile_Action()
             return;
         SmfInit(CurrentStyleId + 100);
         addStyleSkeleton(CurrentStyleId + 100);
-        StyleEditor& editor = StyleEditor::instance();
-        editor.Title("Style Editor - Untitled");
+        // A style editor made later starts untitled by itself.
+        if (StyleEditor* editor = StyleEditor::existing())
+            editor->Title("Style Editor - Untitled");
         OpenedStyleFile.reset();
         StyleNewPart::instance().ShowForType();
-        if (CurrentWindow == 2)
+        if (CurrentWindow == 2) {
+            StyleEditor& editor = StyleEditor::instance();
             editor.SetTrack(editor.TrackNr);
+        }
         liveFileType = 0;
     });
 }

@@ -187,6 +187,7 @@ TEST_F(FileCommandsTest, OpenStyleFileAsksYesNoAndACancelledSaveEndsTheCommand)
 TEST_F(FileCommandsTest, NewStyleFileFillsTheSkeletonOnce)
 {
     GlobalStuff::liveFileType = 2;
+    StyleEditor::instance().Title("Style Editor - old.sty");
     for (int round = 0; round < 2; ++round) {
         shelltest::closeWhenShown<StyleNewPart>();
         if (round == 1)
