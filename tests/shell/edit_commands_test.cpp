@@ -179,3 +179,16 @@ TEST_F(EditCommandsTest, ExtractAppendsToTheLyricEditor)
     EXPECT_TRUE(AppCommands::_EditExtractLyrics_Action());
     EXPECT_EQ(k.Editor.Text(), once + once);
 }
+
+TEST_F(EditCommandsTest, AnErrorInAKaraokeCommandReachesTheLastResortHandler)
+{
+    if (&SmfEditCopy != nullptr)
+        GTEST_SKIP() << "the engine cuts events: this error path does not arise";
+    const std::string log = openLog();
+    MenuItemNamed("EditRemoveChords").choose();
+    EXPECT_NE(coretest::readFile(log).find("error in vrn"), std::string::npos);
+    // The next command is dispatched as usual.
+    SeqKaraoke::instance().Editor.Text("x");
+    MenuItemNamed("EditClearEditor").choose();
+    EXPECT_EQ(SeqKaraoke::instance().Editor.Text(), "");
+}
