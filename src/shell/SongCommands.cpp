@@ -168,7 +168,7 @@ bool _FileImportMidiFile_Action()
 
 bool _FileSaveRecording_Action()
 {
-    return zel::guard("Live.FileSaverecording", [] { LiveRecordings::instance().ShowForType(); });
+    return zel::guard("Live.FileSaverecording", [] { LiveRecordings::instance().ShowModal(); });
 }
 
 } // namespace AppCommands

@@ -1,6 +1,7 @@
 #include "shell_test_support.h"
 
 #include "karaoke/SeqKaraoke.h"
+#include "live_view/LiveRecordings.h"
 #include "songsheet/Zel.h"
 
 #include <QDir>
@@ -162,4 +163,19 @@ TEST_F(SongCommandsTest, OpenPlaylistReportsThatItIsNotAvailable)
     EXPECT_FALSE(AppCommands::_FileOpenPlaylist_Action());
     EXPECT_TRUE(plat::DialogScript::shown().empty());
     EXPECT_NE(coretest::readFile(log).find("App.OpenPlaylist"), std::string::npos);
+}
+
+TEST_F(SongCommandsTest, SaveRecordingListsNoRowWithoutRecordingsAndSavesNothing)
+{
+    int rows = -1;
+    QTimer::singleShot(0, [&rows] {
+        if (LiveRecordings* r = LiveRecordings::existing()) {
+            rows = r->lstRecordings.ListCount();
+            r->btnSave.Push(); // nothing selected: no dialog
+            r->btnCancel.Push();
+        }
+    });
+    EXPECT_TRUE(AppCommands::_FileSaveRecording_Action());
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
 }
