@@ -143,7 +143,7 @@ bool _FileNewStyleFile_Action()
         if (StyleEditor* editor = StyleEditor::existing())
             editor->Title("Style Editor - Untitled");
         OpenedStyleFile.reset();
-        StyleNewPart::instance().ShowForType();
+        StyleNewPart::instance().ShowModal();
         if (CurrentWindow == 2) {
             StyleEditor& editor = StyleEditor::instance();
             editor.SetTrack(editor.TrackNr);

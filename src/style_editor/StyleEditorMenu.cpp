@@ -85,7 +85,7 @@ bool StyleEditor::_TrackVelocity_Action()
 
 bool StyleEditor::_VariationAdd_Action()
 {
-    return command("StyleEditor.VariationAdd", [] { StyleNewPart::instance().ShowForType(); });
+    return command("StyleEditor.VariationAdd", [] { StyleNewPart::instance().ShowModal(); });
 }
 
 bool StyleEditor::_VariationMultiCopy_Action()

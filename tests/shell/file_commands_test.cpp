@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <vector>
 
 using shelltest::eventCount;
@@ -56,6 +58,7 @@ protected:
         GlobalStuff::InitialMidiFolder = folder_;
         GlobalStuff::InitialStyleFolder = folder_;
     }
+    const std::string styleFile_ = ZEL_TESTDATA_DIR "/styles/LingusFunk.S066.sty";
     // A song with one unsaved event.
     void changeSong()
     {
@@ -241,4 +244,48 @@ TEST_F(FileCommandsTest, OpeningAStyleStopsItsPlaybackEvenWhenTheLiveWindowHolds
     EXPECT_TRUE(AppCommands::_FileOpenStyleFile_Action());
     EXPECT_EQ(IsPlaying(), 0);
     TestCaptureClose();
+}
+
+TEST_F(FileCommandsTest, NewVariationDialogAddsAVariationTheStyleLacks)
+{
+    int32_t styleId = 0;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(styleFile_), styleId, 0, 0, "");
+    ASSERT_EQ(styleId, 0);
+    GlobalStuff::CurrentStyleId = 0;
+    auto names = [] {
+        std::vector<std::string> out;
+        for (int32_t n = 1;; ++n) {
+            int32_t part = n;
+            char name[32] = {};
+            StyleGetPartName(0, &part, name);
+            if (part < 0)
+                return out;
+            out.emplace_back(name);
+        }
+    };
+    const std::vector<std::string> before = names();
+    ASSERT_FALSE(before.empty());
+
+    std::vector<std::string> offered;
+    std::string chosen;
+    QTimer::singleShot(0, [&offered, &chosen] {
+        if (StyleNewPart* d = StyleNewPart::existing()) {
+            for (int i = 0; i < d->popVariation.ListCount(); ++i)
+                offered.push_back(d->popVariation.List(i));
+            d->popVariation.ListIndex(0);
+            chosen = d->popVariation.List(0);
+            d->txtLength.Text("2");
+            d->btnOK.Push();
+        }
+    });
+    EXPECT_TRUE(StyleEditor::instance().handleMenu("VariationAdd"));
+    EXPECT_EQ(offered.size() + before.size(), StyleNewPart::StandardNames().size());
+    for (const std::string& n : before)
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), n), offered.end()) << n << " is not offered again";
+    std::vector<std::string> expected = before;
+    expected.push_back(chosen);
+    EXPECT_EQ(names(), expected);
+    int32_t part = int32_t(expected.size()), offset = 0, length = 0;
+    StyleGetPartBars(0, &part, &offset, &length);
+    EXPECT_EQ(length, 2);
 }
