@@ -85,7 +85,11 @@ bool StyleEditor::_TrackVelocity_Action()
 
 bool StyleEditor::_VariationAdd_Action()
 {
-    return command("StyleEditor.VariationAdd", [] { StyleNewPart::instance().ShowModal(); });
+    // The dialog changes the style, which may be playing.
+    return command("StyleEditor.VariationAdd", [] {
+        GlobalStuff::StopPlayingAndWait();
+        StyleNewPart::instance().ShowModal();
+    });
 }
 
 bool StyleEditor::_VariationMultiCopy_Action()
