@@ -67,10 +67,18 @@ void SheetCompiler::Compile(const std::string& sheet, int32_t tempo, const std::
     SmfGetTimesig(seqId_, &seqNominator, &seqDenominator, &seqDivision);
     seqTicks = 0;
     seqBar = 1;
-    level = "A";
+    level.assign(1, 'A');
     prevPart.clear();
     addEvent(0, -9, 0, 0, "zel");
     addEvent(0, -3, 0, 0, styleName);
+
+    // One undo step for the whole compilation: the sequence keeps no history per event.
+    SmfBatchMut(seqId_, "Compile song sheet");
+    struct CloseBatch
+    {
+        int32_t seq;
+        ~CloseBatch() { SmfBatchMut(seq, "Compile song sheet"); }
+    } closeBatch{seqId_};
 
     text = toChars(sheet);
     chordLineBar.clear();

@@ -1,7 +1,5 @@
 #include "songsheet/SongFile.h"
 
-#include "platform/TextEncoding.h"
-
 namespace zel::songfile {
 
 namespace {
@@ -86,13 +84,6 @@ int32_t readInteger(int32_t version, std::string_view bytes, std::size_t& pos)
     return static_cast<int16_t>(static_cast<uint16_t>((a << 8) | b));
 }
 
-std::string storedTextToUtf8(std::string_view bytes)
-{
-    if (plat::isValidUtf8(bytes))
-        return std::string(bytes);
-    return plat::windows1252ToUtf8(bytes);
-}
-
 DecodedSongFile decodeSongFile(std::string_view bytes)
 {
     DecodedSongFile song;
@@ -111,7 +102,7 @@ DecodedSongFile decodeSongFile(std::string_view bytes)
             switch (tag) {
             case 1: {
                 const std::size_t n = version == 1 ? 80u : static_cast<std::size_t>(readLength(version, bytes, pos));
-                song.styleName = trimWhite(storedTextToUtf8(take(bytes, pos, n)));
+                song.styleName = trimWhite(take(bytes, pos, n));
                 break;
             }
             case 2:
@@ -119,7 +110,7 @@ DecodedSongFile decodeSongFile(std::string_view bytes)
                 break;
             case 3: {
                 const std::size_t n = static_cast<std::size_t>(readLength(version, bytes, pos));
-                song.sheet = storedTextToUtf8(take(bytes, pos, n));
+                song.sheet = std::string(take(bytes, pos, n));
                 break;
             }
             case 21:

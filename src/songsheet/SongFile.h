@@ -3,7 +3,8 @@
 // The song file ".sng": signature "ZEL songfile", a version word, a record count and tagged records (1 style
 // path, 2 tempo, 3 song sheet, 21 song type; any other tag carries nothing). Version 2 (written) has big-endian
 // 16-bit words; version 1 (read only) little-endian words and an 80-byte style path without a length word.
-// These functions need no window: the program's window and the bundle's build tool both use them.
+// These functions need no window and nothing but the standard library: the program's window and the bundle's
+// build tool both use them. Texts are bytes; the program stores UTF-8.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,9 +44,9 @@ struct DecodedSongFile
     bool isSongFile = false; // false: the signature is not there, nothing else was read
     int32_t version = 0;     // 1 for the version-1 layout (version word 1 or the bytes 01 00), else as stored
     int32_t recordCount = 0;
-    std::optional<std::string> styleName; // blanks at both ends removed
+    std::optional<std::string> styleName; // the stored bytes, white space at both ends removed
     std::optional<int32_t> tempo;
-    std::optional<std::string> sheet;
+    std::optional<std::string> sheet;     // the stored bytes
     int32_t songType = 0;
     bool truncated = false; // the file ended inside a record; the records before it were read
 };
@@ -55,8 +56,5 @@ DecodedSongFile decodeSongFile(std::string_view bytes);
 // Reads one 16-bit field at pos by the rules of the version: version 1 little-endian unsigned (0..65535),
 // any other version big-endian signed (-32768..32767). Advances pos; throws std::out_of_range at the end.
 int32_t readInteger(int32_t version, std::string_view bytes, std::size_t& pos);
-
-// Text bytes of a stored record as UTF-8: valid UTF-8 stays as it is, other bytes are read as Windows-1252.
-std::string storedTextToUtf8(std::string_view bytes);
 
 } // namespace zel::songfile

@@ -7,13 +7,21 @@
 #include "documents/SafeSave.h"
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
+#include "platform/TextEncoding.h"
 #include "playback/Playback.h"
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/SongFile.h"
 
 namespace {
 const char* const kTitle = "Zoviva zud Iruroz - ";
+
+// Stored text as UTF-8: files written here hold UTF-8; bytes that are not (older files, one byte a character)
+// are read as Windows-1252.
+std::string storedText(const std::string& bytes)
+{
+    return plat::isValidUtf8(bytes) ? bytes : plat::windows1252ToUtf8(bytes);
 }
+} // namespace
 
 void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
 {
@@ -29,13 +37,13 @@ void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
         }
         GlobalStuff::OpenedSongFile = file;
         if (song.styleName) {
-            songStyleName = *song.styleName;
+            songStyleName = storedText(*song.styleName);
             lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
         }
         if (song.tempo)
             txtTempo.Text(std::to_string(*song.tempo));
         if (song.sheet)
-            txtSong.Text(*song.sheet);
+            txtSong.Text(storedText(*song.sheet));
         if (song.truncated)
             GlobalStuff::LogLine(1, "zel.OpenSongFile: " + file->AbsolutePath() +
                                         " ends inside a record; the records before it were read");

@@ -157,7 +157,6 @@ TEST(SongFileBytes, TextBeyondAscii)
     const DecodedSongFile back = decodeSongFile(encodeSongFile(song));
     EXPECT_EQ(back.styleName, song.styleName);
     EXPECT_EQ(back.sheet, song.sheet);
-    EXPECT_EQ(storedTextToUtf8("Caf\xE9"), "Café") << "bytes that are not UTF-8 are read as Windows-1252";
 }
 
 TEST_F(SongFileTest, SaveAndOpenThroughTheWindow)
@@ -187,6 +186,24 @@ TEST_F(SongFileTest, SaveAndOpenThroughTheWindow)
     EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - My song.sng");
     ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
     EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), file->AbsolutePath());
+}
+
+TEST_F(SongFileTest, AnOldFileWithOneByteACharacterOpens)
+{
+    std::string path = "/old/Caf\xE9.sty";
+    path.resize(80, ' ');
+    const std::string sheet = ".C|\rCaf\xE9";
+    doctest::writeFile(data_ + "old.sng", std::string("ZEL songfile") + std::string("\x01\x00", 2) + wordLE(3) +
+                                              wordLE(1) + path + wordLE(3) + wordLE(uint16_t(sheet.size())) + sheet +
+                                              wordLE(2) + wordLE(101));
+    Zel& w = Zel::instance();
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "old.sng"));
+    EXPECT_EQ(w.songStyleName, "/old/Café.sty");
+    EXPECT_EQ(w.lblStyle.Text(), "Café.sty");
+    EXPECT_EQ(w.txtSong.Text(), ".C|\rCafé");
+    EXPECT_EQ(w.txtTempo.Text(), "101");
+    EXPECT_EQ(w.PopType.ListIndex(), 0);
+    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - old.sng");
 }
 
 TEST_F(SongFileTest, AnUnstructuredSongLoadsItsStyleAndShowsItsTempo)
