@@ -304,3 +304,44 @@ TEST(CompilerTempo, TheTempoFieldsText)
     EXPECT_EQ(tempoFromText(""), 0);
     EXPECT_EQ(tempoFromText("fast"), 0);
 }
+
+TEST_F(CompilerTest, ScanningFindsChordLinesTheirLyricLinesAndHeldLines)
+{
+    SheetCompiler c(kSeq);
+    const std::u32string sheet = U"Title\r.C|\rla\r.G|\r.Am|\rtext";
+    int32_t position = 1;
+    c.CreateSeqNextChordline(sheet, position);
+    EXPECT_EQ(c.chordLine, U".C|");
+    EXPECT_EQ(c.chordLinePos, 7);
+    EXPECT_EQ(c.lyricLine, U"la");
+    EXPECT_EQ(c.lyricLinePos, 11);
+    EXPECT_EQ(position, 14);
+
+    c.CreateSeqNextChordline(sheet, position);
+    EXPECT_EQ(c.chordLine, U".G|");
+    EXPECT_EQ(c.chordLinePos, 14);
+    EXPECT_EQ(c.lyricLine, U"") << "a chord line directly below is held, not taken as lyrics";
+    EXPECT_EQ(c.lyricLinePos, 0);
+    EXPECT_EQ(c.chordLineNext, U".Am|");
+    EXPECT_EQ(c.lineStartNext, 18);
+    EXPECT_EQ(position, 23);
+
+    c.CreateSeqNextChordline(sheet, position);
+    EXPECT_EQ(c.chordLine, U".Am|");
+    EXPECT_EQ(c.chordLinePos, 18);
+    EXPECT_EQ(c.lyricLine, U"text");
+    EXPECT_EQ(c.lyricLinePos, 23);
+    EXPECT_TRUE(c.chordLineNext.empty());
+
+    c.CreateSeqNextChordline(sheet, position);
+    EXPECT_TRUE(c.chordLine.empty()) << "no chord line is left";
+
+    position = 1;
+    c.CreateSeqNextChordline(U".C|\r", position);
+    EXPECT_EQ(c.lyricLinePos, 5) << "after a final carriage return the empty last line is the lyric line";
+    position = 1;
+    c.CreateSeqNextChordline(U".C|", position);
+    EXPECT_EQ(c.lyricLinePos, 0) << "a chord line as the sheet's last line has none";
+    c.CreateSeqNextChordline(U".C|", position);
+    EXPECT_TRUE(c.chordLine.empty());
+}
