@@ -48,13 +48,6 @@ public:
     void OpenSongFile(const GlobalStuff::FileRef& file);
     // Writes the song; false when nothing was written (the old file then stays as it was).
     bool SaveSongFile(const GlobalStuff::FileRef& file);
-    void SaveSongFileAs();
-
-private:
-    // Design values of the controls above.
-    struct SheetControlsDesign
-    {
-        explicit SheetControlsDesign(Zel& w);
-    };
-    SheetControlsDesign sheetControlsDesign_{*this};
+    // Save dialog, then the song file; true when the file was written.
+    bool SaveSongFileAs();
 };

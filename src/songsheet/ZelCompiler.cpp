@@ -4,23 +4,8 @@
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "engine/tqseq.h"
-#include "platform/Color.h"
 #include "platform/Thread.h"
 #include "songsheet/SheetCompiler.h"
-
-Zel::SheetControlsDesign::SheetControlsDesign(Zel& w)
-{
-    w.lblStyle.SetBounds(112, 14, 239, 20);
-    w.txtSong.SetBounds(0, 82, 794, 396);
-    w.txtSong.TextFont("Courier");
-    w.txtSong.TextSize(20);
-    w.txtSong.Bold(true);
-    w.txtSong.TextColor(plat::Color::fromRgb(0x000080));
-    w.PopType.SetBounds(123, 48, 168, 20);
-    w.PopType.AddRow("Structured");
-    w.PopType.AddRow("Unstructured");
-    w.PopType.SetIndexWithoutAction(0);
-}
 
 void Zel::CreateSeq()
 {

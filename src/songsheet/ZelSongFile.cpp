@@ -89,9 +89,10 @@ bool Zel::SaveSongFile(const GlobalStuff::FileRef& file)
     return saved;
 }
 
-void Zel::SaveSongFileAs()
+bool Zel::SaveSongFileAs()
 {
-    zel::guard("zel.SaveSongFileAs", [this] {
+    bool saved = false;
+    zel::guard("zel.SaveSongFileAs", [this, &saved] {
         GlobalStuff::StopPlayingAndWait();
         plat::SaveFileDialog dialog;
         dialog.Title = "Save a song";
@@ -116,6 +117,7 @@ void Zel::SaveSongFileAs()
         if (const auto parent = file->Parent())
             GlobalStuff::InitialMidiFolder = GlobalStuff::PathWithSeparator(parent->AbsolutePath());
         GlobalStuff::OpenedSongFile = file;
-        SaveSongFile(file);
+        saved = SaveSongFile(file);
     });
+    return saved;
 }

@@ -267,7 +267,7 @@ TEST_F(SongFileTest, SaveAsSuggestsUntitledAndAddsTheExtension)
     doctest::writeFile(data_ + "Tune.sng", "old contents");
     GlobalStuff::InitialMidiFolder = data_;
     plat::DialogScript::expectSaveFile(data_ + "Tune");
-    w.SaveSongFileAs();
+    EXPECT_TRUE(w.SaveSongFileAs());
     const auto shown = plat::DialogScript::shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Save a song");
@@ -280,7 +280,7 @@ TEST_F(SongFileTest, SaveAsSuggestsUntitledAndAddsTheExtension)
 
     plat::DialogScript::reset();
     plat::DialogScript::expectCancel();
-    w.SaveSongFileAs();
+    EXPECT_FALSE(w.SaveSongFileAs()) << "cancelled";
     ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
     EXPECT_EQ(plat::DialogScript::shown()[0].suggestedName, "Tune.sng") << "the open song's name";
 }

@@ -6,6 +6,7 @@
 #include "documents/documents_test_support.h"
 
 #include "engine/tqseq.h"
+#include "songsheet/Zel.h"
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,18 @@ inline std::string testStyle(const std::string& name) { return std::string(ZEL_T
 
 class SheetTest : public doctest::DocumentsTest
 {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        // The song type's two items, where the window has not made them itself.
+        Zel& w = Zel::instance();
+        if (w.PopType.ListCount() == 0) {
+            w.PopType.AddRow("Structured");
+            w.PopType.AddRow("Unstructured");
+            w.PopType.SetIndexWithoutAction(0);
+        }
+    }
 };
 
 } // namespace sheettest
