@@ -5,6 +5,11 @@
 #include "core/GlobalStuff.h"
 #include "songsheet/Zel.h"
 
+#include "platform/Application.h"
+#include "platform/Thread.h"
+
+#include <QElapsedTimer>
+
 #include <filesystem>
 
 using sheettest::Ev;
@@ -99,4 +104,65 @@ TEST_F(CompilerWindowTest, TheExportedMidiFileCarriesTheSheetsEvents)
     EXPECT_EQ(eventsOf(98, -4), (std::vector<Ev>{Ev{0, -4, 0, 0, "Main A"}}));
     EXPECT_GT(countNotes(98), 0) << "the accompaniment is in the file";
     EXPECT_EQ(SmfGetTempo(98), 100);
+}
+
+namespace {
+// Compiles the window's sheet on a cooperative thread, as the follower does for the next song of a list.
+class CompileThread : public plat::Thread
+{
+public:
+    bool done = false;
+    int turnsOfOthers = 0;
+    int* ticker = nullptr;
+
+protected:
+    void Event_Run() override
+    {
+        const int before = *ticker;
+        Zel::instance().CreateSeq();
+        turnsOfOthers = *ticker - before;
+        done = true;
+    }
+};
+
+class Ticker : public plat::Thread
+{
+public:
+    int ticks = 0;
+    bool stop = false;
+
+protected:
+    void Event_Run() override
+    {
+        while (!stop) {
+            ++ticks;
+            YieldToNext();
+        }
+    }
+};
+} // namespace
+
+TEST_F(CompilerWindowTest, OnACooperativeThreadTheOtherThreadsRunBetweenLines)
+{
+    Zel& w = window();
+    w.songStyleName = sheettest::testStyle("16beat.S556.prs");
+    std::string sheet;
+    for (int i = 0; i < 20; ++i)
+        sheet += ".C|G|Am|F|\rla la la la\r";
+    w.txtSong.Text(sheet);
+    GlobalStuff::CurrentSeqId = 95;
+    Ticker ticker;
+    ticker.Run();
+    CompileThread compile;
+    compile.ticker = &ticker.ticks;
+    compile.Run();
+    QElapsedTimer t;
+    t.start();
+    while (!compile.done && t.elapsed() < 10000)
+        plat::DoEvents(5);
+    ticker.stop = true;
+    plat::DoEvents(20);
+    ASSERT_TRUE(compile.done);
+    EXPECT_GT(compile.turnsOfOthers, 0);
+    EXPECT_EQ(eventsOf(95, -2).size(), 80u);
 }

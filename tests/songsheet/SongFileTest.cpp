@@ -284,3 +284,21 @@ TEST_F(SongFileTest, SaveAsSuggestsUntitledAndAddsTheExtension)
     ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
     EXPECT_EQ(plat::DialogScript::shown()[0].suggestedName, "Tune.sng") << "the open song's name";
 }
+
+TEST_F(SongFileTest, ACountOfZeroKeepsTheWindowsSongButOpensTheFile)
+{
+    doctest::writeFile(data_ + "empty.sng", std::string("ZEL songfile") + word(2) + word(0));
+    Zel& w = Zel::instance();
+    w.songStyleName = "/keep.sty";
+    w.txtTempo.Text("111");
+    w.txtSong.Text(".C|");
+    w.PopType.ListIndex(1);
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "empty.sng"));
+    EXPECT_EQ(w.songStyleName, "/keep.sty");
+    EXPECT_EQ(w.txtTempo.Text(), "111");
+    EXPECT_EQ(w.txtSong.Text(), ".C|");
+    EXPECT_EQ(w.PopType.ListIndex(), 0) << "opens as a structured song";
+    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - empty.sng");
+    ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedSongFile->Name(), "empty.sng");
+}
