@@ -23,23 +23,22 @@ namespace {
 
 constexpr int kBars = 200;
 constexpr int32_t kSeq = 95;
-const char* const kProgression[] = {"C",  "Am", "F",   "G7",  "Dm7", "G7", "Em7",    "A7",
-                                    "Dm", "Bb", "F/A", "G",   "C/E", "F",  "G7sus4", "C"};
+const char* const kProgression[] = {"C",  "Am", "F",   "G7", "Dm7", "G7", "Em7",    "A7",
+                                    "Dm", "Bb", "F/A", "G",  "C/E", "F",  "G7sus4", "C"};
 const char* const kWords[] = {"Sing", "along", "with", "me", "under", "the", "summer", "sky"};
 
-std::string stylePath() { return std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs"; }
+std::string stylePath()
+{
+    return std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+}
 
 // The part of bar b: intro, ending, a fill every eighth bar, level A and B by turns of sixteen bars.
 std::string partCode(int b)
 {
-    if (b == 0)
-        return "{i}";
-    if (b == kBars - 1)
-        return "{e}";
-    if (b % 8 == 7)
-        return b % 32 < 16 ? "{fa}" : "{fb}";
-    if (b % 8 == 0)
-        return b % 32 < 16 ? "{a}" : "{b}";
+    if (b == 0) return "{i}";
+    if (b == kBars - 1) return "{e}";
+    if (b % 8 == 7) return b % 32 < 16 ? "{fa}" : "{fb}";
+    if (b % 8 == 0) return b % 32 < 16 ? "{a}" : "{b}";
     return "";
 }
 
@@ -78,10 +77,8 @@ int32_t countEvents(int32_t seq, int32_t status)
     int32_t tick = 0, st = 0, a = 0, b = 0, c = 0;
     for (;;) {
         SmfGetNextEvent(seq, &id, &tick, &st, &a, &b, &c);
-        if (id < 100)
-            return n;
-        if (st == status)
-            ++n;
+        if (id < 100) return n;
+        if (st == status) ++n;
     }
 }
 
@@ -131,8 +128,7 @@ void BM_EngineAddEventsOnly(benchmark::State& state)
     for (;;) {
         int32_t tick = 0, st = 0, a = 0, b = 0, c = 0;
         SmfGetNextEvent(kSeq, &id, &tick, &st, &a, &b, &c);
-        if (id < 100)
-            break;
+        if (id < 100) break;
         std::array<char, 1024> buf{};
         if (st == -2) {
             int32_t copy = id;
@@ -175,8 +171,7 @@ void BM_CompileAndAccompany(benchmark::State& state)
         int32_t eid = 0, tick = 0, st = 0, a = 0, b = 0, c = 0;
         for (;;) {
             SmfGetNextEvent(kSeq, &eid, &tick, &st, &a, &b, &c);
-            if (eid < 100 || st == -3)
-                break;
+            if (eid < 100 || st == -3) break;
         }
         ref = eid;
         state.PauseTiming();
@@ -266,14 +261,12 @@ void BM_Mma(benchmark::State& state)
                 groove = "50sRock";
             else if (code == "{b}")
                 groove = "50sRock1";
-            if (groove)
-                out << "Groove " << groove << "\n";
+            if (groove) out << "Groove " << groove << "\n";
             out << (b + 1) << " " << kProgression[(2 * b) % 16] << " / " << kProgression[(2 * b + 1) % 16] << " / ["
                 << kWords[(2 * b) % 8] << " " << kWords[(2 * b + 1) % 8] << "]\n";
         }
     }
-    const std::string command =
-        "cd '" + dir.string() + "' && mma -f song200.mid song200.mma >run.log 2>&1";
+    const std::string command = "cd '" + dir.string() + "' && mma -f song200.mid song200.mma >run.log 2>&1";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("mma failed (see run.log)");

@@ -17,23 +17,18 @@ constexpr char32_t kCR = 13;
 // Characters from column a to column b (from 1, both included) of line; "" when the range is empty.
 std::u32string columns(const std::u32string& line, int32_t a, int32_t b)
 {
-    if (a < 1)
-        a = 1;
-    if (b > static_cast<int32_t>(line.size()))
-        b = static_cast<int32_t>(line.size());
-    if (b < a)
-        return {};
+    if (a < 1) a = 1;
+    if (b > static_cast<int32_t>(line.size())) b = static_cast<int32_t>(line.size());
+    if (b < a) return {};
     return line.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
 }
 
 // Column (from 1) of the first blank of line at or after column from; 0 when there is none.
 int32_t blankAtOrAfter(const std::u32string& line, int32_t from)
 {
-    if (from < 1)
-        from = 1;
+    if (from < 1) from = 1;
     for (std::size_t i = static_cast<std::size_t>(from - 1); i < line.size(); ++i)
-        if (line[i] == U' ')
-            return static_cast<int32_t>(i + 1);
+        if (line[i] == U' ') return static_cast<int32_t>(i + 1);
     return 0;
 }
 
@@ -46,12 +41,9 @@ int32_t tempoFromText(const std::string& text)
         ++s;
     char* end = nullptr;
     const double value = std::strtod(s, &end);
-    if (end == s || !std::isfinite(value))
-        return 0;
-    if (value > 1.0e6)
-        return 1000000;
-    if (value < -1.0e6)
-        return -1000000;
+    if (end == s || !std::isfinite(value)) return 0;
+    if (value > 1.0e6) return 1000000;
+    if (value < -1.0e6) return -1000000;
     return static_cast<int32_t>(std::lround(value));
 }
 
@@ -91,12 +83,10 @@ void SheetCompiler::Compile(const std::string& sheet, int32_t tempo, const std::
     while (!chordLine.empty()) {
         cutChordLine();
         tail_ = chordLineBar;
-        if (yield)
-            yield();
+        if (yield) yield();
         CreateSeqNextChordline(text, position);
     }
-    if (!trimBlanks(chordLineBar).empty())
-        CreateSeqProcessBar();
+    if (!trimBlanks(chordLineBar).empty()) CreateSeqProcessBar();
 }
 
 void SheetCompiler::cutChordLine()
@@ -121,21 +111,18 @@ void SheetCompiler::cutChordLine()
             tail_.clear();
         }
         const int32_t last = selStart + selLength - 1;
-        if (last >= 0 && last < sheetLength && text[static_cast<std::size_t>(last)] == U'|')
-            --selLength;
+        if (last >= 0 && last < sheetLength && text[static_cast<std::size_t>(last)] == U'|') --selLength;
         if (selStart >= 1 && selStart - 1 < sheetLength && text[static_cast<std::size_t>(selStart - 1)] == U'|') {
             --selStart;
             ++selLength;
         }
-        if (selStart + selLength > sheetLength)
-            selLength = sheetLength - selStart;
+        if (selStart + selLength > sheetLength) selLength = sheetLength - selStart;
 
         CreateSeqHighlightEvents();
 
         start = col;
         ++col;
-        if (col <= lineLength + 1)
-            CreateSeqProcessBar();
+        if (col <= lineLength + 1) CreateSeqProcessBar();
     }
 }
 
@@ -145,7 +132,8 @@ void SheetCompiler::CreateSeqNextChordline(const std::u32string& sheet, int32_t&
         const int32_t len = static_cast<int32_t>(sheet.size());
         // A line starts at pos when pos lies inside the sheet, or just past a carriage return that ends it.
         auto lineAt = [&](int32_t pos) {
-            return pos >= 1 && (pos <= len || (pos == len + 1 && len >= 1 && sheet[static_cast<std::size_t>(len - 1)] == kCR));
+            return pos >= 1 &&
+                   (pos <= len || (pos == len + 1 && len >= 1 && sheet[static_cast<std::size_t>(len - 1)] == kCR));
         };
         // The line at pos; next is the start of the line after it (len + 2 when none follows).
         auto readLine = [&](int32_t pos, int32_t& next) {
@@ -178,8 +166,7 @@ void SheetCompiler::CreateSeqNextChordline(const std::u32string& sheet, int32_t&
                     break;
                 }
             }
-            if (chordLine.empty())
-                return;
+            if (chordLine.empty()) return;
         }
         if (!lineAt(position)) {
             position = len + 2;
@@ -213,14 +200,11 @@ void SheetCompiler::CreateSeqProcessBar()
                 int32_t id = SmfAddEventNoPointer(seqId_, seqTicks + beat * seqDivision, -2, 0, 0, 0, "");
                 SmfSetEventValue1(seqId_, id, toUtf8(chord).c_str());
                 const std::string name = GlobalStuff::GetEventValue1(seqId_, id).bytes;
-                if (id == -1)
-                    GlobalStuff::LogLine(1, "Invalid eventId in Zel.CreateSeqProcessBar");
-                if (name.empty() || name == "none")
-                    SmfDeleteEvent(seqId_, &id);
+                if (id == -1) GlobalStuff::LogLine(1, "Invalid eventId in Zel.CreateSeqProcessBar");
+                if (name.empty() || name == "none") SmfDeleteEvent(seqId_, &id);
             }
             ++beat;
-            if (beat == 4)
-                break;
+            if (beat == 4) break;
         }
         seqTicks += seqNominator * seqDivision;
         ++seqBar;
@@ -303,8 +287,7 @@ void SheetCompiler::CreateSeqLyrics(int32_t col)
 {
     zel::guard("zel.CreateSeqLyrics", [&] {
         const int32_t lineLength = static_cast<int32_t>(chordLine.size());
-        if (col > lineLength)
-            return;
+        if (col > lineLength) return;
         const int32_t from = col - 1;
         const int32_t lyricLength = static_cast<int32_t>(lyricLine.size());
         const std::size_t before = chordLine.find(U'|');
@@ -312,8 +295,7 @@ void SheetCompiler::CreateSeqLyrics(int32_t col)
         int32_t cut = 0;
         if (firstBar) {
             cut = blankAtOrAfter(lyricLine, from);
-            if (cut == 0)
-                cut = lyricLength + 1;
+            if (cut == 0) cut = lyricLength + 1;
             const std::string words = toUtf8(trimBlanks(columns(lyricLine, 1, cut - 1)));
             if (!words.empty()) {
                 int32_t tick = seqTicks;
@@ -329,8 +311,7 @@ void SheetCompiler::CreateSeqLyrics(int32_t col)
             }
         } else {
             cut = blankAtOrAfter(lyricLine, from);
-            if (cut == 0)
-                cut = lyricLength;
+            if (cut == 0) cut = lyricLength;
             const std::string words = toUtf8(trimBlanks(columns(lyricLine, lyricSpacePos + 1, cut)));
             if (!words.empty()) {
                 addEvent(seqTicks, 5, 0, 0, words + " ");

@@ -14,7 +14,7 @@ namespace zel::sheet {
 
 class SheetCompiler
 {
-public:
+  public:
     explicit SheetCompiler(int32_t seqId) : seqId_(seqId) {}
 
     // Initialises the sequence and compiles the sheet (UTF-8, lines end with character 13) into it.
@@ -45,8 +45,8 @@ public:
     int32_t lyricLinePos = 0;     // position (from 1) of the lyric line, 0 when none
     std::u32string chordLineNext; // a chord line held for the next scan
     int32_t lineStartNext = 0;
-    std::u32string chordLineBar;  // the bar text being compiled
-    int32_t selStart = 0;         // highlight range: 0-based offset into the sheet
+    std::u32string chordLineBar; // the bar text being compiled
+    int32_t selStart = 0;        // highlight range: 0-based offset into the sheet
     int32_t selLength = 0;
     int32_t seqTicks = 0;
     int32_t seqBar = 1;
@@ -58,7 +58,7 @@ public:
     int32_t lyricSpacePos = 0;
     int32_t LyricsPrevTicks = 0;
 
-private:
+  private:
     void cutChordLine();
     void addEvent(int32_t tick, int32_t status, int32_t v1, int32_t v2, const std::string& text);
 

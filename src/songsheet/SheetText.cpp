@@ -90,7 +90,13 @@ template <class S, class V> S trimImpl(V text)
 }
 } // namespace
 
-std::u32string trimBlanks(std::u32string_view text) { return trimImpl<std::u32string>(text); }
-std::string trimBlanks(std::string_view text) { return trimImpl<std::string>(text); }
+std::u32string trimBlanks(std::u32string_view text)
+{
+    return trimImpl<std::u32string>(text);
+}
+std::string trimBlanks(std::string_view text)
+{
+    return trimImpl<std::string>(text);
+}
 
 } // namespace zel::sheet

@@ -14,10 +14,8 @@ void putWord(std::string& out, int64_t value)
 // The unsigned big-endian length word of version 2 (the writer's lengths are never above 65535).
 int32_t readLength(int32_t version, std::string_view bytes, std::size_t& pos)
 {
-    if (version == 1)
-        return readInteger(1, bytes, pos);
-    if (pos + 2 > bytes.size())
-        throw std::out_of_range("song file ends inside a length word");
+    if (version == 1) return readInteger(1, bytes, pos);
+    if (pos + 2 > bytes.size()) throw std::out_of_range("song file ends inside a length word");
     const int32_t v = (static_cast<unsigned char>(bytes[pos]) << 8) | static_cast<unsigned char>(bytes[pos + 1]);
     pos += 2;
     return v;
@@ -25,8 +23,7 @@ int32_t readLength(int32_t version, std::string_view bytes, std::size_t& pos)
 
 std::string_view take(std::string_view bytes, std::size_t& pos, std::size_t n)
 {
-    if (n > bytes.size() - pos)
-        throw std::out_of_range("song file ends inside a record");
+    if (n > bytes.size() - pos) throw std::out_of_range("song file ends inside a record");
     const std::string_view part = bytes.substr(pos, n);
     pos += n;
     return part;
@@ -74,27 +71,23 @@ std::string encodeSongFile(const SongFileData& song)
 
 int32_t readInteger(int32_t version, std::string_view bytes, std::size_t& pos)
 {
-    if (pos > bytes.size() || bytes.size() - pos < 2)
-        throw std::out_of_range("song file ends inside a 16-bit field");
+    if (pos > bytes.size() || bytes.size() - pos < 2) throw std::out_of_range("song file ends inside a 16-bit field");
     const unsigned char a = static_cast<unsigned char>(bytes[pos]);
     const unsigned char b = static_cast<unsigned char>(bytes[pos + 1]);
     pos += 2;
-    if (version == 1)
-        return a + 256 * b;
+    if (version == 1) return a + 256 * b;
     return static_cast<int16_t>(static_cast<uint16_t>((a << 8) | b));
 }
 
 DecodedSongFile decodeSongFile(std::string_view bytes)
 {
     DecodedSongFile song;
-    if (bytes.size() < kSignature.size() || bytes.substr(0, kSignature.size()) != kSignature)
-        return song;
+    if (bytes.size() < kSignature.size() || bytes.substr(0, kSignature.size()) != kSignature) return song;
     song.isSongFile = true;
     std::size_t pos = kSignature.size();
     try {
         int32_t version = readInteger(2, bytes, pos);
-        if (version == 256)
-            version = 1;
+        if (version == 256) version = 1;
         song.version = version;
         song.recordCount = readInteger(version, bytes, pos);
         for (int32_t r = 0; r < song.recordCount; ++r) {

@@ -30,7 +30,7 @@ struct SongFileData
 // A style path or sheet that a 16-bit length word cannot count.
 class SongFileTooLong : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -46,7 +46,7 @@ struct DecodedSongFile
     int32_t recordCount = 0;
     std::optional<std::string> styleName; // the stored bytes, white space at both ends removed
     std::optional<int32_t> tempo;
-    std::optional<std::string> sheet;     // the stored bytes
+    std::optional<std::string> sheet; // the stored bytes
     int32_t songType = 0;
     bool truncated = false; // the file ended inside a record; the records before it were read
 };

@@ -14,14 +14,12 @@ void Zel::CreateSeq()
         zel::sheet::SheetCompiler compiler(seq);
         // Inside a cooperative thread (the follower compiling the next song of a list) the other threads get a
         // turn after each line; on the UI thread the compilation runs through.
-        if (plat::Thread::Current())
-            compiler.yield = [] { plat::Thread::YieldToNext(); };
+        if (plat::Thread::Current()) compiler.yield = [] { plat::Thread::YieldToNext(); };
         compiler.Compile(txtSong.Text(), zel::sheet::tempoFromText(txtTempo.Text()), songStyleName);
         selStart = compiler.selStart;
         selLength = compiler.selLength;
     });
-    if (!compiled)
-        return;
+    if (!compiled) return;
     GlobalStuff::LoadSequenceStyles(seq);
     AccompCreateSequence(seq);
 }

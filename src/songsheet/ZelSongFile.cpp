@@ -26,8 +26,7 @@ std::string storedText(const std::string& bytes)
 void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
 {
     zel::guard("zel.OpenSongFile", [this, &file] {
-        if (!file || !file->Exists())
-            return;
+        if (!file || !file->Exists()) return;
         const std::string bytes = zel::docs::readWholeFile(*file);
         const zel::songfile::DecodedSongFile song = zel::songfile::decodeSongFile(bytes);
         if (!song.isSongFile) {
@@ -40,21 +39,18 @@ void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
             songStyleName = storedText(*song.styleName);
             lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
         }
-        if (song.tempo)
-            txtTempo.Text(std::to_string(*song.tempo));
-        if (song.sheet)
-            txtSong.Text(storedText(*song.sheet));
+        if (song.tempo) txtTempo.Text(std::to_string(*song.tempo));
+        if (song.sheet) txtSong.Text(storedText(*song.sheet));
         if (song.truncated)
             GlobalStuff::LogLine(1, "zel.OpenSongFile: " + file->AbsolutePath() +
                                         " ends inside a record; the records before it were read");
         if (song.songType != 0) {
             PopType.ListIndex(1);
             int32_t styleId = -2;
-            const GlobalStuff::FileRef style = songStyleName.empty() ? GlobalStuff::FileRef()
-                                                                     : plat::FolderItem::FromPath(songStyleName);
+            const GlobalStuff::FileRef style =
+                songStyleName.empty() ? GlobalStuff::FileRef() : plat::FolderItem::FromPath(songStyleName);
             GlobalStuff::LoadStyle(style, styleId, -1, -1, style ? style->AbsolutePath() : std::string());
-            if (styleId >= 0)
-                GlobalStuff::CurrentStyleId = styleId;
+            if (styleId >= 0) GlobalStuff::CurrentStyleId = styleId;
             txtTempo.Text(std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
         } else {
             PopType.ListIndex(0);
@@ -67,8 +63,7 @@ bool Zel::SaveSongFile(const GlobalStuff::FileRef& file)
 {
     bool saved = false;
     zel::guard("zel.SaveSongFile", [this, &file, &saved] {
-        if (!file)
-            throw zel::NilObjectException("no song file");
+        if (!file) throw zel::NilObjectException("no song file");
         zel::songfile::SongFileData song;
         song.styleName = songStyleName;
         song.tempo = zel::sheet::tempoFromText(txtTempo.Text());
@@ -107,12 +102,10 @@ bool Zel::SaveSongFileAs()
                 dialog.InitialFolder = plat::FolderItem::FromPath(GlobalStuff::InitialMidiFolder);
         }
         const GlobalStuff::FileRef chosen = dialog.ShowModal();
-        if (!chosen)
-            return;
+        if (!chosen) return;
         const GlobalStuff::FileRef file =
             plat::FolderItem::FromPath(GlobalStuff::FileNameCorrectedExtension(chosen->AbsolutePath(), ".sng"));
-        if (!file)
-            throw zel::NilObjectException("no file at the chosen path");
+        if (!file) throw zel::NilObjectException("no file at the chosen path");
         // The next dialog starts in the folder of the saved file, as after an open.
         if (const auto parent = file->Parent())
             GlobalStuff::InitialMidiFolder = GlobalStuff::PathWithSeparator(parent->AbsolutePath());

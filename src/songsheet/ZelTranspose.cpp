@@ -17,8 +17,7 @@ void Zel::Transpose(int32_t delta)
         GlobalStuff::StopPlayingAndWait();
         const std::string before = txtSong.Text();
         const std::string after = zel::sheet::transposeSheet(before, delta);
-        if (after != before)
-            txtSong.Text(after);
+        if (after != before) txtSong.Text(after);
     });
 }
 
@@ -37,6 +36,12 @@ void transposeButton(Zel& w, int32_t delta, const char* place)
 }
 } // namespace
 
-void Zel::btnTransposeUp_Action() { transposeButton(*this, 1, "zel.TransposeUp"); }
+void Zel::btnTransposeUp_Action()
+{
+    transposeButton(*this, 1, "zel.TransposeUp");
+}
 
-void Zel::btnTransposeDown_Action() { transposeButton(*this, -1, "zel.btnTransposeDown"); }
+void Zel::btnTransposeDown_Action()
+{
+    transposeButton(*this, -1, "zel.btnTransposeDown");
+}

@@ -12,12 +12,12 @@ using zel::sheet::SheetCompiler;
 namespace {
 
 constexpr int32_t kSeq = 95;
-constexpr int32_t D = 480;    // ticks per beat of a new sequence
-constexpr int32_t B = 4 * D;  // one 4/4 bar
+constexpr int32_t D = 480;   // ticks per beat of a new sequence
+constexpr int32_t B = 4 * D; // one 4/4 bar
 
 class CompilerTest : public sheettest::SheetTest
 {
-protected:
+  protected:
     SheetCompiler compile(const std::string& sheet, int32_t tempo = 120, const std::string& style = "")
     {
         SheetCompiler c(kSeq);
@@ -31,10 +31,22 @@ protected:
     }
 };
 
-Ev lyric(int32_t tick, const std::string& text) { return Ev{tick, 5, 0, 0, text}; }
-Ev part(int32_t tick, const std::string& name) { return Ev{tick, -4, 0, 0, name}; }
-Ev command(int32_t tick, const std::string& text) { return Ev{tick, -9, 0, 0, text}; }
-Ev range(int32_t tick, int32_t offset, int32_t length) { return Ev{tick, -8, offset, length, ""}; }
+Ev lyric(int32_t tick, const std::string& text)
+{
+    return Ev{tick, 5, 0, 0, text};
+}
+Ev part(int32_t tick, const std::string& name)
+{
+    return Ev{tick, -4, 0, 0, name};
+}
+Ev command(int32_t tick, const std::string& text)
+{
+    return Ev{tick, -9, 0, 0, text};
+}
+Ev range(int32_t tick, int32_t offset, int32_t length)
+{
+    return Ev{tick, -8, offset, length, ""};
+}
 
 // Chord events carry the engine's numbers; only tick and name are compared.
 std::vector<std::pair<int32_t, std::string>> ticksAndNames(const std::vector<Ev>& evs)
@@ -131,8 +143,8 @@ TEST_F(CompilerTest, PartCodesChooseThePartAndTheLevel)
     EXPECT_EQ(eventsOf(kSeq, -4), (std::vector<Ev>{part(0, "Intro A"), part(B, "Main A"), part(3 * B, "Ending A")}));
 
     compile(".{b}C|G|{f}Am|{i}F|{E}C|");
-    EXPECT_EQ(eventsOf(kSeq, -4), (std::vector<Ev>{part(0, "Main B"), part(2 * B, "Fill In BB"),
-                                                   part(3 * B, "Intro B"), part(4 * B, "Ending B")}));
+    EXPECT_EQ(eventsOf(kSeq, -4), (std::vector<Ev>{part(0, "Main B"), part(2 * B, "Fill In BB"), part(3 * B, "Intro B"),
+                                                   part(4 * B, "Ending B")}));
 
     compile(".{fc}C|{cf}D|{D}E|");
     EXPECT_EQ(eventsOf(kSeq, -4), (std::vector<Ev>{part(0, "Fill In CC"), part(2 * B, "Main D")}));
@@ -158,8 +170,7 @@ TEST_F(CompilerTest, CommandsAreWrittenBeforeThePartAndTheChords)
     const std::vector<Ev> all = events(kSeq);
     std::vector<Ev> atBar2;
     for (const Ev& e : all)
-        if (e.tick == B && e.status != -8)
-            atBar2.push_back(e);
+        if (e.tick == B && e.status != -8) atBar2.push_back(e);
     ASSERT_EQ(atBar2.size(), 3u);
     EXPECT_EQ(atBar2[0], command(B, "t3"));
     EXPECT_EQ(atBar2[1], command(B, "S"));
@@ -187,8 +198,7 @@ TEST_F(CompilerTest, CommandsAreWrittenBeforeThePartAndTheChords)
         compile(std::string(".{") + c.group + "}C|");
         std::vector<std::string> got;
         for (const Ev& e : eventsOf(kSeq, -9))
-            if (!(e.tick == 0 && e.text == "zel"))
-                got.push_back(e.text);
+            if (!(e.tick == 0 && e.text == "zel")) got.push_back(e.text);
         EXPECT_EQ(got, c.commands);
         EXPECT_EQ(eventsOf(kSeq, -4), (std::vector<Ev>{part(0, c.part)}));
     }
@@ -251,7 +261,7 @@ TEST_F(CompilerTest, HighlightRangesCoverEachBarWithItsOpeningMark)
 {
     compile(".C|G|\r.Am|F|");
     // ".C|G|" offsets 0..4, CR 5; ".Am|F|" offsets 6..11.
-    const std::vector<Ev> expected = {range(0, 1, 1),      range(B, 2, 2),      range(2 * B, 4, 2),
+    const std::vector<Ev> expected = {range(0, 1, 1),     range(B, 2, 2),     range(2 * B, 4, 2),
                                       range(2 * B, 7, 2), range(3 * B, 9, 2), range(4 * B, 11, 1)};
     EXPECT_EQ(eventsOf(kSeq, -8), expected)
         << "the tail after the last mark lights its mark and the CR; at the sheet's end only the mark";
@@ -268,8 +278,7 @@ TEST_F(CompilerTest, HighlightRangesSplitAtBeatMarks)
     compile(".C,D,E,F,G,A|");
     std::vector<Ev> first;
     for (const Ev& e : eventsOf(kSeq, -8))
-        if (e.tick < B)
-            first.push_back(e);
+        if (e.tick < B) first.push_back(e);
     EXPECT_EQ(first.size(), 4u) << "six beats: the ranges go on past the bar";
     EXPECT_EQ(eventsOf(kSeq, -8).size(), 7u);
     EXPECT_EQ(ticksAndNames(eventsOf(kSeq, -2)), (TN{{0, "C"}, {D, "D"}, {2 * D, "E"}, {3 * D, "F"}}))

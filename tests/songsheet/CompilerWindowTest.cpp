@@ -19,7 +19,7 @@ namespace {
 
 class CompilerWindowTest : public sheettest::SheetTest
 {
-protected:
+  protected:
     Zel& window()
     {
         Zel& w = Zel::instance();
@@ -32,8 +32,7 @@ int32_t countNotes(int32_t seq)
 {
     int32_t notes = 0;
     for (const Ev& e : sheettest::events(seq))
-        if (e.status >= 0x90 && e.status <= 0x9F)
-            ++notes;
+        if (e.status >= 0x90 && e.status <= 0x9F) ++notes;
     return notes;
 }
 
@@ -110,12 +109,12 @@ namespace {
 // Compiles the window's sheet on a cooperative thread, as the follower does for the next song of a list.
 class CompileThread : public plat::Thread
 {
-public:
+  public:
     bool done = false;
     int turnsOfOthers = 0;
     int* ticker = nullptr;
 
-protected:
+  protected:
     void Event_Run() override
     {
         const int before = *ticker;
@@ -127,11 +126,11 @@ protected:
 
 class Ticker : public plat::Thread
 {
-public:
+  public:
     int ticks = 0;
     bool stop = false;
 
-protected:
+  protected:
     void Event_Run() override
     {
         while (!stop) {

@@ -11,8 +11,14 @@ using namespace zel::songfile;
 
 namespace {
 
-std::string word(uint16_t v) { return {char(v >> 8), char(v & 0xFF)}; }
-std::string wordLE(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
+std::string word(uint16_t v)
+{
+    return {char(v >> 8), char(v & 0xFF)};
+}
+std::string wordLE(uint16_t v)
+{
+    return {char(v & 0xFF), char(v >> 8)};
+}
 
 std::string sheetOf(std::size_t n)
 {
@@ -62,9 +68,9 @@ TEST(SongFileBytes, VersionOneIsLittleEndianWithAnEightyBytePath)
     std::string path = "   /old/Songs Style.sty";
     path.resize(80, ' ');
     const std::string sheet = ".C|G|\rla la";
-    const std::string bytes = std::string("ZEL songfile") + std::string("\x01\x00", 2) + wordLE(4) + wordLE(1) + path + wordLE(2) +
-                              wordLE(40000) + wordLE(3) + wordLE(uint16_t(sheet.size())) + sheet + wordLE(21) +
-                              wordLE(1);
+    const std::string bytes = std::string("ZEL songfile") + std::string("\x01\x00", 2) + wordLE(4) + wordLE(1) + path +
+                              wordLE(2) + wordLE(40000) + wordLE(3) + wordLE(uint16_t(sheet.size())) + sheet +
+                              wordLE(21) + wordLE(1);
     const DecodedSongFile song = decodeSongFile(bytes);
     ASSERT_TRUE(song.isSongFile);
     EXPECT_EQ(song.version, 1);

@@ -40,8 +40,7 @@ inline std::vector<Ev> events(int32_t seq)
         Ev e;
         int32_t d3 = 0;
         SmfGetNextEvent(seq, &id, &e.tick, &e.status, &e.d1, &e.d2, &d3);
-        if (id < 100)
-            break;
+        if (id < 100) break;
         std::array<char, 1024> buf{};
         if (e.status == -2) {
             int32_t copy = id;
@@ -60,16 +59,18 @@ inline std::vector<Ev> eventsOf(int32_t seq, int32_t status)
 {
     std::vector<Ev> out;
     for (const Ev& e : events(seq))
-        if (e.status == status)
-            out.push_back(e);
+        if (e.status == status) out.push_back(e);
     return out;
 }
 
-inline std::string testStyle(const std::string& name) { return std::string(ZEL_TESTDATA_DIR) + "/styles/" + name; }
+inline std::string testStyle(const std::string& name)
+{
+    return std::string(ZEL_TESTDATA_DIR) + "/styles/" + name;
+}
 
 class SheetTest : public doctest::DocumentsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         DocumentsTest::SetUp();
