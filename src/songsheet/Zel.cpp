@@ -42,9 +42,3 @@ void Zel::Event_Paint(plat::Graphics& g)
     (void)g;
     GlobalStuff::PaintWallPaper(this);
 }
-
-void Zel::CreateSeq()
-{
-    GlobalStuff::LogLine(1, "Zel.CreateSeq: compiling the song sheet is not available yet");
-    throw zel::NotAvailableException("Zel.CreateSeq is not available");
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CWindowWithItems.h"
+#include "core/GlobalStuff.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 
@@ -12,6 +13,7 @@
 #include "platform/PushButton.h"
 #include "platform/StaticText.h"
 
+#include <cstdint>
 #include <string>
 
 // The chord-sheet song player (window code 11): the parts that the application core uses. The song sheet,
@@ -24,22 +26,9 @@ public:
     plat::PushButton btnPlay;
     plat::EditField txtTempo;
 
-    // Compiles the song sheet into the sequence GlobalStuff::CurrentSeqId. The song-sheet compiler is not
-    // built yet: it throws zel::NotAvailableException and leaves the sequence unchanged.
-    void CreateSeq();
-
     // Used by the menu commands
-    plat::StaticText lblStyle{this, "lblStyle"};
-    plat::EditField txtSong{this, "txtSong"};
     ::Karaoke Karaoke{this, "Karaoke"};
-    plat::PopupMenu PopType{this, "PopType"};
-    std::string songStyleName;
     bool bSongIsDirty = false;
-    void OpenSongFile(const plat::FolderItem& file);
-    // True when the file was written.
-    bool SaveSongFile(const plat::FolderItem& file);
-    // True when a file was chosen and written; false when the dialog was cancelled.
-    bool SaveSongFileAs();
     void BarsAndBeats();
     void Extract();
 
@@ -48,4 +37,27 @@ public:
     void Event_Activate() override;
     void Event_Deactivate() override;
     void Event_Paint(plat::Graphics& g) override;
+
+    // Sheet compiler and song file
+    plat::EditField txtSong{this, "txtSong", true}; // the song sheet; lines end with character 13
+    plat::StaticText lblStyle{this, "lblStyle"};
+    PopUpMenuTq PopType{this, "PopType"}; // 0 "Structured", 1 "Unstructured"
+    std::string songStyleName;            // absolute path of the song's style file
+    int32_t selStart = 0;                 // a range of the sheet: the last highlight range compiled, or the
+    int32_t selLength = 0;                // selection that structured play starts from
+    bool bPlayList = false;
+
+    // Compiles the sheet into the sequence GlobalStuff::CurrentSeqId, loads its style and generates the
+    // accompaniment (GlobalStuff::bStyleMissing tells whether the style was found).
+    void CreateSeq();
+    // Moves every chord of the sheet by delta semitones.
+    void Transpose(int32_t delta);
+    void btnTransposeUp_Action();
+    void btnTransposeDown_Action();
+    // Song files.
+    void OpenSongFile(const GlobalStuff::FileRef& file);
+    // Writes the song; false when nothing was written (the old file then stays as it was).
+    bool SaveSongFile(const GlobalStuff::FileRef& file);
+    // Save dialog, then the song file; true when the file was written.
+    bool SaveSongFileAs();
 };

@@ -2,24 +2,7 @@
 
 #include "core/Errors.h"
 
-// The song files and the sheet conversion arrive with the song player; until then each says so.
-
-void Zel::OpenSongFile(const plat::FolderItem& file)
-{
-    (void)file;
-    throw zel::NotAvailableException("Zel.OpenSongFile is not available");
-}
-
-bool Zel::SaveSongFile(const plat::FolderItem& file)
-{
-    (void)file;
-    throw zel::NotAvailableException("Zel.SaveSongFile is not available");
-}
-
-bool Zel::SaveSongFileAs()
-{
-    throw zel::NotAvailableException("Zel.SaveSongFileAs is not available");
-}
+// The sheet conversion of an imported file arrives with the import; until then each says so.
 
 void Zel::BarsAndBeats()
 {

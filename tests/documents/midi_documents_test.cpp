@@ -173,10 +173,14 @@ TEST_F(MidiDocumentsTest, TheExportSuggestsTheSongFilesNameAndNeverLeavesTheShee
         OpenedSongFile = *c.song ? FileRef(item(data_ + c.song)) : FileRef();
         EXPECT_EQ(ExportDefaultName(), c.suggested);
     }
-    // The song-sheet compiler is not there yet: the export writes nothing and the song stays current.
+    // A cancelled export writes nothing and the song stays current (the sheet names no style: the compiler
+    // reports it first).
+    plat::DialogScript::expectMessage("OK");
+    plat::DialogScript::expectCancel();
     EXPECT_FALSE(SaveFileAs(3));
     EXPECT_EQ(CurrentSeqId, 0);
-    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    ASSERT_EQ(plat::DialogScript::shown().size(), 2u);
+    EXPECT_EQ(plat::DialogScript::shown()[1].suggestedName, "untitled.mid");
 }
 
 TEST_F(MidiDocumentsTest, TheClipboardRule)

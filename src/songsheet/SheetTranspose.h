@@ -1,0 +1,24 @@
+#pragma once
+
+// Transposition of a structured song sheet: the chord names on its chord lines (lines that start with ".")
+// move by semitones; part code groups, bar and beat marks, words that are no chord names and all other lines
+// stay as they are.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zel::sheet {
+
+// True when the word is a chord name: a capital root A to G, a suffix made only of the known chord tokens
+// (maj, dim, aug, sus4, 1+8, 1+5, 1+2+5, add, (#11), (#9), (b9), (b13), (13), (11), (9), b5, 9, 7, 6, m, #, b,
+// each at most once, in any case) and optionally "/" with a bass note.
+bool isChordName(std::string_view word);
+
+// The sheet (UTF-8, lines end with character 13) with every chord name of its chord lines moved by delta
+// semitones; the engine names the new notes. A root that gets longer takes a spare blank after its chord
+// name, one that gets shorter leaves a blank there, so the bar marks keep their columns over the lyric line
+// where the line has room.
+std::string transposeSheet(const std::string& sheet, int32_t delta);
+
+} // namespace zel::sheet

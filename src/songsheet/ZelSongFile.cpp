@@ -1,0 +1,116 @@
+#include "songsheet/Zel.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "documents/Documents.h"
+#include "documents/FileTypes.h"
+#include "documents/SafeSave.h"
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+#include "platform/TextEncoding.h"
+#include "playback/Playback.h"
+#include "songsheet/SheetCompiler.h"
+#include "songsheet/SongFile.h"
+
+namespace {
+const char* const kTitle = "Zoviva zud Iruroz - ";
+
+// Stored text as UTF-8: files written here hold UTF-8; bytes that are not (older files, one byte a character)
+// are read as Windows-1252.
+std::string storedText(const std::string& bytes)
+{
+    return plat::isValidUtf8(bytes) ? bytes : plat::windows1252ToUtf8(bytes);
+}
+} // namespace
+
+void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
+{
+    zel::guard("zel.OpenSongFile", [this, &file] {
+        if (!file || !file->Exists()) return;
+        const std::string bytes = zel::docs::readWholeFile(*file);
+        const zel::songfile::DecodedSongFile song = zel::songfile::decodeSongFile(bytes);
+        if (!song.isSongFile) {
+            plat::MsgBox("This is not a Zelmora songfile! If it is a text file with chords and lyrics then paste it in "
+                         "the editor using the paste option in the Edit menu.");
+            return;
+        }
+        GlobalStuff::OpenedSongFile = file;
+        if (song.styleName) {
+            songStyleName = storedText(*song.styleName);
+            lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
+        }
+        if (song.tempo) txtTempo.Text(std::to_string(*song.tempo));
+        if (song.sheet) txtSong.Text(storedText(*song.sheet));
+        if (song.truncated)
+            GlobalStuff::LogLine(1, "zel.OpenSongFile: " + file->AbsolutePath() +
+                                        " ends inside a record; the records before it were read");
+        if (song.songType != 0) {
+            PopType.ListIndex(1);
+            int32_t styleId = -2;
+            const GlobalStuff::FileRef style =
+                songStyleName.empty() ? GlobalStuff::FileRef() : plat::FolderItem::FromPath(songStyleName);
+            GlobalStuff::LoadStyle(style, styleId, -1, -1, style ? style->AbsolutePath() : std::string());
+            if (styleId >= 0) GlobalStuff::CurrentStyleId = styleId;
+            txtTempo.Text(std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
+        } else {
+            PopType.ListIndex(0);
+        }
+        Title(kTitle + GlobalStuff::CleanFileName(file->Name()));
+    });
+}
+
+bool Zel::SaveSongFile(const GlobalStuff::FileRef& file)
+{
+    bool saved = false;
+    zel::guard("zel.SaveSongFile", [this, &file, &saved] {
+        if (!file) throw zel::NilObjectException("no song file");
+        zel::songfile::SongFileData song;
+        song.styleName = songStyleName;
+        song.tempo = zel::sheet::tempoFromText(txtTempo.Text());
+        song.sheet = txtSong.Text();
+        song.songType = PopType.ListIndex();
+        std::string bytes;
+        try {
+            bytes = zel::songfile::encodeSongFile(song);
+        } catch (const zel::songfile::SongFileTooLong& tooLong) {
+            GlobalStuff::LogLine(1, std::string("zel.SaveSongFile: ") + tooLong.what());
+            plat::MsgBox(std::string(tooLong.what()) + " The song was not saved.");
+            return;
+        }
+        zel::docs::saveDocument(*file, bytes);
+        saved = true;
+        Title(kTitle + GlobalStuff::CleanFileName(file->Name()));
+    });
+    return saved;
+}
+
+bool Zel::SaveSongFileAs()
+{
+    bool saved = false;
+    zel::guard("zel.SaveSongFileAs", [this, &saved] {
+        GlobalStuff::StopPlayingAndWait();
+        plat::SaveFileDialog dialog;
+        dialog.Title = "Save a song";
+        dialog.Filter = {FileTypes::SongFiles()};
+        const GlobalStuff::FileRef& opened = GlobalStuff::OpenedSongFile;
+        if (opened && !opened->Name().empty()) {
+            dialog.SuggestedFileName = opened->Name();
+            dialog.InitialFolder = opened->Parent();
+        } else {
+            dialog.SuggestedFileName = "untitled.sng";
+            if (!GlobalStuff::InitialMidiFolder.empty())
+                dialog.InitialFolder = plat::FolderItem::FromPath(GlobalStuff::InitialMidiFolder);
+        }
+        const GlobalStuff::FileRef chosen = dialog.ShowModal();
+        if (!chosen) return;
+        const GlobalStuff::FileRef file =
+            plat::FolderItem::FromPath(GlobalStuff::FileNameCorrectedExtension(chosen->AbsolutePath(), ".sng"));
+        if (!file) throw zel::NilObjectException("no file at the chosen path");
+        // The next dialog starts in the folder of the saved file, as after an open.
+        if (const auto parent = file->Parent())
+            GlobalStuff::InitialMidiFolder = GlobalStuff::PathWithSeparator(parent->AbsolutePath());
+        GlobalStuff::OpenedSongFile = file;
+        saved = SaveSongFile(file);
+    });
+    return saved;
+}

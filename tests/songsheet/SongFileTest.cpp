@@ -1,0 +1,310 @@
+// The song file: version-2 bytes, the version-1 reader, the 16-bit limits, and the window's open and save.
+#include "songsheet_test_support.h"
+
+#include "songsheet/SongFile.h"
+#include "songsheet/Zel.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace zel::songfile;
+
+namespace {
+
+std::string word(uint16_t v)
+{
+    return {char(v >> 8), char(v & 0xFF)};
+}
+std::string wordLE(uint16_t v)
+{
+    return {char(v & 0xFF), char(v >> 8)};
+}
+
+std::string sheetOf(std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += (i % 20 == 19) ? '\r' : char('a' + i % 26);
+    return s;
+}
+
+class SongFileTest : public sheettest::SheetTest
+{
+};
+
+} // namespace
+
+TEST(SongFileBytes, TheHundredFortyTwoByteExample)
+{
+    SongFileData song;
+    song.styleName = "/s/Pop.sty";
+    ASSERT_EQ(song.styleName.size(), 10u);
+    song.tempo = 120;
+    song.sheet = sheetOf(100);
+    song.songType = 1;
+    const std::string bytes = encodeSongFile(song);
+    ASSERT_EQ(bytes.size(), 142u);
+    const std::string expected = std::string("ZEL songfile") + word(2) + word(4) + word(1) + word(10) + "/s/Pop.sty" +
+                                 word(2) + word(120) + word(3) + word(100) + song.sheet + word(21) + word(1);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.substr(36, 2), word(100)) << "the sheet's length word";
+    EXPECT_EQ(bytes.substr(38, 100), song.sheet);
+    EXPECT_EQ(bytes.substr(138, 2), word(21));
+    EXPECT_EQ(bytes.substr(140, 2), word(1));
+
+    const DecodedSongFile back = decodeSongFile(bytes);
+    ASSERT_TRUE(back.isSongFile);
+    EXPECT_EQ(back.version, 2);
+    EXPECT_EQ(back.recordCount, 4);
+    EXPECT_EQ(back.styleName, song.styleName);
+    EXPECT_EQ(back.tempo, 120);
+    EXPECT_EQ(back.sheet, song.sheet);
+    EXPECT_EQ(back.songType, 1);
+    EXPECT_FALSE(back.truncated);
+}
+
+TEST(SongFileBytes, VersionOneIsLittleEndianWithAnEightyBytePath)
+{
+    std::string path = "   /old/Songs Style.sty";
+    path.resize(80, ' ');
+    const std::string sheet = ".C|G|\rla la";
+    const std::string bytes = std::string("ZEL songfile") + std::string("\x01\x00", 2) + wordLE(4) + wordLE(1) + path +
+                              wordLE(2) + wordLE(40000) + wordLE(3) + wordLE(uint16_t(sheet.size())) + sheet +
+                              wordLE(21) + wordLE(1);
+    const DecodedSongFile song = decodeSongFile(bytes);
+    ASSERT_TRUE(song.isSongFile);
+    EXPECT_EQ(song.version, 1);
+    EXPECT_EQ(song.styleName, "/old/Songs Style.sty");
+    EXPECT_EQ(song.tempo, 40000) << "version-1 fields are unsigned";
+    EXPECT_EQ(song.sheet, sheet);
+    EXPECT_EQ(song.songType, 1);
+    EXPECT_FALSE(song.truncated);
+
+    std::size_t pos = 0;
+    EXPECT_EQ(readInteger(1, "\x34\x12", pos), 0x1234);
+    pos = 0;
+    EXPECT_EQ(readInteger(2, "\x12\x34", pos), 0x1234);
+    pos = 0;
+    EXPECT_EQ(readInteger(2, "\xFF\xFE", pos), -2);
+    EXPECT_EQ(pos, 2u);
+    EXPECT_THROW(readInteger(2, "\xFF\xFE", pos), std::out_of_range);
+}
+
+TEST(SongFileBytes, RecordsWithoutPayloadCountsAndSignedValues)
+{
+    // A tag 7 carries nothing; the tempo after it is read.
+    std::string bytes = std::string("ZEL songfile") + word(2) + word(2) + word(7) + word(2) + word(90);
+    DecodedSongFile song = decodeSongFile(bytes);
+    EXPECT_EQ(song.tempo, 90);
+    EXPECT_FALSE(song.styleName.has_value());
+    EXPECT_FALSE(song.sheet.has_value());
+
+    // Count 0: nothing is read.
+    song = decodeSongFile(std::string("ZEL songfile") + word(2) + word(0) + word(2) + word(90));
+    EXPECT_TRUE(song.isSongFile);
+    EXPECT_FALSE(song.tempo.has_value());
+    EXPECT_EQ(song.songType, 0);
+
+    // A stored tempo above 32767 reads back negative in version 2.
+    song = decodeSongFile(std::string("ZEL songfile") + word(2) + word(1) + word(2) + word(40000));
+    EXPECT_EQ(song.tempo, 40000 - 65536);
+
+    // A record that occurs again overrides the earlier.
+    song = decodeSongFile(std::string("ZEL songfile") + word(2) + word(2) + word(2) + word(90) + word(2) + word(95));
+    EXPECT_EQ(song.tempo, 95);
+}
+
+TEST(SongFileBytes, NotASongFileAndTruncatedFiles)
+{
+    EXPECT_FALSE(decodeSongFile("").isSongFile);
+    EXPECT_FALSE(decodeSongFile(".C|G|\rla la la la la").isSongFile);
+    EXPECT_FALSE(decodeSongFile("ZEL songfil").isSongFile);
+
+    SongFileData data;
+    data.styleName = "/a.sty";
+    data.tempo = 88;
+    data.sheet = sheetOf(50);
+    const std::string whole = encodeSongFile(data);
+    // Cut inside the sheet: the style and the tempo are read, the sheet is not taken half.
+    const DecodedSongFile song = decodeSongFile(whole.substr(0, whole.size() - 20));
+    EXPECT_TRUE(song.truncated);
+    EXPECT_EQ(song.styleName, "/a.sty");
+    EXPECT_EQ(song.tempo, 88);
+    EXPECT_FALSE(song.sheet.has_value());
+    for (std::size_t n = 0; n < whole.size(); ++n)
+        (void)decodeSongFile(whole.substr(0, n)); // every cut is read without a fault
+}
+
+TEST(SongFileBytes, SixteenBitLimits)
+{
+    for (std::size_t n : {std::size_t(32767), std::size_t(32768), std::size_t(40000), std::size_t(65535)}) {
+        SCOPED_TRACE(n);
+        SongFileData song;
+        song.sheet = sheetOf(n);
+        const std::string bytes = encodeSongFile(song);
+        EXPECT_EQ(bytes.size(), 32 + n);
+        const DecodedSongFile back = decodeSongFile(bytes);
+        EXPECT_EQ(back.sheet, song.sheet) << "lengths are read unsigned";
+        EXPECT_FALSE(back.truncated);
+    }
+    SongFileData tooLong;
+    tooLong.sheet = sheetOf(65536);
+    EXPECT_THROW(encodeSongFile(tooLong), SongFileTooLong);
+    SongFileData longPath;
+    longPath.styleName = std::string(70000, 'x');
+    EXPECT_THROW(encodeSongFile(longPath), SongFileTooLong);
+}
+
+TEST(SongFileBytes, TextBeyondAscii)
+{
+    SongFileData song;
+    song.styleName = "/Stíl/Pop.sty";
+    song.sheet = ".C|\rCafé olé";
+    const DecodedSongFile back = decodeSongFile(encodeSongFile(song));
+    EXPECT_EQ(back.styleName, song.styleName);
+    EXPECT_EQ(back.sheet, song.sheet);
+}
+
+TEST_F(SongFileTest, SaveAndOpenThroughTheWindow)
+{
+    Zel& w = Zel::instance();
+    w.songStyleName = "/styles/Pop.sty";
+    w.txtTempo.Text("132");
+    w.txtSong.Text("Song\r.C|G|\rla la");
+    w.PopType.ListIndex(0);
+    const auto file = plat::FolderItem::FromPath(data_ + "My song.sng");
+    ASSERT_TRUE(w.SaveSongFile(file));
+    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - My song.sng");
+    const std::string bytes = coretest::readFile(data_ + "My song.sng");
+    EXPECT_EQ(bytes.size(), 32 + w.songStyleName.size() + w.txtSong.Text().size());
+
+    w.songStyleName = "";
+    w.txtTempo.Text("90");
+    w.txtSong.Text("");
+    w.Title("Zoviva zud Iruroz - Untitled");
+    GlobalStuff::OpenedSongFile.reset();
+    w.OpenSongFile(file);
+    EXPECT_EQ(w.songStyleName, "/styles/Pop.sty");
+    EXPECT_EQ(w.lblStyle.Text(), "Pop.sty");
+    EXPECT_EQ(w.txtTempo.Text(), "132");
+    EXPECT_EQ(w.txtSong.Text(), "Song\r.C|G|\rla la");
+    EXPECT_EQ(w.PopType.ListIndex(), 0);
+    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - My song.sng");
+    ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), file->AbsolutePath());
+}
+
+TEST_F(SongFileTest, AnOldFileWithOneByteACharacterOpens)
+{
+    std::string path = "/old/Caf\xE9.sty";
+    path.resize(80, ' ');
+    const std::string sheet = ".C|\rCaf\xE9";
+    doctest::writeFile(data_ + "old.sng", std::string("ZEL songfile") + std::string("\x01\x00", 2) + wordLE(3) +
+                                              wordLE(1) + path + wordLE(3) + wordLE(uint16_t(sheet.size())) + sheet +
+                                              wordLE(2) + wordLE(101));
+    Zel& w = Zel::instance();
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "old.sng"));
+    EXPECT_EQ(w.songStyleName, "/old/Café.sty");
+    EXPECT_EQ(w.lblStyle.Text(), "Café.sty");
+    EXPECT_EQ(w.txtSong.Text(), ".C|\rCafé");
+    EXPECT_EQ(w.txtTempo.Text(), "101");
+    EXPECT_EQ(w.PopType.ListIndex(), 0);
+    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - old.sng");
+}
+
+TEST_F(SongFileTest, AnUnstructuredSongLoadsItsStyleAndShowsItsTempo)
+{
+    const std::string style = sheettest::testStyle("16beat.S556.prs");
+    SongFileData data;
+    data.styleName = style;
+    data.tempo = 77;
+    data.sheet = "C G Am F";
+    data.songType = 1;
+    doctest::writeFile(data_ + "u.sng", encodeSongFile(data));
+    Zel& w = Zel::instance();
+    GlobalStuff::CurrentStyleId = 0;
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "u.sng"));
+    EXPECT_EQ(w.PopType.ListIndex(), 1);
+    EXPECT_GE(GlobalStuff::CurrentStyleId, 0);
+    EXPECT_EQ(w.txtTempo.Text(), std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
+    EXPECT_NE(w.txtTempo.Text(), "77") << "the style's tempo replaces the stored one";
+}
+
+TEST_F(SongFileTest, AFileThatIsNoSongFileChangesNothing)
+{
+    doctest::writeFile(data_ + "notes.txt", ".C|G|\rla la");
+    Zel& w = Zel::instance();
+    w.txtSong.Text("keep");
+    plat::DialogScript::expectMessage("OK");
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "notes.txt"));
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "This is not a Zelmora songfile! If it is a text file with chords and lyrics then paste "
+                             "it in the editor using the paste option in the Edit menu.");
+    EXPECT_EQ(w.txtSong.Text(), "keep");
+    EXPECT_FALSE(GlobalStuff::OpenedSongFile.has_value());
+
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "missing.sng"));
+    EXPECT_EQ(w.txtSong.Text(), "keep") << "a missing file: nothing, no message";
+}
+
+TEST_F(SongFileTest, ASongTooLongForTheFileIsRefusedAndTheOldFileStays)
+{
+    Zel& w = Zel::instance();
+    w.txtSong.Text("old");
+    const auto file = plat::FolderItem::FromPath(data_ + "long.sng");
+    ASSERT_TRUE(w.SaveSongFile(file));
+    const std::string before = coretest::readFile(data_ + "long.sng");
+
+    std::string sheet(70000, 'x');
+    w.txtSong.Text(sheet);
+    plat::DialogScript::expectMessage("OK");
+    EXPECT_FALSE(w.SaveSongFile(file));
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("too long"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(coretest::readFile(data_ + "long.sng"), before);
+}
+
+TEST_F(SongFileTest, SaveAsSuggestsUntitledAndAddsTheExtension)
+{
+    Zel& w = Zel::instance();
+    w.txtSong.Text(".C|");
+    doctest::writeFile(data_ + "Tune.sng", "old contents");
+    GlobalStuff::InitialMidiFolder = data_;
+    plat::DialogScript::expectSaveFile(data_ + "Tune");
+    EXPECT_TRUE(w.SaveSongFileAs());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Save a song");
+    EXPECT_EQ(shown[0].suggestedName, "untitled.sng");
+    const DecodedSongFile song = decodeSongFile(coretest::readFile(data_ + "Tune.sng"));
+    EXPECT_EQ(song.sheet, ".C|") << "the existing file is replaced";
+    ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedSongFile->Name(), "Tune.sng");
+    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - Tune.sng");
+
+    plat::DialogScript::reset();
+    plat::DialogScript::expectCancel();
+    EXPECT_FALSE(w.SaveSongFileAs()) << "cancelled";
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(plat::DialogScript::shown()[0].suggestedName, "Tune.sng") << "the open song's name";
+}
+
+TEST_F(SongFileTest, ACountOfZeroKeepsTheWindowsSongButOpensTheFile)
+{
+    doctest::writeFile(data_ + "empty.sng", std::string("ZEL songfile") + word(2) + word(0));
+    Zel& w = Zel::instance();
+    w.songStyleName = "/keep.sty";
+    w.txtTempo.Text("111");
+    w.txtSong.Text(".C|");
+    w.PopType.ListIndex(1);
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "empty.sng"));
+    EXPECT_EQ(w.songStyleName, "/keep.sty");
+    EXPECT_EQ(w.txtTempo.Text(), "111");
+    EXPECT_EQ(w.txtSong.Text(), ".C|");
+    EXPECT_EQ(w.PopType.ListIndex(), 0) << "opens as a structured song";
+    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - empty.sng");
+    ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedSongFile->Name(), "empty.sng");
+}
