@@ -26,4 +26,11 @@ public:
     void Event_Activate() override;
     void Event_Deactivate() override;
     void Event_Paint(plat::Graphics& g) override;
+
+    // Remote pages
+    bool bRemoteHelp = false; // the help text is on the app's status line
+    // Writes the remote form to the remote link: the eight buttons, the status line and the empty list.
+    void RemoteShowForm();
+    // Carries out one line from the remote app (its line end removed).
+    void RemoteMessage(const std::string& line);
 };
