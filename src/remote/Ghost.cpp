@@ -24,6 +24,8 @@ Ghost::Ghost() : txt(this, "txt")
     TCPReceive.Error = [this](int code) { TCPReceive_Error(code); };
     TCPSend.Connected = [this] { TCPSend_Connected(); };
     TCPSend.Error = [this](int code) { TCPSend_Error(code); };
+    // Nothing the app sends on the connection back is used; it is thrown away rather than piling up unread.
+    TCPSend.DataAvailable = [this] { TCPSend.ReadAll(); };
 }
 
 void Ghost::Event_Open()

@@ -303,3 +303,42 @@ TEST_F(RemoteLinkTest, AnAppOverIPv6LoopbackIsServed)
     EXPECT_EQ(app_.lines(), songPlayerForm());
     EXPECT_EQ(Ghost::instance().TCPSend.Address, "::1");
 }
+
+TEST_F(RemoteLinkTest, BytesFromTheAppOnTheConnectionBackAreThrownAway)
+{
+    ASSERT_TRUE(connectAndGetForm());
+    ASSERT_TRUE(waitUntil([&] { return app_.backConnected(); }));
+    Ghost& g = Ghost::instance();
+    const std::string junk(256 * 1024, 'j');
+    app_.sendBack(junk);
+    settle();
+    EXPECT_EQ(g.TCPSend.BytesAvailable(), 0u);
+    EXPECT_TRUE(g.TCPSend.IsConnected());
+    EXPECT_FALSE(logHas(std::string(10, 'j'))) << "nothing of it is handled as a line";
+    app_.clearReceived();
+    app_.send("up07\n");
+    ASSERT_TRUE(app_.waitForLines(1));
+    EXPECT_TRUE(isHelp(app_.lines()[0]));
+}
+
+TEST_F(RemoteLinkTest, EditionsWithoutRemotePagesSayNotAvailable)
+{
+    for (int32_t edition : {1, 3}) {
+        SCOPED_TRACE(edition);
+        GlobalStuff::ProductCode = edition;
+        app_.clearReceived();
+        ASSERT_TRUE(app_.connectTo(port_));
+        app_.send("ip127.0.0.1\nbt05\n");
+        ASSERT_TRUE(waitForLog("bt05"));
+        EXPECT_TRUE(logHas("Ghost: the remote pages of this edition's window are not available yet"));
+        settle();
+        EXPECT_TRUE(app_.received().empty());
+        EXPECT_EQ(Zel::existing(), nullptr);
+        // The app leaves; the link listens again for the next one.
+        app_.control.disconnectFromHost();
+        Ghost& g = Ghost::instance();
+        ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
+        port_ = g.TCPReceive.LocalPort();
+        std::ofstream(log_, std::ios::trunc).close();
+    }
+}

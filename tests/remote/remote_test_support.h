@@ -87,6 +87,15 @@ public:
         waitUntil([this] { return control.bytesToWrite() == 0; }, 2000);
     }
 
+    // Sends bytes on the connection back, from the app to the program.
+    void sendBack(const std::string& bytes)
+    {
+        if (!backSocket_)
+            return;
+        backSocket_->write(bytes.data(), qint64(bytes.size()));
+        waitUntil([this] { return !backSocket_ || backSocket_->bytesToWrite() == 0; }, 5000);
+    }
+
     // Everything received on the connection back so far.
     const std::string& received() const { return received_; }
     void clearReceived() { received_.clear(); }
@@ -182,11 +191,10 @@ protected:
 inline const std::vector<std::string>& songPlayerForm()
 {
     static const std::vector<std::string> form{
-        "fc0000",       "st0000Play / Stop",  "ss0001",     "st0100Show Songlist", "ss0101",
-        "st0200Show Stylelist", "ss0201",     "st0300Tempo Up", "ss0301",        "st0400Tempo Down",
-        "ss0401",       "st0500Transp. Up",   "ss0501",     "st0600Transp. Down",  "ss0601",
-        "st0700Help",   "ss0701",             "st-100",     "ss-101",            "ss-2-1",
-        "cl0000",       "ss-301"};
+        "fc0000",     "st0000Play / Stop", "ss0001", "st0100Show Songlist", "ss0101", "st0200Show Stylelist",
+        "ss0201",     "st0300Tempo Up",    "ss0301", "st0400Tempo Down",    "ss0401", "st0500Transp. Up",
+        "ss0501",     "st0600Transp. Down", "ss0601", "st0700Help",         "ss0701", "st-100",
+        "ss-101",     "ss-2-1",            "cl0000", "ss-301"};
     return form;
 }
 
