@@ -73,6 +73,8 @@ void Ghost::TCPReceive_Connected()
     forgetApp();
     appConnected_ = true;
     peerAddress_ = peer;
+    // A connection back made for an earlier app is not this app's: it gets its own after its "ip" line.
+    TCPSend.Close();
 }
 
 void Ghost::TCPReceive_DataAvailable()

@@ -329,8 +329,9 @@ TEST_F(RemoteLinkTest, EditionsWithoutRemotePagesSayNotAvailable)
         app_.clearReceived();
         ASSERT_TRUE(app_.connectTo(port_));
         app_.send("ip127.0.0.1\nbt05\n");
-        ASSERT_TRUE(waitForLog("bt05"));
+        ASSERT_TRUE(waitForLog("TCPSend Connected"));
         EXPECT_TRUE(logHas("Ghost: the remote pages of this edition's window are not available yet"));
+        EXPECT_TRUE(logHas("bt05"));
         settle();
         EXPECT_TRUE(app_.received().empty());
         EXPECT_EQ(Zel::existing(), nullptr);
@@ -341,4 +342,46 @@ TEST_F(RemoteLinkTest, EditionsWithoutRemotePagesSayNotAvailable)
         port_ = g.TCPReceive.LocalPort();
         std::ofstream(log_, std::ios::trunc).close();
     }
+}
+
+TEST_F(RemoteLinkTest, ANewAppDoesNotGetTheEarlierAppsConnectionBack)
+{
+    ASSERT_TRUE(connectAndGetForm());
+    Ghost& g = Ghost::instance();
+    // "Remote control" ticked again while an app is served: the link listens anew.
+    g.RemoteConnectionOpen();
+    ASSERT_TRUE(g.TCPReceive.IsListening());
+    TestApp other;
+    ASSERT_TRUE(other.connectTo(g.TCPReceive.LocalPort()));
+    ASSERT_TRUE(waitUntil([&] { return !app_.backConnected(); })) << "the earlier connection back is closed";
+    EXPECT_FALSE(g.TCPSend.IsConnected());
+    app_.clearReceived();
+    other.send("up07\n");
+    ASSERT_TRUE(waitForLog("up07"));
+    settle();
+    EXPECT_TRUE(app_.received().empty()) << "no line of the new app's session goes to the earlier app";
+    EXPECT_EQ(other.backConnections(), 0);
+    other.control.abort();
+}
+
+TEST_F(RemoteLinkTest, AConnectionBackThatFailsIsLoggedAndCanBeRetried)
+{
+    Ghost& g = Ghost::instance();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::Any, 0));
+    const int closedPort = closed.serverPort();
+    closed.close();
+    g.TCPSend.Port = closedPort;
+    ASSERT_TRUE(app_.connectTo(port_));
+    app_.send("ip127.0.0.1\n");
+    const std::string error = "TCPSend Error:" + std::to_string(plat::TcpSocket::ConnectionRefused);
+    ASSERT_TRUE(waitForLog(error));
+    EXPECT_FALSE(GlobalStuff::bRemoteConnected);
+    EXPECT_TRUE(app_.control.state() == QAbstractSocket::ConnectedState) << "the app stays connected";
+    // A further "ip" line tries again.
+    g.TCPSend.Port = app_.backPort();
+    app_.send("ip127.0.0.1\n");
+    ASSERT_TRUE(app_.waitForLines(22));
+    EXPECT_EQ(app_.lines(), songPlayerForm());
+    EXPECT_EQ(countOf(log(), error), 1u);
 }
