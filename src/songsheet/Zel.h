@@ -60,4 +60,11 @@ public:
     bool SaveSongFile(const GlobalStuff::FileRef& file);
     // Save dialog, then the song file; true when the file was written.
     bool SaveSongFileAs();
+
+    // Remote pages
+    bool bRemoteHelp = false; // the help text is on the app's status line
+    // Writes the remote form to the remote link: the eight buttons, the status line and the empty list.
+    void RemoteShowForm();
+    // Carries out one line from the remote app (its line end removed).
+    void RemoteMessage(const std::string& line);
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zel::remote {
+
+// Received bytes made fit for one log line: printable ASCII stays, a backslash becomes "\\", line feed, carriage
+// return and tab become "\n", "\r", "\t", every other byte "\xNN". The result is cut after maxChars characters
+// (never inside an escape) and then ends in "...".
+std::string logText(std::string_view bytes, std::size_t maxChars = 200);
+
+} // namespace zel::remote
