@@ -204,6 +204,59 @@ TEST_P(BundleStyle, EachMainAccompaniesChordsWithinItsTracksLimitsAndDrumsIgnore
     }
 }
 
+// Where a chord starts, a bass note struck there is one of its tones (a latin bass may anticipate instead).
+TEST_P(BundleStyle, BassLandsOnAChordToneWhereEachChordStarts)
+{
+    struct ChordCase
+    {
+        const char* name;
+        std::set<int> tones; // pitch classes
+    };
+    const std::vector<ChordCase> chords = {{"C", {0, 4, 7, 11}},      {"Am7", {9, 0, 4, 7}},   {"Dm", {2, 5, 9, 0}},
+                                           {"G7", {7, 11, 2, 5}},     {"Ebmaj7", {3, 7, 10, 2}}, {"F#m7b5", {6, 9, 0, 4}},
+                                           {"Bb", {10, 2, 5, 9}},     {"E7", {4, 8, 11, 2}}};
+    std::vector<std::string> names;
+    for (const ChordCase& c : chords)
+        names.push_back(c.name);
+    for (const char* mainName : {"Main A", "Main B", "Main C", "Main D"}) {
+        SCOPED_TRACE(mainName);
+        int32_t id = -1;
+        const std::vector<Note> notes = accompany(mainName, names, id);
+        int32_t num = 0, den = 0, division = 0;
+        SmfGetTimesig(0, &num, &den, &division);
+        const int bar = division * 4;
+        for (const Note& n : notes) {
+            if (n.channel != 10 || n.tick % bar != 0 || n.tick / bar >= static_cast<int>(chords.size()))
+                continue;
+            const ChordCase& c = chords[static_cast<std::size_t>(n.tick / bar)];
+            EXPECT_TRUE(c.tones.count(n.pitch % 12)) << "bass " << n.pitch << " over " << c.name << " at tick " << n.tick;
+        }
+    }
+}
+
+// Intros and endings carry their own progression: over another chord they move with its root.
+TEST_P(BundleStyle, IntrosAndEndingsFollowTheRootOfTheChord)
+{
+    for (const char* part : {"Intro A", "Intro B", "Ending A", "Ending B"}) {
+        SCOPED_TRACE(part);
+        int32_t id = -1;
+        const std::vector<Note> inC = accompany(part, {"C", "C", "C", "C"}, id);
+        const std::vector<Note> inD = accompany(part, {"D", "D", "D", "D"}, id);
+        ASSERT_FALSE(inC.empty());
+        // Per tick and channel: the pitch classes a whole tone up, the drums the same.
+        std::map<std::pair<int, int>, std::multiset<int>> c, d;
+        int pitched = 0;
+        for (const Note& n : inC) {
+            c[{n.tick, n.channel}].insert(n.channel == 9 ? n.pitch : (n.pitch + 2) % 12);
+            pitched += n.channel != 9;
+        }
+        for (const Note& n : inD)
+            d[{n.tick, n.channel}].insert(n.channel == 9 ? n.pitch : n.pitch % 12);
+        EXPECT_EQ(c, d);
+        EXPECT_GT(pitched, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundle, BundleStyle, ::testing::ValuesIn(zel::docs::installedStyles()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n;
