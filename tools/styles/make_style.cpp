@@ -3,7 +3,8 @@
 // Usage: make_style <description folder> <output folder> [name ...]
 //
 // Every "<name>.txt" directly in the description folder is one style and becomes "<name>.sty" in the
-// output folder (only the named ones when names are given). The descriptions may read genre templates from
+// output folder (only the named ones when names are given; without names, a ".sty" there whose description
+// is gone is removed). The descriptions may read genre templates from
 // the folder's "genres" subfolder. Each file is encoded by the engine's style writer, written beside its
 // place and renamed over it, and read back by the engine's style reader as a check.
 
@@ -83,6 +84,14 @@ int main(int argc, char** argv)
             check(name, bytes);
             writeFile(target / (name + ".sty"), bytes);
             ++made;
+        }
+        if (only.empty()) {
+            // A style whose description is gone leaves the output folder too.
+            for (const auto& entry : fs::directory_iterator(target)) {
+                const fs::path p = entry.path();
+                if (p.extension() == ".sty" && !fs::exists(source / (p.stem().string() + ".txt")))
+                    fs::remove(p);
+            }
         }
         std::printf("make_style: %d styles written to %s\n", made, target.string().c_str());
     } catch (const std::exception& e) {
