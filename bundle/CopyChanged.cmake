@@ -1,0 +1,33 @@
+# cmake -DFROM=<folder> -DTO=<folder> -DKEEP=<folder> -P CopyChanged.cmake
+# Copies each file of FROM into TO when its bytes differ from the copy made last time (kept in KEEP).
+# A file that the first start of the program has moved out of TO is thus not put back by a rebuild that
+# made the same bytes again; a changed file is. A file copied before that FROM no longer holds is removed
+# from TO and KEEP.
+file(GLOB files LIST_DIRECTORIES false "${FROM}/*")
+file(MAKE_DIRECTORY "${TO}" "${KEEP}")
+foreach(src ${files})
+  get_filename_component(name "${src}" NAME)
+  if(name MATCHES "\\.(part|tmp)$")
+    continue()
+  endif()
+  set(kept "${KEEP}/${name}")
+  set(changed TRUE)
+  if(EXISTS "${kept}")
+    file(SHA256 "${src}" a)
+    file(SHA256 "${kept}" b)
+    if(a STREQUAL b)
+      set(changed FALSE)
+    endif()
+  endif()
+  if(changed)
+    file(COPY_FILE "${src}" "${TO}/${name}")
+    file(COPY_FILE "${src}" "${kept}")
+  endif()
+endforeach()
+file(GLOB kept_files LIST_DIRECTORIES false "${KEEP}/*")
+foreach(kept ${kept_files})
+  get_filename_component(name "${kept}" NAME)
+  if(NOT EXISTS "${FROM}/${name}")
+    file(REMOVE "${kept}" "${TO}/${name}")
+  endif()
+endforeach()
