@@ -10,19 +10,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Song sheets (".sng") are encoded by the song player's own song-file writer; the build adds them to the
-// bundle where that writer is part of the program. Until then they are reported, not failed.
-bool madeBySongFileWriter(const std::string& name)
-{
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".sng") == 0;
-}
 
 std::set<std::string> filesIn(const QString& folder)
 {
@@ -43,12 +35,7 @@ TEST(BundleContents, HoldsExactlyTheSongPlayersInstallList)
         const std::set<std::string> wanted(g.files.begin(), g.files.end());
         listed += g.files.size();
         for (const std::string& name : g.files) {
-            if (present.count(name))
-                continue;
-            if (madeBySongFileWriter(name))
-                std::cout << "[ NOTE     ] " << g.folder << "/" << name << " is not in the bundle yet\n";
-            else
-                ADD_FAILURE() << g.folder << "/" << name << " is missing from the bundle";
+            EXPECT_TRUE(present.count(name)) << g.folder << "/" << name << " is missing from the bundle";
         }
         for (const std::string& name : present)
             EXPECT_TRUE(wanted.count(name)) << g.folder << "/" << name << " is in the bundle but not installed";
