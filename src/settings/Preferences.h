@@ -20,8 +20,27 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QObject;
+
+namespace zel::settings {
+
+// Raises a pop-up's NoAction while the program rebuilds its rows, so that no selection change the rebuild
+// causes reaches the pop-up's handler.
+class QuietRows
+{
+  public:
+    explicit QuietRows(PopUpMenuTq& popup) : popup_(popup) { ++popup_.NoAction; }
+    ~QuietRows() { --popup_.NoAction; }
+    QuietRows(const QuietRows&) = delete;
+    QuietRows& operator=(const QuietRows&) = delete;
+
+  private:
+    PopUpMenuTq& popup_;
+};
+
+} // namespace zel::settings
 
 class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
 {
@@ -323,6 +342,7 @@ class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
 
     bool pickColor(zel::settings::ColorSwatch& swatch, plat::Color& setting);
     bool buildFontList(PopUpMenuTq& popup, const std::string& setting);
+    std::vector<std::unique_ptr<zel::settings::QuietRows>> quietOutputRows();
 
     // The key code of the last key press seen by the application (not a modifier); -1 when none.
     int lastPressedKeyCode() const;

@@ -59,6 +59,8 @@ void Preferences::fillKaraoke()
     chkUnicode.SetValueNoAction(SaveUnicode);
 
     chkSubtitles.SetValueNoAction(SaveSubtitles);
+    zel::settings::QuietRows quietFont(popFontName), quietSize(popFontSize), quietEditorFont(popFontNameEditor),
+        quietEditorSize(popFontSizeEditor), quietOutline(popOutlineThickness), quietLyrics(popLyricsType);
     KaraokeRefresh = false;
     popFontName.RemoveAllRows();
     popFontName.AddRow(trimmed(SaveFontName));
@@ -247,6 +249,7 @@ bool Preferences::buildFontList(PopUpMenuTq& popup, const std::string& setting)
 {
     if (popup.ListCount() != 1) return false;
     KaraokeRefresh = false;
+    zel::settings::QuietRows quiet(popup);
     popup.RemoveAllRows();
     SortList.DeleteAllRows();
     for (const std::string& font : zel::settings::InstalledFonts()) {

@@ -30,6 +30,7 @@ void Preferences::fillLiveControl()
     GetPrefLiveControl(&recognition, &chordChannel, &highestKey, &bassChannel, &split, &unused6, &confirmRestart,
                        &touchVariations, &LiveUItype, &LiveUIChannel, &LiveUIActivation, &LiveUIbuttons, &fixation);
 
+    zel::settings::QuietRows quietRecognition(popChordRecognition);
     popChordRecognition.RemoveAllRows();
     for (const char* row : {"Full fingered", "Single finger (Yamaha)", "Single finger (Roland, Korg)",
                             "Fingered on bass", "Full keyboard", "Guitar", "Free form"})

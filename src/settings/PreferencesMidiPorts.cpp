@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <any>
 #include <array>
+#include <memory>
+#include <vector>
 
 using namespace GlobalStuff;
 
@@ -39,6 +41,8 @@ void Preferences::fillMidiPorts()
     GetPrefMidiDevices(&output, &compatibility, &msb, &lsb, &master, &masterIsInput);
     txtGmMsb.Text(std::to_string(msb));
     txtGmLsb.Text(std::to_string(lsb));
+    zel::settings::QuietRows quietCompatibility(popSynthCompatibility);
+    zel::settings::QuietRows quietMaster(popMidiMaster);
 
     popSynthCompatibility.RemoveAllRows();
     for (const char* row : {"GM", "XG", "Identical"})
@@ -90,10 +94,20 @@ void Preferences::fillMidiPorts()
     popMidiOut.SetIndexWithoutAction(output);
 }
 
+std::vector<std::unique_ptr<zel::settings::QuietRows>> Preferences::quietOutputRows()
+{
+    std::vector<std::unique_ptr<zel::settings::QuietRows>> quiet;
+    quiet.push_back(std::make_unique<zel::settings::QuietRows>(popMidiOut));
+    for (int channel = 0; channel < 16; ++channel)
+        quiet.push_back(std::make_unique<zel::settings::QuietRows>(zel::deref(popMidiOutChannel(channel))));
+    return quiet;
+}
+
 void Preferences::PopulateMidiOut()
 {
     zel::guard("Preferences.PopulateMidiOut", [this] {
         const int remembered = popMidiOut.ListIndex();
+        const auto quiet = quietOutputRows();
         popMidiOut.RemoveAllRows();
         for (int channel = 0; channel < 16; ++channel)
             zel::deref(popMidiOutChannel(channel)).RemoveAllRows();
@@ -118,6 +132,7 @@ void Preferences::PopulateMidiOut()
 void Preferences::AddMidiOutListing(const std::string& name, int32_t tag)
 {
     zel::guard("Preferences.AddMidiOutListing", [&] {
+        const auto quiet = quietOutputRows();
         popMidiOut.AddRow(name);
         popMidiOut.RowTag(popMidiOut.ListCount() - 1, tag);
         for (int channel = 0; channel < 16; ++channel) {
