@@ -281,6 +281,13 @@ class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
     void PopUserInterfaceType_Change();
     void popUIchannel_Change();
     void popActivation_Change();
+    void ListSliderActions_Change();
+    void popSliderControl_Change();
+    void popSliderChannel_Change();
+    void listFunctions_Change();
+    void popFunctionControl_Change();
+    void popFunctionChannel_Change();
+    void FunctionDescription_GotFocus();
 
     // --- Karaoke ---
     void popFontName_Change();

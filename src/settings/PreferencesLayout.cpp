@@ -345,12 +345,15 @@ void Preferences::buildFrameAndFirstTabs()
         "currently only see the assigment of the parameter selected, other parameters may be assigned too.");
     put(StaticText17, TabLiveControl, 498, 163, 113, 20);
     StaticText17.Text("Controlled by:");
+    ListSliderActions.Change = [this] { ListSliderActions_Change(); };
     put(popSliderControl, TabLiveControl, 623, 163, 108, 20);
+    popSliderControl.Change = [this] { popSliderControl_Change(); };
     popSliderControl.HelpTag("The controller type of a slider on your MIDI keyboard controller that is used to "
                              "adjust the setting selected on the left.");
     put(StaticText18, TabLiveControl, 498, 195, 113, 20);
     StaticText18.Text("On channel:");
     put(popSliderChannel, TabLiveControl, 623, 195, 108, 20);
+    popSliderChannel.Change = [this] { popSliderChannel_Change(); };
     popSliderChannel.HelpTag("Specify the channel if you only want the slider sending on that specific channel to "
                              "adjust the parameter selected on the left.");
     put(Separator6, TabLiveControl, 30, 234, 770, 5);
@@ -359,9 +362,11 @@ void Preferences::buildFrameAndFirstTabs()
     put(StaticText20, TabLiveControl, 421, 251, 88, 20);
     StaticText20.Text("Triggered by:");
     put(popFunctionControl, TabLiveControl, 589, 251, 165, 20);
+    popFunctionControl.Change = [this] { popFunctionControl_Change(); };
     popFunctionControl.HelpTag(
         "MIDI key, controllertype or patchnumber that will trigger the function selected on the left.");
     put(listFunctions, TabLiveControl, 30, 275, 317, 125);
+    listFunctions.Change = [this] { listFunctions_Change(); };
     listFunctions.HelpTag(
         "The functions that are assigned to keys in the Live Window can also be triggered by MIDI messages from your "
         "MIDI keyboard controller. Select the function that you want to be triggered by a MIDI message and then "
@@ -370,11 +375,13 @@ void Preferences::buildFrameAndFirstTabs()
     put(StaticText27, TabLiveControl, 422, 281, 113, 20);
     StaticText27.Text("Trigger context:");
     put(popFunctionChannel, TabLiveControl, 589, 281, 165, 20);
+    popFunctionChannel.Change = [this] { popFunctionChannel_Change(); };
     popFunctionChannel.HelpTag(
         "Specify in which situations (e.g. on which channel) the trigger is valid. After attention means that the "
         "trigger is only valid after the attention function is used. That way you can assign functions to the keys "
         "of your MIDI keyboard controller and still be using the keys for playing chord and melody.");
     put(FunctionDescription, TabLiveControl, 373, 313, 436, 87);
+    FunctionDescription.GotFocus = [this] { FunctionDescription_GotFocus(); };
 
     // Sound Control.
     struct Label

@@ -4,10 +4,13 @@
 
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
+#include "core/Errors.h"
 #include "instruments/KeyName.h"
+#include "live_view/FunctionList.h"
 #include "settings/PreferencesEngine.h"
 
 #include <algorithm>
+#include <any>
 
 using namespace GlobalStuff;
 
@@ -62,25 +65,130 @@ void Preferences::fillLiveControl()
     checkConfirmRestart.Value(confirmRestart == 1);
     checkTouchSensitiveVariations.Value(touchVariations == 1);
 
+    zel::settings::QuietRows quietSlider(popSliderControl), quietSliderChannel(popSliderChannel),
+        quietTrigger(popFunctionControl), quietContext(popFunctionChannel);
     popChordFixation.RemoveAllRows();
-    popChordFixation.AddRow("None");
+    popSliderControl.RemoveAllRows();
+    for (PopUpMenuTq* p : {&popChordFixation, &popSliderControl})
+        p->AddRow("None");
     for (int n = 0; n < 128; ++n)
-        popChordFixation.AddRow("ctrl-" + std::to_string(n));
+        for (PopUpMenuTq* p : {&popChordFixation, &popSliderControl})
+            p->AddRow("ctrl-" + std::to_string(n));
+    channelRows(popSliderChannel, "All");
+
     popActivation.RemoveAllRows();
+    popFunctionControl.RemoveAllRows();
+    popFunctionControl.AddRow("None");
     popActivation.AddRow("Always active");
-    for (int n = 0; n < 128; ++n)
-        popActivation.AddRow(NoteName(n));
-    for (int n = 0; n < 128; ++n)
-        popActivation.AddRow("ctrl-" + std::to_string(n));
-    for (int n = 0; n < 128; ++n)
-        popActivation.AddRow("patch-" + std::to_string(n));
+    for (int n = 0; n < 128; ++n) {
+        const std::string name = NoteName(n);
+        popFunctionControl.AddRow(name);
+        popActivation.AddRow(name);
+    }
+    for (const char* prefix : {"ctrl-", "patch-"})
+        for (int n = 0; n < 128; ++n)
+            for (PopUpMenuTq* p : {&popFunctionControl, &popActivation})
+                p->AddRow(prefix + std::to_string(n));
+    for (int n = 0; n < 126; ++n)
+        popFunctionControl.AddRow(NoteName(n) + " +" + NoteName(n + 1) + " + " + NoteName(n + 2));
+    popFunctionChannel.RemoveAllRows();
+    popFunctionChannel.AddRow("All channels");
+    for (int c = 1; c <= 16; ++c)
+        popFunctionChannel.AddRow("Channel " + std::to_string(c));
 
     PopUserInterfaceType.ListIndex(LiveUItype);
     popUIchannel.ListIndex(LiveUIChannel);
     popActivation.ListIndex(LiveUIActivation);
     popUIbuttons.ListIndex(LiveUIbuttons);
     popChordFixation.ListIndex(fixation);
+
+    listFunctions.DeleteAllRows();
+    PopulateFunctionList(listFunctions, true);
+    ListSliderActions.ListIndex(0);
+    listFunctions.ListIndex(0);
+    popFunctionChannel.AddRow("After attention");
 }
+
+void Preferences::ListSliderActions_Change()
+{
+    zel::guard("Preferences.ListSliderActions.Change", [this] {
+        const int action = ListSliderActions.ListIndex();
+        if (action < 0) return;
+        int32_t control = 0, channel = 0;
+        GetPrefSliderControl(action, &control, &channel);
+        popSliderControl.SetIndexWithoutAction(control);
+        popSliderChannel.SetIndexWithoutAction(channel);
+    });
+}
+
+void Preferences::popSliderControl_Change()
+{
+    if (popSliderControl.NoAction > 0) return;
+    zel::guard("Preferences.popSliderControl.Change", [this] {
+        const int action = ListSliderActions.ListIndex();
+        if (action < 0 || popSliderControl.ListIndex() < 0 || popSliderChannel.ListIndex() < 0) return;
+        SetPrefSliderControl(action, popSliderControl.ListIndex(), popSliderChannel.ListIndex());
+    });
+}
+
+void Preferences::popSliderChannel_Change()
+{
+    if (popSliderChannel.NoAction > 0) return;
+    zel::guard("Preferences.popSliderChannel.Change", [this] {
+        const int action = ListSliderActions.ListIndex();
+        if (action < 0 || popSliderControl.ListIndex() < 0 || popSliderChannel.ListIndex() < 0) return;
+        SetPrefSliderControl(action, popSliderControl.ListIndex(), popSliderChannel.ListIndex());
+    });
+}
+
+namespace {
+
+int32_t selectedFunction(const plat::ListBox& list)
+{
+    return std::any_cast<int32_t>(list.CellTag(list.ListIndex(), 0));
+}
+
+} // namespace
+
+void Preferences::listFunctions_Change()
+{
+    zel::guard("Preferences.ListFunctions.Change", [this] {
+        std::string name, description;
+        FunctionTexts(selectedFunction(listFunctions), name, description);
+        FunctionDescription.Text(description);
+        int32_t trigger = 0, context = 0;
+        GetPrefFunctionControl(selectedFunction(listFunctions), &trigger, &context);
+        popFunctionControl.SetIndexWithoutAction(trigger);
+        popFunctionChannel.SetIndexWithoutAction(context);
+    });
+}
+
+void Preferences::popFunctionControl_Change()
+{
+    popFunctionChannel.Enabled(popFunctionControl.ListIndex() <= 384);
+    if (popFunctionControl.NoAction > 0) return;
+    zel::guard("Preferences.popFunctionControl.Change", [this] {
+        if (listFunctions.ListIndex() < 0 || popFunctionChannel.ListIndex() < 0 || popFunctionControl.ListIndex() < 0)
+            return;
+        const int32_t id = selectedFunction(listFunctions);
+        if (id == -1) return;
+        SetPrefFunctionControl(id, popFunctionControl.ListIndex(), popFunctionChannel.ListIndex());
+    });
+}
+
+void Preferences::popFunctionChannel_Change()
+{
+    if (popFunctionChannel.NoAction > 0) return;
+    zel::guard("Preferences.popFunctionChannel.Change", [this] {
+        if (listFunctions.ListIndex() < 0 || popFunctionChannel.ListIndex() < 0 || popFunctionControl.ListIndex() < 0)
+            return;
+        const int32_t id = selectedFunction(listFunctions);
+        if (id == -1) return;
+        SetPrefFunctionControl(id, popFunctionControl.ListIndex(), popFunctionChannel.ListIndex());
+    });
+}
+
+void Preferences::FunctionDescription_GotFocus() { listFunctions.SetFocus(); }
 
 void Preferences::popChordRecognition_Change()
 {

@@ -4,6 +4,7 @@
 #include "settings_test_support.h"
 
 #include "karaoke/SeqKaraoke.h"
+#include "instruments/KeyName.h"
 #include "platform/Keyboard.h"
 
 #include <QCoreApplication>
@@ -303,4 +304,77 @@ TEST_F(SettingsTest, AKeyPressWithoutSelectionOrOnAnotherTabIsPassedOn)
     p.TabPanel1.Value(Preferences::TabMidiPorts);
     EXPECT_FALSE(p.Event_KeyDown("q")) << "another tab is showing";
     EXPECT_EQ(GetKeyCode(31), before);
+}
+
+TEST_F(SettingsTest, SliderActionsAreStoredAtOnceAndShownPerAction)
+{
+    edition(1);
+    SetPrefSliderControl(2, 12, 5);
+    Preferences& p = Preferences::instance();
+    EXPECT_EQ(p.ListSliderActions.ListIndex(), 0) << "Tempo is selected at open";
+    ASSERT_EQ(p.popSliderControl.ListCount(), 129);
+    EXPECT_EQ(p.popSliderControl.List(8), "ctrl-7");
+    p.popSliderChannel.ListIndex(3);
+    p.popSliderControl.ListIndex(8);
+    int32_t control = -1, channel = -1;
+    GetPrefSliderControl(0, &control, &channel);
+    EXPECT_EQ(control, 8);
+    EXPECT_EQ(channel, 3);
+
+    p.ListSliderActions.ListIndex(2);
+    EXPECT_EQ(p.popSliderControl.ListIndex(), 12);
+    EXPECT_EQ(p.popSliderChannel.ListIndex(), 5);
+    GetPrefSliderControl(0, &control, &channel);
+    EXPECT_EQ(control, 8) << "showing another action stores nothing";
+
+    p.ListSliderActions.ListIndex(-1);
+    p.popSliderControl.ListIndex(0);
+    GetPrefSliderControl(2, &control, &channel);
+    EXPECT_EQ(control, 12) << "no action selected: nothing stored";
+}
+
+TEST_F(SettingsTest, FunctionTriggersAreStoredAtOnceUnderTheFunctionOrVoice)
+{
+    edition(1);
+    SetVoiceName(7, "Bright piano");
+    Preferences& p = Preferences::instance();
+    ASSERT_GT(p.listFunctions.ListCount(), 0);
+    EXPECT_EQ(p.listFunctions.List(0), "---------------Variations---------------");
+    EXPECT_EQ(p.listFunctions.ListIndex(), 0);
+    EXPECT_EQ(p.popFunctionControl.ListCount(), 511);
+    EXPECT_EQ(p.popFunctionChannel.ListCount(), 18);
+    EXPECT_EQ(p.popFunctionChannel.List(17), "After attention");
+    EXPECT_EQ(p.popFunctionControl.List(385), NoteName(0) + " +" + NoteName(1) + " + " + NoteName(2));
+
+    // A function row: the trigger goes to the engine at once under its id.
+    p.listFunctions.ListIndex(1);
+    const int32_t id = std::any_cast<int32_t>(p.listFunctions.CellTag(1, 0));
+    EXPECT_EQ(id, 0);
+    p.popFunctionChannel.ListIndex(17);
+    p.popFunctionControl.ListIndex(130);
+    int32_t trigger = -1, context = -1;
+    GetPrefFunctionControl(id, &trigger, &context);
+    EXPECT_EQ(trigger, 130);
+    EXPECT_EQ(context, 17);
+    // A three-note trigger disables the context.
+    p.popFunctionControl.ListIndex(400);
+    EXPECT_FALSE(p.popFunctionChannel.Enabled());
+
+    // The multivoice row, tagged voice + 100.
+    int voiceRow = -1;
+    for (int row = 0; row < p.listFunctions.ListCount(); ++row)
+        if (p.listFunctions.List(row) == "Bright piano") voiceRow = row;
+    ASSERT_GE(voiceRow, 0);
+    EXPECT_EQ(std::any_cast<int32_t>(p.listFunctions.CellTag(voiceRow, 0)), 107);
+    p.listFunctions.ListIndex(voiceRow);
+    EXPECT_TRUE(p.popFunctionChannel.Enabled());
+    p.popFunctionControl.ListIndex(61);
+    GetPrefFunctionControl(107, &trigger, &context);
+    EXPECT_EQ(trigger, 61);
+
+    // A header stores nothing.
+    p.listFunctions.ListIndex(0);
+    p.popFunctionControl.ListIndex(5);
+    GetPrefFunctionControl(0, &trigger, &context);
+    EXPECT_EQ(trigger, 400);
 }

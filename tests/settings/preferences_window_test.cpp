@@ -19,6 +19,8 @@ struct EditionTabs
     std::vector<std::string> tabs;
 };
 
+void PrintTo(const EditionTabs& e, std::ostream* os) { *os << "edition " << e.edition; }
+
 class PreferencesTabs : public SettingsTest, public ::testing::WithParamInterface<EditionTabs>
 {
 };
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Voice List", "Keyboard"}},
                       EditionTabs{2, {"MIDI Ports", "MIDI Files", "Voice List", "Keyboard"}},
                       EditionTabs{3, {"MIDI Ports", "Karaoke", "Remote", "MIDI Files"}},
-                      EditionTabs{4, {"MIDI Ports", "Remote", "MIDI Files"}}));
+                      EditionTabs{4, {"MIDI Ports", "Remote", "MIDI Files"}}),
+    [](const ::testing::TestParamInfo<EditionTabs>& info) { return "Edition" + std::to_string(info.param.edition); });
 
 TEST_F(SettingsTest, TheMidiPortsTabListsTheEnginesPortsWithTheBuiltInSynthesizerFirst)
 {
