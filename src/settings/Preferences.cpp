@@ -54,6 +54,10 @@ void Preferences::Event_Open()
         chkStyleList.Visible(false);
     }
     TabPanel1.Visible(true);
+    // The panel shows its pages only once it is visible itself: place a control of the first page again so that
+    // the current page's controls show.
+    TabPanel1.AddToPage(StaticText1, TabMidiPorts);
+    TabPanel1.Caption(TabMidiPorts, TabPanel1.Caption(TabMidiPorts)); // lays the tab strip out again
     Top(50);
 }
 

@@ -6,6 +6,8 @@
 #include "instruments/KeyName.h"
 #include "live_view/Live.h"
 
+#include <QWidget>
+
 #include <filesystem>
 
 using namespace settingstest;
@@ -33,6 +35,9 @@ TEST_P(PreferencesTabs, EachEditionKeepsItsTabs)
     Preferences& p = Preferences::instance();
     EXPECT_EQ(tabCaptions(p), GetParam().tabs);
     EXPECT_TRUE(p.TabPanel1.Visible());
+    EXPECT_EQ(p.TabPanel1.Value(), 0);
+    EXPECT_FALSE(p.popMidiOut.widget()->isHidden()) << "the first page's controls show";
+    EXPECT_TRUE(p.chkRemote.widget()->isHidden()) << "another page's controls do not";
     EXPECT_FALSE(p.Visible()) << "the caller shows the window modally";
     EXPECT_EQ(p.Title(), "Preferences");
     EXPECT_EQ(p.Width(), 838);
