@@ -356,5 +356,6 @@ class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
     void watchKeyPresses();
 
     std::unique_ptr<QObject> keyWatcher_;
-    bool liveRebuildPending_ = false; // a changed live layout was applied; the live window is rebuilt at Exit
+    bool liveRebuildPending_ = false;
+    int shownMidiOut_ = -1; // the output row last applied, to return to when a port cannot be opened // a changed live layout was applied; the live window is rebuilt at Exit
 };

@@ -92,6 +92,7 @@ void Preferences::fillMidiPorts()
     if (AdvancedMidi()) SetMidiAdvanced();
     PopulateMidiOut();
     popMidiOut.SetIndexWithoutAction(output);
+    shownMidiOut_ = popMidiOut.ListIndex();
 }
 
 std::vector<std::unique_ptr<zel::settings::QuietRows>> Preferences::quietOutputRows()
@@ -179,8 +180,16 @@ void Preferences::popMidiOut_Change()
     if (popMidiOut.NoAction > 0) return;
     MidiChanged = true;
     const int row = popMidiOut.ListIndex();
-    for (int channel = 0; channel < 16; ++channel)
-        zel::deref(popMidiOutChannel(channel)).ListIndex(row);
+    for (int channel = 0; channel < 16; ++channel) {
+        ChannelPopup& popup = zel::deref(popMidiOutChannel(channel));
+        popup.ListIndex(row);
+        if (row >= 0 && popup.ListIndex() != row) {
+            // The port cannot be opened (the message is shown): the output stays as it was.
+            popMidiOut.SetIndexWithoutAction(shownMidiOut_);
+            return;
+        }
+    }
+    shownMidiOut_ = row;
 }
 
 void Preferences::popMidiOutChannel_Change(int index)

@@ -378,3 +378,21 @@ TEST_F(SettingsTest, FunctionTriggersAreStoredAtOnceUnderTheFunctionOrVoice)
     GetPrefFunctionControl(0, &trigger, &context);
     EXPECT_EQ(trigger, 400);
 }
+
+TEST_F(SettingsTest, AnOutputPortThatCannotBeOpenedKeepsThePreviousChoice)
+{
+    edition(4);
+    Preferences& p = Preferences::instance();
+    p.AddMidiOutListing("Port that is gone", 77);
+    const int gone = p.popMidiOut.ListCount() - 1;
+    plat::DialogScript::expectMessage("OK"); // one message, not one per channel
+    p.popMidiOut.ListIndex(gone);
+    EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(p.popMidiOut.ListIndex(), 0);
+    for (int32_t c = 0; c < 16; ++c) {
+        int32_t device = -5;
+        MidiPortGetChannelDevice(c, &device);
+        EXPECT_EQ(device, 0);
+        EXPECT_EQ(p.popMidiOutChannel(c)->ListIndex(), 0);
+    }
+}

@@ -4,7 +4,9 @@
 #include "settings_test_support.h"
 
 #include "instruments/KeyName.h"
+#include "core/Errors.h"
 #include "live_view/Live.h"
+#include "platform/System.h"
 
 #include <QWidget>
 
@@ -429,4 +431,22 @@ TEST_F(SettingsTest, OpeningAgainAfterExitShowsFreshlyFilledTabs)
     Preferences& second = Preferences::instance();
     EXPECT_NE(&second, &first);
     EXPECT_EQ(second.txtGmMsb.Text(), "45");
+}
+
+TEST_F(SettingsTest, AnErrorInExitLiftsTheBlockAndKeepsTheWindowOpen)
+{
+    const std::string log = openLog();
+    edition(4);
+    zel::settings::ExitEngineCalls& c = zel::settings::exitEngineCalls();
+    c.SetPrefAdvanced = [this](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               int32_t, int32_t, int32_t) -> int32_t {
+        record("SetPrefAdvanced");
+        throw zel::OutOfBoundsException();
+    };
+    Preferences& p = Preferences::instance();
+    p.btnExit_Action();
+    EXPECT_EQ(calls_, (std::vector<std::string>{"SetBlockMidiIn(1)", "SetPrefAdvanced", "SetBlockMidiIn(0)"}));
+    EXPECT_FALSE(p.isClosed());
+    EXPECT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Arrow);
+    EXPECT_NE(coretest::readFile(log).find("Preferences.btnExit.Action"), std::string::npos);
 }
