@@ -68,8 +68,7 @@ void PopulateFunctionList(plat::ListBox& list, bool withVoices)
         addGroup(list, "---------------Humanization---------------", {{73, 78}});
         addGroup(list, "---------------Preset voices---------------", {{51, 54}});
         addGroup(list, "---------------Lyrics---------------", {{59, 60}});
-        addGroup(list, "---------------Other functions---------------",
-                 {{47, 48}, {56, 57}, {66, 68}});
+        addGroup(list, "---------------Other functions---------------", {{47, 48}, {56, 57}, {66, 68}});
         if (!withVoices) return;
         addRow(list, "---------------Multivoices---------------", -1);
         plat::ListBox& sort = zel::deref(Preferences::existing(), "Preferences").SortList;

@@ -45,8 +45,9 @@ void Preferences::Event_Open()
         TabPanel1.RemoveTab(TabSoundControl);
         TabPanel1.RemoveTab(TabLiveControl);
         if (ProductCode == 2 || ProductCode == 3) {
-            for (plat::Control* c : std::initializer_list<plat::Control*>{
-                     &lblSynthCompatibility, &popSynthCompatibility, &lblGmBankMsb, &txtGmMsb, &lblGmBankLsb, &txtGmLsb})
+            for (plat::Control* c :
+                 std::initializer_list<plat::Control*>{&lblSynthCompatibility, &popSynthCompatibility, &lblGmBankMsb,
+                                                       &txtGmMsb, &lblGmBankLsb, &txtGmLsb})
                 c->Visible(false);
         }
         btnAdvanced.Visible(false);
@@ -141,8 +142,8 @@ void Preferences::btnLoad_Action()
         if (!FileExists(file)) return;
         LoadConfiguration(*file);
         GetPrefAdvanced(&ctrlDefault1, &ctrlDefault7, &ctrlDefault10, &ctrlDefault91, &ctrlDefault93,
-                        &styleLoudnessCorrection, &styleLoudnessVolume, &styleLoudnessVelocity, &xfChords,
-                        &harmonyPerc, &midiFileType, &midiFileSubType);
+                        &styleLoudnessCorrection, &styleLoudnessVolume, &styleLoudnessVelocity, &xfChords, &harmonyPerc,
+                        &midiFileType, &midiFileSubType);
         FillPanels();
         if (OpenWindowLive) rebuildLiveWindow();
     });

@@ -71,8 +71,7 @@ class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
     bool KaraokeRefresh = true;
 
     // Tab positions as built.
-    enum Tab
-    {
+    enum Tab {
         TabMidiPorts = 0,
         TabLiveControl,
         TabSoundControl,
@@ -357,5 +356,6 @@ class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
 
     std::unique_ptr<QObject> keyWatcher_;
     bool liveRebuildPending_ = false;
-    int shownMidiOut_ = -1; // the output row last applied, to return to when a port cannot be opened // a changed live layout was applied; the live window is rebuilt at Exit
+    int shownMidiOut_ = -1; // the output row last applied, to return to when a port cannot be opened // a changed live
+                            // layout was applied; the live window is rebuilt at Exit
 };

@@ -25,6 +25,9 @@ ExitEngineCalls& exitEngineCalls()
     return calls;
 }
 
-void resetExitEngineCalls() { exitEngineCalls() = engineOwn(); }
+void resetExitEngineCalls()
+{
+    exitEngineCalls() = engineOwn();
+}
 
 } // namespace zel::settings

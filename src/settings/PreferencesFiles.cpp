@@ -12,7 +12,10 @@ using namespace GlobalStuff;
 
 namespace {
 
-int32_t inMidiRange(int32_t value) { return value < 0 || value > 127 ? 64 : value; }
+int32_t inMidiRange(int32_t value)
+{
+    return value < 0 || value > 127 ? 64 : value;
+}
 
 } // namespace
 

@@ -66,8 +66,8 @@ void Preferences::fillKaraoke()
     popFontName.AddRow(trimmed(SaveFontName));
     popFontName.SetIndexWithoutAction(0);
     popFontSize.RemoveAllRows();
-    for (const char* row : {"16", "20", "24", "28", "36", "48", "60", "72", "84", "96", "112", "128", "144", "172",
-                            "200"})
+    for (const char* row :
+         {"16", "20", "24", "28", "36", "48", "60", "72", "84", "96", "112", "128", "144", "172", "200"})
         popFontSize.AddRow(row);
     selectNumberRow(popFontSize, SaveFontSize);
     popFontNameEditor.RemoveAllRows();
@@ -268,7 +268,10 @@ bool Preferences::buildFontList(PopUpMenuTq& popup, const std::string& setting)
     return false;
 }
 
-bool Preferences::popFontName_MouseDown(int, int) { return buildFontList(popFontName, SaveFontName); }
+bool Preferences::popFontName_MouseDown(int, int)
+{
+    return buildFontList(popFontName, SaveFontName);
+}
 
 bool Preferences::popFontNameEditor_MouseDown(int, int)
 {
@@ -300,7 +303,8 @@ void Preferences::popLyricsType_Change()
 {
     if (popLyricsType.NoAction > 0) return;
     zel::guard("Preferences.popLyricsType.Change", [this] {
-        if (popLyricsType.ListIndex() >= 0) KaraokeLyricsType = popLyricsType.ListIndex(); // a stored value without a row stays
+        if (popLyricsType.ListIndex() >= 0)
+            KaraokeLyricsType = popLyricsType.ListIndex(); // a stored value without a row stays
     });
 }
 
@@ -308,7 +312,8 @@ void Preferences::popLinefeedType_Change()
 {
     if (popLinefeedType.NoAction > 0) return;
     zel::guard("Preferences.popLinefeedType.Change", [this] {
-        if (popLinefeedType.ListIndex() >= 0) KaraokeLinefeedType = popLinefeedType.ListIndex(); // a stored value without a row stays
+        if (popLinefeedType.ListIndex() >= 0)
+            KaraokeLinefeedType = popLinefeedType.ListIndex(); // a stored value without a row stays
     });
 }
 
@@ -316,7 +321,8 @@ void Preferences::popNewVerse_Change()
 {
     if (popNewVerse.NoAction > 0) return;
     zel::guard("Preferences.popNewVerse.Change", [this] {
-        if (popNewVerse.ListIndex() >= 0) KaraokeNewVerseType = popNewVerse.ListIndex(); // a stored value without a row stays
+        if (popNewVerse.ListIndex() >= 0)
+            KaraokeNewVerseType = popNewVerse.ListIndex(); // a stored value without a row stays
     });
 }
 

@@ -30,8 +30,8 @@ class KeyPressWatcher : public QObject
     {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const int code = plat::Keyboard::virtualKeyCode(
-                key->key(), key->modifiers().testFlag(Qt::KeypadModifier), key->nativeScanCode());
+            const int code = plat::Keyboard::virtualKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier),
+                                                            key->nativeScanCode());
             const bool modifier = code >= 54 && code <= 63;
             if (!modifier) lastCode = code;
         }

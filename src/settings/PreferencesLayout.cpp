@@ -14,153 +14,66 @@ const char* const kCtrlDefaultHelp = "If a style does not contain an initial val
 Preferences::Preferences()
     :
 
-      btnExit(this, "btnExit"),
-      SortList(this, "SortList"),
-      btnLoad(this, "btnLoad"),
-      btnSave(this, "btnSave"),
-      TabPanel1(this, "TabPanel1"),
-      StaticText1(this, "StaticText1"),
-      lblSynthCompatibility(this, "lblSynthCompatibility"),
-      popSynthCompatibility(this, "popSynthCompatibility"),
-      lstMidiIn(this, "lstMidiIn"),
-      popMidiMaster(this, "popMidiMaster"),
-      txtGmMsb(this, "txtGmMsb"),
-      txtGmLsb(this, "txtGmLsb"),
-      lblGmBankMsb(this, "lblGmBankMsb"),
-      lblGmBankLsb(this, "lblGmBankLsb"),
-      StaticText2(this, "StaticText2"),
-      btnAdvanced(this, "btnAdvanced"),
-      popMidiOut(this, "popMidiOut"),
-      lblChannel(this, "lblChannel"),
-      popMidiOutChannel(this, "popMidiOutChannel"),
-      StaticText11(this, "StaticText11"),
-      popChordRecognition(this, "popChordRecognition"),
-      StaticText15(this, "StaticText15"),
-      popChordFixation(this, "popChordFixation"),
-      StaticText13(this, "StaticText13"),
-      popChordChannel(this, "popChordChannel"),
-      StaticText12(this, "StaticText12"),
-      PopSplit(this, "PopSplit"),
-      StaticText14(this, "StaticText14"),
-      popHighestChordKey(this, "popHighestChordKey"),
-      StaticText52(this, "StaticText52"),
-      popBassChannel(this, "popBassChannel"),
-      Separator1(this, "Separator1"),
-      PopUserInterfaceType(this, "PopUserInterfaceType"),
-      lblUI(this, "lblUI"),
-      popUIchannel(this, "popUIchannel"),
-      popUIbuttons(this, "popUIbuttons"),
-      popActivation(this, "popActivation"),
+      btnExit(this, "btnExit"), SortList(this, "SortList"), btnLoad(this, "btnLoad"), btnSave(this, "btnSave"),
+      TabPanel1(this, "TabPanel1"), StaticText1(this, "StaticText1"),
+      lblSynthCompatibility(this, "lblSynthCompatibility"), popSynthCompatibility(this, "popSynthCompatibility"),
+      lstMidiIn(this, "lstMidiIn"), popMidiMaster(this, "popMidiMaster"), txtGmMsb(this, "txtGmMsb"),
+      txtGmLsb(this, "txtGmLsb"), lblGmBankMsb(this, "lblGmBankMsb"), lblGmBankLsb(this, "lblGmBankLsb"),
+      StaticText2(this, "StaticText2"), btnAdvanced(this, "btnAdvanced"), popMidiOut(this, "popMidiOut"),
+      lblChannel(this, "lblChannel"), popMidiOutChannel(this, "popMidiOutChannel"), StaticText11(this, "StaticText11"),
+      popChordRecognition(this, "popChordRecognition"), StaticText15(this, "StaticText15"),
+      popChordFixation(this, "popChordFixation"), StaticText13(this, "StaticText13"),
+      popChordChannel(this, "popChordChannel"), StaticText12(this, "StaticText12"), PopSplit(this, "PopSplit"),
+      StaticText14(this, "StaticText14"), popHighestChordKey(this, "popHighestChordKey"),
+      StaticText52(this, "StaticText52"), popBassChannel(this, "popBassChannel"), Separator1(this, "Separator1"),
+      PopUserInterfaceType(this, "PopUserInterfaceType"), lblUI(this, "lblUI"), popUIchannel(this, "popUIchannel"),
+      popUIbuttons(this, "popUIbuttons"), popActivation(this, "popActivation"),
       checkConfirmRestart(this, "checkConfirmRestart"),
-      checkTouchSensitiveVariations(this, "checkTouchSensitiveVariations"),
-      Separator2(this, "Separator2"),
-      StaticText16(this, "StaticText16"),
-      ListSliderActions(this, "ListSliderActions"),
-      StaticText17(this, "StaticText17"),
-      popSliderControl(this, "popSliderControl"),
-      StaticText18(this, "StaticText18"),
-      popSliderChannel(this, "popSliderChannel"),
-      Separator6(this, "Separator6"),
-      StaticText19(this, "StaticText19"),
-      StaticText20(this, "StaticText20"),
-      popFunctionControl(this, "popFunctionControl"),
-      listFunctions(this, "listFunctions"),
-      StaticText27(this, "StaticText27"),
-      popFunctionChannel(this, "popFunctionChannel"),
-      FunctionDescription(this, "FunctionDescription", true),
-      StaticText21(this, "StaticText21"),
-      StaticText3(this, "StaticText3"),
-      txtCtrlDefault1(this, "txtCtrlDefault1"),
-      StaticText4(this, "StaticText4"),
-      txtCtrlDefault7(this, "txtCtrlDefault7"),
-      StaticText5(this, "StaticText5"),
-      txtCtrlDefault10(this, "txtCtrlDefault10"),
-      StaticText10(this, "StaticText10"),
-      txtCtrlDefault91(this, "txtCtrlDefault91"),
-      StaticText26(this, "StaticText26"),
-      txtCtrlDefault93(this, "txtCtrlDefault93"),
-      Separator4(this, "Separator4"),
-      StaticText30(this, "StaticText30"),
-      popLoudnessCorrection(this, "popLoudnessCorrection"),
-      StaticText24(this, "StaticText24"),
-      txtLoudnessVolume(this, "txtLoudnessVolume"),
-      StaticText25(this, "StaticText25"),
-      txtLoudnessVelocity(this, "txtLoudnessVelocity"),
-      Separator3(this, "Separator3"),
-      StaticText31(this, "StaticText31"),
-      txtHarmonyVelocityPercentage(this, "txtHarmonyVelocityPercentage"),
-      StaticText32(this, "StaticText32"),
-      popFontName(this, "popFontName"),
-      popFontSize(this, "popFontSize"),
-      chkUnicode(this, "chkUnicode"),
-      StaticText65(this, "StaticText65"),
-      StaticText66(this, "StaticText66"),
-      popFontNameEditor(this, "popFontNameEditor"),
-      popFontSizeEditor(this, "popFontSizeEditor"),
-      StaticText62(this, "StaticText62"),
-      RectColorLyrics(this, "RectColorLyrics"),
-      StaticText64(this, "StaticText64"),
-      RectColorBackground(this, "RectColorBackground"),
-      StaticText54(this, "StaticText54"),
-      RectColorChords(this, "RectColorChords"),
-      StaticText55(this, "StaticText55"),
-      RectColorSung(this, "RectColorSung"),
-      btnLoadPicture(this, "btnLoadPicture"),
-      btnRemovePicture(this, "btnRemovePicture"),
-      StaticText56(this, "StaticText56"),
-      popOutlineThickness(this, "popOutlineThickness"),
-      StaticText63(this, "StaticText63"),
-      popWallpaper(this, "popWallpaper"),
-      chkSubtitles(this, "chkSubtitles"),
-      chkRightToLeft(this, "chkRightToLeft"),
-      chkPauseDrumloop(this, "chkPauseDrumloop"),
-      chkStopInBetween(this, "chkStopInBetween"),
-      lblSongDelay1(this, "lblSongDelay1"),
-      txtSongDelay(this, "txtSongDelay"),
-      lblSongDelay2(this, "lblSongDelay2"),
-      StaticText59(this, "StaticText59"),
-      popLyricsType(this, "popLyricsType"),
-      popLinefeedType(this, "popLinefeedType"),
-      StaticText60(this, "StaticText60"),
-      StaticText61(this, "StaticText61"),
-      popNewVerse(this, "popNewVerse"),
-      StaticText57(this, "StaticText57"),
-      chkDirectTouch(this, "chkDirectTouch"),
-      chkRemote(this, "chkRemote"),
-      chkStyleList(this, "chkStyleList"),
-      txtThisDeviceIp(this, "txtThisDeviceIp"),
-      StaticText34(this, "StaticText34"),
-      popMidiFileType(this, "popMidiFileType"),
-      popMidiFileSubType(this, "popMidiFileSubType"),
-      Separator5(this, "Separator5"),
-      optChordsInXf(this, "optChordsInXf"),
-      optChordsInMarkers(this, "optChordsInMarkers"),
-      StaticText42(this, "StaticText42"),
-      StaticText43(this, "StaticText43"),
-      StaticText44(this, "StaticText44"),
-      lstBanks(this, "lstBanks"),
-      StaticText38(this, "StaticText38"),
-      txtBankMsb(this, "txtBankMsb"),
-      StaticText39(this, "StaticText39"),
-      txtBankLsb(this, "txtBankLsb"),
-      StaticText37(this, "StaticText37"),
-      txtBankName(this, "txtBankName"),
-      btnUpdateBank(this, "btnUpdateBank"),
-      btnDeleteBank(this, "btnDeleteBank"),
-      StaticText36(this, "StaticText36"),
-      StaticText45(this, "StaticText45"),
-      lstPatches(this, "lstPatches"),
-      StaticText40(this, "StaticText40"),
-      txtPatchNumber(this, "txtPatchNumber"),
-      StaticText41(this, "StaticText41"),
-      txtPatchName(this, "txtPatchName"),
-      btnUpdatePatch(this, "btnUpdatePatch"),
-      btnDeletePatch(this, "btnDeletePatch"),
-      btnImport(this, "btnImport"),
-      btnExport(this, "btnExport"),
-      StaticText47(this, "StaticText47"),
-      StaticText46(this, "StaticText46"),
-      KeyCaption(this, "KeyCaption")
+      checkTouchSensitiveVariations(this, "checkTouchSensitiveVariations"), Separator2(this, "Separator2"),
+      StaticText16(this, "StaticText16"), ListSliderActions(this, "ListSliderActions"),
+      StaticText17(this, "StaticText17"), popSliderControl(this, "popSliderControl"),
+      StaticText18(this, "StaticText18"), popSliderChannel(this, "popSliderChannel"), Separator6(this, "Separator6"),
+      StaticText19(this, "StaticText19"), StaticText20(this, "StaticText20"),
+      popFunctionControl(this, "popFunctionControl"), listFunctions(this, "listFunctions"),
+      StaticText27(this, "StaticText27"), popFunctionChannel(this, "popFunctionChannel"),
+      FunctionDescription(this, "FunctionDescription", true), StaticText21(this, "StaticText21"),
+      StaticText3(this, "StaticText3"), txtCtrlDefault1(this, "txtCtrlDefault1"), StaticText4(this, "StaticText4"),
+      txtCtrlDefault7(this, "txtCtrlDefault7"), StaticText5(this, "StaticText5"),
+      txtCtrlDefault10(this, "txtCtrlDefault10"), StaticText10(this, "StaticText10"),
+      txtCtrlDefault91(this, "txtCtrlDefault91"), StaticText26(this, "StaticText26"),
+      txtCtrlDefault93(this, "txtCtrlDefault93"), Separator4(this, "Separator4"), StaticText30(this, "StaticText30"),
+      popLoudnessCorrection(this, "popLoudnessCorrection"), StaticText24(this, "StaticText24"),
+      txtLoudnessVolume(this, "txtLoudnessVolume"), StaticText25(this, "StaticText25"),
+      txtLoudnessVelocity(this, "txtLoudnessVelocity"), Separator3(this, "Separator3"),
+      StaticText31(this, "StaticText31"), txtHarmonyVelocityPercentage(this, "txtHarmonyVelocityPercentage"),
+      StaticText32(this, "StaticText32"), popFontName(this, "popFontName"), popFontSize(this, "popFontSize"),
+      chkUnicode(this, "chkUnicode"), StaticText65(this, "StaticText65"), StaticText66(this, "StaticText66"),
+      popFontNameEditor(this, "popFontNameEditor"), popFontSizeEditor(this, "popFontSizeEditor"),
+      StaticText62(this, "StaticText62"), RectColorLyrics(this, "RectColorLyrics"), StaticText64(this, "StaticText64"),
+      RectColorBackground(this, "RectColorBackground"), StaticText54(this, "StaticText54"),
+      RectColorChords(this, "RectColorChords"), StaticText55(this, "StaticText55"),
+      RectColorSung(this, "RectColorSung"), btnLoadPicture(this, "btnLoadPicture"),
+      btnRemovePicture(this, "btnRemovePicture"), StaticText56(this, "StaticText56"),
+      popOutlineThickness(this, "popOutlineThickness"), StaticText63(this, "StaticText63"),
+      popWallpaper(this, "popWallpaper"), chkSubtitles(this, "chkSubtitles"), chkRightToLeft(this, "chkRightToLeft"),
+      chkPauseDrumloop(this, "chkPauseDrumloop"), chkStopInBetween(this, "chkStopInBetween"),
+      lblSongDelay1(this, "lblSongDelay1"), txtSongDelay(this, "txtSongDelay"), lblSongDelay2(this, "lblSongDelay2"),
+      StaticText59(this, "StaticText59"), popLyricsType(this, "popLyricsType"),
+      popLinefeedType(this, "popLinefeedType"), StaticText60(this, "StaticText60"), StaticText61(this, "StaticText61"),
+      popNewVerse(this, "popNewVerse"), StaticText57(this, "StaticText57"), chkDirectTouch(this, "chkDirectTouch"),
+      chkRemote(this, "chkRemote"), chkStyleList(this, "chkStyleList"), txtThisDeviceIp(this, "txtThisDeviceIp"),
+      StaticText34(this, "StaticText34"), popMidiFileType(this, "popMidiFileType"),
+      popMidiFileSubType(this, "popMidiFileSubType"), Separator5(this, "Separator5"),
+      optChordsInXf(this, "optChordsInXf"), optChordsInMarkers(this, "optChordsInMarkers"),
+      StaticText42(this, "StaticText42"), StaticText43(this, "StaticText43"), StaticText44(this, "StaticText44"),
+      lstBanks(this, "lstBanks"), StaticText38(this, "StaticText38"), txtBankMsb(this, "txtBankMsb"),
+      StaticText39(this, "StaticText39"), txtBankLsb(this, "txtBankLsb"), StaticText37(this, "StaticText37"),
+      txtBankName(this, "txtBankName"), btnUpdateBank(this, "btnUpdateBank"), btnDeleteBank(this, "btnDeleteBank"),
+      StaticText36(this, "StaticText36"), StaticText45(this, "StaticText45"), lstPatches(this, "lstPatches"),
+      StaticText40(this, "StaticText40"), txtPatchNumber(this, "txtPatchNumber"), StaticText41(this, "StaticText41"),
+      txtPatchName(this, "txtPatchName"), btnUpdatePatch(this, "btnUpdatePatch"),
+      btnDeletePatch(this, "btnDeletePatch"), btnImport(this, "btnImport"), btnExport(this, "btnExport"),
+      StaticText47(this, "StaticText47"), StaticText46(this, "StaticText46"), KeyCaption(this, "KeyCaption")
 {
     Title("Preferences");
     Frame(FrameKind::MovableModal);
@@ -200,8 +113,8 @@ void Preferences::buildFrameAndFirstTabs()
     btnSave.HelpTag("Save all current preferences (except the voicelist) to a file. ");
     btnSave.Action = [this] { btnSave_Action(); };
     put(TabPanel1, -1, 20, 0, 800, 408);
-    for (const char* caption : {"MIDI Ports", "Live Control", "Sound Control", "Karaoke", "Remote", "MIDI Files",
-                                "Voice List", "Keyboard"})
+    for (const char* caption :
+         {"MIDI Ports", "Live Control", "Sound Control", "Karaoke", "Remote", "MIDI Files", "Voice List", "Keyboard"})
         TabPanel1.AppendTab(caption);
     TabPanel1.Value(0);
     TabPanel1.Visible(false);
@@ -249,9 +162,8 @@ void Preferences::buildFrameAndFirstTabs()
     put(*popMidiOutChannel, TabMidiPorts, 315, 153, 228, 20);
     popMidiOutChannel->HelpTag("Selected MIDI Out Port for this channel.");
     popMidiOutChannel->Visible(false);
-    popMidiOutChannel.Bind([this](ChannelPopup& popup, int index) {
-        popup.Change = [this, index] { popMidiOutChannel_Change(index); };
-    });
+    popMidiOutChannel.Bind(
+        [this](ChannelPopup& popup, int index) { popup.Change = [this, index] { popMidiOutChannel_Change(index); }; });
 
     // Live Control.
     put(StaticText11, TabLiveControl, 30, 34, 127, 20);
@@ -335,9 +247,9 @@ void Preferences::buildFrameAndFirstTabs()
     put(StaticText16, TabLiveControl, 30, 163, 100, 20);
     StaticText16.Text("Slider actions:");
     put(ListSliderActions, TabLiveControl, 154, 163, 297, 52);
-    for (const char* row : {"Tempo", "Accompaniment drums loudness", "Accompaniment bass loudness",
-                            "Accompaniment other instruments loudness", "Accompaniment overall loudness",
-                            "Melody loudness"})
+    for (const char* row :
+         {"Tempo", "Accompaniment drums loudness", "Accompaniment bass loudness",
+          "Accompaniment other instruments loudness", "Accompaniment overall loudness", "Melody loudness"})
         ListSliderActions.AddRow(row);
     ListSliderActions.HelpTag(
         "Settings that will be adjusted to the position of a slider on your MIDI keyboard controller. Select the "
@@ -390,17 +302,14 @@ void Preferences::buildFrameAndFirstTabs()
         int left, top, width;
         const char* caption;
     };
-    for (const Label& l : {Label{StaticText21, 47, 45, 158, "Controller defaults"},
-                           Label{StaticText3, 317, 45, 158, "Type 1 (modulation):"},
-                           Label{StaticText4, 47, 76, 158, "Type 7 (volume):"},
-                           Label{StaticText5, 317, 76, 158, "Type 10 (pan):"},
-                           Label{StaticText10, 47, 110, 158, "Type 91 (reverb):"},
-                           Label{StaticText26, 317, 110, 158, "Type 93 (chorus):"},
-                           Label{StaticText30, 47, 179, 170, "Style loudness correction:"},
-                           Label{StaticText24, 47, 212, 68, "Volume:"},
-                           Label{StaticText25, 194, 212, 68, "Velocity:"},
-                           Label{StaticText31, 50, 293, 120, "Harmony velocity:"},
-                           Label{StaticText32, 227, 294, 271, "(percentage of original melody velocity)"}}) {
+    for (const Label& l :
+         {Label{StaticText21, 47, 45, 158, "Controller defaults"},
+          Label{StaticText3, 317, 45, 158, "Type 1 (modulation):"}, Label{StaticText4, 47, 76, 158, "Type 7 (volume):"},
+          Label{StaticText5, 317, 76, 158, "Type 10 (pan):"}, Label{StaticText10, 47, 110, 158, "Type 91 (reverb):"},
+          Label{StaticText26, 317, 110, 158, "Type 93 (chorus):"},
+          Label{StaticText30, 47, 179, 170, "Style loudness correction:"}, Label{StaticText24, 47, 212, 68, "Volume:"},
+          Label{StaticText25, 194, 212, 68, "Velocity:"}, Label{StaticText31, 50, 293, 120, "Harmony velocity:"},
+          Label{StaticText32, 227, 294, 271, "(percentage of original melody velocity)"}}) {
         put(l.text, TabSoundControl, l.left, l.top, l.width, 20);
         l.text.Text(l.caption);
     }
@@ -410,11 +319,11 @@ void Preferences::buildFrameAndFirstTabs()
         int left, top;
         bool centred;
     };
-    for (const Field& f : {Field{txtCtrlDefault1, 487, 44, true}, Field{txtCtrlDefault7, 219, 75, true},
-                           Field{txtCtrlDefault10, 487, 76, true}, Field{txtCtrlDefault91, 219, 108, true},
-                           Field{txtCtrlDefault93, 487, 109, true}, Field{txtLoudnessVolume, 123, 211, false},
-                           Field{txtLoudnessVelocity, 262, 211, false},
-                           Field{txtHarmonyVelocityPercentage, 182, 292, false}}) {
+    for (const Field& f :
+         {Field{txtCtrlDefault1, 487, 44, true}, Field{txtCtrlDefault7, 219, 75, true},
+          Field{txtCtrlDefault10, 487, 76, true}, Field{txtCtrlDefault91, 219, 108, true},
+          Field{txtCtrlDefault93, 487, 109, true}, Field{txtLoudnessVolume, 123, 211, false},
+          Field{txtLoudnessVelocity, 262, 211, false}, Field{txtHarmonyVelocityPercentage, 182, 292, false}}) {
         put(f.field, TabSoundControl, f.left, f.top, 43, 22);
         f.field.TextSize(13);
         if (f.centred) {
@@ -529,9 +438,9 @@ void Preferences::buildOtherTabs()
                           "present in the MIDI file remain unchanged.");
     popLyricsType.Change = [this] { popLyricsType_Change(); };
     put(popLinefeedType, TabKaraoke, 315, 283, 260, 20);
-    for (const char* row : {"Cariage return character (ascii 13)", "Slash (/) at beginning of line",
-                            "Slash (/) at end of line", "Backslash (\\) at beginning of line",
-                            "Backslash (\\) at end of line"})
+    for (const char* row :
+         {"Cariage return character (ascii 13)", "Slash (/) at beginning of line", "Slash (/) at end of line",
+          "Backslash (\\) at beginning of line", "Backslash (\\) at end of line"})
         popLinefeedType.AddRow(row);
     popLinefeedType.SetIndexWithoutAction(1);
     popLinefeedType.HelpTag("Linefeeds that are inserted in the MIDI file can be coded as a cariage return character "
@@ -627,8 +536,9 @@ void Preferences::buildOtherTabs()
         plat::EditField& field;
         int left, top, width;
     };
-    for (const Edit& e : {Edit{txtBankMsb, 570, 62, 80}, Edit{txtBankLsb, 570, 95, 80}, Edit{txtBankName, 570, 129, 225},
-                          Edit{txtPatchNumber, 570, 232, 80}, Edit{txtPatchName, 570, 265, 225}}) {
+    for (const Edit& e :
+         {Edit{txtBankMsb, 570, 62, 80}, Edit{txtBankLsb, 570, 95, 80}, Edit{txtBankName, 570, 129, 225},
+          Edit{txtPatchNumber, 570, 232, 80}, Edit{txtPatchName, 570, 265, 225}}) {
         put(e.field, TabVoiceList, e.left, e.top, e.width, 22);
         e.field.TextSize(13);
     }

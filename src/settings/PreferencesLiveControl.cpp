@@ -2,9 +2,9 @@
 
 #include "settings/Preferences.h"
 
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
-#include "core/Errors.h"
 #include "instruments/KeyName.h"
 #include "live_view/FunctionList.h"
 #include "settings/PreferencesEngine.h"
@@ -188,7 +188,10 @@ void Preferences::popFunctionChannel_Change()
     });
 }
 
-void Preferences::FunctionDescription_GotFocus() { listFunctions.SetFocus(); }
+void Preferences::FunctionDescription_GotFocus()
+{
+    listFunctions.SetFocus();
+}
 
 void Preferences::popChordRecognition_Change()
 {
@@ -197,9 +200,15 @@ void Preferences::popChordRecognition_Change()
     popHighestChordKey.Enabled(index != 4 && index != 5);
 }
 
-void Preferences::popChordChannel_Change() { popHighestChordKey.Enabled(popChordChannel.ListIndex() <= 0); }
+void Preferences::popChordChannel_Change()
+{
+    popHighestChordKey.Enabled(popChordChannel.ListIndex() <= 0);
+}
 
-void Preferences::popBassChannel_Change() { PopSplit.Enabled(popBassChannel.ListIndex() <= 0); }
+void Preferences::popBassChannel_Change()
+{
+    PopSplit.Enabled(popBassChannel.ListIndex() <= 0);
+}
 
 void Preferences::popHighestChordKey_Change() {}
 
@@ -241,14 +250,15 @@ bool Preferences::exitLiveControl()
     const int32_t confirmRestart = checkConfirmRestart.Value() ? 1 : 0;
     const int32_t touchVariations = checkTouchSensitiveVariations.Value() ? 1 : 0;
 
-    const bool layoutChanged = PopUserInterfaceType.ListIndex() != LiveUItype || popUIbuttons.ListIndex() != LiveUIbuttons;
+    const bool layoutChanged =
+        PopUserInterfaceType.ListIndex() != LiveUItype || popUIbuttons.ListIndex() != LiveUIbuttons;
     const bool rebuild = layoutChanged && OpenWindowLive;
     LiveUItype = PopUserInterfaceType.ListIndex();
     LiveUIChannel = popUIchannel.ListIndex();
     LiveUIActivation = popActivation.ListIndex();
     LiveUIbuttons = popUIbuttons.ListIndex();
     zel::settings::exitEngineCalls().SetPrefLiveControl(recognition, chordChannel, highestKey, bassChannel, split, 0,
-                                                         confirmRestart, touchVariations, LiveUItype, LiveUIChannel,
-                                                         LiveUIActivation, LiveUIbuttons, fixation);
+                                                        confirmRestart, touchVariations, LiveUItype, LiveUIChannel,
+                                                        LiveUIActivation, LiveUIbuttons, fixation);
     return rebuild;
 }

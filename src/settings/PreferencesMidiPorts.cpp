@@ -173,7 +173,10 @@ void Preferences::SetMidiAdvanced()
     });
 }
 
-void Preferences::btnAdvanced_Action() { SetMidiAdvanced(); }
+void Preferences::btnAdvanced_Action()
+{
+    SetMidiAdvanced();
+}
 
 void Preferences::popMidiOut_Change()
 {
@@ -226,9 +229,15 @@ void Preferences::popSynthCompatibility_Change()
     if (popSynthCompatibility.ListIndex() == 2) popLoudnessCorrection.ListIndex(2);
 }
 
-void Preferences::txtGmMsb_TextChange() { MidiChanged = true; }
+void Preferences::txtGmMsb_TextChange()
+{
+    MidiChanged = true;
+}
 
-void Preferences::txtGmLsb_TextChange() { MidiChanged = true; }
+void Preferences::txtGmLsb_TextChange()
+{
+    MidiChanged = true;
+}
 
 void Preferences::lstMidiIn_CellAction(int row, int column)
 {

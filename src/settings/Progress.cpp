@@ -23,11 +23,20 @@ Progress::Progress() : Bar(this, "Bar"), btnCancel(this, "btnCancel")
     btnCancel.MouseExit = [this] { btnCancel_MouseExit(); };
 }
 
-void Progress::btnCancel_Action() { GlobalStuff::OperationCanceled = true; }
+void Progress::btnCancel_Action()
+{
+    GlobalStuff::OperationCanceled = true;
+}
 
-void Progress::btnCancel_MouseEnter() { plat::SetMouseCursor(plat::AppCursor::Arrow); }
+void Progress::btnCancel_MouseEnter()
+{
+    plat::SetMouseCursor(plat::AppCursor::Arrow);
+}
 
-void Progress::btnCancel_MouseExit() { plat::SetMouseCursor(plat::AppCursor::Wait); }
+void Progress::btnCancel_MouseExit()
+{
+    plat::SetMouseCursor(plat::AppCursor::Wait);
+}
 
 void Progress::Event_Open() {}
 

@@ -28,10 +28,22 @@ PickerState& picker()
 
 } // namespace
 
-void ColorPickerScript::expectColor(plat::Color color) { picker().answers.emplace_back(color); }
-void ColorPickerScript::expectCancel() { picker().answers.emplace_back(std::nullopt); }
-std::vector<ColorPickerScript::Shown> ColorPickerScript::shown() { return picker().shown; }
-std::size_t ColorPickerScript::pending() { return picker().answers.size(); }
+void ColorPickerScript::expectColor(plat::Color color)
+{
+    picker().answers.emplace_back(color);
+}
+void ColorPickerScript::expectCancel()
+{
+    picker().answers.emplace_back(std::nullopt);
+}
+std::vector<ColorPickerScript::Shown> ColorPickerScript::shown()
+{
+    return picker().shown;
+}
+std::size_t ColorPickerScript::pending()
+{
+    return picker().answers.size();
+}
 
 void ColorPickerScript::reset()
 {
@@ -49,8 +61,8 @@ std::optional<plat::Color> SelectColor(plat::Color start, const std::string& pro
         p.answers.pop_front();
         return answer;
     }
-    const QColor chosen = QColorDialog::getColor(QColor(start.r, start.g, start.b), nullptr,
-                                                 QString::fromStdString(prompt));
+    const QColor chosen =
+        QColorDialog::getColor(QColor(start.r, start.g, start.b), nullptr, QString::fromStdString(prompt));
     if (!chosen.isValid()) return std::nullopt;
     return plat::RGB(chosen.red(), chosen.green(), chosen.blue());
 }

@@ -3,14 +3,14 @@
 
 #include "settings_test_support.h"
 
-#include "karaoke/SeqKaraoke.h"
 #include "instruments/KeyName.h"
+#include "karaoke/SeqKaraoke.h"
 #include "platform/Keyboard.h"
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QWidget>
 #include <QKeyEvent>
+#include <QWidget>
 
 using namespace settingstest;
 using namespace GlobalStuff;

@@ -3,8 +3,8 @@
 
 #include "settings_test_support.h"
 
-#include "instruments/KeyName.h"
 #include "core/Errors.h"
+#include "instruments/KeyName.h"
 #include "live_view/Live.h"
 #include "platform/System.h"
 
@@ -23,7 +23,10 @@ struct EditionTabs
     std::vector<std::string> tabs;
 };
 
-void PrintTo(const EditionTabs& e, std::ostream* os) { *os << "edition " << e.edition; }
+void PrintTo(const EditionTabs& e, std::ostream* os)
+{
+    *os << "edition " << e.edition;
+}
 
 class PreferencesTabs : public SettingsTest, public ::testing::WithParamInterface<EditionTabs>
 {
@@ -58,14 +61,16 @@ TEST_P(PreferencesTabs, EachEditionKeepsItsTabs)
                                           : "Save all current preferences (except the voicelist) to a file. ");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editions, PreferencesTabs,
-    ::testing::Values(EditionTabs{1, {"MIDI Ports", "Live Control", "Sound Control", "Karaoke", "Remote", "MIDI Files",
-                                      "Voice List", "Keyboard"}},
-                      EditionTabs{2, {"MIDI Ports", "MIDI Files", "Voice List", "Keyboard"}},
-                      EditionTabs{3, {"MIDI Ports", "Karaoke", "Remote", "MIDI Files"}},
-                      EditionTabs{4, {"MIDI Ports", "Remote", "MIDI Files"}}),
-    [](const ::testing::TestParamInfo<EditionTabs>& info) { return "Edition" + std::to_string(info.param.edition); });
+INSTANTIATE_TEST_SUITE_P(Editions, PreferencesTabs,
+                         ::testing::Values(EditionTabs{1,
+                                                       {"MIDI Ports", "Live Control", "Sound Control", "Karaoke",
+                                                        "Remote", "MIDI Files", "Voice List", "Keyboard"}},
+                                           EditionTabs{2, {"MIDI Ports", "MIDI Files", "Voice List", "Keyboard"}},
+                                           EditionTabs{3, {"MIDI Ports", "Karaoke", "Remote", "MIDI Files"}},
+                                           EditionTabs{4, {"MIDI Ports", "Remote", "MIDI Files"}}),
+                         [](const ::testing::TestParamInfo<EditionTabs>& info) {
+                             return "Edition" + std::to_string(info.param.edition);
+                         });
 
 TEST_F(SettingsTest, TheMidiPortsTabListsTheEnginesPortsWithTheBuiltInSynthesizerFirst)
 {
@@ -438,8 +443,8 @@ TEST_F(SettingsTest, AnErrorInExitLiftsTheBlockAndKeepsTheWindowOpen)
     const std::string log = openLog();
     edition(4);
     zel::settings::ExitEngineCalls& c = zel::settings::exitEngineCalls();
-    c.SetPrefAdvanced = [this](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                               int32_t, int32_t, int32_t) -> int32_t {
+    c.SetPrefAdvanced = [this](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               int32_t, int32_t) -> int32_t {
         record("SetPrefAdvanced");
         throw zel::OutOfBoundsException();
     };

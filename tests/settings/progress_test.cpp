@@ -2,8 +2,8 @@
 
 #include "settings_test_support.h"
 
-#include "settings/Progress.h"
 #include "platform/System.h"
+#include "settings/Progress.h"
 
 using namespace settingstest;
 

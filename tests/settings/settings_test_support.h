@@ -44,8 +44,8 @@ class SettingsTest : public doctest::DocumentsTest
     {
         using namespace GlobalStuff;
         GetPrefAdvanced(&ctrlDefault1, &ctrlDefault7, &ctrlDefault10, &ctrlDefault91, &ctrlDefault93,
-                        &styleLoudnessCorrection, &styleLoudnessVolume, &styleLoudnessVelocity, &xfChords,
-                        &harmonyPerc, &midiFileType, &midiFileSubType);
+                        &styleLoudnessCorrection, &styleLoudnessVolume, &styleLoudnessVelocity, &xfChords, &harmonyPerc,
+                        &midiFileType, &midiFileSubType);
     }
 
     // Each Exit engine call is recorded with whether MIDI input was blocked at that moment, then passed on.
@@ -74,8 +74,8 @@ class SettingsTest : public doctest::DocumentsTest
             liveControl_ = {a, b, d, e, f, g, h, i, j, k, l, m, n};
             return engine.SetPrefLiveControl(a, b, d, e, f, g, h, i, j, k, l, m, n);
         };
-        c.SetPrefAdvanced = [this, engine](int32_t a, int32_t b, int32_t d, int32_t e, int32_t f, int32_t g,
-                                           int32_t h, int32_t i, int32_t j, int32_t k, int32_t l, int32_t m) {
+        c.SetPrefAdvanced = [this, engine](int32_t a, int32_t b, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h,
+                                           int32_t i, int32_t j, int32_t k, int32_t l, int32_t m) {
             record("SetPrefAdvanced");
             return engine.SetPrefAdvanced(a, b, d, e, f, g, h, i, j, k, l, m);
         };
