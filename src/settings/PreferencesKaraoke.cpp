@@ -33,16 +33,25 @@ void selectNumberRow(PopUpMenuTq& popup, int32_t value)
     popup.SetIndexWithoutAction(match);
 }
 
+// The karaoke player window, made without being shown when it does not exist yet.
+SeqKaraoke& karaokeWindow()
+{
+    const bool existed = SeqKaraoke::existing() != nullptr;
+    SeqKaraoke& karaoke = SeqKaraoke::instance();
+    if (!existed) karaoke.Hide();
+    return karaoke;
+}
+
 void rebuildKaraoke()
 {
-    SeqKaraoke& karaoke = SeqKaraoke::instance();
+    SeqKaraoke& karaoke = karaokeWindow();
     karaoke.Karaoke.InitKaraokeText(true, karaoke.bPlayList);
     karaoke.Karaoke.Refresh(false);
 }
 
 void repaintKaraoke(bool withBackgrounds)
 {
-    SeqKaraoke& karaoke = SeqKaraoke::instance();
+    SeqKaraoke& karaoke = karaokeWindow();
     karaoke.Karaoke.Refresh(false);
     if (withBackgrounds) {
         karaoke.CanvasEditor.Refresh(false);
@@ -152,7 +161,7 @@ void Preferences::popFontNameEditor_Change()
     zel::guard("Preferences.popFontNameEditor.Change", [this] {
         KaraokeFontNameEditor = popFontNameEditor.Text();
         if (KaraokeRefresh) {
-            SeqKaraoke& karaoke = SeqKaraoke::instance();
+            SeqKaraoke& karaoke = karaokeWindow();
             karaoke.Editor.TextFont(KaraokeFontNameEditor);
             karaoke.MouseDisplay.TextFont(KaraokeFontNameEditor == "Courier New" ? "System" : KaraokeFontNameEditor);
         }
@@ -164,7 +173,7 @@ void Preferences::popFontSizeEditor_Change()
     if (popFontSizeEditor.NoAction > 0) return;
     zel::guard("Preferences.popFontSizeEditor.Change", [this] {
         KaraokeFontSizeEditor = zel::settings::leadingNumber(popFontSizeEditor.Text());
-        if (KaraokeRefresh) SeqKaraoke::instance().Editor.TextSize(KaraokeFontSizeEditor);
+        if (KaraokeRefresh) karaokeWindow().Editor.TextSize(KaraokeFontSizeEditor);
     });
 }
 

@@ -155,8 +155,11 @@ TEST_F(SettingsTest, TheColourPickerStartsFromTheCurrentColour)
     edition(1);
     KaraokeColorChords = plat::RGB(10, 20, 30);
     Preferences& p = Preferences::instance();
+    ASSERT_EQ(SeqKaraoke::existing(), nullptr);
     zel::settings::ColorPickerScript::expectCancel();
     EXPECT_FALSE(p.RectColorChords_MouseDown(1, 1));
+    ASSERT_NE(SeqKaraoke::existing(), nullptr) << "the karaoke player window is made to repaint it";
+    EXPECT_FALSE(SeqKaraoke::existing()->widget()->isVisible()) << "without being shown";
     EXPECT_EQ(KaraokeColorChords, plat::RGB(10, 20, 30)) << "cancel changes nothing";
     EXPECT_EQ(p.RectColorChords.FillColor(), plat::RGB(10, 20, 30));
 
