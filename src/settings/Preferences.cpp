@@ -98,6 +98,8 @@ bool Preferences::applyExitValues()
                                harmonyPerc, midiFileType, midiFileSubType);
     });
     engine.SetBlockMidiIn(0);
+    // A MIDI input that could not be opened left the engine's message: show it.
+    DisplayMessageIfAny();
     if (rebuildLive) liveRebuildPending_ = true;
     return applied;
 }

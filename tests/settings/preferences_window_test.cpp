@@ -455,3 +455,19 @@ TEST_F(SettingsTest, AnErrorInExitLiftsTheBlockAndKeepsTheWindowOpen)
     EXPECT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Arrow);
     EXPECT_NE(coretest::readFile(log).find("Preferences.btnExit.Action"), std::string::npos);
 }
+
+TEST_F(SettingsTest, AnInputThatCannotBeOpenedIsReportedAfterExit)
+{
+    edition(4);
+    Preferences& p = Preferences::instance();
+    p.lstMidiIn.AddRow("Input that is gone");
+    p.lstMidiIn.CellCheck(p.lstMidiIn.LastIndex(), true);
+    p.lstMidiIn_CellAction(p.lstMidiIn.LastIndex(), 0);
+    plat::DialogScript::expectMessage("OK");
+    p.btnExit_Action();
+    const std::vector<plat::DialogRecord> shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("no MIDI input"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(MidiPortGetMidiInOpen(p.lstMidiIn.LastIndex()), 0);
+    EXPECT_EQ(calls_.back(), "SetBlockMidiIn(0)") << "the message comes after MIDI input is released";
+}
