@@ -4,6 +4,7 @@
 #include "settings_test_support.h"
 
 #include "instruments/KeyName.h"
+#include "engine/tqseq_testing.h"
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Keyboard.h"
 
@@ -398,4 +399,28 @@ TEST_F(SettingsTest, AnOutputPortThatCannotBeOpenedKeepsThePreviousChoice)
         EXPECT_EQ(device, 0);
         EXPECT_EQ(p.popMidiOutChannel(c)->ListIndex(), 0);
     }
+}
+
+TEST_F(SettingsTest, ChannelsOnDifferentDevicesOpenThePerChannelView)
+{
+    edition(4);
+    TestCaptureOpen(); // every channel on the test capture port, which no row lists
+    MidiPortSetChannelDevice(0, 0);
+    Preferences& p = Preferences::instance();
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_TRUE(p.popMidiOutChannel(c)->Visible());
+        EXPECT_TRUE(p.lblChannel(c)->Visible());
+    }
+    EXPECT_FALSE(p.btnAdvanced.Visible());
+    EXPECT_EQ(p.popMidiOutChannel(0)->ListIndex(), 0);
+    EXPECT_EQ(p.popMidiOutChannel(1)->ListIndex(), -1) << "a device that no row carries shows no selection";
+    // Choosing a device for one channel changes that channel only.
+    p.popMidiOutChannel(1)->ListIndex(0);
+    int32_t device = -5;
+    MidiPortGetChannelDevice(1, &device);
+    EXPECT_EQ(device, 0);
+    MidiPortGetChannelDevice(2, &device);
+    EXPECT_NE(device, 0);
+    EXPECT_EQ(p.popMidiOut.ListIndex(), 0);
+    TestCaptureClose();
 }
