@@ -3,8 +3,8 @@
 
 #include "settings_test_support.h"
 
-#include "instruments/KeyName.h"
 #include "engine/tqseq_testing.h"
+#include "instruments/KeyName.h"
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Keyboard.h"
 
@@ -423,4 +423,21 @@ TEST_F(SettingsTest, ChannelsOnDifferentDevicesOpenThePerChannelView)
     EXPECT_NE(device, 0);
     EXPECT_EQ(p.popMidiOut.ListIndex(), 0);
     TestCaptureClose();
+}
+
+TEST_F(SettingsTest, KeyNamesFollowTheEnginesKeyTable)
+{
+    edition(1);
+    struct Case
+    {
+        int32_t code;
+        std::string name;
+    };
+    for (const Case& c :
+         {Case{50, "`"}, Case{39, "'"}, Case{plat::Keyboard::virtualKeyCode(Qt::Key_PageDown, false), "PageDn"},
+          Case{plat::Keyboard::virtualKeyCode(Qt::Key_Q, false), "Q"},
+          Case{plat::Keyboard::virtualKeyCode(Qt::Key_Left, false), "Left"}}) {
+        SetKeyCode(20, c.code);
+        EXPECT_EQ(KeyName(20), c.name) << c.code;
+    }
 }
