@@ -8,6 +8,7 @@
 #include "live_view/Live.h"
 #include "platform/System.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -470,4 +471,17 @@ TEST_F(SettingsTest, AnInputThatCannotBeOpenedIsReportedAfterExit)
     EXPECT_NE(shown[0].text.find("no MIDI input"), std::string::npos) << shown[0].text;
     EXPECT_EQ(MidiPortGetMidiInOpen(p.lstMidiIn.LastIndex()), 0);
     EXPECT_EQ(calls_.back(), "SetBlockMidiIn(0)") << "the message comes after MIDI input is released";
+}
+
+TEST_F(SettingsTest, ShownModallyTheWindowReturnsAtExit)
+{
+    edition(4);
+    Preferences& p = Preferences::instance();
+    QTimer::singleShot(0, [&p] {
+        EXPECT_TRUE(p.Visible());
+        p.btnExit.Push();
+    });
+    p.ShowModal();
+    EXPECT_TRUE(p.isClosed());
+    EXPECT_EQ(calls_.back(), "SetBlockMidiIn(0)");
 }
