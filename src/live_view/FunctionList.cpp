@@ -1,0 +1,93 @@
+#include "live_view/FunctionList.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "engine/tqseq.h"
+#include "settings/Preferences.h"
+
+#include <any>
+#include <initializer_list>
+#include <string>
+
+// An engine built without the live functions' descriptions leaves this symbol unresolved.
+#pragma weak GetFunctionDescription
+
+namespace GlobalStuff {
+
+bool FunctionTexts(int32_t id, std::string& name, std::string& description)
+{
+    name.clear();
+    description.clear();
+    if (&GetFunctionDescription == nullptr) {
+        static bool logged = false;
+        if (!logged) LogLine(1, "Global.FunctionTexts: the engine gives no function descriptions");
+        logged = true;
+        return false;
+    }
+    char a[80] = {}, n[80] = {}, d[1024] = {};
+    GetFunctionDescription(id, a, n, d);
+    n[sizeof n - 1] = 0;
+    d[sizeof d - 1] = 0;
+    name = n;
+    description = d;
+    return true;
+}
+
+namespace {
+
+void addRow(plat::ListBox& list, const std::string& text, int32_t tag)
+{
+    list.AddRow(text);
+    list.CellTag(list.LastIndex(), 0, tag);
+    list.RowTag(list.LastIndex(), tag);
+}
+
+void addGroup(plat::ListBox& list, const char* header, std::initializer_list<std::pair<int32_t, int32_t>> ranges)
+{
+    addRow(list, header, -1);
+    for (const auto& [first, last] : ranges) {
+        for (int32_t id = first; id <= last; ++id) {
+            std::string name, description;
+            FunctionTexts(id, name, description);
+            addRow(list, name, id);
+        }
+    }
+}
+
+} // namespace
+
+void PopulateFunctionList(plat::ListBox& list, bool withVoices)
+{
+    zel::guard("Global.PopulateFunctionList", [&] {
+        addGroup(list, "---------------Variations---------------", {{0, 18}, {69, 72}});
+        addGroup(list, "---------------Volumes---------------", {{19, 28}});
+        addGroup(list, "---------------Tempo---------------", {{29, 30}, {37, 37}, {55, 55}});
+        addGroup(list, "---------------Transposition---------------", {{31, 32}});
+        addGroup(list, "---------------Switch on/off---------------", {{33, 36}});
+        addGroup(list, "---------------Chordfingering---------------", {{39, 44}, {50, 50}, {65, 65}});
+        addGroup(list, "---------------Humanization---------------", {{73, 78}});
+        addGroup(list, "---------------Preset voices---------------", {{51, 54}});
+        addGroup(list, "---------------Lyrics---------------", {{59, 60}});
+        addGroup(list, "---------------Other functions---------------", {{47, 48}, {56, 57}, {66, 68}});
+        if (!withVoices) return;
+        addRow(list, "---------------Multivoices---------------", -1);
+        plat::ListBox& sort = zel::deref(Preferences::existing(), "Preferences").SortList;
+        sort.DeleteAllRows();
+        for (int32_t voice = 0; voice < 500; ++voice) {
+            char name[80] = {};
+            GetVoiceName(voice, name);
+            name[sizeof name - 1] = 0;
+            const std::string text(name);
+            if (text.rfind("ZZZ", 0) == 0) continue;
+            sort.AddRow(text);
+            sort.RowTag(sort.LastIndex(), voice);
+        }
+        sort.SortedColumn(0);
+        sort.SortAscending(true);
+        sort.Sort();
+        for (int row = 0; row < sort.ListCount(); ++row)
+            addRow(list, sort.List(row), std::any_cast<int32_t>(sort.RowTag(row)) + 100);
+    });
+}
+
+} // namespace GlobalStuff

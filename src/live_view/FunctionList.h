@@ -1,0 +1,22 @@
+#pragma once
+
+// The list of live functions (and multivoices) that the live key-action editors and the settings window offer.
+
+#include "platform/ListBox.h"
+
+#include <cstdint>
+#include <string>
+
+namespace GlobalStuff {
+
+// The engine's name and description of a live function; false (texts empty, one log line per run) when the
+// engine in use gives no function descriptions.
+bool FunctionTexts(int32_t id, std::string& name, std::string& description);
+
+// Appends to list (not emptied first) the live functions under their group headers (tag -1), each row tagged
+// with its function id and named by the engine; with withVoices, then the multivoices not named "ZZZ…",
+// sorted by name, tagged voice + 100. The sorting uses the settings window's SortList. An error is reported
+// as "Global.PopulateFunctionList" and ends the filling.
+void PopulateFunctionList(plat::ListBox& list, bool withVoices);
+
+} // namespace GlobalStuff

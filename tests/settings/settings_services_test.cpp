@@ -1,0 +1,52 @@
+// Numbers typed into fields, and the local-network addresses the Remote tab shows.
+
+#include "settings/SettingsServices.h"
+#include "settings/SettingsText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using zel::settings::IsLocalNetworkAddress;
+using zel::settings::leadingNumber;
+
+TEST(SettingsText, TheLeadingNumberOfATextMadeWhole)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t value;
+    };
+    for (const Case& c :
+         {Case{"12", 12}, Case{"2.9", 2}, Case{"-5", -5}, Case{"-2.9", -2}, Case{"12abc", 12}, Case{"", 0},
+          Case{"abc", 0}, Case{"  7", 7}, Case{"+3", 3}, Case{".5", 0}, Case{"-", 0}, Case{"0x10", 0}, Case{"1e3", 1},
+          Case{"inf", 0}, Case{"200", 200}, Case{"99999999999", std::numeric_limits<int32_t>::max()},
+          Case{"-99999999999", std::numeric_limits<int32_t>::min()}})
+        EXPECT_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(SettingsServices, OnlyLocalNetworkAddressesAreOffered)
+{
+    struct Case
+    {
+        const char* address;
+        bool local;
+    };
+    for (const Case& c :
+         {Case{"192.168.1.20", true}, Case{"10.0.0.7", true}, Case{"172.16.5.1", true}, Case{"172.31.255.1", true},
+          Case{"172.32.0.1", false}, Case{"169.254.3.4", true}, Case{"127.0.0.1", false}, Case{"8.8.8.8", false},
+          Case{"fd12:3456::1", true}, Case{"fe80::1", true}, Case{"::1", false}, Case{"2001:db8::1", false},
+          Case{"not an address", false}})
+        EXPECT_EQ(IsLocalNetworkAddress(c.address), c.local) << c.address;
+}
+
+TEST(SettingsServices, TheListedAddressesAreLocalAndEachOnce)
+{
+    const std::vector<std::string> addresses = zel::settings::LocalNetworkAddresses();
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        EXPECT_TRUE(IsLocalNetworkAddress(addresses[i])) << addresses[i];
+        EXPECT_EQ(addresses[i].find('%'), std::string::npos) << "no scope suffix";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(addresses[i], addresses[j]);
+    }
+}
