@@ -170,7 +170,7 @@ bool _FilePreference_Action()
 {
     return zel::guard("App.FilePreference", [] {
         GlobalStuff::StopPlayingAndWait();
-        Preferences().Show();
+        Preferences::instance().ShowModal();
     });
 }
 

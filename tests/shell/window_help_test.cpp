@@ -1,6 +1,7 @@
 #include "shell_test_support.h"
 
 #include "karaoke/SeqKaraoke.h"
+#include "settings/Preferences.h"
 #include "shell/AboutThisApp.h"
 #include "songsheet/Zel.h"
 
@@ -9,6 +10,8 @@
 #include "platform/System.h"
 
 #include "bundle/BundleFolder.h"
+
+#include <QTimer>
 
 using shelltest::ShellTest;
 
@@ -106,11 +109,24 @@ TEST_F(WindowHelpTest, WindowCommandsMakeTheViewCurrent)
     EXPECT_EQ(GlobalStuff::CurrentWindow, 1);
 }
 
-TEST_F(WindowHelpTest, PreferencesSaysTheSettingsWindowIsNotAvailable)
+TEST_F(WindowHelpTest, PreferencesOpensTheSettingsWindowModally)
 {
-    const std::string log = openLog();
+    // Exit is pushed once the window shows; the command returns only after that.
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+        Preferences* p = Preferences::existing();
+        if (!p || !p->Visible() || shown) return;
+        shown = true;
+        p->btnExit.Push();
+    });
+    poll.start(10);
+    QTimer::singleShot(10000, [] {
+        if (Preferences* p = Preferences::existing()) p->btnExit.Push();
+    });
     EXPECT_TRUE(AppCommands::_FilePreference_Action());
-    EXPECT_NE(coretest::readFile(log).find("not available"), std::string::npos);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(Preferences::existing()) << "Exit closed it";
 }
 
 TEST_F(WindowHelpTest, AboutPaintsTheEditionLogoFromTheBundle)
