@@ -1,0 +1,17 @@
+#include "songsheet/Zel.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+
+bool Zel::SaveSongFileAs()
+{
+    GlobalStuff::LogLine(1, "Zel.SaveSongFileAs: saving a song file is not available yet");
+    throw zel::NotAvailableException("Zel.SaveSongFileAs is not available");
+}
+
+void Zel::GetNextOnList()
+{
+    GlobalStuff::LogLine(1, "Zel.GetNextOnList: playing through the song list is not available yet");
+    bPlayList = false;
+    throw zel::NotAvailableException("Zel.GetNextOnList is not available");
+}
