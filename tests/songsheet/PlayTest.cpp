@@ -1,0 +1,223 @@
+// Play and tempo control of the song player: tempo limits, the 500 ms guard, unstructured start, the bar range
+// chosen by the selection, and the style choice.
+
+#include "WindowFixture.h"
+
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+
+using zeltest::ZelTest;
+
+class ZelPlay : public ZelTest
+{
+protected:
+    // Sequence 95 in 4/4 with 480 ticks a beat and one highlight per bar: bar b (from 1) covers the sheet's
+    // characters 10 * (b - 1) + 1 to 10 * (b - 1) + 5.
+    void highlightBars(int bars)
+    {
+        SmfSetTimesig(95, 4, 4, 480);
+        for (int b = 1; b <= bars; ++b)
+            ASSERT_GE(SmfAddEventNoPointer(95, (b - 1) * 1920, -8, 10 * (b - 1) + 1, 5, 0, ""), 100);
+    }
+};
+
+TEST_F(ZelPlay, TempoFieldKeepsItsLimits)
+{
+    Zel& w = window();
+    struct Case
+    {
+        std::string typed;
+        std::string shown;
+        int32_t applied;
+    };
+    const Case cases[] = {
+        {"", "10", 10}, {"abc", "10", 10}, {"9", "10", 10}, {"300", "250", 250}, {"251", "250", 250},
+        {"10", "10", 10}, {"250", "250", 250}, {"120bpm", "120bpm", 120}, {"99999999999", "250", 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.txtTempo.Text(c.typed);
+        w.txtTempo_LostFocus();
+        EXPECT_EQ(w.txtTempo.Text(), c.shown);
+        EXPECT_EQ(SmfGetTempo(0), c.applied) << "structured: the song sequence takes the tempo";
+    }
+}
+
+TEST_F(ZelPlay, SetTempoStepsWithinTheLimits)
+{
+    Zel& w = window();
+    struct Case
+    {
+        std::string before;
+        int32_t change;
+        std::string after;
+    };
+    for (const Case& c : {Case{"245", 10, "250"}, Case{"15", -10, "10"}, Case{"", 10, "10"}, Case{"120", 10, "130"},
+                          Case{"130", -10, "120"}}) {
+        SCOPED_TRACE(c.before + " " + std::to_string(c.change));
+        w.txtTempo.Text(c.before);
+        w.SetTempo(c.change);
+        EXPECT_EQ(w.txtTempo.Text(), c.after);
+        EXPECT_EQ(SmfGetTempo(0), std::stoi(c.after));
+    }
+}
+
+TEST_F(ZelPlay, ReturnEndsTheTempoEntryAndAppliesIt)
+{
+    Zel& w = activeWindow();
+    w.txtTempo.SetFocus();
+    w.txtTempo.Text("300");
+    EXPECT_FALSE(w.txtTempo_KeyDown("a"));
+    EXPECT_TRUE(w.txtTempo.HasFocus());
+    EXPECT_TRUE(w.txtTempo_KeyDown(std::string(1, char(13))));
+    EXPECT_FALSE(w.txtTempo.HasFocus());
+    EXPECT_EQ(w.txtTempo.Text(), "250") << "leaving the field applied the tempo";
+    EXPECT_EQ(SmfGetTempo(0), 250);
+}
+
+TEST_F(ZelPlay, AClickWithin500MsOfAStopIsIgnored)
+{
+    Zel& w = window();
+    w.PopType.ListIndex(1);
+    GlobalStuff::StopPlayingAndWaitTime = int32_t(int64_t(plat::Microseconds() / 1000.0));
+    w.btnPlay_Action();
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    EXPECT_FALSE(running(*app().ZelPlayUnstructured));
+    w.btnPlay.Caption("Stop");
+    w.btnPlay_Action();
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop") << "also the stop is ignored";
+    GlobalStuff::StopPlayingAndWaitTime -= 600;
+    w.btnPlay_Action();
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+}
+
+TEST_F(ZelPlay, UnstructuredPlayWithNoChordSendsNothingAndResets)
+{
+    Zel& w = window();
+    w.PopType.ListIndex(1);
+    allowClick();
+    for (const std::string chord : {"", "Bridge"}) {
+        SCOPED_TRACE(chord);
+        w.lblChord.Text(chord);
+        w.btnPlay_Action();
+        EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+        EXPECT_EQ(IsPlaying(), 0) << "no chord reached the live arranger";
+        ASSERT_TRUE(runUntil([&] { return !running(*app().ZelPlayUnstructured); }));
+        EXPECT_EQ(w.btnPlay.Caption(), "Play") << "the thread saw nothing playing and reset the window";
+        EXPECT_EQ(w.lblChord.Text(), "");
+    }
+    EXPECT_NE(logText().find("\"Bridge\" is no chord"), std::string::npos);
+}
+
+TEST_F(ZelPlay, UnstructuredThreadLeavesAnotherViewAlone)
+{
+    Zel& w = activeWindow(); // its activation is over before another view becomes current
+    w.btnPlay.Caption("Stop");
+    w.lblChord.Text("C");
+    GlobalStuff::CurrentWindow = 1;
+    app().ZelPlayUnstructured->Run();
+    ASSERT_TRUE(runUntil([&] { return !running(*app().ZelPlayUnstructured); }));
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(w.lblChord.Text(), "C");
+}
+
+TEST_F(ZelPlay, StopInUnstructuredModeClearsTheTimingSteps)
+{
+    Zel& w = window();
+    allowClick();
+    w.prevBar = 3;
+    w.prevBeat = 2;
+    w.btnPlay.Caption("Stop");
+    w.btnPlay_Action(); // structured stop keeps them
+    EXPECT_EQ(w.prevBar, 3);
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    w.PopType.ListIndex(1);
+    w.btnPlay.Caption("Stop");
+    w.bPlayList = true;
+    w.btnPlay_Action();
+    EXPECT_EQ(w.prevBar, 0);
+    EXPECT_EQ(w.prevBeat, 0);
+    EXPECT_FALSE(w.bPlayList);
+    EXPECT_FALSE(w.btnPlay.Visible() && w.PopType.ListIndex() == 1 && !w.chkAutoStart.Value());
+}
+
+TEST_F(ZelPlay, TheSelectionChoosesTheBars)
+{
+    highlightBars(5);
+    Zel& w = window();
+    struct Case
+    {
+        const char* what;
+        int32_t selStart, selLength;
+        int32_t fromBar, toBar, ticksFrom;
+    };
+    const Case cases[] = {
+        {"caret inside the third bar's chord", 23, 0, 3, 0, 3840},
+        {"caret before the first chord", 0, 0, 0, 0, 0},
+        {"caret between two chords", 18, 0, 2, 0, 1920},
+        {"second to fourth bar", 12, 20, 2, 4, 1920},
+        {"within one chord", 22, 2, 3, 3, 3840},
+        {"past the last chord", 31, 100, 4, 0, 5760},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.selStart = c.selStart;
+        w.selLength = c.selLength;
+        w.ticksFrom = 0;
+        int32_t from = 0, to = 0;
+        w.FindPlayRange(from, to);
+        EXPECT_EQ(from, c.fromBar);
+        EXPECT_EQ(to, c.toBar);
+        EXPECT_EQ(w.ticksFrom, c.ticksFrom);
+    }
+}
+
+TEST_F(ZelPlay, StructuredPlayWithoutACompilerReportsAndPlaysNothing)
+{
+    Zel& w = window();
+    allowClick();
+    w.btnPlay_Action();
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_FALSE(running(*app().ZelPlay));
+    EXPECT_NE(logText().find("vrn.exe error in zel.btnPlay"), std::string::npos);
+}
+
+TEST_F(ZelPlay, StyleButtonCancelPutsTheFocusByMode)
+{
+    Zel& w = activeWindow();
+    w.txtTempo.SetFocus();
+    plat::DialogScript::expectCancel();
+    w.btnStyle_Action();
+    EXPECT_EQ(w.Focus(), nullptr);
+    w.PopType.ListIndex(1);
+    w.txtTempo.SetFocus();
+    plat::DialogScript::expectCancel();
+    w.btnStyle_Action();
+    EXPECT_TRUE(w.txtSong.HasFocus());
+    EXPECT_EQ(w.songStyleName, "");
+    EXPECT_EQ(w.lblStyle.Text(), "");
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Select a style file");
+}
+
+TEST_F(ZelPlay, StyleButtonLoadsTheStyleAndShowsItsTempo)
+{
+    const QString folder = QString::fromStdString(homePath_ + "/my styles");
+    QDir().mkpath(folder);
+    const QString path = folder + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", path));
+    Zel& w = window();
+    w.txtTempo.Text("77");
+    plat::DialogScript::expectOpenFile(path.toStdString());
+    w.btnStyle_Action();
+    EXPECT_EQ(w.songStyleName, path.toStdString());
+    EXPECT_EQ(w.lblStyle.Text(), "LingusFunk.S066.sty");
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, folder.toStdString() + "/");
+    EXPECT_GE(GlobalStuff::CurrentStyleId, 0);
+    EXPECT_EQ(w.txtTempo.Text(), std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
+    EXPECT_NE(w.txtTempo.Text(), "77");
+    EXPECT_FALSE(w.bSongIsDirty);
+}
