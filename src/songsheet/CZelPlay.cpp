@@ -98,8 +98,11 @@ void CZelPlay::EndSteps(int32_t savedSelLength)
     // The playing flag ends whatever happens to the window, so that a stop never waits for it in vain.
     try {
         if (Zel* w = Zel::existing()) {
+            // Giving the selection back must not scroll the sheet away from where the song ended.
+            const int top = w->txtSong.ScrollPosition();
             w->txtSong.SetTextColorRange(0, w->txtSong.Length(), plat::Color::fromRgb(kSheetColour));
             w->txtSong.SelLength(savedSelLength);
+            w->txtSong.ScrollPosition(top);
             w->btnPlay.Caption("Play");
             w->lblChord.Text("");
             w->lblPart.Text("");
