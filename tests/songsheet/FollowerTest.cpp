@@ -232,3 +232,22 @@ TEST_F(ZelFollower, TheSoundingLineBecomesTheFifthVisibleLine)
         10000));
     EXPECT_EQ(tops, (std::vector<int>{0, 6, 26})) << "line 2 needs no scroll; lines 10 and 30 come to the fifth row";
 }
+
+TEST_F(ZelFollower, ActivationAndModeSwitchStopTheSong)
+{
+    Zel& w = fourBars();
+    for (const char* how : {"activation", "mode switch"}) {
+        SCOPED_TRACE(how);
+        start(w);
+        ASSERT_TRUE(runUntil([&] { return GlobalStuff::bZelPlaying && IsPlaying() == 1; }));
+        if (std::string(how) == "activation")
+            w.Event_Activate();
+        else
+            w.PopType.ListIndex(1);
+        EXPECT_EQ(IsPlaying(), 0);
+        EXPECT_FALSE(GlobalStuff::bZelPlaying) << "the stop returned after the follower's end steps";
+        expectWindowBack(w);
+        ASSERT_TRUE(runUntil([this] { return !running(*app().ZelPlay); }));
+    }
+    EXPECT_EQ(w.txtSong.Height(), 567 - 82 - 80);
+}
