@@ -43,8 +43,7 @@ void CZelPlay::Event_Run()
                 plat::Thread::YieldToNext();
             }
             Zel* w = Zel::existing();
-            if (!w || !w->bPlayList)
-                break;
+            if (!w || !w->bPlayList) break;
             w->GetNextOnList();
             if (w->bPlayList) {
                 GlobalStuff::CurrentSeqId = 95;
@@ -55,8 +54,7 @@ void CZelPlay::Event_Run()
             }
             plat::Thread::YieldToNext();
             w = Zel::existing();
-            if (!w || !w->bPlayList)
-                break;
+            if (!w || !w->bPlayList) break;
         }
         EndSteps(saved);
     } catch (const plat::ThreadKilled&) {
@@ -71,16 +69,13 @@ void CZelPlay::Event_Run()
 void CZelPlay::HandleEvent(int32_t seqId, int32_t eventId, int32_t tick, int32_t status, int32_t value1, int32_t value2)
 {
     Zel* w = Zel::existing();
-    if (!w)
-        return;
+    if (!w) return;
     if (status == -8) {
-        if (tick < w->ticksFrom)
-            return;
+        if (tick < w->ticksFrom) return;
         w->txtSong.SetTextColorRange(value1, value2, plat::Color::fromRgb(kSungColour));
         const int line = w->txtSong.LineNumAtCharPos(value1);
         const int top = w->txtSong.ScrollPosition();
-        if (top + 4 < line)
-            w->txtSong.ScrollPosition(line - 4);
+        if (top + 4 < line) w->txtSong.ScrollPosition(line - 4);
     } else if (status == -2 || status == -4) {
         // The walk goes on from this event whatever the engine says of it.
         int32_t id = eventId;

@@ -9,13 +9,13 @@
 // keeps it in view, shows the chord and the part, and puts the window back when the engine stops.
 class CZelPlay : public plat::Thread
 {
-public:
+  public:
     ~CZelPlay() override;
 
-protected:
+  protected:
     void Event_Run() override;
 
-private:
+  private:
     // Handles one due event of the song sequence.
     void HandleEvent(int32_t seqId, int32_t eventId, int32_t tick, int32_t status, int32_t value1, int32_t value2);
     // Gives the sheet its colour and the selection its length back, resets the button and labels, and ends

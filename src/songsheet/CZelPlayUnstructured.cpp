@@ -16,8 +16,7 @@ void CZelPlayUnstructured::Event_Run()
         int32_t beat = 0, refresh = 0, resume = 0, note = 0, released = 0;
         LiveGetActions(&beat, &refresh, &resume, &note, &released);
         if (refresh == 1 && GlobalStuff::CurrentWindow == 11) {
-            if (Zel* w = Zel::existing(); w && w->chkAutoStart.Value())
-                w->SetDashboard();
+            if (Zel* w = Zel::existing(); w && w->chkAutoStart.Value()) w->SetDashboard();
         }
         plat::Thread::YieldToNext();
     }

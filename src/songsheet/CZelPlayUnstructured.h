@@ -6,9 +6,9 @@
 // current while Auto Start is on, and resets the Play button and the labels when the accompaniment stops.
 class CZelPlayUnstructured : public plat::Thread
 {
-public:
+  public:
     ~CZelPlayUnstructured() override;
 
-protected:
+  protected:
     void Event_Run() override;
 };

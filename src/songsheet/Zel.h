@@ -22,11 +22,11 @@ class MenuItem;
 // tempo, structured play with the sheet coloured as it sounds, and the chord-by-chord (unstructured) mode.
 class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
 {
-public:
+  public:
     // The cover canvas class of the window's control array rc (element 0 only; this platform makes no covers).
     class RcCanvas : public RectControlCanvas
     {
-    public:
+      public:
         RcCanvas(plat::Window* window, std::string name) : RectControlCanvas(window, std::move(name)) {}
     };
 

@@ -50,8 +50,7 @@ void Zel::ShowButtons()
 
 void Zel::PopType_Change()
 {
-    if (PopType.NoAction > 0)
-        return;
+    if (PopType.NoAction > 0) return;
     GlobalStuff::StopPlayingAndWait();
     Resize();
     if (PopType.ListIndex() == 0)

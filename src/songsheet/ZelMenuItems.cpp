@@ -7,10 +7,10 @@
 
 #include "platform/Menu.h"
 
-#define ZEL_MENU_ITEM(name)                                                                                        \
-    plat::MenuItem& Zel::name()                                                                                    \
-    {                                                                                                              \
-        return MenuItemNamed(#name);                                                                               \
+#define ZEL_MENU_ITEM(name)                                                                                            \
+    plat::MenuItem& Zel::name()                                                                                        \
+    {                                                                                                                  \
+        return MenuItemNamed(#name);                                                                                   \
     }
 
 ZEL_MENU_ITEM(HelpMenu)

@@ -31,8 +31,7 @@ void Zel::btnPlay_Action()
 {
     zel::guard("zel.btnPlay", [this] {
         const double now = plat::Microseconds() / 1000.0;
-        if (now - GlobalStuff::StopPlayingAndWaitTime < 500)
-            return;
+        if (now - GlobalStuff::StopPlayingAndWaitTime < 500) return;
         if (btnPlay.Caption() == "Play") {
             StopFollower();
             btnPlay.Caption("Stop");
@@ -44,9 +43,10 @@ void Zel::btnPlay_Action()
                 if (note >= 0)
                     LiveSetChord(note, type, bass);
                 else
-                    GlobalStuff::LogLine(1, "zel.btnPlay: \"" + chord + "\" is no chord; the accompaniment is not started");
-                if (App* app = App::instance(); app && app->ZelPlayUnstructured &&
-                                                app->ZelPlayUnstructured->State() == plat::Thread::NotRunning)
+                    GlobalStuff::LogLine(1, "zel.btnPlay: \"" + chord +
+                                                "\" is no chord; the accompaniment is not started");
+                if (App* app = App::instance();
+                    app && app->ZelPlayUnstructured && app->ZelPlayUnstructured->State() == plat::Thread::NotRunning)
                     app->ZelPlayUnstructured->Run();
                 txtSong.SetFocus();
             } else {
@@ -57,8 +57,7 @@ void Zel::btnPlay_Action()
                     ticksFrom = 0;
                     selStart = txtSong.SelStart();
                     selLength = txtSong.SelLength();
-                    if (selStart > 0 || selLength > 0)
-                        FindPlayRange(fromBar, toBar);
+                    if (selStart > 0 || selLength > 0) FindPlayRange(fromBar, toBar);
                     try {
                         GlobalStuff::SequencerSetBar(fromBar);
                         GlobalStuff::SequencerSendChannels();
@@ -66,8 +65,7 @@ void Zel::btnPlay_Action()
                         GlobalStuff::LogLine(1, "zel.btnPlay: the song plays without the channel chase");
                     }
                     SmfPlay(95, fromBar, toBar, 0, 0, 0, 0);
-                    if (App* app = App::instance(); app && app->ZelPlay)
-                        app->ZelPlay->Run();
+                    if (App* app = App::instance(); app && app->ZelPlay) app->ZelPlay->Run();
                 }
                 SetFocus();
             }
@@ -96,8 +94,7 @@ void Zel::FindPlayRange(int32_t& fromBar, int32_t& toBar)
                 fromBar = SmfTicksToBars(95, tick);
                 ticksFrom = tick;
             }
-            if (toBar == 0 && selLength > 0 && selStart + selLength <= v1 + v2)
-                toBar = SmfTicksToBars(95, tick);
+            if (toBar == 0 && selLength > 0 && selStart + selLength <= v1 + v2) toBar = SmfTicksToBars(95, tick);
         }
         SmfGetNextEvent(95, &id, &tick, &status, &v1, &v2, &v3);
         plat::Thread::YieldToNext();
@@ -109,15 +106,12 @@ void Zel::StopFollower()
     bPlayList = false;
     GlobalStuff::StopPlayingAndWait();
     App* app = App::instance();
-    if (!app || !app->ZelPlay)
-        return;
+    if (!app || !app->ZelPlay) return;
     CZelPlay& follower = *app->ZelPlay;
-    if (follower.State() == plat::Thread::NotRunning || plat::Thread::Current() == &follower)
-        return;
+    if (follower.State() == plat::Thread::NotRunning || plat::Thread::Current() == &follower) return;
     const double deadline = plat::Microseconds() + kFollowerWaitMicros;
     while (follower.State() != plat::Thread::NotRunning && plat::Microseconds() < deadline) {
-        if (zel::player::isPlaying() == 1)
-            zel::player::stopPlaying();
+        if (zel::player::isPlaying() == 1) zel::player::stopPlaying();
         plat::DoEvents(10);
     }
     if (follower.State() != plat::Thread::NotRunning) {
@@ -130,8 +124,7 @@ bool Zel::txtTempo_KeyDown(const std::string& key)
 {
     bool handled = false;
     zel::guard("Zel.txtTempo.KeyDown", [&] {
-        if (key.empty() || key[0] != '\r')
-            return;
+        if (key.empty() || key[0] != '\r') return;
         if (PopType.ListIndex() == 1)
             txtSong.SetFocus();
         else
@@ -163,10 +156,8 @@ void Zel::txtTempo_LostFocus()
 void Zel::SetTempo(int32_t change)
 {
     int64_t t = int64_t(leadingNumber(txtTempo.Text())) + change;
-    if (t < 10)
-        t = 10;
-    if (t > 250)
-        t = 250;
+    if (t < 10) t = 10;
+    if (t > 250) t = 250;
     txtTempo.Text(std::to_string(t));
     if (PopType.ListIndex() == 0) {
         SmfSetTempo(GlobalStuff::CurrentSeqId, int32_t(t));

@@ -16,8 +16,7 @@ namespace {
 std::string trimmed(const std::string& s)
 {
     const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
+    if (first == std::string::npos) return "";
     const auto last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
@@ -40,8 +39,7 @@ void Zel::btnStyle_Action()
             lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
             int32_t styleId = -2;
             GlobalStuff::LoadStyle(file, styleId, -1, -1, file->AbsolutePath());
-            if (styleId >= 0)
-                GlobalStuff::CurrentStyleId = styleId;
+            if (styleId >= 0) GlobalStuff::CurrentStyleId = styleId;
             txtTempo.Text(std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
         }
     });

@@ -21,7 +21,7 @@ const plat::Color kNavy = plat::Color::fromRgb(0x000080);
 
 class ZelFollower : public ZelTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ZelTest::SetUp();
@@ -104,8 +104,7 @@ protected:
                     s.chords.push_back(w.lblChord.Text());
                 if (!w.lblPart.Text().empty() && (s.parts.empty() || s.parts.back() != w.lblPart.Text()))
                     s.parts.push_back(w.lblPart.Text());
-                if (stopWhen && stopWhen(s))
-                    GlobalStuff::StopPlayingAndWait();
+                if (stopWhen && stopWhen(s)) GlobalStuff::StopPlayingAndWait();
                 return !running(*app().ZelPlay);
             },
             10000);
@@ -168,8 +167,7 @@ TEST_F(ZelFollower, AStopReturnsAfterTheWindowIsBack)
     start(w);
     bool stopped = false;
     const Seen s = watch(w, [&](const Seen& seen) {
-        if (stopped || seen.redOrder[1] < 0)
-            return false;
+        if (stopped || seen.redOrder[1] < 0) return false;
         stopped = true;
         return true;
     });
@@ -225,8 +223,7 @@ TEST_F(ZelFollower, TheSoundingLineBecomesTheFifthVisibleLine)
     ASSERT_TRUE(runUntil(
         [&] {
             const int top = w.txtSong.ScrollPosition();
-            if (tops.empty() || tops.back() != top)
-                tops.push_back(top);
+            if (tops.empty() || tops.back() != top) tops.push_back(top);
             return !running(*app().ZelPlay);
         },
         10000));

@@ -12,7 +12,7 @@ using zeltest::ZelTest;
 
 class ZelPlay : public ZelTest
 {
-protected:
+  protected:
     // Sequence 95 in 4/4 with 480 ticks a beat and one highlight per bar: bar b (from 1) covers the sheet's
     // characters 10 * (b - 1) + 1 to 10 * (b - 1) + 5.
     void highlightBars(int bars)
@@ -33,8 +33,9 @@ TEST_F(ZelPlay, TempoFieldKeepsItsLimits)
         int32_t applied;
     };
     const Case cases[] = {
-        {"", "10", 10}, {"abc", "10", 10}, {"9", "10", 10}, {"300", "250", 250}, {"251", "250", 250},
-        {"10", "10", 10}, {"250", "250", 250}, {"120bpm", "120bpm", 120}, {"99999999999", "250", 250},
+        {"", "10", 10},      {"abc", "10", 10},         {"9", "10", 10},
+        {"300", "250", 250}, {"251", "250", 250},       {"10", "10", 10},
+        {"250", "250", 250}, {"120bpm", "120bpm", 120}, {"99999999999", "250", 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -23,7 +23,7 @@ namespace zeltest {
 
 class ZelTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -61,13 +61,11 @@ protected:
     }
 
     // Lets the event loop and the threads run until done() holds or ms have passed; true when it held.
-    template <class F>
-    static bool runUntil(F done, int ms = 5000)
+    template <class F> static bool runUntil(F done, int ms = 5000)
     {
         const double end = plat::Microseconds() + ms * 1000.0;
         while (!done()) {
-            if (plat::Microseconds() > end)
-                return false;
+            if (plat::Microseconds() > end) return false;
             plat::DoEvents(2);
         }
         return true;
@@ -78,7 +76,7 @@ protected:
 
     std::string logText() { return coretest::readFile(homePath_ + "/Documents/Zelmora v3.1/log.txt"); }
 
-private:
+  private:
     std::unique_ptr<App> app_;
 };
 

@@ -27,8 +27,8 @@ TEST_F(ZelWindow, ANewWindowShowsTheDesignState)
     EXPECT_FALSE(w.btnSilence.Visible());
     EXPECT_TRUE(w.btnPlay.Visible());
     EXPECT_EQ(w.btnPlay.Caption(), "Play");
-    for (const std::string& text : {w.txtSong.Text(), w.txtTempo.Text(), w.lblStyle.Text(), w.lblChord.Text(),
-                                    w.lblPart.Text(), w.songStyleName})
+    for (const std::string& text :
+         {w.txtSong.Text(), w.txtTempo.Text(), w.lblStyle.Text(), w.lblChord.Text(), w.lblPart.Text(), w.songStyleName})
         EXPECT_EQ(text, "");
     EXPECT_EQ(w.RemoteList, 0);
     EXPECT_FALSE(w.bSongIsDirty);
@@ -66,9 +66,9 @@ TEST_F(ZelWindow, LayoutAtTheDesignSizeInBothModes)
         EXPECT_EQ(w.txtSong.Top(), 82);
         EXPECT_EQ(w.txtSong.Width(), 794);
         EXPECT_EQ(w.txtSong.Height(), c.sheetHeight);
-        for (plat::Control* first : std::initializer_list<plat::Control*>{&w.btnNextChord, &w.btnFill, &w.btnVarUp,
-                                                                          &w.btnVarDown, &w.btnIntroEnding,
-                                                                          &w.chkCursorKeys, &w.chkAutoStart})
+        for (plat::Control* first :
+             std::initializer_list<plat::Control*>{&w.btnNextChord, &w.btnFill, &w.btnVarUp, &w.btnVarDown,
+                                                   &w.btnIntroEnding, &w.chkCursorKeys, &w.chkAutoStart})
             EXPECT_EQ(first->Top(), c.firstRow) << first->Name();
         for (plat::Control* second :
              std::initializer_list<plat::Control*>{&w.btnRepeatChord, &w.btnSilence, &w.chkInsertTiming})
