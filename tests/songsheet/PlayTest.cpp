@@ -175,14 +175,45 @@ TEST_F(ZelPlay, TheSelectionChoosesTheBars)
     }
 }
 
-TEST_F(ZelPlay, StructuredPlayWithoutACompilerReportsAndPlaysNothing)
+TEST_F(ZelPlay, StructuredPlayCompilesPlaysFromTheCaretAndFollows)
 {
-    Zel& w = window();
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    Zel& w = activeWindow();
+    w.songStyleName = style;
+    w.txtTempo.Text("240");
+    w.txtSong.Text(".C   |G   |Am  |F   |\r la   la   la   la");
+    w.txtSong.SelStart(7); // in the second bar's chord
     allowClick();
     w.btnPlay_Action();
+    if (logText().find("compiling the song sheet is not available") != std::string::npos) {
+        EXPECT_EQ(IsPlaying(), 0);
+        EXPECT_FALSE(running(*app().ZelPlay));
+        EXPECT_EQ(w.btnPlay.Caption(), "Stop") << "the step ended where the compiler failed";
+        GTEST_SKIP() << "the song-sheet compiler is not in this build";
+    }
+    EXPECT_FALSE(GlobalStuff::bStyleMissing);
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(IsPlaying(), 1);
+    EXPECT_GT(w.ticksFrom, 0) << "play starts at the second bar";
+    EXPECT_EQ(w.Focus(), nullptr);
+    const plat::Color red = plat::Color::fromRgb(0xFF0000);
+    bool firstBarRed = false;
+    ASSERT_TRUE(runUntil([&] {
+        firstBarRed = firstBarRed || w.txtSong.TextColorAt(1) == red;
+        return w.txtSong.TextColorAt(6) == red;
+    }));
+    EXPECT_FALSE(firstBarRed) << "the bar before the caret is not coloured";
+    EXPECT_TRUE(GlobalStuff::bZelPlaying);
+    w.btnPlay_Action();
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
     EXPECT_EQ(IsPlaying(), 0);
-    EXPECT_FALSE(running(*app().ZelPlay));
-    EXPECT_NE(logText().find("vrn.exe error in zel.btnPlay"), std::string::npos);
+    EXPECT_FALSE(GlobalStuff::bZelPlaying);
+    EXPECT_EQ(w.txtSong.TextColorAt(6), plat::Color::fromRgb(0x000080));
+    // A click at once after the stop is ignored.
+    w.btnPlay_Action();
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    EXPECT_EQ(IsPlaying(), 0);
 }
 
 TEST_F(ZelPlay, StyleButtonCancelPutsTheFocusByMode)

@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
 
+#include <QFile>
+
 using zeltest::ZelTest;
 
 class ZelWindow : public ZelTest
@@ -184,18 +186,49 @@ TEST_F(ZelWindow, CloseQuestionNoClosesWithoutSaving)
     EXPECT_EQ(Zel::existing(), nullptr);
 }
 
-TEST_F(ZelWindow, CloseQuestionYesWithoutASaveKeepsTheSheet)
+TEST_F(ZelWindow, CloseQuestionYesWithACancelledSaveKeepsTheSheet)
 {
     Zel& w = window();
     w.Show();
     w.txtSong.Text(".C|G|");
     const int32_t open = GlobalStuff::windowsOpenCount;
     plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectCancel();
     EXPECT_FALSE(w.Close()) << "the song was not saved: the window stays";
     ASSERT_EQ(Zel::existing(), &w);
     EXPECT_EQ(w.txtSong.Text(), ".C|G|");
     EXPECT_TRUE(w.bSongIsDirty);
     EXPECT_EQ(GlobalStuff::windowsOpenCount, open) << "the window is still counted (the remote link stays)";
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Song changed");
+    if (shown.size() == 1) {
+        // Without song files the save ends before its dialog, and the window stays just the same.
+        EXPECT_NE(logText().find("saving a song file is not available"), std::string::npos);
+        EXPECT_EQ(plat::DialogScript::pending(), 1u);
+        plat::DialogScript::reset();
+    } else {
+        EXPECT_EQ(shown[1].kind, plat::DialogKind::SaveFile);
+    }
+}
+
+TEST_F(ZelWindow, CloseQuestionYesWithASaveCloses)
+{
+    Zel& w = window();
+    w.Show();
+    w.txtSong.Text(".C|G|");
+    const std::string path = homePath_ + "/Documents/kept.sng";
+    plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectSaveFile(path);
+    const bool closed = w.Close();
+    if (logText().find("saving a song file is not available") != std::string::npos) {
+        EXPECT_FALSE(closed);
+        plat::DialogScript::reset();
+        GTEST_SKIP() << "song files are not in this build";
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Zel::existing(), nullptr);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }
 
 TEST_F(ZelWindow, AClosedWindowComesBackFresh)
