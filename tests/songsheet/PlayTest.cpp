@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 
+#include "documents/Documents.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
@@ -252,4 +253,40 @@ TEST_F(ZelPlay, StyleButtonLoadsTheStyleAndShowsItsTempo)
     EXPECT_EQ(w.txtTempo.Text(), std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
     EXPECT_NE(w.txtTempo.Text(), "77");
     EXPECT_FALSE(w.bSongIsDirty);
+}
+
+TEST_F(ZelPlay, UnstructuredPlayStartsTheLiveAccompanimentOnTheShownChord)
+{
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    int32_t styleId = -2;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), styleId, -1, -1, style);
+    ASSERT_GE(styleId, 0);
+    GlobalStuff::CurrentStyleId = styleId;
+    TestCaptureOpen();
+    Zel& w = activeWindow();
+    w.PopType.ListIndex(1);
+    for (const bool autoStart : {true, false}) {
+        SCOPED_TRACE(autoStart ? "Auto Start on" : "Auto Start off");
+        w.chkAutoStart.Value(autoStart);
+        w.lblChord.Text("Am");
+        w.lblPart.Text("");
+        allowClick();
+        w.btnPlay_Action();
+        EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+        ASSERT_TRUE(runUntil([] { return IsPlaying() == 1; }, 3000)) << "the live arranger plays";
+        EXPECT_TRUE(running(*app().ZelPlayUnstructured));
+        EXPECT_TRUE(w.txtSong.HasFocus());
+        // The thread shows the live arranger's part only while Auto Start is on.
+        const bool partShown = runUntil([&] { return !w.lblPart.Text().empty(); }, 1500);
+        EXPECT_EQ(partShown, autoStart);
+        allowClick();
+        w.btnPlay_Action();
+        EXPECT_EQ(IsPlaying(), 0);
+        ASSERT_TRUE(runUntil([&] { return !running(*app().ZelPlayUnstructured); }));
+        EXPECT_EQ(w.btnPlay.Caption(), "Play");
+        EXPECT_EQ(w.lblChord.Text(), "");
+        EXPECT_EQ(w.lblPart.Text(), "");
+    }
+    TestCaptureClose();
 }
