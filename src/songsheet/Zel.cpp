@@ -33,6 +33,8 @@ void button(plat::PushButton& b, int left, int top, int width, int height, const
 void hiddenList(CListBox& list, int left, int top, int width, int height)
 {
     place(list, left, top, width, height);
+    list.ColumnCount(1);
+    list.HasHeading(false);
     list.Visible(false);
 }
 
