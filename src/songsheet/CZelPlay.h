@@ -1,13 +1,24 @@
 #pragma once
 
 #include "platform/Thread.h"
+#include "songsheet/CZelPlayUnstructured.h"
 
-// The structured song-play thread of the song player; its body arrives with the song player.
+#include <cstdint>
+
+// Follows structured playback of the song sheet: colours each chord stretch of the sheet red as it sounds,
+// keeps it in view, shows the chord and the part, and puts the window back when the engine stops.
 class CZelPlay : public plat::Thread
 {
-};
+  public:
+    ~CZelPlay() override;
 
-// The chord-by-chord song-play thread of the song player; its body arrives with the song player.
-class CZelPlayUnstructured : public plat::Thread
-{
+  protected:
+    void Event_Run() override;
+
+  private:
+    // Handles one due event of the song sequence.
+    void HandleEvent(int32_t seqId, int32_t eventId, int32_t tick, int32_t status, int32_t value1, int32_t value2);
+    // Gives the sheet its colour and the selection its length back, resets the button and labels, and ends
+    // the playing flag.
+    void EndSteps(int32_t savedSelLength);
 };

@@ -3,10 +3,11 @@
 #include "core/CWindowWithItems.h"
 #include "core/GlobalStuff.h"
 #include "core/NoActionControls.h"
+#include "core/RectControlCanvas.h"
 #include "core/SingleWindow.h"
-
 #include "karaoke/Karaoke.h"
 
+#include "platform/ControlArray.h"
 #include "platform/EditField.h"
 #include "platform/FolderItem.h"
 #include "platform/PopupMenu.h"
@@ -16,19 +17,226 @@
 #include <cstdint>
 #include <string>
 
-// The chord-sheet song player (window code 11): the parts that the application core uses. The song sheet,
-// its compilation and its playback arrive with the song player.
+namespace plat {
+class MenuItem;
+}
+
+// The chord-sheet song player (window code 11): a song sheet of chord lines and lyric lines, its style and
+// tempo, structured play with the sheet coloured as it sounds, and the chord-by-chord (unstructured) mode.
 class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
 {
-public:
-    Zel();
+  public:
+    // The cover canvas class of the window's control array rc (element 0 only; this platform makes no covers).
+    class RcCanvas : public RectControlCanvas
+    {
+      public:
+        RcCanvas(plat::Window* window, std::string name) : RectControlCanvas(window, std::move(name)) {}
+    };
 
+    Zel();
+    ~Zel() override;
+
+    // --- Properties ---
+    std::string songStyleName;
+    std::string chordLine;
+    std::string lyricLine;
+    int32_t chordLinePos = 0;
+    int32_t lyricLinePos = 0;
+    int32_t seqDivision = 0;
+    int32_t seqNominator = 0;
+    int32_t seqDenominator = 0;
+    int32_t seqTicks = 0;
+    std::string chordLineBar;
+    int32_t selStart = 0;
+    int32_t selLength = 0;
+    int32_t seqBar = 0;
+    std::string chordLineNext;
+    int32_t lineStartNext = 0;
+    int32_t lyricSpacePos = 0;
+    std::string level;
+    std::string prevPart;
+    int32_t LyricsPrevTicks = 0;
+    bool bRemoteHelp = false;
+    int32_t RemoteList = 0;
+    bool bPlayList = false;
+    std::string saveTitle;
+    int32_t ticksFrom = 0;
+    int32_t textPos = 0;
+    int32_t textLen = 0;
+    int32_t textLineStart = 0;
+    bool textChordLine = false;
+    bool bNoStart = false;
+    int32_t prevBar = 0;
+    int32_t prevBeat = 0;
+    bool bSongIsDirty = false;
+
+    // --- Controls, in creation (tab) order ---
+    plat::PushButton btnStyle;
     plat::PushButton btnPlay;
+    plat::StaticText lblStyle;
+    plat::EditField txtSong;
+    plat::StaticText StaticText5;
+    plat::StaticText StaticText6;
     plat::EditField txtTempo;
+    plat::PushButton btnTransposeUp;
+    plat::PushButton btnTransposeDown;
+    plat::StaticText StaticText7;
+    plat::StaticText StaticText8;
+    plat::StaticText lblChord;
+    plat::StaticText lblPart;
+    ::Karaoke Karaoke;
+    CListBox ListFiles;
+    CListBox ListFiles1;
+    CListBox ListFiles2;
+    PopUpMenuTq PopType;
+    plat::PushButton btnNextChord;
+    plat::PushButton btnFill;
+    plat::PushButton btnVarUp;
+    plat::PushButton btnVarDown;
+    plat::PushButton btnIntroEnding;
+    CCheckBox chkCursorKeys;
+    plat::ControlArray<RcCanvas> rc;
+    CCheckBox chkAutoStart;
+    plat::PushButton btnRepeatChord;
+    plat::PushButton btnSilence;
+    CCheckBox chkInsertTiming;
+
+    // --- Building ---
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+
+    // --- Handlers ---
+    void btnStyle_Action();
+    void btnPlay_Action();
+    bool txtTempo_KeyDown(const std::string& key);
+    void txtTempo_LostFocus();
+    void txtSong_TextChange();
+    void PopType_Change();
+    void btnNextChord_Action();
+    void btnFill_Action();
+    void btnVarUp_Action();
+    void btnVarDown_Action();
+    void btnIntroEnding_Action();
+    void btnRepeatChord_Action();
+
+    // --- Play, tempo and layout ---
+    // Changes the tempo by change beats per minute, within 10 to 250, and applies it.
+    void SetTempo(int32_t change);
+    // Lays the controls out for the window size and the mode.
+    void Resize();
+    // Shows the buttons that fit the mode and the Auto Start setting, then redraws the window.
+    void ShowButtons();
+    // Shows the live arranger's part and chord in lblPart and lblChord.
+    void SetDashboard();
+    // Ends a structured follower that still runs (also one between two songs of a list), waiting a bounded
+    // time; the engine is stopped first.
+    void StopFollower();
+    // Structured play from the selection: from the text-range highlight events of sequence 95, the bar of the
+    // last highlight that begins at or before selStart (its tick becomes ticksFrom) and, for a selection, the
+    // bar of the first highlight that ends at or after its end (0: to the end of the song).
+    void FindPlayRange(int32_t& fromBar, int32_t& toBar);
+    // Opens the next song of the song list, or clears bPlayList after the last one.
+    void GetNextOnList();
+    // The close question: false when the user chose to save and then cancelled the save (the window stays).
+    bool AskToSaveChangedSong();
+
+    // --- Menu items of the shared menu bar ---
+    plat::MenuItem& HelpMenu();
+    plat::MenuItem& HelpWebsite();
+    plat::MenuItem& HelpManual();
+    plat::MenuItem& WindowMenu();
+    plat::MenuItem& WindowVSTASIO();
+    plat::MenuItem& WindowAsio();
+    plat::MenuItem& WindowVst(int32_t index);
+    plat::MenuItem& WindowMultiVoices();
+    plat::MenuItem& WindowStyle();
+    plat::MenuItem& WindowSequencerSubMenu();
+    plat::MenuItem& WindowSeqKaraoke();
+    plat::MenuItem& WindowSeqStaff();
+    plat::MenuItem& WindowSeqRoll();
+    plat::MenuItem& WindowSeqEventlist();
+    plat::MenuItem& WindowSeqArranger();
+    plat::MenuItem& WindowSequencer();
+    plat::MenuItem& WindowVortelan();
+    plat::MenuItem& WindowZel();
+    plat::MenuItem& WindowLive();
+    plat::MenuItem& WindowPlaylist();
+    plat::MenuItem& WindowEditor();
+    plat::MenuItem& EditMenu();
+    plat::MenuItem& EditPaste();
+    plat::MenuItem& EditCopy();
+    plat::MenuItem& EditCut();
+    plat::MenuItem& EditTweak();
+    plat::MenuItem& EditHumanize();
+    plat::MenuItem& EditImportPart();
+    plat::MenuItem& EditProcessBarTriggers();
+    plat::MenuItem& EditImportTrack();
+    plat::MenuItem& EditImport();
+    plat::MenuItem& EditChannels();
+    plat::MenuItem& EditSlide();
+    plat::MenuItem& EditAdjust();
+    plat::MenuItem& EditTranspose();
+    plat::MenuItem& EditQuantize();
+    plat::MenuItem& EditDelete();
+    plat::MenuItem& EditInsert();
+    plat::MenuItem& EditClear();
+    plat::MenuItem& EditPasteEvents();
+    plat::MenuItem& EditCopyEvents();
+    plat::MenuItem& EditCutEvents();
+    plat::MenuItem& EditRemoveChordsLyrics();
+    plat::MenuItem& EditRemoveChords();
+    plat::MenuItem& EditRemoveLyrics();
+    plat::MenuItem& EditExtractChordsLyrics();
+    plat::MenuItem& EditExtractChords();
+    plat::MenuItem& EditExtractLyrics();
+    plat::MenuItem& EditClearEditor();
+    plat::MenuItem& EditSimplifyStyle();
+    plat::MenuItem& TrackPasteEvents();
+    plat::MenuItem& TrackCopyEvents();
+    plat::MenuItem& TrackCutEvents();
+    plat::MenuItem& TrackDrumNotes();
+    plat::MenuItem& TrackImport();
+    plat::MenuItem& TrackQuantize();
+    plat::MenuItem& TrackVelocity();
+    plat::MenuItem& TrackClear();
+    plat::MenuItem& TrackInit();
+    plat::MenuItem& VariationMultiCopy();
+    plat::MenuItem& VariationImport();
+    plat::MenuItem& VariationVelocity();
+    plat::MenuItem& VariationDelete();
+    plat::MenuItem& VariationAdd();
+    plat::MenuItem& UntitledMenu1();
+    plat::MenuItem& EditUndo();
+    plat::MenuItem& FileMenu();
+    plat::MenuItem& FileQuit();
+    plat::MenuItem& About();
+    plat::MenuItem& FilePreference();
+    plat::MenuItem& FilePrint();
+    plat::MenuItem& FileSaveRecording();
+    plat::MenuItem& FileImportMidiFile();
+    plat::MenuItem& FileExportMidiFile();
+    plat::MenuItem& FileSaveSongAs();
+    plat::MenuItem& FileSaveSong();
+    plat::MenuItem& FileOpenSong();
+    plat::MenuItem& FileNewSong();
+    plat::MenuItem& FileSavePlaylistAs();
+    plat::MenuItem& FileSavePlaylist();
+    plat::MenuItem& FileOpenPlaylist();
+    plat::MenuItem& FileNewPlaylist();
+    plat::MenuItem& FileSaveStyleFileAs();
+    plat::MenuItem& FileSaveStyleFile();
+    plat::MenuItem& FileOpenStyleFile();
+    plat::MenuItem& FileNewStyleFile();
+    plat::MenuItem& FileSaveMidiFileAs();
+    plat::MenuItem& FileSaveMidiFile();
+    plat::MenuItem& FileOpenMidiFile();
+    plat::MenuItem& FileNewMidiFile();
+
+    bool Event_CancelClose(bool appQuitting) override;
+    void Event_Resized() override;
 
     // Used by the menu commands
-    ::Karaoke Karaoke{this, "Karaoke"};
-    bool bSongIsDirty = false;
     void BarsAndBeats();
     void Extract();
 
@@ -39,14 +247,6 @@ public:
     void Event_Paint(plat::Graphics& g) override;
 
     // Sheet compiler and song file
-    plat::EditField txtSong{this, "txtSong", true}; // the song sheet; lines end with character 13
-    plat::StaticText lblStyle{this, "lblStyle"};
-    PopUpMenuTq PopType{this, "PopType"}; // 0 "Structured", 1 "Unstructured"
-    std::string songStyleName;            // absolute path of the song's style file
-    int32_t selStart = 0;                 // a range of the sheet: the last highlight range compiled, or the
-    int32_t selLength = 0;                // selection that structured play starts from
-    bool bPlayList = false;
-
     // Compiles the sheet into the sequence GlobalStuff::CurrentSeqId, loads its style and generates the
     // accompaniment (GlobalStuff::bStyleMissing tells whether the style was found).
     void CreateSeq();
@@ -62,7 +262,6 @@ public:
     bool SaveSongFileAs();
 
     // Remote pages
-    bool bRemoteHelp = false; // the help text is on the app's status line
     // Writes the remote form to the remote link: the eight buttons, the status line and the empty list.
     void RemoteShowForm();
     // Carries out one line from the remote app (its line end removed).
