@@ -75,8 +75,9 @@ TEST_F(SongCommandsTest, NewSongKeepsTheSheetWhenYesDoesNotSave)
     zel.txtSong.Text("changed");
     zel.bSongIsDirty = true;
     plat::DialogScript::expectMessage("Yes");
-    // The save could not write the song: nothing is emptied.
-    EXPECT_FALSE(AppCommands::_FileNewSong_Action());
+    plat::DialogScript::expectCancel();
+    // The save dialog was cancelled, so the song was not written: nothing is emptied.
+    EXPECT_TRUE(AppCommands::_FileNewSong_Action());
     EXPECT_EQ(zel.txtSong.Text(), "changed");
     EXPECT_TRUE(zel.bSongIsDirty);
 }
@@ -100,10 +101,12 @@ TEST_F(SongCommandsTest, SaveSongKeepsTheChangedFlagWhenNothingWasWritten)
 {
     Zel& zel = Zel::instance();
     zel.bSongIsDirty = true;
-    EXPECT_FALSE(AppCommands::_FileSaveSongAs_Action());
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(AppCommands::_FileSaveSongAs_Action());
     EXPECT_TRUE(zel.bSongIsDirty);
-    GlobalStuff::OpenedSongFile = plat::FolderItem::FromPath(startFolder_ + "song.sng");
-    EXPECT_FALSE(AppCommands::_FileSaveSong_Action());
+    // A folder that does not exist: the file cannot be written.
+    GlobalStuff::OpenedSongFile = plat::FolderItem::FromPath(startFolder_ + "missing/song.sng");
+    EXPECT_TRUE(AppCommands::_FileSaveSong_Action());
     EXPECT_TRUE(zel.bSongIsDirty);
 }
 
