@@ -37,4 +37,8 @@ void Live::Event_Close()
 void Live::Event_Activate()
 {
     GlobalStuff::SetWindow(4);
+    if (GlobalStuff::liveFileType == 2) {
+        Karaoke.InitKaraokeText(false, true);
+        Karaoke.Refresh1();
+    }
 }
