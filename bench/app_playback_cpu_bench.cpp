@@ -65,8 +65,7 @@ Result run(App& app, int seconds, bool follow)
     makeSong(seconds);
     const int64_t stepsBefore = app.SequencerPlay->PollSteps;
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
-    if (follow)
-        zel::playback::wakeSequencerPlay();
+    if (follow) zel::playback::wakeSequencerPlay();
     const double ui0 = threadCpuSeconds(), p0 = processCpuSeconds();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end)
@@ -82,8 +81,7 @@ int main(int argc, char** argv)
 {
     int seconds = 60;
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            seconds = std::max(1, std::atoi(argv[i] + 10));
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::max(1, std::atoi(argv[i] + 10));
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qapp(argc, argv);
     ObjectsInit(4);

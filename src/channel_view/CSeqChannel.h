@@ -6,7 +6,7 @@
 // the channel's event count, and the controller values that a recording edits (-1 = none).
 class CSeqChannel
 {
-public:
+  public:
     int32_t PatchEventId = 0;
     int32_t Events = 0;
     int32_t ModEventId = 0;

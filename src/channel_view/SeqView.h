@@ -11,7 +11,7 @@
 // Cell index = 11 * (row + 1) + column, row -1 the header.
 class SeqView : public CCanvasWithLock
 {
-public:
+  public:
     SeqView(plat::Window* window, std::string name) : CCanvasWithLock(window, std::move(name)) {}
     void Event_Paint(plat::Graphics& g) override;
 
@@ -28,7 +28,7 @@ public:
     // The text a cell shows for the chased state ("" for none).
     static std::string CellText(int32_t index);
 
-private:
+  private:
     void drawCell(plat::Graphics& g, int32_t index);
     bool painting_ = false;
 };

@@ -25,8 +25,7 @@
 namespace {
 
 // The window while it is open; nullptr otherwise (a closed window is never made again here).
-template <class W>
-W* openWindow(bool openFlag)
+template <class W> W* openWindow(bool openFlag)
 {
     return openFlag ? W::existing() : nullptr;
 }
@@ -52,8 +51,7 @@ void CSequencerPlay::Event_Run()
     for (;;) {
         Suspend();
         plat::DoEvents(1);
-        if (bClosing)
-            return;
+        if (bClosing) return;
         ++WakeUps;
         bSequencerPlaying = true;
         {
@@ -114,8 +112,7 @@ void CSequencerPlay::PollStep()
     ++PollSteps;
     Sequencer* seq = openWindow<Sequencer>(OpenWindowSequencer);
     SeqKaraoke* karaoke = openWindow<SeqKaraoke>(OpenWindowKaraoke);
-    if (isFront(seq) || isFront(karaoke))
-        plat::DoEvents(1);
+    if (isFront(seq) || isFront(karaoke)) plat::DoEvents(1);
     seq = openWindow<Sequencer>(OpenWindowSequencer);
     karaoke = openWindow<SeqKaraoke>(OpenWindowKaraoke);
 
@@ -133,8 +130,7 @@ void CSequencerPlay::PollStep()
         }
         lastTimeText_ = timeText_;
         Live* live = Live::existing();
-        if (isFront(live))
-            UpdateBeatLamps(timeText_);
+        if (isFront(live)) UpdateBeatLamps(timeText_);
     }
 
     playbar = SmfTicksToBars(CurrentSeqId, playTick_);
@@ -143,42 +139,33 @@ void CSequencerPlay::PollStep()
         followBarGrid();
         followChannelEvents(playTick_);
     }
-    if (playbar != lastBar_)
-        markBar();
+    if (playbar != lastBar_) markBar();
 
     if (openWindow<SeqStaff>(OpenWindowStaff)) {
         int32_t kind = 0, a = 0, b = 0;
         zel::views::staffGetLiveDisplay(kind, a, b);
         StaffLiveDisplay(kind, a, b);
     }
-    if (openWindow<SeqEventList>(OpenWindowEventList))
-        EventListLiveDisplay();
-    if (openWindow<SeqRoll>(OpenWindowRoll))
-        RollLiveDisplay();
+    if (openWindow<SeqEventList>(OpenWindowEventList)) EventListLiveDisplay();
+    if (openWindow<SeqRoll>(OpenWindowRoll)) RollLiveDisplay();
     karaoke = openWindow<SeqKaraoke>(OpenWindowKaraoke);
-    if (karaoke && !bPaused)
-        karaoke->Karaoke.LiveDisplay(playTick_);
+    if (karaoke && !bPaused) karaoke->Karaoke.LiveDisplay(playTick_);
     Live* live = Live::existing();
-    if (isFront(live) && liveFileType == 2)
-        live->Karaoke.LiveDisplay(playTick_);
+    if (isFront(live) && liveFileType == 2) live->Karaoke.LiveDisplay(playTick_);
 }
 
 void CSequencerPlay::UpdateBeatLamps(const std::string& timeText)
 {
     Live* live = Live::existing();
-    if (!live || live->LyricsIsFullSize)
-        return;
+    if (!live || live->LyricsIsFullSize) return;
     const std::string tail = timeText.size() >= 2 ? timeText.substr(timeText.size() - 2) : timeText;
     const int32_t beat = int32_t(std::strtol(tail.c_str(), nullptr, 10));
-    if (beat == lastBeat_)
-        return;
+    if (beat == lastBeat_) return;
     lastBeat_ = beat;
-    if (beat > 4)
-        return;
+    if (beat > 4) return;
     for (int i = 1; i <= 4; ++i) {
         plat::OvalShape* lamp = live->BeatDisplay(i);
-        if (!lamp)
-            continue;
+        if (!lamp) continue;
         if (i == beat)
             lamp->FillColor(i == 1 ? plat::RGB(255, 0, 0) : plat::RGB(0, 255, 0));
         else if (lamp->FillColor() != kBlack)
@@ -190,12 +177,10 @@ void CSequencerPlay::followBarGrid()
 {
     using namespace GlobalStuff;
     Sequencer* s = openWindow<Sequencer>(OpenWindowSequencer);
-    if (!s)
-        return;
+    if (!s) return;
     if (s->BarViewNumberOfBars > 0 && s->BarViewFirstBar + s->BarViewNumberOfBars <= playbar) {
         s->BarViewFirstBar += s->BarViewNumberOfBars;
-        if (s->BarViewScrollBar.Maximum() < s->BarViewFirstBar)
-            s->BarViewScrollBar.Maximum(s->BarViewFirstBar);
+        if (s->BarViewScrollBar.Maximum() < s->BarViewFirstBar) s->BarViewScrollBar.Maximum(s->BarViewFirstBar);
         s->BarViewScrollBar.Value(s->BarViewFirstBar);
         lastBar_ = 0;
     }
@@ -211,15 +196,11 @@ void CSequencerPlay::markBar()
     using namespace GlobalStuff;
     if (Sequencer* s = openWindow<Sequencer>(OpenWindowSequencer)) {
         plat::Graphics& g = s->BarView.Graphics();
-        if (lastBar_ > 0)
-            s->BarViewDrawBarNumber(g, lastBar_ - s->BarViewFirstBar, false);
-        if (playbar > 0)
-            s->BarViewDrawBarNumber(g, playbar - s->BarViewFirstBar, true);
+        if (lastBar_ > 0) s->BarViewDrawBarNumber(g, lastBar_ - s->BarViewFirstBar, false);
+        if (playbar > 0) s->BarViewDrawBarNumber(g, playbar - s->BarViewFirstBar, true);
     }
-    if (openWindow<SeqArranger>(OpenWindowArranger))
-        ArrangerLiveDisplay(playbar);
-    if (SeqKaraoke* k = openWindow<SeqKaraoke>(OpenWindowKaraoke))
-        k->lblBar.Text(std::to_string(playbar));
+    if (openWindow<SeqArranger>(OpenWindowArranger)) ArrangerLiveDisplay(playbar);
+    if (SeqKaraoke* k = openWindow<SeqKaraoke>(OpenWindowKaraoke)) k->lblBar.Text(std::to_string(playbar));
     lastBar_ = playbar;
 }
 
@@ -251,8 +232,7 @@ void CSequencerPlay::applyEvent(int32_t id, int32_t status, int32_t data1, int32
 {
     using namespace GlobalStuff;
     Sequencer* s = openWindow<Sequencer>(OpenWindowSequencer);
-    if (!s || status < 128 || status > 207)
-        return;
+    if (!s || status < 128 || status > 207) return;
     const int32_t ch = status % 16;
     CSeqChannel& r = zel::deref(SeqChannel.at(size_t(ch)).get());
     if (status >= 192) {
@@ -261,14 +241,34 @@ void CSequencerPlay::applyEvent(int32_t id, int32_t status, int32_t data1, int32
     } else if (status >= 176) {
         int32_t column = -1;
         switch (data1) {
-        case 0: r.MsbEventId = id; break;
-        case 32: r.LsbEventId = id; break;
-        case 1: r.ModEventId = id; column = 17; break;
-        case 7: r.VolEventId = id; column = 18; break;
-        case 10: r.PanEventId = id; column = 19; break;
-        case 91: r.ReverbEventId = id; column = 20; break;
-        case 93: r.ChorusEventId = id; column = 21; break;
-        default: return;
+        case 0:
+            r.MsbEventId = id;
+            break;
+        case 32:
+            r.LsbEventId = id;
+            break;
+        case 1:
+            r.ModEventId = id;
+            column = 17;
+            break;
+        case 7:
+            r.VolEventId = id;
+            column = 18;
+            break;
+        case 10:
+            r.PanEventId = id;
+            column = 19;
+            break;
+        case 91:
+            r.ReverbEventId = id;
+            column = 20;
+            break;
+        case 93:
+            r.ChorusEventId = id;
+            column = 21;
+            break;
+        default:
+            return;
         }
         if (column < 0)
             s->SeqView.DrawInstrument(ch, true);
@@ -276,8 +276,7 @@ void CSequencerPlay::applyEvent(int32_t id, int32_t status, int32_t data1, int32
             s->SeqView.DrawElement(11 * ch + column, false, true);
     } else if (status < 160 && ch == PianoChannel) {
         const int32_t key = data1 - 21;
-        if (key < 0 || key > 87)
-            return;
+        if (key < 0 || key > 87) return;
         s->DrawKey(key, status >= 144 && data2 > 0);
     }
 }
@@ -286,15 +285,12 @@ void CSequencerPlay::EndOfPlaybackReset()
 {
     using namespace GlobalStuff;
     if (SequencerRecording) {
-        if (SequencerRecordedEvents == 1)
-            SmfKeepRecording(CurrentSeqId);
+        if (SequencerRecordedEvents == 1) SmfKeepRecording(CurrentSeqId);
         SequencerRecording = false;
-        if (Sequencer* s = Sequencer::existing())
-            s->BarView.Refresh(true);
+        if (Sequencer* s = Sequencer::existing()) s->BarView.Refresh(true);
     }
     if (Sequencer* s = openWindow<Sequencer>(OpenWindowSequencer)) {
-        if (playbar > 0)
-            s->BarViewDrawBarNumber(s->BarView.Graphics(), playbar - s->BarViewFirstBar, false);
+        if (playbar > 0) s->BarViewDrawBarNumber(s->BarView.Graphics(), playbar - s->BarViewFirstBar, false);
         s->lblTimeList.Text("");
         s->btnPlay.Caption("Play");
         s->DisplayTempoAndTimesig();
@@ -306,8 +302,7 @@ void CSequencerPlay::EndOfPlaybackReset()
         }
     }
     playbar = 0;
-    if (SeqEventList* e = openWindow<SeqEventList>(OpenWindowEventList))
-        e->btnPlay.Caption("Play");
+    if (SeqEventList* e = openWindow<SeqEventList>(OpenWindowEventList)) e->btnPlay.Caption("Play");
     if (SeqStaff* st = openWindow<SeqStaff>(OpenWindowStaff)) {
         st->Staff.Refresh(true);
         st->btnPlay.Caption("Play");
@@ -340,8 +335,7 @@ void CSequencerPlay::EndOfPlaybackReset()
     if (isFront(live)) {
         for (int i = 1; i <= 4; ++i) {
             if (Live* l = Live::existing())
-                if (plat::OvalShape* lamp = l->BeatDisplay(i))
-                    lamp->FillColor(kBlack);
+                if (plat::OvalShape* lamp = l->BeatDisplay(i)) lamp->FillColor(kBlack);
             plat::Thread::YieldToNext();
         }
     }
@@ -351,8 +345,7 @@ void CSequencerPlay::StaffLiveDisplay(int32_t kind, int32_t objectIndex, int32_t
 {
     zel::guard("CSequencerPlay.StaffLiveDisplay", [&] {
         SeqStaff* w = openWindow<SeqStaff>(GlobalStuff::OpenWindowStaff);
-        if (!w)
-            return;
+        if (!w) return;
         if (kind == 1) {
             std::array<char, 512> text{};
             int32_t type = 0, x = 0, y = 0, width = 0, height = 0, number = 0, v1 = 0, v2 = 0, v3 = 0;
@@ -374,16 +367,13 @@ void CSequencerPlay::EventListLiveDisplay()
     zel::guard("CSequencerPlay.EventListLiveDisplay", [] {
         static int32_t prevRow = -1;
         SeqEventList* w = openWindow<SeqEventList>(GlobalStuff::OpenWindowEventList);
-        if (!w)
-            return;
+        if (!w) return;
         EventList& list = w->EventList;
         const int32_t row = zel::views::eventListGetLiveDisplay();
         if (row != prevRow && row >= 0) {
             list.CursorRow = row;
-            if (prevRow >= 0 && prevRow < list.NumberOfRows)
-                list.DrawRow(prevRow);
-            if (row < list.NumberOfRows)
-                list.DrawRow(row);
+            if (prevRow >= 0 && prevRow < list.NumberOfRows) list.DrawRow(prevRow);
+            if (row < list.NumberOfRows) list.DrawRow(row);
             prevRow = row;
         }
         if (row >= list.NumberOfRows - 1) {
@@ -398,14 +388,12 @@ void CSequencerPlay::RollLiveDisplay()
 {
     zel::guard("CSequencerPlay.RollLiveDisplay", [] {
         SeqRoll* w = openWindow<SeqRoll>(GlobalStuff::OpenWindowRoll);
-        if (!w)
-            return;
+        if (!w) return;
         int32_t kind = 0, noteIndex = 0;
         zel::views::rollGetLiveDisplay(kind, noteIndex);
         if (kind == 1) {
             int32_t left = 0, top = 0, width = 0, height = 0, eventId = 0;
-            if (!zel::views::rollGetNote(noteIndex, left, top, width, height, eventId))
-                return;
+            if (!zel::views::rollGetNote(noteIndex, left, top, width, height, eventId)) return;
             plat::Graphics& g = w->Roll.Graphics();
             g.ForeColor(plat::RGB(255, 0, 0));
             g.FillRect(left, top, width, height);
@@ -422,12 +410,9 @@ void CSequencerPlay::ArrangerLiveDisplay(int32_t bar)
     zel::guard("CSequencerPlay.ArrangerLiveDisplay", [bar] {
         static int32_t prevBar = 0;
         SeqArranger* w = openWindow<SeqArranger>(GlobalStuff::OpenWindowArranger);
-        if (!w)
-            return;
-        if (prevBar - w->firstbar >= 0)
-            w->DrawElement(w->ArrangerCanvas.Graphics(), prevBar - w->firstbar, false);
-        if (bar >= w->firstbar + w->numberOfBars)
-            w->YScrollBar.Value(w->YScrollBar.Value() + w->YScrollBar.PageStep());
+        if (!w) return;
+        if (prevBar - w->firstbar >= 0) w->DrawElement(w->ArrangerCanvas.Graphics(), prevBar - w->firstbar, false);
+        if (bar >= w->firstbar + w->numberOfBars) w->YScrollBar.Value(w->YScrollBar.Value() + w->YScrollBar.PageStep());
         w->DrawElement(w->ArrangerCanvas.Graphics(), bar - w->firstbar, true);
         prevBar = bar;
     });
@@ -438,21 +423,17 @@ void CSequencerPlay::KaraokeFinish()
     zel::guard("CSequencerPlay.KaraokeFinish", [this] {
         using namespace GlobalStuff;
         SeqKaraoke* k = openWindow<SeqKaraoke>(OpenWindowKaraoke);
-        if (!k || !isFront(k))
-            return;
+        if (!k || !isFront(k)) return;
         if (k->RecordedKaraokeCount > 0) {
             SmfBatchMut(CurrentSeqId, "Karaoke recording");
             for (int32_t i = 0; i < k->RecordedKaraokeCount && i < int32_t(k->RecordedKaraoke.size()); ++i) {
                 const CKaraokeText* t = k->RecordedKaraoke[size_t(i)].get();
-                if (!t)
-                    continue;
-                if (!t->Text.empty())
-                    SmfAddEventNoPointer(CurrentSeqId, t->Ticks, 5, 0, 0, 0, t->Text.c_str());
+                if (!t) continue;
+                if (!t->Text.empty()) SmfAddEventNoPointer(CurrentSeqId, t->Ticks, 5, 0, 0, 0, t->Text.c_str());
                 std::string chord = t->Chord;
                 while (!chord.empty() && chord.back() == ' ')
                     chord.pop_back();
-                if (!chord.empty())
-                    SmfAddEventNoPointer(CurrentSeqId, t->Ticks, -2, 0, 0, 0, chord.c_str());
+                if (!chord.empty()) SmfAddEventNoPointer(CurrentSeqId, t->Ticks, -2, 0, 0, 0, chord.c_str());
             }
             SmfBatchMut(CurrentSeqId, "Karaoke recording");
             k->RecordedKaraokeCount = 0;
@@ -465,8 +446,7 @@ void CSequencerPlay::KaraokeFinish()
         display.bIsDirty = true;
         display.InitKaraokeText(true, k->bPlayList);
         display.Refresh1();
-        if (!bPlaylistPlaying)
-            return;
+        if (!bPlaylistPlaying) return;
         const int next = k->PlayList.ListIndex() + 1;
         if (next <= 0 || next >= k->PlayList.ListCount() || k->PlayList.List(next).empty()) {
             bPlaylistPlaying = false;
@@ -475,8 +455,7 @@ void CSequencerPlay::KaraokeFinish()
         const int64_t start = zel::playback::nowMs();
         while (zel::playback::nowMs() - start < int64_t(KaraokeSongDelay) * 1000) {
             plat::DoEvents(10);
-            if (!bPlaylistPlaying || bClosing || !openWindow<SeqKaraoke>(OpenWindowKaraoke))
-                return;
+            if (!bPlaylistPlaying || bClosing || !openWindow<SeqKaraoke>(OpenWindowKaraoke)) return;
         }
         k->PlayList.SetListIndexNoAction(next);
         k->StartPlaylistFile();

@@ -12,7 +12,7 @@
 // it resets the views, goes on with the next playlist song, clears bSequencerPlaying and suspends again.
 class CSequencerPlay : public plat::Thread
 {
-public:
+  public:
     ~CSequencerPlay() override;
 
     virtual void StaffLiveDisplay(int32_t kind, int32_t objectIndex, int32_t bar);
@@ -43,10 +43,10 @@ public:
     // keeping a processor busy.
     static constexpr int kPollPauseMs = 4;
 
-protected:
+  protected:
     void Event_Run() override;
 
-private:
+  private:
     void clearPlayMemories();
     void followBarGrid();
     void markBar();

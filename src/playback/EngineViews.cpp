@@ -60,8 +60,8 @@ int32_t eventListGetLiveDisplay()
     return EventListGetLiveDisplay();
 }
 
-bool eventListGetElement(int32_t& element, int32_t& eventId, int32_t& status, int32_t& row, int32_t& column,
-                         char* text, int32_t& left, int32_t& top, int32_t& width, int32_t& height)
+bool eventListGetElement(int32_t& element, int32_t& eventId, int32_t& status, int32_t& row, int32_t& column, char* text,
+                         int32_t& left, int32_t& top, int32_t& width, int32_t& height)
 {
     if (&EventListGetElement == nullptr) {
         reportMissing();

@@ -17,8 +17,8 @@ bool staffGetDrawObject(int32_t& index, int32_t& type, int32_t& x, int32_t& y, i
 // EventListGetLiveDisplay: the row of the playing event, negative none (also when not available).
 int32_t eventListGetLiveDisplay();
 // EventListGetElement; false when not available.
-bool eventListGetElement(int32_t& element, int32_t& eventId, int32_t& status, int32_t& row, int32_t& column,
-                         char* text, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
+bool eventListGetElement(int32_t& element, int32_t& eventId, int32_t& status, int32_t& row, int32_t& column, char* text,
+                         int32_t& left, int32_t& top, int32_t& width, int32_t& height);
 // RollGetLiveDisplay: kind 1 highlight noteIndex, 3 page exit; kind 0 when not available.
 void rollGetLiveDisplay(int32_t& kind, int32_t& noteIndex);
 // RollGetNote (rectangle and event id); false when not available.

@@ -2,9 +2,9 @@
 
 #include "arranger/SeqArranger.h"
 #include "channel_view/CSeqChannel.h"
+#include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "core/App.h"
 #include "engine/tqseq.h"
 #include "event_list/SeqEventList.h"
 #include "karaoke/SeqKaraoke.h"
@@ -46,8 +46,7 @@ void wakeSequencerPlay(bool onlyWhenSuspended)
         GlobalStuff::LogLine(1, "The playback display thread is not running");
         return;
     }
-    if (onlyWhenSuspended && play->State() != plat::Thread::Suspended)
-        return;
+    if (onlyWhenSuspended && play->State() != plat::Thread::Suspended) return;
     play->Resume();
 }
 
@@ -85,68 +84,61 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
         bKaraokeBarscrolling = false;
         const std::string caption = button.Caption();
         if (caption == "Play") {
-            if (zel::player::isPlaying() != 0)
-                return;
+            if (zel::player::isPlaying() != 0) return;
             int32_t metronome = 0;
             int32_t inputChannel = 0;
             Sequencer* seqWin = Sequencer::existing();
             if ((seqWin && frontIs(seqWin)) || CurrentWindow == 1) {
                 // The sequencer's boxes count only while its window is open; a closed one is not made again.
                 if (seqWin) {
-                Sequencer& s = *seqWin;
-                metronome = s.chkMetronome.Value() ? 1 : 0;
-                if (s.chkRecord.Value()) {
-                    inputChannel = s.popChannelDirection.ListIndex() + 1;
-                    SequencerRecording = true;
-                    struct Pair
-                    {
-                        int32_t CSeqChannel::*id;
-                        int32_t CSeqChannel::*value;
-                        const char* log;
-                    };
-                    static const Pair pairs[] = {
-                        {&CSeqChannel::ModEventId, &CSeqChannel::ModRecordingValue,
-                         "Invalid eventId in PlayButtonAction mod"},
-                        {&CSeqChannel::VolEventId, &CSeqChannel::VolRecordingValue,
-                         "Invalid eventId in PlayButtonAction vol"},
-                        {&CSeqChannel::PanEventId, &CSeqChannel::PanRecordingValue,
-                         "Invalid eventId in PlayButtonAction pan"},
-                        {&CSeqChannel::ReverbEventId, &CSeqChannel::ReverbRecordingValue,
-                         "Invalid eventId in PlayButtonAction reverb"},
-                        {&CSeqChannel::ChorusEventId, &CSeqChannel::ChorusRecordingValue,
-                         "Invalid eventId in PlayButtonAction chorus"},
-                    };
-                    for (int32_t ch = 0; ch < 16; ++ch) {
-                        CSeqChannel& rec = channelRecord(ch);
-                        for (const Pair& p : pairs) {
-                            if (rec.*p.id > 0) {
-                                int32_t id = rec.*p.id, v1 = 0, v2 = 0, v3 = 0;
-                                SmfGetEventDB(CurrentSeqId, &id, &v1, &v2, &v3);
-                                if (id == -1)
-                                    LogLine(1, p.log);
-                                rec.*p.value = v2;
-                            } else {
-                                rec.*p.value = -1;
+                    Sequencer& s = *seqWin;
+                    metronome = s.chkMetronome.Value() ? 1 : 0;
+                    if (s.chkRecord.Value()) {
+                        inputChannel = s.popChannelDirection.ListIndex() + 1;
+                        SequencerRecording = true;
+                        struct Pair
+                        {
+                            int32_t CSeqChannel::*id;
+                            int32_t CSeqChannel::*value;
+                            const char* log;
+                        };
+                        static const Pair pairs[] = {
+                            {&CSeqChannel::ModEventId, &CSeqChannel::ModRecordingValue,
+                             "Invalid eventId in PlayButtonAction mod"},
+                            {&CSeqChannel::VolEventId, &CSeqChannel::VolRecordingValue,
+                             "Invalid eventId in PlayButtonAction vol"},
+                            {&CSeqChannel::PanEventId, &CSeqChannel::PanRecordingValue,
+                             "Invalid eventId in PlayButtonAction pan"},
+                            {&CSeqChannel::ReverbEventId, &CSeqChannel::ReverbRecordingValue,
+                             "Invalid eventId in PlayButtonAction reverb"},
+                            {&CSeqChannel::ChorusEventId, &CSeqChannel::ChorusRecordingValue,
+                             "Invalid eventId in PlayButtonAction chorus"},
+                        };
+                        for (int32_t ch = 0; ch < 16; ++ch) {
+                            CSeqChannel& rec = channelRecord(ch);
+                            for (const Pair& p : pairs) {
+                                if (rec.*p.id > 0) {
+                                    int32_t id = rec.*p.id, v1 = 0, v2 = 0, v3 = 0;
+                                    SmfGetEventDB(CurrentSeqId, &id, &v1, &v2, &v3);
+                                    if (id == -1) LogLine(1, p.log);
+                                    rec.*p.value = v2;
+                                } else {
+                                    rec.*p.value = -1;
+                                }
                             }
+                            yield();
                         }
-                        yield();
                     }
-                }
                 }
             } else if (!bActivatedFromStyleEditor) {
                 SequencerSetBar(startBar);
                 SequencerSendChannels();
             }
-            if (OpenWindowSequencer)
-                Sequencer::instance().btnPlay.Caption("Stop");
-            if (OpenWindowArranger)
-                SeqArranger::instance().btnPlay.Caption("Stop");
-            if (OpenWindowEventList)
-                SeqEventList::instance().btnPlay.Caption("Stop");
-            if (OpenWindowRoll)
-                SeqRoll::instance().btnPlay.Caption("Stop");
-            if (OpenWindowStaff)
-                SeqStaff::instance().btnPlay.Caption("Stop");
+            if (OpenWindowSequencer) Sequencer::instance().btnPlay.Caption("Stop");
+            if (OpenWindowArranger) SeqArranger::instance().btnPlay.Caption("Stop");
+            if (OpenWindowEventList) SeqEventList::instance().btnPlay.Caption("Stop");
+            if (OpenWindowRoll) SeqRoll::instance().btnPlay.Caption("Stop");
+            if (OpenWindowStaff) SeqStaff::instance().btnPlay.Caption("Stop");
             if (OpenWindowKaraoke) {
                 SeqKaraoke& k = SeqKaraoke::instance();
                 k.btnPlay.Caption("Stop");
@@ -172,8 +164,7 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
                     zel::player::setChannelMute(ch, 0);
                     yield();
                 }
-                if (SeqKaraoke* k = SeqKaraoke::existing())
-                    k->btnPause.Caption("Pause");
+                if (SeqKaraoke* k = SeqKaraoke::existing()) k->btnPause.Caption("Pause");
             }
             StopPlayingAndWait();
         }
@@ -183,8 +174,7 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
 void StopPlayingAndWait()
 {
     zel::guard("Global.StopPlayingAndWait", [] {
-        if (zel::player::isPlaying() != 1)
-            return;
+        if (zel::player::isPlaying() != 1) return;
         StopPlayingAndWaitTime = zel::playback::nowMs();
         const int32_t recorded = zel::player::stopPlaying();
         SequencerRecordedEvents = recorded;
@@ -200,23 +190,17 @@ void StopPlayingAndWait()
             plat::DoEvents(10);
             yield();
         }
-        if (Zel* zel = Zel::existing(); zel && frontIs(zel))
-            zel->btnPlay.Caption("Play");
+        if (Zel* zel = Zel::existing(); zel && frontIs(zel)) zel->btnPlay.Caption("Play");
     });
 }
 
 void ResetPlayButton()
 {
-    if (OpenWindowSequencer)
-        Sequencer::instance().btnPlay.Caption("Play");
-    if (OpenWindowEventList)
-        SeqEventList::instance().btnPlay.Caption("Play");
-    if (OpenWindowStaff)
-        SeqStaff::instance().btnPlay.Caption("Play");
-    if (OpenWindowRoll)
-        SeqRoll::instance().btnPlay.Caption("Play");
-    if (OpenWindowArranger)
-        SeqArranger::instance().btnPlay.Caption("Play");
+    if (OpenWindowSequencer) Sequencer::instance().btnPlay.Caption("Play");
+    if (OpenWindowEventList) SeqEventList::instance().btnPlay.Caption("Play");
+    if (OpenWindowStaff) SeqStaff::instance().btnPlay.Caption("Play");
+    if (OpenWindowRoll) SeqRoll::instance().btnPlay.Caption("Play");
+    if (OpenWindowArranger) SeqArranger::instance().btnPlay.Caption("Play");
     if (OpenWindowKaraoke) {
         SeqKaraoke& k = SeqKaraoke::instance();
         k.btnPlay.Caption("Play");
@@ -236,8 +220,7 @@ namespace {
 
 bool simpleView()
 {
-    if (CurrentWindow != 2)
-        return false;
+    if (CurrentWindow != 2) return false;
     StyleEditor* editor = StyleEditor::existing();
     return zel::deref(editor, "NilObject").bSimple;
 }
@@ -256,10 +239,8 @@ int32_t DefinedSeqId()
 
 int32_t SimpleChanToTrack(int32_t part, int32_t channel)
 {
-    if (!simpleView())
-        return channel;
-    if (part == -1)
-        part = selectedPart();
+    if (!simpleView()) return channel;
+    if (part == -1) part = selectedPart();
     int32_t track = -1, isAlternate = 0;
     StyleGetSimplified(CurrentStyleId, part, &track, &channel, &isAlternate);
     return track;
@@ -267,10 +248,8 @@ int32_t SimpleChanToTrack(int32_t part, int32_t channel)
 
 int32_t SimpleTrackToChan(int32_t part, int32_t track)
 {
-    if (!simpleView())
-        return track;
-    if (part == -1)
-        part = selectedPart();
+    if (!simpleView()) return track;
+    if (part == -1) part = selectedPart();
     int32_t channel = -1, isAlternate = 0;
     StyleGetSimplified(CurrentStyleId, part, &track, &channel, &isAlternate);
     return channel;
@@ -278,8 +257,7 @@ int32_t SimpleTrackToChan(int32_t part, int32_t track)
 
 bool IsAlternate(int32_t channel)
 {
-    if (!simpleView())
-        return false;
+    if (!simpleView()) return false;
     int32_t track = -1, isAlternate = 0;
     StyleGetSimplified(CurrentStyleId, selectedPart(), &track, &channel, &isAlternate);
     return isAlternate != 0;
@@ -326,20 +304,34 @@ void SequencerSetBar(int32_t bar)
                         r.PatchEventId = id;
                     } else if (status >= 176 && status <= 191) {
                         switch (d1) {
-                        case 0: r.MsbEventId = id; break;
-                        case 1: r.ModEventId = id; break;
-                        case 7: r.VolEventId = id; break;
-                        case 10: r.PanEventId = id; break;
-                        case 32: r.LsbEventId = id; break;
-                        case 91: r.ReverbEventId = id; break;
-                        case 93: r.ChorusEventId = id; break;
-                        default: break;
+                        case 0:
+                            r.MsbEventId = id;
+                            break;
+                        case 1:
+                            r.ModEventId = id;
+                            break;
+                        case 7:
+                            r.VolEventId = id;
+                            break;
+                        case 10:
+                            r.PanEventId = id;
+                            break;
+                        case 32:
+                            r.LsbEventId = id;
+                            break;
+                        case 91:
+                            r.ReverbEventId = id;
+                            break;
+                        case 93:
+                            r.ChorusEventId = id;
+                            break;
+                        default:
+                            break;
                         }
                     }
                 }
             }
-            if (tick < target)
-                SequencerPlayEventId = id;
+            if (tick < target) SequencerPlayEventId = id;
             SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
             yield();
         }
@@ -365,10 +357,8 @@ void SequencerSendChannels()
             {&CSeqChannel::ModEventId, 176, 1, &ctrlDefault1, "Invalid eventId in SequencerSendChannels mod"},
             {&CSeqChannel::VolEventId, 176, 7, &ctrlDefault7, "Invalid eventId in SequencerSendChannels vol"},
             {&CSeqChannel::PanEventId, 176, 10, &ctrlDefault10, "Invalid eventId in SequencerSendChannels pan"},
-            {&CSeqChannel::ReverbEventId, 176, 91, &ctrlDefault91,
-             "Invalid eventId in SequencerSendChannels reverb"},
-            {&CSeqChannel::ChorusEventId, 176, 93, &ctrlDefault93,
-             "Invalid eventId in SequencerSendChannels chorus"},
+            {&CSeqChannel::ReverbEventId, 176, 91, &ctrlDefault91, "Invalid eventId in SequencerSendChannels reverb"},
+            {&CSeqChannel::ChorusEventId, 176, 93, &ctrlDefault93, "Invalid eventId in SequencerSendChannels chorus"},
         };
         for (int32_t ch = 0; ch < 16; ++ch) {
             CSeqChannel& r = channelRecord(ch);
@@ -376,8 +366,7 @@ void SequencerSendChannels()
                 if (r.*s.id > 99) {
                     int32_t id = r.*s.id, v1 = 0, v2 = 0, v3 = 0;
                     SmfGetEventDB(seq, &id, &v1, &v2, &v3);
-                    if (id == -1)
-                        LogLine(1, s.log);
+                    if (id == -1) LogLine(1, s.log);
                     MidiPortSendShort(s.status + ch, v1, v2);
                 } else if (s.controller == -2) {
                     MidiPortSendShort(s.status + ch, 0, 0);

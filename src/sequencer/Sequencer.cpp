@@ -28,8 +28,10 @@ bool isBlackKey(int32_t key)
     case 3:
     case 6:
     case 8:
-    case 10: return true;
-    default: return false;
+    case 10:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -38,11 +40,10 @@ bool isBlackKey(int32_t key)
 Sequencer::Sequencer()
     : btnPlay(this, "btnPlay"), lblTimeList(this, "lblTimeList"), chkMetronome(this, "chkMetronome"),
       chkLoop(this, "chkLoop"), chkRecord(this, "chkRecord"), popChannelDirection(this, "popChannelDirection"),
-      txtTempo(this, "txtTempo"), txtFrom(this, "txtFrom"), txtThru(this, "txtThru"),
-      txtMChannel(this, "txtMChannel"), txtCChannel(this, "txtCChannel"), txtMVelocity(this, "txtMVelocity"),
-      txtCVelocity(this, "txtCVelocity"), btnTimesig(this, "btnTimesig"), BarView(this, "BarView"),
-      SeqView(this, "SeqView"), BarViewScrollBar(this, "BarViewScrollBar"), SpinWheel1(this, "SpinWheel1"),
-      Piano(this, "Piano")
+      txtTempo(this, "txtTempo"), txtFrom(this, "txtFrom"), txtThru(this, "txtThru"), txtMChannel(this, "txtMChannel"),
+      txtCChannel(this, "txtCChannel"), txtMVelocity(this, "txtMVelocity"), txtCVelocity(this, "txtCVelocity"),
+      btnTimesig(this, "btnTimesig"), BarView(this, "BarView"), SeqView(this, "SeqView"),
+      BarViewScrollBar(this, "BarViewScrollBar"), SpinWheel1(this, "SpinWheel1"), Piano(this, "Piano")
 {
     Name = "Sequencer";
     Title("Sequencer Main/Recorder View - Untitled");
@@ -72,8 +73,7 @@ Sequencer::Sequencer()
 
 void Sequencer::btnPlay_Action()
 {
-    if (GlobalStuff::PlayClickTooSoon())
-        return;
+    if (GlobalStuff::PlayClickTooSoon()) return;
     zel::guard("Sequencer.btnPlay.Action", [this] {
         const int32_t from = leadingNumber(txtFrom.Text());
         const int32_t thru = leadingNumber(txtThru.Text());
@@ -101,8 +101,7 @@ void Sequencer::SetTempo(int32_t tempo)
 void Sequencer::BarViewDrawBarNumber(plat::Graphics& g, int32_t column, bool highlighted)
 {
     zel::guard("Sequencer.BarViewDrawBarNumber", [&] {
-        if (column < 0)
-            return;
+        if (column < 0) return;
         const int32_t sq = BarViewSquareSize, top = BarViewTopMargin;
         plat::Picture flat(top, sq);
         plat::Graphics& fg = flat.Graphics();
@@ -124,8 +123,7 @@ void Sequencer::BarViewDrawBarNumber(plat::Graphics& g, int32_t column, bool hig
 void Sequencer::DrawKey(int32_t key, bool pressed)
 {
     zel::guard("Sequencer.DrawKey", [&] {
-        if (key < 0 || key > 87)
-            return;
+        if (key < 0 || key > 87) return;
         PianoKeyPressed[size_t(key)] = pressed;
         const int32_t w = std::max(1, Piano.Width() / 88);
         plat::Graphics& g = Piano.Graphics();
@@ -150,8 +148,7 @@ void Sequencer::PianoClear()
 void Sequencer::SetSize()
 {
     zel::guard("Sequencer.SetSize", [this] {
-        if (Width() < 100 || Height() < 100)
-            return;
+        if (Width() < 100 || Height() < 100) return;
         BarView.Left(SeqView.Left() + SeqView.Width() + 3);
         const int32_t available = Width() - BarView.Left();
         BarViewNumberOfBars = std::max(0, int32_t(double(available - BarViewLeftMargin) / BarViewSquareSize));

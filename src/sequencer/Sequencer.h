@@ -23,7 +23,7 @@ class Graphics;
 // The sequencer window (window code 1): the parts that the application core and playback use.
 class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>
 {
-public:
+  public:
     Sequencer();
 
     plat::PushButton btnPlay;
@@ -73,6 +73,6 @@ public:
     void Event_Resized() override;
     void Event_Paint(plat::Graphics& g) override;
 
-private:
+  private:
     void btnPlay_Action();
 };

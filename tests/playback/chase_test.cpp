@@ -7,7 +7,7 @@ namespace {
 
 class Chase : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -66,11 +66,17 @@ TEST_F(Chase, SongWithBankProgramAndControllersSendsTheChasedValuesInOrder)
     std::vector<Bytes> expected;
     for (int c = 0; c < 16; ++c) {
         if (c == 3) {
-            expected.insert(expected.end(), {{0xB3, 0, 5}, {0xB3, 32, 3}, {0xC3, 24}, {0xB3, 1, 0}, {0xB3, 7, 90},
-                                             {0xB3, 10, 30}, {0xB3, 91, 40}, {0xB3, 93, 5}});
+            expected.insert(expected.end(), {{0xB3, 0, 5},
+                                             {0xB3, 32, 3},
+                                             {0xC3, 24},
+                                             {0xB3, 1, 0},
+                                             {0xB3, 7, 90},
+                                             {0xB3, 10, 30},
+                                             {0xB3, 91, 40},
+                                             {0xB3, 93, 5}});
         } else if (c == 9) {
-            expected.insert(expected.end(), {{0xC9, 0}, {0xB9, 1, 0}, {0xB9, 7, 100}, {0xB9, 10, 64},
-                                             {0xB9, 91, 40}, {0xB9, 93, 70}});
+            expected.insert(expected.end(),
+                            {{0xC9, 0}, {0xB9, 1, 0}, {0xB9, 7, 100}, {0xB9, 10, 64}, {0xB9, 91, 40}, {0xB9, 93, 70}});
         } else {
             for (const Bytes& b : defaultsFor(c))
                 expected.push_back(b);
@@ -111,10 +117,10 @@ TEST_F(Chase, LastOfTwoVolumesAtOneTickWinsAndNoteOffsAreNotCounted)
 {
     add(0, 0xB9, 7, 50);
     const int32_t second = add(0, 0xB9, 7, 60);
-    add(0, 0x99, 36, 100);      // note on: counted
-    add(10, 0x99, 38, 0);       // note on with velocity 0: not counted
-    add(20, 0xE9, 0, 64);       // pitch wheel: counted
-    add(30, 0xB9, 64, 127);     // an unchased controller: counted
+    add(0, 0x99, 36, 100);  // note on: counted
+    add(10, 0x99, 38, 0);   // note on with velocity 0: not counted
+    add(20, 0xE9, 0, 64);   // pitch wheel: counted
+    add(30, 0xB9, 64, 127); // an unchased controller: counted
     GlobalStuff::SequencerSetBar(1);
     EXPECT_EQ(ch(9).VolEventId, second);
     EXPECT_EQ(ch(9).Events, 5);

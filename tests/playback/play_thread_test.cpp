@@ -17,7 +17,7 @@ namespace {
 
 class PlayThread : public PlaybackTest
 {
-protected:
+  protected:
     // A song of `bars` bars at 600 bpm: a note on channel 0 on every beat.
     void song(int bars)
     {
@@ -77,8 +77,8 @@ TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
     SeqKaraoke& kar = SeqKaraoke::instance();
     GlobalStuff::CurrentWindow = 1;
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 1, false, false);
-    for (plat::PushButton* b : {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &staff.btnPlay, &kar.btnPlay,
-                                &kar.btnPlayList})
+    for (plat::PushButton* b :
+         {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &staff.btnPlay, &kar.btnPlay, &kar.btnPlayList})
         EXPECT_EQ(b->Caption(), "Stop");
     EXPECT_EQ(kar.btnPause.Caption(), "Pause");
     // The staff closes during the play: the reset must not open it again.
@@ -144,7 +144,7 @@ TEST_F(PlayThread, BeatLampsIn44AndIn68)
 TEST_F(PlayThread, BarGridFollowsOnePagePerPollStepAndJumpsBack)
 {
     CSequencerPlay thread; // driven step by step, not run
-    SmfSetTempo(0, 20); // a bar lasts 12 seconds: the position stays in its bar
+    SmfSetTempo(0, 20);    // a bar lasts 12 seconds: the position stays in its bar
     Sequencer& seq = Sequencer::instance();
     seq.Show();
     const int32_t n = seq.BarViewNumberOfBars;
@@ -196,11 +196,13 @@ TEST_F(PlayThread, FollowerMovesTheKnobsAndPianoAndTheResetChasesAgain)
     GlobalStuff::CurrentWindow = 1;
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 3, false, false);
     bool sawLate = false, sawKey = false;
-    waitFor([&] {
-        sawLate = sawLate || GlobalStuff::SeqChannel[9]->VolEventId == late;
-        sawKey = sawKey || seq.PianoKeyPressed[60 - 21];
-        return !GlobalStuff::bSequencerPlaying && IsPlaying() == 0;
-    }, 5000);
+    waitFor(
+        [&] {
+            sawLate = sawLate || GlobalStuff::SeqChannel[9]->VolEventId == late;
+            sawKey = sawKey || seq.PianoKeyPressed[60 - 21];
+            return !GlobalStuff::bSequencerPlaying && IsPlaying() == 0;
+        },
+        5000);
     EXPECT_TRUE(sawLate);
     EXPECT_TRUE(sawKey);
     // After the stop the grid shows the state at the start of the range again, and the piano is clear.
@@ -242,8 +244,8 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
         SmfSetTempo(0, 600);
         add(0, 0x90, 60 + i, 100);
         add(1440, 0x90, 60 + i, 100);
-        ASSERT_TRUE(GlobalStuff::SaveMidiFile(plat::FolderItem::FromPath(folder + "song" + std::to_string(i) + ".mid"),
-                                              0));
+        ASSERT_TRUE(
+            GlobalStuff::SaveMidiFile(plat::FolderItem::FromPath(folder + "song" + std::to_string(i) + ".mid"), 0));
     }
     SmfInit(0);
     SeqKaraoke& kar = SeqKaraoke::instance();
@@ -262,12 +264,13 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
     EXPECT_EQ(coretest::readFile(log), "");
     ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
     bool fell = false;
-    waitFor([&] {
-        if (!GlobalStuff::bSequencerPlaying)
-            return true;
-        fell = fell || thread.MessagesShown > 0;
-        return false;
-    }, 10000);
+    waitFor(
+        [&] {
+            if (!GlobalStuff::bSequencerPlaying) return true;
+            fell = fell || thread.MessagesShown > 0;
+            return false;
+        },
+        10000);
     EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
     EXPECT_FALSE(fell);
     EXPECT_EQ(thread.WakeUps, 1);

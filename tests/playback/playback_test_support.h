@@ -41,7 +41,7 @@ inline std::vector<Bytes> captured(int32_t from = 0)
 
 class PlaybackTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -80,8 +80,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+            if (std::chrono::steady_clock::now() > end) return false;
             plat::DoEvents(5);
         }
         return true;

@@ -13,7 +13,7 @@ namespace {
 
 class PlayViews : public PlaybackTest
 {
-protected:
+  protected:
     void lyricsOverBars(int bars)
     {
         for (int b = 1; b <= bars; ++b) {
@@ -190,4 +190,61 @@ TEST_F(PlayViews, ArrangerMovesItsHighlightAndTurnsThePage)
     thread.ArrangerLiveDisplay(1 + arr.numberOfBars);
     EXPECT_EQ(arr.firstbar, 1 + arr.numberOfBars);
     EXPECT_EQ(boxColour(0), QColor(0xBB, 0xBB, 0xFF));
+}
+
+TEST_F(PlayViews, PlayWhileTheEngineAlreadyPlaysOnlyClearsBarScrolling)
+{
+    add(0, 0x90, 60, 100);
+    add(barTick(4), 0x90, 60, 100);
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(IsPlaying(), 1);
+    SeqArranger& arr = SeqArranger::instance();
+    GlobalStuff::bKaraokeBarscrolling = true;
+    const int32_t before = TestCaptureCount();
+    GlobalStuff::PlayButtonAction(arr.btnPlay, 2, 0, false, false);
+    EXPECT_FALSE(GlobalStuff::bKaraokeBarscrolling);
+    EXPECT_EQ(arr.btnPlay.Caption(), "Play");
+    // No chase was sent (only what the player itself plays may have arrived).
+    for (const Bytes& b : captured(before))
+        EXPECT_NE(b.front() & 0xF0, 0xC0);
+    StopPlaying();
+}
+
+TEST_F(PlayViews, ViewOpenedFromTheStyleEditorPlaysWithoutChaseOrSend)
+{
+    startThread();
+    add(0, 0xC1, 9);
+    add(barTick(2), 0x90, 60, 100);
+    GlobalStuff::bActivatedFromStyleEditor = true;
+    GlobalStuff::CurrentWindow = 6;
+    SeqArranger& arr = SeqArranger::instance();
+    const int32_t before = TestCaptureCount();
+    GlobalStuff::PlayButtonAction(arr.btnPlay, 1, 0, false, false);
+    EXPECT_EQ(arr.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(IsPlaying(), 1);
+    const std::vector<Bytes> sent = captured(before);
+    // The 96 chase messages would come first: a program change on every channel.
+    const auto programs = std::count_if(sent.begin(), sent.end(), [](const Bytes& b) { return b[0] == 0xC5; });
+    EXPECT_EQ(programs, 0);
+    GlobalStuff::PlayButtonAction(arr.btnPlay, 1, 0, false, false);
+    EXPECT_EQ(IsPlaying(), 0);
+}
+
+TEST_F(PlayViews, StopWhileNothingPlaysEndsThePauseAndThePlaylistOnly)
+{
+    SeqKaraoke& kar = SeqKaraoke::instance();
+    kar.btnPlay.Caption("Stop");
+    kar.btnPause.Caption("Resume");
+    GlobalStuff::bPaused = true;
+    GlobalStuff::bPlaylistPlaying = true;
+    GlobalStuff::StopPlayingAndWaitTime = 1234;
+    GlobalStuff::SequencerRecordedEvents = 7;
+    SetChannelMute(4, 1);
+    GlobalStuff::PlayButtonAction(kar.btnPlay, 0, 0, false, false);
+    EXPECT_FALSE(GlobalStuff::bPaused);
+    EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
+    EXPECT_EQ(GetChannelMute(4), 0);
+    EXPECT_EQ(kar.btnPause.Caption(), "Pause");
+    EXPECT_EQ(GlobalStuff::StopPlayingAndWaitTime, 1234);
+    EXPECT_EQ(GlobalStuff::SequencerRecordedEvents, 7);
 }
