@@ -376,7 +376,8 @@ void CSequencerPlay::EventListLiveDisplay()
             if (row < list.NumberOfRows) list.DrawRow(row);
             prevRow = row;
         }
-        if (row >= list.NumberOfRows - 1) {
+        // A row that is none (negative) never turns the page, also while the list has no rows.
+        if (row >= 0 && row >= list.NumberOfRows - 1) {
             list.CursorRow = 0;
             prevRow = -1;
             w->EventListScrollBar.Value(w->EventListScrollBar.Value() + w->EventListScrollBar.PageStep());

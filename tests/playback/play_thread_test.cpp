@@ -334,3 +334,24 @@ TEST_F(PlayThread, AnErrorInThePlayPassClearsThePlayingFlag)
     EXPECT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Suspended; }, 1000));
     GlobalStuff::SeqChannel.at(3) = std::make_shared<CSeqChannel>();
 }
+
+TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
+{
+    CSequencerPlay& thread = startThread();
+    song(3);
+    SmfPlay(0, 2, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 2; }, 2000));
+    EXPECT_GT(thread.PollSteps, 0);
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    EXPECT_EQ(GlobalStuff::playbar, 0);
+    for (bool open : {GlobalStuff::OpenWindowSequencer, GlobalStuff::OpenWindowEventList, GlobalStuff::OpenWindowRoll,
+                      GlobalStuff::OpenWindowStaff, GlobalStuff::OpenWindowArranger, GlobalStuff::OpenWindowKaraoke})
+        EXPECT_FALSE(open);
+    // A play started while the thread waits wakes it again.
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    EXPECT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_EQ(thread.WakeUps, 2);
+}
