@@ -1,6 +1,7 @@
 #include "core/App.h"
 #include "documents/FileTypes.h"
 #include "edition.h"
+#include "shell/AppCommands.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Zelmora"));
     FileTypes::_Initialize();
     App app(zel::buildEdition());
+    _ApplicationAddMenuHandlers(app);
     const int code = app.run();
     FileTypes::_Release();
     return code;

@@ -87,24 +87,7 @@ void applyEdition(int32_t code)
     GlobalStuff::ProductName = n.product;
     GlobalStuff::ProductNameShort = n.shortName;
 
-    // Visibility per edition; 0 leaves the item as built (shown), 1 shows, -1 hides.
-    struct Row
-    {
-        const char* item;
-        int editions[4];
-    };
-    static const Row rows[] = {
-        {"WindowLive", {0, -1, -1, -1}},        {"WindowStyle", {0, -1, -1, -1}},
-        {"WindowMultiVoices", {0, -1, -1, -1}}, {"WindowSeqArranger", {0, -1, -1, -1}},
-        {"WindowVortelan", {-1, 0, -1, -1}},    {"WindowSeqKaraoke", {0, -1, -1, -1}},
-        {"WindowEditor", {-1, -1, 1, -1}},      {"WindowPlaylist", {-1, -1, 1, -1}},
-        {"WindowZel", {1, -1, -1, 1}},
-    };
-    for (const Row& r : rows) {
-        const int v = r.editions[code - 1];
-        if (v != 0)
-            MenuItemNamed(r.item).Visible(v > 0);
-    }
+    GlobalStuff::ApplyEditionMenus(code);
 }
 
 void showWindow(int32_t code)

@@ -33,7 +33,7 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     bool Event_CancelClose() override;
-    void Event_EnableMenuItems() override {}
+    void Event_EnableMenuItems() override; // the application shell's menu rules
     bool Event_UnhandledException(const std::string& kind, const std::string& message) override;
 
     // Whether the start-up read the configuration (it stops before that when the file is missing).

@@ -108,7 +108,8 @@ void SetWindow(int32_t code)
             SetMenuStyle(true);
             show({"EditUndo", "VariationAdd", "VariationDelete", "VariationImport", "VariationMultiCopy",
                   "VariationVelocity", "TrackClear", "TrackInit", "TrackCopyEvents", "TrackCutEvents", "TrackImport",
-                  "TrackPasteEvents", "TrackVelocity", "TrackDrumNotes", "EditTweak", "EditSimplifyStyle"});
+                  "TrackPasteEvents", "TrackVelocity", "TrackDrumNotes", "EditTweak", "EditSimplifyStyle",
+                  "TrackQuantize"});
             StyleEditor::instance().EventList.ContainerWindow = 2;
             break;
         case 4:

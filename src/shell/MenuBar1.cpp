@@ -168,6 +168,18 @@ plat::MenuBar& MenuBar1()
     return *bar;
 }
 
+plat::MenuBar& MenuBarEmpty()
+{
+    static std::unique_ptr<plat::MenuBar>* slot = [] {
+        auto* made = new std::unique_ptr<plat::MenuBar>;
+        zel::registerWindowDestroyer([made] { made->reset(); });
+        return made;
+    }();
+    if (!*slot)
+        *slot = std::make_unique<plat::MenuBar>();
+    return **slot;
+}
+
 plat::MenuItem& MenuItemNamed(const std::string& name)
 {
     return zel::deref(MenuBar1().Child(name), name.c_str());
@@ -194,6 +206,8 @@ void SetMenusInit()
                 "TrackCopyEvents",        "TrackCutEvents",       "TrackImport",            "TrackPasteEvents",
                 "TrackVelocity",          "TrackDrumNotes",       "EditSimplifyStyle"},
                false);
+    // The style editor's quantize is hidden with its other track commands (the style editor shows it).
+    MenuItemNamed("TrackQuantize").Visible(false);
 }
 
 void SetMenuMidiFile(bool visible)
@@ -216,6 +230,30 @@ void SetMenuSong(bool visible)
     setVisible({"FileNewSong", "FileOpenSong", "FileSaveSong", "FileSaveSongAs"}, visible);
     setVisible({"FileExportMidiFile", "FileImportMidiFile"}, true);
     setVisible({"FileSaveRecording"}, false);
+}
+
+void ApplyEditionMenus(int32_t productCode)
+{
+    // 0 leaves the item as built (shown), 1 shows, -1 hides.
+    struct Row
+    {
+        const char* item;
+        int editions[4];
+    };
+    static const Row rows[] = {
+        {"WindowLive", {0, -1, -1, -1}},        {"WindowStyle", {0, -1, -1, -1}},
+        {"WindowMultiVoices", {0, -1, -1, -1}}, {"WindowSeqArranger", {0, -1, -1, -1}},
+        {"WindowSeqKaraoke", {0, -1, -1, -1}},  {"WindowVortelan", {-1, 0, -1, -1}},
+        {"WindowEditor", {-1, -1, 1, -1}},      {"WindowPlaylist", {-1, -1, 1, -1}},
+        {"WindowZel", {1, -1, -1, 1}},
+    };
+    if (productCode < 1 || productCode > 4)
+        return;
+    for (const Row& r : rows) {
+        const int v = r.editions[productCode - 1];
+        if (v != 0)
+            MenuItemNamed(r.item).Visible(v > 0);
+    }
 }
 
 void SetMenuEdit(bool visible)

@@ -2,11 +2,14 @@
 
 #include "platform/Menu.h"
 
+#include <cstdint>
 #include <string>
 
 // The one menu bar of the program, shared by every window: File, Edit, Window and Help with their items,
-// reached by name. Its command handlers arrive with the application shell.
+// reached by name. The application's command handlers are bound by name (AppCommands.h).
 plat::MenuBar& MenuBar1();
+// The empty menu bar of the editor windows that edit one style track.
+plat::MenuBar& MenuBarEmpty();
 // The item of that name anywhere in the bar; throws zel::NilObjectException when there is none.
 plat::MenuItem& MenuItemNamed(const std::string& name);
 
@@ -17,4 +20,6 @@ void SetMenuPlaylist(bool visible);
 void SetMenuStyle(bool visible);
 void SetMenuSong(bool visible);
 void SetMenuEdit(bool visible);
+// Shows or hides the Window-menu items by edition (1 to 4); other codes change nothing.
+void ApplyEditionMenus(int32_t productCode);
 } // namespace GlobalStuff

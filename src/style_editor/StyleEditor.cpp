@@ -13,6 +13,7 @@ StyleEditor::StyleEditor()
     PopupButton.SetBounds(0, 0, 22, 22);
     PopupButton.Caption("...");
     PopupButton.Visible(false);
+    AddMenuHandlers();
 }
 
 void StyleEditor::Event_Open()

@@ -5,6 +5,8 @@
 #include "core/SingleWindow.h"
 #include "event_list/EventList.h"
 
+#include <cstdint>
+
 // The style editor (window code 2): the parts that the application core uses.
 class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEditor>
 {
@@ -20,6 +22,32 @@ public:
     bool bSimple = false;   // the simple view (channels) rather than the advanced view (tracks)
     int32_t PartOffset = 0; // bars before the selected variation in the style's sequence
     int32_t PartLength = 0; // bars of the selected variation
+
+    // The edited track, 0 to 15.
+    int32_t TrackNr = 9;
+
+    // Redraws the editor from the current style: so far its title ("Style Editor - " + the style file's name).
+    void ShowStyle();
+    // Makes the track (0 to 15) the edited one.
+    void SetTrack(int32_t track);
+    // Binds the editor's own Edit-menu commands on this window.
+    void AddMenuHandlers();
+
+    bool _VariationImport_Action();
+    bool _TrackImport_Action();
+    bool _TrackClear_Action();
+    bool _VariationVelocity_Action();
+    bool _TrackVelocity_Action();
+    bool _VariationAdd_Action();
+    bool _VariationMultiCopy_Action();
+    bool _EditSimplifyStyle_Action();
+    bool _TrackCopyEvents_Action();
+    bool _TrackCutEvents_Action();
+    bool _TrackPasteEvents_Action();
+    bool _TrackDrumNotes_Action();
+    bool _VariationDelete_Action();
+    bool _TrackQuantize_Action();
+    bool _TrackInit_Action();
 
     void Event_Open() override;
     void Event_Close() override;

@@ -1,0 +1,89 @@
+#include "live_view/LiveRecordings.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "documents/Documents.h"
+#include "documents/FileTypes.h"
+#include "live_view/Live.h"
+
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+
+#include <any>
+#include <array>
+
+LiveRecordings::LiveRecordings()
+    : lstRecordings(this, "lstRecordings"), btnSave(this, "btnSave"), btnCancel(this, "btnCancel")
+{
+    Title("Live recordings");
+    Frame(FrameKind::MovableModal);
+    Width(360);
+    Height(300);
+    lstRecordings.SetBounds(20, 20, 320, 220);
+    lstRecordings.SortedColumn(0);
+    btnSave.SetBounds(160, 258, 80, 22);
+    btnSave.Caption("Save");
+    btnCancel.SetBounds(260, 258, 80, 22);
+    btnCancel.Caption("Cancel");
+    btnSave.Action = [this] { btnSave_Action(); };
+    btnCancel.Action = [this] { Close(); };
+}
+
+int32_t LiveRecordings::SelectedSequence() const
+{
+    const int row = lstRecordings.ListIndex();
+    if (row < 0)
+        return -1;
+    const std::any tag = lstRecordings.RowTag(row);
+    return tag.has_value() ? std::any_cast<int32_t>(tag) : -1;
+}
+
+void LiveRecordings::Event_Open()
+{
+    zel::guard("LiveRecordings.Open", [this] {
+        lstRecordings.DeleteAllRowsNoAction();
+        for (int32_t seq = 11; seq <= 49; ++seq) {
+            std::array<char, 80> name{};
+            GetSeqName(seq, name.data());
+            name.back() = '\0';
+            if (name[0] == '\0')
+                continue;
+            lstRecordings.AddRow(std::string(name.data()) + "-" + std::to_string(SmfGetLastBar(seq)) + " bars");
+            lstRecordings.RowTag(lstRecordings.ListCount() - 1, seq);
+        }
+        lstRecordings.Sort();
+        if (lstRecordings.ListCount() > 0)
+            lstRecordings.ListIndex(lstRecordings.ListCount() - 1);
+        if (GlobalStuff::CurrentWindow == 4) {
+            if (Live* live = Live::existing()) {
+                Left(live->Left() + (live->Width() - Width()) / 2);
+                Top(live->Top() + (live->Height() - Height()) / 2);
+            }
+        }
+    });
+}
+
+void LiveRecordings::btnSave_Action()
+{
+    using namespace GlobalStuff;
+    zel::guard("LiveRecordings.Save", [this] {
+        const int32_t seq = SelectedSequence();
+        if (seq < 0)
+            return;
+        plat::SaveFileDialog dialog;
+        dialog.Title = "Save a MIDI file";
+        dialog.Filter = {FileTypes::MidifilesAndStyles()};
+        dialog.SuggestedFileName = lstRecordings.List(lstRecordings.ListIndex()) + ".mid";
+        if (!InitialMidiFolder.empty())
+            dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
+        const FileRef chosen = dialog.ShowModal();
+        if (!chosen)
+            return;
+        const FileRef file = chosen->Parent()
+                                 ? chosen->Parent()->Child(FileNameCorrectedExtension(chosen->Name(), ".mid"))
+                                 : chosen;
+        // The old file stays whole until the new one is written.
+        if (SaveMidiFile(file, seq))
+            Close();
+    });
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/SingleWindow.h"
+
+#include "platform/StaticText.h"
+#include "platform/Window.h"
+
+#include <string>
+
+// The About window: the edition's logo and its name with version.
+class AboutThisApp : public plat::Window, public zel::SingleWindow<AboutThisApp>
+{
+public:
+    AboutThisApp();
+
+    plat::StaticText aboutName;
+    plat::StaticText aboutCopyright;
+
+    // The logo picture of an edition ("" for none).
+    static std::string LogoFile(int32_t productCode);
+
+    void Event_Paint(plat::Graphics& g) override;
+    void Event_Open() override;
+};

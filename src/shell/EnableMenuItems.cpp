@@ -1,0 +1,46 @@
+#include "core/App.h"
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "shell/AppCommands.h"
+#include "shell/MenuBar1.h"
+
+#include "engine/tqseq.h"
+
+#include <array>
+#include <cstring>
+
+// Captions from the product name and the engine's undo description, the Undo, paste and extract items'
+// enabled states, and the items some editions never offer. Runs before every menu of the bar opens.
+void App::Event_EnableMenuItems()
+{
+    using namespace GlobalStuff;
+    zel::guard("App.EnableMenuItems", [] {
+        MenuItemNamed("About").Text("About " + ProductName);
+        MenuItemNamed("HelpManual").Text(ProductName + " Help");
+        MenuItemNamed("HelpWebsite").Text(ProductName + " on the Web");
+
+        std::array<char, 512> description{};
+        SmfGetUndoDescription(AppCommands::undoSequence(), description.data());
+        description.back() = '\0';
+        plat::MenuItem& undo = MenuItemNamed("EditUndo");
+        undo.Text("Undo " + std::string(description.data()));
+        undo.Enabled(undo.Text() != "Undo ");
+
+        const bool clipboardFull = ClipBoardId != -1;
+        MenuItemNamed("EditPasteEvents").Enabled(clipboardFull);
+        MenuItemNamed("TrackPasteEvents").Enabled(clipboardFull);
+
+        if (CurrentWindow == 9) {
+            MenuItemNamed("EditExtractLyrics").Enabled(KaraokeMode != 2);
+            MenuItemNamed("EditExtractChords").Enabled(KaraokeMode == 2 || KaraokeMode == 3);
+            MenuItemNamed("EditExtractChordsLyrics").Enabled(KaraokeMode == 3);
+        }
+
+        if (ProductCode == 3 || ProductCode == 4) {
+            MenuItemNamed("EditProcessBarTriggers").Visible(false);
+            MenuItemNamed("EditHumanize").Visible(false);
+            MenuItemNamed("EditTweak").Visible(false);
+        }
+        MenuItemNamed("WindowVSTASIO").Visible(false);
+    });
+}

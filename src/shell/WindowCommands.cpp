@@ -1,0 +1,196 @@
+#include "shell/AboutThisApp.h"
+#include "shell/AppCommands.h"
+
+#include "arranger/SeqArranger.h"
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "event_list/SeqEventList.h"
+#include "fourth_edition/VortelPhone.h"
+#include "karaoke/SeqKaraoke.h"
+#include "live_view/Live.h"
+#include "multivoice/MultiVoiceDefinition.h"
+#include "piano_roll/SeqRoll.h"
+#include "playback/Playback.h"
+#include "sequencer/Sequencer.h"
+#include "settings/Preferences.h"
+#include "songsheet/Zel.h"
+#include "staff/SeqStaff.h"
+#include "style_editor/StyleEditor.h"
+
+#include "platform/System.h"
+
+#include <QUrl>
+
+#ifndef ZEL_MAKER_WEBSITE
+#define ZEL_MAKER_WEBSITE ""
+#endif
+
+namespace {
+
+// Makes the view current, then brings its window to the front.
+template <class W>
+bool showView(const char* place, int32_t code)
+{
+    return zel::guard(place, [code] {
+        GlobalStuff::SetWindow(code);
+        W::instance().Show();
+    });
+}
+
+} // namespace
+
+namespace zel::shell {
+
+std::string helpAddress(const std::string& contentsFolderPath, const std::string& topic)
+{
+    const std::string folder = GlobalStuff::PathWithSeparator(contentsFolderPath);
+    const QString path = QString::fromStdString(folder + "help/" + topic + ".htm");
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString();
+}
+
+std::string makerWebsite()
+{
+    return ZEL_MAKER_WEBSITE;
+}
+
+std::string websiteAddress(const std::string& base)
+{
+    if (base.empty()) {
+        if (!GlobalStuff::fStartFolder)
+            throw zel::NilObjectException("the application bundle's Contents folder");
+        return helpAddress(GlobalStuff::fStartFolder->AbsolutePath(), "index");
+    }
+    std::string address = base;
+    if (address.back() != '/')
+        address += '/';
+    return address + GlobalStuff::ProductNameShort + "/index.htm";
+}
+
+} // namespace zel::shell
+
+namespace GlobalStuff {
+
+void ShowHelpTopic(const std::string& topic)
+{
+    zel::guard("Global.ShowHelpTopic", [&topic] {
+        if (!fStartFolder)
+            throw zel::NilObjectException("the application bundle's Contents folder");
+        plat::ShowURL(zel::shell::helpAddress(fStartFolder->AbsolutePath(), topic));
+    });
+}
+
+} // namespace GlobalStuff
+
+namespace AppCommands {
+
+bool _WindowSequencer_Action()
+{
+    return showView<Sequencer>("App.WindowSequencer", 1);
+}
+
+bool _WindowStyle_Action()
+{
+    return showView<StyleEditor>("App.WindowStyle", 2);
+}
+
+bool _WindowMultiVoices_Action()
+{
+    return showView<MultiVoiceDefinition>("App.WindowMultiVoices", 3);
+}
+
+bool _WindowLive_Action()
+{
+    return showView<Live>("App.WindowLive", 4);
+}
+
+bool _WindowSeqEventlist_Action()
+{
+    return showView<SeqEventList>("App.WindowSeqEventList", 5);
+}
+
+bool _WindowSeqRoll_Action()
+{
+    return showView<SeqRoll>("App.WindowSeqRoll", 6);
+}
+
+bool _WindowSeqStaff_Action()
+{
+    return showView<SeqStaff>("App.WindowSeqStaff", 7);
+}
+
+bool _WindowSeqArranger_Action()
+{
+    return showView<SeqArranger>("App.WindowSeqArranger", 8);
+}
+
+bool _WindowSeqKaraoke_Action()
+{
+    return showView<SeqKaraoke>("App.WindowSeqKaraoke", 9);
+}
+
+bool _WindowVortelan_Action()
+{
+    return showView<VortelPhone>("App.WindowVortelPhone", 10);
+}
+
+// The next three let an error reach the application's unhandled-error event.
+bool _WindowEditor_Action()
+{
+    SeqKaraoke::instance().bPlayList = false;
+    GlobalStuff::SetWindow(9);
+    return true;
+}
+
+bool _WindowPlaylist_Action()
+{
+    SeqKaraoke::instance().bPlayList = true;
+    GlobalStuff::SetWindow(9);
+    return true;
+}
+
+bool _WindowZel_Action()
+{
+    GlobalStuff::SetWindow(11);
+    Zel::instance().Show();
+    return true;
+}
+
+bool _WindowVst_Action(int32_t index)
+{
+    (void)index;
+    return true;
+}
+
+bool _WindowAsio_Action()
+{
+    return true;
+}
+
+bool _FilePreference_Action()
+{
+    return zel::guard("App.FilePreference", [] {
+        GlobalStuff::StopPlayingAndWait();
+        Preferences().Show();
+    });
+}
+
+bool _About_Action()
+{
+    zel::guard("App.About", [] {
+        GlobalStuff::StopPlayingAndWait();
+        AboutThisApp::instance().ShowModal();
+    });
+    return false;
+}
+
+bool _HelpManual_Action()
+{
+    return zel::guard("App.HelpManual", [] { GlobalStuff::ShowHelpTopic("index"); });
+}
+
+bool _HelpWebsite_Action()
+{
+    return zel::guard("App.HelpWebsite", [] { plat::ShowURL(zel::shell::websiteAddress(zel::shell::makerWebsite())); });
+}
+
+} // namespace AppCommands

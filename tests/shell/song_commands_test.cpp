@@ -1,0 +1,181 @@
+#include "shell_test_support.h"
+
+#include "karaoke/SeqKaraoke.h"
+#include "live_view/LiveRecordings.h"
+#include "songsheet/Zel.h"
+
+#include <QDir>
+#include <QFile>
+
+using shelltest::eventCount;
+using shelltest::ShellTest;
+
+class SongCommandsTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        GlobalStuff::ProductCode = 4;
+        GlobalStuff::SetWindow(11);
+        startFolder_ = homePath_ + "/Documents/";
+        GlobalStuff::InitialMidiFolder = startFolder_;
+    }
+    // A file that is not a MIDI file, named like one, in a folder of its own.
+    std::string notMidiFile()
+    {
+        const QString folder = QString::fromStdString(homePath_ + "/texts");
+        QDir().mkpath(folder);
+        QFile f(folder + "/words.mid");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("these are words, not music\n");
+        return (folder + "/words.mid").toStdString();
+    }
+    std::string startFolder_;
+};
+
+TEST_F(SongCommandsTest, NewSongEmptiesAnUnchangedSheetWithoutAQuestion)
+{
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text(".{a}C\n    la la");
+    zel.txtTempo.Text("96");
+    zel.songStyleName = "/styles/pop.sty";
+    zel.bSongIsDirty = false;
+    GlobalStuff::OpenedSongFile = plat::FolderItem::FromPath(startFolder_ + "old.sng");
+    EXPECT_TRUE(AppCommands::_FileNewSong_Action());
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    EXPECT_EQ(zel.txtSong.Text(), "");
+    EXPECT_EQ(zel.txtTempo.Text(), "120");
+    EXPECT_EQ(zel.songStyleName, "");
+    EXPECT_EQ(zel.lblStyle.Text(), "");
+    EXPECT_EQ(zel.Title(), "Zoviva zud Iruroz - Untitled");
+    EXPECT_FALSE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_FALSE(zel.bSongIsDirty);
+}
+
+TEST_F(SongCommandsTest, NewSongAsksTheSongPlayersQuestionForAChangedSheet)
+{
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text("changed");
+    zel.bSongIsDirty = true;
+    plat::DialogScript::expectMessage("No");
+    EXPECT_TRUE(AppCommands::_FileNewSong_Action());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Song has been changed, do you want to save it?");
+    EXPECT_EQ(shown[0].title, "Song changed");
+    EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(zel.txtSong.Text(), "");
+    EXPECT_FALSE(zel.bSongIsDirty);
+}
+
+TEST_F(SongCommandsTest, NewSongKeepsTheSheetWhenYesDoesNotSave)
+{
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text("changed");
+    zel.bSongIsDirty = true;
+    plat::DialogScript::expectMessage("Yes");
+    // The save could not write the song: nothing is emptied.
+    EXPECT_FALSE(AppCommands::_FileNewSong_Action());
+    EXPECT_EQ(zel.txtSong.Text(), "changed");
+    EXPECT_TRUE(zel.bSongIsDirty);
+}
+
+TEST_F(SongCommandsTest, OpenSongAsksFirstAndACancelledDialogChangesNothing)
+{
+    Zel& zel = Zel::instance();
+    zel.bSongIsDirty = true;
+    plat::DialogScript::expectMessage("No");
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(AppCommands::_FileOpenSong_Action());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, "Song changed");
+    EXPECT_EQ(shown[1].title, "Select a song");
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, startFolder_);
+    EXPECT_TRUE(zel.bSongIsDirty);
+}
+
+TEST_F(SongCommandsTest, SaveSongKeepsTheChangedFlagWhenNothingWasWritten)
+{
+    Zel& zel = Zel::instance();
+    zel.bSongIsDirty = true;
+    EXPECT_FALSE(AppCommands::_FileSaveSongAs_Action());
+    EXPECT_TRUE(zel.bSongIsDirty);
+    GlobalStuff::OpenedSongFile = plat::FolderItem::FromPath(startFolder_ + "song.sng");
+    EXPECT_FALSE(AppCommands::_FileSaveSong_Action());
+    EXPECT_TRUE(zel.bSongIsDirty);
+}
+
+TEST_F(SongCommandsTest, ImportOfAFileThatIsNotMidiChangesNothing)
+{
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text("my sheet");
+    GlobalStuff::KaraokeMode = 1;
+    const std::string file = notMidiFile();
+    plat::DialogScript::expectOpenFile(file);
+    EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+    EXPECT_EQ(zel.txtSong.Text(), "my sheet");
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    EXPECT_EQ(GlobalStuff::KaraokeMode, 1);
+    EXPECT_EQ(eventCount(95), 0);
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, homePath_ + "/texts/");
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Select a MIDI file");
+}
+
+TEST_F(SongCommandsTest, ImportRestoresSequenceAndKaraokeModeAfterAnError)
+{
+    GlobalStuff::KaraokeMode = 4;
+    plat::DialogScript::expectOpenFile(ZEL_TESTDATA_DIR "/midi/twinkle.kar");
+    // The sheet conversion is not built yet: the command ends with an error after loading the file.
+    EXPECT_FALSE(AppCommands::_FileImportMidiFile_Action());
+    EXPECT_GT(eventCount(95), 0);
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    EXPECT_EQ(GlobalStuff::KaraokeMode, 4);
+}
+
+TEST_F(SongCommandsTest, ImportCancelledLeavesEverything)
+{
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, startFolder_);
+}
+
+TEST_F(SongCommandsTest, NewPlaylistLeavesOnlyTheEndRowSelected)
+{
+    CListBox& list = SeqKaraoke::instance().PlayList;
+    list.AddRow("a.mid");
+    list.AddRow("b.kar");
+    GlobalStuff::OpenedPlaylist = plat::FolderItem::FromPath(startFolder_ + "list.lst");
+    EXPECT_TRUE(AppCommands::_FileNewPlaylist_Action());
+    ASSERT_EQ(list.ListCount(), 1);
+    EXPECT_EQ(list.List(0), std::string(34, '-'));
+    EXPECT_EQ(list.ListIndex(), 0);
+    EXPECT_FALSE(GlobalStuff::OpenedPlaylist.has_value());
+}
+
+TEST_F(SongCommandsTest, OpenPlaylistReportsThatItIsNotAvailable)
+{
+    const std::string log = openLog();
+    EXPECT_FALSE(AppCommands::_FileOpenPlaylist_Action());
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    EXPECT_NE(coretest::readFile(log).find("App.OpenPlaylist"), std::string::npos);
+}
+
+TEST_F(SongCommandsTest, SaveRecordingListsNoRowWithoutRecordingsAndSavesNothing)
+{
+    int rows = -1;
+    QTimer::singleShot(0, [&rows] {
+        if (LiveRecordings* r = LiveRecordings::existing()) {
+            rows = r->lstRecordings.ListCount();
+            r->btnSave.Push(); // nothing selected: no dialog
+            r->btnCancel.Push();
+        }
+    });
+    EXPECT_TRUE(AppCommands::_FileSaveRecording_Action());
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+}

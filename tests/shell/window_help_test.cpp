@@ -1,0 +1,157 @@
+#include "shell_test_support.h"
+
+#include "karaoke/SeqKaraoke.h"
+#include "shell/AboutThisApp.h"
+#include "songsheet/Zel.h"
+
+#include "platform/Color.h"
+#include "platform/Picture.h"
+#include "platform/System.h"
+
+#include "bundle/BundleFolder.h"
+
+using shelltest::ShellTest;
+
+class WindowHelpTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        plat::setShowUrlHook([this](const std::string& address) { opened_.push_back(address); });
+    }
+    void TearDown() override
+    {
+        plat::setShowUrlHook(nullptr);
+        ShellTest::TearDown();
+    }
+    std::vector<std::string> opened_;
+};
+
+TEST(HelpAddress, EscapesBlanksAndHashInTheBundlePath)
+{
+    EXPECT_EQ(zel::shell::helpAddress("/Volumes/My Disk/Zel #1/Zelmora v3.1.app/Contents", "index"),
+              "file:///Volumes/My%20Disk/Zel%20%231/Zelmora%20v3.1.app/Contents/help/index.htm");
+    EXPECT_EQ(zel::shell::helpAddress("/opt/zel/Contents/", "songsheet"), "file:///opt/zel/Contents/help/songsheet.htm");
+}
+
+TEST_F(WindowHelpTest, ManualOpensTheBundlesIndexPage)
+{
+    GlobalStuff::fStartFolder = plat::FolderItem::FromPath(homePath_ + "/A b#c/Zelmora v3.1.app/Contents");
+    EXPECT_TRUE(AppCommands::_HelpManual_Action());
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], zel::shell::helpAddress(homePath_ + "/A b#c/Zelmora v3.1.app/Contents", "index"));
+    EXPECT_NE(opened_[0].find("A%20b%23c"), std::string::npos);
+}
+
+TEST_F(WindowHelpTest, ManualWithoutABundleOpensNothing)
+{
+    GlobalStuff::fStartFolder.reset();
+    EXPECT_TRUE(AppCommands::_HelpManual_Action());
+    EXPECT_TRUE(opened_.empty());
+}
+
+TEST_F(WindowHelpTest, WebsiteIsTheEditionsPageOrTheLocalManual)
+{
+    GlobalStuff::ProductNameShort = "zel";
+    GlobalStuff::fStartFolder = plat::FolderItem::FromPath(homePath_ + "/Contents");
+    EXPECT_EQ(zel::shell::websiteAddress("http://www.example.org/"), "http://www.example.org/zel/index.htm");
+    EXPECT_EQ(zel::shell::websiteAddress("http://www.example.org"), "http://www.example.org/zel/index.htm");
+    EXPECT_EQ(zel::shell::websiteAddress(""), zel::shell::helpAddress(homePath_ + "/Contents", "index"));
+    EXPECT_TRUE(AppCommands::_HelpWebsite_Action());
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], zel::shell::websiteAddress(zel::shell::makerWebsite()));
+}
+
+TEST_F(WindowHelpTest, AboutShowsTheEditionAndReportsNotHandled)
+{
+    GlobalStuff::ProductCode = 4;
+    GlobalStuff::ProductName = "Zelmora v3.1";
+    std::string title, name;
+    QTimer::singleShot(0, [&title, &name] {
+        if (AboutThisApp* a = AboutThisApp::existing()) {
+            title = a->Title();
+            name = a->aboutName.Text();
+            a->Close();
+        }
+    });
+    EXPECT_FALSE(AppCommands::_About_Action());
+    EXPECT_EQ(title, "About Zelmora v3.1");
+    EXPECT_EQ(name, "Zelmora v3.1");
+}
+
+TEST(AboutLogo, OnePicturePerEditionButTheSecond)
+{
+    EXPECT_EQ(AboutThisApp::LogoFile(1), "vrn.bmp");
+    EXPECT_EQ(AboutThisApp::LogoFile(2), "");
+    EXPECT_EQ(AboutThisApp::LogoFile(3), "lumetta.bmp");
+    EXPECT_EQ(AboutThisApp::LogoFile(4), "zel.bmp");
+}
+
+TEST_F(WindowHelpTest, WindowCommandsMakeTheViewCurrent)
+{
+    GlobalStuff::ProductCode = 4;
+    EXPECT_TRUE(AppCommands::_WindowZel_Action());
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
+    ASSERT_NE(Zel::existing(), nullptr);
+    EXPECT_TRUE(Zel::existing()->Visible());
+
+    EXPECT_TRUE(AppCommands::_WindowEditor_Action());
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 9);
+    EXPECT_FALSE(SeqKaraoke::instance().bPlayList);
+    EXPECT_TRUE(AppCommands::_WindowPlaylist_Action());
+    EXPECT_TRUE(SeqKaraoke::instance().bPlayList);
+
+    EXPECT_TRUE(AppCommands::_WindowSequencer_Action());
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 1);
+}
+
+TEST_F(WindowHelpTest, PreferencesSaysTheSettingsWindowIsNotAvailable)
+{
+    const std::string log = openLog();
+    EXPECT_TRUE(AppCommands::_FilePreference_Action());
+    EXPECT_NE(coretest::readFile(log).find("not available"), std::string::npos);
+}
+
+TEST_F(WindowHelpTest, AboutPaintsTheEditionLogoFromTheBundle)
+{
+    const std::string before = plat::Picture::resourceFolder();
+    plat::Picture::setResourceFolder(bundletest::contentsPath("Resources/").toStdString());
+    auto logo = plat::Picture::Resource("zel.bmp");
+    ASSERT_NE(logo, nullptr) << "the bundle holds the edition 4 logo";
+    // A pixel of the logo that is not white (white is drawn transparent).
+    int lx = -1, ly = -1;
+    for (int y = 0; y < logo->Height() && lx < 0; ++y)
+        for (int x = 0; x < logo->Width() && lx < 0; ++x)
+            if (logo->Pixel(x, y) != plat::Color(0xFF, 0xFF, 0xFF)) {
+                lx = x;
+                ly = y;
+            }
+    ASSERT_GE(lx, 0);
+
+    for (int edition : {4, 2}) {
+        GlobalStuff::ProductCode = edition;
+        plat::Picture surface(515, 221);
+        for (int y = 0; y < 221; ++y)
+            for (int x = 0; x < 515; ++x)
+                surface.Pixel(x, y, plat::Color(0xFF, 0xFF, 0xFF));
+        AboutThisApp about;
+        about.Event_Paint(surface.Graphics());
+        if (edition == 4)
+            EXPECT_EQ(surface.Pixel(20 + lx, 15 + ly), logo->Pixel(lx, ly));
+        else
+            EXPECT_EQ(surface.Pixel(20 + lx, 15 + ly), plat::Color(0xFF, 0xFF, 0xFF)) << "edition 2 has no logo";
+    }
+    EXPECT_EQ(plat::Picture::Resource("zel.bmp"), logo) << "loaded once";
+    plat::Picture::setResourceFolder(before);
+}
+
+TEST_F(WindowHelpTest, ChoosingAnItemRunsItsHandler)
+{
+    GlobalStuff::ProductCode = 4;
+    MenuItemNamed("WindowZel").choose();
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
+    // An item without a handler does nothing.
+    MenuItemNamed("EditImportPart").choose();
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
+}
