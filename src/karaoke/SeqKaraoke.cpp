@@ -50,18 +50,6 @@ SeqKaraoke::SeqKaraoke()
     };
     CanvasEditor.Paint = [this](plat::Graphics&) { GlobalStuff::DrawKaraokeBackground(CanvasEditor); };
     CanvasPlayList.Paint = [this](plat::Graphics&) { GlobalStuff::DrawKaraokeBackground(CanvasPlayList); };
-    bindMenuHandler("EditExtractLyrics", [this] {
-        Karaoke.Extract(1);
-        return true;
-    });
-    bindMenuHandler("EditExtractChords", [this] {
-        Karaoke.Extract(2);
-        return true;
-    });
-    bindMenuHandler("EditExtractChordsLyrics", [this] {
-        Karaoke.Extract(3);
-        return true;
-    });
 }
 
 void SeqKaraoke::btnPlay_Action()

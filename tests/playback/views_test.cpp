@@ -78,7 +78,7 @@ TEST_F(PlayViews, KaraokeFinishWritesTheRecordedTapsIntoTheSong)
     EXPECT_EQ(kar.Karaoke.TextCount, 1);
 }
 
-TEST_F(PlayViews, KaraokeScrollBarAndExtractMenuReachTheDisplay)
+TEST_F(PlayViews, KaraokeScrollBarScrollsTheDisplay)
 {
     lyricsOverBars(3);
     SeqKaraoke& kar = SeqKaraoke::instance();
@@ -93,10 +93,6 @@ TEST_F(PlayViews, KaraokeScrollBarAndExtractMenuReachTheDisplay)
     // A value set without action leaves the display alone.
     kar.YScrollBar.SetValueWithoutAction(0);
     EXPECT_EQ(kar.Karaoke.Offset, 2 * kar.Karaoke.TextHeight);
-
-    kar.Editor.Text("");
-    ASSERT_TRUE(kar.handleMenu("EditExtractLyrics"));
-    EXPECT_NE(kar.Editor.Text().find("bar2"), std::string::npos);
 }
 
 TEST_F(PlayViews, RecordingStartTakesTheChasedControllerValues)
