@@ -3,21 +3,50 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "shell/MenuBar1.h"
+#include "platform/Graphics.h"
+#include "playback/Playback.h"
+
+#include <cstdlib>
 
 SeqArranger::SeqArranger()
-    : txtFrom(this, "txtFrom"), txtThru(this, "txtThru"), YScrollBar(this, "YScrollBar"),
+    : btnPlay(this, "btnPlay"), txtFrom(this, "txtFrom"), txtThru(this, "txtThru"), YScrollBar(this, "YScrollBar"),
       ArrangerCanvas(this, "ArrangerCanvas"), SpinWheel1(this, "SpinWheel1")
 {
     Name = "SeqArranger";
     Title("Sequencer Arranger View - Untitled");
     MenuBar(&MenuBar1());
     YScrollBar.Minimum(1);
+    YScrollBar.PageStep(numberOfBars);
     YScrollBar.ValueChanged = [this] {
+        if (YScrollBar.NoAction > 0)
+            return;
         firstbar = YScrollBar.Value();
         ArrangerPaint();
     };
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    btnPlay.Caption("Play");
+    btnPlay.Action = [this] {
+        if (GlobalStuff::PlayClickTooSoon())
+            return;
+        zel::guard("SeqArranger.btnPlay.Action", [this] {
+            const int32_t from = int32_t(std::strtod(txtFrom.Text().c_str(), nullptr));
+            const int32_t thru = int32_t(std::strtod(txtThru.Text().c_str(), nullptr));
+            GlobalStuff::PlayButtonAction(btnPlay, from, thru, false, false);
+        });
+    };
+}
+
+void SeqArranger::DrawElement(plat::Graphics& g, int32_t index, bool selected)
+{
+    if (index < 0 || index >= numberOfBars)
+        return;
+    const int32_t x = index * BoxWidth;
+    g.ForeColor(selected ? plat::RGB(0xBB, 0xBB, 0xFF) : plat::RGB(255, 255, 255));
+    g.FillRect(x, 0, BoxWidth, BoxHeight);
+    g.ForeColor(plat::RGB(0, 0, 0));
+    g.DrawRect(x, 0, BoxWidth, BoxHeight);
+    g.DrawString(std::to_string(firstbar + index), x + 3, BoxHeight - 6);
 }
 
 void SeqArranger::ArrangerPaint()

@@ -7,6 +7,11 @@
 
 #include "platform/Canvas.h"
 #include "platform/EditField.h"
+#include "platform/PushButton.h"
+
+namespace plat {
+class Graphics;
+}
 
 // The arranger window (window code 8): the parts that the application core uses.
 class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArranger>
@@ -14,6 +19,7 @@ class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArrange
 public:
     SeqArranger();
 
+    plat::PushButton btnPlay;
     plat::EditField txtFrom;
     plat::EditField txtThru;
     CScrollBar YScrollBar;
@@ -21,6 +27,13 @@ public:
     SpinWheel SpinWheel1;
 
     int32_t firstbar = 1;
+    int32_t numberOfBars = 8; // bar boxes on the page
+    static constexpr int32_t BoxWidth = 40;
+    static constexpr int32_t BoxHeight = 24;
+
+    // Draws bar box index (bar firstbar + index), filled &hBBBBFF when selected; nothing for a box that
+    // is not on the page.
+    void DrawElement(plat::Graphics& g, int32_t index, bool selected);
 
     // Redraws the bar boxes from firstbar; the boxes themselves arrive with the arranger.
     void ArrangerPaint();

@@ -1,6 +1,24 @@
 #pragma once
 
-// The chased state of one MIDI channel; its fields arrive with the channel overview.
+#include <cstdint>
+
+// The chased state of one MIDI channel at the current bar: the engine ids of the events in force (0 = none),
+// the channel's event count, and the controller values that a recording edits (-1 = none).
 class CSeqChannel
 {
+  public:
+    int32_t PatchEventId = 0;
+    int32_t Events = 0;
+    int32_t ModEventId = 0;
+    int32_t VolEventId = 0;
+    int32_t PanEventId = 0;
+    int32_t ReverbEventId = 0;
+    int32_t ChorusEventId = 0;
+    int32_t MsbEventId = 0;
+    int32_t LsbEventId = 0;
+    int32_t ChorusRecordingValue = -1;
+    int32_t ModRecordingValue = -1;
+    int32_t PanRecordingValue = -1;
+    int32_t ReverbRecordingValue = -1;
+    int32_t VolRecordingValue = -1;
 };

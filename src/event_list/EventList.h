@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// The event-list grid. Its listing, drawing and cell editing arrive with the event list editor.
+// The event-list grid. Its listing and cell editing arrive with the event list editor.
 class EventList : public CCanvasWithLock
 {
 public:
@@ -12,6 +12,10 @@ public:
 
     int32_t ContainerWindow = 0;  // 5: the song; 2: the current style
     int32_t FirstRowEventNr = 0;
+    int32_t CursorRow = 0;        // the grid row drawn as the cursor (0 the header)
+    int32_t NumberOfRows = 0;     // the rows of the engine's last layout
 
     void ListEvents(int32_t firstEventNr);
+    // Draws grid row `row` cell by cell from the engine's last layout, the cursor row in the cursor colour.
+    void DrawRow(int32_t row);
 };

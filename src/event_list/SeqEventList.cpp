@@ -5,11 +5,12 @@
 #include "shell/MenuBar1.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
+#include "playback/Playback.h"
 
 #include <cstring>
 
 SeqEventList::SeqEventList()
-    : txtEdit(this, "txtEdit"), SpinWheel(this, "SpinWheel"), PopupButton(this, "PopupButton"),
+    : txtEdit(this, "txtEdit"), SpinWheel(this, "SpinWheel"), PopupButton(this, "PopupButton"), btnPlay(this, "btnPlay"),
       EventListScrollBar(this, "EventListScrollBar"), EventList(this, "EventList")
 {
     Name = "SeqEventList";
@@ -20,6 +21,15 @@ SeqEventList::SeqEventList()
     PopupButton.SetBounds(0, 0, 22, 22);
     PopupButton.Caption("...");
     PopupButton.Visible(false);
+    btnPlay.Caption("Play");
+    btnPlay.Action = [this] {
+        if (GlobalStuff::PlayClickTooSoon())
+            return;
+        zel::guard("SeqEventList.btnPlay.Action", [this] {
+            const int32_t bar = SmfTicksToBars(GlobalStuff::CurrentSeqId, firstTickShown);
+            GlobalStuff::PlayButtonAction(btnPlay, bar > 0 ? bar : 1, 0, false, false);
+        });
+    };
 }
 
 void SeqEventList::EventValueScroll(int32_t delta)

@@ -6,6 +6,8 @@
 #include "core/SpinWheel.h"
 #include "event_list/EventList.h"
 
+#include "platform/PushButton.h"
+
 // The event list window (window code 5): the parts that the application core uses.
 class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventList>
 {
@@ -15,6 +17,7 @@ public:
     CEditField txtEdit;
     ::SpinWheel SpinWheel;
     PopUpButton PopupButton;
+    plat::PushButton btnPlay;
     CScrollBar EventListScrollBar;
     ::EventList EventList;
 
@@ -24,6 +27,8 @@ public:
     // 4 second value, 5 length, 0 other); the cell editor sets them.
     int32_t CursorEventId = 0;
     int32_t EditColumn = 0;
+    // The tick of the first event listed (the play button plays from its bar).
+    int32_t firstTickShown = 0;
 
     void Event_Open() override;
     void Event_Close() override;

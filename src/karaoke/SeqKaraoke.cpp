@@ -4,7 +4,18 @@
 #include "core/GlobalStuff.h"
 #include "documents/SafeSave.h"
 #include "shell/MenuBar1.h"
+#include "documents/Documents.h"
+#include "engine/tqseq.h"
+#include "karaoke/DrawKaraokeBackground.h"
+#include "platform/Dialogs.h"
+#include "platform/Menu.h"
+#include "platform/Picture.h"
 #include "platform/System.h"
+#include "playback/Playback.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include <any>
 
@@ -12,7 +23,8 @@ SeqKaraoke::SeqKaraoke()
     : CanvasEditor(this, "CanvasEditor"), Editor(this, "Editor", true), ListFiles(this, "ListFiles"),
       PlayList(this, "PlayList"), CanvasPlayList(this, "CanvasPlayList"), Karaoke(this, "Karaoke"),
       YScrollBar(this, "YScrollBar"), txtFrom(this, "txtFrom"), SpinWheel1(this, "SpinWheel1"),
-      MouseDisplay(this, "MouseDisplay")
+      MouseDisplay(this, "MouseDisplay"), btnPlay(this, "btnPlay"), btnPlayList(this, "btnPlayList"),
+      btnPause(this, "btnPause"), chkHalfSpeed(this, "chkHalfSpeed"), lblBar(this, "lblBar")
 {
     Name = "SeqKaraoke";
     Title("Sequencer Karaoke View - Untitled");
@@ -21,6 +33,111 @@ SeqKaraoke::SeqKaraoke()
     SpinWheel1.AcceptFocus(false);
     Karaoke.SetBounds(0, 119, 580, 281);
     MouseDisplay.SetBounds(8, 94, 295, 30);
+    btnPlay.SetBounds(8, 8, 60, 22);
+    btnPlay.Caption("Play");
+    btnPlayList.SetBounds(76, 8, 60, 22);
+    btnPlayList.Caption("Play");
+    btnPause.SetBounds(144, 8, 60, 22);
+    btnPause.Caption("Pause");
+    chkHalfSpeed.SetBounds(212, 8, 90, 22);
+    chkHalfSpeed.Caption("Half speed");
+    lblBar.SetBounds(310, 10, 50, 18);
+    btnPlay.Action = [this] { btnPlay_Action(); };
+    btnPlayList.Action = [this] { btnPlayList_Action(); };
+    YScrollBar.ValueChanged = [this] { YScrollBar_ValueChanged(); };
+    Karaoke.ConstructContextualMenu = [this](plat::MenuItem&, int x, int y) {
+        return Karaoke_ConstructContextualMenu(x, y);
+    };
+    CanvasEditor.Paint = [this](plat::Graphics&) { GlobalStuff::DrawKaraokeBackground(CanvasEditor); };
+    CanvasPlayList.Paint = [this](plat::Graphics&) { GlobalStuff::DrawKaraokeBackground(CanvasPlayList); };
+}
+
+void SeqKaraoke::btnPlay_Action()
+{
+    if (GlobalStuff::PlayClickTooSoon())
+        return;
+    zel::guard("SeqKaraoke.btnPlay.Action", [this] {
+        const int32_t from = int32_t(std::strtod(txtFrom.Text().c_str(), nullptr));
+        GlobalStuff::PlayButtonAction(btnPlay, from, 0, false, chkHalfSpeed.Value());
+    });
+}
+
+void SeqKaraoke::btnPlayList_Action()
+{
+    if (GlobalStuff::PlayClickTooSoon())
+        return;
+    zel::guard("SeqKaraoke.btnPlayList.Action", [this] {
+        if (btnPlayList.Caption() == "Play")
+            GlobalStuff::bPlaylistPlaying = true;
+        GlobalStuff::PlayButtonAction(btnPlayList, 0, 0, false, chkHalfSpeed.Value());
+    });
+}
+
+void SeqKaraoke::YScrollBar_ValueChanged()
+{
+    zel::guard("SeqKaraoke.YscrollBar.ValueChanged", [this] {
+        if (Resizing || YScrollBar.NoAction > 0)
+            return;
+        const int32_t value = YScrollBar.Value();
+        Karaoke.ScrollbarChanged(value, YScrollBar.PageStep() < std::abs(value - YScrollBar.PrevValue));
+        YScrollBar.PrevValue = value;
+    });
+}
+
+bool SeqKaraoke::Karaoke_ConstructContextualMenu(int32_t x, int32_t y)
+{
+    if (bFullscreen)
+        return false;
+    Karaoke.PointedKaraokeText = Karaoke.FindKaraoke(Karaoke.TextX(x), y + Karaoke.Offset);
+    // The lyric editor's entries (Delete, Edit, Attach Chord) arrive with the lyric editor: no menu yet.
+    return false;
+}
+
+void SeqKaraoke::StartPlaylistFile()
+{
+    zel::guard("SeqKaraoke.StartPlaylistFile", [this] {
+        using namespace GlobalStuff;
+        const int row = PlayList.ListIndex();
+        if (row < 0 || row >= PlayList.ListCount() || PlayList.List(row).empty()) {
+            ResetPlayButton();
+            return;
+        }
+        if (SmfIsDirty(CurrentSeqId) == 1 &&
+            plat::MsgBox("Sequence has been changed, do you want to save it?", plat::MsgButtons::YesNo,
+                         "Sequence changed") == plat::MsgAnswer::Yes)
+            SaveFileAs(1);
+        const std::any tag = PlayList.RowTag(row);
+        const std::string* folder = std::any_cast<std::string>(&tag);
+        const std::string path = (folder ? *folder : std::string()) + PlayList.List(row);
+        std::string ext = FileExtension(path);
+        for (char& c : ext)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const FileRef file = plat::FolderItem::FromPath(path);
+        Karaoke.Offset = 0;
+        Karaoke.CurrentText = -1;
+        Karaoke.CurrentPicture = -1;
+        Karaoke.CurrentTicks = 0;
+        if (ext == "mid" || ext == "kar") {
+            if (!LoadMidiFile(file, CurrentSeqId)) {
+                LogLine(1, "SeqKaraoke.StartPlaylistFile: not a MIDI file: " + path);
+                ResetPlayButton();
+                return;
+            }
+            Karaoke.InitKaraokeText(true, bPlayList);
+            Karaoke.Refresh1();
+            SequencerSetBar(1);
+            SequencerSendChannels();
+            SmfPlay(CurrentSeqId, 0, 0, 0, 0, 0, 0);
+            zel::playback::wakeSequencerPlay(true);
+            return;
+        }
+        if (ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "gif" || ext == "bmp") {
+            if (auto picture = plat::Picture::Open(path))
+                KaraokePicture = picture;
+            Karaoke.Refresh1();
+        }
+        ResetPlayButton();
+    });
 }
 
 void SeqKaraoke::Fullscreen(bool on)

@@ -9,7 +9,12 @@
 #include "platform/Canvas.h"
 #include "platform/EditField.h"
 #include "platform/FolderItem.h"
+#include "platform/CheckBox.h"
+#include "platform/PushButton.h"
 #include "platform/StaticText.h"
+
+#include <memory>
+#include <vector>
 
 // The karaoke player window (window code 9): the parts that the application core uses.
 class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
@@ -31,11 +36,29 @@ public:
     plat::EditField txtFrom;
     SpinWheel SpinWheel1;
     plat::StaticText MouseDisplay;
+    plat::PushButton btnPlay;
+    plat::PushButton btnPlayList;
+    plat::PushButton btnPause;
+    plat::CheckBox chkHalfSpeed;
+    plat::StaticText lblBar;
+
+    // The lyric taps recorded during a play (10,000 places); the play's end writes them into the song.
+    std::vector<std::unique_ptr<CKaraokeText>> RecordedKaraoke = std::vector<std::unique_ptr<CKaraokeText>>(10000);
+    int32_t RecordedKaraokeCount = 0;
+
+    // Plays the selected playlist row: a MIDI or karaoke file is loaded into the song and played, a picture
+    // is shown; the play buttons go back to idle where nothing plays.
+    void StartPlaylistFile();
+    void YScrollBar_ValueChanged();
+    bool Karaoke_ConstructContextualMenu(int32_t x, int32_t y);
 
     void Fullscreen(bool on);
     // Writes the playlist (every row of PlayList but the last: its folder, kept as the row's tag, and its
     // file name) and remembers the file as the open playlist.
     void SavePlaylist(const plat::FolderItem& file);
+    // The play buttons' handlers.
+    void btnPlay_Action();
+    void btnPlayList_Action();
 
     void Event_Open() override;
     void Event_Close() override;

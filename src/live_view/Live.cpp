@@ -3,11 +3,21 @@
 #include "core/GlobalStuff.h"
 #include "shell/MenuBar1.h"
 
-Live::Live()
+Live::Live() : BeatDisplay(this, "BeatDisplay"), Karaoke(this, "Karaoke")
 {
     Name = "Live";
     Title("Live - Untitled.sty");
     MenuBar(&MenuBar1());
+    BeatDisplay->Visible(false);
+    BeatDisplay->FillColor(plat::RGB(0, 0, 0));
+    for (int i = 1; i <= 4; ++i) {
+        plat::OvalShape& lamp = BeatDisplay.Add(i);
+        lamp.SetBounds(24 + 20 * i, 25, 8, 9);
+        lamp.FillColor(plat::RGB(0, 0, 0));
+        lamp.Visible(true);
+    }
+    Karaoke.SetBounds(0, 60, 600, 300);
+    Karaoke.Visible(false);
 }
 
 void Live::Event_Open()
@@ -27,4 +37,8 @@ void Live::Event_Close()
 void Live::Event_Activate()
 {
     GlobalStuff::SetWindow(4);
+    if (GlobalStuff::liveFileType == 2) {
+        Karaoke.InitKaraokeText(false, true);
+        Karaoke.Refresh1();
+    }
 }

@@ -2,12 +2,23 @@
 
 #include "core/CWindowWithItems.h"
 #include "core/SingleWindow.h"
+#include "karaoke/Karaoke.h"
 
-// The live window (window code 4); its layouts and keys arrive with the live subsystems.
+#include "platform/ControlArray.h"
+#include "platform/OvalShape.h"
+
+// The live window (window code 4); its layouts and keys arrive with the live subsystems. Playback lights
+// its beat lamps and drives its lyrics display.
 class Live : public CWindowWithItems, public zel::SingleWindow<Live>
 {
 public:
     Live();
+
+    // Beat lamps 1 to 4 (element 0 is the hidden design element).
+    plat::ControlArray<plat::OvalShape> BeatDisplay;
+    ::Karaoke Karaoke;
+    bool LyricsIsFullSize = false;
+
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;

@@ -1,10 +1,15 @@
 #include "piano_roll/SeqRoll.h"
 
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "engine/tqseq.h"
+#include "playback/Playback.h"
+
+#include <algorithm>
 #include "shell/MenuBar1.h"
 
 SeqRoll::SeqRoll()
-    : RollInsertVelocity(this, "RollInsertVelocity"), XScrollBar(this, "XScrollBar"), YScrollBar(this, "YScrollBar"),
+    : btnPlay(this, "btnPlay"), Roll(this, "Roll"), RollInsertVelocity(this, "RollInsertVelocity"), XScrollBar(this, "XScrollBar"), YScrollBar(this, "YScrollBar"),
       SpinWheel1(this, "SpinWheel1")
 {
     Name = "SeqRoll";
@@ -12,6 +17,29 @@ SeqRoll::SeqRoll()
     MenuBar(&MenuBar1());
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    XScrollBar.Minimum(0);
+    XScrollBar.ValueChanged = [this] {
+        if (XScrollBar.NoAction > 0 || !Roll.IsActive)
+            return;
+        Roll.TicksOffset = XScrollBar.Value() * RollXScrollScale();
+        Roll.Refresh(true);
+    };
+    btnPlay.Caption("Play");
+    btnPlay.Action = [this] {
+        if (GlobalStuff::PlayClickTooSoon())
+            return;
+        zel::guard("SeqRoll.btnPlay.Action", [this] {
+            const int32_t bar = SmfTicksToBars(GlobalStuff::CurrentSeqId, Roll.TicksOffset);
+            GlobalStuff::PlayButtonAction(btnPlay, bar > 0 ? bar : 1, 0, false, false);
+        });
+    };
+}
+
+int32_t SeqRoll::RollXScrollScale()
+{
+    int32_t scale = 1;
+    zel::guard("SeqRoll.RollXScrollScale", [&] { scale = std::max(1, GlobalStuff::TicksPerQuarterNote / 12); });
+    return scale;
 }
 
 void SeqRoll::RollDisplayNotes(int32_t mode)

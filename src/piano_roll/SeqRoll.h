@@ -5,7 +5,19 @@
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
 
+#include "core/CCanvasWithLock.h"
+
 #include "platform/EditField.h"
+#include "platform/PushButton.h"
+
+// The note canvas of the piano roll; its notes arrive with the piano-roll subsystem.
+class PianoRoll : public CCanvasWithLock
+{
+public:
+    PianoRoll(plat::Window* window, std::string name) : CCanvasWithLock(window, std::move(name)) {}
+    bool IsActive = false;    // the roll is laid out and follows its scroll bar
+    int32_t TicksOffset = 0;  // the tick at the roll's left edge
+};
 
 // The piano-roll window (window code 6): the parts that the application core uses.
 class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>
@@ -13,6 +25,8 @@ class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>
 public:
     SeqRoll();
 
+    plat::PushButton btnPlay;
+    PianoRoll Roll;
     plat::EditField RollInsertVelocity;
     CScrollBar XScrollBar;
     CScrollBar YScrollBar;
@@ -20,6 +34,8 @@ public:
 
     // Recomputes the roll of the current song; the roll itself arrives with the piano-roll subsystem.
     void RollDisplayNotes(int32_t mode);
+    // Ticks per unit of XScrollBar: a twelfth of a quarter note, at least 1.
+    int32_t RollXScrollScale();
 
     void Event_Open() override;
     void Event_Close() override;

@@ -1,45 +1,382 @@
 #include "playback/Playback.h"
 
+#include "arranger/SeqArranger.h"
+#include "channel_view/CSeqChannel.h"
+#include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "engine/tqseq.h"
+#include "event_list/SeqEventList.h"
+#include "karaoke/SeqKaraoke.h"
+#include "piano_roll/SeqRoll.h"
 #include "platform/Application.h"
-#include "platform/System.h"
+#include "platform/PushButton.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
+#include "playback/CSequencerPlay.h"
 #include "playback/EnginePlayer.h"
+#include "sequencer/Sequencer.h"
 #include "songsheet/Zel.h"
+#include "staff/SeqStaff.h"
+#include "style_editor/StyleEditor.h"
+
+#include <chrono>
+#include <string>
+
+namespace zel::playback {
+
+int32_t StopWaitLimitMs = 5000;
+
+int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+CSequencerPlay* sequencerPlay()
+{
+    App* app = App::instance();
+    return app ? app->SequencerPlay.get() : nullptr;
+}
+
+void wakeSequencerPlay(bool onlyWhenSuspended)
+{
+    CSequencerPlay* play = sequencerPlay();
+    if (!play) {
+        GlobalStuff::LogLine(1, "The playback display thread is not running");
+        return;
+    }
+    if (onlyWhenSuspended && play->State() != plat::Thread::Suspended) return;
+    play->Resume();
+}
+
+} // namespace zel::playback
 
 namespace GlobalStuff {
+
+namespace {
+
+CSeqChannel& channelRecord(int32_t ch)
+{
+    return zel::deref(SeqChannel.at(size_t(ch)).get());
+}
+
+void yield()
+{
+    plat::Thread::YieldToNext();
+}
+
+bool frontIs(plat::Window* w)
+{
+    return w && plat::Window::front() == w;
+}
+
+} // namespace
+
+bool PlayClickTooSoon()
+{
+    return zel::playback::nowMs() - StopPlayingAndWaitTime < 500;
+}
+
+void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar, bool loop, bool halfSpeed)
+{
+    zel::guard("Global.PlayButtonAction", [&] {
+        bKaraokeBarscrolling = false;
+        const std::string caption = button.Caption();
+        if (caption == "Play") {
+            if (zel::player::isPlaying() != 0) return;
+            int32_t metronome = 0;
+            int32_t inputChannel = 0;
+            Sequencer* seqWin = Sequencer::existing();
+            if ((seqWin && frontIs(seqWin)) || CurrentWindow == 1) {
+                // The sequencer's boxes count only while its window is open; a closed one is not made again.
+                if (seqWin) {
+                    Sequencer& s = *seqWin;
+                    metronome = s.chkMetronome.Value() ? 1 : 0;
+                    if (s.chkRecord.Value()) {
+                        inputChannel = s.popChannelDirection.ListIndex() + 1;
+                        SequencerRecording = true;
+                        struct Pair
+                        {
+                            int32_t CSeqChannel::*id;
+                            int32_t CSeqChannel::*value;
+                            const char* log;
+                        };
+                        static const Pair pairs[] = {
+                            {&CSeqChannel::ModEventId, &CSeqChannel::ModRecordingValue,
+                             "Invalid eventId in PlayButtonAction mod"},
+                            {&CSeqChannel::VolEventId, &CSeqChannel::VolRecordingValue,
+                             "Invalid eventId in PlayButtonAction vol"},
+                            {&CSeqChannel::PanEventId, &CSeqChannel::PanRecordingValue,
+                             "Invalid eventId in PlayButtonAction pan"},
+                            {&CSeqChannel::ReverbEventId, &CSeqChannel::ReverbRecordingValue,
+                             "Invalid eventId in PlayButtonAction reverb"},
+                            {&CSeqChannel::ChorusEventId, &CSeqChannel::ChorusRecordingValue,
+                             "Invalid eventId in PlayButtonAction chorus"},
+                        };
+                        for (int32_t ch = 0; ch < 16; ++ch) {
+                            CSeqChannel& rec = channelRecord(ch);
+                            for (const Pair& p : pairs) {
+                                if (rec.*p.id > 0) {
+                                    int32_t id = rec.*p.id, v1 = 0, v2 = 0, v3 = 0;
+                                    SmfGetEventDB(CurrentSeqId, &id, &v1, &v2, &v3);
+                                    if (id == -1) LogLine(1, p.log);
+                                    rec.*p.value = v2;
+                                } else {
+                                    rec.*p.value = -1;
+                                }
+                            }
+                            yield();
+                        }
+                    }
+                }
+            } else if (!bActivatedFromStyleEditor) {
+                SequencerSetBar(startBar);
+                SequencerSendChannels();
+            }
+            if (OpenWindowSequencer) Sequencer::instance().btnPlay.Caption("Stop");
+            if (OpenWindowArranger) SeqArranger::instance().btnPlay.Caption("Stop");
+            if (OpenWindowEventList) SeqEventList::instance().btnPlay.Caption("Stop");
+            if (OpenWindowRoll) SeqRoll::instance().btnPlay.Caption("Stop");
+            if (OpenWindowStaff) SeqStaff::instance().btnPlay.Caption("Stop");
+            if (OpenWindowKaraoke) {
+                SeqKaraoke& k = SeqKaraoke::instance();
+                k.btnPlay.Caption("Stop");
+                k.btnPlayList.Caption("Stop");
+                k.btnPause.Caption("Pause");
+                k.YScrollBar.SetValueWithoutAction(0);
+            }
+            SeqKaraoke* karaoke = SeqKaraoke::existing();
+            if (karaoke && frontIs(karaoke)) {
+                if (bPlaylistPlaying) {
+                    karaoke->StartPlaylistFile();
+                    return;
+                }
+                karaoke->Karaoke.ShowOffset(startBar);
+            }
+            SmfPlay(CurrentSeqId, startBar, endBar, loop ? 1 : 0, inputChannel, metronome, halfSpeed ? 1 : 0);
+            zel::playback::wakeSequencerPlay();
+        } else if (caption == "Stop") {
+            bPlaylistPlaying = false;
+            if (bPaused) {
+                bPaused = false;
+                for (int32_t ch = 0; ch < 16; ++ch) {
+                    zel::player::setChannelMute(ch, 0);
+                    yield();
+                }
+                if (SeqKaraoke* k = SeqKaraoke::existing()) k->btnPause.Caption("Pause");
+            }
+            StopPlayingAndWait();
+        }
+    });
+}
 
 void StopPlayingAndWait()
 {
     zel::guard("Global.StopPlayingAndWait", [] {
-        if (zel::player::isPlaying() != 1)
-            return;
-        StopPlayingAndWaitTime = int32_t(int64_t(plat::Microseconds() / 1000.0));
+        if (zel::player::isPlaying() != 1) return;
+        StopPlayingAndWaitTime = zel::playback::nowMs();
         const int32_t recorded = zel::player::stopPlaying();
         SequencerRecordedEvents = recorded;
         StyleRecordedEvents = recorded;
-        while (bSequencerPlaying || bStylePlaying || bZelPlaying)
+        const int64_t giveUp = zel::playback::nowMs() + zel::playback::StopWaitLimitMs;
+        while (bSequencerPlaying || bStylePlaying || bZelPlaying) {
+            if (zel::playback::nowMs() >= giveUp) {
+                LogLine(1, std::string("Global.StopPlayingAndWait: a play thread did not end in time (") +
+                               (bSequencerPlaying ? "sequencer " : "") + (bStylePlaying ? "style " : "") +
+                               (bZelPlaying ? "song player" : "") + ")");
+                break;
+            }
             plat::DoEvents(10);
-        if (Zel* zel = Zel::existing(); zel && plat::Window::front() == zel)
-            zel->btnPlay.Caption("Play");
+            yield();
+        }
+        if (Zel* zel = Zel::existing(); zel && frontIs(zel)) zel->btnPlay.Caption("Play");
     });
 }
 
-} // namespace GlobalStuff
+void ResetPlayButton()
+{
+    if (OpenWindowSequencer) Sequencer::instance().btnPlay.Caption("Play");
+    if (OpenWindowEventList) SeqEventList::instance().btnPlay.Caption("Play");
+    if (OpenWindowStaff) SeqStaff::instance().btnPlay.Caption("Play");
+    if (OpenWindowRoll) SeqRoll::instance().btnPlay.Caption("Play");
+    if (OpenWindowArranger) SeqArranger::instance().btnPlay.Caption("Play");
+    if (OpenWindowKaraoke) {
+        SeqKaraoke& k = SeqKaraoke::instance();
+        k.btnPlay.Caption("Play");
+        k.btnPlayList.Caption("Play");
+        k.btnPause.Caption("Pause");
+    }
+}
 
-namespace GlobalStuff {
+void AllNotesOff()
+{
+    zel::guard("Global.AllNotesOff", [] { MidiPortAllNotesOff(); });
+}
+
+// --- Edited sequence and the simple view's mapping ---
+
+namespace {
+
+bool simpleView()
+{
+    if (CurrentWindow != 2) return false;
+    StyleEditor* editor = StyleEditor::existing();
+    return zel::deref(editor, "NilObject").bSimple;
+}
+
+int32_t selectedPart()
+{
+    return zel::deref(StyleEditor::existing(), "NilObject").PopPart.ListIndex() + 1;
+}
+
+} // namespace
+
+int32_t DefinedSeqId()
+{
+    return CurrentWindow == 2 ? CurrentStyleId + 100 : CurrentSeqId;
+}
+
+int32_t SimpleChanToTrack(int32_t part, int32_t channel)
+{
+    if (!simpleView()) return channel;
+    if (part == -1) part = selectedPart();
+    int32_t track = -1, isAlternate = 0;
+    StyleGetSimplified(CurrentStyleId, part, &track, &channel, &isAlternate);
+    return track;
+}
+
+int32_t SimpleTrackToChan(int32_t part, int32_t track)
+{
+    if (!simpleView()) return track;
+    if (part == -1) part = selectedPart();
+    int32_t channel = -1, isAlternate = 0;
+    StyleGetSimplified(CurrentStyleId, part, &track, &channel, &isAlternate);
+    return channel;
+}
+
+bool IsAlternate(int32_t channel)
+{
+    if (!simpleView()) return false;
+    int32_t track = -1, isAlternate = 0;
+    StyleGetSimplified(CurrentStyleId, selectedPart(), &track, &channel, &isAlternate);
+    return isAlternate != 0;
+}
+
+// --- Channel chase and send ---
 
 void SequencerSetBar(int32_t bar)
 {
-    LogLine(1, "Global.SequencerSetBar: the channel chase is not available yet (bar " + std::to_string(bar) + ")");
-    throw zel::NotAvailableException("Global.SequencerSetBar is not available");
+    zel::guard("Global.SequencerSetBar", [bar] {
+        for (int32_t ch = 0; ch < 16; ++ch) {
+            CSeqChannel& r = channelRecord(ch);
+            r.PatchEventId = r.MsbEventId = r.LsbEventId = r.Events = 0;
+            r.ModEventId = r.VolEventId = r.PanEventId = r.ReverbEventId = r.ChorusEventId = 0;
+            yield();
+        }
+        const int32_t b = bar == 0 ? 1 : bar;
+        const int32_t seq = DefinedSeqId();
+        const bool style = CurrentWindow == 2;
+        int32_t target = 0, partStart = 0, partEnd = 0;
+        if (style) {
+            StyleEditor& editor = zel::deref(StyleEditor::existing(), "NilObject");
+            partStart = SmfBarBeatTickToTicks(seq, editor.PartOffset + 1, 1, 0);
+            partEnd = SmfBarBeatTickToTicks(seq, editor.PartOffset + 1 + editor.PartLength, 1, 0);
+            target = partStart;
+        } else {
+            target = SmfBarBeatTickToTicks(seq, b + 1, 1, 0);
+        }
+        int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
+        SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
+        SequencerPlayEventId = id;
+        while (id != 0) {
+            if (status >= 128) {
+                const bool noteOff = (status >= 128 && status <= 143) || (status >= 144 && status <= 159 && d2 == 0);
+                if (!noteOff) {
+                    const int32_t ch = SimpleTrackToChan(-1, status % 16);
+                    if (ch >= 0 && ch < 16 && (!style || (partStart <= tick && tick < partEnd)))
+                        ++channelRecord(ch).Events;
+                }
+                const int32_t ch = SimpleTrackToChan(0, status % 16);
+                if (ch >= 0 && ch < 16 && tick <= target) {
+                    CSeqChannel& r = channelRecord(ch);
+                    if (status >= 192 && status <= 207) {
+                        r.PatchEventId = id;
+                    } else if (status >= 176 && status <= 191) {
+                        switch (d1) {
+                        case 0:
+                            r.MsbEventId = id;
+                            break;
+                        case 1:
+                            r.ModEventId = id;
+                            break;
+                        case 7:
+                            r.VolEventId = id;
+                            break;
+                        case 10:
+                            r.PanEventId = id;
+                            break;
+                        case 32:
+                            r.LsbEventId = id;
+                            break;
+                        case 91:
+                            r.ReverbEventId = id;
+                            break;
+                        case 93:
+                            r.ChorusEventId = id;
+                            break;
+                        default:
+                            break;
+                        }
+                    }
+                }
+            }
+            if (tick < target) SequencerPlayEventId = id;
+            SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
+            yield();
+        }
+    });
 }
 
 void SequencerSendChannels()
 {
-    LogLine(1, "Global.SequencerSendChannels: sending the chased channels is not available yet");
-    throw zel::NotAvailableException("Global.SequencerSendChannels is not available");
+    zel::guard("Global.SequencerSendChannels", [] {
+        const int32_t seq = CurrentWindow == 2 ? CurrentStyleId + 100 : CurrentSeqId;
+        struct Step
+        {
+            int32_t CSeqChannel::*id;
+            int32_t status;
+            int32_t controller; // -1: bank select only when present; -2: program change
+            const int32_t* defaultValue;
+            const char* log;
+        };
+        const Step steps[] = {
+            {&CSeqChannel::MsbEventId, 176, -1, nullptr, "Invalid eventId in SequencerSendChannels msb"},
+            {&CSeqChannel::LsbEventId, 176, -1, nullptr, "Invalid eventId in SequencerSendChannels lsb"},
+            {&CSeqChannel::PatchEventId, 192, -2, nullptr, "Invalid eventId in SequencerSendChannels patch"},
+            {&CSeqChannel::ModEventId, 176, 1, &ctrlDefault1, "Invalid eventId in SequencerSendChannels mod"},
+            {&CSeqChannel::VolEventId, 176, 7, &ctrlDefault7, "Invalid eventId in SequencerSendChannels vol"},
+            {&CSeqChannel::PanEventId, 176, 10, &ctrlDefault10, "Invalid eventId in SequencerSendChannels pan"},
+            {&CSeqChannel::ReverbEventId, 176, 91, &ctrlDefault91, "Invalid eventId in SequencerSendChannels reverb"},
+            {&CSeqChannel::ChorusEventId, 176, 93, &ctrlDefault93, "Invalid eventId in SequencerSendChannels chorus"},
+        };
+        for (int32_t ch = 0; ch < 16; ++ch) {
+            CSeqChannel& r = channelRecord(ch);
+            for (const Step& s : steps) {
+                if (r.*s.id > 99) {
+                    int32_t id = r.*s.id, v1 = 0, v2 = 0, v3 = 0;
+                    SmfGetEventDB(seq, &id, &v1, &v2, &v3);
+                    if (id == -1) LogLine(1, s.log);
+                    MidiPortSendShort(s.status + ch, v1, v2);
+                } else if (s.controller == -2) {
+                    MidiPortSendShort(s.status + ch, 0, 0);
+                } else if (s.controller >= 0) {
+                    MidiPortSendShort(s.status + ch, s.controller, *s.defaultValue);
+                }
+            }
+            yield();
+        }
+    });
 }
 
 } // namespace GlobalStuff

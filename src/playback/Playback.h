@@ -2,14 +2,53 @@
 
 #include <cstdint>
 
+namespace plat {
+class PushButton;
+}
+
+class CSequencerPlay;
+
 namespace GlobalStuff {
 
-// Stops playback and returns when it has ended and the play threads have finished.
+// Starts or stops the song from a view's play button: the caption decides ("Play" starts, "Stop" stops).
+// endBar 0 plays to the end; halfSpeed only from the karaoke window.
+void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar, bool loop, bool halfSpeed);
+// Stops playback and returns when it has ended and the play threads have cleared their flags, or, when a
+// thread does not clear its flag within StopWaitLimitMs, gives up with a log line (the program stays usable).
 void StopPlayingAndWait();
-// Chases the channel state of the current view's sequence to the start of bar, and sends it to the MIDI
-// output. The chase arrives with the channel records; until then both log "not available" and throw
-// zel::NotAvailableException.
+// Puts the play buttons of the open views back to their idle captions.
+void ResetPlayButton();
+// Silences every note on the MIDI output.
+void AllNotesOff();
+// A play button's guard: true when a click comes less than 500 ms after the last stop.
+bool PlayClickTooSoon();
+
+// Chases the channel state of the edited sequence to bar (events up to and including the first tick of
+// the next bar) into SeqChannel(0..15), and sets SequencerPlayEventId to the last event before that tick.
 void SequencerSetBar(int32_t bar);
+// Sends the chased state of the 16 channels to the MIDI output.
 void SequencerSendChannels();
 
+// The sequence the current view edits: the style's (id + 100) in the style editor, else the song.
+int32_t DefinedSeqId();
+// The style editor's simple view maps channels and tracks (part -1: the selected variation); elsewhere the
+// identity. -1 when the engine gives none.
+int32_t SimpleChanToTrack(int32_t part, int32_t channel);
+int32_t SimpleTrackToChan(int32_t part, int32_t track);
+bool IsAlternate(int32_t channel);
+
 } // namespace GlobalStuff
+
+namespace zel::playback {
+
+// Milliseconds of a steady clock, 64-bit: no overflow in any uptime.
+int64_t nowMs();
+// How long StopPlayingAndWait waits for the play threads before it gives up.
+extern int32_t StopWaitLimitMs;
+// The application's playback-display thread, or nullptr when there is none.
+CSequencerPlay* sequencerPlay();
+// Wakes the playback-display thread after the engine was started (only when it is suspended with
+// onlyWhenSuspended).
+void wakeSequencerPlay(bool onlyWhenSuspended = false);
+
+} // namespace zel::playback

@@ -2,24 +2,84 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "shell/MenuBar1.h"
 #include "engine/tqseq.h"
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
+#include "playback/Playback.h"
+#include "shell/MenuBar1.h"
+
+#include "platform/Thread.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The number at the start of a field's text, its fraction dropped; 0 when the text does not start with one.
+int32_t leadingNumber(const std::string& text)
+{
+    return int32_t(std::strtod(text.c_str(), nullptr));
+}
+
+bool isBlackKey(int32_t key)
+{
+    switch ((key + 9) % 12) { // key 0 is note 21, an A
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 10:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 Sequencer::Sequencer()
-    : txtTempo(this, "txtTempo"), txtFrom(this, "txtFrom"), txtThru(this, "txtThru"),
-      txtMChannel(this, "txtMChannel"), txtCChannel(this, "txtCChannel"), txtMVelocity(this, "txtMVelocity"),
-      txtCVelocity(this, "txtCVelocity"), btnTimesig(this, "btnTimesig"), BarView(this, "BarView"),
-      SeqView(this, "SeqView"), BarViewScrollBar(this, "BarViewScrollBar"), SpinWheel1(this, "SpinWheel1")
+    : btnPlay(this, "btnPlay"), lblTimeList(this, "lblTimeList"), chkMetronome(this, "chkMetronome"),
+      chkLoop(this, "chkLoop"), chkRecord(this, "chkRecord"), popChannelDirection(this, "popChannelDirection"),
+      txtTempo(this, "txtTempo"), txtFrom(this, "txtFrom"), txtThru(this, "txtThru"), txtMChannel(this, "txtMChannel"),
+      txtCChannel(this, "txtCChannel"), txtMVelocity(this, "txtMVelocity"), txtCVelocity(this, "txtCVelocity"),
+      btnTimesig(this, "btnTimesig"), BarView(this, "BarView"), SeqView(this, "SeqView"),
+      BarViewScrollBar(this, "BarViewScrollBar"), SpinWheel1(this, "SpinWheel1"), Piano(this, "Piano")
 {
     Name = "Sequencer";
     Title("Sequencer Main/Recorder View - Untitled");
     MenuBar(&MenuBar1());
+    btnPlay.SetBounds(10, 14, 53, 21);
+    btnPlay.Caption("Play");
+    lblTimeList.SetBounds(75, 18, 42, 14);
+    chkLoop.SetBounds(290, 15, 55, 20);
+    chkLoop.Caption("Loop");
+    chkRecord.SetBounds(475, 15, 68, 20);
+    chkRecord.Caption("Record");
+    chkMetronome.SetBounds(545, 15, 55, 20);
+    chkMetronome.Caption("Ticks");
+    SeqView.SetBounds(0, 45, 300, 306);
+    BarView.SetBounds(303, 45, 400, 16 * BarViewSquareSize + BarViewTopMargin);
+    Piano.SetBounds(0, 380, 700, 60);
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    BarViewScrollBar.Minimum(1);
     BarViewScrollBar.ValueChanged = [this] {
         BarViewFirstBar = BarViewScrollBar.Value();
         BarView.Refresh(true);
     };
+    btnPlay.Action = [this] { btnPlay_Action(); };
+    SeqView.startBar = [this] { return leadingNumber(txtFrom.Text()); };
+}
+
+void Sequencer::btnPlay_Action()
+{
+    if (GlobalStuff::PlayClickTooSoon()) return;
+    zel::guard("Sequencer.btnPlay.Action", [this] {
+        const int32_t from = leadingNumber(txtFrom.Text());
+        const int32_t thru = leadingNumber(txtThru.Text());
+        GlobalStuff::PlayButtonAction(btnPlay, from, thru, chkLoop.Value(), false);
+        SetFocus();
+    });
 }
 
 void Sequencer::DisplayTempoAndTimesig()
@@ -38,13 +98,81 @@ void Sequencer::SetTempo(int32_t tempo)
     zel::guard("Sequencer.SetTempo", [tempo] { SmfSetTempo(GlobalStuff::CurrentSeqId, tempo); });
 }
 
+void Sequencer::BarViewDrawBarNumber(plat::Graphics& g, int32_t column, bool highlighted)
+{
+    zel::guard("Sequencer.BarViewDrawBarNumber", [&] {
+        if (column < 0) return;
+        const int32_t sq = BarViewSquareSize, top = BarViewTopMargin;
+        plat::Picture flat(top, sq);
+        plat::Graphics& fg = flat.Graphics();
+        const int32_t k = (column % 2) * 30;
+        fg.ForeColor(highlighted ? plat::RGB(0, 0, 255) : plat::RGB(180 + k, 190 + k, 200 + k));
+        fg.FillRect(0, 0, top, sq);
+        const std::string number = std::to_string(BarViewFirstBar + column);
+        fg.ForeColor(highlighted ? plat::RGB(255, 255, 255) : plat::RGB(0, 0, 0));
+        fg.TextSize(g.TextSize());
+        fg.DrawString(number, top - g.StringWidth(number) - 2, sq - 3);
+        plat::Picture turned(sq, top);
+        for (int32_t i = 0; i < top; ++i)
+            for (int32_t j = 0; j < sq; ++j)
+                turned.Pixel(j, i, flat.Pixel(i, sq - 1 - j));
+        g.DrawPicture(&turned, column * sq + BarViewLeftMargin, 0);
+    });
+}
+
+void Sequencer::DrawKey(int32_t key, bool pressed)
+{
+    zel::guard("Sequencer.DrawKey", [&] {
+        if (key < 0 || key > 87) return;
+        PianoKeyPressed[size_t(key)] = pressed;
+        const int32_t w = std::max(1, Piano.Width() / 88);
+        plat::Graphics& g = Piano.Graphics();
+        const bool black = isBlackKey(key);
+        g.ForeColor(pressed ? plat::RGB(255, 0, 0) : (black ? plat::RGB(0, 0, 0) : plat::RGB(255, 255, 255)));
+        g.FillRect(key * w, 0, w, black ? Piano.Height() * 6 / 10 : Piano.Height());
+        g.ForeColor(plat::RGB(0, 0, 0));
+        g.DrawRect(key * w, 0, w, Piano.Height());
+    });
+}
+
+void Sequencer::PianoClear()
+{
+    zel::guard("Sequencer.PianoClear", [this] {
+        for (int32_t key = 0; key < 88; ++key) {
+            DrawKey(key, false);
+            plat::Thread::YieldToNext();
+        }
+    });
+}
+
+void Sequencer::SetSize()
+{
+    zel::guard("Sequencer.SetSize", [this] {
+        if (Width() < 100 || Height() < 100) return;
+        BarView.Left(SeqView.Left() + SeqView.Width() + 3);
+        const int32_t available = Width() - BarView.Left();
+        BarViewNumberOfBars = std::max(0, int32_t(double(available - BarViewLeftMargin) / BarViewSquareSize));
+        BarView.Width(BarViewNumberOfBars * BarViewSquareSize + BarViewLeftMargin);
+        BarView.Height(16 * BarViewSquareSize + BarViewTopMargin);
+        BarViewScrollBar.PageStep(std::max(1, BarViewNumberOfBars));
+        BarViewScrollBar.SetBounds(BarView.Left() + BarViewLeftMargin, BarView.Top() + BarView.Height(),
+                                   std::max(1, BarView.Width() - BarViewLeftMargin), 16);
+        BarView.Refresh(true);
+        SeqView.Refresh(true);
+    });
+}
+
 void Sequencer::Event_Open()
 {
+    for (int32_t i = 0; i <= 16; ++i)
+        popChannelDirection.AddRow(i == 0 ? std::string("Unchanged") : "Channel " + std::to_string(i));
+    popChannelDirection.SetIndexWithoutAction(0);
     GlobalStuff::OpenWindowSequencer = true;
     GlobalStuff::WindowsOpen(1);
     SetBounds(GlobalStuff::SequencerLeft, GlobalStuff::SequencerTop, GlobalStuff::SequencerWidth,
               GlobalStuff::SequencerHeight);
     GlobalStuff::CorrectBorders(this);
+    SetSize();
 }
 
 void Sequencer::Event_Close()
@@ -57,6 +185,11 @@ void Sequencer::Event_Activate()
 {
     GlobalStuff::SetWindow(1);
     GlobalStuff::DisplaySequencerWindow(this);
+}
+
+void Sequencer::Event_Resized()
+{
+    SetSize();
 }
 
 void Sequencer::Event_Paint(plat::Graphics& g)

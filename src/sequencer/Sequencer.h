@@ -1,22 +1,37 @@
 #pragma once
 
 #include "channel_view/SeqView.h"
+#include "core/CCanvasWithLock.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
 
 #include "platform/Canvas.h"
+#include "platform/CheckBox.h"
 #include "platform/EditField.h"
 #include "platform/PushButton.h"
 #include "platform/ScrollBar.h"
+#include "platform/StaticText.h"
 
-// The sequencer window (window code 1): the parts that the application core uses.
+#include <array>
+
+namespace plat {
+class Graphics;
+}
+
+// The sequencer window (window code 1): the parts that the application core and playback use.
 class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>
 {
-public:
+  public:
     Sequencer();
 
+    plat::PushButton btnPlay;
+    plat::StaticText lblTimeList;
+    plat::CheckBox chkMetronome;
+    plat::CheckBox chkLoop;
+    plat::CheckBox chkRecord;
+    PopUpMenuTq popChannelDirection;
     plat::EditField txtTempo;
     plat::EditField txtFrom;
     plat::EditField txtThru;
@@ -25,18 +40,39 @@ public:
     plat::EditField txtMVelocity;
     plat::EditField txtCVelocity;
     plat::PushButton btnTimesig;
-    plat::Canvas BarView;
+    CCanvasWithLock BarView;
     ::SeqView SeqView;
     plat::ScrollBar BarViewScrollBar;
     SpinWheel SpinWheel1;
+    plat::Canvas Piano;
 
-    int32_t BarViewFirstBar = 0;
+    int32_t BarViewFirstBar = 1;
+    int32_t BarViewNumberOfBars = 0;
+    int32_t BarViewSquareSize = 18;
+    int32_t BarViewTopMargin = 25;
+    int32_t BarViewLeftMargin = 17;
+
+    // Piano keys 0 to 87 (notes 21 to 108) as last drawn: pressed or not.
+    std::array<bool, 88> PianoKeyPressed{};
 
     void DisplayTempoAndTimesig();
     void SetTempo(int32_t tempo);
+    // Draws the number of bar BarViewFirstBar + column as a vertical label above its column, highlighted in
+    // blue or in the column's plain colour; nothing for a negative column.
+    void BarViewDrawBarNumber(plat::Graphics& g, int32_t column, bool highlighted);
+    // Draws piano key 0 to 87 pressed or released.
+    void DrawKey(int32_t key, bool pressed);
+    // Releases every key of the piano.
+    void PianoClear();
+    // Lays the bar grid out for the window's width.
+    void SetSize();
 
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;
+    void Event_Resized() override;
     void Event_Paint(plat::Graphics& g) override;
+
+  private:
+    void btnPlay_Action();
 };

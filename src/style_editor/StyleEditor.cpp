@@ -5,7 +5,7 @@
 
 StyleEditor::StyleEditor()
     : txtEdit1(this, "txtEdit1"), PopupButton(this, "PopupButton"), EventListScrollBar(this, "EventListScrollBar"),
-      EventList(this, "EventList")
+      EventList(this, "EventList"), PopPart(this, "PopPart")
 {
     Name = "StyleEditor";
     Title("Style Editor - Untitled");

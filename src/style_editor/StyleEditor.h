@@ -17,6 +17,11 @@ public:
     PopUpButton PopupButton;
     CScrollBar EventListScrollBar;
     ::EventList EventList;
+    PopUpMenuTq PopPart; // the style's variations: list index i is part i + 1
+
+    bool bSimple = false;   // the simple view (channels) rather than the advanced view (tracks)
+    int32_t PartOffset = 0; // bars before the selected variation in the style's sequence
+    int32_t PartLength = 0; // bars of the selected variation
 
     // The edited track, 0 to 15.
     int32_t TrackNr = 9;

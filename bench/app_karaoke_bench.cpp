@@ -1,0 +1,97 @@
+// Building and laying out the karaoke display's items for a 10,000-syllable karaoke song.
+//
+//   app_karaoke_bench [benchmark flags]
+//
+// The song: 10,000 lyric syllables, one per eighth note, with a line mark every 8 syllables and a verse mark
+// every 32, loaded as song 0. BM_BuildAndLayOut times Karaoke::InitKaraokeText (items built from the song's
+// events, then lines, verses and pages laid out) on the karaoke player window's display.
+
+#include "core/GlobalStuff.h"
+#include "core/SingleWindow.h"
+#include "engine/tqseq.h"
+#include "karaoke/SeqKaraoke.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void appendVlq(std::string& out, uint32_t v)
+{
+    char buf[5];
+    int n = 0;
+    buf[n++] = char(v & 0x7F);
+    while (v >>= 7)
+        buf[n++] = char(0x80 | (v & 0x7F));
+    while (n)
+        out += buf[--n];
+}
+
+// A format-0 file at 480 ticks per quarter: `syllables` lyric events an eighth apart.
+std::string karaokeSong(int syllables)
+{
+    std::string track;
+    for (int i = 0; i < syllables; ++i) {
+        std::string text;
+        if (i > 0 && i % 32 == 0)
+            text = "\\";
+        else if (i > 0 && i % 8 == 0)
+            text = "/";
+        text += (i % 2 == 0) ? "la" : "lo ";
+        appendVlq(track, i == 0 ? 0 : 240);
+        track += char(0xFF);
+        track += char(0x05);
+        appendVlq(track, uint32_t(text.size()));
+        track += text;
+    }
+    track += std::string("\x00\xFF\x2F\x00", 4);
+    std::string file("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
+    const uint32_t n = uint32_t(track.size());
+    file += char(n >> 24);
+    file += char((n >> 16) & 0xFF);
+    file += char((n >> 8) & 0xFF);
+    file += char(n & 0xFF);
+    file += track;
+    return file;
+}
+
+void BM_BuildAndLayOut(benchmark::State& state)
+{
+    const int syllables = int(state.range(0));
+    SmfInit(0);
+    const std::string song = karaokeSong(syllables);
+    SmfLoad(0, song.data(), int32_t(song.size()));
+    GlobalStuff::CurrentSeqId = 0;
+    SeqKaraoke& window = SeqKaraoke::instance();
+    window.Show();
+    Karaoke& display = window.Karaoke;
+    for (auto _ : state) {
+        display.InitKaraokeText(true, true);
+        benchmark::DoNotOptimize(display.TextCount);
+    }
+    state.counters["items"] = double(display.TextCount);
+}
+BENCHMARK(BM_BuildAndLayOut)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ObjectsInit(4);
+    SmfInit(0);
+    GlobalStuff::SaveFontName = "DejaVu Sans";
+    GlobalStuff::SaveFontSize = 20;
+    GlobalStuff::KaraokeWallpaper = 0;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    zel::destroyAllWindows();
+    ObjectsClose();
+    return 0;
+}

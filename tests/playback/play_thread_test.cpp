@@ -1,0 +1,357 @@
+#include "playback_test_support.h"
+
+#include "arranger/SeqArranger.h"
+#include "documents/Documents.h"
+#include "event_list/SeqEventList.h"
+#include "karaoke/SeqKaraoke.h"
+#include "live_view/Live.h"
+#include "piano_roll/SeqRoll.h"
+#include "sequencer/Sequencer.h"
+#include "staff/SeqStaff.h"
+
+#include <QColor>
+
+using namespace playbacktest;
+
+namespace {
+
+class PlayThread : public PlaybackTest
+{
+  protected:
+    // A song of `bars` bars at 600 bpm: a note on channel 0 on every beat.
+    void song(int bars)
+    {
+        for (int b = 1; b <= bars; ++b)
+            for (int beat = 0; beat < 4; ++beat)
+                add(barTick(b) + beat * 480, 0x90, 60, 100);
+    }
+};
+
+bool isColour(plat::Color c, int r, int g, int b)
+{
+    return c.r == r && c.g == g && c.b == b;
+}
+
+} // namespace
+
+TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
+{
+    CSequencerPlay& thread = startThread();
+    add(0, 0xC2, 5);
+    add(barTick(3) + 10, 0xC2, 40); // in force from bar 3 on
+    song(6);
+    GlobalStuff::CurrentWindow = 5;
+    SeqEventList& list = SeqEventList::instance();
+    ASSERT_EQ(list.btnPlay.Caption(), "Play");
+
+    const int32_t before = TestCaptureCount();
+    GlobalStuff::PlayButtonAction(list.btnPlay, 3, 0, false, false);
+    EXPECT_EQ(list.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(IsPlaying(), 1);
+    const std::vector<Bytes> sent = captured(before);
+    // The chase of bar 3 reaches the program change of bar 3 and sends it before the play starts.
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes{0xC2, 40}), sent.end());
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_EQ(thread.WakeUps, 1);
+    EXPECT_GE(GetSeqPlayTime() / 1000, barTick(3));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 3; }, 2000));
+
+    GlobalStuff::PlayButtonAction(list.btnPlay, 3, 0, false, false);
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    EXPECT_EQ(list.btnPlay.Caption(), "Play");
+    EXPECT_EQ(GlobalStuff::playbar, 0);
+    EXPECT_GT(GlobalStuff::StopPlayingAndWaitTime, int64_t(1) << 31 >> 31); // a 64-bit millisecond time
+    EXPECT_TRUE(GlobalStuff::PlayClickTooSoon());
+    EXPECT_EQ(thread.State(), plat::Thread::Suspended);
+}
+
+TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
+{
+    startThread();
+    song(1);
+    Sequencer& seq = Sequencer::instance();
+    SeqArranger& arr = SeqArranger::instance();
+    SeqRoll& roll = SeqRoll::instance();
+    SeqStaff& staff = SeqStaff::instance();
+    SeqKaraoke& kar = SeqKaraoke::instance();
+    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 1, false, false);
+    for (plat::PushButton* b :
+         {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &staff.btnPlay, &kar.btnPlay, &kar.btnPlayList})
+        EXPECT_EQ(b->Caption(), "Stop");
+    EXPECT_EQ(kar.btnPause.Caption(), "Pause");
+    // The staff closes during the play: the reset must not open it again.
+    staff.Close();
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0 && !GlobalStuff::bSequencerPlaying; }, 4000));
+    EXPECT_EQ(SeqStaff::existing(), nullptr);
+    for (plat::PushButton* b : {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &kar.btnPlay, &kar.btnPlayList})
+        EXPECT_EQ(b->Caption(), "Play");
+    EXPECT_EQ(kar.btnPause.Caption(), "Pause");
+    EXPECT_EQ(seq.lblTimeList.Text(), "");
+    EXPECT_EQ(GlobalStuff::playbar, 0);
+    GlobalStuff::ResetPlayButton();
+    EXPECT_EQ(SeqStaff::existing(), nullptr);
+}
+
+TEST_F(PlayThread, BeatLampsIn44AndIn68)
+{
+    CSequencerPlay thread;
+    Live& live = Live::instance();
+    auto lamps = [&] {
+        std::vector<plat::Color> out;
+        for (int i = 1; i <= 4; ++i)
+            out.push_back(live.BeatDisplay(i)->FillColor());
+        return out;
+    };
+    auto textAt = [](int32_t tick) {
+        char buf[512] = {};
+        SmfGetTimeA(0, tick, buf);
+        const std::string t(buf);
+        return t.size() > 5 ? t.substr(0, t.size() - 5) : std::string();
+    };
+    thread.UpdateBeatLamps(textAt(0));
+    auto l = lamps();
+    EXPECT_TRUE(isColour(l[0], 255, 0, 0));
+    EXPECT_TRUE(isColour(l[1], 0, 0, 0));
+    thread.UpdateBeatLamps(textAt(2 * 480));
+    l = lamps();
+    EXPECT_TRUE(isColour(l[0], 0, 0, 0));
+    EXPECT_TRUE(isColour(l[2], 0, 255, 0));
+    EXPECT_TRUE(isColour(l[3], 0, 0, 0));
+    // Full-size lyrics freeze the lamps.
+    live.LyricsIsFullSize = true;
+    thread.UpdateBeatLamps(textAt(4 * 480));
+    EXPECT_TRUE(isColour(lamps()[2], 0, 255, 0));
+    live.LyricsIsFullSize = false;
+
+    SmfSetTimesig(0, 6, 8, 480);
+    thread.UpdateBeatLamps(textAt(3 * 240)); // beat 4 of 6/8
+    EXPECT_TRUE(isColour(lamps()[3], 0, 255, 0));
+    const std::string beat5 = textAt(4 * 240);
+    ASSERT_EQ(beat5.substr(beat5.size() - 2), "05");
+    thread.UpdateBeatLamps(beat5); // beats 5 and 6 leave the lamps as they were
+    thread.UpdateBeatLamps(textAt(5 * 240));
+    l = lamps();
+    EXPECT_TRUE(isColour(l[3], 0, 255, 0));
+    EXPECT_TRUE(isColour(l[0], 0, 0, 0));
+    thread.UpdateBeatLamps(textAt(6 * 240)); // the next bar's beat 1
+    l = lamps();
+    EXPECT_TRUE(isColour(l[0], 255, 0, 0));
+    EXPECT_TRUE(isColour(l[3], 0, 0, 0));
+}
+
+TEST_F(PlayThread, BarGridFollowsOnePagePerPollStepAndJumpsBack)
+{
+    CSequencerPlay thread; // driven step by step, not run
+    SmfSetTempo(0, 20);    // a bar lasts 12 seconds: the position stays in its bar
+    Sequencer& seq = Sequencer::instance();
+    seq.Show();
+    const int32_t n = seq.BarViewNumberOfBars;
+    ASSERT_GT(n, 2);
+    song(4 * n + 4);
+    seq.BarViewScrollBar.Maximum(1);
+    seq.BarViewScrollBar.Value(1);
+    ASSERT_EQ(seq.BarViewFirstBar, 1);
+    const int32_t target = 1 + 3 * n + 1; // three pages past the last shown bar
+    SmfPlay(0, target, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 2000));
+    for (int page = 1; page <= 3; ++page) {
+        thread.PollStep();
+        EXPECT_EQ(GlobalStuff::playbar, target);
+        EXPECT_EQ(seq.BarViewFirstBar, 1 + page * n) << page;
+        EXPECT_GE(seq.BarViewScrollBar.Maximum(), seq.BarViewFirstBar);
+    }
+    thread.PollStep();
+    EXPECT_EQ(seq.BarViewFirstBar, 1 + 3 * n);
+    EXPECT_FALSE(seq.lblTimeList.Text().empty());
+    // The playing bar's number is highlighted in blue.
+    const int32_t column = target - seq.BarViewFirstBar;
+    const QColor px = surface(seq.BarView).pixelColor(column * seq.BarViewSquareSize + seq.BarViewLeftMargin + 2, 2);
+    EXPECT_EQ(px, QColor(0, 0, 255));
+
+    // A loop restarts before the first shown bar: the grid's first bar becomes the playing bar.
+    StopPlaying();
+    SmfPlay(0, 2, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 2000));
+    thread.PollStep();
+    EXPECT_EQ(GlobalStuff::playbar, 2);
+    EXPECT_EQ(seq.BarViewFirstBar, 2);
+    StopPlaying();
+}
+
+TEST_F(PlayThread, FollowerMovesTheKnobsAndPianoAndTheResetChasesAgain)
+{
+    startThread();
+    Sequencer& seq = Sequencer::instance();
+    seq.Show();
+    plat::DoEvents(50);
+    const int32_t early = add(10, 0xB9, 7, 30);
+    const int32_t late = add(barTick(2) + 10, 0xB9, 7, 90);
+    add(barTick(2) + 20, 0x90, 60, 100);
+    add(barTick(3), 0x90, 62, 100);
+    GlobalStuff::PianoChannel = 0;
+    GlobalStuff::SequencerSetBar(1);
+    EXPECT_EQ(GlobalStuff::SeqChannel[9]->VolEventId, early);
+    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 3, false, false);
+    bool sawLate = false, sawKey = false;
+    waitFor(
+        [&] {
+            sawLate = sawLate || GlobalStuff::SeqChannel[9]->VolEventId == late;
+            sawKey = sawKey || seq.PianoKeyPressed[60 - 21];
+            return !GlobalStuff::bSequencerPlaying && IsPlaying() == 0;
+        },
+        5000);
+    EXPECT_TRUE(sawLate);
+    EXPECT_TRUE(sawKey);
+    // After the stop the grid shows the state at the start of the range again, and the piano is clear.
+    EXPECT_EQ(GlobalStuff::SeqChannel[9]->VolEventId, early);
+    EXPECT_FALSE(seq.PianoKeyPressed[60 - 21]);
+}
+
+TEST_F(PlayThread, KaraokePauseKeepsThePassAliveWithoutAdvancingTheLyrics)
+{
+    CSequencerPlay& thread = startThread();
+    SmfAddEventNoPointer(0, 0, 5, 0, 0, 0, "Hello ");
+    SmfAddEventNoPointer(0, 240, 5, 0, 0, 0, "world");
+    song(2);
+    SeqKaraoke& kar = SeqKaraoke::instance();
+    kar.Karaoke.InitKaraokeText(true, false);
+    ASSERT_GE(kar.Karaoke.TextCount, 1);
+    GlobalStuff::bPaused = true;
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    StopPlaying();
+    const int64_t steps = thread.PollSteps;
+    plat::DoEvents(300);
+    EXPECT_TRUE(GlobalStuff::bSequencerPlaying);
+    EXPECT_GT(thread.PollSteps, steps);
+    EXPECT_EQ(kar.Karaoke.CurrentText, -1);
+    GlobalStuff::bPaused = false;
+    EXPECT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_EQ(thread.PlayPasses, 1);
+}
+
+TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
+{
+    CSequencerPlay& thread = startThread();
+    // Three one-bar songs.
+    const std::string folder = useDataFolder("songs");
+    for (int i = 1; i <= 3; ++i) {
+        SmfInit(0);
+        SmfSetTempo(0, 600);
+        add(0, 0x90, 60 + i, 100);
+        add(1440, 0x90, 60 + i, 100);
+        ASSERT_TRUE(
+            GlobalStuff::SaveMidiFile(plat::FolderItem::FromPath(folder + "song" + std::to_string(i) + ".mid"), 0));
+    }
+    SmfInit(0);
+    SeqKaraoke& kar = SeqKaraoke::instance();
+    kar.Show();
+    plat::DoEvents(50); // the activation (which stops any play) is done before the playlist starts
+    ASSERT_EQ(plat::Window::front(), &kar);
+    for (int i = 1; i <= 3; ++i) {
+        kar.PlayList.AddRow("song" + std::to_string(i) + ".mid");
+        kar.PlayList.RowTag(i - 1, std::string(folder));
+    }
+    kar.PlayList.SetListIndexNoAction(0);
+    GlobalStuff::KaraokeSongDelay = 0;
+    GlobalStuff::bPlaylistPlaying = true;
+    const std::string log = openLog();
+    GlobalStuff::PlayButtonAction(kar.btnPlayList, 0, 0, false, false);
+    EXPECT_EQ(coretest::readFile(log), "");
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    bool fell = false;
+    waitFor(
+        [&] {
+            if (!GlobalStuff::bSequencerPlaying) return true;
+            fell = fell || thread.MessagesShown > 0;
+            return false;
+        },
+        10000);
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    EXPECT_FALSE(fell);
+    EXPECT_EQ(thread.WakeUps, 1);
+    EXPECT_EQ(thread.PlayPasses, 3);
+    EXPECT_EQ(thread.MessagesShown, 1);
+    EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
+    EXPECT_EQ(kar.PlayList.ListIndex(), 2);
+    EXPECT_EQ(kar.btnPlay.Caption(), "Play");
+    EXPECT_EQ(kar.btnPlayList.Caption(), "Play");
+    EXPECT_EQ(kar.btnPause.Caption(), "Pause");
+}
+
+TEST_F(PlayThread, ResumedWhileClosingTheThreadEnds)
+{
+    CSequencerPlay& thread = startThread();
+    GlobalStuff::bClosing = true;
+    GlobalStuff::bSequencerPlaying = true;
+    thread.Resume();
+    ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::NotRunning; }, 2000));
+    EXPECT_TRUE(GlobalStuff::bSequencerPlaying);
+    EXPECT_EQ(thread.WakeUps, 0);
+    GlobalStuff::bSequencerPlaying = false;
+}
+
+TEST_F(PlayThread, StopGivesUpWhenAPlayThreadNeverClearsItsFlag)
+{
+    const std::string log = openLog();
+    song(4);
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    GlobalStuff::bStylePlaying = true; // no thread will clear it
+    zel::playback::StopWaitLimitMs = 300;
+    const auto start = std::chrono::steady_clock::now();
+    GlobalStuff::StopPlayingAndWait();
+    const auto took = std::chrono::steady_clock::now() - start;
+    zel::playback::StopWaitLimitMs = 5000;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_NE(coretest::readFile(log).find("did not end in time"), std::string::npos);
+    GlobalStuff::bStylePlaying = false;
+}
+
+TEST_F(PlayThread, AnErrorInThePlayPassClearsThePlayingFlag)
+{
+    const std::string log = openLog();
+    CSequencerPlay& thread = startThread();
+    Sequencer::instance().Show();
+    plat::DoEvents(50);
+    const int32_t first = add(0, 0x90, 60, 100);
+    add(100, 0xC3, 7); // the follower needs channel 3's record, which is missing
+    song(8);
+    GlobalStuff::SeqChannel.at(3).reset();
+    GlobalStuff::SequencerPlayEventId = first;
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    ASSERT_TRUE(waitFor([&] { return thread.WakeUps == 1 && !GlobalStuff::bSequencerPlaying; }, 3000));
+    EXPECT_EQ(IsPlaying(), 1); // the song still plays, the program stays usable
+    EXPECT_NE(coretest::readFile(log).find("CSequencerPlay"), std::string::npos);
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_EQ(IsPlaying(), 0);
+    // The thread waits for the next play.
+    EXPECT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Suspended; }, 1000));
+    GlobalStuff::SeqChannel.at(3) = std::make_shared<CSeqChannel>();
+}
+
+TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
+{
+    CSequencerPlay& thread = startThread();
+    song(3);
+    SmfPlay(0, 2, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 2; }, 2000));
+    EXPECT_GT(thread.PollSteps, 0);
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    EXPECT_EQ(GlobalStuff::playbar, 0);
+    for (bool open : {GlobalStuff::OpenWindowSequencer, GlobalStuff::OpenWindowEventList, GlobalStuff::OpenWindowRoll,
+                      GlobalStuff::OpenWindowStaff, GlobalStuff::OpenWindowArranger, GlobalStuff::OpenWindowKaraoke})
+        EXPECT_FALSE(open);
+    // A play started while the thread waits wakes it again.
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    EXPECT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_EQ(thread.WakeUps, 2);
+}
