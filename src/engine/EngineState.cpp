@@ -40,6 +40,7 @@ Shared& shared()
 }
 
 thread_local int apiDepth = 0;
+std::uint64_t outerCalls = 0; // guarded by apiMutex
 
 void queueLine(int level, std::string text)
 {
@@ -100,6 +101,11 @@ bool onCallerThread()
     return apiDepth > 0;
 }
 
+std::uint64_t callGeneration()
+{
+    return outerCalls;
+}
+
 void logLine(int level, std::string text)
 {
     if (!onCallerThread()) {
@@ -143,8 +149,10 @@ void deliverQueuedLog()
 ApiCall::ApiCall(const char* name) : name_(name), lock_(shared().apiMutex)
 {
     ++apiDepth;
-    if (apiDepth == 1)
+    if (apiDepth == 1) {
+        ++outerCalls;
         deliverQueuedLog();
+    }
 }
 
 ApiCall::~ApiCall()

@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -64,6 +65,9 @@ private:
 
 // True while this thread is inside an ApiCall.
 bool onCallerThread();
+
+// Counts the outermost ApiCalls: two reads with the same value happened inside one call.
+std::uint64_t callGeneration();
 
 // Marks code that must run on the program's thread, inside an ApiCall (checked in debug builds).
 #define TQ_ASSERT_CALLER_THREAD() assert(::tq::onCallerThread())

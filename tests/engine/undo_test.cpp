@@ -146,3 +146,39 @@ TEST_F(UndoTest, ReadersKeepTheirSnapshotWhileTheProgramEdits)
 }
 
 } // namespace
+
+namespace {
+
+// Edits inside an open step change one private copy; what others hold stays as it was.
+TEST_F(UndoTest, EditsInsideAStepLeaveHeldSnapshotsAndTheReadersCopyAlone)
+{
+    SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "before");
+    tq::Sequence* s = nullptr;
+    {
+        tq::ApiCall call("test");
+        s = &tq::engine().sequences.obtain(0);
+    }
+    SmfBatchMut(0, "Sheet");
+    SmfAddEventNoPointer(0, 480, 5, 0, 0, 0, "one ");
+    tq::Sequence::Snapshot held;
+    {
+        tq::ApiCall call("test");
+        held = s->snapshot();
+    }
+    for (int i = 2; i <= 40; ++i)
+        SmfAddEventNoPointer(0, i * 480, 5, 0, 0, 0, "la ");
+    EXPECT_EQ(held->size(), 2u) << "a snapshot taken inside the step keeps its contents";
+    EXPECT_EQ(ids(0).size(), 41u) << "the program reads its own edits at once";
+
+    std::shared_ptr<const tq::SequenceData> seen;
+    ASSERT_TRUE(s->published().tryRead(seen));
+    EXPECT_EQ(seen->size(), 1u) << "readers on other threads see the step when it closes";
+    SmfBatchMut(0, "Sheet");
+    ASSERT_TRUE(s->published().tryRead(seen));
+    EXPECT_EQ(seen->size(), 41u);
+
+    SmfUndo(0);
+    EXPECT_EQ(ids(0).size(), 1u) << "one undo step takes the whole bracket back";
+}
+
+} // namespace

@@ -345,7 +345,8 @@ TQSEQ_API int32_t SmfAddEventNoPointer(int32_t seqId, int32_t tick, int32_t stat
     Event e;
     e.tick = tick;
     std::string error;
-    if (!buildEvent(e, store().dataOf(seqId), status, value1, value2, value3, textArg(text), error)) {
+    // buildEvent only reads values out (the division) before the edit.
+    if (!buildEvent(e, store().peekOf(seqId), status, value1, value2, value3, textArg(text), error)) {
         userError(call, error);
         return -1;
     }

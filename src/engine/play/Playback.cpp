@@ -26,6 +26,7 @@ void Playback::play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, 
     take_.clear();
 
     Sequence& s = engine().sequences.obtain(seq);
+    s.publishPending();
     PlayRequest r;
     r.cell = &s.published();
     r.snapshot = s.snapshot();

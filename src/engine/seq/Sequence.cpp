@@ -9,13 +9,23 @@ Sequence::Sequence() : current_(std::make_shared<const SequenceData>())
     cell_.publish(current_);
 }
 
+const SequenceData& Sequence::data() const
+{
+    readGeneration_ = callGeneration();
+    return *current_;
+}
+
 SequenceData& Sequence::beginEdit(const std::string& description)
 {
     TQ_ASSERT_CALLER_THREAD();
     if (!editing_) {
         if (!openBatch_)
             pushStep(description);
-        editing_ = std::make_shared<SequenceData>(*current_);
+        // Inside an open step the contents may change in place when nothing else holds them: not the undo
+        // history, not a reader, not a reference taken earlier in this call.
+        const bool inPlace = openBatch_ && batchOwned_ && batchOwned_ == current_ && current_.use_count() == 2 &&
+                             readGeneration_ != callGeneration();
+        editing_ = inPlace ? batchOwned_ : std::make_shared<SequenceData>(*current_);
     }
     dirty_ = true;
     return *editing_;
@@ -26,8 +36,24 @@ void Sequence::commit()
     TQ_ASSERT_CALLER_THREAD();
     if (!editing_)
         return;
+    if (openBatch_) {
+        batchOwned_ = editing_;
+        current_ = std::move(editing_);
+        editing_.reset();
+        unpublished_ = true;
+        return;
+    }
     current_ = std::move(editing_);
     editing_.reset();
+    cell_.publish(current_);
+}
+
+void Sequence::publishPending()
+{
+    batchOwned_.reset();
+    if (!unpublished_)
+        return;
+    unpublished_ = false;
     cell_.publish(current_);
 }
 
@@ -35,6 +61,8 @@ void Sequence::reset(std::shared_ptr<SequenceData> contents)
 {
     TQ_ASSERT_CALLER_THREAD();
     editing_.reset();
+    batchOwned_.reset();
+    unpublished_ = false;
     current_ = contents ? std::move(contents) : std::make_shared<SequenceData>();
     history_.clear();
     openBatch_.reset();
@@ -55,6 +83,7 @@ bool Sequence::undo()
     TQ_ASSERT_CALLER_THREAD();
     editing_.reset();
     openBatch_.reset();
+    publishPending();
     if (history_.empty())
         return false;
     current_ = std::move(history_.back().before);
@@ -66,6 +95,7 @@ bool Sequence::undo()
 
 void Sequence::batch(const std::string& description)
 {
+    publishPending();
     if (openBatch_ && *openBatch_ == description) {
         openBatch_.reset(); // closes the step
         return;
@@ -77,6 +107,7 @@ void Sequence::batch(const std::string& description)
 
 void Sequence::saveUndoPoint(const std::string& description)
 {
+    publishPending();
     openBatch_.reset();
     pushStep(description);
 }

@@ -24,7 +24,12 @@ public:
 
     Sequence();
 
-    const SequenceData& data() const { return *current_; }
+    // The contents. A reference taken here stays valid for the rest of the engine call: an edit later in the
+    // same call works on a copy.
+    const SequenceData& data() const;
+    // The contents, for reading values out before an edit in the same call; the reference must not be used
+    // after that edit.
+    const SequenceData& peek() const { return *current_; }
     Snapshot snapshot() const { return current_; }
     const SnapshotCell<SequenceData>& published() const { return cell_; }
 
@@ -46,8 +51,12 @@ public:
     // Undo.
     std::string undoDescription() const;
     bool undo();
-    // Bracket: the first call opens a step, the second with the same description closes it.
+    // Bracket: the first call opens a step, the second with the same description closes it. While a step is
+    // open, the edits of one engine call after another change one private copy in place, and the readers on
+    // other threads see them when the step closes (or at publishPending).
     void batch(const std::string& description);
+    // Publishes edits held back by an open step (before playback takes the sequence).
+    void publishPending();
     // Records an undo point now under the description.
     void saveUndoPoint(const std::string& description);
     bool batchOpen() const { return openBatch_.has_value(); }
@@ -70,6 +79,9 @@ private:
 
     Snapshot current_;
     std::shared_ptr<SequenceData> editing_; // the private copy during an edit
+    std::shared_ptr<SequenceData> batchOwned_; // current_ while an open step owns it alone
+    bool unpublished_ = false;                 // current_ is newer than what cell_ holds
+    mutable std::uint64_t readGeneration_ = 0; // the engine call that last took a reference from data()
     SnapshotCell<SequenceData> cell_;
     std::vector<Step> history_;
     std::optional<std::string> openBatch_;

@@ -24,6 +24,12 @@ const SequenceData& SequenceStore::dataOf(SeqId id)
     return s ? s->data() : empty_;
 }
 
+const SequenceData& SequenceStore::peekOf(SeqId id)
+{
+    Sequence* s = find(id);
+    return s ? s->peek() : empty_;
+}
+
 void SequenceStore::clear()
 {
     sequences_.clear();

@@ -38,6 +38,8 @@ public:
     Sequence* find(SeqId id);
     // The contents of the sequence, or an empty sequence's for an unused id.
     const SequenceData& dataOf(SeqId id);
+    // As dataOf, for reading values out before an edit in the same call (Sequence::peek).
+    const SequenceData& peekOf(SeqId id);
     void clear();
 
     // A new event id: >= 100, never given out twice in a session. 0 when exhausted.

@@ -115,6 +115,7 @@ bool LiveArranger::start(const ChordNow& chord)
 
     if (playback().isPlaying())
         playback().stop();
+    seq_.publishPending();
     PlayRequest r;
     r.cell = &seq_.published();
     r.snapshot = seq_.snapshot();
