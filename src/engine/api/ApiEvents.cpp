@@ -36,15 +36,16 @@ const Event* findEvent(const ApiCall& call, SeqId seq, EventId id)
 bool editEvent(const ApiCall& call, SeqId seq, EventId id, const char* description,
                const std::function<bool(Event&, const SequenceData&, std::string&)>& change)
 {
+    // Everything is read out before the edit begins (Sequence::peek).
     Sequence* s = store().find(seq);
-    const Event* current = s ? s->data().find(id) : nullptr;
+    const Event* current = s ? s->peek().find(id) : nullptr;
     if (!current) {
         unknownEvent(call, seq, id);
         return false;
     }
     Event changed = *current;
     std::string error;
-    if (!change(changed, s->data(), error)) {
+    if (!change(changed, s->peek(), error)) {
         userError(call, error);
         return false;
     }
@@ -376,7 +377,7 @@ TQSEQ_API int32_t SmfDeleteEvent(int32_t seqId, int32_t* eventId)
     if (!call.require(eventId, "eventId"))
         return 0;
     Sequence* s = store().find(seqId);
-    if (!s || !s->data().find(*eventId)) {
+    if (!s || !s->peek().find(*eventId)) {
         unknownEvent(call, seqId, *eventId);
         return 0;
     }
