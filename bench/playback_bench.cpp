@@ -1,6 +1,8 @@
 // Playback timing and engine start-up, printed as plain figures.
 //
-//   playback_bench [--seconds=20] [--margin-us=1000] [--normal-priority] [--skip-startup]
+//   playback_bench [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup]
+//
+// --margin-us fixes the player's spin margin (default: the player adapts it to its wake-up lateness).
 //
 // Start-up: the time ObjectsInit and the port set-up take on the calling thread, the built-in synthesizer's
 // background load, and the resident memory once it is ready.
@@ -199,7 +201,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--skip-startup") == 0)
             doStartup = false;
         else {
-            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=1000] [--normal-priority] [--skip-startup]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup]\n", argv[0]);
             return 2;
         }
     }

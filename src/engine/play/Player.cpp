@@ -22,7 +22,7 @@
 
 namespace tq {
 
-std::atomic<Nanos> Player::spinMarginNs{1'000'000};
+std::atomic<Nanos> Player::spinMarginNs{0};
 std::atomic<bool> Player::raisePriority{true};
 
 namespace {
@@ -117,6 +117,7 @@ void Player::start(const PlayRequest& request)
     offOrder_ = 0;
     usedChannels_ = 0;
     seenMutes_ = mutes_.load();
+    wakeLateNs_ = kMaxMarginNs / 2; // careful until the thread has seen how late it wakes
     stopRequested_ = false;
     wakeFlag_ = false;
     playing_.store(true, std::memory_order_release);
@@ -159,6 +160,21 @@ void Player::wake()
     wakeCv_.notify_one();
 }
 
+Nanos Player::currentMargin() const
+{
+    const Nanos fixed = spinMarginNs.load(std::memory_order_relaxed);
+    if (fixed > 0)
+        return fixed;
+    return std::clamp(wakeLateNs_ + kMarginHeadroomNs, kMinMarginNs, kMaxMarginNs);
+}
+
+void Player::noteWakeLateness(Nanos late)
+{
+    // Rises at once to a late wake-up, then decays by 1/64 a wake-up: a few seconds after a busy moment the
+    // margin is back near the machine's usual wake-up delay.
+    wakeLateNs_ = std::max(late, wakeLateNs_ - wakeLateNs_ / 64);
+}
+
 bool Player::waitUntil(Nanos due)
 {
     for (;;) {
@@ -167,11 +183,17 @@ bool Player::waitUntil(Nanos due)
         const Nanos now = steadyNowNs();
         if (now >= due)
             return true;
-        const Nanos margin = spinMarginNs.load(std::memory_order_relaxed);
+        const Nanos margin = currentMargin();
         if (due - now > margin) {
-            std::unique_lock<std::mutex> lock(wakeMutex_);
-            const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(due - margin)};
-            wakeCv_.wait_until(lock, until, [this] { return wakeFlag_.load(std::memory_order_acquire); });
+            const Nanos target = due - margin;
+            bool woken = false;
+            {
+                std::unique_lock<std::mutex> lock(wakeMutex_);
+                const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(target)};
+                woken = wakeCv_.wait_until(lock, until, [this] { return wakeFlag_.load(std::memory_order_acquire); });
+            }
+            if (!woken)
+                noteWakeLateness(std::max<Nanos>(0, steadyNowNs() - target));
             continue;
         }
         while (steadyNowNs() < due) {
