@@ -1,6 +1,7 @@
 #include "engine/play/Player.h"
 
 #include "engine/play/PlayPosition.h"
+#include "engine/play/RtSection.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/ports/MidiPorts.h"
 
@@ -374,6 +375,7 @@ void Player::run()
 #endif
     priority_.store(raisePriority.load() ? askForPriority() : Priority::Normal);
     prefaultStack();
+    const rt::Section realTime; // from here on the thread neither allocates nor frees
     const Nanos startNs = req_.startNs;
     division_ = snap_->division() > 0 ? snap_->division() : kDefaultDivision;
     anchorNs_ = startNs;
