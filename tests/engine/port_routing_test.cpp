@@ -188,6 +188,18 @@ TEST_F(PortRoutingTest, APortThatCannotBeUsedLeavesAMessageAndTheOthersWork)
     MidiPortSendShort(0x90, 64, 90);
     MidiPortSendShort(0x95, 64, 90); // channel 6 plays on the built-in synthesizer
     EXPECT_EQ(f.good->takeSent(), (std::vector<std::vector<std::uint8_t>>{{0x90, 64, 90}}));
+
+    // The port is not forgotten: saved again and loaded in a session where it opens, it has its channels back,
+    // except a channel routed anew in between.
+    MidiPortSetChannelDevice(6, 0);
+    const std::vector<std::uint8_t> again = saveConfiguration();
+    ObjectsClose();
+    ObjectsInit(4);
+    f.flaky->openable = true;
+    ASSERT_EQ(loadConfiguration(again), 0);
+    expected[5] = f.flakyIndex;
+    EXPECT_EQ(channelDevices(), expected);
+    EXPECT_EQ(message(), "");
 }
 
 TEST_F(PortRoutingTest, PortsThatAreGoneAreNamed)
@@ -210,6 +222,11 @@ TEST_F(PortRoutingTest, PortsThatAreGoneAreNamed)
     for (const std::string& line : logLines())
         logged = logged || line.find("Unplugged Synth") != std::string::npos;
     EXPECT_TRUE(logged);
+
+    // Kept for the next session.
+    const tq::StoredRouting kept = tq::ports().storedRouting();
+    EXPECT_EQ(kept.outputs, outputs);
+    EXPECT_EQ(kept.inputs, std::vector<std::string>{"Unplugged Keyboard"});
 }
 
 TEST_F(PortRoutingTest, WithoutAStoredRoutingThePreferredOutputTakesEveryChannel)

@@ -58,6 +58,8 @@ void MidiPorts::closeEngine()
     synth_->stop();
     sequencerChannel = 0;
     lastFailedDevice_ = -1;
+    unavailableOutput_.fill({});
+    unavailableInputs_.clear();
     InputMessage dropped;
     while (injected_.pop(dropped)) {
     }
@@ -172,6 +174,7 @@ bool MidiPorts::setChannelDevice(int channel, int device, std::string& error)
     const int old = channelDevice_[channel & 15].exchange(device);
     if (old != device)
         closeIfUnused(old);
+    unavailableOutput_[channel & 15].clear();
     return true;
 }
 
@@ -212,13 +215,19 @@ StoredRouting MidiPorts::storedRouting() const
     StoredRouting r;
     for (int ch = 0; ch < 16; ++ch) {
         const int device = capturing_ ? routingBeforeCapture_[ch] : channelDevice_[ch].load();
-        if (device != kSynthDevice)
+        if (device != kSynthDevice) {
             if (OutputPort* p = portForDevice(device))
                 r.outputs[ch] = p->name();
+        } else {
+            r.outputs[ch] = unavailableOutput_[ch];
+        }
     }
     for (int i = 0; i < sourceCount_.load(); ++i)
         if (sources_[i].load()->isOpen())
             r.inputs.push_back(sources_[i].load()->name());
+    for (const std::string& name : unavailableInputs_)
+        if (std::find(r.inputs.begin(), r.inputs.end(), name) == r.inputs.end())
+            r.inputs.push_back(name);
     return r;
 }
 
@@ -227,6 +236,8 @@ std::vector<std::string> MidiPorts::applyRouting(const StoredRouting& routing)
     TQ_ASSERT_NOT_PLAYER_THREAD();
     std::vector<std::string> problems;
     std::vector<std::string> failed; // each port reported once
+    unavailableOutput_.fill({});
+    unavailableInputs_.clear();
     auto fail = [&](const std::string& line, const std::string& key) {
         failed.push_back(key);
         problems.push_back(line);
@@ -244,6 +255,8 @@ std::vector<std::string> MidiPorts::applyRouting(const StoredRouting& routing)
             else
                 device = found;
         }
+        if (!name.empty() && device == kSynthDevice)
+            unavailableOutput_[ch] = name;
         route(ch, device);
     }
     for (int i = 0; i < sourceCount_.load(); ++i) {
@@ -258,6 +271,9 @@ std::vector<std::string> MidiPorts::applyRouting(const StoredRouting& routing)
             fail("MIDI input \"" + name + "\": not found", "in:" + name);
         else if (!sources_[found].load()->isOpen() && !sources_[found].load()->open(error))
             fail("MIDI input \"" + name + "\": " + error, "in:" + name);
+        else
+            continue;
+        unavailableInputs_.push_back(name);
     }
     return problems;
 }
@@ -293,6 +309,7 @@ bool MidiPorts::setInputOpen(int source, bool open, std::string& error)
         return false;
     }
     RtMidiInputPort* in = sources_[source].load();
+    std::erase(unavailableInputs_, in->name()); // chosen again
     if (!open) {
         in->close();
         return true;

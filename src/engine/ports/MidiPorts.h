@@ -68,7 +68,9 @@ public:
     void closeCapture();
     CapturePort& capture();
 
-    // The current routing (the one under the capture port while it is open).
+    // The current routing (the one under the capture port while it is open). A channel that applyRouting left
+    // on the built-in synthesizer keeps its stored port until the channel is routed again, and so does an
+    // input that could not be opened, so that a port missing for one session is not forgotten.
     StoredRouting storedRouting() const;
     // Routes the channels and opens the inputs as stored, closing the other inputs. A port that is not listed
     // or cannot be opened leaves its channels on the built-in synthesizer and the others work; the result names
@@ -125,6 +127,8 @@ private:
     std::atomic<CapturePort*> captureActive_{nullptr};
     std::array<int, 16> routingBeforeCapture_{};
     bool capturing_ = false;
+    std::array<std::string, 16> unavailableOutput_; // program's thread: see storedRouting
+    std::vector<std::string> unavailableInputs_;
     bool noMidiReported_ = false;
     int lastFailedDevice_ = -1;
     Nanos lastFailureNs_ = 0;
