@@ -171,9 +171,9 @@ Nanos Player::currentMargin() const
 
 void Player::noteWakeLateness(Nanos late)
 {
-    // Rises at once to a late wake-up, then decays by 1/64 a wake-up: a few seconds after a busy moment the
-    // margin is back near the machine's usual wake-up delay.
-    wakeLateNs_ = std::max(late, wakeLateNs_ - wakeLateNs_ / 64);
+    // Rises at once to a late wake-up, then decays slowly (by 1/512 a wake-up, some ten seconds of dense music):
+    // one late wake-up in a while keeps the margin up, a machine that wakes the thread on time lets it shrink.
+    wakeLateNs_ = std::max(late, wakeLateNs_ - wakeLateNs_ / 512);
 }
 
 bool Player::waitUntil(Nanos due)

@@ -71,7 +71,7 @@ public:
     // the thread's recent wake-ups were, between kMinMarginNs and kMaxMarginNs; benchmarks may fix it.
     static std::atomic<Nanos> spinMarginNs;
     static constexpr Nanos kMinMarginNs = 150'000;
-    static constexpr Nanos kMaxMarginNs = 1'500'000;
+    static constexpr Nanos kMaxMarginNs = 1'000'000;
     static constexpr Nanos kMarginHeadroomNs = 100'000;
     // Whether the thread asks for a higher priority (benchmarks compare both).
     static std::atomic<bool> raisePriority;
