@@ -1,6 +1,8 @@
 // Playback timing and engine start-up, printed as plain figures.
 //
-//   playback_bench [--seconds=20] [--margin-us=1000] [--normal-priority] [--skip-startup]
+//   playback_bench [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup]
+//
+// --margin-us fixes the player's spin margin (default: the player adapts it to its wake-up lateness).
 //
 // Start-up: the time ObjectsInit and the port set-up take on the calling thread, the built-in synthesizer's
 // background load, and the resident memory once it is ready.
@@ -43,13 +45,44 @@ long residentKiB()
     return -1;
 }
 
+// A configuration image like the program's: a few hundred values and the engine's state.
+std::vector<std::uint8_t> configurationImage()
+{
+    ObjectsInit(4);
+    ConfigSaveInit();
+    for (int32_t i = 0; i < 300; ++i)
+        SetCfgValue(i);
+    const int32_t size = ConfigSavePrepare(1, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 0);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(std::max(size, 0)));
+    GetBuffer(image.data());
+    ObjectsClose();
+    return image;
+}
+
 void startup()
 {
     std::printf("== start-up (calling thread)\n");
+    const std::vector<std::uint8_t> image = configurationImage();
     const long rssBefore = residentKiB();
+    // The engine calls of the program's start, in its order.
     auto t0 = Clock::now();
     ObjectsInit(4);
     const double init = msSince(t0);
+    auto t1 = Clock::now();
+    SmfInit(0);
+    SmfInit(99);
+    char p1[512], p2[512], p3[512];
+    int32_t window = 0, off = 0, len = 0, first = 0;
+    ConfigLoad(image.data(), static_cast<int32_t>(image.size()), &window, p1, &off, &len, p2, &off, &len, p3, &off,
+               &len, "/D/", &first);
+    int32_t v = 0, status = 0;
+    for (int32_t i = 0; i < 300; ++i)
+        GetCfgValue(&status, &v);
+    int32_t a[13] = {};
+    GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
+    GetPrefLiveControl(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11], &a[12]);
+    const double rest = msSince(t1);
+    const double total = msSince(t0);
     t0 = Clock::now();
     int32_t count = 0;
     for (;; ++count) {
@@ -63,7 +96,9 @@ void startup()
     MidiPortGetChannelDevice(0, &device);
     const double ports = msSince(t0);
     std::printf("ObjectsInit                      %8.3f ms\n", init);
-    std::printf("port list (%d destinations)       %8.3f ms\n", count, ports);
+    std::printf("SmfInit x2, ConfigLoad, values   %8.3f ms\n", rest);
+    std::printf("engine share of the start        %8.3f ms\n", total);
+    std::printf("port list (%d destinations)       %8.3f ms (when the settings window lists them)\n", count, ports);
 
     // Ask for the synthesizer now instead of after its start-up delay, and wait for it in the background.
     t0 = Clock::now();
@@ -199,7 +234,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--skip-startup") == 0)
             doStartup = false;
         else {
-            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=1000] [--normal-priority] [--skip-startup]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup]\n", argv[0]);
             return 2;
         }
     }

@@ -4,7 +4,8 @@
 # Usage: [FUZZ_TARGETS="smf_fuzz style_fuzz"] bash tools/fuzz.sh [SECONDS] [libFuzzer options, e.g. -jobs=2 -workers=2]
 # SECONDS (default 10) is the total: each target gets an equal share. The seed corpus is made from the shared test
 # files in a temporary folder; inputs that crash are kept in build/fuzz/crashes/. Exits non-zero when a fuzzer
-# finds a crash.
+# finds a crash. With one target, a folder given among the options (e.g. build/fuzz/corpus_style) keeps the inputs
+# found, so that the next run goes on from them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -270,7 +270,9 @@ TQSEQ_API int32_t SmfKeepRecording(int32_t seqId);
 TQSEQ_API int32_t SetChannelMute(int32_t channel, int32_t mute);
 /* 1 when channel 0..15 is muted, else 0. */
 TQSEQ_API int32_t GetChannelMute(int32_t channel);
-/* Sends the current style's control data (control-area events) to the outputs. */
+/* Sends the current style's control data to the outputs at once: the bank, program and controller events of its
+   control area, each on its track's control-area destination channel. In the live window (SetWindow 4) the live
+   style is sent when one is loaded. 0, or -1 when there is no such style. */
 TQSEQ_API int32_t SendControlData(void);
 /* The engine's clock in milliseconds (only differences are meaningful). */
 TQSEQ_API int32_t ClockGetTimeX(void);

@@ -1,6 +1,8 @@
 // Styles: loading and saving style files, track settings, variations, the style editor's state.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/ports/MidiPorts.h"
+#include "engine/style/ControlData.h"
 #include "engine/style/StyleFile.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/style/Transposer.h"
@@ -21,6 +23,7 @@ using namespace tq::style;
 namespace {
 
 inline constexpr std::size_t kNameBuf = 32;
+inline constexpr std::int32_t kLiveWindow = 4; // SetWindow code of the live window
 
 SeqId seqOf(std::int32_t styleId)
 {
@@ -974,6 +977,24 @@ TQSEQ_API int32_t SwitchStyle(int32_t styleId)
 {
     ApiCall call("SwitchStyle");
     registry().currentStyle = styleId;
+    return 0;
+}
+
+TQSEQ_API int32_t SendControlData(void)
+{
+    ApiCall call("SendControlData");
+    // The live window plays the live slot's style when one is loaded; everywhere else the current style.
+    std::int32_t id = registry().currentStyle;
+    if (engine().windowCode == kLiveWindow && registry().find(kLiveSlot))
+        id = kLiveSlot;
+    const Style* s = validId(id) ? registry().find(id) : nullptr;
+    const Sequence* sq = s ? store().find(seqOf(id)) : nullptr;
+    if (!sq) {
+        logLine(kLogInfo, "SendControlData: no style " + std::to_string(id));
+        return -1;
+    }
+    for (const ShortMessage& m : controlMessages(*s, sq->data()))
+        ports().sendChannel(m.bytes.data(), m.length, -1);
     return 0;
 }
 

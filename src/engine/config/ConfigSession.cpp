@@ -1,6 +1,8 @@
 #include "engine/config/ConfigSession.h"
 
+#include "engine/EngineState.h"
 #include "engine/config/ByteIO.h"
+#include "engine/ports/MidiPorts.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/voices/MultiVoices.h"
 
@@ -13,6 +15,65 @@ namespace {
 constexpr std::uint32_t kTagPrefs = makeTag("PREF");
 constexpr std::uint32_t kTagKeys = makeTag("KEYS");
 constexpr std::uint32_t kTagVoices = makeTag("VOIC");
+constexpr std::uint32_t kTagPorts = makeTag("PORT");
+constexpr std::size_t kPortNameMax = 511;
+
+// PORT: 16 × (u32 length + destination name, "" the built-in synthesizer), u32 count + that many input names.
+void encodeRouting(const StoredRouting& r, ByteWriter& w)
+{
+    for (const std::string& name : r.outputs)
+        w.text(name);
+    w.u32(static_cast<std::uint32_t>(r.inputs.size()));
+    for (const std::string& name : r.inputs)
+        w.text(name);
+}
+
+bool decodeRouting(ByteReader& r, StoredRouting& out, std::string& error)
+{
+    for (std::string& name : out.outputs)
+        if (!r.text(name, kPortNameMax)) {
+            error = "the MIDI port section is damaged";
+            return false;
+        }
+    std::uint32_t inputs = 0;
+    if (!r.u32(inputs) || inputs > MidiPorts::kMaxSources) {
+        error = "the MIDI port section is damaged";
+        return false;
+    }
+    out.inputs.resize(inputs);
+    for (std::string& name : out.inputs)
+        if (!r.text(name, kPortNameMax)) {
+            error = "the MIDI port section is damaged";
+            return false;
+        }
+    return true;
+}
+
+// Routes the channels as the configuration says: the stored routing, else (an image without one) the
+// preferences' output for all channels. Ports that cannot be used are named in one message.
+void applyStoredRouting(const StoredRouting* stored, const prefs::Preferences& p)
+{
+    StoredRouting routing;
+    if (stored) {
+        routing = *stored;
+    } else {
+        const std::int32_t out = p.midiDevices[prefs::MidiOut];
+        std::string name;
+        if (out <= MidiPorts::kSynthDevice || !ports().destinationName(out, name))
+            return;
+        routing.outputs.fill(name);
+    }
+    const std::vector<std::string> problems = ports().applyRouting(routing);
+    if (problems.empty())
+        return;
+    std::string list;
+    for (const std::string& line : problems) {
+        logLine(kLogError, "MIDI ports of the settings: " + line);
+        list += (list.empty() ? "" : "; ") + line;
+    }
+    setMessage("Some MIDI ports of the settings cannot be used, so their channels play on the built-in synthesizer: " +
+               list + ".");
+}
 
 } // namespace
 
@@ -104,6 +165,9 @@ std::vector<StateSection> encodeEngineState()
     auto voices = std::make_unique<voices::VoiceTable>(voices::snapshot());
     voices->encode(vw);
     sections.push_back({kTagVoices, std::move(vw.bytes())});
+    ByteWriter rw;
+    encodeRouting(ports().storedRouting(), rw);
+    sections.push_back({kTagPorts, std::move(rw.bytes())});
     return sections;
 }
 
@@ -113,20 +177,27 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
     prefs::Preferences p = prefs::current();
     auto voiceTable = std::make_unique<voices::VoiceTable>(voices::snapshot());
     bool haveVoices = false;
+    bool havePrefs = false;
+    std::unique_ptr<StoredRouting> routing;
     for (const StateSection& s : sections) {
         ByteReader r(s.payload.data(), s.payload.size());
         if (s.tag == kTagPrefs) {
             if (!p.decodePrefs(r, error)) return false;
+            havePrefs = true;
         } else if (s.tag == kTagKeys) {
             if (!p.decodeKeys(r, error)) return false;
         } else if (s.tag == kTagVoices) {
             if (!voiceTable->decode(r, error)) return false;
             haveVoices = true;
+        } else if (s.tag == kTagPorts) {
+            routing = std::make_unique<StoredRouting>();
+            if (!decodeRouting(r, *routing, error)) return false;
         }
         // Sections of later engine versions are skipped.
     }
     prefs::replace(p);
     if (haveVoices) voices::replace(*voiceTable);
+    if (routing || havePrefs) applyStoredRouting(routing.get(), p);
     return true;
 }
 

@@ -54,7 +54,7 @@ class ConfigSession
 ConfigSession& session();
 
 // The engine-state sections of the image: encode the current state, or restore all of it at once
-// (every section is checked before any is applied).
+// (every section is checked before any is applied; the stored MIDI routing is applied last, see MidiPorts).
 std::vector<StateSection> encodeEngineState();
 bool restoreEngineState(const std::vector<StateSection>& sections, std::string& error);
 

@@ -1,6 +1,7 @@
 #include "engine/play/Player.h"
 
 #include "engine/play/PlayPosition.h"
+#include "engine/play/RtSection.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/ports/MidiPorts.h"
 
@@ -22,7 +23,7 @@
 
 namespace tq {
 
-std::atomic<Nanos> Player::spinMarginNs{1'000'000};
+std::atomic<Nanos> Player::spinMarginNs{0};
 std::atomic<bool> Player::raisePriority{true};
 
 namespace {
@@ -117,6 +118,7 @@ void Player::start(const PlayRequest& request)
     offOrder_ = 0;
     usedChannels_ = 0;
     seenMutes_ = mutes_.load();
+    wakeLateNs_ = kMaxMarginNs / 2; // careful until the thread has seen how late it wakes
     stopRequested_ = false;
     wakeFlag_ = false;
     playing_.store(true, std::memory_order_release);
@@ -159,6 +161,21 @@ void Player::wake()
     wakeCv_.notify_one();
 }
 
+Nanos Player::currentMargin() const
+{
+    const Nanos fixed = spinMarginNs.load(std::memory_order_relaxed);
+    if (fixed > 0)
+        return fixed;
+    return std::clamp(wakeLateNs_ + kMarginHeadroomNs, kMinMarginNs, kMaxMarginNs);
+}
+
+void Player::noteWakeLateness(Nanos late)
+{
+    // Rises at once to a late wake-up, then decays slowly (by 1/512 a wake-up, some ten seconds of dense music):
+    // one late wake-up in a while keeps the margin up, a machine that wakes the thread on time lets it shrink.
+    wakeLateNs_ = std::max(late, wakeLateNs_ - wakeLateNs_ / 512);
+}
+
 bool Player::waitUntil(Nanos due)
 {
     for (;;) {
@@ -167,11 +184,17 @@ bool Player::waitUntil(Nanos due)
         const Nanos now = steadyNowNs();
         if (now >= due)
             return true;
-        const Nanos margin = spinMarginNs.load(std::memory_order_relaxed);
+        const Nanos margin = currentMargin();
         if (due - now > margin) {
-            std::unique_lock<std::mutex> lock(wakeMutex_);
-            const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(due - margin)};
-            wakeCv_.wait_until(lock, until, [this] { return wakeFlag_.load(std::memory_order_acquire); });
+            const Nanos target = due - margin;
+            bool woken = false;
+            {
+                std::unique_lock<std::mutex> lock(wakeMutex_);
+                const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(target)};
+                woken = wakeCv_.wait_until(lock, until, [this] { return wakeFlag_.load(std::memory_order_acquire); });
+            }
+            if (!woken)
+                noteWakeLateness(std::max<Nanos>(0, steadyNowNs() - target));
             continue;
         }
         while (steadyNowNs() < due) {
@@ -352,6 +375,7 @@ void Player::run()
 #endif
     priority_.store(raisePriority.load() ? askForPriority() : Priority::Normal);
     prefaultStack();
+    const rt::Section realTime; // from here on the thread neither allocates nor frees
     const Nanos startNs = req_.startNs;
     division_ = snap_->division() > 0 ? snap_->division() : kDefaultDivision;
     anchorNs_ = startNs;

@@ -4,7 +4,8 @@
 //
 // Timing: each message is scheduled at an absolute steady-clock time computed from the tempo map (an anchor
 // at the start, at each tempo change and at each loop; no accumulated error). The thread sleeps on a condition
-// variable until shortly before the next message is due and spins the rest of the way.
+// variable until shortly before the next message is due and spins the rest of the way; how long before
+// follows the lateness of its recent wake-ups, so that a quiet machine costs little CPU and a busy one stays on time.
 // The thread never allocates and never waits for the program: the sequence comes as a snapshot taken with
 // SnapshotCell::tryRead before each sleep (an edit reaches it at its next pass); commands (stop, mutes) are
 // atomics plus a wake-up; the position goes out through PlayPosition, log lines through the engine's queue.
@@ -66,8 +67,12 @@ public:
     // The scheduling the last play's thread obtained (it asks for real-time scheduling, else a raised priority).
     Priority priority() const { return priority_.load(); }
 
-    // How long before a due time the thread stops sleeping and spins (benchmarks may tune it).
+    // How long before a due time the thread stops sleeping and spins. 0 (the default): adapted to how late
+    // the thread's recent wake-ups were, between kMinMarginNs and kMaxMarginNs; benchmarks may fix it.
     static std::atomic<Nanos> spinMarginNs;
+    static constexpr Nanos kMinMarginNs = 150'000;
+    static constexpr Nanos kMaxMarginNs = 1'000'000;
+    static constexpr Nanos kMarginHeadroomNs = 100'000;
     // Whether the thread asks for a higher priority (benchmarks compare both).
     static std::atomic<bool> raisePriority;
 
@@ -85,6 +90,8 @@ private:
 
     void run();
     bool waitUntil(Nanos due);
+    Nanos currentMargin() const;
+    void noteWakeLateness(Nanos late);
     Nanos timeOf(Ticks tick) const;
     void setTempo(Ticks atTick, std::int32_t usPerQuarter);
     void publishAnchor();
@@ -124,6 +131,7 @@ private:
     std::uint32_t offOrder_ = 0;
     std::uint32_t usedChannels_ = 0;
     std::uint32_t seenMutes_ = 0;
+    Nanos wakeLateNs_ = 0;          // recent lateness of the thread's wake-ups (see noteWakeLateness)
 };
 
 } // namespace tq

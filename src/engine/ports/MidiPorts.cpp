@@ -5,6 +5,9 @@
 #include "engine/play/PlayPosition.h"
 #include "engine/play/ThreadRole.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tq {
 
 namespace {
@@ -55,6 +58,8 @@ void MidiPorts::closeEngine()
     synth_->stop();
     sequencerChannel = 0;
     lastFailedDevice_ = -1;
+    unavailableOutput_.fill({});
+    unavailableInputs_.clear();
     InputMessage dropped;
     while (injected_.pop(dropped)) {
     }
@@ -75,13 +80,21 @@ void MidiPorts::scanDestinations()
         bool known = false;
         for (auto& d : ownedDestinations_)
             known = known || d->name() == name;
-        const int n = destinationCount_.load();
-        if (known || n >= kMaxDestinations)
-            continue;
-        ownedDestinations_.push_back(std::make_unique<RtMidiOutputPort>(name));
-        destinations_[n].store(ownedDestinations_.back().get());
-        destinationCount_.store(n + 1);
+        if (!known)
+            addDestination(std::make_unique<RtMidiOutputPort>(name));
     }
+}
+
+int MidiPorts::addDestination(std::unique_ptr<OutputPort> port)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    const int n = destinationCount_.load();
+    if (n >= kMaxDestinations)
+        return -1;
+    ownedDestinations_.push_back(std::move(port));
+    destinations_[n].store(ownedDestinations_.back().get());
+    destinationCount_.store(n + 1);
+    return n;
 }
 
 void MidiPorts::scanSources()
@@ -161,7 +174,108 @@ bool MidiPorts::setChannelDevice(int channel, int device, std::string& error)
     const int old = channelDevice_[channel & 15].exchange(device);
     if (old != device)
         closeIfUnused(old);
+    unavailableOutput_[channel & 15].clear();
     return true;
+}
+
+int MidiPorts::findDestination(const std::string& name)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 1; i < destinationCount_.load(); ++i)
+            if (destinations_[i].load()->name() == name)
+                return i;
+        if (pass == 0)
+            scanDestinations();
+    }
+    return -1;
+}
+
+int MidiPorts::findSource(const std::string& name)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < sourceCount_.load(); ++i)
+            if (sources_[i].load()->name() == name)
+                return i;
+        if (pass == 0)
+            scanSources();
+    }
+    return -1;
+}
+
+void MidiPorts::route(int channel, int device)
+{
+    int& under = routingBeforeCapture_[channel & 15];
+    const int old = capturing_ ? std::exchange(under, device) : channelDevice_[channel & 15].exchange(device);
+    if (old != device)
+        closeIfUnused(old);
+}
+
+StoredRouting MidiPorts::storedRouting() const
+{
+    StoredRouting r;
+    for (int ch = 0; ch < 16; ++ch) {
+        const int device = capturing_ ? routingBeforeCapture_[ch] : channelDevice_[ch].load();
+        if (device != kSynthDevice) {
+            if (OutputPort* p = portForDevice(device))
+                r.outputs[ch] = p->name();
+        } else {
+            r.outputs[ch] = unavailableOutput_[ch];
+        }
+    }
+    for (int i = 0; i < sourceCount_.load(); ++i)
+        if (sources_[i].load()->isOpen())
+            r.inputs.push_back(sources_[i].load()->name());
+    for (const std::string& name : unavailableInputs_)
+        if (std::find(r.inputs.begin(), r.inputs.end(), name) == r.inputs.end())
+            r.inputs.push_back(name);
+    return r;
+}
+
+std::vector<std::string> MidiPorts::applyRouting(const StoredRouting& routing)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    std::vector<std::string> problems;
+    std::vector<std::string> failed; // each port reported once
+    unavailableOutput_.fill({});
+    unavailableInputs_.clear();
+    auto fail = [&](const std::string& line, const std::string& key) {
+        failed.push_back(key);
+        problems.push_back(line);
+    };
+    for (int ch = 0; ch < 16; ++ch) {
+        const std::string& name = routing.outputs[ch];
+        int device = kSynthDevice;
+        if (!name.empty() && std::find(failed.begin(), failed.end(), "out:" + name) == failed.end()) {
+            const int found = findDestination(name);
+            std::string error;
+            if (found < 0)
+                fail("MIDI output \"" + name + "\": not found", "out:" + name);
+            else if (!portForDevice(found)->isOpen() && !portForDevice(found)->open(error))
+                fail("MIDI output \"" + name + "\": " + error, "out:" + name);
+            else
+                device = found;
+        }
+        if (!name.empty() && device == kSynthDevice)
+            unavailableOutput_[ch] = name;
+        route(ch, device);
+    }
+    for (int i = 0; i < sourceCount_.load(); ++i) {
+        RtMidiInputPort* in = sources_[i].load();
+        if (std::find(routing.inputs.begin(), routing.inputs.end(), in->name()) == routing.inputs.end())
+            in->close();
+    }
+    for (const std::string& name : routing.inputs) {
+        const int found = findSource(name);
+        std::string error;
+        if (found < 0)
+            fail("MIDI input \"" + name + "\": not found", "in:" + name);
+        else if (!sources_[found].load()->isOpen() && !sources_[found].load()->open(error))
+            fail("MIDI input \"" + name + "\": " + error, "in:" + name);
+        else
+            continue;
+        unavailableInputs_.push_back(name);
+    }
+    return problems;
 }
 
 void MidiPorts::closeIfUnused(int device)
@@ -195,6 +309,7 @@ bool MidiPorts::setInputOpen(int source, bool open, std::string& error)
         return false;
     }
     RtMidiInputPort* in = sources_[source].load();
+    std::erase(unavailableInputs_, in->name()); // chosen again
     if (!open) {
         in->close();
         return true;

@@ -24,6 +24,15 @@
 
 namespace tq {
 
+// The routing kept in the configuration: each channel's destination by name ("" the built-in synthesizer) and
+// the names of the open inputs. Names, not indexes: the system's port list may differ at the next start.
+struct StoredRouting
+{
+    std::array<std::string, 16> outputs;
+    std::vector<std::string> inputs;
+    bool operator==(const StoredRouting&) const = default;
+};
+
 class MidiPorts
 {
 public:
@@ -59,6 +68,18 @@ public:
     void closeCapture();
     CapturePort& capture();
 
+    // The current routing (the one under the capture port while it is open). A channel that applyRouting left
+    // on the built-in synthesizer keeps its stored port until the channel is routed again, and so does an
+    // input that could not be opened, so that a port missing for one session is not forgotten.
+    StoredRouting storedRouting() const;
+    // Routes the channels and opens the inputs as stored, closing the other inputs. A port that is not listed
+    // or cannot be opened leaves its channels on the built-in synthesizer and the others work; the result names
+    // each such port with the reason, one line per port (empty when every port was taken).
+    std::vector<std::string> applyRouting(const StoredRouting& routing);
+
+    // Adds a destination that is not a system MIDI port (the system's are added as they appear); its index.
+    int addDestination(std::unique_ptr<OutputPort> port);
+
     // Moves the recorded input messages into `take`, oldest first.
     void drainInput(std::vector<InputMessage>& take);
 
@@ -89,6 +110,10 @@ private:
     void scanDestinations();
     void scanSources();
     void closeIfUnused(int device);
+    int findDestination(const std::string& name);
+    int findSource(const std::string& name);
+    // Sets the channel's destination (under the capture port while it is open); the port must be open.
+    void route(int channel, int device);
 
     std::unique_ptr<SynthPort> synth_;
     std::vector<std::unique_ptr<OutputPort>> ownedDestinations_;    // program's thread
@@ -102,6 +127,8 @@ private:
     std::atomic<CapturePort*> captureActive_{nullptr};
     std::array<int, 16> routingBeforeCapture_{};
     bool capturing_ = false;
+    std::array<std::string, 16> unavailableOutput_; // program's thread: see storedRouting
+    std::vector<std::string> unavailableInputs_;
     bool noMidiReported_ = false;
     int lastFailedDevice_ = -1;
     Nanos lastFailureNs_ = 0;

@@ -1,0 +1,84 @@
+// The player's real-time loop never allocates or frees memory. The check needs a build with the CMake option
+// ZEL_RT_ALLOC_CHECK (./test runs one); other builds skip these tests.
+
+#include "PlaybackFixture.h"
+
+#include "engine/play/RtSection.h"
+#include "engine/seq/Event.h"
+
+#include <memory>
+
+using namespace tqtest;
+using tq::status::Controller;
+using tq::status::NoteOn;
+using tq::status::PitchWheel;
+using tq::status::Program;
+using tq::status::Tempo;
+
+namespace {
+
+class RtAllocTest : public PlaybackTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!tq::rt::checking())
+            GTEST_SKIP() << "needs a build with ZEL_RT_ALLOC_CHECK=ON";
+        PlaybackTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(RtAllocTest, AnAllocationInsideASectionIsCounted)
+{
+    const std::int64_t before = tq::rt::violations();
+    {
+        auto outside = std::make_unique<int>(1);
+        const tq::rt::Section section;
+        EXPECT_TRUE(tq::rt::inSection());
+        auto inside = std::make_unique<int>(2); // one allocation, one release
+        {
+            const tq::rt::Section nested;
+        }
+        EXPECT_TRUE(tq::rt::inSection());
+    }
+    EXPECT_FALSE(tq::rt::inSection());
+    EXPECT_EQ(tq::rt::violations() - before, 2);
+}
+
+TEST_F(RtAllocTest, PlayingLoopingEditingMutingAndStoppingAllocateNothingOnThePlayer)
+{
+    // GIVEN a song with every kind of message the player sends, and a tempo change
+    tq::Event sysex = event(0, tq::status::SysEx, 0);
+    sysex.text = std::string("\xF0\x7E\x7F\x09\x01\xF7", 6);
+    std::vector<tq::Event> events = {sysex, event(0, Program + 1, 5), event(0, Controller + 1, 7, 100),
+                                     event(240, PitchWheel + 1, 100), event(960, Tempo, 80000)};
+    for (int k = 0; k < 16; ++k)
+        for (int ch = 0; ch < 4; ++ch)
+            events.push_back(event(k * 120, NoteOn + ch, 50 + ch * 5 + k % 3, 90, 200));
+    addEvents(std::move(events));
+    const std::int64_t before = tq::rt::violations();
+
+    // WHEN bar 1 loops with the metronome while the song is edited and channels are muted and unmuted
+    SmfPlay(0, 1, 1, 1, 0, 1, 0);
+    ASSERT_TRUE(waitForMessages(0x90, 20));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_GE(SmfAddEventNoPointer(0, 60 + i * 7, 0x92, 70 + i, 90, 100, ""), 100);
+        SetChannelMute(3, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        SetChannelMute(3, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    const std::size_t ons = withStatus(captured(), 0x90).size();
+    ASSERT_TRUE(waitForMessages(0x90, ons + 4)); // the loop went round again with the edits
+    // AND it stops in the middle of held notes
+    StopPlaying();
+    ASSERT_TRUE(waitForEnd(std::chrono::milliseconds(500)));
+
+    // THEN the player thread neither allocated nor freed
+    EXPECT_EQ(tq::rt::violations() - before, 0);
+    EXPECT_FALSE(withStatus(captured(), 0xF0).empty());
+    EXPECT_FALSE(withStatus(captured(), 0x99).empty());
+    EXPECT_FALSE(withStatus(captured(), 0x92).empty());
+}
