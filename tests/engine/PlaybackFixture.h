@@ -129,7 +129,7 @@ protected:
     }
 
     // Generous bound on lateness: tests run in parallel under sanitizers, on machines that stall a whole
-    // virtual CPU for ~100 ms now and then. It still catches a message played a beat (100 ms) or more late;
+    // virtual CPU for ~100 ms now and then. It still catches a message played a bar (400 ms) late or more;
     // the player's real timing is measured by bench/playback_bench.
     static constexpr int64_t kLateMicros = 250000;
 };
