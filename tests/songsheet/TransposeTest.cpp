@@ -162,3 +162,9 @@ TEST_F(UnstructuredTransposeTest, TheAccompanimentStopsAndNothingSounds)
     EXPECT_EQ(IsPlaying(), 0);
     EXPECT_GE(w.textPos, w.txtSong.Length());
 }
+
+TEST_F(UnstructuredTransposeTest, ANameTheEngineCannotReadKeepsItsRoot)
+{
+    // "C/" and "Cadd" read as chord names but give the engine no note: they stay, the next chord moves.
+    EXPECT_EQ(transposed("C/ Cadd G\rCb E", -1), "C/ Cadd F#\rBb Eb");
+}
