@@ -109,9 +109,7 @@ void extractSheet(std::span<CKaraokeText* const> items, std::string& out)
     std::u32string lyricLine = U"    ";
     bool lastChordOnly = false;
     bool lastSegmentsEmpty = true;
-    auto writeLines = [&] {
-        out += toUtf8(chordLine + kCR + lyricLine + kCR);
-    };
+    auto writeLines = [&] { out += toUtf8(chordLine + kCR + lyricLine + kCR); };
     const std::size_t count = items.size();
     for (std::size_t i = 0; i < count; ++i) {
         const CKaraokeText& item = itemAt(items, i);

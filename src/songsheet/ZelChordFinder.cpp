@@ -33,8 +33,8 @@ bool Zel::NextChordCheck(const std::string& word)
 std::string Zel::NextChordWord()
 {
     zel::sheet::ChordScan scan = chordScan();
-    const std::u32string word = zel::sheet::nextChordWord(zel::sheet::toChars(txtSong.Text()), scan,
-                                                           zel::sheet::scanYield);
+    const std::u32string word =
+        zel::sheet::nextChordWord(zel::sheet::toChars(txtSong.Text()), scan, zel::sheet::scanYield);
     chordScan(scan);
     return zel::sheet::toUtf8(word);
 }
@@ -42,8 +42,8 @@ std::string Zel::NextChordWord()
 std::string Zel::NextChord()
 {
     zel::sheet::ChordScan scan = chordScan();
-    const std::string word = zel::sheet::toUtf8(
-        zel::sheet::nextChordName(zel::sheet::toChars(txtSong.Text()), scan, zel::sheet::scanYield));
+    const std::string word =
+        zel::sheet::toUtf8(zel::sheet::nextChordName(zel::sheet::toChars(txtSong.Text()), scan, zel::sheet::scanYield));
     chordScan(scan);
     if (bNoStart) return word;
 

@@ -166,8 +166,7 @@ TEST(ImportBarsAndBeats, BarsWithoutItemsGiveOneMarkEach)
 TEST(ImportBarsAndBeats, SyllablesWithoutChordsWaitForTheNextChordOfTheBar)
 {
     Items items({{"la", "C ", 0}, {"la", "", 1}, {"la", "", 2}, {"la", "G ", 3}});
-    annotateBarsAndBeats(items.pointers(), 4, 480,
-                         timeTable({{0, "1:1:0"}, {1, "1:2:0"}, {2, "1:3:0"}, {3, "1:4:0"}}));
+    annotateBarsAndBeats(items.pointers(), 4, 480, timeTable({{0, "1:1:0"}, {1, "1:2:0"}, {2, "1:3:0"}, {3, "1:4:0"}}));
     EXPECT_EQ(items.chord(1), "");
     EXPECT_EQ(items.chord(2), ",,") << "the previous syllable takes the marks that fit behind it";
     EXPECT_EQ(items.chord(3), ",G ");
@@ -251,7 +250,8 @@ TEST(ImportExtract, EdgeCases)
 {
     EXPECT_EQ(extract({}), "") << "no items, an empty sheet";
     // A syllable without a chord takes up blanks before it: here the lyric line's indentation.
-    EXPECT_EQ(extract({{"la", "", 0, 1}}), dots(".{a}\n  la\n.\n \n")) << "a closing line break ends with . and a blank";
+    EXPECT_EQ(extract({{"la", "", 0, 1}}), dots(".{a}\n  la\n.\n \n"))
+        << "a closing line break ends with . and a blank";
     EXPECT_EQ(extract({{"la", "", 0, 1}, {"", "C ", 0, 1}}), dots(".{a}\n  la\n.C \n   \n.\n \n"))
         << "an empty syllable with a line break takes the ordinary path";
     EXPECT_EQ(extract({{"la ", "C ", 0, 2}, {"x", "", 0, 0}}), dots(".{a}C  \n    la \n.\n \n. \n x\n"));
