@@ -6,6 +6,7 @@
 #include "core/App.h"
 #include "engine/tqseq.h"
 #include "platform/Thread.h"
+#include "playback/EnginePlayer.h"
 #include "songsheet/CZelPlayUnstructured.h"
 #include "songsheet/ScanYield.h"
 #include "songsheet/SheetChordFinder.h"
@@ -47,17 +48,17 @@ std::string Zel::NextChord()
     chordScan(scan);
     if (bNoStart) return word;
 
-    if (chkAutoStart.Value() || IsPlaying() == 1) {
+    if (chkAutoStart.Value() || zel::player::isPlaying() == 1) {
         int32_t note = -1, type = 0, bass = -1;
         ChordTextToNumbers(word.c_str(), &note, &type, &bass);
         if (note < 0) return word;
-        const int32_t wasPlaying = IsPlaying();
+        const int32_t wasPlaying = zel::player::isPlaying();
         if (wasPlaying == 0) {
             prevBar = 0;
             prevBeat = 0;
         }
         LiveSetChord(note, type, bass);
-        if (wasPlaying == 0 && IsPlaying() == 1) {
+        if (wasPlaying == 0 && zel::player::isPlaying() == 1) {
             if (App* app = App::instance();
                 app && app->ZelPlayUnstructured && app->ZelPlayUnstructured->State() == plat::Thread::NotRunning)
                 app->ZelPlayUnstructured->Run();
