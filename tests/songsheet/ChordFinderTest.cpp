@@ -3,8 +3,12 @@
 
 #include "WindowFixture.h"
 
+#include "documents/Documents.h"
+
 #include "songsheet/SheetChordFinder.h"
 #include "songsheet/SheetText.h"
+
+#include <QFile>
 
 using zeltest::ZelTest;
 
@@ -165,4 +169,38 @@ TEST_F(ChordFinderTest, TheEndOfTheTextActivatesNothing)
     w.prevBar = 4;
     EXPECT_EQ(w.NextChord(), "");
     EXPECT_EQ(w.prevBar, 4) << "the empty word at the end gives no note";
+}
+
+TEST_F(ChordFinderTest, AutoStartStartsTheAccompanimentAndInsertTimingMarksTheChord)
+{
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    int32_t styleId = -2;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), styleId, -1, -1, style);
+    ASSERT_GE(styleId, 0);
+    GlobalStuff::CurrentStyleId = styleId;
+    TestCaptureOpen();
+    Zel& w = sheet("Song\rC       G       Am\rla la");
+    w.chkAutoStart.Value(true);
+    w.chkInsertTiming.Value(true);
+    w.prevBar = 9;
+    w.prevBeat = 9;
+    EXPECT_EQ(w.NextChord(), "C");
+    EXPECT_EQ(IsPlaying(), 1) << "the chord starts the live accompaniment";
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    EXPECT_TRUE(running(*app().ZelPlayUnstructured));
+    EXPECT_FALSE(w.prevBar == 9 && w.prevBeat == 9) << "the count starts again with the accompaniment";
+    // The marks are those of the bar and beat where the accompaniment stood (counted from 0).
+    std::u32string expected = zel::sheet::toChars("Song\rC       G       Am\rla la");
+    int32_t pos = 5, prevBar = 0, prevBeat = 0;
+    zel::sheet::insertTimingMarks(expected, pos, 1, w.prevBar, w.prevBeat, prevBar, prevBeat, nullptr);
+    const std::string text = w.txtSong.Text();
+    EXPECT_EQ(text, zel::sheet::toUtf8(expected));
+    EXPECT_EQ(text.substr(0, 6), "Song\r.");
+    EXPECT_EQ(w.textPos, pos);
+    EXPECT_EQ(text.substr(std::size_t(w.textPos), 1), "C") << "the chord's place follows the inserted marks";
+
+    StopPlaying();
+    ASSERT_TRUE(runUntil([&] { return !running(*app().ZelPlayUnstructured); }));
+    TestCaptureClose();
 }
