@@ -20,6 +20,9 @@
 namespace plat {
 class MenuItem;
 }
+namespace zel::sheet {
+struct ChordScan;
+}
 
 // The chord-sheet song player (window code 11): a song sheet of chord lines and lyric lines, its style and
 // tempo, structured play with the sheet coloured as it sounds, and the chord-by-chord (unstructured) mode.
@@ -266,4 +269,20 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
     void RemoteShowForm();
     // Carries out one line from the remote app (its line end removed).
     void RemoteMessage(const std::string& line);
+
+    // Import, chord finder, timing and transposition
+    // True when the word is a chord name.
+    bool NextChordCheck(const std::string& word);
+    // The next word of the sheet at or after textPos (textPos, textLen: its place); "" at the end of the text.
+    std::string NextChordWord();
+    // The next chord name of a chord-name line from textPos on; sets it in the live arranger (or sounds it
+    // without rhythm) unless bNoStart is set; "" at the end of the text.
+    std::string NextChord();
+    // Writes the bar and beat marks of the chord at textPos, as far as the live accompaniment has come.
+    void InsertTiming();
+    // Moves the root of every chord name that the chord finder visits by delta semitones.
+    void TransposeUnstructured(int32_t delta);
+    // The chord finder's scan state, read from and written to the window's properties.
+    zel::sheet::ChordScan chordScan() const;
+    void chordScan(const zel::sheet::ChordScan& scan);
 };

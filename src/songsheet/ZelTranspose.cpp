@@ -3,15 +3,20 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "playback/Playback.h"
+#include "core/ScopeGuard.h"
+#include "engine/tqseq.h"
+#include "songsheet/ScanYield.h"
+#include "songsheet/SheetText.h"
 #include "songsheet/SheetTranspose.h"
+
+#include <array>
 
 void Zel::Transpose(int32_t delta)
 {
     zel::guard("zel.Transpose", [this, delta] {
         if (PopType.ListIndex() == 1) {
-            // The chord-by-chord transposition of an unstructured song belongs to the unstructured mode.
-            GlobalStuff::LogLine(1, "Zel.Transpose: transposing an unstructured song is not available yet");
-            throw zel::NotAvailableException("Transposing an unstructured song is not available");
+            TransposeUnstructured(delta);
+            return;
         }
         bPlayList = false;
         GlobalStuff::StopPlayingAndWait();
@@ -19,6 +24,43 @@ void Zel::Transpose(int32_t delta)
         const std::string after = zel::sheet::transposeSheet(before, delta);
         if (after != before) txtSong.Text(after);
     });
+}
+
+void Zel::TransposeUnstructured(int32_t delta)
+{
+    GlobalStuff::StopPlayingAndWait();
+    bNoStart = true;
+    // The chord finder sounds chords again after the run, also after an error.
+    zel::ScopeExit restart([this] { bNoStart = false; });
+    std::array<char, 512> name{};
+    textPos = 0;
+    std::string chord = NextChord();
+    while (!chord.empty()) {
+        const std::u32string chars = zel::sheet::toChars(chord);
+        const std::size_t rootLength = chars.size() > 1 && (chars[1] == U'#' || chars[1] == U'b') ? 2 : 1;
+        int32_t note = -1, type = 0, bass = -1;
+        ChordTextToNumbers(chord.c_str(), &note, &type, &bass);
+        if (note < 0 || note > 11) {
+            // A name the engine cannot read keeps its root; the scan goes on after it.
+            GlobalStuff::LogLine(1, "zel.TransposeUnstructured: \"" + chord + "\" is left as it is");
+            textPos += int32_t(rootLength);
+        } else {
+            std::u32string text = zel::sheet::toChars(txtSong.Text());
+            const std::size_t at = std::min(std::size_t(std::max(textPos, 0)), text.size());
+            text.erase(at, rootLength);
+            txtSong.Text(zel::sheet::toUtf8(text));
+            note = ((note + delta) % 12 + 12) % 12;
+            name.fill(0);
+            ChordNoteA(note, name.data());
+            name.back() = '\0';
+            const std::u32string root = zel::sheet::toChars(name.data());
+            text.insert(at, root);
+            txtSong.Text(zel::sheet::toUtf8(text));
+            textPos = int32_t(at + root.size());
+        }
+        chord = NextChord();
+        zel::sheet::scanYield();
+    }
 }
 
 namespace {

@@ -128,12 +128,12 @@ TEST_F(SongCommandsTest, ImportOfAFileThatIsNotMidiChangesNothing)
     EXPECT_EQ(shown[0].title, "Select a MIDI file");
 }
 
-TEST_F(SongCommandsTest, ImportRestoresSequenceAndKaraokeModeAfterAnError)
+TEST_F(SongCommandsTest, ImportRestoresSequenceAndKaraokeMode)
 {
     GlobalStuff::KaraokeMode = 4;
     plat::DialogScript::expectOpenFile(ZEL_TESTDATA_DIR "/midi/twinkle.kar");
-    // The sheet conversion is not built yet: the command ends with an error after loading the file.
-    EXPECT_FALSE(AppCommands::_FileImportMidiFile_Action());
+    EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+    EXPECT_EQ(Zel::instance().txtSong.Text().rfind(".{a}", 0), 0u);
     EXPECT_GT(eventCount(95), 0);
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
     EXPECT_EQ(GlobalStuff::KaraokeMode, 4);

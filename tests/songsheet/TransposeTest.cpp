@@ -94,11 +94,77 @@ TEST_F(TransposeTest, TheButtonsTransposeTheWindowsSheet)
     EXPECT_EQ(w.txtSong.Text(), ".B |F#|\rla la");
 }
 
-TEST_F(TransposeTest, AnUnstructuredSheetIsLeftToTheUnstructuredMode)
+TEST_F(TransposeTest, AnUnstructuredSheetIsTransposedChordByChord)
 {
     Zel& w = Zel::instance();
-    w.txtSong.Text("C G Am");
+    w.txtSong.Text(".C|G|");
     w.PopType.ListIndex(1);
     w.Transpose(1);
-    EXPECT_EQ(w.txtSong.Text(), "C G Am");
+    EXPECT_EQ(w.txtSong.Text(), ".C|G|") << "a structured chord line is no chord-name line";
+    w.txtSong.Text("C G Am");
+    w.Transpose(1);
+    EXPECT_EQ(w.txtSong.Text(), "C# Ab Bbm");
+}
+
+// --- Unstructured songs: the chord finder visits each chord name and its root moves ---
+
+namespace {
+class UnstructuredTransposeTest : public sheettest::SheetTest
+{
+  protected:
+    static std::string note(int32_t n)
+    {
+        std::array<char, 512> name{};
+        ChordNoteA(n, name.data());
+        return name.data();
+    }
+    std::string transposed(const std::string& sheet, int32_t delta)
+    {
+        Zel& w = Zel::instance();
+        w.PopType.ListIndex(1);
+        w.txtSong.Text(sheet);
+        w.Transpose(delta);
+        EXPECT_FALSE(w.bNoStart) << "the chord finder sounds chords again";
+        return w.txtSong.Text();
+    }
+};
+} // namespace
+
+TEST_F(UnstructuredTransposeTest, RootsMoveSuffixesAndBassesStay)
+{
+    ASSERT_EQ(note(1), "C#");
+    ASSERT_EQ(note(10), "Bb");
+    EXPECT_EQ(transposed("C  Am7  F#m7b5  Bb/D", 1), "C#  Bbm7  Gm7b5  B/D");
+    EXPECT_EQ(transposed("C  Am7  F#m7b5  Bb/D", -1), "B  Abm7  Fm7b5  A/D");
+}
+
+TEST_F(UnstructuredTransposeTest, NotesWrapAroundTheOctave)
+{
+    EXPECT_EQ(transposed("C", -1), note(11));
+    EXPECT_EQ(transposed("B", 1), note(0));
+}
+
+TEST_F(UnstructuredTransposeTest, OnlyChordNameLinesBelowTheFirstLine)
+{
+    EXPECT_EQ(transposed("A Song\rC G\rI see a C there\r  Dm7   G7\r", 2),
+              "B Song\rD A\rI see a C there\r  Em7   A7\r");
+    EXPECT_EQ(transposed("Verse\rla la\r.C  ,G\r", 1), "Verse\rla la\r.C  ,G\r") << "no chord names";
+    EXPECT_EQ(transposed("", 1), "");
+}
+
+TEST_F(UnstructuredTransposeTest, TheAccompanimentStopsAndNothingSounds)
+{
+    Zel& w = Zel::instance();
+    w.chkAutoStart.Value(false);
+    w.lblChord.Text("E");
+    EXPECT_EQ(transposed("C G", 1), "C# Ab");
+    EXPECT_EQ(w.lblChord.Text(), "E") << "the finder sounded nothing";
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_GE(w.textPos, w.txtSong.Length());
+}
+
+TEST_F(UnstructuredTransposeTest, ANameTheEngineCannotReadKeepsItsRoot)
+{
+    // "C/" and "Cadd" read as chord names but give the engine no note: they stay, the next chord moves.
+    EXPECT_EQ(transposed("C/ Cadd G\rCb E", -1), "C/ Cadd F#\rBb Eb");
 }
