@@ -3,9 +3,8 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 
-void Zel::GetNextOnList()
+std::string Zel::NextChord()
 {
-    GlobalStuff::LogLine(1, "Zel.GetNextOnList: playing through the song list is not available yet");
-    bPlayList = false;
-    throw zel::NotAvailableException("Zel.GetNextOnList is not available");
+    GlobalStuff::LogLine(1, "Zel.NextChord: the chord finder is not available yet");
+    throw zel::NotAvailableException("Zel.NextChord is not available");
 }
