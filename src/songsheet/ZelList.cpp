@@ -125,7 +125,8 @@ void Zel::DisplayListFiles()
         }
 
         plat::SetMouseCursor(plat::AppCursor::Wait);
-        for (int i = 1; i <= contents->Count(); ++i) {
+        // Items follow the listing counted above: a fresh count per item would read the folder again each time.
+        for (int i = 1; i <= count; ++i) {
             const auto item = contents->Item(i);
             if (item) {
                 if (item->Directory() && item->Visible()) {
