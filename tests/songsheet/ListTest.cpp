@@ -268,4 +268,47 @@ TEST_F(ListTest, ListPlayOpensOnlySongFilesEachFromItsStart)
     EXPECT_EQ(w.txtSong.Text(), ".F|\rthree");
 }
 
+TEST_F(ListTest, ARemoteSongRowStartsEvenWhileAnotherSongPlaysAndTheRestFollows)
+{
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    Zel& w = activeWindow();
+    w.songStyleName = style;
+    w.txtTempo.Text("250");
+    w.PopType.ListIndex(0);
+    saveSong(songs_ + "a.sng", ".C   |G   |C   |G   |C   |G   |C   |G   |\r la");
+    saveSong(songs_ + "b.sng", ".G   |\r lo");
+    saveSong(songs_ + "c.sng", ".F   |\r li");
+    w.RemoteList = 1;
+    GlobalStuff::InitialMidiFolder = songs_;
+    w.RemoteShowSonglist();
+    ASSERT_EQ(w.ListFiles.ListCount(), 7);
+    ASSERT_EQ(w.ListFiles.List(5), std::string(12, ' ') + "b.sng");
+
+    allowClick();
+    w.RemoteMessage("li4");
+    if (logText().find("compiling the song sheet is not available") != std::string::npos)
+        GTEST_SKIP() << "the song-sheet compiler is not in this build";
+    ASSERT_EQ(w.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(IsPlaying(), 1);
+    EXPECT_TRUE(w.bPlayList);
+    EXPECT_EQ(w.txtSong.Text(), ".C   |G   |C   |G   |C   |G   |C   |G   |\r la");
+
+    // Another row while the first song plays: the stop does not swallow the start.
+    ASSERT_TRUE(runUntil([&] { return GlobalStuff::bZelPlaying; }));
+    w.RemoteMessage("li5");
+    EXPECT_EQ(w.txtSong.Text(), ".G   |\r lo");
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(IsPlaying(), 1);
+    EXPECT_TRUE(w.bPlayList);
+    ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), songs_ + "b.sng");
+
+    // At its end the song below follows, and after the last one the list play ends.
+    ASSERT_TRUE(runUntil([&] { return w.txtSong.Text() == ".F   |\r li"; }, 15000));
+    EXPECT_EQ(w.ListFiles.ListIndex(), 6);
+    ASSERT_TRUE(runUntil([&] { return !w.bPlayList && !GlobalStuff::bZelPlaying; }, 15000));
+    EXPECT_EQ(w.txtSong.Text(), ".F   |\r li");
+}
+
 } // namespace
