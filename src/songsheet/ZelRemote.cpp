@@ -152,8 +152,13 @@ void Zel::RemoteTouchRow(int32_t row)
             RemoteShowStyleList();
         send("st-100Selected folder: " + rowTag(ListFiles, ListFiles.ListIndex()));
     } else if (RemoteList == 1) {
+        if (!IsSongListFile(row)) {
+            GlobalStuff::LogLine(1, "Zel.RemoteMessage: row " + std::to_string(row) + " names no song file");
+            return;
+        }
         RemoteStopForNewChoice();
-        ListFiles.ListIndex(row - 1);
+        // The row above only marks where the list play starts: selecting it moves no folder.
+        ListFiles.SetListIndexNoAction(row - 1);
         bPlayList = true;
         GetNextOnList();
         if (!bPlayList) return; // the touched row names no song

@@ -311,4 +311,31 @@ TEST_F(ListTest, ARemoteSongRowStartsEvenWhileAnotherSongPlaysAndTheRestFollows)
     EXPECT_EQ(w.txtSong.Text(), ".F   |\r li");
 }
 
+TEST_F(ListTest, ARemoteSongRowBelowAFolderStaysInTheListedFolder)
+{
+    makeDir(songs_ + "Sub");
+    saveSong(songs_ + "a.sng", ".C|\rone");
+    saveSong(songs_ + "b.sng", ".G|\rtwo");
+    Zel& w = window();
+    int pushes = 0;
+    w.btnPlay.Action = [&] { ++pushes; };
+    w.RemoteList = 1;
+    GlobalStuff::InitialMidiFolder = songs_;
+    w.RemoteShowSonglist();
+    ASSERT_EQ(w.ListFiles.List(4), std::string(12, ' ') + ">> Sub");
+
+    w.RemoteMessage("li5");
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, songs_) << "the folder row above the song is not entered";
+    EXPECT_EQ(w.ListFiles.ListIndex(), 5);
+    EXPECT_EQ(w.txtSong.Text(), ".C|\rone");
+    EXPECT_EQ(pushes, 1);
+
+    // A listed song that is gone: nothing is stopped, opened or started.
+    QFile::remove(QString::fromStdString(songs_ + "b.sng"));
+    w.RemoteMessage("li6");
+    EXPECT_EQ(w.txtSong.Text(), ".C|\rone");
+    EXPECT_EQ(pushes, 1);
+    EXPECT_NE(logText().find("Zel.RemoteMessage: row 6 names no song file"), std::string::npos);
+}
+
 } // namespace
