@@ -78,6 +78,7 @@ void Zel::Layout()
 void Zel::CreateControls()
 {
     _CreateControls0();
+    ConnectListAndLiveHandlers();
 }
 
 void Zel::_CreateControls0()

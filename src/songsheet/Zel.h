@@ -285,4 +285,37 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
     // The chord finder's scan state, read from and written to the window's properties.
     zel::sheet::ChordScan chordScan() const;
     void chordScan(const zel::sheet::ChordScan& scan);
+
+    // Lists, live actions and remote pages
+    // Rebuilds ListFiles from the folder of the page in RemoteList (1 songs, 2 styles); with no folder, the
+    // places a user browses (file-system root, home, mounted media).
+    void DisplayListFiles();
+    // Moves the page's folder when a folder row of ListFiles is selected.
+    void ListFiles_Change();
+    // Whether the row of ListFiles is an existing song file (list play moves only to those).
+    bool IsSongListFile(int row) const;
+    // One live action of an unstructured song: 30 next chord, 31 fill in / repeat chord, 29 variation up /
+    // silence, 28 variation down, 1 intro or ending.
+    void DoAction(int32_t code);
+    bool btnNextChord_MouseDown(int x, int y);
+    bool btnFill_MouseDown(int x, int y);
+    bool btnVarUp_MouseDown(int x, int y);
+    bool btnVarDown_MouseDown(int x, int y);
+    bool btnIntroEnding_MouseDown(int x, int y);
+    bool btnRepeatChord_MouseDown(int x, int y);
+    bool btnSilence_MouseDown(int x, int y);
+    // With Cursor Keys on in unstructured mode the arrows and Home act and are used up.
+    bool txtSong_KeyDown(const std::string& key);
+    void chkAutoStart_Action();
+    void chkInsertTiming_Action();
+    void ConnectListAndLiveHandlers();
+    // The remote song page and style page.
+    void RemoteShowSonglist();
+    void RemoteShowStyleList();
+    // The row number of a remote "li" line, read in full ("li123" is row 123); 0 when no number follows.
+    static int32_t RemoteRowNumber(const std::string& line);
+    void RemoteTouchRow(int32_t row);
+    void RemoteShowPage(int32_t page);
+    // Stops the song before a remote choice and waits until the play button reads "Play".
+    void RemoteStopForNewChoice();
 };

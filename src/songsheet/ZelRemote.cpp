@@ -4,9 +4,16 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "platform/Application.h"
+#include "platform/System.h"
+#include "playback/Playback.h"
 #include "remote/Ghost.h"
 
+#include <any>
 #include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -32,10 +39,28 @@ const char* const helpText =
     "songname.sng Is a song that will start playing when you touch it (including the songs below it).<newline>"
     "stylename.sty Is a style that will be loaded and played with the current song if you touch it.<newline>";
 
-[[noreturn]] void notAvailable(const std::string& what)
+// The longest a touched row waits for the play button to leave "Stop" after the stop.
+constexpr double kStopWaitMicros = 3'000'000.0;
+
+bool hasFolderMark(const std::string& text)
 {
-    GlobalStuff::LogLine(1, "Zel.RemoteMessage: " + what + " is not available yet");
-    throw zel::NotAvailableException("Zel.RemoteMessage: " + what + " is not available");
+    return text.find("<<") != std::string::npos || text.find(">>") != std::string::npos;
+}
+
+std::string trimmedText(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string rowTag(const CListBox& list, int row)
+{
+    if (row < 0 || row >= list.ListCount()) return "";
+    const std::any tag = list.RowTag(row);
+    if (const auto* s = std::any_cast<std::string>(&tag)) return *s;
+    return "";
 }
 
 } // namespace
@@ -57,17 +82,35 @@ void Zel::RemoteShowForm()
     send("ss-301");
 }
 
+int32_t Zel::RemoteRowNumber(const std::string& line)
+{
+    if (line.size() <= 2) return 0;
+    const char* digits = line.c_str() + 2;
+    char* end = nullptr;
+    errno = 0;
+    const long row = std::strtol(digits, &end, 10);
+    if (end == digits) return 0;
+    if (errno == ERANGE || row > INT32_MAX || row < INT32_MIN) return -1;
+    return int32_t(row);
+}
+
 void Zel::RemoteMessage(const std::string& line)
 {
     const std::string button = line.substr(0, 4);
     if (button == "bt00") {
         btnPlay.Push();
-    } else if (button == "bt01" || button == "bt02") {
-        notAvailable("the song and style lists");
-    } else if (button == "bt03" || button == "bt04") {
-        notAvailable("the tempo step");
-    } else if (button == "bt05" || button == "bt06") {
-        notAvailable("transposing the song sheet");
+    } else if (button == "bt01") {
+        RemoteShowSonglist();
+    } else if (button == "bt02") {
+        RemoteShowStyleList();
+    } else if (button == "bt03") {
+        SetTempo(10);
+    } else if (button == "bt04") {
+        SetTempo(-10);
+    } else if (button == "bt05") {
+        btnTransposeUp.Push();
+    } else if (button == "bt06") {
+        btnTransposeDown.Push();
     } else if (button == "bt07") {
         if (bRemoteHelp) {
             send("st-100    ");
@@ -77,6 +120,95 @@ void Zel::RemoteMessage(const std::string& line)
             send(helpText);
         }
     } else if (line.substr(0, 2) == "li") {
-        notAvailable("the song and style lists");
+        RemoteTouchRow(RemoteRowNumber(line));
     }
+}
+
+void Zel::RemoteStopForNewChoice()
+{
+    bPlayList = false;
+    GlobalStuff::StopPlayingAndWait();
+    const double deadline = plat::Microseconds() + kStopWaitMicros;
+    while (btnPlay.Caption() == "Stop" && plat::Microseconds() < deadline)
+        plat::DoEvents(10);
+    if (btnPlay.Caption() == "Stop") {
+        GlobalStuff::LogLine(1, "Zel.RemoteMessage: the song did not stop; the remote choice stops it");
+        StopFollower();
+        btnPlay.Caption("Play");
+    }
+    // This stop is the program's own: the start that follows is no second click within 500 ms.
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+}
+
+void Zel::RemoteTouchRow(int32_t row)
+{
+    if (row < 0 || row >= ListFiles.ListCount()) return;
+    ListFiles.ListIndex(row);
+    const std::string text = ListFiles.List(row);
+    if (hasFolderMark(text)) {
+        if (RemoteList == 1)
+            RemoteShowSonglist();
+        else
+            RemoteShowStyleList();
+        send("st-100Selected folder: " + rowTag(ListFiles, ListFiles.ListIndex()));
+    } else if (RemoteList == 1) {
+        if (!IsSongListFile(row)) {
+            GlobalStuff::LogLine(1, "Zel.RemoteMessage: row " + std::to_string(row) + " names no song file");
+            return;
+        }
+        RemoteStopForNewChoice();
+        // The row above only marks where the list play starts: selecting it moves no folder.
+        ListFiles.SetListIndexNoAction(row - 1);
+        bPlayList = true;
+        GetNextOnList();
+        if (!bPlayList) return; // the touched row names no song
+        btnPlay.Push();
+        // Play clears the list flag on its way in; the touched song and the songs below it play as a list.
+        bPlayList = btnPlay.Caption() == "Stop";
+    } else if (RemoteList == 2) {
+        RemoteStopForNewChoice();
+        songStyleName = rowTag(ListFiles, row) + trimmedText(text);
+        lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
+        GlobalStuff::bUseTempoOfStyleInSong = true;
+        btnPlay.Push();
+    }
+}
+
+void Zel::RemoteShowPage(int32_t page)
+{
+    RemoteList = page;
+    saveTitle = Title();
+    send(page == 1 ? "ss0102" : "ss0101");
+    send(page == 1 ? "ss0201" : "ss0202");
+    send("cl0000");
+    send("st-100Searching files...");
+    if (page != 1) plat::DoEvents();
+    DisplayListFiles();
+    for (int i = 0; i < ListFiles.ListCount(); ++i) {
+        Title("Sending filenames to remote: " + std::to_string(i));
+        plat::DoEvents();
+        if (i >= ListFiles.ListCount()) break;
+        send("al0000" + ListFiles.List(i));
+    }
+    const int selected = ListFiles.ListIndex();
+    if (selected < 0) {
+        // No listing: the page's folder names no folder.
+        send("st-100Selected folder: " + (page == 1 ? GlobalStuff::InitialMidiFolder : GlobalStuff::InitialStyleFolder));
+    } else if (hasFolderMark(ListFiles.List(selected))) {
+        send("st-100Selected folder: " + rowTag(ListFiles, selected));
+    } else {
+        send("st-100Selected file: " + trimmedText(ListFiles.List(selected)));
+    }
+    if (page == 1) send("ss0601");
+    Title(saveTitle);
+}
+
+void Zel::RemoteShowSonglist()
+{
+    RemoteShowPage(1);
+}
+
+void Zel::RemoteShowStyleList()
+{
+    RemoteShowPage(2);
 }

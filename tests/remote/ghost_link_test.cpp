@@ -238,15 +238,16 @@ TEST_F(RemoteLinkTest, WritesWithoutAConnectionBackDoNothing)
     EXPECT_EQ(app_.backConnections(), 0);
 }
 
-TEST_F(RemoteLinkTest, AFailedLineDoesNotStopTheLinesAfterIt)
+TEST_F(RemoteLinkTest, ALineThatSendsAPageDoesNotHoldUpTheLinesAfterIt)
 {
     ASSERT_TRUE(connectAndGetForm());
     app_.clearReceived();
-    // Button 01 lists the songs, which this window cannot do yet: that line ends in an error.
+    // Button 01 sends the song page (the places to browse, as no song folder is set), then help follows.
     app_.send("up01\nup07\n");
-    ASSERT_TRUE(app_.waitForLines(1));
-    EXPECT_TRUE(isHelp(app_.lines()[0]));
-    EXPECT_TRUE(logHas("Zel.RemoteMessage: the song and style lists is not available yet"));
+    ASSERT_TRUE(waitUntil([&] { return !app_.lines().empty() && isHelp(app_.lines().back()); }));
+    const auto lines = app_.lines();
+    EXPECT_EQ(lines.front(), "ss0102");
+    EXPECT_EQ(lines[lines.size() - 2], "ss0601") << "the page ends before the help text";
 }
 
 TEST_F(RemoteLinkTest, EditionTwoConnectsBackAndSendsNoForm)

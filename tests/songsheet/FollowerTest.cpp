@@ -177,16 +177,16 @@ TEST_F(ZelFollower, AStopReturnsAfterTheWindowIsBack)
     expectWindowBack(w);
 }
 
-TEST_F(ZelFollower, AFailedNextSongEndsTheFollowerWithTheWindowBack)
+TEST_F(ZelFollower, AListPlayWithNoSongLeftEndsTheFollowerWithTheWindowBack)
 {
     Zel& w = fourBars();
     SmfSetTempo(95, 2400);
-    w.bPlayList = true; // the song list cannot open a next song here: an error in the follower's body
+    w.bPlayList = true; // the song list is empty: no next song
     start(w);
     watch(w);
     EXPECT_FALSE(w.bPlayList);
     expectWindowBack(w);
-    EXPECT_NE(logText().find("vrn.exe error in CZelPlay.run"), std::string::npos);
+    EXPECT_EQ(logText().find("vrn.exe error in CZelPlay.run"), std::string::npos);
 }
 
 TEST_F(ZelFollower, ANewStartEndsARunningFollowerFirst)
