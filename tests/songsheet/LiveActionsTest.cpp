@@ -140,9 +140,12 @@ TEST_F(LiveActionsTest, NextChordSearchesFromTheEndOfTheSelection)
     w.txtSong.SelStart(2);
     w.txtSong.SelLength(1);
     w.textPos = 0;
-    // The chord finder is another part of the window; until it is there the step reports it is missing.
-    EXPECT_THROW(w.DoAction(30), zel::NotAvailableException);
-    EXPECT_EQ(w.textPos, 3);
+    w.chkAutoStart.Value(false);
+    // The search starts after the selected "G": the next chord is "Am".
+    w.DoAction(30);
+    EXPECT_EQ(w.textPos, 4);
+    EXPECT_EQ(w.textLen, 2);
+    EXPECT_EQ(w.lblChord.Text(), "Am");
 }
 
 TEST_F(LiveActionsTest, CursorKeysActOnlyInUnstructuredModeWithCursorKeysOn)
