@@ -5,7 +5,7 @@
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 
-#include <unordered_set>
+#include <vector>
 
 using namespace tq;
 using namespace tq::api;
@@ -13,21 +13,37 @@ using namespace tq::style;
 
 namespace {
 
-// Removes the accompaniment generated last into the sequence (inside an open edit); true when one was there.
-bool removeGenerated(SequenceData& d, SeqId seq)
+// The song's events without the accompaniment generated last into the sequence, with room for `extra` more.
+std::vector<Event> withoutGenerated(const SequenceData& d, SeqId seq, std::size_t extra)
 {
-    auto it = registry().accompaniment.find(seq);
-    if (it == registry().accompaniment.end())
-        return false;
-    const std::unordered_set<EventId> ids(it->second.begin(), it->second.end());
-    registry().accompaniment.erase(it);
     std::vector<Event> keep;
-    keep.reserve(d.size());
-    for (const Event& e : d.events())
-        if (!ids.count(e.id))
-            keep.push_back(e);
-    d.assign(std::move(keep));
-    return true;
+    auto it = registry().accompaniment.find(seq);
+    if (it == registry().accompaniment.end()) {
+        keep.reserve(d.size() + extra);
+        keep = d.events();
+        return keep;
+    }
+    std::vector<bool> generated(d.size(), false);
+    std::size_t count = 0;
+    for (EventId id : it->second) {
+        const std::ptrdiff_t i = d.indexOf(id);
+        if (i >= 0 && !generated[static_cast<std::size_t>(i)]) {
+            generated[static_cast<std::size_t>(i)] = true;
+            ++count;
+        }
+    }
+    keep.reserve(d.size() - count + extra);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (!generated[i])
+            keep.push_back(d.events()[i]);
+    return keep;
+}
+
+// The generated events between calls: the buffer keeps its room, so a new generation allocates nothing there.
+std::vector<Event>& generatedBuffer()
+{
+    thread_local std::vector<Event> buffer;
+    return buffer;
 }
 
 } // namespace
@@ -41,8 +57,11 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
     if (!sq)
         return 0;
     std::vector<std::string> notes;
-    std::vector<Event> generated = generateAccompaniment(
-        sq->data(),
+    std::vector<Event>& generated = generatedBuffer();
+    generated.clear();
+    const SequenceData& song = sq->data();
+    generateAccompanimentInto(
+        generated, song,
         [&](const Event& ref) {
             StyleSource src;
             const std::int32_t id = registry().styleFor(seqId, ref.id, ref.text);
@@ -57,12 +76,10 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
         logLine(kLogInfo, "AccompCreateSequence: " + n);
     if (generated.empty() && !registry().accompaniment.count(seqId))
         return 0;
-    SequenceData& d = sq->beginEdit("Accompaniment");
-    removeGenerated(d, seqId);
-    std::vector<Event> all = d.events();
+    std::vector<Event> all = withoutGenerated(song, seqId, generated.size());
+    registry().accompaniment.erase(seqId);
     std::vector<EventId>& ids = registry().accompaniment[seqId];
     ids.reserve(generated.size());
-    all.reserve(all.size() + generated.size());
     for (Event& e : generated) {
         e.id = store().newEventId();
         if (e.id < kFirstEventId)
@@ -71,6 +88,9 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
         ids.push_back(e.id);
         all.push_back(std::move(e));
     }
+    generated.clear();
+    // Every event is assigned anew: the edit's copy need not hold the old ones.
+    SequenceData& d = sq->beginEdit("Accompaniment", false);
     d.assign(std::move(all));
     sq->commit();
     return 0;
@@ -82,8 +102,10 @@ TQSEQ_API int32_t AccompDeleteSequence(int32_t seqId)
     Sequence* sq = store().find(seqId);
     if (!sq || !registry().accompaniment.count(seqId))
         return 0;
-    SequenceData& d = sq->beginEdit("Remove accompaniment");
-    removeGenerated(d, seqId);
+    std::vector<Event> keep = withoutGenerated(sq->data(), seqId, 0);
+    registry().accompaniment.erase(seqId);
+    SequenceData& d = sq->beginEdit("Remove accompaniment", false);
+    d.assign(std::move(keep));
     sq->commit();
     return 0;
 }

@@ -15,7 +15,7 @@ const SequenceData& Sequence::data() const
     return *current_;
 }
 
-SequenceData& Sequence::beginEdit(const std::string& description)
+SequenceData& Sequence::beginEdit(const std::string& description, bool withEvents)
 {
     TQ_ASSERT_CALLER_THREAD();
     if (!editing_) {
@@ -25,7 +25,9 @@ SequenceData& Sequence::beginEdit(const std::string& description)
         // history, not a reader, not a reference taken earlier in this call.
         const bool inPlace = openBatch_ && batchOwned_ && batchOwned_ == current_ && current_.use_count() == 2 &&
                              readGeneration_ != callGeneration();
-        editing_ = inPlace ? batchOwned_ : std::make_shared<SequenceData>(*current_);
+        editing_ = inPlace      ? batchOwned_
+                   : withEvents ? std::make_shared<SequenceData>(*current_)
+                                : current_->copyWithoutEvents();
     }
     dirty_ = true;
     return *editing_;

@@ -35,7 +35,9 @@ public:
 
     // Starts an edit described by `description`: records the undo step (unless a batch is open), marks the
     // sequence dirty and returns the private copy to change. Call commit() when the edit is done.
-    SequenceData& beginEdit(const std::string& description);
+    // With withEvents false the copy holds no events (the caller assigns them all); inside an open step the
+    // contents may still be the current ones, events and all.
+    SequenceData& beginEdit(const std::string& description, bool withEvents = true);
     // Publishes the edited contents.
     void commit();
 

@@ -16,6 +16,70 @@ bool eventOrder(const Event& a, const Event& b)
     return a.serial < b.serial;
 }
 
+namespace {
+
+// Sorts events[0, n) by small keys (the order's fields and the position, so that equal events keep theirs) and
+// then moves each event once to its place: the order of a stable sort, without moving whole events around in a
+// merge. The key buffers are kept between calls.
+void sortByKeys(Event* events, std::size_t n, bool tickOnly)
+{
+    struct Key
+    {
+        std::uint64_t tickRank;
+        std::uint64_t serial;
+        std::uint32_t at;
+    };
+    thread_local std::vector<Key> keys;
+    thread_local std::vector<std::uint32_t> from;
+    keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Event& e = events[i];
+        const std::uint64_t tick = static_cast<std::uint32_t>(e.tick) ^ 0x80000000u; // signed order
+        keys[i] = tickOnly ? Key{tick, 0, static_cast<std::uint32_t>(i)}
+                           : Key{tick << 2 | static_cast<std::uint64_t>(sameTickRank(e.status)), e.serial,
+                                 static_cast<std::uint32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.tickRank != b.tickRank)
+            return a.tickRank < b.tickRank;
+        if (a.serial != b.serial)
+            return a.serial < b.serial;
+        return a.at < b.at;
+    });
+    // keys[i].at is the event that goes to place i: follow each cycle of the permutation.
+    from.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        from[i] = keys[i].at;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (from[i] == i)
+            continue;
+        Event held = std::move(events[i]);
+        std::size_t place = i;
+        while (from[place] != i) {
+            const std::size_t next = from[place];
+            events[place] = std::move(events[next]);
+            from[place] = static_cast<std::uint32_t>(place);
+            place = next;
+        }
+        events[place] = std::move(held);
+        from[place] = static_cast<std::uint32_t>(place);
+    }
+}
+
+} // namespace
+
+void stableSortEvents(std::vector<Event>& events)
+{
+    sortByKeys(events.data(), events.size(), false);
+}
+
+void stableSortByTick(Event* first, Event* last)
+{
+    const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(first, last, byTick))
+        sortByKeys(first, static_cast<std::size_t>(last - first), true);
+}
+
 SequenceData::SequenceData()
     : division_(kDefaultDivision), baseNumerator_(kDefaultNumerator), baseDenominator_(kDefaultDenominator),
       baseTempoUs_(kDefaultTempoUs)
@@ -50,8 +114,7 @@ void SequenceData::rescaleDivision(std::int32_t division)
 
 std::ptrdiff_t SequenceData::indexOf(EventId id) const
 {
-    auto it = index_.find(id);
-    return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    return static_cast<std::ptrdiff_t>(index_.find(id));
 }
 
 const Event* SequenceData::find(EventId id) const
@@ -136,17 +199,30 @@ void SequenceData::clear()
     rebuildTimeMap();
 }
 
+std::shared_ptr<SequenceData> SequenceData::copyWithoutEvents() const
+{
+    auto copy = std::make_shared<SequenceData>();
+    copy->division_ = division_;
+    copy->baseNumerator_ = baseNumerator_;
+    copy->baseDenominator_ = baseDenominator_;
+    copy->baseTempoUs_ = baseTempoUs_;
+    copy->otherChunks = otherChunks;
+    copy->serial_ = serial_;
+    copy->rebuildTimeMap();
+    return copy;
+}
+
 void SequenceData::reindexFrom(std::size_t first)
 {
     for (std::size_t i = first; i < events_.size(); ++i)
-        index_[events_[i].id] = static_cast<std::uint32_t>(i);
+        index_.set(events_[i].id, static_cast<std::uint32_t>(i));
 }
 
 void SequenceData::sortAndIndex()
 {
-    std::stable_sort(events_.begin(), events_.end(), eventOrder);
-    index_.clear();
-    index_.reserve(events_.size());
+    if (!std::is_sorted(events_.begin(), events_.end(), eventOrder))
+        stableSortEvents(events_);
+    index_.reset(events_.size());
     reindexFrom(0);
     rebuildTimeMap();
 }

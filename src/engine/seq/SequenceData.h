@@ -5,13 +5,13 @@
 // changed again; Sequence copies it before an edit (see Sequence.h).
 
 #include "engine/seq/Event.h"
+#include "engine/seq/IdIndex.h"
 #include "engine/seq/TimeMap.h"
 #include "engine/smf/SmfFile.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace tq {
@@ -49,6 +49,9 @@ public:
     // Changes an event in place; the event is moved to its new place when its tick or status changed.
     bool modify(EventId id, const std::function<void(Event&)>& change);
     void clear();
+    // A new SequenceData with this one's base timing, other chunks and insertion counter but no events (for an
+    // edit that assigns every event anew).
+    std::shared_ptr<SequenceData> copyWithoutEvents() const;
 
     const TimeMap& timeMap() const { return *timeMap_; }
     // The tempo at tick 0 in microseconds per quarter.
@@ -71,12 +74,16 @@ private:
     std::int32_t baseDenominator_;
     std::int32_t baseTempoUs_;
     std::vector<Event> events_;
-    std::unordered_map<EventId, std::uint32_t> index_;
+    IdIndex index_;
     std::shared_ptr<const TimeMap> timeMap_; // shared between copies until the meter changes
     std::uint64_t serial_ = 0;
 };
 
 // Order of the store: tick, then same-tick rank, then insertion.
 bool eventOrder(const Event& a, const Event& b);
+// Sorts events by eventOrder, keeping the order of equal ones (as std::stable_sort would).
+void stableSortEvents(std::vector<Event>& events);
+// Sorts [first, last) by tick only, keeping the order of events at the same tick.
+void stableSortByTick(Event* first, Event* last);
 
 } // namespace tq

@@ -100,12 +100,22 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
 {
     auto data = std::make_shared<SequenceData>();
     std::vector<Event> events;
+    std::size_t total = 0;
+    for (const smf::Track& track : file.tracks)
+        total += track.events.size();
+    events.reserve(total);
     data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
     std::uint64_t serial = 0;
 
+    // The notes sounding per (channel << 7 | pitch), oldest first: a queue through nextOpen (by event index).
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> firstOpen(16 * 128, kNone), lastOpen(16 * 128, kNone);
+    std::vector<std::size_t> nextOpen;
+    nextOpen.reserve(total);
+    std::vector<int> openKeys; // keys with notes sounding in the track
+
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         const smf::Track& track = file.tracks[t];
-        std::map<int, std::deque<std::size_t>> open; // (channel << 8 | pitch) -> notes sounding, oldest first
         Ticks trackEnd = 0;
         for (const smf::RawEvent& r : track.events) {
             const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
@@ -118,14 +128,16 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
             if (r.status >= 0x80 && r.status <= 0xEF) {
                 const bool on = kind == 0x90 && r.d2 > 0;
                 const bool off = kind == 0x80 || (kind == 0x90 && r.d2 == 0);
-                const int key = channel << 8 | r.d1;
+                const int key = channel << 7 | (r.d1 & 0x7F);
                 if (off) {
-                    auto it = open.find(key);
-                    if (it != open.end() && !it->second.empty()) {
-                        Event& note = events[it->second.front()];
+                    const std::size_t oldest = firstOpen[key];
+                    if (oldest != kNone) {
+                        Event& note = events[oldest];
                         note.length = tick - note.tick;
                         note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        it->second.pop_front();
+                        firstOpen[key] = nextOpen[oldest];
+                        if (firstOpen[key] == kNone)
+                            lastOpen[key] = kNone;
                         continue;
                     }
                     e.status = status::NoteOff + channel; // a note-off without its note-on
@@ -141,8 +153,19 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                         e.d1 = ((r.d2 & 0x7F) << 7 | (r.d1 & 0x7F)) - 8192;
                         e.d2 = 0;
                     }
-                    if (on)
-                        open[key].push_back(events.size());
+                    if (on) {
+                        const std::size_t at = events.size();
+                        if (nextOpen.size() <= at)
+                            nextOpen.resize(at + 1, kNone);
+                        nextOpen[at] = kNone;
+                        if (lastOpen[key] == kNone) {
+                            firstOpen[key] = at;
+                            openKeys.push_back(key);
+                        } else {
+                            nextOpen[lastOpen[key]] = at;
+                        }
+                        lastOpen[key] = at;
+                    }
                 }
             } else if (r.status == 0xF0 || r.status == 0xF7) {
                 if (std::uint64_t(r.offset) + r.length > file.payload.size())
@@ -184,9 +207,12 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
             e.serial = ++serial;
             events.push_back(std::move(e));
         }
-        for (auto& [key, notes] : open)
-            for (std::size_t i : notes)
+        for (const int key : openKeys) {
+            for (std::size_t i = firstOpen[key]; i != kNone; i = nextOpen[i])
                 events[i].length = trackEnd - events[i].tick; // still sounding at the end of the track
+            firstOpen[key] = lastOpen[key] = kNone;
+        }
+        openKeys.clear();
     }
     for (Event& e : events)
         e.id = newId();

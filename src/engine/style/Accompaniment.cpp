@@ -65,9 +65,9 @@ int resolveVariation(const Style& s, const std::string& name)
 class Generator
 {
 public:
-    Generator(const SequenceData& song, std::vector<std::string>& log) : song_(song), map_(song.timeMap()), log_(log)
+    Generator(const SequenceData& song, std::vector<std::string>& log, std::vector<Event>& out)
+        : out_(out), song_(song), map_(song.timeMap()), log_(log)
     {
-        out_.reserve(4096);
     }
 
     void addChord(Ticks t, const Event& e)
@@ -147,6 +147,14 @@ public:
                                             [](const Event& e, std::int64_t t) { return e.tick < t; });
         const TrackTable& tracks = style.variations[static_cast<std::size_t>(var)].tracks;
         std::int64_t cycle = varStart + (std::int64_t(from) - varStart) / varLen * varLen;
+        // Room for about what the cycles write, at once rather than in steps.
+        const auto last = std::lower_bound(first, events.end(), srcEnd,
+                                           [](const Event& e, std::int64_t t) { return e.tick < t; });
+        const std::int64_t cycles = (std::int64_t(to) - cycle + varLen - 1) / varLen;
+        const std::size_t want = out_.size() + static_cast<std::size_t>(std::max<std::int64_t>(cycles, 0)) *
+                                                   static_cast<std::size_t>(last - first) * 9 / 8;
+        if (want > out_.capacity())
+            out_.reserve(std::max(want, out_.capacity() + out_.capacity() / 2));
         for (; cycle < to; cycle += varLen) {
             const std::int64_t lo = std::max<std::int64_t>(from - cycle, 0);
             const std::int64_t hi = std::min<std::int64_t>(to - cycle, varLen);
@@ -162,7 +170,7 @@ public:
     }
 
     std::vector<ChordAt> chords_;
-    std::vector<Event> out_;
+    std::vector<Event>& out_;
 
 private:
     const ChordAt* chordAt(Ticks t) const
@@ -304,7 +312,18 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
                                          std::vector<std::string>& log, const GenerateRange& range,
                                          std::vector<SectionAt>* sections)
 {
-    Generator gen(song, log);
+    std::vector<Event> out;
+    out.reserve(4096);
+    generateAccompanimentInto(out, song, lookup, log, range, sections);
+    return out;
+}
+
+void generateAccompanimentInto(std::vector<Event>& out, const SequenceData& song,
+                               const std::function<StyleSource(const Event&)>& lookup, std::vector<std::string>& log,
+                               const GenerateRange& range, std::vector<SectionAt>* sections)
+{
+    const std::size_t base = out.size();
+    Generator gen(song, log, out);
     std::vector<std::pair<Ticks, std::string>> parts;
     std::vector<std::pair<Ticks, StyleSource>> styles;
     Ticks last = -1;
@@ -335,7 +354,7 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
         }
     }
     if (last < 0 || styles.empty())
-        return {};
+        return;
     const TimeMap& map = song.timeMap();
     const Ticks endTick = range.until >= 0 ? range.until : map.ticksOf(map.barOf(last) + 1, 1, 0);
 
@@ -409,11 +428,7 @@ std::vector<Event> generateAccompaniment(const SequenceData& song, const std::fu
             }
         }
     }
-    std::vector<Event> out = std::move(gen.out_);
-    const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
-    if (!std::is_sorted(out.begin(), out.end(), byTick))
-        std::stable_sort(out.begin(), out.end(), byTick);
-    return out;
+    stableSortByTick(out.data() + base, out.data() + out.size());
 }
 
 } // namespace tq::style

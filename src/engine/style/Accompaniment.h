@@ -60,5 +60,9 @@ std::vector<Event> generateAccompaniment(const SequenceData& song,
                                          const std::function<StyleSource(const Event&)>& lookup,
                                          std::vector<std::string>& log, const GenerateRange& range = {},
                                          std::vector<SectionAt>* sections = nullptr);
+// The same, appending the generated events (in time order) to `out` after the events already there.
+void generateAccompanimentInto(std::vector<Event>& out, const SequenceData& song,
+                               const std::function<StyleSource(const Event&)>& lookup, std::vector<std::string>& log,
+                               const GenerateRange& range = {}, std::vector<SectionAt>* sections = nullptr);
 
 } // namespace tq::style

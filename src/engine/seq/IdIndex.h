@@ -1,0 +1,129 @@
+#pragma once
+
+// Event id -> position in a sequence's event list: an open-addressing hash table in one flat array (linear
+// probing, deletion by shifting back), so building, copying and freeing it cost no allocation per event.
+
+#include "engine/seq/Units.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tq {
+
+class IdIndex
+{
+public:
+    // The position of id, -1 when it is not there.
+    std::int64_t find(EventId id) const
+    {
+        if (used_ == 0)
+            return -1;
+        for (std::size_t i = home(id);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.id == id)
+                return s.at;
+            if (s.id == kEmpty)
+                return -1;
+        }
+    }
+
+    // Sets the position of id (adds it when new).
+    void set(EventId id, std::uint32_t at)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow((used_ + 1) * 2);
+        for (std::size_t i = home(id);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.id == id) {
+                s.at = at;
+                return;
+            }
+            if (s.id == kEmpty) {
+                s = {id, at};
+                ++used_;
+                return;
+            }
+        }
+    }
+
+    void erase(EventId id)
+    {
+        if (used_ == 0)
+            return;
+        std::size_t i = home(id);
+        for (;; i = (i + 1) & mask_) {
+            if (slots_[i].id == id)
+                break;
+            if (slots_[i].id == kEmpty)
+                return;
+        }
+        // Shift back the entries of the run after i that may sit in its place.
+        for (std::size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
+            if (slots_[j].id == kEmpty)
+                break;
+            const std::size_t h = home(slots_[j].id);
+            const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
+            if (movable) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i].id = kEmpty;
+        --used_;
+    }
+
+    // Empties the index and makes room for n ids.
+    void reset(std::size_t n)
+    {
+        std::size_t size = 16;
+        while (size < n * 2)
+            size *= 2;
+        if (size == slots_.size()) {
+            for (Slot& s : slots_)
+                s.id = kEmpty;
+        } else {
+            slots_.assign(size, Slot{});
+            mask_ = size - 1;
+        }
+        used_ = 0;
+    }
+
+    void clear() { reset(0); }
+
+private:
+    static constexpr EventId kEmpty = std::numeric_limits<EventId>::min();
+
+    struct Slot
+    {
+        EventId id = kEmpty;
+        std::uint32_t at = 0;
+    };
+
+    std::size_t home(EventId id) const
+    {
+        std::uint32_t x = static_cast<std::uint32_t>(id) * 2654435769u;
+        x ^= x >> 15;
+        return x & mask_;
+    }
+
+    void grow(std::size_t atLeast)
+    {
+        std::vector<Slot> old = std::move(slots_);
+        std::size_t size = old.empty() ? 16 : old.size();
+        while (size < atLeast)
+            size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.id != kEmpty)
+                set(s.id, s.at);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
+
+} // namespace tq

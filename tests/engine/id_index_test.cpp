@@ -1,0 +1,80 @@
+// The flat id index and the event sort behind SequenceData, against the standard containers they replace.
+
+#include "engine/seq/IdIndex.h"
+#include "engine/seq/SequenceData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <unordered_map>
+
+namespace {
+
+TEST(IdIndex, AgreesWithAMapThroughSetsAndErases)
+{
+    std::mt19937 rng(7);
+    tq::IdIndex index;
+    std::unordered_map<tq::EventId, std::uint32_t> map;
+    EXPECT_EQ(index.find(100), -1);
+    index.erase(100); // nothing there
+    for (int step = 0; step < 20000; ++step) {
+        const tq::EventId id = 100 + static_cast<tq::EventId>(rng() % 3000);
+        if (rng() % 3 == 0) {
+            index.erase(id);
+            map.erase(id);
+        } else {
+            const std::uint32_t at = rng() % 100000;
+            index.set(id, at);
+            map[id] = at;
+        }
+        if (step % 97 == 0) {
+            for (tq::EventId probe = 100; probe < 3100; ++probe) {
+                auto it = map.find(probe);
+                ASSERT_EQ(index.find(probe), it == map.end() ? -1 : std::int64_t(it->second)) << "id " << probe;
+            }
+        }
+    }
+    index.reset(10);
+    EXPECT_EQ(index.find(map.begin()->first), -1);
+}
+
+TEST(EventSort, SameOrderAsAStableSort)
+{
+    std::mt19937 rng(11);
+    for (const int n : {0, 1, 2, 50, 5000}) {
+        std::vector<tq::Event> events(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            tq::Event& e = events[static_cast<std::size_t>(i)];
+            e.id = 100 + i;
+            e.tick = static_cast<tq::Ticks>(rng() % 40) - 5; // equal ticks, and a few below 0
+            const int kind = static_cast<int>(rng() % 3);
+            e.status = kind == 0 ? tq::status::Tempo : kind == 1 ? tq::status::Controller : tq::status::NoteOn;
+            e.serial = rng() % 8; // equal serials too: the position decides
+        }
+        std::vector<tq::Event> expected = events;
+        std::stable_sort(expected.begin(), expected.end(), tq::eventOrder);
+        tq::stableSortEvents(events);
+        std::vector<tq::EventId> got, want;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            got.push_back(events[i].id);
+            want.push_back(expected[i].id);
+        }
+        EXPECT_EQ(got, want) << n << " events";
+
+        // By tick only.
+        std::shuffle(events.begin(), events.end(), rng);
+        expected = events;
+        std::stable_sort(expected.begin(), expected.end(), [](const tq::Event& a, const tq::Event& b) { return a.tick < b.tick; });
+        tq::stableSortByTick(events.data(), events.data() + events.size());
+        got.clear();
+        want.clear();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            got.push_back(events[i].id);
+            want.push_back(expected[i].id);
+        }
+        EXPECT_EQ(got, want) << n << " events by tick";
+    }
+}
+
+} // namespace
