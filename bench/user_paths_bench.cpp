@@ -127,14 +127,15 @@ int main(int argc, char** argv)
     if (midi.empty())
         std::fprintf(stderr, "no test data in %s\n", ZEL_TESTDATA_DIR);
 
-    // The first generation of the process, per style.
+    // The first generation of the process, per style (and a second round after them).
+    for (int round = 0; round < 2; ++round)
     for (const RealFile& s : styles) {
         if (!setUpSong(s))
             continue;
         const auto t0 = std::chrono::steady_clock::now();
         AccompCreateSequence(0);
         const auto t1 = std::chrono::steady_clock::now();
-        std::printf("first generation of the process, %s: %.3f ms, %d events\n", s.name.c_str(),
+        std::printf("%s generation of the process, %s: %.3f ms, %d events\n", round ? "second" : "first", s.name.c_str(),
                     std::chrono::duration<double, std::milli>(t1 - t0).count(), eventCount());
         ObjectsClose();
     }
