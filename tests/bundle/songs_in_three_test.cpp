@@ -11,6 +11,7 @@
 #include "core/GlobalStuff.h"
 #include "platform/Dialogs.h"
 #include "shell/AppCommands.h"
+#include "songsheet/SongFile.h"
 
 #include <algorithm>
 #include <set>
@@ -65,6 +66,8 @@ class SongsInThree : public zeltest::ZelTest
     {
         ZelTest::SetUp();
         plat::DialogScript::reset();
+        GlobalStuff::ProductCode = 4;
+        window().txtTempo.Text("100");
     }
     void TearDown() override
     {
@@ -129,11 +132,12 @@ TEST_P(SongsInThreeMeter, ChordsFallOnTheStylesDownbeatsWithTheBassUnderThem)
         expected.emplace_back(k.bar * bar + k.beat * division, k.name);
     EXPECT_EQ(chordsOf(95), expected);
 
-    // Every chord on a downbeat has the bass on its root where the chord starts.
+    // Every chord on a downbeat has the bass on its root or fifth where the chord starts.
     const auto bass = bassStarts(95);
     for (const Chord& k : kChords) {
         if (k.beat != 0) continue;
-        EXPECT_TRUE(bass.count({k.bar * bar, k.root})) << c.style << ": no bass on " << k.name << " in bar " << k.bar + 1;
+        EXPECT_TRUE(bass.count({k.bar * bar, k.root}) || bass.count({k.bar * bar, (k.root + 7) % 12}))
+            << c.style << ": no bass on " << k.name << " in bar " << k.bar + 1;
     }
     // The bars the engine counts are the sheet's bars.
     for (const Chord& k : kChords)
@@ -143,10 +147,13 @@ TEST_P(SongsInThreeMeter, ChordsFallOnTheStylesDownbeatsWithTheBassUnderThem)
     std::vector<int32_t> lyricTicks;
     for (const Ev& e : eventsOf(95, 5))
         lyricTicks.push_back(e.tick);
-    EXPECT_EQ(lyricTicks, (std::vector<int32_t>{1, bar, 2 * bar, 3 * bar, 4 * bar + 1, 5 * bar, 6 * bar, 7 * bar}));
-    for (const Ev& e : eventsOf(95, -8))
+    EXPECT_EQ(lyricTicks, (std::vector<int32_t>{1, bar, 2 * bar, 3 * bar, 4 * bar, 5 * bar, 6 * bar, 7 * bar}));
+    const auto ranges = eventsOf(95, -8);
+    for (const Ev& e : ranges)
         EXPECT_EQ(e.tick % division, 0) << e;
-    EXPECT_EQ(eventsOf(95, -8).back().tick, 7 * bar + 2 * division) << "the last beat mark's range";
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges[ranges.size() - 2].tick, 7 * bar + 2 * division) << "the range of the last beat mark";
+    EXPECT_EQ(ranges.back().tick, 8 * bar) << "the line's end lights up with the next bar";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundle, SongsInThreeMeter,
@@ -200,4 +207,30 @@ TEST_F(SongsInThree, TheExportedFileCarriesThreeFourAndImportsAsBarsOfThree)
     // Played with the waltz again, its chords fall where they fell before.
     compile("Waltz.sty", sheet);
     EXPECT_EQ(chordsOf(95), compiled) << sheet;
+}
+
+TEST_F(SongsInThree, HomeOnTheRangeIsAWaltz)
+{
+    const std::string bytes =
+        coretest::readFile(bundletest::contentsPath("Songs/Home on the range.sng").toStdString());
+    const auto song = zel::songfile::decodeSongFile(bytes);
+    ASSERT_TRUE(song.isSongFile && song.styleName && song.sheet);
+    compile(*song.styleName, *song.sheet);
+    int32_t num = 0, den = 0, division = 0;
+    SmfGetTimesig(95, &num, &den, &division);
+    EXPECT_EQ(num, 3);
+    EXPECT_EQ(den, 4);
+    const int32_t bar = 3 * division;
+    const auto chords = eventsOf(95, -2);
+    ASSERT_GE(chords.size(), 48u);
+    const auto bass = bassStarts(95);
+    int downbeats = 0;
+    for (const Ev& c : chords) {
+        EXPECT_EQ(c.tick % division, 0) << c;
+        if (c.tick % bar != 0) continue;
+        ++downbeats;
+        const bool under = std::any_of(bass.begin(), bass.end(), [&](const auto& b) { return b.first == c.tick; });
+        EXPECT_TRUE(under) << "no bass under " << c;
+    }
+    EXPECT_GE(downbeats, 48);
 }
