@@ -5,6 +5,7 @@
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 
+#include <optional>
 #include <vector>
 
 using namespace tq;
@@ -56,25 +57,30 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
     Sequence* sq = store().find(seqId);
     if (!sq)
         return 0;
+    const auto lookup = [&](const Event& ref) {
+        StyleSource src;
+        const std::int32_t id = registry().styleFor(seqId, ref.id, ref.text);
+        if (id >= 0) {
+            src.style = registry().find(id);
+            src.events = store().obtain(100 + id).snapshot();
+        }
+        return src;
+    };
+    // A song sheet's bars take its style's meter first; the accompaniment is made in those bars.
+    const std::optional<SheetMeter> meter = sheetMeterOf(sq->peek(), lookup);
+    std::optional<SequenceData> laidOut;
+    if (meter) {
+        laidOut.emplace(sq->peek());
+        layOutSheetBars(*laidOut, *meter);
+    }
     std::vector<std::string> notes;
     std::vector<Event>& generated = generatedBuffer();
     generated.clear();
-    const SequenceData& song = sq->data();
-    generateAccompanimentInto(
-        generated, song,
-        [&](const Event& ref) {
-            StyleSource src;
-            const std::int32_t id = registry().styleFor(seqId, ref.id, ref.text);
-            if (id >= 0) {
-                src.style = registry().find(id);
-                src.events = store().obtain(100 + id).snapshot();
-            }
-            return src;
-        },
-        notes);
+    const SequenceData& song = laidOut ? *laidOut : sq->data();
+    generateAccompanimentInto(generated, song, lookup, notes);
     for (const std::string& n : notes)
         logLine(kLogInfo, "AccompCreateSequence: " + n);
-    if (generated.empty() && !registry().accompaniment.count(seqId))
+    if (!meter && generated.empty() && !registry().accompaniment.count(seqId))
         return 0;
     std::vector<Event> all = withoutGenerated(song, seqId, generated.size());
     registry().accompaniment.erase(seqId);

@@ -308,6 +308,48 @@ private:
 
 } // namespace
 
+std::optional<SheetMeter> sheetMeterOf(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup)
+{
+    bool sheet = false;
+    const Event* styleRef = nullptr;
+    for (const Event& e : song.events()) {
+        if (e.status == status::TimeSignature)
+            return std::nullopt;
+        if (e.tick > 0)
+            continue;
+        if (e.status == status::SheetCommand && e.text == "zel")
+            sheet = true;
+        else if (e.status == status::Style && !styleRef)
+            styleRef = &e;
+    }
+    if (!sheet || !styleRef)
+        return std::nullopt;
+    const StyleSource src = lookup(*styleRef);
+    if (!src.style || !src.events || src.events->division() <= 0)
+        return std::nullopt;
+    const Meter& style = src.events->timeMap().meterAt(0);
+    SheetMeter m;
+    m.sheetBar = song.timeMap().meterAt(0).barTicks;
+    m.styleBar = static_cast<Ticks>((std::int64_t(style.barTicks) * song.division() + src.events->division() / 2) /
+                                    src.events->division());
+    m.numerator = style.numerator;
+    m.denominator = style.denominator;
+    if (m.styleBar <= 0 || m.sheetBar <= 0 || m.sheetBar % m.styleBar == 0)
+        return std::nullopt;
+    return m;
+}
+
+void layOutSheetBars(SequenceData& song, const SheetMeter& meter)
+{
+    std::vector<Event> events = song.events();
+    for (Event& e : events) {
+        const std::int64_t t = std::int64_t(e.tick / meter.sheetBar) * meter.styleBar + e.tick % meter.sheetBar;
+        e.tick = static_cast<Ticks>(std::min<std::int64_t>(t, std::numeric_limits<Ticks>::max()));
+    }
+    song.assign(std::move(events));
+    song.setBaseTimeSignature(meter.numerator, meter.denominator);
+}
+
 std::vector<Event> generateAccompaniment(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup,
                                          std::vector<std::string>& log, const GenerateRange& range,
                                          std::vector<SectionAt>* sections)

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,27 @@ struct SectionAt
     Ticks tick;
     std::string name;
 };
+
+// A song sheet's bars in the meter of its style.
+//
+// A song sheet (its opening command "zel" at tick 0, no time signature event) is compiled in bars of the
+// sequence's meter. When the bar of the style in force at tick 0 does not fit a whole number of times into that
+// bar (3/4 or 6/8 against four beats), the sheet's bars take the style's meter: each bar starts where the same
+// bar starts in the style's meter, its events keep their distance from the bar's start (a fourth beat in three
+// falls on the next bar's first beat), and the sequence takes the style's time signature. A style whose bar fits
+// (2/4 or 4/4 against four beats) plays in step with the sheet as it stands, and nothing changes.
+struct SheetMeter
+{
+    Ticks sheetBar = 0; // bar length the sheet was compiled in
+    Ticks styleBar = 0; // the style's bar in the song's ticks
+    std::int32_t numerator = 4;
+    std::int32_t denominator = 4;
+};
+
+// The meter the sheet's bars are to take; none when the sequence is no sheet or its bars already fit the style.
+std::optional<SheetMeter> sheetMeterOf(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup);
+// Moves every event of the sheet into the bars of `meter` and sets the sequence's time signature.
+void layOutSheetBars(SequenceData& song, const SheetMeter& meter);
 
 // The generated events (ids 0) in time order. lookup resolves a style event; notes go to `log`; sections, when
 // given, receives the variations as they follow one another.
