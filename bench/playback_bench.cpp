@@ -1,6 +1,6 @@
 // Playback timing and engine start-up, printed as plain figures.
 //
-//   playback_bench [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup]
+//   playback_bench [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup] [--skip-synth]
 //
 // --margin-us fixes the player's spin margin (default: the player adapts it to its wake-up lateness).
 //
@@ -9,6 +9,9 @@
 // Playback: a dense song (16 channels of 32nd notes at 200 bpm, with tempo changes) played to the capture
 // port; lateness (sent - due) median, 99th percentile and maximum, and the player thread's CPU time per second
 // of music.
+// Playback with the synthesizer: the same song with channels 1-8 on the built-in synthesizer (the default
+// SoundFont, rendering into memory as an audio output would) and a program change on each of them in every bar;
+// channels 9-16 captured for the lateness figures. Also the time SmfPlay takes to load the song's programs.
 
 #include "engine/Engine.h"
 #include "engine/EngineState.h"
@@ -218,12 +221,69 @@ void playback(double seconds)
     ObjectsClose();
 }
 
+// A program change on channels 1-8 at every bar, each bar other programs (drums on bank 0 and 128 alike).
+void addProgramChanges()
+{
+    tq::ApiCall call("bench");
+    tq::Sequence& s = tq::engine().sequences.obtain(0);
+    tq::SequenceData& d = s.beginEdit("bench");
+    const int barTicks = 4 * d.division();
+    const tq::Ticks last = d.lastTick();
+    for (int bar = 0; bar * barTicks <= last; ++bar) {
+        for (int ch = 0; ch < 8; ++ch) {
+            tq::Event e;
+            e.id = tq::engine().sequences.newEventId();
+            e.tick = bar * barTicks;
+            e.status = tq::status::Program + ch;
+            e.d1 = (bar * 11 + ch * 16) % 128;
+            d.insert(std::move(e));
+        }
+    }
+    s.commit();
+}
+
+void playbackWithSynth(double seconds)
+{
+    std::printf("== playback with 8 channels on the built-in synthesizer, a program change on each every bar\n");
+    TestSynthWithoutAudio();
+    ObjectsInit(4);
+    MidiPortSendShort(0xC0, 0, 0);
+    tq::ports().synth().waitReady(std::chrono::seconds(30));
+    SmfInit(0);
+    buildDenseSong(seconds);
+    addProgramChanges();
+    TestCaptureOpen();
+    for (int ch = 0; ch < 8; ++ch)
+        MidiPortSetChannelDevice(ch, tq::MidiPorts::kSynthDevice);
+    const auto t0 = Clock::now();
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    const double start = msSince(t0);
+    const auto t1 = Clock::now();
+    while (IsPlaying() == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double music = msSince(t1) / 1000.0;
+    const Figures f = lateness();
+    const double cpuMs = double(tq::playback().player().lastCpuNs()) / 1e6;
+    std::printf("SmfPlay (loads the song's programs) %8.1f ms\n", start);
+    std::printf("captured messages                %zu (dropped %lld), synthesizer dropped %lld\n", f.count,
+                static_cast<long long>(tq::ports().capture().dropped()),
+                static_cast<long long>(tq::ports().synth().dropped()));
+    std::printf("lateness median                  %8.4f ms\n", f.median);
+    std::printf("lateness 99th percentile         %8.4f ms\n", f.p99);
+    std::printf("lateness maximum                 %8.4f ms\n", f.max);
+    std::printf("player CPU                       %8.2f ms per second of music (%.1f s played)\n", cpuMs / music,
+                music);
+    TestCaptureClose();
+    ObjectsClose();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     double seconds = 20;
     bool doStartup = true;
+    bool doSynth = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--seconds=", 10) == 0)
             seconds = std::max(1.0, std::atof(argv[i] + 10));
@@ -233,13 +293,19 @@ int main(int argc, char** argv)
             tq::Player::raisePriority = false;
         else if (std::strcmp(argv[i], "--skip-startup") == 0)
             doStartup = false;
+        else if (std::strcmp(argv[i], "--skip-synth") == 0)
+            doSynth = false;
         else {
-            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup] "
+                         "[--skip-synth]\n",
+                         argv[0]);
             return 2;
         }
     }
     if (doStartup)
         startup();
     playback(seconds);
+    if (doSynth)
+        playbackWithSynth(seconds);
     return 0;
 }

@@ -283,13 +283,16 @@ bool App::Event_CancelClose()
 void App::Event_Close()
 {
     using namespace GlobalStuff;
-    zel::guard("App.Close", [this] {
-        if (engineReady_) {
+    // Each step on its own: a failure in one (saving, say) never keeps the threads and the engine running.
+    if (engineReady_) {
+        zel::guard("App.Close", [] {
             zel::player::stopPlaying();
             while (zel::player::isPlaying() == 1)
                 plat::DoEvents(10);
             plat::DoEvents(10);
-        }
+        });
+    }
+    zel::guard("App.Close", [this] {
         const std::string data = dataFolderPath();
         if (!data.empty() && !CfgFileName.empty())
             SaveConfiguration(itemAt(data + CfgFileName));
@@ -298,6 +301,8 @@ void App::Event_Close()
         // writing them would replace the stored file with an empty one.
         if ((ProductCode == 1 || ProductCode == 2) && configurationLoaded_)
             SaveIns(itemAt(data + InsFileName));
+    });
+    zel::guard("App.Close", [this] {
         if (KeyboardPoll)
             KeyboardPoll->Kill();
         if (SequencerPlay) {
@@ -310,11 +315,11 @@ void App::Event_Close()
             VorPlay->Kill();
         if (ZelPlay)
             ZelPlay->Kill();
-        if (engineReady_) {
-            ObjectsClose();
-            engineReady_ = false;
-        }
     });
+    if (engineReady_) {
+        engineReady_ = false;
+        zel::guard("App.Close", [] { ObjectsClose(); });
+    }
 }
 
 bool App::Event_UnhandledException(const std::string& kind, const std::string& message)

@@ -20,6 +20,8 @@ TQSEQ_API int32_t TestCaptureGet(int32_t index, uint8_t* bytes, int32_t bytesSiz
                                  int64_t* sentMicros);
 /* Restores the routing from before TestCaptureOpen. */
 TQSEQ_API int32_t TestCaptureClose(void);
+/* From its next start the built-in synthesizer renders into memory instead of opening the system's audio output. */
+TQSEQ_API int32_t TestSynthWithoutAudio(void);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -332,14 +333,89 @@ struct ThreadControl
 
 namespace {
 
+// While a handler waits for events (a yield or DoEvents on the UI thread inside a handler), the user's input
+// stays queued, so that a second click or key cannot enter the same command again, and objects handed to
+// deleteLater stay alive: code up the stack may still use them. They are handed to deleteLater again when the
+// outermost wait ends, to be deleted by the loop the handler returns to.
+class HandlerWait
+{
+public:
+    HandlerWait()
+    {
+        if (depth()++ == 0 && QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(filter());
+    }
+    ~HandlerWait()
+    {
+        if (--depth() != 0)
+            return;
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(filter());
+        std::vector<QPointer<QObject>> held;
+        held.swap(filter()->held_);
+        for (const QPointer<QObject>& o : held)
+            if (o)
+                o->deleteLater();
+    }
+    HandlerWait(const HandlerWait&) = delete;
+    HandlerWait& operator=(const HandlerWait&) = delete;
+
+    static constexpr QEventLoop::ProcessEventsFlags kFlags = QEventLoop::ExcludeUserInputEvents;
+
+private:
+    struct Filter : QObject
+    {
+        std::vector<QPointer<QObject>> held_;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::DeferredDelete || depth() == 0)
+                return false;
+            held_.emplace_back(watched);
+            return true;
+        }
+    };
+    static int& depth()
+    {
+        static int d = 0;
+        return d;
+    }
+    static Filter* filter()
+    {
+        static Filter* f = new Filter; // lives as long as the program
+        return f;
+    }
+};
+
+// A handler of the running program (inside an event loop) waits; at the top of a test no loop runs.
+bool insideHandler()
+{
+    return QThread::currentThread()->loopLevel() > 0;
+}
+
+void runEventsOnce(bool held)
+{
+    if (!held) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    const HandlerWait wait;
+    QCoreApplication::processEvents(HandlerWait::kFlags);
+}
+
 void uiEventTurn(int ms)
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const bool held = insideHandler();
+    runEventsOnce(held);
     if (ms <= 0)
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!held) {
+        loop.exec();
+        return;
+    }
+    const HandlerWait wait;
+    loop.exec(HandlerWait::kFlags);
 }
 
 } // namespace
@@ -534,7 +610,7 @@ void Thread::YieldToNext()
         control.parkAs(impl, Impl::Phase::Ready);
         return;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    runEventsOnce(true); // only handlers yield on the UI thread
 }
 
 Thread* Thread::Current()

@@ -363,6 +363,24 @@ TEST_F(AppTest, CloseEndsTheThreadsAndTheEngine)
     EXPECT_EQ(log.find("vrn.exe error"), std::string::npos) << log;
 }
 
+TEST_F(AppTest, CloseEndsTheThreadsAndTheEngineEvenWhenSavingTheConfigurationFails)
+{
+    install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    plat::DoEvents(20);
+    ASSERT_GE(SmfAddEventNoPointer(0, 0, 0x90, 60, 100, 10, ""), 100);
+    const std::string cfg = GlobalStuff::CfgFileName;
+    GlobalStuff::CfgFileName = std::string("zel\0.cfg", 8); // no file can have this name: the save fails
+    app.Event_Close();
+    GlobalStuff::CfgFileName = cfg;
+    plat::DoEvents(20);
+    EXPECT_EQ(app.KeyboardPoll->State(), plat::Thread::NotRunning);
+    EXPECT_EQ(app.SequencerPlay->State(), plat::Thread::NotRunning);
+    EXPECT_EQ(app.ZelPlay->State(), plat::Thread::NotRunning);
+    EXPECT_LT(SmfGetNextEventId(0, 0), 100) << "ObjectsClose forgot the sequences";
+}
+
 TEST_F(AppTest, AnUncaughtErrorIsLoggedUnderVrnAndTheProgramGoesOn)
 {
     const std::string data = install(editions[3]);

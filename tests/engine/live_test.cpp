@@ -3,6 +3,11 @@
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
 
+#include "engine/play/Playback.h"
+#include "engine/style/LiveArranger.h"
+
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace tqtest;
@@ -164,3 +169,23 @@ TEST_F(LiveTest, NoStyleOrNoChordStartsNothing)
 }
 
 } // namespace
+
+TEST_F(LiveTest, AnArrangerThatEndsFirstStopsThePlayerReadingItsSequence)
+{
+    // GIVEN a live arranger playing its own sequence
+    const auto bytes = eighthsStyle();
+    int32_t id = -2;
+    StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+    ASSERT_GE(id, 0) << message();
+    {
+        tq::ApiCall call("test");
+        auto arranger = std::make_unique<st::LiveArranger>();
+        arranger->setChord(0, 0, -1);
+        ASSERT_TRUE(tq::playback().player().playing());
+        // WHEN the arranger ends while the player still plays (as at the program's exit without ObjectsClose)
+        arranger.reset();
+        // THEN the player stopped before the sequence it reads went away
+        EXPECT_FALSE(tq::playback().player().playing());
+    }
+    EXPECT_EQ(IsPlaying(), 0);
+}

@@ -4,6 +4,7 @@
 #include "PlaybackFixture.h"
 
 #include "engine/play/RtSection.h"
+#include "engine/ports/MidiPorts.h"
 #include "engine/seq/Event.h"
 
 #include <memory>
@@ -81,4 +82,49 @@ TEST_F(RtAllocTest, PlayingLoopingEditingMutingAndStoppingAllocateNothingOnThePl
     EXPECT_FALSE(withStatus(captured(), 0xF0).empty());
     EXPECT_FALSE(withStatus(captured(), 0x99).empty());
     EXPECT_FALSE(withStatus(captured(), 0x92).empty());
+}
+
+TEST_F(RtAllocTest, PlayingOnTheBuiltInSynthesizerWithAProgramChangeEveryBarAllocatesNothingOnThePlayer)
+{
+    // GIVEN channels 1-4 and the drums on the built-in synthesizer (rendering into memory), the others captured
+    tq::SynthPort& synth = tq::ports().synth();
+    for (int ch : {0, 1, 2, 3, 9})
+        ASSERT_EQ(MidiPortSetChannelDevice(ch, tq::MidiPorts::kSynthDevice), 0);
+    MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer now
+    ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    // AND a song that changes program (and bank on the drums) on every synthesizer channel in every bar
+    std::vector<tq::Event> events = {event(0, Tempo, 50000)}; // a bar is 200 ms
+    constexpr int kBars = 6;
+    for (int bar = 0; bar < kBars; ++bar) {
+        const int32_t t = bar * 1920;
+        for (int ch : {0, 1, 2, 3})
+            events.push_back(event(t, Program + ch, (bar * 13 + ch * 29) % 128));
+        events.push_back(event(t, Controller + 9, 0, bar % 2 == 0 ? 0 : 1));
+        events.push_back(event(t, Program + 9, (bar * 8) % 49));
+        for (int k = 0; k < 8; ++k)
+            for (int ch : {0, 1, 2, 3, 9, 4, 5})
+                events.push_back(event(t + k * 240, NoteOn + ch, 48 + ch * 4 + k, 90, 200));
+    }
+    addEvents(std::move(events));
+    const std::int64_t before = tq::rt::violations();
+
+    // WHEN it plays to the end
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+
+    // THEN the player thread neither allocated nor freed, and the captured channels played on time
+    EXPECT_EQ(tq::rt::violations() - before, 0);
+    const std::vector<Captured> all = captured();
+    std::size_t played = 0;
+    for (const Captured& c : all) {
+        if (c.due < 0)
+            continue;
+        ++played;
+        EXPECT_LE(c.sent - c.due, kLateMicros);
+        EXPECT_TRUE((c.bytes[0] & 15) == 4 || (c.bytes[0] & 15) == 5);
+    }
+    EXPECT_EQ(played, std::size_t(kBars * 8 * 2 * 2));
+    EXPECT_EQ(synth.dropped(), 0);
+    EXPECT_FALSE(synth.hasAudioOutput());
+    EXPECT_GT(synth.framesRenderedQuietly(), 0);
 }

@@ -1,6 +1,7 @@
 // The built-in synthesizer: offline rendering and start-up in the background.
 
 #include "EngineFixture.h"
+#include "PlaybackFixture.h"
 
 #include "engine/ports/MidiPorts.h"
 #include "engine/ports/SynthPort.h"
@@ -91,4 +92,43 @@ TEST(SoundFontPrefTest, PathDefaultsAndOverrides)
         EXPECT_EQ(tq::prefs::resolvedSoundFontPath(), kSmallFont);
     }
     tq::prefs::setSoundFontPath("");
+}
+
+namespace {
+
+class SynthPlayTest : public tqtest::PlaybackTest
+{
+};
+
+} // namespace
+
+TEST_F(SynthPlayTest, PlayLoadsTheSongsProgramsBeforeItStartsAndRendersWithoutAudioOutput)
+{
+    // GIVEN channel 1 and the drums on the built-in synthesizer, which tests never give an audio output
+    tq::SynthPort& synth = tq::ports().synth();
+    ASSERT_EQ(MidiPortSetChannelDevice(0, tq::MidiPorts::kSynthDevice), 0);
+    ASSERT_EQ(MidiPortSetChannelDevice(9, tq::MidiPorts::kSynthDevice), 0);
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    EXPECT_FALSE(synth.hasAudioOutput());
+    // AND a song selecting programs, one of them in another bank, and a program on a captured channel
+    using namespace tq::status;
+    addEvents({event(0, Program + 0, 19), event(0, Controller + 0, 0, 8), event(480, Program + 0, 4),
+               event(0, Program + 9, 25), event(0, Program + 2, 60), event(0, NoteOn + 0, 60, 90, 100)});
+
+    // WHEN it plays
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+
+    // THEN the programs of the synthesizer's channels were loaded before the player started: preparing them
+    // again loads nothing, while a program the song does not use is new
+    const std::vector<tq::ChannelProgram> used = {{0, 0, 19, false}, {8, 0, 4, false}, {0, 0, 25, true}};
+    EXPECT_EQ(synth.prepare(used), 0);
+    EXPECT_EQ(synth.prepare({{0, 0, 60, false}}), 1);
+    ASSERT_TRUE(waitForEnd());
+    // AND the synthesizer renders into memory as time passes
+    const std::int64_t frames = synth.framesRenderedQuietly();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (synth.framesRenderedQuietly() == frames && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(synth.framesRenderedQuietly(), frames);
 }

@@ -18,6 +18,12 @@ TQSEQ_API int32_t TestCaptureOpen(void)
     return 0;
 }
 
+TQSEQ_API int32_t TestSynthWithoutAudio(void)
+{
+    SynthPort::audioOutput.store(false);
+    return 0;
+}
+
 TQSEQ_API int32_t TestCaptureCount(void)
 {
     return ports().capture().count();

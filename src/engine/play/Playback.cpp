@@ -5,8 +5,36 @@
 #include "engine/ports/MidiPorts.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tq {
+
+namespace {
+
+// The programs the song selects on channels that play on the built-in synthesizer, with the bank in force.
+std::vector<ChannelProgram> synthPrograms(const SequenceData& d)
+{
+    std::vector<ChannelProgram> used;
+    std::array<std::uint8_t, 16> msb{}, lsb{};
+    for (const Event& e : d.events()) {
+        if (!isChannelStatus(e.status))
+            continue;
+        const int ch = channelOf(e.status);
+        if (ports().channelDevice(ch) != MidiPorts::kSynthDevice)
+            continue;
+        const int kind = kindOf(e.status);
+        if (kind == status::Controller && (e.d1 == 0 || e.d1 == 32)) {
+            (e.d1 == 0 ? msb : lsb)[ch] = static_cast<std::uint8_t>(e.d2 & 0x7F);
+        } else if (kind == status::Program) {
+            const ChannelProgram p{msb[ch], lsb[ch], static_cast<std::uint8_t>(e.d1 & 0x7F), ch == 9};
+            if (std::find(used.begin(), used.end(), p) == used.end())
+                used.push_back(p);
+        }
+    }
+    return used;
+}
+
+} // namespace
 
 // The engine state and the ports outlive the player (statics end in reverse order of construction).
 Playback::Playback()
@@ -47,6 +75,9 @@ void Playback::play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, 
     playPosition().setStill(std::int64_t(r.fromTick) * 1000);
     if (!r.endless && r.endTick <= r.fromTick)
         return; // nothing to play
+
+    // Load the samples of the song's programs here, not when the player's program change reaches the synthesizer.
+    ports().synth().prepare(synthPrograms(*r.snapshot));
 
     r.startNs = steadyNowNs() + kStartLeadNs;
     playStartNs().store(r.startNs);

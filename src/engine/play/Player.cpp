@@ -111,6 +111,7 @@ void Player::start(const PlayRequest& request)
     TQ_ASSERT_NOT_PLAYER_THREAD();
     stop();
     req_ = request;
+    cell_ = request.cell;
     snap_ = request.snapshot;
     // Touch the memory the thread will use now, so that it never takes a page fault while playing.
     sounding_.assign(kMaxSounding, PendingOff{});

@@ -56,6 +56,8 @@ public:
 
     // Any thread.
     bool playing() const { return playing_.load(std::memory_order_acquire); }
+    // Program's thread: whether a thread started on these snapshots is still to be joined (it may read them).
+    bool reads(const SnapshotCell<SequenceData>* cell) const { return thread_.joinable() && cell_ == cell; }
     void setMuted(int channel, bool muted);
     bool muted(int channel) const { return (mutes_.load(std::memory_order_relaxed) >> (channel & 15)) & 1u; }
     // CPU time the last play's thread used, in nanoseconds (after it ended).
@@ -106,6 +108,7 @@ private:
     void send(const std::uint8_t* bytes, std::size_t length, Micros due);
 
     std::thread thread_;
+    const SnapshotCell<SequenceData>* cell_ = nullptr; // program's thread: the cell of the thread in thread_
     std::atomic<bool> playing_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> wakeFlag_{false};

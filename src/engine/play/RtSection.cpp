@@ -13,7 +13,8 @@ namespace tq::rt {
 
 namespace {
 
-thread_local bool tlsInSection = false;
+// Read by the allocation functions below, which must not allocate to reach it.
+thread_local __attribute__((tls_model("initial-exec"))) bool tlsInSection = false;
 std::atomic<std::int64_t> violationCount{0};
 
 } // namespace
@@ -54,6 +55,8 @@ bool abortRequested()
     return v != nullptr && v[0] == '1';
 }
 
+} // namespace
+
 void note()
 {
     if (!tlsInSection)
@@ -67,29 +70,6 @@ void note()
     }
 }
 
-void* allocate(std::size_t n)
-{
-    note();
-    return std::malloc(n != 0 ? n : 1);
-}
-
-void* allocateAligned(std::size_t n, std::align_val_t a)
-{
-    note();
-    void* p = nullptr;
-    const std::size_t align = std::max(static_cast<std::size_t>(a), sizeof(void*));
-    return posix_memalign(&p, align, n != 0 ? n : 1) == 0 ? p : nullptr;
-}
-
-void release(void* p)
-{
-    if (p != nullptr)
-        note();
-    std::free(p);
-}
-
-} // namespace
-
 #else
 
 bool checking()
@@ -102,58 +82,65 @@ std::int64_t violations()
     return 0;
 }
 
+void note() {}
+
 #endif
 
 } // namespace tq::rt
 
 #if defined(ZEL_RT_ALLOC_CHECK)
 
-// The replaceable global allocation functions, all of them, so that every new meets its own delete.
-void* operator new(std::size_t n)
+// The C allocation functions, replaced for the whole process (the engine's own code, the C++ library's operator
+// new and delete, FluidSynth, RtMidi, ...): each counts a call made inside a section, then does glibc's work.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) noexcept
 {
-    if (void* p = tq::rt::allocate(n))
-        return p;
-    throw std::bad_alloc();
+    tq::rt::note();
+    return __libc_malloc(n);
 }
-void* operator new[](std::size_t n)
+void* calloc(std::size_t count, std::size_t n) noexcept
 {
-    if (void* p = tq::rt::allocate(n))
-        return p;
-    throw std::bad_alloc();
+    tq::rt::note();
+    return __libc_calloc(count, n);
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return tq::rt::allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return tq::rt::allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a)
+void* realloc(void* p, std::size_t n) noexcept
 {
-    if (void* p = tq::rt::allocateAligned(n, a))
-        return p;
-    throw std::bad_alloc();
+    tq::rt::note();
+    return __libc_realloc(p, n);
 }
-void* operator new[](std::size_t n, std::align_val_t a)
+void free(void* p) noexcept
 {
-    if (void* p = tq::rt::allocateAligned(n, a))
-        return p;
-    throw std::bad_alloc();
+    if (p != nullptr)
+        tq::rt::note();
+    __libc_free(p);
 }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept
 {
-    return tq::rt::allocateAligned(n, a);
+    tq::rt::note();
+    if (align < sizeof(void*) || (align & (align - 1)) != 0)
+        return 22; // EINVAL
+    void* p = __libc_memalign(align, n);
+    if (p == nullptr)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
 }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+void* aligned_alloc(std::size_t align, std::size_t n) noexcept
 {
-    return tq::rt::allocateAligned(n, a);
+    tq::rt::note();
+    return __libc_memalign(align, n);
 }
-void operator delete(void* p) noexcept { tq::rt::release(p); }
-void operator delete[](void* p) noexcept { tq::rt::release(p); }
-void operator delete(void* p, std::size_t) noexcept { tq::rt::release(p); }
-void operator delete[](void* p, std::size_t) noexcept { tq::rt::release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { tq::rt::release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { tq::rt::release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { tq::rt::release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { tq::rt::release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { tq::rt::release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { tq::rt::release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { tq::rt::release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { tq::rt::release(p); }
+void* memalign(std::size_t align, std::size_t n) noexcept
+{
+    tq::rt::note();
+    return __libc_memalign(align, n);
+}
+}
 
 #endif

@@ -6,7 +6,8 @@
 
 namespace tq {
 
-enum class ThreadRole { Other, Player, MidiIn, SynthLoader };
+// PortWriter: a port's writer thread (the built-in synthesizer's also loads it).
+enum class ThreadRole { Other, Player, MidiIn, PortWriter };
 
 // The role of this thread (Other unless the thread set one).
 ThreadRole currentThreadRole();

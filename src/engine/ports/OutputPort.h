@@ -3,8 +3,11 @@
 // One MIDI destination: the built-in synthesizer, a hardware or virtual port, or the test capture port.
 //
 // Threads: send() may be called from the player thread, the program's thread and a MIDI input thread at the
-// same time; each port serializes its sends with a spin flag held only for the send itself (no waiting on
-// the program, no allocation). open() and close() run on the program's thread only.
+// same time, and never waits for the port. The synthesizer and the system's ports have a writer thread of
+// their own: send() puts the message into the port's queue (PortQueue.h) and the writer thread alone calls
+// deliver(). The capture port has no writer thread: deliver() runs on the sender under a spin flag held for
+// the copy of one message only (a short, bounded wait), so that it records the time each message was sent.
+// open() and close() run on the program's thread only.
 
 #include <atomic>
 #include <cstddef>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "engine/play/Clock.h"
+#include "engine/ports/PortQueue.h"
 
 namespace tq {
 
@@ -37,17 +41,25 @@ public:
     {
         if (length == 0)
             return;
-        while (busy_.test_and_set(std::memory_order_acquire)) {
+        if (PortQueue* q = queue_.load(std::memory_order_acquire)) {
+            accepted(bytes, length);
+            q->push(bytes, length, dueMicros);
+            return;
         }
-        deliver(bytes, length, dueMicros);
-        busy_.clear(std::memory_order_release);
+        exclusive([&] { deliver(bytes, length, dueMicros); });
     }
 
 protected:
-    // Called with the port's spin flag held.
+    // Ports with a writer thread: deliver() runs there only. Called for every message before it is queued, on
+    // the sender's thread; it must not wait or allocate.
+    virtual void accepted(const std::uint8_t*, std::size_t) {}
+    // Ports without a writer thread: called with the port's spin flag held. Ports with one: on the writer thread.
     virtual void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) = 0;
 
-    // Runs `f` with the spin flag held (open and close use it to keep sends out).
+    // From then on send() queues for the writer thread (program's thread; the queue lives as long as the port).
+    void useQueue(PortQueue* queue) { queue_.store(queue, std::memory_order_release); }
+
+    // Runs `f` with the spin flag held (ports without a writer thread).
     template <typename F>
     void exclusive(F&& f)
     {
@@ -59,6 +71,7 @@ protected:
 
 private:
     std::string name_;
+    std::atomic<PortQueue*> queue_{nullptr};
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
 };
 

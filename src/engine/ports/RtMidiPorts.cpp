@@ -92,15 +92,37 @@ bool RtMidiOutputPort::open(std::string& error)
         error = "the MIDI output \"" + name() + "\" cannot be opened: " + e.getMessage();
         return false;
     }
-    exclusive([&] { out_ = std::move(out); });
+    out_ = std::move(out);
+    if (!queue_)
+        queue_ = std::make_unique<PortQueue>();
+    queue_->discard(); // left from before the last close (no writer runs now)
+    stopWriter_ = false;
+    writer_ = std::thread([this] { writerLoop(); });
+    useQueue(queue_.get());
     return true;
 }
 
 void RtMidiOutputPort::close()
 {
-    std::unique_ptr<RtMidiOut> old;
-    exclusive([&] { old = std::move(out_); });
-    // `old` is closed and freed here, outside the spin flag.
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (!writer_.joinable())
+        return;
+    stopWriter_ = true;
+    queue_->wake();
+    writer_.join(); // sends what was queued first
+    useQueue(nullptr);
+    out_.reset();
+}
+
+void RtMidiOutputPort::writerLoop()
+{
+    setCurrentThreadRole(ThreadRole::PortWriter);
+    const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
+    while (!stopWriter_.load(std::memory_order_acquire)) {
+        queue_->drain(deliverOne);
+        queue_->wait(-1);
+    }
+    queue_->drain(deliverOne);
 }
 
 void RtMidiOutputPort::deliver(const std::uint8_t* bytes, std::size_t length, Micros)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class RtMidiOut;
@@ -34,7 +35,12 @@ protected:
     void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) override;
 
 private:
-    std::unique_ptr<RtMidiOut> out_; // changed only inside exclusive()
+    void writerLoop();
+
+    std::unique_ptr<RtMidiOut> out_;     // the writer thread's while it runs
+    std::unique_ptr<PortQueue> queue_;   // made at the first open, kept until the port ends
+    std::thread writer_;
+    std::atomic<bool> stopWriter_{false};
 };
 
 // A message that arrived from an input, in the order it arrived.

@@ -45,6 +45,12 @@ public:
         return true;
     }
 
+    // Producer thread: how many values a push would take now.
+    std::size_t freeSlots() const
+    {
+        return mask_ + 1 - (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire));
+    }
+
     bool empty() const { return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire); }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace tq {
@@ -31,15 +32,21 @@ void routeFluidLog()
     });
 }
 
-fluid_settings_t* newSettings(double sampleRate)
+fluid_settings_t* newSettings(double sampleRate, int channels = 16)
 {
     fluid_settings_t* s = new_fluid_settings();
     if (s == nullptr)
         return nullptr;
     fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
     fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
+    fluid_settings_setint(s, "synth.midi-channels", channels);
     return s;
 }
+
+constexpr double kSampleRate = 44100.0;
+// Without audio output the writer thread renders at least this often.
+constexpr Nanos kQuietRenderNs = 10'000'000;
+constexpr int kQuietBlock = 512;
 
 // Controllers worth replaying when the SoundFont becomes ready (no mode messages, no parameter numbers).
 bool replayable(int cc)
@@ -128,8 +135,11 @@ void SynthRenderer::render(float* interleaved, int frames)
     fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
 }
 
+std::atomic<bool> SynthPort::audioOutput{true};
+
 SynthPort::SynthPort() : OutputPort("Built-in synthesizer")
 {
+    useQueue(&queue_);
     for (int ch = 0; ch < 16; ++ch) {
         program_[ch].store(-1);
         bend_[ch].store(-1);
@@ -150,16 +160,20 @@ void SynthPort::start(std::chrono::milliseconds delay)
         return;
     cancel_ = false;
     delay_ = delay;
-    loader_ = std::thread([this] { load(); });
+    loader_ = std::thread([this] { run(); });
 }
 
 void SynthPort::stop()
 {
+    TQ_ASSERT_NOT_PLAYER_THREAD();
     cancel_ = true;
+    queue_.wake();
     if (loader_.joinable())
-        loader_.join();
-    // Keep senders out while the synthesizer goes away.
-    exclusive([this] { ready_.store(false, std::memory_order_release); });
+        loader_.join(); // plays what was queued first
+    ready_.store(false, std::memory_order_release);
+    held_ = {};
+    heldCount_ = 0;
+    nextHold_ = 0;
     if (driver_) {
         delete_fluid_audio_driver(driver_);
         driver_ = nullptr;
@@ -187,27 +201,51 @@ bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
     return true;
 }
 
-void SynthPort::load()
+void SynthPort::run()
 {
-    setCurrentThreadRole(ThreadRole::SynthLoader);
+    setCurrentThreadRole(ThreadRole::PortWriter);
     const auto waitUntil = std::chrono::steady_clock::now() + delay_;
     while (!cancel_ && !demand_ && std::chrono::steady_clock::now() < waitUntil)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (cancel_)
+    if (cancel_ || !load())
         return;
 
+    // Messages queued while loading: their settings were remembered on the way in, notes are dropped.
+    queue_.discard();
+    ready_.store(true, std::memory_order_release);
+    applyRemembered();
+
+    std::vector<float> buffer(2 * kQuietBlock);
+    Nanos renderedUntil = steadyNowNs();
+    const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
+    while (!cancel_.load(std::memory_order_acquire)) {
+        queue_.drain(deliverOne);
+        if (driver_ == nullptr) {
+            renderQuietly(renderedUntil, buffer);
+            queue_.wait(kQuietRenderNs);
+        } else {
+            queue_.wait(-1);
+        }
+    }
+    queue_.drain(deliverOne);
+}
+
+bool SynthPort::load()
+{
     const Nanos begin = steadyNowNs();
     routeFluidLog();
     quietAlsaErrors();
-    settings_ = newSettings(44100.0);
+    settings_ = newSettings(kSampleRate, 16 + kHoldChannels);
     synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
-        return;
+        return false;
     }
-    driver_ = new_fluid_audio_driver(settings_, synth_);
+    if (audioOutput.load())
+        driver_ = new_fluid_audio_driver(settings_, synth_);
     if (driver_ == nullptr)
-        logLine(kLogInfo, "built-in synthesizer: no audio output device; it plays without sound");
+        logLine(kLogInfo, std::string("built-in synthesizer: no audio output device") +
+                              (audioOutput.load() ? "" : " (audio output turned off)") + "; it plays without sound");
 
     const std::string path = prefs::resolvedSoundFontPath();
     if (path.empty())
@@ -216,11 +254,47 @@ void SynthPort::load()
         logLine(kLogError, "built-in synthesizer: the SoundFont \"" + path + "\" cannot be loaded");
     else if (path != prefs::soundFontPath())
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
-
-    // Publish the synthesizer, then apply what was sent before.
-    exclusive([this] { ready_.store(true, std::memory_order_release); });
-    applyRemembered();
     loadMillis_ = (steadyNowNs() - begin) / 1000000;
+    return true;
+}
+
+void SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
+{
+    const Nanos now = steadyNowNs();
+    // Catch up at most a tenth of a second (a stalled thread does not render the past in a burst).
+    renderedUntil = std::max(renderedUntil, now - 100'000'000);
+    auto frames = static_cast<std::int64_t>(double(now - renderedUntil) * kSampleRate / 1e9);
+    renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
+    quietFrames_.fetch_add(frames, std::memory_order_relaxed);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
+        fluid_synth_write_float(synth_, n, buffer.data(), 0, 2, buffer.data(), 1, 2);
+        frames -= n;
+    }
+}
+
+int SynthPort::prepare(const std::vector<ChannelProgram>& programs)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (!ready() || synth_ == nullptr)
+        return 0;
+    int loaded = 0;
+    for (const ChannelProgram& p : programs) {
+        if (std::find(held_.begin(), held_.begin() + heldCount_, p) != held_.begin() + heldCount_)
+            continue;
+        const int slot = nextHold_;
+        nextHold_ = (nextHold_ + 1) % kHoldChannels;
+        heldCount_ = std::max(heldCount_, slot + 1);
+        held_[slot] = p;
+        const int ch = 16 + slot;
+        // The same messages a song channel gets, so that the synthesizer picks the same preset.
+        fluid_synth_set_channel_type(synth_, ch, p.drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+        fluid_synth_cc(synth_, ch, 0, p.bankMsb);
+        fluid_synth_cc(synth_, ch, 32, p.bankLsb);
+        fluid_synth_program_change(synth_, ch, p.program);
+        ++loaded;
+    }
+    return loaded;
 }
 
 void SynthPort::remember(const std::uint8_t* b, std::size_t n)
@@ -244,19 +318,19 @@ void SynthPort::applyRemembered()
             if (v >= 0) {
                 const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
                                            static_cast<std::uint8_t>(v)};
-                send(m, 3, -1);
+                sendToSynth(synth_, m, 3);
             }
         }
         if (const int p = program_[ch].load(std::memory_order_relaxed); p >= 0) {
             const std::uint8_t m[2] = {static_cast<std::uint8_t>(0xC0 | status), static_cast<std::uint8_t>(p)};
-            send(m, 2, -1);
+            sendToSynth(synth_, m, 2);
         }
         for (int cc = 1; cc < 128; ++cc) {
             const int v = controller_[ch][cc].load(std::memory_order_relaxed);
             if (cc != 32 && v >= 0 && replayable(cc)) {
                 const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
                                            static_cast<std::uint8_t>(v)};
-                send(m, 3, -1);
+                sendToSynth(synth_, m, 3);
             }
         }
         if (const int v = bend_[ch].load(std::memory_order_relaxed); v >= 0) {
@@ -267,13 +341,15 @@ void SynthPort::applyRemembered()
     }
 }
 
-void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Micros)
+void SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
 {
     remember(bytes, length); // kept also when ready, so a late replay applies the newest values
-    if (!ready_.load(std::memory_order_acquire)) {
+    if (!ready_.load(std::memory_order_acquire))
         demand_.store(true, std::memory_order_relaxed);
-        return;
-    }
+}
+
+void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Micros)
+{
     sendToSynth(synth_, bytes, length);
 }
 

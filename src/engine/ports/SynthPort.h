@@ -2,12 +2,18 @@
 
 // The built-in synthesizer (FluidSynth with a General MIDI SoundFont), listed as the first destination.
 //
-// Start-up: start() returns at once; a loader thread creates the synthesizer and its audio output and loads
-// the SoundFont with dynamic sample loading, so the program's first window never waits for it. The loader
-// begins after a short delay (the program's start-up gets the processor first) or as soon as something is
-// sent to the port. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch
-// wheel settings are remembered per channel and applied when it is ready. With no audio device the port still
-// works (it says so once in the log) and renders nothing audible.
+// Start-up: start() returns at once; the port's writer thread creates the synthesizer and its audio output and
+// loads the SoundFont with dynamic sample loading, so the program's first window never waits for it. It begins
+// after a short delay (the program's start-up gets the processor first) or as soon as something is sent to the
+// port. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch wheel settings are
+// remembered per channel and applied when it is ready. Then the same thread alone plays what senders queue.
+// With no audio device (or with audio output turned off, as tests do) the thread renders the sound into memory
+// as time passes, and the port says once in the log that it plays without sound.
+//
+// Dynamic sample loading reads a preset's samples from disk when a channel selects it, which takes
+// milliseconds. prepare() (SmfPlay, before the player starts) selects every program a song uses on spare
+// channels beyond the sixteen MIDI channels, so that those samples stay loaded and a program change while
+// playing only switches a pointer.
 
 #include "engine/ports/OutputPort.h"
 
@@ -15,6 +21,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 typedef struct _fluid_synth_t fluid_synth_t;
 typedef struct _fluid_hashtable_t fluid_settings_t;
@@ -45,9 +52,24 @@ private:
     int fontId_ = -1;
 };
 
+// A program a channel selects: bank select (controllers 0 and 32) and program number, on the drum channel or not.
+struct ChannelProgram
+{
+    std::uint8_t bankMsb = 0;
+    std::uint8_t bankLsb = 0;
+    std::uint8_t program = 0;
+    bool drums = false;
+    bool operator==(const ChannelProgram&) const = default;
+};
+
 class SynthPort : public OutputPort
 {
 public:
+    // Spare channels that hold the programs a song uses (see prepare).
+    static constexpr int kHoldChannels = 64;
+    // Whether the synthesizer opens the system's audio output when it starts (tests turn it off).
+    static std::atomic<bool> audioOutput;
+
     SynthPort();
     ~SynthPort() override;
 
@@ -68,15 +90,27 @@ public:
     // Milliseconds from the loader's start to ready, -1 before.
     std::int64_t loadMillis() const { return loadMillis_.load(); }
 
+    // Program's thread. Loads the samples of these programs now and keeps them loaded (the most recently
+    // prepared kHoldChannels of them); nothing before the synthesizer is ready. The number newly loaded.
+    int prepare(const std::vector<ChannelProgram>& programs);
+    // Frames the thread rendered into memory without audio output (tests).
+    std::int64_t framesRenderedQuietly() const { return quietFrames_.load(); }
+    // Messages dropped because the queue was full.
+    std::int64_t dropped() const { return queue_.dropped(); }
+
 protected:
+    void accepted(const std::uint8_t* bytes, std::size_t length) override;
     void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) override;
 
 private:
-    void load();
+    void run();
+    bool load();
+    void renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer);
     void remember(const std::uint8_t* bytes, std::size_t length);
     void applyRemembered();
 
-    std::thread loader_;
+    PortQueue queue_;
+    std::thread loader_; // the writer thread
     std::atomic<bool> cancel_{false};
     std::atomic<bool> demand_{false};
     std::atomic<bool> ready_{false};
@@ -85,6 +119,12 @@ private:
     fluid_settings_t* settings_ = nullptr;  // loader thread until ready, then program's thread (stop)
     fluid_synth_t* synth_ = nullptr;        // published by ready_
     fluid_audio_driver_t* driver_ = nullptr;
+    std::atomic<std::int64_t> quietFrames_{0};
+
+    // Program's thread: the programs held on the spare channels, and the next one to reuse.
+    std::array<ChannelProgram, kHoldChannels> held_{};
+    int heldCount_ = 0;
+    int nextHold_ = 0;
 
     // Channel settings sent before ready (-1: none).
     std::array<std::atomic<std::int16_t>, 16> program_;

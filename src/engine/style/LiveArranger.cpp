@@ -19,6 +19,23 @@ constexpr int kBarsMargin = 8;   // generate further when the position comes thi
 
 } // namespace
 
+// The player outlives the arranger (statics end in reverse order of construction).
+LiveArranger::LiveArranger()
+{
+    (void)playback();
+}
+
+LiveArranger::~LiveArranger()
+{
+    stopPlayerReadingSequence();
+}
+
+void LiveArranger::stopPlayerReadingSequence()
+{
+    if (playback().player().reads(&seq_.published()))
+        playback().stop();
+}
+
 const Style* LiveArranger::style(int& id) const
 {
     id = kLiveSlot;
@@ -322,8 +339,7 @@ std::string LiveArranger::chordName()
 
 void LiveArranger::reset()
 {
-    if (running())
-        playback().stop();
+    stopPlayerReadingSequence();
     started_ = false;
     seq_.reset(nullptr);
     script_.clear();

@@ -29,6 +29,12 @@ namespace tq::style {
 class LiveArranger
 {
 public:
+    LiveArranger();
+    // Stops the player first when it plays this arranger's sequence.
+    ~LiveArranger();
+    LiveArranger(const LiveArranger&) = delete;
+    LiveArranger& operator=(const LiveArranger&) = delete;
+
     void setChord(int root, int type, int bass);
     void doFunction(int id);
     void setTempo(int bpm);
@@ -57,6 +63,7 @@ private:
         int root = -1, type = 0, bass = -1;
     };
 
+    void stopPlayerReadingSequence();
     const Style* style(int& id) const;
     bool start(const ChordNow& chord);
     Ticks position();

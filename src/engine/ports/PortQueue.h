@@ -1,0 +1,115 @@
+#pragma once
+
+// The queue between a port's senders and the port's writer thread, which alone talks to FluidSynth or RtMidi.
+//
+// Senders hand over fixed-size records and never wait on the port: the player thread has a ring of its own
+// (single producer, lock-free, no allocation); the other senders (MIDI thru on RtMidi's input threads, the
+// program's thread) share a second ring whose pushes they take turns at under a mutex held only for the push.
+// A message longer than one record (system exclusive) travels as consecutive records and is put together
+// again on the writer thread in a buffer allocated once. A full ring drops the message and counts it.
+//
+// The writer sleeps on a doorbell (a futex on Linux) that a push rings; it may also wake on a timeout.
+
+#include "engine/play/Clock.h"
+#include "engine/ports/SpscRing.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tq {
+
+// One record of a MIDI message, a whole message when `more` is 0.
+struct MidiRecord
+{
+    static constexpr std::size_t kBytes = 52;
+    Micros due = -1;
+    std::uint16_t length = 0;
+    std::uint8_t more = 0; // 1: the message goes on in the next record
+    std::uint8_t bytes[kBytes] = {};
+};
+static_assert(sizeof(MidiRecord) == 64);
+
+class Doorbell
+{
+public:
+    // Any thread; never blocks.
+    void ring();
+    // One waiting thread: returns when rung since the last wait, or after timeoutNs (< 0: no timeout).
+    void wait(Nanos timeoutNs);
+
+private:
+    std::atomic<std::uint32_t> rung_{0};
+    std::atomic<std::uint32_t> sleeping_{0};
+    std::uint32_t handled_ = 0; // the waiter's
+};
+
+class PortQueue
+{
+public:
+    static constexpr std::size_t kRecords = 4096;       // per ring
+    static constexpr std::size_t kMaxMessage = 64 * 1024; // longest message put together on the writer thread
+
+    PortQueue();
+
+    // Any thread. False when the message was dropped (a full ring, or longer than kMaxMessage).
+    bool push(const std::uint8_t* bytes, std::size_t length, Micros dueMicros);
+
+    // Writer thread: hands every whole message queued so far to deliver(bytes, length, due), the player's first.
+    template <typename F>
+    void drain(F&& deliver)
+    {
+        drainRing(fromPlayer_, player_, deliver);
+        drainRing(fromOthers_, others_, deliver);
+    }
+    // Writer thread: forgets what is queued.
+    void discard();
+    // Writer thread: sleeps until a push or the timeout (< 0: none).
+    void wait(Nanos timeoutNs) { bell_.wait(timeoutNs); }
+    // Any thread: wakes the writer (to stop it, say).
+    void wake() { bell_.ring(); }
+
+    std::int64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+private:
+    struct Assembly
+    {
+        std::vector<std::uint8_t> buffer; // kMaxMessage, reserved once
+        std::size_t length = 0;
+        bool overflow = false;
+    };
+
+    bool pushTo(SpscRing<MidiRecord>& ring, const std::uint8_t* bytes, std::size_t length, Micros dueMicros);
+
+    template <typename F>
+    void drainRing(SpscRing<MidiRecord>& ring, Assembly& a, F& deliver)
+    {
+        MidiRecord r;
+        while (ring.pop(r)) {
+            if (r.more == 0 && a.length == 0) {
+                deliver(r.bytes, std::size_t(r.length), r.due);
+                continue;
+            }
+            if (a.length + r.length <= a.buffer.size()) {
+                std::copy(r.bytes, r.bytes + r.length, a.buffer.data() + a.length);
+                a.length += r.length;
+            }
+            if (r.more == 0) {
+                deliver(a.buffer.data(), a.length, r.due);
+                a.length = 0;
+            }
+        }
+    }
+
+    SpscRing<MidiRecord> fromPlayer_{kRecords};
+    SpscRing<MidiRecord> fromOthers_{kRecords};
+    std::mutex othersMutex_; // held by the other senders for one push
+    Assembly player_;
+    Assembly others_;
+    Doorbell bell_;
+    std::atomic<std::int64_t> dropped_{0};
+};
+
+} // namespace tq
