@@ -5,6 +5,7 @@
 #include "engine/style/Accompaniment.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
+#include "../tests/support/TestData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kBars = 200;
 constexpr int kBar = 1920;
-const char* const kStyle = "16beat.S556.prs";
+const char* const kStyle = "styles/16beat.S556.prs";
 
 // The song's chord progression, two chords a bar (the same one the comparison with other generators uses).
 const char* const kProgression[] = {"C", "Am", "F", "G7", "Dm7", "G7", "Em7", "A7", "Dm", "Bb", "F/A", "G", "C/E", "F", "G7sus4", "C"};
@@ -28,7 +29,7 @@ int32_t setUpSong()
     ObjectsClose();
     ObjectsInit(4);
     SmfInit(0);
-    const std::string path = std::string(ZEL_TESTDATA_DIR) + "/styles/" + kStyle;
+    const std::string path = zeltest::testDataPath(kStyle);
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     const int32_t ref = SmfAddEventNoPointer(0, 0, -3, 0, 0, 0, path.c_str());
@@ -54,6 +55,7 @@ int32_t setUpSong()
 
 void BM_AccompCreateSequence(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     if (setUpSong() < 0) {
         state.SkipWithError("style not loaded");
         return;
@@ -74,6 +76,7 @@ BENCHMARK(BM_AccompCreateSequence)->Unit(benchmark::kMillisecond);
 // Everything a generator run does, in memory: read the style file, build the song, generate, write the MIDI file.
 void BM_WholeRun(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     std::size_t bytes = 0;
     for (auto _ : state) {
         if (setUpSong() < 0) {
@@ -93,6 +96,7 @@ BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateOnly(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     const int32_t id = setUpSong();
     if (id < 0) {
         state.SkipWithError("style not loaded");

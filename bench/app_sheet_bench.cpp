@@ -7,6 +7,7 @@
 #include "engine/tqseq.h"
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/Zel.h"
+#include "../tests/support/TestData.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -27,9 +28,11 @@ const char* const kProgression[] = {"C",  "Am", "F",   "G7", "Dm7", "G7", "Em7",
                                     "Dm", "Bb", "F/A", "G",  "C/E", "F",  "G7sus4", "C"};
 const char* const kWords[] = {"Sing", "along", "with", "me", "under", "the", "summer", "sky"};
 
+const char* const kStyle = "styles/16beat.S556.prs";
+
 std::string stylePath()
 {
-    return std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+    return zeltest::testDataPath(kStyle);
 }
 
 // The part of bar b: intro, ending, a fill every eighth bar, level A and B by turns of sixteen bars.
@@ -154,6 +157,7 @@ BENCHMARK(BM_EngineAddEventsOnly)->Unit(benchmark::kMillisecond);
 // Text to playable sequence with the style already in the engine: compile, then generate the accompaniment.
 void BM_CompileAndAccompany(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     startEngine();
     const std::vector<std::uint8_t> style = readFile(stylePath());
     int32_t id = 10;
@@ -190,6 +194,7 @@ BENCHMARK(BM_CompileAndAccompany)->Unit(benchmark::kMillisecond);
 // For comparison: the accompaniment generation alone on the compiled sheet.
 void BM_AccompanyOnly(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     startEngine();
     GlobalStuff::CurrentSeqId = kSeq;
     {
@@ -216,6 +221,7 @@ BENCHMARK(BM_AccompanyOnly)->Unit(benchmark::kMillisecond);
 // loaded, the accompaniment generated.
 void BM_ZelCreateSeq(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     startEngine();
     Zel& w = Zel::instance();
     w.txtSong.Text(makeSheet());

@@ -2,6 +2,7 @@
 
 #include "engine/smf/SmfReader.h"
 #include "engine/smf/SmfWriter.h"
+#include "../tests/support/TestData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,7 @@ const std::vector<Bytes>& midiFiles()
     static const std::vector<Bytes> files = [] {
         std::vector<std::string> paths;
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEL_TESTDATA_DIR) + "/midi", ec))
+        for (const auto& entry : std::filesystem::directory_iterator(zeltest::testDataPath("midi"), ec))
             if (entry.is_regular_file())
                 paths.push_back(entry.path().string());
         std::sort(paths.begin(), paths.end());
@@ -37,6 +38,7 @@ const std::vector<Bytes>& midiFiles()
 
 void BM_SmfRead(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, "midi");
     const auto& files = midiFiles();
     if (files.empty()) {
         state.SkipWithError("no MIDI files in the test data");
@@ -60,6 +62,7 @@ BENCHMARK(BM_SmfRead);
 
 void BM_SmfWrite(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, "midi");
     std::vector<tq::smf::File> parsed;
     std::size_t bytes = 0;
     for (const Bytes& b : midiFiles()) {
@@ -88,6 +91,7 @@ BENCHMARK(BM_SmfWrite);
 
 void BM_SmfWriteFormat0(benchmark::State& state)
 {
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, "midi");
     std::vector<tq::smf::File> parsed;
     std::size_t bytes = 0;
     for (const Bytes& b : midiFiles()) {

@@ -2,6 +2,7 @@
 // rules for absent values, groups and the edition; damaged files; saving changes nothing; a failed save.
 
 #include "documents_test_support.h"
+#include "support/TestData.h"
 #include "platform/io_test_support.h"
 
 #include <array>
@@ -164,6 +165,7 @@ TEST_F(ConfigurationTest, TheListHas278Values)
 
 TEST_F(ConfigurationTest, RoundTripOfEveryValueTheWindowAndTheReferences)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     startEdition(1);
     QDir().mkpath(QString::fromStdString(data_ + "My Styles"));
     QDir().mkpath(QString::fromStdString(data_ + "Midi"));

@@ -4,6 +4,7 @@
 // edition, the chord keys made, scripted dialogs reset and checked.
 
 #include "core/core_test_support.h"
+#include "support/TestData.h"
 
 #include "documents/Documents.h"
 #include "sequencer/CKeyChord.h"
@@ -30,7 +31,7 @@ inline void writeFile(const std::string& path, const std::string& bytes)
 
 inline std::string testdata(const std::string& relative)
 {
-    return std::string(ZEL_TESTDATA_DIR) + "/" + relative;
+    return zeltest::testDataPath(relative);
 }
 
 class DocumentsTest : public coretest::CoreTest

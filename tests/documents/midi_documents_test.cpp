@@ -2,6 +2,7 @@
 // with its suggested names and the name correction, the clipboard rule, a failed save.
 
 #include "documents_test_support.h"
+#include "support/TestData.h"
 #include "platform/io_test_support.h"
 
 #include "documents/FileTypes.h"
@@ -45,12 +46,14 @@ class MidiDocumentsTest : public doctest::DocumentsTest
 
 TEST_F(MidiDocumentsTest, LoadsAMidiFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
     ASSERT_TRUE(LoadMidiFile(item(copyMidi("song.mid")), 0));
     EXPECT_GT(eventCount(0), 0);
 }
 
 TEST_F(MidiDocumentsTest, RefusesSilentlyWhatIsNotAMidiFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
     ASSERT_TRUE(LoadMidiFile(item(copyMidi("song.mid")), 0));
     const int32_t before = eventCount(0);
     doctest::writeFile(data_ + "riff.mid", "RIFF\x10\0\0\0RMIDdata");
@@ -92,6 +95,7 @@ TEST_F(MidiDocumentsTest, ARefusedFileIsNeverTheSongsFileNorOverwritten)
 
 TEST_F(MidiDocumentsTest, OpenMakesTheLoadedFileTheSongsFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
     const std::string song = copyMidi("Songs/a.mid");
     plat::DialogScript::expectOpenFile(song);
     OpenMidiFile();
@@ -106,6 +110,7 @@ TEST_F(MidiDocumentsTest, OpenMakesTheLoadedFileTheSongsFile)
 
 TEST_F(MidiDocumentsTest, SaveAsCorrectsTheNameAndRemembersTheFolder)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
     ASSERT_TRUE(LoadMidiFile(item(copyMidi("in.mid")), 0));
     InitialMidiFolder = data_;
     struct Case
@@ -141,6 +146,7 @@ TEST_F(MidiDocumentsTest, SaveAsCorrectsTheNameAndRemembersTheFolder)
 
 TEST_F(MidiDocumentsTest, SaveAsOfTheStyleWritesAStyleFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     const std::string bytes = coretest::readFile(doctest::testdata("styles/LingusFunk.S066.sty"));
     int32_t id = 0;
     StyleLoad(&id, bytes.data(), -1, -1, "", int32_t(bytes.size()));
@@ -185,6 +191,7 @@ TEST_F(MidiDocumentsTest, TheExportSuggestsTheSongFilesNameAndNeverLeavesTheShee
 
 TEST_F(MidiDocumentsTest, TheClipboardRule)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
     struct Case
     {
         int32_t clipboard, seq, after;
@@ -209,6 +216,7 @@ TEST_F(MidiDocumentsTest, TheClipboardRule)
 
 TEST_F(MidiDocumentsTest, AFailedSaveKeepsTheOldFileAndTheSongUnsaved)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
     ASSERT_TRUE(LoadMidiFile(item(copyMidi("in.mid")), 0));
     SmfSetDirty(0);
     doctest::writeFile(data_ + "old.mid", "old song");
@@ -232,6 +240,7 @@ TEST_F(MidiDocumentsTest, AFailedSaveKeepsTheOldFileAndTheSongUnsaved)
 
 TEST_F(MidiDocumentsTest, LoadingAnySequenceBringsTheOpenViewsToTheirStart)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
     SeqEventList& list = SeqEventList::instance();
     ASSERT_TRUE(OpenWindowEventList);
     list.EventList.FirstRowEventNr = 7;

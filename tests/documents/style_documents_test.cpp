@@ -2,6 +2,7 @@
 // message, style paths from songs read only when they name style files, refused styles, picking, new style.
 
 #include "documents_test_support.h"
+#include "support/TestData.h"
 
 #include "documents/FileTypes.h"
 
@@ -52,6 +53,7 @@ class StyleDocumentsTest : public doctest::DocumentsTest
 
 TEST_F(StyleDocumentsTest, AMovedStyleIsFoundInTheDataFoldersStylesWithoutAMessage)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     putStyle(styles_ + "Funk.sty");
     for (const std::string ref : {"/gone/away/Funk.sty", "C:\\Styles\\Funk.sty", "Funk.sty"}) {
         SCOPED_TRACE(ref);
@@ -67,6 +69,7 @@ TEST_F(StyleDocumentsTest, AMovedStyleIsFoundInTheDataFoldersStylesWithoutAMessa
 
 TEST_F(StyleDocumentsTest, EveryMissingStyleHasItsMessageAndComingBackClearsTheMark)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     referTo("/gone/One.sty");
     referTo("/gone/Two.sty", 480);
     plat::DialogScript::expectMessage("OK");
@@ -118,6 +121,7 @@ TEST_F(StyleDocumentsTest, EditionsTwoAndThreeLoadNoSongStyles)
 
 TEST_F(StyleDocumentsTest, ARefusedStyleIsNeverTheOpenedStyle)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     const std::string good = styles_ + "Good.sty";
     putStyle(good);
     plat::DialogScript::expectOpenFile(good);
@@ -155,6 +159,7 @@ TEST_F(StyleDocumentsTest, LoadStyleWithoutAFileOrWithAMissingOne)
 
 TEST_F(StyleDocumentsTest, TheStylesTempoReachesTheSongOncePerRequest)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     putStyle(styles_ + "Funk.sty");
     const std::string bytes = coretest::readFile(styles_ + "Funk.sty");
     SmfSetTempo(0, 77);
@@ -172,6 +177,7 @@ TEST_F(StyleDocumentsTest, TheStylesTempoReachesTheSongOncePerRequest)
 
 TEST_F(StyleDocumentsTest, PickingAndANewStyle)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     InitialStyleFolder = "/start/";
     plat::DialogScript::expectCancel();
     EXPECT_EQ(PickStyleName(), "");

@@ -3,6 +3,7 @@
 // Helpers of the style and accompaniment tests: hand-made styles, songs through the C interface.
 
 #include "EngineFixture.h"
+#include "support/TestData.h"
 
 #include "engine/Engine.h"
 #include "engine/style/StyleFile.h"
@@ -80,7 +81,8 @@ inline std::vector<std::uint8_t> readFile(const std::filesystem::path& p)
 inline std::vector<std::filesystem::path> styleFiles()
 {
     std::vector<std::filesystem::path> out;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles"))
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(zeltest::testDataPath("styles"), ec))
         if (e.is_regular_file())
             out.push_back(e.path());
     std::sort(out.begin(), out.end());

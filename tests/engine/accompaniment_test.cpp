@@ -222,6 +222,7 @@ TEST_F(AccompanimentTest, MissingStyleGeneratesNothing)
 // Every main variation of every test style plays on the channels its settings name.
 TEST_F(AccompanimentTest, EveryMainVariationPlaysOnItsChannels)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
     for (const auto& f : styleFiles()) {
         const auto bytes = readFile(f);
         const int32_t id = songWithStyle(bytes, f.c_str());
@@ -259,7 +260,7 @@ TEST_F(AccompanimentTest, EveryMainVariationPlaysOnItsChannels)
 
 TEST_F(AccompanimentTest, GeneratedSongSavedAsMidiLoadsBackWithTheSameNotes)
 {
-    const auto f = std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "JazzWaltzMed.S351.sst";
+    ZEL_TESTDATA_OR_SKIP(f, "styles/JazzWaltzMed.S351.sst");
     const auto bytes = readFile(f);
     songWithStyle(bytes, f.c_str());
     const char* chords[] = {"Dm7", "G7", "Cmaj7", "A7(b9)", "F#m7b5", "B7", "Em", "E7/G#"};

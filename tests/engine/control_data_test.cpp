@@ -109,7 +109,8 @@ TEST_F(ControlDataTest, TheLiveWindowSendsTheLiveStyle)
 
 TEST_F(ControlDataTest, EveryProgramOfARealStyleIsSent)
 {
-    const auto bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "16beat.S556.prs");
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/16beat.S556.prs");
+    const auto bytes = readFile(prs);
     ASSERT_EQ(load(0, bytes), 0) << message();
     SwitchStyle(0);
     // The programs of the control area (bar 1 of sequence 100), by their source channel.

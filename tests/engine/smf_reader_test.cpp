@@ -57,6 +57,7 @@ void expectWellFormed(const File& f)
 
 TEST(SmfReader, ReadsEveryRealMidiFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi");
     const auto files = midiFiles();
     ASSERT_GE(files.size(), 4u);
     for (const std::string& path : files) {
@@ -80,7 +81,8 @@ TEST(SmfReader, ReadsEveryRealMidiFile)
 
 TEST(SmfReader, KaraokeFileKeepsItsTextEvents)
 {
-    const Bytes b = readFile(std::string(ZEL_TESTDATA_DIR) + "/midi/twinkle.kar");
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    const Bytes b = readFile(kar);
     const File f = readOk(b);
     std::size_t texts = 0;
     bool karaokeTag = false;
@@ -96,6 +98,7 @@ TEST(SmfReader, KaraokeFileKeepsItsTextEvents)
 
 TEST(SmfReader, StyleFilesKeepTheirChunksByteExact)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
     const auto files = styleFiles();
     ASSERT_GE(files.size(), 4u);
     for (const std::string& path : files) {
@@ -545,7 +548,8 @@ TEST(SmfReader, ManyTracksWithHugeLengthsStayWithinTheDataSize)
 TEST(SmfReader, EveryPrefixOfARealFileIsSafe)
 {
     // Cutting a real file anywhere gives a clean result: either an error, or a well-formed file.
-    const Bytes b = readFile(std::string(ZEL_TESTDATA_DIR) + "/midi/test.mid");
+    ZEL_TESTDATA_OR_SKIP(mid, "midi/test.mid");
+    const Bytes b = readFile(mid);
     ASSERT_FALSE(b.empty());
     for (std::size_t n = 0; n < b.size(); ++n) {
         SCOPED_TRACE(n);

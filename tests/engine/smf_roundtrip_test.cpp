@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/TestData.h"
 
 #include "engine/Engine.h"
 #include "engine/seq/SmfConvert.h"
@@ -23,8 +24,9 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& p)
 std::vector<std::filesystem::path> filesIn(const char* folder)
 {
     std::vector<std::filesystem::path> out;
-    const std::filesystem::path dir = std::filesystem::path(ZEL_TESTDATA_DIR) / folder;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
+    const std::filesystem::path dir = zeltest::testDataPath(folder);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
         if (entry.is_regular_file())
             out.push_back(entry.path());
     std::sort(out.begin(), out.end());
@@ -128,6 +130,7 @@ protected:
 
 TEST_F(RoundTrip, EveryMidiFileKeepsEveryEventTextAndTick)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi");
     const auto files = filesIn("midi");
     ASSERT_FALSE(files.empty());
     for (const auto& p : files)
@@ -136,6 +139,7 @@ TEST_F(RoundTrip, EveryMidiFileKeepsEveryEventTextAndTick)
 
 TEST_F(RoundTrip, MidiPartOfEveryStyleFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
     const auto files = filesIn("styles");
     ASSERT_FALSE(files.empty());
     for (const auto& p : files) {
@@ -157,7 +161,9 @@ TEST_F(RoundTrip, MidiPartOfEveryStyleFile)
 
 TEST_F(RoundTrip, KaraokeTextsStayAsTheyAre)
 {
-    const std::vector<std::uint8_t> bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "midi" / "twinkle.kar");
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    const std::vector<std::uint8_t> bytes = readFile(kar);
+    ASSERT_FALSE(bytes.empty()) << kar;
     ASSERT_EQ(SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size())), 0);
     int headers = 0, marks = 0;
     for (const Flat& f : flat(0)) {

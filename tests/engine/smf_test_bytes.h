@@ -3,6 +3,7 @@
 // Small builders for hand-made Standard MIDI File bytes in the reader and writer tests.
 
 #include "engine/smf/SmfFile.h"
+#include "support/TestData.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -79,7 +80,7 @@ inline std::vector<std::string> testFiles(const std::string& folder)
 {
     std::vector<std::string> files;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEL_TESTDATA_DIR) + "/" + folder, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(zeltest::testDataPath(folder), ec))
         if (entry.is_regular_file())
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());

@@ -95,6 +95,7 @@ struct Builder
 
 TEST(SmfWriter, RoundTripsEveryRealMidiFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("midi");
     const auto files = midiFiles();
     ASSERT_GE(files.size(), 4u);
     for (const std::string& path : files) {
@@ -111,6 +112,7 @@ TEST(SmfWriter, RoundTripsEveryRealMidiFile)
 
 TEST(SmfWriter, RoundTripsTheMidiPartOfEveryStyleFile)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
     const auto files = styleFiles();
     ASSERT_GE(files.size(), 4u);
     for (const std::string& path : files) {
@@ -136,6 +138,7 @@ TEST(SmfWriter, RoundTripsTheMidiPartOfEveryStyleFile)
 TEST(SmfWriter, RealFilesSurviveFormatChanges)
 {
     // Format 1 to format 0 and back keeps every event except one end-of-track per track.
+    ZEL_SKIP_WITHOUT_TESTDATA("midi");
     for (const std::string& path : midiFiles()) {
         SCOPED_TRACE(path);
         const File first = readOk(readFile(path));

@@ -72,6 +72,7 @@ std::vector<uint8_t> save(int32_t style)
 
 TEST_F(StyleFileTest, EveryTestStyleLoadsWithItsSections)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
     const auto files = styleFiles();
     ASSERT_EQ(files.size(), 4u);
     for (const auto& f : files) {
@@ -102,7 +103,8 @@ TEST_F(StyleFileTest, EveryTestStyleLoadsWithItsSections)
 
 TEST_F(StyleFileTest, SettingsComeFromCasm)
 {
-    const auto bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "16beat.S556.prs");
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/16beat.S556.prs");
+    const auto bytes = readFile(prs);
     int32_t id = 5;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     ASSERT_EQ(id, 5);
@@ -135,6 +137,7 @@ TEST_F(StyleFileTest, SettingsComeFromCasm)
 
 TEST_F(StyleFileTest, EveryTestStyleRoundTrips)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
     for (const auto& f : styleFiles()) {
         SCOPED_TRACE(f.filename().string());
         const auto bytes = readFile(f);
@@ -164,7 +167,9 @@ TEST_F(StyleFileTest, EveryTestStyleRoundTrips)
 
 TEST_F(StyleFileTest, HostileFilesAreRefusedWithAMessage)
 {
-    const auto good = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "PopBossa1.S629.prs");
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/PopBossa1.S629.prs");
+    const auto good = readFile(prs);
+    ASSERT_GT(good.size(), 100u) << prs;
     std::vector<std::vector<uint8_t>> cases;
     cases.push_back({});
     cases.push_back({'M', 'T', 'h', 'd'});
@@ -175,7 +180,8 @@ TEST_F(StyleFileTest, HostileFilesAreRefusedWithAMessage)
     // CASM whose CSEG claims more bytes than the chunk has.
     std::vector<uint8_t> bad = good;
     const std::string casm = "CASM";
-    auto at = std::search(bad.begin(), bad.end(), casm.begin(), casm.end()) - bad.begin();
+    const auto at = std::search(bad.begin(), bad.end(), casm.begin(), casm.end()) - bad.begin();
+    ASSERT_LT(static_cast<std::size_t>(at + 12), bad.size()) << "no CASM chunk in " << prs;
     bad[static_cast<std::size_t>(at + 12)] = 0x7F;
     cases.push_back(bad);
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -190,7 +196,8 @@ TEST_F(StyleFileTest, HostileFilesAreRefusedWithAMessage)
 
 TEST_F(StyleFileTest, StyleIdsFollowTheRequest)
 {
-    const auto bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "PopBossa1.S629.prs");
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/PopBossa1.S629.prs");
+    const auto bytes = readFile(prs);
     const int32_t size = static_cast<int32_t>(bytes.size());
     int32_t a = -1, b = -1, live = -2;
     StyleLoad(&a, bytes.data(), 0, 150, "/a.prs", size);
@@ -229,7 +236,8 @@ TEST_F(StyleFileTest, FileWithoutCasmGetsDefaults)
 
 TEST_F(StyleFileTest, TrackSettingsAndUpdatesByScope)
 {
-    const auto bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "16beat.S556.prs");
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/16beat.S556.prs");
+    const auto bytes = readFile(prs);
     int32_t id = 0;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     const uint8_t nm[2] = {0x08, 0x01}, cm[5] = {0x02, 0, 0, 0, 0x01};
@@ -329,7 +337,8 @@ TEST_F(StyleFileTest, ExtractAndInsertTrack)
 
 TEST_F(StyleFileTest, SimpleViewFindsChannelsAndAlternates)
 {
-    const auto bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "LingusFunk.S066.sty");
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
+    const auto bytes = readFile(sty);
     int32_t id = 0;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     int32_t intro = -1;
@@ -411,7 +420,8 @@ TEST_F(StyleFileTest, UndoGivesBackEventsAndSettings)
 
 TEST_F(StyleFileTest, SimplifyKeepsOneTrackPerChannel)
 {
-    const auto bytes = readFile(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / "LingusFunk.S066.sty");
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
+    const auto bytes = readFile(sty);
     int32_t id = 0;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     int32_t intro = -1;

@@ -1,6 +1,7 @@
 // Building karaoke items from the song's lyric, text, chord and marker events.
 
 #include "karaoke_test_support.h"
+#include "support/TestData.h"
 
 #include "core/Errors.h"
 
@@ -413,7 +414,8 @@ TEST_F(KaraokeTest, TenThousandSyllablesBuildAndLayOut)
 
 TEST_F(KaraokeTest, TwinkleKaraokeFile)
 {
-    const std::string bytes = coretest::readFile(ZEL_TESTDATA_DIR "/midi/twinkle.kar");
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    const std::string bytes = coretest::readFile(kar);
     ASSERT_FALSE(bytes.empty());
     SmfLoad(0, bytes.data(), int32_t(bytes.size()));
     GlobalStuff::KaraokeNewVerseType = 1;

@@ -1,6 +1,7 @@
 // The karaoke display during playback: current item, page turns, early turns, picture changes, scrolling.
 
 #include "karaoke_test_support.h"
+#include "support/TestData.h"
 
 using karaoketest::KaraokeTest;
 
@@ -259,7 +260,8 @@ TEST_F(KaraokePlay, TextOnTheFirstLineScrollsWithoutDivisionByZero)
 
 TEST_F(KaraokePlay, KaraokeFilePlaysThroughWithPageTurns)
 {
-    const std::string bytes = coretest::readFile(ZEL_TESTDATA_DIR "/midi/twinkle.kar");
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    const std::string bytes = coretest::readFile(kar);
     SmfLoad(0, bytes.data(), int32_t(bytes.size()));
     GlobalStuff::KaraokeNewVerseType = 1;
     GlobalStuff::SaveFontSize = 40;

@@ -1,4 +1,5 @@
 #include "shell_test_support.h"
+#include "support/TestData.h"
 
 #include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
@@ -119,9 +120,10 @@ TEST_F(EditCommandsTest, ImportOfAFileThatIsNotMidiOpensNoPasteDialog)
 
 TEST_F(EditCommandsTest, ImportOfAMidiFileLoadsSequence98AndShowsThePasteDialog)
 {
+    ZEL_TESTDATA_OR_SKIP(mid, "midi/test.mid");
     Seen paste;
     recordAndClose<seqPaste>(paste);
-    plat::DialogScript::expectOpenFile(ZEL_TESTDATA_DIR "/midi/test.mid");
+    plat::DialogScript::expectOpenFile(mid);
     EXPECT_TRUE(AppCommands::_EditImport_Action());
     EXPECT_GT(eventCount(98), 0);
     EXPECT_EQ(paste.shown, 1);
@@ -169,7 +171,8 @@ TEST_F(EditCommandsTest, ClearEditorEmptiesTheLyricEditor)
 
 TEST_F(EditCommandsTest, ExtractAppendsToTheLyricEditor)
 {
-    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(ZEL_TESTDATA_DIR "/midi/twinkle.kar"), 0));
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(kar), 0));
     SeqKaraoke& k = SeqKaraoke::instance();
     k.Karaoke.InitKaraokeText(true, false);
     k.Editor.Text("");

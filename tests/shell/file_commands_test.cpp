@@ -1,4 +1,5 @@
 #include "shell_test_support.h"
+#include "support/TestData.h"
 
 #include "documents/Documents.h"
 #include "engine/tqseq_testing.h"
@@ -58,7 +59,7 @@ protected:
         GlobalStuff::InitialMidiFolder = folder_;
         GlobalStuff::InitialStyleFolder = folder_;
     }
-    const std::string styleFile_ = ZEL_TESTDATA_DIR "/styles/LingusFunk.S066.sty";
+    const std::string styleFile_ = zeltest::testDataPath("styles/LingusFunk.S066.sty");
     // A song with one unsaved event.
     void changeSong()
     {
@@ -110,12 +111,13 @@ TEST_F(FileCommandsTest, NewMidiFileYesSavesThenRenews)
 
 TEST_F(FileCommandsTest, NewMidiFileNoRenewsAndUnchangedAsksNothing)
 {
+    ZEL_TESTDATA_OR_SKIP(mid, "midi/test.mid");
     changeSong();
     plat::DialogScript::expectMessage("No");
     EXPECT_TRUE(AppCommands::_FileNewMidiFile_Action());
     EXPECT_EQ(eventCount(0), 0);
 
-    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(ZEL_TESTDATA_DIR "/midi/test.mid"), 0));
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(mid), 0));
     ASSERT_NE(SmfIsDirty(0), 1);
     ASSERT_GT(eventCount(0), 0);
     plat::DialogScript::reset();
@@ -157,9 +159,10 @@ TEST_F(FileCommandsTest, OpenMidiFileYesWithCancelledSaveOpensNothing)
 
 TEST_F(FileCommandsTest, OpenMidiFileReplacesTheSongAfterNo)
 {
+    ZEL_TESTDATA_OR_SKIP(mid, "midi/test.mid");
     changeSong();
     plat::DialogScript::expectMessage("No");
-    plat::DialogScript::expectOpenFile(ZEL_TESTDATA_DIR "/midi/test.mid");
+    plat::DialogScript::expectOpenFile(mid);
     EXPECT_TRUE(AppCommands::_FileOpenMidiFile_Action());
     ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->Name(), "test.mid");
@@ -248,6 +251,7 @@ TEST_F(FileCommandsTest, OpeningAStyleStopsItsPlaybackEvenWhenTheLiveWindowHolds
 
 TEST_F(FileCommandsTest, NewVariationDialogAddsAVariationTheStyleLacks)
 {
+    ZEL_SKIP_WITHOUT_TESTDATA("styles/LingusFunk.S066.sty");
     int32_t styleId = 0;
     GlobalStuff::LoadStyle(plat::FolderItem::FromPath(styleFile_), styleId, 0, 0, "");
     ASSERT_EQ(styleId, 0);

@@ -1,4 +1,5 @@
 #include "shell_test_support.h"
+#include "support/TestData.h"
 
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/LiveRecordings.h"
@@ -130,8 +131,9 @@ TEST_F(SongCommandsTest, ImportOfAFileThatIsNotMidiChangesNothing)
 
 TEST_F(SongCommandsTest, ImportRestoresSequenceAndKaraokeMode)
 {
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
     GlobalStuff::KaraokeMode = 4;
-    plat::DialogScript::expectOpenFile(ZEL_TESTDATA_DIR "/midi/twinkle.kar");
+    plat::DialogScript::expectOpenFile(kar);
     EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
     EXPECT_EQ(Zel::instance().txtSong.Text().rfind(".{a}", 0), 0u);
     EXPECT_GT(eventCount(95), 0);

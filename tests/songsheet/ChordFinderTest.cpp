@@ -2,6 +2,7 @@
 // the chords of chord-name lines taken one by one.
 
 #include "WindowFixture.h"
+#include "support/TestData.h"
 
 #include "documents/Documents.h"
 
@@ -173,8 +174,9 @@ TEST_F(ChordFinderTest, TheEndOfTheTextActivatesNothing)
 
 TEST_F(ChordFinderTest, AutoStartStartsTheAccompanimentAndInsertTimingMarksTheChord)
 {
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
     const std::string style = homePath_ + "/LingusFunk.S066.sty";
-    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
     int32_t styleId = -2;
     GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), styleId, -1, -1, style);
     ASSERT_GE(styleId, 0);

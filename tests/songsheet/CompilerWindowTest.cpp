@@ -1,6 +1,7 @@
 // The window's compilation: the sheet, tempo and style of the window become sequence 95 with its style loaded
 // and the accompaniment generated; the sheet's export as a MIDI file.
 #include "songsheet_test_support.h"
+#include "support/TestData.h"
 
 #include "core/GlobalStuff.h"
 #include "songsheet/Zel.h"
@@ -40,8 +41,9 @@ int32_t countNotes(int32_t seq)
 
 TEST_F(CompilerWindowTest, PlayableSequenceFromTheSheetWithItsStyle)
 {
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/16beat.S556.prs");
     Zel& w = window();
-    w.songStyleName = sheettest::testStyle("16beat.S556.prs");
+    w.songStyleName = prs;
     w.txtSong.Text("Song\r.{i}C|G|\rla la\r.Am|F|{e}C|");
     GlobalStuff::CurrentSeqId = 95;
     w.CreateSeq();
@@ -73,8 +75,9 @@ TEST_F(CompilerWindowTest, AMissingStyleIsReportedAndTheSheetStillCompiles)
 
 TEST_F(CompilerWindowTest, TheExportedMidiFileCarriesTheSheetsEvents)
 {
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/16beat.S556.prs");
     Zel& w = window();
-    w.songStyleName = sheettest::testStyle("16beat.S556.prs");
+    w.songStyleName = prs;
     w.txtSong.Text(".C   |G   |\rHello world again\r.Am  |F   |\rSing along");
     const std::string target = data_ + "export";
     plat::DialogScript::expectSaveFile(target);
@@ -143,8 +146,9 @@ class Ticker : public plat::Thread
 
 TEST_F(CompilerWindowTest, OnACooperativeThreadTheOtherThreadsRunBetweenLines)
 {
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/16beat.S556.prs");
     Zel& w = window();
-    w.songStyleName = sheettest::testStyle("16beat.S556.prs");
+    w.songStyleName = prs;
     std::string sheet;
     for (int i = 0; i < 20; ++i)
         sheet += ".C|G|Am|F|\rla la la la\r";

@@ -2,6 +2,7 @@
 // then the chord lines and lyric lines laid out from the items.
 
 #include "WindowFixture.h"
+#include "support/TestData.h"
 
 #include "platform/Dialogs.h"
 #include "shell/AppCommands.h"
@@ -318,12 +319,13 @@ std::string withoutFillers(const std::string& s)
 
 TEST_F(ImportWindowTest, AKaraokeFileBecomesAStructuredSheet)
 {
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
     Zel& w = window();
     w.PopType.ListIndex(1);
     w.txtSong.Text("old sheet");
     w.bSongIsDirty = false;
     GlobalStuff::KaraokeMode = 1;
-    plat::DialogScript::expectOpenFile(ZEL_TESTDATA_DIR "/midi/twinkle.kar");
+    plat::DialogScript::expectOpenFile(kar);
     EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
     EXPECT_EQ(GlobalStuff::KaraokeMode, 1);

@@ -2,6 +2,7 @@
 // question for a large folder, the moves made by touching rows, and list play.
 
 #include "WindowFixture.h"
+#include "support/TestData.h"
 
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
@@ -270,8 +271,9 @@ TEST_F(ListTest, ListPlayOpensOnlySongFilesEachFromItsStart)
 
 TEST_F(ListTest, ARemoteSongRowStartsEvenWhileAnotherSongPlaysAndTheRestFollows)
 {
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
     const std::string style = homePath_ + "/LingusFunk.S066.sty";
-    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
     Zel& w = activeWindow();
     w.songStyleName = style;
     w.txtTempo.Text("250");

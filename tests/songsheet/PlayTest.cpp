@@ -2,6 +2,7 @@
 // chosen by the selection, and the style choice.
 
 #include "WindowFixture.h"
+#include "support/TestData.h"
 
 #include "documents/Documents.h"
 #include "platform/Dialogs.h"
@@ -178,8 +179,9 @@ TEST_F(ZelPlay, TheSelectionChoosesTheBars)
 
 TEST_F(ZelPlay, StructuredPlayCompilesPlaysFromTheCaretAndFollows)
 {
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
     const std::string style = homePath_ + "/LingusFunk.S066.sty";
-    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
     Zel& w = activeWindow();
     w.songStyleName = style;
     w.txtTempo.Text("240");
@@ -238,10 +240,11 @@ TEST_F(ZelPlay, StyleButtonCancelPutsTheFocusByMode)
 
 TEST_F(ZelPlay, StyleButtonLoadsTheStyleAndShowsItsTempo)
 {
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
     const QString folder = QString::fromStdString(homePath_ + "/my styles");
     QDir().mkpath(folder);
     const QString path = folder + "/LingusFunk.S066.sty";
-    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", path));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), path));
     Zel& w = window();
     w.txtTempo.Text("77");
     plat::DialogScript::expectOpenFile(path.toStdString());
@@ -257,8 +260,9 @@ TEST_F(ZelPlay, StyleButtonLoadsTheStyleAndShowsItsTempo)
 
 TEST_F(ZelPlay, UnstructuredPlayStartsTheLiveAccompanimentOnTheShownChord)
 {
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
     const std::string style = homePath_ + "/LingusFunk.S066.sty";
-    ASSERT_TRUE(QFile::copy(QString(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty", QString::fromStdString(style)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
     int32_t styleId = -2;
     GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), styleId, -1, -1, style);
     ASSERT_GE(styleId, 0);

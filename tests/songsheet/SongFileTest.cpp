@@ -1,5 +1,6 @@
 // The song file: version-2 bytes, the version-1 reader, the 16-bit limits, and the window's open and save.
 #include "songsheet_test_support.h"
+#include "support/TestData.h"
 
 #include "songsheet/SongFile.h"
 #include "songsheet/Zel.h"
@@ -214,7 +215,7 @@ TEST_F(SongFileTest, AnOldFileWithOneByteACharacterOpens)
 
 TEST_F(SongFileTest, AnUnstructuredSongLoadsItsStyleAndShowsItsTempo)
 {
-    const std::string style = sheettest::testStyle("16beat.S556.prs");
+    ZEL_TESTDATA_OR_SKIP(style, "styles/16beat.S556.prs");
     SongFileData data;
     data.styleName = style;
     data.tempo = 77;

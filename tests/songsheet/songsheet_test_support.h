@@ -63,11 +63,6 @@ inline std::vector<Ev> eventsOf(int32_t seq, int32_t status)
     return out;
 }
 
-inline std::string testStyle(const std::string& name)
-{
-    return std::string(ZEL_TESTDATA_DIR) + "/styles/" + name;
-}
-
 class SheetTest : public doctest::DocumentsTest
 {
   protected:
