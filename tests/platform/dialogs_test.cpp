@@ -312,8 +312,9 @@ TEST_F(RealDialogsTest, AQuestionClosedWithoutAButtonGivesCancelNeverNo)
             c.close(box);
         });
         EXPECT_EQ(MsgBox("Song has been changed, do you want to save it?", c.buttons, "Song changed"), c.answer);
-        if (c.buttons == MsgButtons::YesNo)
+        if (c.buttons == MsgButtons::YesNo) {
             EXPECT_EQ(visible.size(), 2) << visible.join(",").toStdString() << ": the hidden Cancel stays hidden";
+        }
     }
 }
 
