@@ -1,8 +1,7 @@
 # cmake -DFROM=<folder> -DTO=<folder> -DKEEP=<folder> -P CopyChanged.cmake
-# Copies each file of FROM into TO when its bytes differ from the copy made last time (kept in KEEP).
-# A file that the first start of the program has moved out of TO is thus not put back by a rebuild that
-# made the same bytes again; a changed file is. A file copied before that FROM no longer holds is removed
-# from TO and KEEP.
+# Copies each file of FROM into TO when its bytes differ from the copy made last time (kept in KEEP), so a
+# rebuild that made the same bytes again leaves TO untouched; a file missing from TO is put back. A file
+# copied before that FROM no longer holds is removed from TO and KEEP.
 file(GLOB files LIST_DIRECTORIES false "${FROM}/*")
 file(MAKE_DIRECTORY "${TO}" "${KEEP}")
 foreach(src ${files})
@@ -12,7 +11,7 @@ foreach(src ${files})
   endif()
   set(kept "${KEEP}/${name}")
   set(changed TRUE)
-  if(EXISTS "${kept}")
+  if(EXISTS "${kept}" AND EXISTS "${TO}/${name}")
     file(SHA256 "${src}" a)
     file(SHA256 "${kept}" b)
     if(a STREQUAL b)

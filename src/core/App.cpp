@@ -167,8 +167,7 @@ void App::Event_Open()
         if (fStartFolder)
             fStartFolder = fStartFolder->Child("Contents");
 
-        // First run: the bundle still holds the edition's configuration file, or an installation that was
-        // interrupted left files in it.
+        // First run for this data folder: it has not been installed from this bundle (or a newer one) yet.
         if (fStartFolder && FirstSessionInstallPending())
             FirstSessionInstall();
         // Without an installation the data folder is made here, so that the log can be written.
@@ -260,8 +259,9 @@ bool App::Event_CancelClose()
         if (SmfIsDirty(0) == 1) {
             const auto answer = plat::MsgBox("Sequence has been changed, do you want to save it?",
                                              plat::MsgButtons::YesNo, "Sequence changed");
-            // A save that the user cancels keeps the program running: the song is not lost.
-            if (answer == plat::MsgAnswer::Yes && !SaveFileAs(1)) {
+            // A question closed without an answer, or a save that the user cancels, keeps the program running:
+            // the song is not lost. Only No lets it go.
+            if (answer == plat::MsgAnswer::Cancel || (answer == plat::MsgAnswer::Yes && !SaveFileAs(1))) {
                 keepRunning = true;
                 return;
             }
@@ -269,7 +269,7 @@ bool App::Event_CancelClose()
         if (SmfIsDirty(CurrentStyleId + 100) == 1) {
             const auto answer = plat::MsgBox("Style has been changed, do you want to save it?",
                                              plat::MsgButtons::YesNo, "Style changed");
-            if (answer == plat::MsgAnswer::Yes && !SaveFileAs(2)) {
+            if (answer == plat::MsgAnswer::Cancel || (answer == plat::MsgAnswer::Yes && !SaveFileAs(2))) {
                 keepRunning = true;
                 return;
             }

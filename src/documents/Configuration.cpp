@@ -309,7 +309,7 @@ void renewPresetReferences()
 
 } // namespace
 
-void SaveConfiguration(const plat::FolderItem& file)
+void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
 {
     zel::guard("Global.SaveConfiguration", [&] {
         std::string lastStyle;
@@ -330,7 +330,10 @@ void SaveConfiguration(const plat::FolderItem& file)
         if (size <= 0) throw zel::OutOfBoundsException("the engine prepared no configuration image");
         std::string image(std::size_t(size), '\0');
         GetBuffer(image.data());
-        zel::docs::saveDocument(file, image);
+        if (askedByUser)
+            zel::docs::saveUserDocument(file, image);
+        else
+            zel::docs::saveDocument(file, image);
     });
 }
 

@@ -13,7 +13,8 @@ namespace GlobalStuff {
 
 // --- Configuration file ---
 // Writes the settings to file (the old file stays whole until the new one is complete). Changes no setting.
-void SaveConfiguration(const plat::FolderItem& file);
+// A save that the user asked for (a backup) tells a failure in a message box; the quit's save logs it only.
+void SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
 // Reads the settings from file; values the file lacks keep their values or take their substitutes.
 void LoadConfiguration(const plat::FolderItem& file);
 
@@ -61,13 +62,18 @@ void OpenStyleFile();
 void OpenStyle();
 
 // --- First-run installation ---
-// Moves the edition's data from the application bundle into the data folder.
+// Copies the edition's data from the application bundle into the data folder; the bundle keeps its files.
+// In a data folder installed from an older bundle the files of the same names are replaced (an update); in
+// one without a record of its installation the files already there stay. When every file is in place the
+// data folder's record names the bundle's version.
 void FirstSessionInstall();
-// True while the bundle still holds the edition's configuration file or any file of the edition's list that
-// the data folder lacks (an installation that was interrupted).
+// True when the bundle holds the edition's data and the data folder has not been installed from this bundle
+// or a newer one.
 bool FirstSessionInstallPending();
 // Copies the file name from sourceFolder into the folder at targetFolderPath (made when missing), replacing a
-// file of that name only once the copy is complete, then removes the source. False when nothing was moved.
+// file of that name only once the copy is complete; the source stays. False when the copy failed.
 bool MoveFile(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath);
+// Compares two version texts such as "3.1" and "3.1.2" part by part as numbers: -1, 0 or 1.
+int CompareVersions(const std::string& a, const std::string& b);
 
 } // namespace GlobalStuff

@@ -6,9 +6,17 @@
 
 #include "platform/Streams.h"
 
+#include <optional>
+#include <string>
+
 namespace GlobalStuff {
 
 namespace {
+
+// The bundle's version is the first line of "Version" in its "Contents" folder; the data folder's record of
+// the bundle it was installed from is the first line of kInstalledRecord.
+const char* const kBundleVersion = "Version";
+const char* const kInstalledRecord = "installed.txt";
 
 plat::FolderItem itemAt(const std::string& path)
 {
@@ -23,19 +31,61 @@ plat::FolderItem bundleFolder(const std::string& name)
     return itemAt(PathWithSeparator(fStartFolder->AbsolutePath()) + name + PathSeparator());
 }
 
-std::string targetPath(const std::string& folder)
+std::string dataPath()
 {
     if (!fDocuments) throw zel::NilObjectException("fDocuments");
-    const std::string data = PathWithSeparator(fDocuments->AbsolutePath());
+    return PathWithSeparator(fDocuments->AbsolutePath());
+}
+
+std::string targetPath(const std::string& folder)
+{
+    const std::string data = dataPath();
     return folder == "Files" ? data : data + folder + PathSeparator();
 }
 
-// Copies one file into the target folder and, when removeSource is set, removes the bundle's file once the
-// copy is complete. A missing source leaves the target alone.
-bool moveOne(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath,
-             bool removeSource)
+// The first line of a small text file, blanks trimmed; nothing when it is missing or unreadable.
+std::optional<std::string> firstLine(const std::string& path)
 {
-    bool moved = false;
+    const FileRef file = plat::FolderItem::FromPath(path);
+    if (!file || !file->Exists() || file->Directory()) return std::nullopt;
+    std::string text;
+    try {
+        text = zel::docs::readWholeFile(*file);
+    } catch (const plat::IOException&) {
+        return std::nullopt;
+    }
+    text = text.substr(0, text.find_first_of("\r\n"));
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string bundleVersion()
+{
+    if (!fStartFolder) return {};
+    return firstLine(PathWithSeparator(fStartFolder->AbsolutePath()) + kBundleVersion).value_or("");
+}
+
+std::optional<std::string> installedVersion()
+{
+    if (!fDocuments) return std::nullopt;
+    return firstLine(PathWithSeparator(fDocuments->AbsolutePath()) + kInstalledRecord);
+}
+
+// Whether the bundle holds the edition's data at all: its configuration file.
+bool bundleHoldsData()
+{
+    if (!fStartFolder) return false;
+    return FileExists(plat::FolderItem::FromPath(PathWithSeparator(fStartFolder->AbsolutePath()) + "Files" +
+                                                 PathSeparator() + CfgFileName));
+}
+
+// Copies one file into the target folder. An existing target is replaced only when replace is set (an
+// update); otherwise it is the user's and stays. False when the copy was wanted but failed.
+bool installOne(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath,
+                bool replace)
+{
+    bool ok = false;
     zel::guard("Global.MoveFile", [&] {
         if (!sourceFolder) throw zel::NilObjectException("source folder");
         const plat::FolderItem folder = itemAt(targetFolderPath);
@@ -46,22 +96,46 @@ bool moveOne(const std::string& name, const FileRef& sourceFolder, const std::st
         if (!source.Exists() || source.Directory()) {
             LogLine(1,
                     "Global.MoveFile: " + source.AbsolutePath() + " is not in the application bundle; not installed");
+            ok = true; // nothing that a later start could do better
+            return;
+        }
+        if (target.Exists() && !replace) {
+            ok = true;
             return;
         }
         zel::docs::saveDocument(target, zel::docs::readWholeFile(source));
-        moved = true;
-        if (removeSource && !source.Delete())
-            LogLine(1, "Global.MoveFile: " + name +
-                           " was installed but cannot be removed from the bundle: " + source.LastError());
+        ok = true;
     });
-    return moved;
+    return ok;
 }
 
 } // namespace
 
+int CompareVersions(const std::string& a, const std::string& b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        auto part = [](const std::string& s, std::size_t& at) {
+            long value = 0;
+            while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+                if (value < 100000000) value = value * 10 + (s[at] - '0');
+                ++at;
+            }
+            while (at < s.size() && s[at] != '.')
+                ++at; // a suffix of a part does not count
+            if (at < s.size()) ++at;
+            return value;
+        };
+        const long x = part(a, i);
+        const long y = part(b, j);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 bool MoveFile(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath)
 {
-    return moveOne(name, sourceFolder, targetFolderPath, true);
+    return installOne(name, sourceFolder, targetFolderPath, true);
 }
 
 void FirstSessionInstall()
@@ -74,10 +148,13 @@ void FirstSessionInstall()
         const auto list = zel::docs::installList(ProductCode, CfgFileName, InsFileName);
         if (list.empty()) return;
 
-        // The configuration file in the bundle marks a pending installation: it is copied first (which makes
-        // the data folder) but leaves the bundle only at the end, so that an interrupted installation runs
-        // again at the next start. Files already moved are no longer in the bundle and are left alone then.
-        bool cfgCopied = false;
+        // The bundle's files are copied and stay where they are, so that every user and every data folder can
+        // be installed from it. A data folder installed from an older bundle is updated (its files of the same
+        // names are replaced); in a folder without a record the files that are there are the user's and stay.
+        const std::string version = bundleVersion();
+        const std::optional<std::string> installed = installedVersion();
+        const bool update = installed && CompareVersions(*installed, version) < 0;
+        bool complete = true;
         for (const zel::docs::InstallGroup& group : list) {
             const FileRef source = group.folder == "Files"        ? files
                                    : group.folder == "Styles"     ? styles
@@ -88,29 +165,17 @@ void FirstSessionInstall()
                                source->AbsolutePath() + "; its files are not installed");
                 continue;
             }
-            for (const std::string& name : group.files) {
-                if (group.folder == "Files" && name == CfgFileName)
-                    cfgCopied = moveOne(name, source, targetPath(group.folder), false);
-                else
-                    MoveFile(name, source, targetPath(group.folder));
-            }
-            if (group.removeFolder) {
-                // Only an emptied folder goes: a file that could not be moved stays for the next start.
-                if (source->Count() == 0) {
-                    if (!source->Delete())
-                        LogLine(1, "Global.FirstSessionInstall: cannot remove " + source->AbsolutePath() + ": " +
-                                       source->LastError());
-                } else {
-                    LogLine(1,
-                            "Global.FirstSessionInstall: " + source->AbsolutePath() + " still holds files; it is kept");
-                }
-            }
+            for (const std::string& name : group.files)
+                if (!installOne(name, source, targetPath(group.folder), update)) complete = false;
         }
-        if (cfgCopied) {
-            const plat::FolderItem cfg = itemAt(PathWithSeparator(files->AbsolutePath()) + CfgFileName);
-            if (!cfg.Delete())
-                LogLine(1, "Global.FirstSessionInstall: cannot remove " + cfg.AbsolutePath() + ": " + cfg.LastError());
+        // The record is written only when every file is in place: an installation that stopped runs again.
+        if (!complete) {
+            LogLine(1, "Global.FirstSessionInstall: some files were not installed; the next start tries again");
+            return;
         }
+        zel::docs::saveDocument(itemAt(dataPath() + kInstalledRecord), version + "\n");
+        LogLine(1, "Global.FirstSessionInstall: the data folder holds the files of the application bundle " +
+                       (version.empty() ? std::string("without a version") : "version " + version));
     });
 }
 
@@ -118,18 +183,13 @@ bool FirstSessionInstallPending()
 {
     bool pending = false;
     zel::guard("Global.FirstSessionInstallPending", [&] {
-        if (!fStartFolder) return;
-        const std::string contents = PathWithSeparator(fStartFolder->AbsolutePath());
-        if (FileExists(plat::FolderItem::FromPath(contents + "Files" + PathSeparator() + CfgFileName))) {
-            pending = true;
+        if (!bundleHoldsData()) return;
+        if (zel::docs::installList(ProductCode, CfgFileName, InsFileName).empty()) {
+            pending = true; // an edition without data: the installation does nothing
             return;
         }
-        for (const zel::docs::InstallGroup& group : zel::docs::installList(ProductCode, CfgFileName, InsFileName))
-            for (const std::string& name : group.files)
-                if (FileExists(plat::FolderItem::FromPath(contents + group.folder + PathSeparator() + name))) {
-                    pending = true;
-                    return;
-                }
+        const std::optional<std::string> installed = installedVersion();
+        pending = !installed || CompareVersions(*installed, bundleVersion()) < 0;
     });
     return pending;
 }

@@ -80,17 +80,17 @@ std::vector<InstallGroup> installList(int32_t edition, const std::string& cfgNam
 {
     switch (edition) {
     case 1:
-        return {{"Files", {cfgName, insName, "gm.ins", "xg.ins"}, false},
-                {"Styles", installedStyles(), true},
-                {"MIDI files", joined(kMidiEdition1, kPictures), true},
-                {"Songs", installedSongSheets(), true}};
+        return {{"Files", {cfgName, insName, "gm.ins", "xg.ins"}},
+                {"Styles", installedStyles()},
+                {"MIDI files", joined(kMidiEdition1, kPictures)},
+                {"Songs", installedSongSheets()}};
     case 3:
-        return {{"Files", {cfgName}, false},
-                {"MIDI files", joined(joined(kMidiEdition3, {"playlist.lst"}), kPictures), true}};
+        return {{"Files", {cfgName}},
+                {"MIDI files", joined(joined(kMidiEdition3, {"playlist.lst"}), kPictures)}};
     case 4:
-        return {{"Files", {cfgName}, false},
-                {"Styles", installedStyles(), true},
-                {"Songs", joined(installedSongSheets(), {"Greensleeves.mid"}), true}};
+        return {{"Files", {cfgName}},
+                {"Styles", installedStyles()},
+                {"Songs", joined(installedSongSheets(), {"Greensleeves.mid"})}};
     default:
         return {};
     }

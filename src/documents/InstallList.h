@@ -1,6 +1,6 @@
 #pragma once
 
-// The data that the first run moves from the application bundle into the data folder, per edition.
+// The data that the first run copies from the application bundle into the data folder, per edition.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,6 @@ struct InstallGroup
 {
     std::string folder;             // the bundle folder: "Files", "Styles", "MIDI files" or "Songs"
     std::vector<std::string> files; // in order; each keeps its name in the target folder
-    bool removeFolder = false;      // the bundle folder is deleted after the group (once it is empty)
 };
 
 // The groups of an edition (1, 3, 4; none for 2 or any other code). cfgName and insName are the edition's

@@ -106,7 +106,7 @@ bool SaveMidiFile(const FileRef& file, int32_t seqId)
         std::string bytes(std::size_t(size), '\0');
         SmfSaveGetBuffer(seqId, bytes.data());
         try {
-            zel::docs::saveDocument(*file, bytes);
+            zel::docs::saveUserDocument(*file, bytes);
         } catch (...) {
             // The engine took the sequence as saved; it is not.
             SmfSetDirty(seqId);

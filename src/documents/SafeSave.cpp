@@ -1,6 +1,7 @@
 #include "documents/SafeSave.h"
 
 #include "core/GlobalStuff.h"
+#include "platform/Dialogs.h"
 #include "platform/SafeWrite.h"
 #include "platform/Streams.h"
 
@@ -32,6 +33,29 @@ void saveDocument(const plat::FolderItem& file, std::string_view bytes)
     if (!result) {
         GlobalStuff::LogLine(1, "Not saved, the previous file is kept: " + result.error);
         throw plat::IOException(result.error);
+    }
+}
+
+void tellNotSaved(const plat::FolderItem& file, const std::string& reason)
+{
+    const std::string path = file.AbsolutePath();
+    // The write's reason names the path itself; the message names it once.
+    std::string why = reason;
+    const std::string prefix = "cannot write " + path + ": ";
+    if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
+    if (why.empty()) why = "unknown error";
+    std::string text = "The file " + path + " could not be saved: " + why + ".";
+    if (file.Exists() && !file.Directory()) text += " The previous file is kept.";
+    plat::MsgBox(text);
+}
+
+void saveUserDocument(const plat::FolderItem& file, std::string_view bytes)
+{
+    try {
+        saveDocument(file, bytes);
+    } catch (const plat::IOException& e) {
+        tellNotSaved(file, e.what());
+        throw;
     }
 }
 

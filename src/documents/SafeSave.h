@@ -17,4 +17,12 @@ std::string readWholeFile(const plat::FolderItem& file);
 // file is untouched, a log line tells why, and plat::IOException is thrown.
 void saveDocument(const plat::FolderItem& file, std::string_view bytes);
 
+// Tells the user in a message box that the file was not saved and why. Every save that the user asks for
+// reports its failure through this one function.
+void tellNotSaved(const plat::FolderItem& file, const std::string& reason);
+
+// saveDocument for a save that the user asked for: a failure is also told (tellNotSaved) before the
+// exception goes on to the caller's error report.
+void saveUserDocument(const plat::FolderItem& file, std::string_view bytes);
+
 } // namespace zel::docs

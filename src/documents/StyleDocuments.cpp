@@ -174,7 +174,7 @@ bool SaveStyleFile(const FileRef& file, int32_t styleId)
         std::string bytes(std::size_t(size), '\0');
         StyleSaveGetBuffer(styleId, bytes.data());
         try {
-            zel::docs::saveDocument(*file, bytes);
+            zel::docs::saveUserDocument(*file, bytes);
         } catch (...) {
             // The engine took the style as saved; it is not.
             SmfSetDirty(styleId + 100);

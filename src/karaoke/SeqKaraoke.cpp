@@ -102,10 +102,16 @@ void SeqKaraoke::StartPlaylistFile()
             ResetPlayButton();
             return;
         }
-        if (SmfIsDirty(CurrentSeqId) == 1 &&
-            plat::MsgBox("Sequence has been changed, do you want to save it?", plat::MsgButtons::YesNo,
-                         "Sequence changed") == plat::MsgAnswer::Yes)
-            SaveFileAs(1);
+        if (SmfIsDirty(CurrentSeqId) == 1) {
+            const auto answer = plat::MsgBox("Sequence has been changed, do you want to save it?",
+                                             plat::MsgButtons::YesNo, "Sequence changed");
+            // A question closed without an answer plays nothing: the song stays loaded and changed.
+            if (answer == plat::MsgAnswer::Cancel) {
+                ResetPlayButton();
+                return;
+            }
+            if (answer == plat::MsgAnswer::Yes) SaveFileAs(1);
+        }
         const std::any tag = PlayList.RowTag(row);
         const std::string* folder = std::any_cast<std::string>(&tag);
         const std::string path = (folder ? *folder : std::string()) + PlayList.List(row);
@@ -193,7 +199,7 @@ void SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
             const std::string* folder = std::any_cast<std::string>(&tag);
             text += (folder ? *folder : std::string()) + PlayList.List(row) + "\n";
         }
-        zel::docs::saveDocument(file, text);
+        zel::docs::saveUserDocument(file, text);
         GlobalStuff::InitialPlaylist = file.AbsolutePath();
         GlobalStuff::OpenedPlaylist = file;
     });

@@ -23,6 +23,7 @@ struct Answer
         SaveFile,
         Folder,
         Cancel,
+        Dismiss,
     } kind;
     std::string value;
 };
@@ -70,6 +71,8 @@ const char* answerName(Answer::Kind k)
         return "a folder dialog";
     case Answer::Cancel:
         return "a cancel";
+    case Answer::Dismiss:
+        return "a message box closed without a button";
     }
     return "a dialog";
 }
@@ -99,7 +102,7 @@ bool fits(const Answer& a, const DialogRecord& r)
     }();
     switch (r.kind) {
     case DialogKind::Message:
-        return (a.kind == Answer::Message || a.kind == Answer::Cancel) && hasButton;
+        return a.kind == Answer::Dismiss || ((a.kind == Answer::Message || a.kind == Answer::Cancel) && hasButton);
     case DialogKind::OpenFile:
         return a.kind == Answer::OpenFile || a.kind == Answer::Cancel;
     case DialogKind::SaveFile:
@@ -139,7 +142,8 @@ Answer scriptedAnswer(DialogRecord rec)
 
 void push(Answer a)
 {
-    if (a.kind != Answer::Message && a.kind != Answer::Cancel && (a.value.empty() || a.value[0] != '/'))
+    if (a.kind != Answer::Message && a.kind != Answer::Cancel && a.kind != Answer::Dismiss &&
+        (a.value.empty() || a.value[0] != '/'))
         throw std::invalid_argument("a scripted file or folder answer needs an absolute path: \"" + a.value + "\"");
     std::lock_guard lock(state().mutex);
     state().answers.push_back(std::move(a));
@@ -250,6 +254,8 @@ MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string&
     }
     if (DialogScript::active()) {
         const Answer a = scriptedAnswer(std::move(rec));
+        if (a.kind == Answer::Dismiss)
+            return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
         if (a.kind == Answer::Cancel || a.value == "Cancel")
             return MsgAnswer::Cancel;
         if (a.value == "Yes")
@@ -265,11 +271,15 @@ MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string&
         box.setStandardButtons(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
         break;
-    case MsgButtons::YesNo:
+    case MsgButtons::YesNo: {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        // Escape and the close button press a hidden Cancel: closing the question never answers No.
+        QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+        dismiss->hide();
+        box.setEscapeButton(dismiss);
         break;
+    }
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
@@ -289,9 +299,7 @@ MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string&
     default:
         break;
     }
-    return buttons == MsgButtons::YesNoCancel ? MsgAnswer::Cancel
-           : buttons == MsgButtons::YesNo     ? MsgAnswer::No
-                                              : MsgAnswer::OK;
+    return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
 }
 
 // --- File dialogs ---
@@ -368,6 +376,11 @@ void DialogScript::expectFolder(const std::string& absolutePath)
 void DialogScript::expectCancel()
 {
     push({Answer::Cancel, {}});
+}
+
+void DialogScript::expectDismiss()
+{
+    push({Answer::Dismiss, {}});
 }
 
 std::vector<DialogRecord> DialogScript::shown()

@@ -30,8 +30,8 @@ enum class MsgAnswer
 
 // A modal message box with an OK button.
 void MsgBox(const std::string& text);
-// A modal message box with a title and a set of buttons; returns the button pressed. Closing a Yes/No/Cancel
-// box without a button gives Cancel, a Yes/No box gives No.
+// A modal message box with a title and a set of buttons; returns the button pressed. A question closed without
+// a button (Escape, or the box's close button) gives Cancel, also a Yes/No box: only a pressed No means No.
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string& title);
 
 // --- File dialogs: each returns the chosen item, or nothing when the user cancels ---
@@ -113,6 +113,9 @@ public:
     static void expectFolder(const std::string& absolutePath);
     // The next file or folder dialog is cancelled (or the next message box answered with Cancel).
     static void expectCancel();
+    // The next message box is closed without a button (Escape or its close button); it gives what a real box
+    // closed that way gives.
+    static void expectDismiss();
 
     // Dialogs shown since the last reset, in order; unexpected ones included.
     static std::vector<DialogRecord> shown();

@@ -163,6 +163,6 @@ void Preferences::btnSave_Action()
         if (!file) return;
         // The file receives what the window shows: the values that Exit applies are applied first.
         if (!applyExitValues()) return;
-        SaveConfiguration(*file);
+        SaveConfiguration(*file, true);
     });
 }

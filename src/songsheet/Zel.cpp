@@ -109,6 +109,7 @@ void Zel::_CreateControls0()
     txtTempo.BackColor(plat::Color::fromRgb(0xFFFFFF));
     txtTempo.KeyDown = [this](const std::string& key) { return txtTempo_KeyDown(key); };
     txtTempo.LostFocus = [this] { txtTempo_LostFocus(); };
+    txtTempo.TextChange = [this] { txtTempo_TextChange(); };
 
     button(btnTransposeUp, 511, 14, 29, 22, "+", "Increase the pitch");
     button(btnTransposeDown, 546, 14, 29, 22, "-", "Decrease the pitch");
@@ -190,6 +191,12 @@ void Zel::txtSong_TextChange()
     bSongIsDirty = true;
 }
 
+// The song file stores the tempo: a new tempo is a change of the song.
+void Zel::txtTempo_TextChange()
+{
+    bSongIsDirty = true;
+}
+
 void Zel::btnNextChord_Action()
 {
     txtSong.SetFocus();
@@ -226,8 +233,11 @@ bool Zel::AskToSaveChangedSong()
         return true;
     const auto answer =
         plat::MsgBox("Song has been changed, do you want to save it?", plat::MsgButtons::YesNo, "Song changed");
-    if (answer != plat::MsgAnswer::Yes)
+    // Only an explicit No drops the changes; a question closed without an answer keeps them.
+    if (answer == plat::MsgAnswer::No)
         return true;
+    if (answer != plat::MsgAnswer::Yes)
+        return false;
     return SaveSongFileAs();
 }
 

@@ -115,6 +115,7 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
     bool txtTempo_KeyDown(const std::string& key);
     void txtTempo_LostFocus();
     void txtSong_TextChange();
+    void txtTempo_TextChange();
     void PopType_Change();
     void btnNextChord_Action();
     void btnFill_Action();

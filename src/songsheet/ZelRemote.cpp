@@ -167,7 +167,10 @@ void Zel::RemoteTouchRow(int32_t row)
         bPlayList = btnPlay.Caption() == "Stop";
     } else if (RemoteList == 2) {
         RemoteStopForNewChoice();
-        songStyleName = rowTag(ListFiles, row) + trimmedText(text);
+        const std::string chosen = rowTag(ListFiles, row) + trimmedText(text);
+        // The song file stores the style: another style is a change of the song.
+        if (chosen != songStyleName) bSongIsDirty = true;
+        songStyleName = chosen;
         lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
         GlobalStuff::bUseTempoOfStyleInSong = true;
         btnPlay.Push();

@@ -77,7 +77,7 @@ bool Zel::SaveSongFile(const GlobalStuff::FileRef& file)
             plat::MsgBox(std::string(tooLong.what()) + " The song was not saved.");
             return;
         }
-        zel::docs::saveDocument(*file, bytes);
+        zel::docs::saveUserDocument(*file, bytes);
         saved = true;
         Title(kTitle + GlobalStuff::CleanFileName(file->Name()));
     });
@@ -106,11 +106,13 @@ bool Zel::SaveSongFileAs()
         const GlobalStuff::FileRef file =
             plat::FolderItem::FromPath(GlobalStuff::FileNameCorrectedExtension(chosen->AbsolutePath(), ".sng"));
         if (!file) throw zel::NilObjectException("no file at the chosen path");
+        // Only a file that was written becomes the song's file: a failed save leaves the song where it was.
+        saved = SaveSongFile(file);
+        if (!saved) return;
+        GlobalStuff::OpenedSongFile = file;
         // The next dialog starts in the folder of the saved file, as after an open.
         if (const auto parent = file->Parent())
             GlobalStuff::InitialMidiFolder = GlobalStuff::PathWithSeparator(parent->AbsolutePath());
-        GlobalStuff::OpenedSongFile = file;
-        saved = SaveSongFile(file);
     });
     return saved;
 }

@@ -35,7 +35,10 @@ void Zel::btnStyle_Action()
         if (GlobalStuff::FileExists(file)) {
             if (const auto parent = file->Parent())
                 GlobalStuff::InitialStyleFolder = GlobalStuff::PathWithSeparator(parent->AbsolutePath());
-            songStyleName = trimmed(file->AbsolutePath());
+            const std::string chosen = trimmed(file->AbsolutePath());
+            // The song file stores the style: another style is a change of the song.
+            if (chosen != songStyleName) bSongIsDirty = true;
+            songStyleName = chosen;
             lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
             int32_t styleId = -2;
             GlobalStuff::LoadStyle(file, styleId, -1, -1, file->AbsolutePath());

@@ -1,5 +1,6 @@
-// The first-run installation from a bundle made in a temporary folder: each edition's result, replaced and
-// kept files, missing sources, and an installation that stopped halfway and completes at the next start.
+// The first-run installation from a bundle made in a temporary folder: each edition's result, a bundle that
+// keeps its files for every data folder, the record of the installed version with updates from a newer
+// bundle, kept user files, missing sources, and an installation that stopped and completes at the next start.
 
 #include "documents_test_support.h"
 #include "platform/io_test_support.h"
@@ -7,6 +8,7 @@
 #include "documents/InstallList.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace {
@@ -33,7 +35,7 @@ class InstallTest : public doctest::DocumentsTest
     }
 
     // A bundle holding every file of the edition's list; each file's bytes name it.
-    void makeBundle(int32_t edition, const std::string& cfg, const std::string& ins)
+    void makeBundle(int32_t edition, const std::string& cfg, const std::string& ins, const std::string& version = "3.1")
     {
         startEdition(edition);
         CfgFileName = cfg;
@@ -44,21 +46,40 @@ class InstallTest : public doctest::DocumentsTest
             for (const auto& name : group.files)
                 doctest::writeFile(contents_ + group.folder + "/" + name, "bundle " + name);
         fs::create_directories(contents_ + "Resources");
+        doctest::writeFile(contents_ + "Version", version + "\n");
         fStartFolder = item(contents_);
+    }
+
+    // Every file of the bundle with its bytes.
+    std::map<std::string, std::string> bundleFiles() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(contents_))
+            if (e.is_regular_file()) out[e.path().string()] = coretest::readFile(e.path().string());
+        return out;
+    }
+
+    // Another user's (or another Documents folder's) data folder becomes the current one.
+    void useOtherDataFolder(const std::string& home)
+    {
+        data_ = homePath_ + "/" + home + "/Documents/Zelmora v3.1/";
+        fDocuments = item(data_);
     }
 
     std::string contents_;
 };
 
-TEST_F(InstallTest, EditionFour)
+TEST_F(InstallTest, EditionFourCopiesTheDataAndTheBundleKeepsIt)
 {
     makeBundle(4, "zel.cfg", "");
+    const auto bundle = bundleFiles();
     ASSERT_TRUE(FirstSessionInstallPending());
     FirstSessionInstall();
 
-    EXPECT_EQ(filesIn(data_), (std::set<std::string>{"zel.cfg", "Styles", "Songs"}))
+    EXPECT_EQ(filesIn(data_), (std::set<std::string>{"zel.cfg", "Styles", "Songs", "installed.txt"}))
         << "no MIDI files folder in edition 4";
     EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "bundle zel.cfg");
+    EXPECT_EQ(coretest::readFile(data_ + "installed.txt"), "3.1\n");
     const auto& styles = zel::docs::installedStyles();
     EXPECT_EQ(styles.size(), 63u);
     EXPECT_EQ(filesIn(data_ + "Styles"), std::set<std::string>(styles.begin(), styles.end()));
@@ -66,11 +87,7 @@ TEST_F(InstallTest, EditionFour)
               (std::set<std::string>{"Danny boy.sng", "Go down Moses.sng", "Home on the range.sng",
                                      "Pack up your troubles.sng", "Greensleeves.mid"}));
     EXPECT_EQ(coretest::readFile(data_ + "Songs/Greensleeves.mid"), "bundle Greensleeves.mid");
-    EXPECT_TRUE(fs::is_directory(contents_ + "Files"));
-    EXPECT_TRUE(filesIn(contents_ + "Files").empty());
-    EXPECT_FALSE(fs::exists(contents_ + "Styles"));
-    EXPECT_FALSE(fs::exists(contents_ + "Songs"));
-    EXPECT_TRUE(fs::exists(contents_ + "Resources"));
+    EXPECT_EQ(bundleFiles(), bundle) << "the bundle keeps every file";
     EXPECT_FALSE(FirstSessionInstallPending());
 }
 
@@ -81,54 +98,127 @@ TEST_F(InstallTest, EditionsOneToThree)
         int32_t edition;
         const char* cfg;
         const char* ins;
-        std::size_t moved;
-        std::vector<std::string> removedFolders;
+        std::size_t copied;
         std::vector<std::string> subfolders;
     };
     const Case cases[] = {
-        {1, "vrn.cfg", "vrn.ins", 94, {"Styles", "MIDI files", "Songs"}, {"MIDI files", "Songs", "Styles"}},
-        {2, "vor.cfg", "vor.ins", 0, {}, {}},
-        {3, "lumetta.cfg", "", 23, {"MIDI files"}, {"MIDI files"}},
+        {1, "vrn.cfg", "vrn.ins", 94, {"MIDI files", "Songs", "Styles"}},
+        {2, "vor.cfg", "vor.ins", 0, {}},
+        {3, "lumetta.cfg", "", 23, {"MIDI files"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
         fs::remove_all(homePath_ + "/App");
         makeBundle(c.edition, c.cfg, c.ins);
         if (c.edition == 2) doctest::writeFile(contents_ + "Files/vor.cfg", "bundle vor.cfg");
+        const auto bundle = bundleFiles();
         FirstSessionInstall();
-        std::size_t moved = 0;
+        std::size_t copied = 0;
         std::vector<std::string> subfolders;
         if (fs::exists(data_))
             for (const auto& e : fs::recursive_directory_iterator(data_)) {
-                if (e.is_regular_file() && e.path().filename() != "log.txt") ++moved;
-                if (e.is_directory()) subfolders.push_back(e.path().filename().string());
+                const std::string name = e.path().filename().string();
+                if (e.is_regular_file() && name != "log.txt" && name != "installed.txt") ++copied;
+                if (e.is_directory()) subfolders.push_back(name);
             }
         std::sort(subfolders.begin(), subfolders.end());
-        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(copied, c.copied);
         EXPECT_EQ(subfolders, c.subfolders);
-        for (const auto& folder : c.removedFolders)
-            EXPECT_FALSE(fs::exists(contents_ + folder)) << folder;
-        EXPECT_TRUE(fs::is_directory(contents_ + "Files"));
+        EXPECT_EQ(bundleFiles(), bundle);
         if (c.edition == 2) {
             EXPECT_FALSE(fs::exists(data_));
-            EXPECT_TRUE(fs::exists(contents_ + "Files/vor.cfg"));
+            EXPECT_TRUE(FirstSessionInstallPending()) << "called at every start, with no effect";
         } else {
-            EXPECT_TRUE(filesIn(contents_ + "Files").empty());
+            EXPECT_FALSE(FirstSessionInstallPending());
         }
     }
     EXPECT_EQ(coretest::readFile(data_ + "MIDI files/playlist.lst"), "bundle playlist.lst");
 }
 
-TEST_F(InstallTest, SameNamedFilesAreReplacedAndOthersKept)
+TEST_F(InstallTest, EveryDataFolderIsInstalledFromTheSameBundle)
+{
+    makeBundle(4, "zel.cfg", "");
+    const auto bundle = bundleFiles();
+    FirstSessionInstall();
+    const std::string first = data_;
+    doctest::writeFile(first + "zel.cfg", "the first user's settings");
+    doctest::writeFile(first + "Songs/Mine.sng", "the first user's song");
+
+    // A second user of the computer, then a new Documents folder of the first one.
+    for (const char* home : {"second user", "new documents"}) {
+        SCOPED_TRACE(home);
+        useOtherDataFolder(home);
+        ASSERT_TRUE(FirstSessionInstallPending());
+        FirstSessionInstall();
+        EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "bundle zel.cfg");
+        EXPECT_EQ(filesIn(data_ + "Styles").size(), 63u);
+        EXPECT_EQ(filesIn(data_ + "Songs").size(), 5u);
+        EXPECT_FALSE(FirstSessionInstallPending());
+    }
+    EXPECT_EQ(bundleFiles(), bundle);
+    EXPECT_EQ(coretest::readFile(first + "zel.cfg"), "the first user's settings");
+    EXPECT_EQ(coretest::readFile(first + "Songs/Mine.sng"), "the first user's song");
+}
+
+TEST_F(InstallTest, AnInstalledFolderIsLeftAloneUntilANewerBundleComes)
+{
+    struct Case
+    {
+        const char* recorded;    // the data folder's record
+        const char* bundle;      // the bundle's version
+        bool replaced;           // the user's files of the bundle's names are replaced
+    };
+    const Case cases[] = {
+        {"3.1", "3.1", false}, {"3.1.2", "3.1", false}, {"3.10", "3.9", false},
+        {"3.0", "3.1", true},  {"3.1", "3.1.1", true},  {"3.9", "3.10", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.recorded) + " then " + c.bundle);
+        fs::remove_all(homePath_ + "/App");
+        makeBundle(4, "zel.cfg", "", c.bundle);
+        doctest::writeFile(data_ + "installed.txt", std::string(c.recorded) + "\n");
+        doctest::writeFile(data_ + "zel.cfg", "the user's settings");
+        doctest::writeFile(data_ + "Styles/Jazz.sty", "the user's jazz");
+        doctest::writeFile(data_ + "Styles/Mine.sty", "my own style");
+        EXPECT_EQ(FirstSessionInstallPending(), c.replaced);
+        if (FirstSessionInstallPending()) FirstSessionInstall();
+        EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), c.replaced ? "bundle zel.cfg" : "the user's settings");
+        EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), c.replaced ? "bundle Jazz.sty" : "the user's jazz");
+        EXPECT_EQ(coretest::readFile(data_ + "Styles/Mine.sty"), "my own style");
+        EXPECT_EQ(coretest::readFile(data_ + "installed.txt"),
+                  std::string(c.replaced ? c.bundle : c.recorded) + "\n");
+        EXPECT_FALSE(FirstSessionInstallPending());
+    }
+}
+
+TEST_F(InstallTest, AFolderWithoutARecordKeepsTheUsersFilesAndGetsTheMissingOnes)
 {
     makeBundle(4, "zel.cfg", "");
     doctest::writeFile(data_ + "zel.cfg", "old configuration");
     doctest::writeFile(data_ + "Styles/Jazz.sty", "old jazz");
     doctest::writeFile(data_ + "Styles/Mine.sty", "my own style");
+    ASSERT_TRUE(FirstSessionInstallPending());
     FirstSessionInstall();
-    EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "bundle zel.cfg");
-    EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), "bundle Jazz.sty");
+    EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "old configuration");
+    EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), "old jazz");
     EXPECT_EQ(coretest::readFile(data_ + "Styles/Mine.sty"), "my own style");
+    EXPECT_EQ(coretest::readFile(data_ + "Styles/Ballad.sty"), "bundle Ballad.sty");
+    EXPECT_EQ(filesIn(data_ + "Styles").size(), 64u);
+    EXPECT_FALSE(FirstSessionInstallPending());
+}
+
+TEST_F(InstallTest, ABundleWithoutItsDataOrWithoutAVersion)
+{
+    makeBundle(4, "zel.cfg", "");
+    fs::remove(contents_ + "Version");
+    ASSERT_TRUE(FirstSessionInstallPending());
+    FirstSessionInstall();
+    EXPECT_EQ(coretest::readFile(data_ + "installed.txt"), "\n");
+    EXPECT_FALSE(FirstSessionInstallPending());
+
+    fs::remove_all(data_);
+    fs::remove(contents_ + "Files/zel.cfg");
+    EXPECT_FALSE(FirstSessionInstallPending()) << "a bundle without the configuration holds no data";
 }
 
 TEST_F(InstallTest, FilesMissingFromTheBundleAreReportedAndTheRestInstalled)
@@ -141,49 +231,30 @@ TEST_F(InstallTest, FilesMissingFromTheBundleAreReportedAndTheRestInstalled)
     FirstSessionInstall();
     EXPECT_EQ(filesIn(data_ + "Styles").size(), 63u);
     EXPECT_EQ(coretest::readFile(data_ + "Styles/Waltz.sty"), "an older waltz") << "no source: target untouched";
-    EXPECT_FALSE(fs::exists(contents_ + "Styles"));
     const std::string text = coretest::readFile(log);
     EXPECT_NE(text.find("Styles/Waltz.sty is not in the application bundle"), std::string::npos) << text;
     EXPECT_NE(text.find("has no folder"), std::string::npos) << text;
     EXPECT_FALSE(FirstSessionInstallPending());
 }
 
-TEST_F(InstallTest, AFailedCopyKeepsBothFilesAndTheNextStartCompletes)
+TEST_F(InstallTest, AFailedCopyLeavesNoRecordAndTheNextStartCompletes)
 {
     makeBundle(4, "zel.cfg", "");
-    // Jazz.sty cannot be written: a folder stands at its place.
-    fs::create_directories(data_ + "Styles/Jazz.sty");
+    // The songs cannot be copied: a file stands where their folder would be made.
+    doctest::writeFile(data_ + "Songs", "a file");
     FirstSessionInstall();
-    EXPECT_EQ(coretest::readFile(contents_ + "Styles/Jazz.sty"), "bundle Jazz.sty") << "the source stays";
-    EXPECT_TRUE(fs::exists(contents_ + "Styles")) << "a folder that still holds files is kept";
     EXPECT_EQ(coretest::readFile(data_ + "Styles/Ballad.sty"), "bundle Ballad.sty");
+    EXPECT_EQ(coretest::readFile(data_ + "Songs"), "a file");
+    EXPECT_FALSE(fs::exists(data_ + "installed.txt")) << "not complete: no record";
     ASSERT_TRUE(FirstSessionInstallPending());
 
     // The user changed the settings meanwhile; the next start completes without touching them.
     doctest::writeFile(data_ + "zel.cfg", "the user's settings");
-    fs::remove(data_ + "Styles/Jazz.sty");
+    fs::remove(data_ + "Songs");
     FirstSessionInstall();
-    EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), "bundle Jazz.sty");
-    EXPECT_FALSE(fs::exists(contents_ + "Styles"));
+    EXPECT_EQ(filesIn(data_ + "Songs").size(), 5u);
     EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "the user's settings");
     EXPECT_FALSE(FirstSessionInstallPending());
-}
-
-TEST_F(InstallTest, AnInstallationCutOffHalfwayRunsAgainFromTheBundlesConfiguration)
-{
-    makeBundle(4, "zel.cfg", "");
-    // As left by a run that stopped after a few styles: the configuration was copied but is still in the bundle.
-    doctest::writeFile(data_ + "zel.cfg", "bundle zel.cfg");
-    for (const std::string name : {"AngelGroove.sty", "BackGround.sty"}) {
-        doctest::writeFile(data_ + "Styles/" + name, "bundle " + name);
-        fs::remove(contents_ + "Styles/" + name);
-    }
-    ASSERT_TRUE(fs::exists(contents_ + "Files/zel.cfg"));
-    FirstSessionInstall();
-    EXPECT_EQ(filesIn(data_ + "Styles").size(), 63u);
-    EXPECT_EQ(filesIn(data_ + "Songs").size(), 5u);
-    EXPECT_FALSE(fs::exists(contents_ + "Files/zel.cfg"));
-    EXPECT_FALSE(fs::exists(contents_ + "Styles"));
 }
 
 TEST_F(InstallTest, AFailedWriteNeverLosesTheTarget)
@@ -199,7 +270,25 @@ TEST_F(InstallTest, AFailedWriteNeverLosesTheTarget)
     EXPECT_EQ(coretest::readFile(contents_ + "Styles/Jazz.sty"), "bundle Jazz.sty");
     EXPECT_TRUE(MoveFile("Jazz.sty", item(contents_ + "Styles/"), data_ + "Styles/"));
     EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), "bundle Jazz.sty");
-    EXPECT_FALSE(fs::exists(contents_ + "Styles/Jazz.sty"));
+    EXPECT_EQ(coretest::readFile(contents_ + "Styles/Jazz.sty"), "bundle Jazz.sty") << "the source stays";
+}
+
+TEST(InstallVersions, CompareVersionsPartByPartAsNumbers)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int result;
+    };
+    const Case cases[] = {
+        {"3.1", "3.1", 0},   {"3.1", "3.1.0", 0}, {"3.1", "3.2", -1}, {"3.10", "3.9", 1},
+        {"", "0", 0},        {"", "3.1", -1},     {"4", "3.99", 1},   {"3.1b", "3.1", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareVersions(c.b, c.a), -c.result) << c.b << " vs " << c.a;
+    }
 }
 
 } // namespace

@@ -220,15 +220,20 @@ TEST_F(MidiDocumentsTest, AFailedSaveKeepsTheOldFileAndTheSongUnsaved)
     ASSERT_TRUE(LoadMidiFile(item(copyMidi("in.mid")), 0));
     SmfSetDirty(0);
     doctest::writeFile(data_ + "old.mid", "old song");
+    plat::DialogScript::expectMessage("OK");
     {
         iotest::FileSizeLimit limit(4);
         EXPECT_FALSE(SaveMidiFile(item(data_ + "old.mid"), 0));
     }
     EXPECT_EQ(coretest::readFile(data_ + "old.mid"), "old song");
     EXPECT_EQ(SmfIsDirty(0), 1) << "the song still counts as changed";
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(plat::DialogScript::shown()[0].text.rfind("The file " + data_ + "old.mid could not be saved: ", 0), 0u)
+        << "the user is told";
 
     doctest::writeFile(data_ + "plain", "keep");
     plat::DialogScript::expectSaveFile(data_ + "plain/new.mid");
+    plat::DialogScript::expectMessage("OK");
     EXPECT_FALSE(SaveFileAs(1));
     EXPECT_FALSE(OpenedMidiFile.has_value());
     EXPECT_EQ(coretest::readFile(data_ + "plain"), "keep");

@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace plat;
 
@@ -93,6 +96,36 @@ TEST_F(DialogsTest, AnUnexpectedDialogThrowsAtOnceAndIsRecorded)
     EXPECT_THROW(dlg.ShowModal(), UnexpectedDialog);
     EXPECT_EQ(DialogScript::unexpected().size(), 2u);
     EXPECT_EQ(reported.size(), 2u);
+}
+
+TEST_F(DialogsTest, AScriptedBoxClosedWithoutAButtonGivesWhatTheRealBoxGives)
+{
+    struct Case
+    {
+        MsgButtons buttons;
+        MsgAnswer answer;
+    };
+    const Case cases[] = {
+        {MsgButtons::YesNo, MsgAnswer::Cancel},
+        {MsgButtons::YesNoCancel, MsgAnswer::Cancel},
+        {MsgButtons::OK, MsgAnswer::OK},
+    };
+    for (const Case& c : cases) {
+        DialogScript::expectDismiss();
+        EXPECT_EQ(MsgBox("a question", c.buttons, "Q"), c.answer);
+    }
+    DialogScript::expectDismiss();
+    MsgBox("a plain message");
+    EXPECT_EQ(DialogScript::shown().size(), 4u);
+    EXPECT_TRUE(DialogScript::unexpected().empty());
+
+    // It answers message boxes only.
+    DialogScript::expectDismiss();
+    OpenFileDialog open;
+    open.Title = "Select a MIDI file";
+    EXPECT_THROW(open.ShowModal(), UnexpectedDialog);
+    EXPECT_EQ(DialogScript::pending(), 1u);
+    DialogScript::reset();
 }
 
 TEST_F(DialogsTest, AnAnswerForAnotherKindOfDialogDoesNotFit)
@@ -241,6 +274,48 @@ TEST_F(RealDialogsTest, MessageBoxReturnsTheButtonPressed)
     whenShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(MsgBox("Closed without a button", MsgButtons::YesNoCancel, "Changed"), MsgAnswer::Cancel);
     EXPECT_TRUE(DialogScript::shown().empty()) << "real dialogs are not recorded";
+}
+
+TEST_F(RealDialogsTest, AQuestionClosedWithoutAButtonGivesCancelNeverNo)
+{
+    struct Case
+    {
+        const char* how;
+        MsgButtons buttons;
+        std::function<void(QMessageBox*)> close;
+        MsgAnswer answer;
+    };
+    const auto escape = [](QMessageBox* box) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    };
+    const auto closeBox = [](QMessageBox* box) { box->close(); };
+    const Case cases[] = {
+        {"Escape, Yes/No", MsgButtons::YesNo, escape, MsgAnswer::Cancel},
+        {"close button, Yes/No", MsgButtons::YesNo, closeBox, MsgAnswer::Cancel},
+        {"Escape, Yes/No/Cancel", MsgButtons::YesNoCancel, escape, MsgAnswer::Cancel},
+        {"close button, Yes/No/Cancel", MsgButtons::YesNoCancel, closeBox, MsgAnswer::Cancel},
+        {"Escape, OK", MsgButtons::OK, escape, MsgAnswer::OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QStringList visible;
+        whenShown([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr) {
+                ADD_FAILURE() << "not a message box";
+                static_cast<QDialog*>(w)->reject();
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->isVisible()) visible << b->text().remove('&');
+            c.close(box);
+        });
+        EXPECT_EQ(MsgBox("Song has been changed, do you want to save it?", c.buttons, "Song changed"), c.answer);
+        if (c.buttons == MsgButtons::YesNo) {
+            EXPECT_EQ(visible.size(), 2) << visible.join(",").toStdString() << ": the hidden Cancel stays hidden";
+        }
+    }
 }
 
 TEST_F(RealDialogsTest, SaveDialogGivesTheChosenFile)

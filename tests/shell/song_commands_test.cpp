@@ -107,6 +107,7 @@ TEST_F(SongCommandsTest, SaveSongKeepsTheChangedFlagWhenNothingWasWritten)
     EXPECT_TRUE(zel.bSongIsDirty);
     // A folder that does not exist: the file cannot be written.
     GlobalStuff::OpenedSongFile = plat::FolderItem::FromPath(startFolder_ + "missing/song.sng");
+    plat::DialogScript::expectMessage("OK");
     EXPECT_TRUE(AppCommands::_FileSaveSong_Action());
     EXPECT_TRUE(zel.bSongIsDirty);
 }

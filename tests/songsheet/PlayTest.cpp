@@ -247,6 +247,7 @@ TEST_F(ZelPlay, StyleButtonLoadsTheStyleAndShowsItsTempo)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), path));
     Zel& w = window();
     w.txtTempo.Text("77");
+    w.bSongIsDirty = false;
     plat::DialogScript::expectOpenFile(path.toStdString());
     w.btnStyle_Action();
     EXPECT_EQ(w.songStyleName, path.toStdString());
@@ -255,7 +256,7 @@ TEST_F(ZelPlay, StyleButtonLoadsTheStyleAndShowsItsTempo)
     EXPECT_GE(GlobalStuff::CurrentStyleId, 0);
     EXPECT_EQ(w.txtTempo.Text(), std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
     EXPECT_NE(w.txtTempo.Text(), "77");
-    EXPECT_FALSE(w.bSongIsDirty);
+    EXPECT_TRUE(w.bSongIsDirty) << "the song file stores the style and the tempo";
 }
 
 TEST_F(ZelPlay, UnstructuredPlayStartsTheLiveAccompanimentOnTheShownChord)
