@@ -239,6 +239,9 @@ TEST_F(PlaybackTest, AnEditDuringPlaybackIsPlayed)
     // WHEN a note is added in bar 2 while bar 1 plays
     const int32_t id = SmfAddEventNoPointer(0, 1920, 0x90, 67, 90, 0, "");
     ASSERT_GE(id, 100);
+    // A machine that stalled for two seconds before the edit leaves nothing to check.
+    if (GetSeqPlayTime() >= 1920 * 1000)
+        GTEST_SKIP() << "the player reached bar 2 before the edit was made";
     ASSERT_TRUE(waitForEnd());
 
     const std::vector<Captured> ons = withStatus(captured(), 0x90);
