@@ -351,8 +351,14 @@ void LoadConfiguration(const plat::FolderItem& file)
                                           &styleLength, midiPath.data(), &midiOffset, &midiLength, lastStylePath.data(),
                                           &lastOffset, &lastLength, data.c_str(), &FirstSession);
         if (loaded < 0) {
+            // A refused file changes nothing: the value list is not applied either.
             LogLine(1, "Configuration " + file.AbsolutePath() +
                            " cannot be read; the settings it would hold keep their values");
+            std::string reason = TakeEngineMessages();
+            if (reason.empty()) reason = "The configuration file cannot be read.";
+            plat::SetMouseCursor(plat::AppCursor::Arrow);
+            plat::MsgBox(reason + "\n\n" + file.AbsolutePath() + "\n\nThe settings keep their values.");
+            return;
         } else {
             CurrentWindow = window;
             std::string info = saveInfoIn(image, styleOffset, styleLength, "style folder");

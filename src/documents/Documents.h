@@ -15,7 +15,8 @@ namespace GlobalStuff {
 // Writes the settings to file (the old file stays whole until the new one is complete). Changes no setting.
 // A save that the user asked for (a backup) tells a failure in a message box; the quit's save logs it only.
 void SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
-// Reads the settings from file; values the file lacks keep their values or take their substitutes.
+// Reads the settings from file; values the file lacks keep their values or take their substitutes. A file
+// the engine refuses changes no setting, and a message box says why.
 void LoadConfiguration(const plat::FolderItem& file);
 
 // --- Stored file references ---
@@ -26,10 +27,13 @@ FileRef GetFolderItemWithSaveInfo(std::string& path, std::string& saveInfo);
 
 // --- MIDI file documents ---
 // Loads a Standard MIDI File into sequence seqId; false (silently) when the file is missing or is not a
-// MIDI file (no "MThd" at its start), and the sequence is then unchanged.
+// MIDI file (no "MThd" at its start), false with a message box giving the engine's reason when the engine
+// refuses it; the sequence is then unchanged.
 bool LoadMidiFile(const FileRef& file, int32_t seqId);
 // Writes sequence seqId as a MIDI file; false when nothing was written (the old file is then untouched).
 bool SaveMidiFile(const FileRef& file, int32_t seqId);
+// The messages the engine has left, oldest first, joined by line breaks; "" when none. They are taken.
+std::string TakeEngineMessages();
 // Empties the event clipboard when emptying or reloading seqId makes it invalid.
 void ClearClipboard(int32_t seqId);
 // A new, untitled song in CurrentSeqId.

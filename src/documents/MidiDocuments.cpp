@@ -70,6 +70,14 @@ std::string folderOf(const plat::FolderItem& file)
     return parent ? PathWithSeparator(parent->AbsolutePath()) : std::string();
 }
 
+// Shows at once why the engine refused a file, with the file's path.
+void showRefusal(const plat::FolderItem& file)
+{
+    std::string reasons = TakeEngineMessages();
+    if (reasons.empty()) reasons = "The MIDI file cannot be read.";
+    plat::MsgBox(reasons + "\n\n" + file.AbsolutePath());
+}
+
 void retitleStyleEditor()
 {
     if (StyleEditor* editor = StyleEditor::existing())
@@ -77,6 +85,20 @@ void retitleStyleEditor()
 }
 
 } // namespace
+
+std::string TakeEngineMessages()
+{
+    std::string messages;
+    // The engine keeps a bounded queue; the bound here only guards against a queue that never empties.
+    for (int i = 0; i < 64; ++i) {
+        std::array<char, 512> message{};
+        GetTqSeqMessage(message.data());
+        message.back() = 0;
+        if (message[0] == 0) break;
+        messages += std::string(messages.empty() ? "" : "\n") + message.data();
+    }
+    return messages;
+}
 
 bool LoadMidiFile(const FileRef& file, int32_t seqId)
 {
@@ -86,7 +108,12 @@ bool LoadMidiFile(const FileRef& file, int32_t seqId)
         if (!FileExists(file) || file->Directory()) return;
         const std::string bytes = zel::docs::readWholeFile(*file);
         if (bytes.size() < 4 || bytes.compare(0, 4, "MThd") != 0) return;
-        SmfLoad(seqId, bytes.data(), int32_t(bytes.size()));
+        if (SmfLoad(seqId, bytes.data(), int32_t(bytes.size())) < 0) {
+            // The engine refused the file and kept the sequence as it was.
+            LogLine(1, "Global.LoadMidiFile: " + file->AbsolutePath() + " was refused");
+            showRefusal(*file);
+            return;
+        }
         ClearClipboard(seqId);
         loaded = true;
         if (ProductCode == 1 && seqId < 90) askForUndefinedVoices(seqId);

@@ -107,8 +107,8 @@ int32_t ConfigLoad(const void* image, int32_t size, int32_t* currentWindow, char
         tq::config::session().load(size > 0 ? image : nullptr, size > 0 ? static_cast<std::size_t>(size) : 0,
                                    dataFolderPath != nullptr ? dataFolderPath : "");
     if (!r.ok) {
-        // Nothing is loaded: every value reads as absent, so the program keeps its defaults.
-        tq::setMessage("The configuration file cannot be read: " + r.error + ". The default settings are used.");
+        // Nothing is loaded: every value reads as absent; the program keeps its settings.
+        tq::setMessage("The configuration file cannot be read: " + r.error + ".");
         tq::logLine(tq::kLogError, "ConfigLoad: " + r.error);
         putRef(nullptr, styleFolderPath, styleFolderInfoOffset, styleFolderInfoLen);
         putRef(nullptr, midiFolderPath, midiFolderInfoOffset, midiFolderInfoLen);

@@ -103,9 +103,8 @@ bool _FileOpenSong_Action()
         if (!file)
             return;
         Zel& zel = Zel::instance();
-        zel.OpenSongFile(*file);
-        // A file that is not a song file changes nothing, the changed flag included.
-        if (OpenedSongFile && OpenedSongFile->AbsolutePath() == file->AbsolutePath())
+        // A file that is not opened changes nothing, the changed flag included.
+        if (zel.OpenSongFile(*file))
             zel.bSongIsDirty = false;
     });
 }
@@ -143,6 +142,9 @@ bool _FileImportMidiFile_Action()
     zel::ScopeExit restoreSeq([seqBefore] { CurrentSeqId = seqBefore; });
     return zel::guard("App.FileImportMidiFile", [] {
         StopPlayingAndWait();
+        // The imported sheet replaces the one shown: a changed sheet is saved first or given up knowingly.
+        if (!zel::shell::askSaveSongSheet())
+            return;
         auto file = chooseFile("Select a MIDI file",
                                CurrentWindow == 11 ? FileTypes::MidiAndKarFiles() : FileTypes::MidifilesAndStyles());
         if (!file)
@@ -163,6 +165,9 @@ bool _FileImportMidiFile_Action()
         zel.Extract();
         KaraokeMode = modeBefore;
         zel.PopType.ListIndex(0);
+        // The imported sheet belongs to no song file: Save Song asks for a name and never writes over the old song.
+        OpenedSongFile.reset();
+        zel.Title("Zoviva zud Iruroz - Untitled");
     });
 }
 

@@ -259,7 +259,8 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
     void btnTransposeUp_Action();
     void btnTransposeDown_Action();
     // Song files.
-    void OpenSongFile(const GlobalStuff::FileRef& file);
+    // Reads the song into the window; false when the file was not opened (nothing then changed).
+    bool OpenSongFile(const GlobalStuff::FileRef& file);
     // Writes the song; false when nothing was written (the old file then stays as it was).
     bool SaveSongFile(const GlobalStuff::FileRef& file);
     // Save dialog, then the song file; true when the file was written.

@@ -203,11 +203,18 @@ void Zel::GetNextOnList()
     while (next < ListFiles.ListCount() && !IsSongListFile(next))
         ++next;
     if (next < ListFiles.ListCount()) {
+        // A remote choice or the list's next song never drops a changed sheet: the user answers here first.
+        if (!AskToSaveChangedSong()) {
+            GlobalStuff::LogLine(1, "zel.GetNextOnList: the changed song was kept; the next song is not opened");
+            bPlayList = false;
+            return;
+        }
         ListFiles.ListIndex(next);
         const std::string name = trimmed(ListFiles.List(next));
         Ghost::instance().TCPSend.Write("st-100Selected file: " + name + "\n");
         ticksFrom = 0;
-        OpenSongFile(plat::FolderItem::FromPath(tagText(ListFiles, next) + name));
+        // The song just opened is unchanged; one that could not be opened leaves the sheet and its flag.
+        if (OpenSongFile(plat::FolderItem::FromPath(tagText(ListFiles, next) + name))) bSongIsDirty = false;
     } else {
         bPlayList = false;
     }

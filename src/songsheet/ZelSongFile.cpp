@@ -23,15 +23,23 @@ std::string storedText(const std::string& bytes)
 }
 } // namespace
 
-void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
+bool Zel::OpenSongFile(const GlobalStuff::FileRef& file)
 {
-    zel::guard("zel.OpenSongFile", [this, &file] {
+    bool opened = false;
+    zel::guard("zel.OpenSongFile", [this, &file, &opened] {
         if (!file || !file->Exists()) return;
         const std::string bytes = zel::docs::readWholeFile(*file);
         const zel::songfile::DecodedSongFile song = zel::songfile::decodeSongFile(bytes);
         if (!song.isSongFile) {
             plat::MsgBox("This is not a Zelmora songfile! If it is a text file with chords and lyrics then paste it in "
                          "the editor using the paste option in the Edit menu.");
+            return;
+        }
+        if (song.truncated) {
+            // A cut-off file would show part of the previous song under its name, and Save would write that.
+            GlobalStuff::LogLine(1, "zel.OpenSongFile: " + file->AbsolutePath() + " ends inside a record; not opened");
+            plat::MsgBox("The song file " + file->AbsolutePath() +
+                         " is damaged: it ends before the song is complete. It was not opened.");
             return;
         }
         GlobalStuff::OpenedSongFile = file;
@@ -41,9 +49,6 @@ void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
         }
         if (song.tempo) txtTempo.Text(std::to_string(*song.tempo));
         if (song.sheet) txtSong.Text(storedText(*song.sheet));
-        if (song.truncated)
-            GlobalStuff::LogLine(1, "zel.OpenSongFile: " + file->AbsolutePath() +
-                                        " ends inside a record; the records before it were read");
         if (song.songType != 0) {
             PopType.ListIndex(1);
             int32_t styleId = -2;
@@ -56,7 +61,9 @@ void Zel::OpenSongFile(const GlobalStuff::FileRef& file)
             PopType.ListIndex(0);
         }
         Title(kTitle + GlobalStuff::CleanFileName(file->Name()));
+        opened = true;
     });
+    return opened;
 }
 
 bool Zel::SaveSongFile(const GlobalStuff::FileRef& file)

@@ -61,17 +61,29 @@ void writeFile(const std::string& path, const std::string& bytes)
     f.write(bytes.data(), qint64(bytes.size()));
 }
 
+// A configuration file as the engine writes it, holding a window code and no values: the start-up keeps its
+// defaults.
+std::string emptyConfiguration(int32_t window = 0)
+{
+    ConfigSaveInit();
+    const int32_t size = ConfigSavePrepare(window, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 0);
+    EXPECT_GT(size, 0);
+    std::string image(std::size_t(size > 0 ? size : 0), '\0');
+    if (size > 0) GetBuffer(image.data());
+    return image;
+}
+
 } // namespace
 
 class AppTest : public CoreTest
 {
 protected:
     // The data folder of an edition with its configuration file (and, for edition 2, the loops file).
-    std::string install(const Edition& e)
+    std::string install(const Edition& e, int32_t storedWindow = 0)
     {
         const std::string data = homePath_ + "/Documents/" + e.product + "/";
         QDir().mkpath(QString::fromStdString(data));
-        writeFile(data + e.cfg, "");
+        writeFile(data + e.cfg, emptyConfiguration(storedWindow));
         if (e.code == 2)
             writeFile(data + "midiloops.mid", "");
         return data;
@@ -91,8 +103,8 @@ TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
         SCOPED_TRACE(e.product);
         GlobalStuff::ResetToDefaults();
         zel::destroyAllWindows();
-        const std::string data = install(e);
-        GlobalStuff::CurrentWindow = 7; // what a stored configuration may hold; editions 2 to 4 ignore it
+        const std::string data = install(e, 7); // what a stored configuration may hold; editions 2 to 4 ignore it
+        GlobalStuff::CurrentWindow = 7;
         App app(e.code);
         app.Event_Open();
 
@@ -156,6 +168,7 @@ TEST_F(AppTest, EditionOneOpensTheStoredWindowAndLiveForZero)
     zel::destroyAllWindows();
     GlobalStuff::ResetToDefaults();
     {
+        install(editions[0], 1);
         GlobalStuff::CurrentWindow = 1;
         App app(1);
         app.Event_Open();
@@ -240,7 +253,7 @@ TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
 {
     const std::string data = homePath_ + "/Documents/Vortelan v1.0/";
     QDir().mkpath(QString::fromStdString(data));
-    writeFile(data + "vor.cfg", "");
+    writeFile(data + "vor.cfg", emptyConfiguration());
     plat::DialogScript::expectMessage("OK");
     App app(2);
     app.Event_Open();
@@ -407,7 +420,7 @@ TEST_F(AppTest, TheFirstRunInstallationIsCalledBeforeTheLogOpensWhileTheBundleHo
     const QString bundle = QCoreApplication::applicationDirPath() + "/Lumetta v5.3.app";
     QDir(bundle).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/Files"));
-    writeFile((bundle + "/Contents/Files/lumetta.cfg").toStdString(), "");
+    writeFile((bundle + "/Contents/Files/lumetta.cfg").toStdString(), emptyConfiguration());
     {
         App app(3);
         app.Event_Open();

@@ -4,6 +4,7 @@
 #include "documents_test_support.h"
 #include "support/TestData.h"
 #include "platform/io_test_support.h"
+#include "bundle/BundleFolder.h"
 
 #include <array>
 #include <functional>
@@ -338,7 +339,8 @@ TEST_F(ConfigurationTest, AStoredBooleanOfTwoLoadsAsFalse)
     EXPECT_EQ(CurrentWindow, 11);
 }
 
-TEST_F(ConfigurationTest, CutAndForeignFilesLoadNoGarbage)
+// A file the engine refuses changes no setting (not even the substitutes of absent values) and says why once.
+TEST_F(ConfigurationTest, DamagedFilesChangeNothingAndSayWhyOnce)
 {
     const std::string log = openLog();
     setAll(400);
@@ -346,29 +348,50 @@ TEST_F(ConfigurationTest, CutAndForeignFilesLoadNoGarbage)
     const std::string whole = coretest::readFile(data_ + "zel.cfg");
     ASSERT_GT(whole.size(), 64u);
 
-    // What a load of a file without values gives: the absent values' substitutes, everything else kept.
-    setAll(8000);
-    CurrentWindow = 9;
-    LoadConfiguration(imageWithValues(0, "empty.cfg"));
-    const auto expected = snapshot();
-
-    const std::vector<std::string> damaged = {whole.substr(0, 0),
-                                              whole.substr(0, 3),
-                                              whole.substr(0, 16),
-                                              whole.substr(0, whole.size() / 2),
-                                              whole.substr(0, whole.size() - 1),
-                                              std::string("MThd\0\0\0\6\0\1\0\1\1\xe0", 14),
-                                              std::string(300, '\xff')};
+    std::vector<std::string> damaged = {whole.substr(0, 0),
+                                        whole.substr(0, 3),
+                                        whole.substr(0, 16),
+                                        whole.substr(0, whole.size() / 2),
+                                        whole.substr(0, whole.size() - 1),
+                                        std::string("MThd\0\0\0\6\0\1\0\1\1\xe0", 14),
+                                        std::string(300, '\xff')};
+    // The configuration the bundle installs, cut and with one byte changed.
+    const QString bundled = bundletest::contentsPath("Files/zel.cfg");
+    if (QFile::exists(bundled)) {
+        const std::string real = coretest::readFile(bundled.toStdString());
+        ASSERT_GT(real.size(), 64u);
+        for (const std::size_t n : {std::size_t(4), std::size_t(20), real.size() / 3, real.size() - 4})
+            damaged.push_back(real.substr(0, n));
+        std::string flipped = real;
+        flipped[real.size() / 2] = char(flipped[real.size() / 2] ^ 0x5a);
+        damaged.push_back(flipped);
+    } else {
+        ADD_FAILURE() << "no bundled configuration at " << bundled.toStdString() << "; only the saved one was cut";
+    }
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE("damaged file " + std::to_string(i));
         doctest::writeFile(data_ + "cut.cfg", damaged[i]);
         setAll(8000);
+        ChordVelocity = 77;
+        KaraokeFontSizeEditor = 31;
+        KaraokeFontNameEditor = "Mine";
         CurrentWindow = 9;
         InitialStyleFolder = "/kept/";
+        const auto before = snapshot();
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
         LoadConfiguration(item(data_ + "cut.cfg"));
-        EXPECT_EQ(snapshot(), expected);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(KaraokeFontNameEditor, "Mine");
         EXPECT_EQ(CurrentWindow, 9);
         EXPECT_EQ(InitialStyleFolder, "/kept/");
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u) << "the user is told once";
+        EXPECT_NE(shown[0].text.find("cannot be read"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(data_ + "cut.cfg"), std::string::npos) << shown[0].text;
+        std::array<char, 512> pending{};
+        GetTqSeqMessage(pending.data());
+        EXPECT_STREQ(pending.data(), "") << "and not again after the next playback";
     }
     EXPECT_NE(coretest::readFile(log).find("cannot be read"), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <any>
+#include <array>
 
 #include <sys/stat.h>
 
@@ -29,6 +30,19 @@ int32_t eventCount(int32_t seqId)
     for (int32_t id = SmfGetNextEventId(seqId, 0); id >= 100; id = SmfGetNextEventId(seqId, id))
         ++n;
     return n;
+}
+
+// Takes the engine's pending messages.
+std::string pendingMessages()
+{
+    std::string all;
+    for (int i = 0; i < 64; ++i) {
+        std::array<char, 512> m{};
+        GetTqSeqMessage(m.data());
+        if (m[0] == 0) break;
+        all += m.data();
+    }
+    return all;
 }
 
 class MidiDocumentsTest : public doctest::DocumentsTest
@@ -91,6 +105,50 @@ TEST_F(MidiDocumentsTest, ARefusedFileIsNeverTheSongsFileNorOverwritten)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].suggestedName, "untitled.mid");
     EXPECT_EQ(coretest::readFile(refused), "These are my notes, not a song.");
+}
+
+// Cut-off copies of a real MIDI file that the engine refuses: Open MIDI File changes nothing (song, file, changed
+// mark) and shows the engine's reason at once.
+TEST_F(MidiDocumentsTest, AFileTheEngineRefusesChangesNothingAndSaysWhyAtOnce)
+{
+    if (!std::filesystem::exists(midiFile())) GTEST_SKIP() << "no test data at " << midiFile();
+    const std::string song = copyMidi("Songs/song.mid");
+    plat::DialogScript::expectOpenFile(song);
+    OpenMidiFile();
+    ASSERT_TRUE(OpenedMidiFile.has_value());
+    SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "an unsaved change");
+    const int32_t events = eventCount(0);
+    ASSERT_GT(events, 1);
+    ASSERT_EQ(SmfIsDirty(0), 1);
+
+    const std::string whole = coretest::readFile(midiFile());
+    ASSERT_GT(whole.size(), 100u);
+    for (const std::size_t cut : {std::size_t(8), std::size_t(14), std::size_t(30), whole.size() / 2,
+                                  whole.size() - 1}) {
+        SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
+        const std::string damaged = data_ + "Songs/damaged.mid";
+        doctest::writeFile(damaged, whole.substr(0, cut));
+        // Only damage that the engine refuses is the case here.
+        ASSERT_EQ(SmfLoad(97, whole.data(), int32_t(cut)), -1);
+        pendingMessages();
+
+        plat::DialogScript::reset();
+        plat::DialogScript::expectOpenFile(damaged);
+        plat::DialogScript::expectMessage("OK");
+        OpenMidiFile();
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[1].text.find("MIDI file"), std::string::npos) << shown[1].text;
+        EXPECT_NE(shown[1].text.find(damaged), std::string::npos) << shown[1].text;
+        EXPECT_EQ(pendingMessages(), "") << "the reason is not shown a second time later";
+        ASSERT_TRUE(OpenedMidiFile.has_value());
+        EXPECT_EQ(OpenedMidiFile->AbsolutePath(), song);
+        EXPECT_EQ(eventCount(0), events);
+        EXPECT_EQ(SmfIsDirty(0), 1);
+        plat::DialogScript::expectMessage("OK");
+        EXPECT_FALSE(LoadMidiFile(item(damaged), 0)) << "a refused file does not count as loaded";
+        EXPECT_EQ(eventCount(0), events);
+    }
 }
 
 TEST_F(MidiDocumentsTest, OpenMakesTheLoadedFileTheSongsFile)

@@ -6,6 +6,7 @@
 #include "engine/smf/SmfReader.h"
 #include "engine/smf/SmfWriter.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -233,17 +234,31 @@ TEST_F(RoundTrip, EngineEventsAndLongTextsSurviveASave)
     EXPECT_EQ(SmfIsDirty(0), 0) << "a save clears the mark";
 }
 
-TEST_F(RoundTrip, BrokenFilesLeaveAnEmptySequenceAndAMessage)
+TEST_F(RoundTrip, BrokenFilesLeaveTheSequenceAsItWasAndAMessage)
 {
-    SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "old song");
+    const int32_t kept = SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "old song");
+    ASSERT_GE(kept, 100);
+    ASSERT_EQ(SmfIsDirty(0), 1);
     const std::uint8_t broken[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 9,
                                    0x00, 0x90, 60};
-    EXPECT_EQ(SmfLoad(0, broken, sizeof broken), -1);
-    EXPECT_NE(message(), "");
-    EXPECT_EQ(SmfGetNextEventId(0, 0), 0);
-    EXPECT_EQ(SmfIsDirty(0), 0);
-    EXPECT_EQ(SmfLoad(0, nullptr, 0), -1);
-    EXPECT_NE(message(), "");
+    struct Case
+    {
+        const char* what;
+        const void* bytes;
+        int32_t size;
+    };
+    for (const Case c : {Case{"a track that ends early", broken, int32_t(sizeof broken)},
+                         Case{"only the header's first bytes", broken, 10}, Case{"no bytes", nullptr, 0}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SmfLoad(0, c.bytes, c.size), -1);
+        EXPECT_NE(message(), "");
+        EXPECT_EQ(SmfGetNextEventId(0, 0), kept) << "the old song stays";
+        EXPECT_EQ(SmfGetNextEventId(0, kept), 0);
+        EXPECT_EQ(SmfIsDirty(0), 1) << "its unsaved changes stay marked";
+        std::array<char, 512> undo{};
+        SmfGetUndoDescription(0, undo.data());
+        EXPECT_STRNE(undo.data(), "") << "and can still be taken back";
+    }
     EXPECT_EQ(SmfSaveGetBuffer(0, nullptr), -1) << "nothing prepared";
 }
 

@@ -417,14 +417,34 @@ TEST_F(SettingsTest, LoadingAFileThatIsNoConfigurationKeepsTheSettings)
     edition(2);
     Preferences& p = Preferences::instance();
     SetPrefMidiDevices(0, 2, 7, 8, 0, 0);
+    KeyChord.at(3)->Key.at(2) = 41;
+    ChordChannel = 5;
+    KaraokeFontNameEditor = "Mine";
     const std::string bad = data_ + "bad.cfg";
     doctest::writeFile(bad, "not a configuration");
     plat::DialogScript::expectMessage("Yes");
     plat::DialogScript::expectOpenFile(bad);
+    plat::DialogScript::expectMessage("OK");
     p.btnLoad_Action();
-    EXPECT_NE(plat::DialogScript::shown()[0].text.find("note generators"), std::string::npos);
+    const std::vector<plat::DialogRecord> shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 3u) << "the refusal is told once";
+    EXPECT_NE(shown[0].text.find("note generators"), std::string::npos);
+    EXPECT_NE(shown[2].text.find("cannot be read"), std::string::npos) << shown[2].text;
     EXPECT_EQ(engineMidiDevices(), (std::vector<int32_t>{0, 2, 7, 8, 0, 0}));
     EXPECT_EQ(p.txtGmMsb.Text(), "7");
+    EXPECT_EQ(KeyChord.at(3)->Key.at(2), 41);
+    EXPECT_EQ(ChordChannel, 5);
+    EXPECT_EQ(KaraokeFontNameEditor, "Mine");
+
+    // What the quit writes is still the user's configuration, not defaults.
+    SaveConfiguration(item(data_ + "quit.cfg"));
+    KeyChord.at(3)->Key.at(2) = -1;
+    ChordChannel = 0;
+    KaraokeFontNameEditor = "";
+    LoadConfiguration(item(data_ + "quit.cfg"));
+    EXPECT_EQ(KeyChord.at(3)->Key.at(2), 41);
+    EXPECT_EQ(ChordChannel, 5);
+    EXPECT_EQ(KaraokeFontNameEditor, "Mine");
 }
 
 TEST_F(SettingsTest, OpeningAgainAfterExitShowsFreshlyFilledTabs)

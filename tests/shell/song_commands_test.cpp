@@ -116,6 +116,7 @@ TEST_F(SongCommandsTest, ImportOfAFileThatIsNotMidiChangesNothing)
 {
     Zel& zel = Zel::instance();
     zel.txtSong.Text("my sheet");
+    zel.bSongIsDirty = false; // a saved sheet: the import asks nothing
     GlobalStuff::KaraokeMode = 1;
     const std::string file = notMidiFile();
     plat::DialogScript::expectOpenFile(file);
@@ -148,6 +149,107 @@ TEST_F(SongCommandsTest, ImportCancelledLeavesEverything)
     EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
     EXPECT_EQ(GlobalStuff::InitialMidiFolder, startFolder_);
+}
+
+// The import replaces the sheet: a changed one is asked for first, as by New Song and Open Song.
+TEST_F(SongCommandsTest, ImportAsksForAChangedSheetAndAYesThatSavesNothingKeepsIt)
+{
+    const std::string kar = ZEL_TESTDATA_DIR "/midi/twinkle.kar";
+    if (!QFile::exists(QString::fromStdString(kar))) GTEST_SKIP() << "no test data at " << kar;
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text("my changed sheet");
+    ASSERT_TRUE(zel.bSongIsDirty);
+    plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectCancel(); // the save dialog
+    EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+    auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u) << "no file is chosen after a save that did not happen";
+    EXPECT_EQ(shown[0].text, "Song has been changed, do you want to save it?");
+    EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(shown[1].title, "Save a song");
+    EXPECT_EQ(zel.txtSong.Text(), "my changed sheet");
+    EXPECT_TRUE(zel.bSongIsDirty);
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+
+    // No gives the changes up knowingly.
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("No");
+    plat::DialogScript::expectOpenFile(kar);
+    EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+    shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Select a MIDI file");
+    EXPECT_EQ(zel.txtSong.Text().rfind(".{a}", 0), 0u);
+}
+
+TEST_F(SongCommandsTest, AnImportedSheetIsUntitledSoSaveNeverWritesOverTheOldSong)
+{
+    const std::string kar = ZEL_TESTDATA_DIR "/midi/twinkle.kar";
+    if (!QFile::exists(QString::fromStdString(kar))) GTEST_SKIP() << "no test data at " << kar;
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text(".{a}C\r    old song");
+    const auto old = plat::FolderItem::FromPath(startFolder_ + "old.sng");
+    ASSERT_TRUE(zel.SaveSongFile(old));
+    zel.bSongIsDirty = false;
+    GlobalStuff::OpenedSongFile = old;
+    const std::string oldBytes = coretest::readFile(old->AbsolutePath());
+
+    plat::DialogScript::expectOpenFile(kar);
+    EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+    EXPECT_EQ(zel.txtSong.Text().rfind(".{a}", 0), 0u);
+    EXPECT_FALSE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_EQ(zel.Title(), "Zoviva zud Iruroz - Untitled");
+    EXPECT_TRUE(zel.bSongIsDirty) << "the imported sheet is not saved anywhere yet";
+
+    // Save Song now asks for a name.
+    plat::DialogScript::reset();
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(AppCommands::_FileSaveSong_Action());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Save a song");
+    EXPECT_EQ(shown[0].suggestedName, "untitled.sng");
+    EXPECT_EQ(coretest::readFile(old->AbsolutePath()), oldBytes);
+}
+
+// Cut-off copies of a real karaoke file that the engine refuses: the sheet stays and the reason shows at once.
+TEST_F(SongCommandsTest, ImportOfAFileTheEngineRefusesKeepsTheSheet)
+{
+    const std::string kar = ZEL_TESTDATA_DIR "/midi/twinkle.kar";
+    if (!QFile::exists(QString::fromStdString(kar))) GTEST_SKIP() << "no test data at " << kar;
+    QFile in(QString::fromStdString(kar));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+    ASSERT_GT(whole.size(), 100);
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text("my sheet");
+    zel.bSongIsDirty = false;
+    const auto old = plat::FolderItem::FromPath(startFolder_ + "old.sng");
+    GlobalStuff::OpenedSongFile = old;
+    zel.Title("Zoviva zud Iruroz - old.sng");
+    const int before95 = eventCount(95);
+    for (const int cut : {14, 40, int(whole.size() / 2), int(whole.size() - 1)}) {
+        SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
+        const QString damaged = QString::fromStdString(homePath_) + "/damaged.kar";
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole.left(cut));
+        out.close();
+        plat::DialogScript::reset();
+        plat::DialogScript::expectOpenFile(damaged.toStdString());
+        plat::DialogScript::expectMessage("OK");
+        EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[1].text.find("MIDI file"), std::string::npos) << shown[1].text;
+        EXPECT_EQ(zel.txtSong.Text(), "my sheet");
+        EXPECT_FALSE(zel.bSongIsDirty);
+        ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+        EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), old->AbsolutePath());
+        EXPECT_EQ(zel.Title(), "Zoviva zud Iruroz - old.sng");
+        EXPECT_EQ(eventCount(95), before95);
+        EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    }
 }
 
 TEST_F(SongCommandsTest, NewPlaylistLeavesOnlyTheEndRowSelected)

@@ -6,6 +6,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
+#include "songsheet/SongFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,7 @@ class ListTest : public ZelTest
         Zel& w = window();
         w.txtSong.Text(text);
         ASSERT_TRUE(w.SaveSongFile(plat::FolderItem::FromPath(path)));
+        w.bSongIsDirty = false; // as File > Save Song leaves it
     }
 
     std::string songs_;
@@ -311,6 +313,85 @@ TEST_F(ListTest, ARemoteSongRowStartsEvenWhileAnotherSongPlaysAndTheRestFollows)
     EXPECT_EQ(w.ListFiles.ListIndex(), 6);
     ASSERT_TRUE(runUntil([&] { return !w.bPlayList && !GlobalStuff::bZelPlaying; }, 15000));
     EXPECT_EQ(w.txtSong.Text(), ".F   |\r li");
+}
+
+// A song row touched on the remote replaces the sheet: a changed sheet waits for the user's answer here.
+TEST_F(ListTest, ARemoteSongRowNeverDropsAChangedSheetWithoutTheUser)
+{
+    saveSong(songs_ + "a.sng", ".C|\rone");
+    saveSong(songs_ + "b.sng", ".G|\rtwo");
+    Zel& w = window();
+    int pushes = 0;
+    w.btnPlay.Action = [&] { ++pushes; };
+    w.RemoteList = 1;
+    GlobalStuff::InitialMidiFolder = songs_;
+    w.RemoteShowSonglist();
+    ASSERT_EQ(w.ListFiles.List(4), std::string(12, ' ') + "a.sng");
+    const auto mine = plat::FolderItem::FromPath(songs_ + "mine.sng");
+    GlobalStuff::OpenedSongFile = mine;
+    w.txtSong.Text("my unsaved sheet");
+    ASSERT_TRUE(w.bSongIsDirty);
+
+    // Yes, then the save dialog cancelled: nothing is saved, so nothing is replaced or started.
+    plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectCancel();
+    w.RemoteMessage("li4");
+    auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Song has been changed, do you want to save it?");
+    EXPECT_EQ(w.txtSong.Text(), "my unsaved sheet");
+    EXPECT_TRUE(w.bSongIsDirty);
+    ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), mine->AbsolutePath());
+    EXPECT_EQ(pushes, 0);
+    EXPECT_FALSE(w.bPlayList);
+
+    // Yes and a save: the sheet is kept in its file, then the touched song opens unchanged and starts.
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectSaveFile(songs_ + "kept.sng");
+    w.RemoteMessage("li4");
+    EXPECT_EQ(zel::songfile::decodeSongFile(coretest::readFile(songs_ + "kept.sng")).sheet, "my unsaved sheet");
+    EXPECT_EQ(w.txtSong.Text(), ".C|\rone");
+    EXPECT_FALSE(w.bSongIsDirty);
+    EXPECT_EQ(pushes, 1);
+
+    // No gives the changes up knowingly.
+    w.txtSong.Text("changed again");
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("No");
+    w.RemoteMessage("li5");
+    EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(w.txtSong.Text(), ".G|\rtwo");
+    EXPECT_EQ(pushes, 2);
+
+    // An unchanged sheet is replaced without a question.
+    plat::DialogScript::reset();
+    w.RemoteMessage("li4");
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    EXPECT_EQ(w.txtSong.Text(), ".C|\rone");
+}
+
+TEST_F(ListTest, TheListsNextSongWaitsForAChangedSheet)
+{
+    saveSong(songs_ + "a.sng", ".C|\rone");
+    saveSong(songs_ + "b.sng", ".G|\rtwo");
+    Zel& w = window();
+    w.RemoteList = 1;
+    GlobalStuff::InitialMidiFolder = songs_;
+    w.DisplayListFiles();
+    w.bPlayList = true;
+    w.GetNextOnList();
+    ASSERT_EQ(w.txtSong.Text(), ".C|\rone");
+    EXPECT_FALSE(w.bSongIsDirty) << "a song just opened from the list is unchanged";
+
+    w.txtSong.Text(".C|\rone, edited while it played");
+    plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectCancel();
+    w.GetNextOnList();
+    EXPECT_EQ(w.txtSong.Text(), ".C|\rone, edited while it played");
+    EXPECT_FALSE(w.bPlayList) << "the list play ends instead";
+    EXPECT_EQ(w.ListFiles.ListIndex(), 4);
 }
 
 TEST_F(ListTest, ARemoteSongRowBelowAFolderStaysInTheListedFolder)

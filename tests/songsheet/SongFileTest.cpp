@@ -2,6 +2,7 @@
 #include "songsheet_test_support.h"
 #include "support/TestData.h"
 
+#include "bundle/BundleFolder.h"
 #include "songsheet/SongFile.h"
 #include "songsheet/Zel.h"
 
@@ -247,6 +248,51 @@ TEST_F(SongFileTest, AFileThatIsNoSongFileChangesNothing)
 
     w.OpenSongFile(plat::FolderItem::FromPath(data_ + "missing.sng"));
     EXPECT_EQ(w.txtSong.Text(), "keep") << "a missing file: nothing, no message";
+}
+
+// Cut-off copies of the bundle's real song files: each is refused with a message, and the song shown keeps its
+// sheet, settings, file and title, so a later Save writes to the right file.
+TEST_F(SongFileTest, ACutSongFileIsRefusedAndTheShownSongKeepsItsFile)
+{
+    const QString folder = bundletest::contentsPath("Songs");
+    const QStringList names = QDir(folder).entryList({"*.sng"}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) GTEST_SKIP() << "no song files in the bundle at " << folder.toStdString();
+    Zel& w = Zel::instance();
+    w.songStyleName = "/styles/Mine.sty";
+    w.txtTempo.Text("97");
+    w.txtSong.Text(".C|\rmine");
+    w.PopType.ListIndex(0);
+    const auto mine = plat::FolderItem::FromPath(data_ + "mine.sng");
+    ASSERT_TRUE(w.SaveSongFile(mine));
+    GlobalStuff::OpenedSongFile = mine;
+
+    const std::string cut = data_ + "cut.sng";
+    std::size_t refused = 0;
+    for (const QString& name : names) {
+        const std::string whole = coretest::readFile((folder + "/" + name).toStdString());
+        ASSERT_TRUE(decodeSongFile(whole).isSongFile) << name.toStdString();
+        ASSERT_FALSE(decodeSongFile(whole).truncated) << name.toStdString();
+        // The signature alone, every length through the header and the first records, then a stride to the end.
+        for (std::size_t n = kSignature.size(); n < whole.size(); n += n < 40 ? 1 : 173) {
+            SCOPED_TRACE(name.toStdString() + " cut to " + std::to_string(n) + " bytes");
+            doctest::writeFile(cut, whole.substr(0, n));
+            plat::DialogScript::reset();
+            plat::DialogScript::expectMessage("OK");
+            w.OpenSongFile(plat::FolderItem::FromPath(cut));
+            const auto shown = plat::DialogScript::shown();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].text.find("damaged"), std::string::npos) << shown[0].text;
+            EXPECT_NE(shown[0].text.find(cut), std::string::npos) << shown[0].text;
+            EXPECT_EQ(w.txtSong.Text(), ".C|\rmine");
+            EXPECT_EQ(w.songStyleName, "/styles/Mine.sty");
+            EXPECT_EQ(w.txtTempo.Text(), "97");
+            ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+            EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), mine->AbsolutePath());
+            EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - mine.sng");
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 4u * 28u);
 }
 
 TEST_F(SongFileTest, ASongTooLongForTheFileIsRefusedAndTheOldFileStays)

@@ -18,21 +18,20 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
 {
     ApiCall call("SmfLoad");
     Sequence& s = store().obtain(seqId);
-    s.setName("");
+    // A refused file changes nothing: the sequence keeps its song, name, dirty mark and undo history.
     if (bytes == nullptr || size <= 0) {
-        s.reset(nullptr);
         userError(call, "The MIDI file is empty.");
         return -1;
     }
     smf::File file;
     std::string error;
     if (!smf::read(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size), file, error)) {
-        s.reset(nullptr); // nothing of the file is loaded
         userError(call, "The MIDI file cannot be read: " + error);
         return -1;
     }
     for (const std::string& w : file.warnings)
         logLine(kLogInfo, "SmfLoad: " + w);
+    s.setName("");
     s.reset(smfconv::fromFile(file, [] { return store().newEventId(); }));
     return 0;
 }
