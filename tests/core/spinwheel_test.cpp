@@ -76,7 +76,11 @@ TEST_F(SpinWheelTest, HeldButtonRepeatsAfterAboutTwoHundredTwentyThenEveryTwenty
     r.clock.start();
     ASSERT_TRUE(roll.SpinWheel1.Event_MouseDown(2, 1)); // upper half
     EXPECT_EQ(GlobalStuff::SpinWheelDelta, 1);
-    plat::DoEvents(600);
+    // Held until six steps came (about 320 ms on a quiet machine; a busy one may take longer).
+    QElapsedTimer held;
+    held.start();
+    while (r.times.size() < 6 && held.elapsed() < 10000)
+        plat::DoEvents(10);
     roll.SpinWheel1.Event_MouseUp(2, 1);
     EXPECT_EQ(GlobalStuff::SpinWheelDelta, 0);
     const std::size_t stepsAtRelease = r.times.size();

@@ -190,11 +190,13 @@ TEST_F(PlayViews, ArrangerMovesItsHighlightAndTurnsThePage)
 
 TEST_F(PlayViews, PlayWhileTheEngineAlreadyPlaysOnlyClearsBarScrolling)
 {
+    // A song long enough to play on while a busy machine makes the window.
     add(0, 0x90, 60, 100);
-    add(barTick(4), 0x90, 60, 100);
+    add(barTick(400), 0x90, 60, 100);
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     ASSERT_EQ(IsPlaying(), 1);
     SeqArranger& arr = SeqArranger::instance();
+    ASSERT_EQ(IsPlaying(), 1);
     GlobalStuff::bKaraokeBarscrolling = true;
     const int32_t before = TestCaptureCount();
     GlobalStuff::PlayButtonAction(arr.btnPlay, 2, 0, false, false);
