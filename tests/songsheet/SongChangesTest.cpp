@@ -2,6 +2,7 @@
 // is told to the user and leaves the song's file, the title and the flag as they were.
 
 #include "songsheet_test_support.h"
+#include "support/TestData.h"
 #include "platform/io_test_support.h"
 
 #include "shell/AppCommands.h"
@@ -62,8 +63,7 @@ TEST_F(SongChangesTest, TheCloseQuestionProtectsAChangedTempo)
 
 TEST_F(SongChangesTest, AnotherStyleMarksTheSongChangedTheSameOneDoesNot)
 {
-    const std::string style = sheettest::testStyle("LingusFunk.S066.sty");
-    if (!std::filesystem::exists(style)) GTEST_SKIP() << "the test data " << style << " is missing";
+    ZEL_TESTDATA_OR_SKIP(style, "styles/LingusFunk.S066.sty");
     Zel& w = savedSong();
     plat::DialogScript::expectOpenFile(style);
     w.btnStyle_Action();
