@@ -19,6 +19,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <QDir>
+#include <QSaveFile>
+
 namespace {
 
 class BundleSongsGolden : public sheettest::SheetTest
@@ -76,6 +79,19 @@ QByteArray bundleBytes(const std::string& relative)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A copy of the bundle's style at a path that is the same on every machine.
+std::string fixedStylePath(const std::string& name)
+{
+    const QString folder = QStringLiteral("/tmp/zelmora-golden-styles");
+    QDir().mkpath(folder);
+    const QString target = folder + "/" + QString::fromStdString(name);
+    const QByteArray bytes = bundleBytes("Styles/" + name);
+    QSaveFile out(target);
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return {};
+    return target.toStdString();
+}
+
 } // namespace
 
 TEST_F(BundleSongsGolden, SongsAccompanyAndLoadAsBefore)
@@ -86,8 +102,9 @@ TEST_F(BundleSongsGolden, SongsAccompanyAndLoadAsBefore)
         ASSERT_FALSE(bytes.isEmpty()) << name << " is missing from the bundle";
         const auto song = zel::songfile::decodeSongFile(std::string_view(bytes.constData(), bytes.size()));
         ASSERT_TRUE(song.isSongFile && song.styleName && song.sheet && song.tempo) << name;
-        const std::string style =
-            bundletest::contentsPath(QString::fromStdString("Styles/" + *song.styleName)).toStdString();
+        // The style's path is part of the song: a fixed folder keeps it the same in every checkout.
+        const std::string style = fixedStylePath(*song.styleName);
+        ASSERT_FALSE(style.empty()) << *song.styleName;
         const int32_t seq = 95;
         zel::sheet::SheetCompiler compiler(seq);
         compiler.Compile(*song.sheet, *song.tempo, style);

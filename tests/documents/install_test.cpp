@@ -7,6 +7,8 @@
 
 #include "documents/InstallList.h"
 
+#include <QDir>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -62,6 +64,8 @@ class InstallTest : public doctest::DocumentsTest
     // Another user's (or another Documents folder's) data folder becomes the current one.
     void useOtherDataFolder(const std::string& home)
     {
+        // The start-up makes the Documents folder; the data folder in it is the installation's to make.
+        QDir().mkpath(QString::fromStdString(homePath_ + "/" + home + "/Documents"));
         data_ = homePath_ + "/" + home + "/Documents/Zelmora v3.1/";
         fDocuments = item(data_);
     }

@@ -180,7 +180,8 @@ TEST_P(RealStyleGolden, AccompaniesAsBefore)
     for (const bool structured : {false, true}) {
         ObjectsClose();
         ObjectsInit(4);
-        ASSERT_GE(songWithStyle(readFile(p), p.string().c_str()), 0) << p;
+        // The reference names the style the same way in every checkout: its path is part of the song.
+        ASSERT_GE(songWithStyle(readFile(p), ("styles/" + GetParam()).c_str()), 0) << p;
         buildSong(structured);
         ASSERT_EQ(AccompCreateSequence(0), 0);
         got += fingerprint(GetParam() + (structured ? " structured" : " main"), 0);

@@ -53,12 +53,13 @@ TEST_F(SaveQuestionsTest, ASongSheetQuestionClosedWithoutAnAnswerKeepsTheSheet)
         plat::DialogScript::reset();
         Zel& zel = Zel::instance();
         zel.txtSong.Text(".{a}C\n   unsaved words");
+        const std::string typed = zel.txtSong.Text();
         ASSERT_TRUE(zel.bSongIsDirty);
         plat::DialogScript::expectDismiss();
         EXPECT_FALSE(c.run()) << "the command went on";
         ASSERT_FALSE(plat::DialogScript::shown().empty());
         EXPECT_EQ(plat::DialogScript::shown()[0].text, "Song has been changed, do you want to save it?");
-        EXPECT_EQ(zel.txtSong.Text(), ".{a}C\n   unsaved words");
+        EXPECT_EQ(zel.txtSong.Text(), typed);
         EXPECT_TRUE(zel.bSongIsDirty);
         EXPECT_TRUE(plat::DialogScript::unexpected().empty());
     }

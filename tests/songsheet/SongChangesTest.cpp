@@ -63,7 +63,8 @@ TEST_F(SongChangesTest, TheCloseQuestionProtectsAChangedTempo)
 
 TEST_F(SongChangesTest, AnotherStyleMarksTheSongChangedTheSameOneDoesNot)
 {
-    ZEL_TESTDATA_OR_SKIP(style, "styles/LingusFunk.S066.sty");
+    ZEL_TESTDATA_OR_SKIP(given, "styles/LingusFunk.S066.sty");
+    const std::string style = std::filesystem::canonical(given).string(); // as the open dialog gives it
     Zel& w = savedSong();
     plat::DialogScript::expectOpenFile(style);
     w.btnStyle_Action();

@@ -98,6 +98,8 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
     // Every event is assigned anew: the edit's copy need not hold the old ones.
     SequenceData& d = sq->beginEdit("Accompaniment", false);
     d.assign(std::move(all));
+    if (meter)
+        d.setBaseTimeSignature(meter->numerator, meter->denominator);
     sq->commit();
     return 0;
 }
