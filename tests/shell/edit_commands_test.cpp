@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QObject>
+#include <QTimer>
 
 #pragma weak SmfEditCopy
 
@@ -22,13 +24,14 @@ struct Seen
     int shown = 0;
     std::string type;
     std::string title;
+    QObject alive; // a check that never ran dies with the record, before a later test's event loop could run it
 };
 
 // Records the dialog's mode and title once it shows, then closes it.
 template <class D>
 void recordAndClose(Seen& seen)
 {
-    QTimer::singleShot(0, [&seen] {
+    QTimer::singleShot(0, &seen.alive, [&seen] {
         if (D* d = D::existing()) {
             ++seen.shown;
             seen.type = d->Type;
