@@ -6,6 +6,7 @@
 #include "BundleFolder.h"
 
 #include "songsheet/songsheet_test_support.h"
+#include "support/Golden.h"
 
 #include "core/GlobalStuff.h"
 #include "documents/InstallList.h"
@@ -24,30 +25,10 @@
 
 namespace {
 
+using zeltest::Fnv;
+
 class BundleSongsGolden : public sheettest::SheetTest
 {
-};
-
-struct Fnv
-{
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n)
-    {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        for (std::size_t i = 0; i < n; ++i)
-            h = (h ^ b[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void value(T v)
-    {
-        bytes(&v, sizeof v);
-    }
-    std::string hex() const
-    {
-        char buf[17];
-        std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-        return buf;
-    }
 };
 
 std::string fingerprint(const std::string& name, int32_t seq)
@@ -119,13 +100,5 @@ TEST_F(BundleSongsGolden, SongsAccompanyAndLoadAsBefore)
     ASSERT_EQ(SmfLoad(96, karaoke.constData(), static_cast<int32_t>(karaoke.size())), 0);
     got += fingerprint("Greensleeves.mid", 96);
 
-    const std::string path = std::string(ZEL_TEST_SOURCE_DIR) + "/bundle/golden/songs.ref";
-    if (std::getenv("ZEL_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << got;
-        GTEST_SKIP() << "wrote " << path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << path;
-    const std::string expected((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(got, expected);
+    zeltest::expectGolden(got, std::string(ZEL_TEST_SOURCE_DIR) + "/bundle/golden/songs.ref");
 }

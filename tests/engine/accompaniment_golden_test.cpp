@@ -3,6 +3,7 @@
 // intended change, and read the difference before committing it.
 
 #include "StyleTestSupport.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -62,15 +63,7 @@ TEST_F(AccompanimentGoldenTest, SmallStyleOverAShortSong)
     AccompCreateSequence(0);
     const std::string got = dump(0);
 
-    const std::string path = std::string(ZEL_TEST_SOURCE_DIR) + "/engine/golden/accompaniment.ref";
-    if (std::getenv("ZEL_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << got;
-        GTEST_SKIP() << "wrote " << path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << path;
-    const std::string expected((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(got, expected);
+    zeltest::expectGolden(got, std::string(ZEL_TEST_SOURCE_DIR) + "/engine/golden/accompaniment.ref");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // single byte shows. Set ZEL_UPDATE_GOLDEN=1 to write the fingerprints again after an intended change.
 
 #include "StyleTestSupport.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <sstream>
 
 using namespace tqtest;
+using zeltest::Fnv;
 
 namespace {
 
@@ -21,37 +23,7 @@ class RealFilesGolden : public EngineTest
 protected:
     static void compareWithGolden(const std::string& got, const char* name)
     {
-        const std::string path = std::string(ZEL_TEST_SOURCE_DIR) + "/engine/golden/" + name;
-        if (std::getenv("ZEL_UPDATE_GOLDEN")) {
-            std::ofstream(path, std::ios::binary) << got;
-            GTEST_SKIP() << "wrote " << path;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "missing " << path;
-        const std::string expected((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(got, expected);
-    }
-};
-
-struct Fnv
-{
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n)
-    {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        for (std::size_t i = 0; i < n; ++i)
-            h = (h ^ b[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void value(T v)
-    {
-        bytes(&v, sizeof v);
-    }
-    std::string hex() const
-    {
-        char buf[17];
-        std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-        return buf;
+        zeltest::expectGolden(got, std::string(ZEL_TEST_SOURCE_DIR) + "/engine/golden/" + name);
     }
 };
 
