@@ -81,13 +81,14 @@ bool PortQueue::push(const std::uint8_t* bytes, std::size_t length, Micros dueMi
     if (length == 0)
         return false;
     bool ok = false;
-    if (currentThreadRole() == ThreadRole::Player) {
+    const bool player = currentThreadRole() == ThreadRole::Player;
+    if (player) {
         ok = pushTo(fromPlayer_, bytes, length, dueMicros);
     } else {
         std::lock_guard<std::mutex> lock(othersMutex_);
         ok = pushTo(fromOthers_, bytes, length, dueMicros);
     }
-    if (ok)
+    if (ok && (!player || playerRings_.load(std::memory_order_relaxed)))
         bell_.ring();
     return ok;
 }

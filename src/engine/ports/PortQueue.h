@@ -70,10 +70,14 @@ public:
     void wait(Nanos timeoutNs) { bell_.wait(timeoutNs); }
     // Any thread: wakes the writer (to stop it, say).
     void wake() { bell_.ring(); }
+    // Whether a push from the player thread wakes the writer. A writer that looks at the queue often enough by
+    // itself turns it off, so that the player makes no system call at all.
+    void playerWakesWriter(bool on) { playerRings_.store(on, std::memory_order_relaxed); }
 
     std::int64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
+    std::atomic<bool> playerRings_{true};
     struct Assembly
     {
         std::vector<std::uint8_t> buffer; // kMaxMessage, reserved once

@@ -46,6 +46,9 @@ fluid_settings_t* newSettings(double sampleRate, int channels = 16)
 constexpr double kSampleRate = 44100.0;
 // Without audio output the writer thread renders at least this often.
 constexpr Nanos kQuietRenderNs = 10'000'000;
+// With an audio output the writer looks at the queue this often: the player never wakes it (no system call on
+// the player thread), and a message waits at most about one audio block.
+constexpr Nanos kPlayerPollNs = 1'000'000;
 constexpr int kQuietBlock = 512;
 
 // Controllers worth replaying when the SoundFont becomes ready (no mode messages, no parameter numbers).
@@ -212,6 +215,7 @@ void SynthPort::run()
 
     // Messages queued while loading: their settings were remembered on the way in, notes are dropped.
     queue_.discard();
+    queue_.playerWakesWriter(false);
     ready_.store(true, std::memory_order_release);
     applyRemembered();
 
@@ -224,7 +228,7 @@ void SynthPort::run()
             renderQuietly(renderedUntil, buffer);
             queue_.wait(kQuietRenderNs);
         } else {
-            queue_.wait(-1);
+            queue_.wait(kPlayerPollNs);
         }
     }
     queue_.drain(deliverOne);
