@@ -35,7 +35,7 @@ void retitleStyleEditorIfInFront()
         editor->Title("Style Editor - " + (OpenedStyleFile ? OpenedStyleFile->Name() : std::string("Untitled")));
 }
 
-std::optional<plat::FolderItem> folderAt(const std::string& path)
+std::optional<plat::FolderItem> styleFolderAt(const std::string& path)
 {
     if (path.empty()) return std::nullopt;
     return plat::FolderItem::FromPath(path);
@@ -47,7 +47,7 @@ void openStyle(int32_t askFor, bool unmute)
     plat::OpenFileDialog dialog;
     dialog.Title = "Select a style file";
     dialog.Filter = {FileTypes::StyleFiles()};
-    dialog.InitialFolder = folderAt(InitialStyleFolder);
+    dialog.InitialFolder = styleFolderAt(InitialStyleFolder);
     const FileRef file = dialog.ShowModal();
     if (!FileExists(file)) return;
     if (const auto parent = file->Parent()) InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());
@@ -154,7 +154,7 @@ std::string PickStyleName()
         plat::OpenFileDialog dialog;
         dialog.Title = "Select a Style file";
         dialog.Filter = {FileTypes::StyleFiles()};
-        dialog.InitialFolder = folderAt(InitialStyleFolder);
+        dialog.InitialFolder = styleFolderAt(InitialStyleFolder);
         PickedStyle = dialog.ShowModal();
         if (!PickedStyle) return;
         if (const auto parent = PickedStyle->Parent()) InitialStyleFolder = PathWithSeparator(parent->AbsolutePath());

@@ -63,6 +63,12 @@ private:
     std::unique_lock<std::recursive_mutex> lock_;
 };
 
+// Stores v through an optional out-parameter of the C interface.
+inline void putOut(std::int32_t* p, std::int32_t v)
+{
+    if (p != nullptr) *p = v;
+}
+
 // True while this thread is inside an ApiCall.
 bool onCallerThread();
 

@@ -27,16 +27,11 @@ tq::config::FileRef makeRef(const tq::ApiCall& call, const char* path, std::int3
     return ref;
 }
 
-void put(std::int32_t* p, std::int32_t v)
-{
-    if (p != nullptr) *p = v;
-}
-
 void putRef(const tq::config::FileRef* ref, char* path, std::int32_t* offset, std::int32_t* length)
 {
     tq::copyOut(path, kPathBuffer, ref ? std::string_view(ref->path) : std::string_view());
-    put(offset, ref ? static_cast<std::int32_t>(ref->saveInfoOffset) : 0);
-    put(length, ref ? static_cast<std::int32_t>(ref->saveInfo.size()) : 0);
+    tq::putOut(offset, ref ? static_cast<std::int32_t>(ref->saveInfoOffset) : 0);
+    tq::putOut(length, ref ? static_cast<std::int32_t>(ref->saveInfo.size()) : 0);
 }
 
 } // namespace
@@ -113,14 +108,14 @@ int32_t ConfigLoad(const void* image, int32_t size, int32_t* currentWindow, char
         putRef(nullptr, styleFolderPath, styleFolderInfoOffset, styleFolderInfoLen);
         putRef(nullptr, midiFolderPath, midiFolderInfoOffset, midiFolderInfoLen);
         putRef(nullptr, lastStylePath, lastStyleInfoOffset, lastStyleInfoLen);
-        put(firstSession, 0);
+        tq::putOut(firstSession, 0);
         return -1;
     }
-    put(currentWindow, r.window);
+    tq::putOut(currentWindow, r.window);
     putRef(&r.refs[0], styleFolderPath, styleFolderInfoOffset, styleFolderInfoLen);
     putRef(&r.refs[1], midiFolderPath, midiFolderInfoOffset, midiFolderInfoLen);
     putRef(&r.refs[2], lastStylePath, lastStyleInfoOffset, lastStyleInfoLen);
-    put(firstSession, r.firstSession ? 1 : 0);
+    tq::putOut(firstSession, r.firstSession ? 1 : 0);
     return 0;
 }
 
@@ -128,7 +123,7 @@ int32_t ConfigLoadGetPresetStyle(int32_t* index, char* path)
 {
     tq::ApiCall call("ConfigLoadGetPresetStyle");
     // The engine holds no Live presets yet, so no preset names a style file.
-    put(index, -1);
+    tq::putOut(index, -1);
     tq::copyOut(path, kPathBuffer, "");
     tq::logLine(tq::kLogError, "ConfigLoadGetPresetStyle: Live presets are not available in this engine");
     return -1;
@@ -147,8 +142,8 @@ int32_t GetCfgValue(int32_t* status, int32_t* value)
     tq::ApiCall call("GetCfgValue");
     std::int32_t v = 0;
     const bool present = tq::config::session().nextNumber(v);
-    put(status, present ? 0 : -1);
-    if (present) put(value, v);
+    tq::putOut(status, present ? 0 : -1);
+    if (present) tq::putOut(value, v);
     return 0;
 }
 
@@ -157,7 +152,7 @@ int32_t GetCfgString(int32_t* status, char* text)
     tq::ApiCall call("GetCfgString");
     std::string s;
     const bool present = tq::config::session().nextString(s);
-    put(status, present ? 0 : -1);
+    tq::putOut(status, present ? 0 : -1);
     tq::copyOut(text, kStringBuffer, s);
     return 0;
 }

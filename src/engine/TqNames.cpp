@@ -13,11 +13,6 @@ constexpr std::size_t kVoiceNameBuffer = 80;
 constexpr std::size_t kNoteNameBuffer = 10;
 constexpr std::size_t kNameBuffer = 512;
 
-void put(std::int32_t* p, std::int32_t v)
-{
-    if (p != nullptr) *p = v;
-}
-
 void logBad(const tq::ApiCall& call, const std::string& what)
 {
     tq::logLine(tq::kLogError, std::string(call.name()) + ": " + what);
@@ -58,7 +53,7 @@ int32_t GetVoiceChannel(int32_t voice, int32_t layer, int32_t* mode, int32_t* oc
     int32_t* outs[tq::voices::kLayerValues] = {mode, octave, program, msb,        lsb,    volume,
                                                pan,  reverb, chorus,  modulation, channel};
     for (int i = 0; i < tq::voices::kLayerValues; ++i)
-        put(outs[i], values[i]);
+        tq::putOut(outs[i], values[i]);
     return 0;
 }
 
@@ -117,9 +112,9 @@ int32_t ChordTextToNumbers(const char* text, int32_t* root, int32_t* type, int32
 {
     tq::ApiCall call("ChordTextToNumbers");
     const tq::names::Chord c = tq::names::parseChord(text != nullptr ? text : "");
-    put(root, c.root);
-    put(type, c.type);
-    put(bass, c.bass);
+    tq::putOut(root, c.root);
+    tq::putOut(type, c.type);
+    tq::putOut(bass, c.bass);
     return c.root >= 0 ? 0 : -1;
 }
 

@@ -8,11 +8,6 @@ namespace prefs = tq::prefs;
 
 namespace {
 
-void put(std::int32_t* p, std::int32_t v)
-{
-    if (p != nullptr) *p = v;
-}
-
 void logRefused(const tq::ApiCall& call, const std::string& what)
 {
     if (!what.empty()) tq::logLine(tq::kLogError, std::string(call.name()) + ": " + what);
@@ -34,7 +29,7 @@ int32_t GetPrefAdvanced(int32_t* ctrlDefault1, int32_t* ctrlDefault7, int32_t* c
                                             styleLoudnessVolume, styleLoudnessVelocity, xfChords,
                                             harmonyPerc,         midiFileType,          midiFileSubType};
     for (int i = 0; i < prefs::kAdvancedCount; ++i)
-        put(outs[i], a[i]);
+        tq::putOut(outs[i], a[i]);
     return 0;
 }
 
@@ -62,7 +57,7 @@ int32_t GetPrefLiveControl(int32_t* chordRecognition, int32_t* chordChannel, int
         chordRecognition, chordChannel, highestChordKey, bassChannel,  split,     unused6,      confirmRestart,
         touchVariations,  uiType,       uiChannel,       uiActivation, uiButtons, chordFixation};
     for (int i = 0; i < prefs::kLiveControlCount; ++i)
-        put(outs[i], v[i]);
+        tq::putOut(outs[i], v[i]);
     return 0;
 }
 
@@ -87,7 +82,7 @@ int32_t GetPrefMidiDevices(int32_t* midiOut, int32_t* synthCompatibility, int32_
     const auto v = prefs::current().midiDevices;
     int32_t* outs[prefs::kMidiDeviceCount] = {midiOut, synthCompatibility, gmMsb, gmLsb, syncMaster, masterIsInput};
     for (int i = 0; i < prefs::kMidiDeviceCount; ++i)
-        put(outs[i], v[i]);
+        tq::putOut(outs[i], v[i]);
     return 0;
 }
 
@@ -109,8 +104,8 @@ int32_t GetPrefSliderControl(int32_t action, int32_t* ctrlIndex, int32_t* chanIn
         logRefused(call, "slider action " + std::to_string(action) + " does not exist (0 to 5)");
         return -1;
     }
-    put(ctrlIndex, c);
-    put(chanIndex, ch);
+    tq::putOut(ctrlIndex, c);
+    tq::putOut(chanIndex, ch);
     return 0;
 }
 
@@ -130,8 +125,8 @@ int32_t GetPrefFunctionControl(int32_t functionId, int32_t* trigger, int32_t* co
     tq::ApiCall call("GetPrefFunctionControl");
     prefs::FunctionTrigger t;
     const bool known = prefs::function(functionId, t);
-    put(trigger, t.trigger);
-    put(context, t.context);
+    tq::putOut(trigger, t.trigger);
+    tq::putOut(context, t.context);
     if (!known) {
         logRefused(call, "function id " + std::to_string(functionId) + " does not exist");
         return -1;

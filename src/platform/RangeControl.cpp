@@ -10,7 +10,7 @@ namespace plat {
 
 namespace {
 
-QAbstractSlider* bar(const Control* c)
+QAbstractSlider* slider(const Control* c)
 {
     return static_cast<QAbstractSlider*>(c->widget());
 }
@@ -35,7 +35,7 @@ class Orienter : public QObject
 RangeControl::RangeControl(Window* window, std::string name, QWidget* widget)
     : Control(window, std::move(name), widget)
 {
-    auto* b = bar(this);
+    auto* b = slider(this);
     b->setRange(0, 100);
     b->installEventFilter(new Orienter(b));
     QObject::connect(b, &QAbstractSlider::valueChanged, b, [this](int) {
@@ -45,23 +45,23 @@ RangeControl::RangeControl(Window* window, std::string name, QWidget* widget)
 
 int RangeControl::Minimum() const
 {
-    return bar(this)->minimum();
+    return slider(this)->minimum();
 }
 int RangeControl::Maximum() const
 {
-    return bar(this)->maximum();
+    return slider(this)->maximum();
 }
 int RangeControl::Value() const
 {
-    return bar(this)->value();
+    return slider(this)->value();
 }
 int RangeControl::LineStep() const
 {
-    return bar(this)->singleStep();
+    return slider(this)->singleStep();
 }
 int RangeControl::PageStep() const
 {
-    return bar(this)->pageStep();
+    return slider(this)->pageStep();
 }
 
 void RangeControl::setRange(int minimum, int maximum)
@@ -69,7 +69,7 @@ void RangeControl::setRange(int minimum, int maximum)
     const int before = Value();
     {
         QSignalBlocker block(widget());
-        bar(this)->setRange(minimum, maximum);
+        slider(this)->setRange(minimum, maximum);
     }
     if (Value() != before) Event_ValueChanged();
 }
@@ -87,18 +87,18 @@ void RangeControl::Value(int value)
 {
     if (value == Value()) return;
     setting_ = true;
-    bar(this)->setValue(value);
+    slider(this)->setValue(value);
     setting_ = false;
     Event_ValueChanged();
 }
 
 void RangeControl::LineStep(int step)
 {
-    bar(this)->setSingleStep(step);
+    slider(this)->setSingleStep(step);
 }
 void RangeControl::PageStep(int step)
 {
-    bar(this)->setPageStep(step);
+    slider(this)->setPageStep(step);
 }
 
 void RangeControl::Event_ValueChanged()
@@ -111,8 +111,8 @@ void RangeControl::CopyDesignFrom(const Control& other)
     Control::CopyDesignFrom(other);
     if (auto* o = dynamic_cast<const RangeControl*>(&other)) {
         QSignalBlocker block(widget());
-        bar(this)->setRange(o->Minimum(), o->Maximum());
-        bar(this)->setValue(o->Value());
+        slider(this)->setRange(o->Minimum(), o->Maximum());
+        slider(this)->setValue(o->Value());
         LineStep(o->LineStep());
         PageStep(o->PageStep());
         ValueChanged = o->ValueChanged;

@@ -9,7 +9,6 @@ namespace zel::sheet {
 
 namespace {
 
-constexpr char32_t kCR = 13;
 
 bool isWordChar(char32_t c)
 {

@@ -10,7 +10,6 @@ namespace zel::sheet {
 
 namespace {
 
-constexpr char32_t kCR = 13;
 
 CKaraokeText& itemAt(std::span<CKaraokeText* const> items, std::size_t i)
 {

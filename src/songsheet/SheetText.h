@@ -8,6 +8,9 @@
 
 namespace zel::sheet {
 
+// The sheet's line end.
+inline constexpr char32_t kCR = 13;
+
 // UTF-8 to code points; a byte that starts no valid sequence becomes U+FFFD.
 std::u32string toChars(std::string_view utf8);
 // Code points to UTF-8.

@@ -9,7 +9,6 @@ namespace zel::sheet {
 
 namespace {
 
-constexpr char32_t kCR = 13;
 
 bool deleteFirst(std::string& s, std::string_view token)
 {

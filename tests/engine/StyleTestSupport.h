@@ -78,7 +78,7 @@ inline std::vector<std::uint8_t> readFile(const std::filesystem::path& p)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::vector<std::filesystem::path> styleFiles()
+inline std::vector<std::filesystem::path> styleFilePaths()
 {
     std::vector<std::filesystem::path> out;
     std::error_code ec;

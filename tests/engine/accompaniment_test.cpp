@@ -223,7 +223,7 @@ TEST_F(AccompanimentTest, MissingStyleGeneratesNothing)
 TEST_F(AccompanimentTest, EveryMainVariationPlaysOnItsChannels)
 {
     ZEL_SKIP_WITHOUT_TESTDATA("styles");
-    for (const auto& f : styleFiles()) {
+    for (const auto& f : styleFilePaths()) {
         const auto bytes = readFile(f);
         const int32_t id = songWithStyle(bytes, f.c_str());
         ASSERT_GE(id, 0);

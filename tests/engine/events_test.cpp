@@ -388,20 +388,20 @@ TEST_F(EventsTest, ValueScrollStepsTheFieldText)
 
 namespace {
 
-struct ChordCase
+struct ChordValueCase
 {
     const char* text;
     const char* name; // as read back
     int32_t root, type, bass;
 };
 
-class ChordValues : public tqtest::EngineTest, public ::testing::WithParamInterface<ChordCase>
+class ChordValues : public tqtest::EngineTest, public ::testing::WithParamInterface<ChordValueCase>
 {
 };
 
 TEST_P(ChordValues, ParsedIntoRootTypeBass)
 {
-    const ChordCase& c = GetParam();
+    const ChordValueCase& c = GetParam();
     const int32_t id = SmfAddEventNoPointer(0, 0, -2, 0, 0, 0, "");
     SmfSetEventValue1(0, id, c.text);
     int32_t ref = id, r = 99, t = 99, b = 99;
@@ -413,12 +413,12 @@ TEST_P(ChordValues, ParsedIntoRootTypeBass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Musicians, ChordValues,
-                         ::testing::Values(ChordCase{"C#m7", "C#m7", 1, 10, -1}, ChordCase{"Bbmaj7", "Bbmaj7", 10, 2, -1},
-                                           ChordCase{"Cm7b5", "Cm7b5", 0, 11, -1}, ChordCase{"Am(9)", "Am(9)", 9, 12, -1},
-                                           ChordCase{"C/Bb", "C/Bb", 0, 0, 10}, ChordCase{"Db", "C#", 1, 0, -1},
-                                           ChordCase{"G7", "G7", 7, 19, -1}, ChordCase{"F#dim7", "F#dim7", 6, 18, -1},
-                                           ChordCase{"Esus4", "Esus4", 4, 32, -1}, ChordCase{"", "", -1, 0, -1},
-                                           ChordCase{"(none)", "", -1, 0, -1}, ChordCase{"H7", "", -1, 0, -1}));
+                         ::testing::Values(ChordValueCase{"C#m7", "C#m7", 1, 10, -1}, ChordValueCase{"Bbmaj7", "Bbmaj7", 10, 2, -1},
+                                           ChordValueCase{"Cm7b5", "Cm7b5", 0, 11, -1}, ChordValueCase{"Am(9)", "Am(9)", 9, 12, -1},
+                                           ChordValueCase{"C/Bb", "C/Bb", 0, 0, 10}, ChordValueCase{"Db", "C#", 1, 0, -1},
+                                           ChordValueCase{"G7", "G7", 7, 19, -1}, ChordValueCase{"F#dim7", "F#dim7", 6, 18, -1},
+                                           ChordValueCase{"Esus4", "Esus4", 4, 32, -1}, ChordValueCase{"", "", -1, 0, -1},
+                                           ChordValueCase{"(none)", "", -1, 0, -1}, ChordValueCase{"H7", "", -1, 0, -1}));
 
 } // namespace
 

@@ -22,14 +22,14 @@ void playOnInput(const std::vector<std::vector<uint8_t>>& messages, int gapMs)
     input.join();
 }
 
-struct Note
+struct RecordedNote
 {
     int32_t tick, status, pitch, velocity;
 };
 
-std::vector<Note> notesOf(int32_t seq)
+std::vector<RecordedNote> recordedNotes(int32_t seq)
 {
-    std::vector<Note> out;
+    std::vector<RecordedNote> out;
     int32_t id = 0;
     int32_t tick, status, d1, d2, d3;
     for (;;) {
@@ -57,7 +57,7 @@ TEST_F(PlaybackTest, RecordsPlayedNotesIntoTheSequence)
     // THEN the stop reports a take, and keeping it adds the notes with their lengths as one undo step
     EXPECT_EQ(StopPlaying(), 1);
     SmfKeepRecording(0);
-    const std::vector<Note> notes = notesOf(0);
+    const std::vector<RecordedNote> notes = recordedNotes(0);
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_EQ(notes[0].status, 0x90);
     EXPECT_EQ(notes[0].pitch, 60);
@@ -90,7 +90,7 @@ TEST_F(PlaybackTest, RecordsOnTheChosenChannel)
     playOnInput({{0x90, 60, 100}, {0x80, 60, 0}}, 20);
     EXPECT_EQ(StopPlaying(), 1);
     SmfKeepRecording(0);
-    const std::vector<Note> notes = notesOf(0);
+    const std::vector<RecordedNote> notes = recordedNotes(0);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].status, 0x93);
     EXPECT_EQ(withStatus(captured(), 0x93).size(), 1u); // thru on that channel too
@@ -106,7 +106,7 @@ TEST_F(PlaybackTest, RecordsWhileTheSongPlaysAndDiscardsATakeNotKept)
     SmfPlay(0, 0, 0, 0, 0, 0, 0);
     StopPlaying();
     SmfKeepRecording(0);
-    EXPECT_EQ(notesOf(0).size(), 1u);
+    EXPECT_EQ(recordedNotes(0).size(), 1u);
 }
 
 TEST_F(PlaybackTest, NoTakeWithoutRecording)
@@ -116,7 +116,7 @@ TEST_F(PlaybackTest, NoTakeWithoutRecording)
     playOnInput({{0x90, 60, 100}, {0x80, 60, 0}}, 5);
     EXPECT_EQ(StopPlaying(), 0);
     SmfKeepRecording(0);
-    EXPECT_EQ(notesOf(0).size(), 1u);
+    EXPECT_EQ(recordedNotes(0).size(), 1u);
     EXPECT_EQ(withStatus(captured(), 0x90).size(), 2u); // the song's note and the thru note
 }
 
@@ -130,7 +130,7 @@ TEST_F(PlaybackTest, BlockedInputIsNeitherPassedOnNorRecorded)
     playOnInput({{0x90, 62, 100}, {0x80, 62, 0}}, 5);
     EXPECT_EQ(StopPlaying(), 1);
     SmfKeepRecording(0);
-    const std::vector<Note> notes = notesOf(0);
+    const std::vector<RecordedNote> notes = recordedNotes(0);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].pitch, 62);
 }

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::filesystem::path> filesIn(const char* folder)
+std::vector<std::filesystem::path> testFilesIn(const char* folder)
 {
     std::vector<std::filesystem::path> out;
     const std::filesystem::path dir = zeltest::testDataPath(folder);
@@ -132,7 +132,7 @@ protected:
 TEST_F(RoundTrip, EveryMidiFileKeepsEveryEventTextAndTick)
 {
     ZEL_SKIP_WITHOUT_TESTDATA("midi");
-    const auto files = filesIn("midi");
+    const auto files = testFilesIn("midi");
     ASSERT_FALSE(files.empty());
     for (const auto& p : files)
         roundTrip(p);
@@ -141,7 +141,7 @@ TEST_F(RoundTrip, EveryMidiFileKeepsEveryEventTextAndTick)
 TEST_F(RoundTrip, MidiPartOfEveryStyleFile)
 {
     ZEL_SKIP_WITHOUT_TESTDATA("styles");
-    const auto files = filesIn("styles");
+    const auto files = testFilesIn("styles");
     ASSERT_FALSE(files.empty());
     for (const auto& p : files) {
         roundTrip(p);

@@ -12,7 +12,7 @@ using tq::smf::Track;
 
 namespace {
 
-File readOk(const Bytes& b)
+File readBackOk(const Bytes& b)
 {
     File f;
     std::string error;
@@ -100,9 +100,9 @@ TEST(SmfWriter, RoundTripsEveryRealMidiFile)
     ASSERT_GE(files.size(), 4u);
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        const File first = readOk(readFile(path));
+        const File first = readBackOk(readFile(path));
         const Bytes written = tq::smf::write(first, first.format);
-        const File second = readOk(written);
+        const File second = readBackOk(written);
         EXPECT_TRUE(second.warnings.empty());
         expectSameFile(first, second);
         // Writing again gives the same bytes.
@@ -118,10 +118,10 @@ TEST(SmfWriter, RoundTripsTheMidiPartOfEveryStyleFile)
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         const Bytes original = readFile(path);
-        const File first = readOk(original);
+        const File first = readBackOk(original);
         ASSERT_EQ(first.format, 0);
         const Bytes written = tq::smf::write(first, first.format);
-        const File second = readOk(written);
+        const File second = readBackOk(written);
         EXPECT_TRUE(second.warnings.empty());
         expectSameFile(first, second);
         // The chunks after the track come back bytewise: the file's tail after its track equals the written tail.
@@ -141,14 +141,14 @@ TEST(SmfWriter, RealFilesSurviveFormatChanges)
     ZEL_SKIP_WITHOUT_TESTDATA("midi");
     for (const std::string& path : midiFiles()) {
         SCOPED_TRACE(path);
-        const File first = readOk(readFile(path));
-        const File merged = readOk(tq::smf::write(first, 0));
+        const File first = readBackOk(readFile(path));
+        const File merged = readBackOk(tq::smf::write(first, 0));
         ASSERT_EQ(merged.tracks.size(), 1u);
         std::size_t events = 0;
         for (const Track& t : first.tracks)
             events += t.events.size() - 1;
         EXPECT_EQ(merged.tracks[0].events.size(), events + 1);
-        const File again = readOk(tq::smf::write(merged, 1));
+        const File again = readBackOk(tq::smf::write(merged, 1));
         EXPECT_EQ(again.format, 1);
         expectSameEvents(merged, merged.tracks[0].events, again, again.tracks[0].events);
     }
@@ -190,7 +190,7 @@ TEST(SmfWriter, FormatZeroMergesInTickOrderEarlierTrackFirst)
     b.track().channel(0, 0x91, 3, 1).channel(10, 0x91, 4, 1).channel(10, 0x91, 5, 1).channel(15, 0x91, 6, 1).end(
         100);
     b.track().channel(10, 0x92, 7, 1).end(10);
-    const File f = readOk(tq::smf::write(b.f, 0));
+    const File f = readBackOk(tq::smf::write(b.f, 0));
     EXPECT_EQ(f.format, 0);
     ASSERT_EQ(f.tracks.size(), 1u);
     const auto& ev = f.tracks[0].events;
@@ -215,7 +215,7 @@ TEST(SmfWriter, ExactlyOneEndOfTrackPerTrack)
     b.track().channel(7, 0x90, 3, 1);                                 // none at all
     b.track();                                                        // empty
     b.track().end(40).end(20);                                        // two
-    const File f = readOk(tq::smf::write(b.f, 1));
+    const File f = readBackOk(tq::smf::write(b.f, 1));
     EXPECT_TRUE(f.warnings.empty());
     ASSERT_EQ(f.tracks.size(), 4u);
     const std::vector<std::pair<std::size_t, std::uint32_t>> expected = {{3, 8}, {2, 7}, {1, 0}, {1, 40}};
@@ -235,7 +235,7 @@ TEST(SmfWriter, NoTracksGivesOneEmptyTrack)
     File empty;
     for (int format : {0, 1}) {
         SCOPED_TRACE(format);
-        const File f = readOk(tq::smf::write(empty, format));
+        const File f = readBackOk(tq::smf::write(empty, format));
         EXPECT_TRUE(f.warnings.empty());
         ASSERT_EQ(f.tracks.size(), 1u);
         ASSERT_EQ(f.tracks[0].events.size(), 1u);
@@ -250,7 +250,7 @@ TEST(SmfWriter, DeltaTimesAtVariableLengthBoundaries)
     b.track();
     for (std::uint32_t t : ticks)
         b.channel(t, 0x90, 0x3C, 0x40);
-    const File f = readOk(tq::smf::write(b.f, 1));
+    const File f = readBackOk(tq::smf::write(b.f, 1));
     const auto& ev = f.tracks[0].events;
     ASSERT_EQ(ev.size(), std::size(ticks) + 1);
     for (std::size_t i = 0; i < std::size(ticks); ++i)
@@ -261,7 +261,7 @@ TEST(SmfWriter, GapLongerThanOneDeltaIsBridged)
 {
     Builder b;
     b.track().channel(0, 0x90, 1, 1).channel(0x30000000, 0x90, 2, 1);
-    const File f = readOk(tq::smf::write(b.f, 1));
+    const File f = readBackOk(tq::smf::write(b.f, 1));
     const auto& ev = f.tracks[0].events;
     ASSERT_FALSE(ev.empty());
     std::size_t notes = 0;
@@ -291,7 +291,7 @@ TEST(SmfWriter, LeavesOutWhatCannotBeWritten)
     bad.length = 5; // past the payload
     b.f.tracks[0].events.push_back(bad);
     b.channel(5, 0x90, 0x83, 0xFF); // data bytes above 127 are masked
-    const File f = readOk(tq::smf::write(b.f, 1));
+    const File f = readBackOk(tq::smf::write(b.f, 1));
     const auto& ev = f.tracks[0].events;
     ASSERT_EQ(ev.size(), 4u);
     EXPECT_EQ(ev[0].d1, 1);
@@ -305,7 +305,7 @@ TEST(SmfWriter, EventsOutOfOrderAreWrittenAtThePreviousTick)
 {
     Builder b;
     b.track().channel(100, 0x90, 1, 1).channel(50, 0x90, 2, 1).channel(120, 0x90, 3, 1);
-    const File f = readOk(tq::smf::write(b.f, 1));
+    const File f = readBackOk(tq::smf::write(b.f, 1));
     const auto& ev = f.tracks[0].events;
     ASSERT_EQ(ev.size(), 4u);
     EXPECT_EQ(ev[0].tick, 100u);
@@ -321,9 +321,9 @@ TEST(SmfWriter, RiffFileIsWrittenAsAPlainMidiFile)
     append(riff, text("RMIDdata"));
     append(riff, le32(std::uint32_t(inner.size())));
     append(riff, inner);
-    const File first = readOk(riff);
+    const File first = readBackOk(riff);
     const Bytes written = tq::smf::write(first, first.format);
     ASSERT_GE(written.size(), 4u);
     EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "MThd");
-    expectSameFile(first, readOk(written));
+    expectSameFile(first, readBackOk(written));
 }

@@ -61,7 +61,7 @@ std::vector<std::tuple<int, int, int, int, int, int, std::string>> eventsOf(int3
     return out;
 }
 
-std::vector<uint8_t> save(int32_t style)
+std::vector<uint8_t> saveStyleBytes(int32_t style)
 {
     const int32_t n = StyleSavePrepare(style, "x.sty");
     std::vector<uint8_t> out(static_cast<std::size_t>(std::max(n, 0)));
@@ -73,7 +73,7 @@ std::vector<uint8_t> save(int32_t style)
 TEST_F(StyleFileTest, EveryTestStyleLoadsWithItsSections)
 {
     ZEL_SKIP_WITHOUT_TESTDATA("styles");
-    const auto files = styleFiles();
+    const auto files = styleFilePaths();
     ASSERT_EQ(files.size(), 4u);
     for (const auto& f : files) {
         SCOPED_TRACE(f.filename().string());
@@ -138,13 +138,13 @@ TEST_F(StyleFileTest, SettingsComeFromCasm)
 TEST_F(StyleFileTest, EveryTestStyleRoundTrips)
 {
     ZEL_SKIP_WITHOUT_TESTDATA("styles");
-    for (const auto& f : styleFiles()) {
+    for (const auto& f : styleFilePaths()) {
         SCOPED_TRACE(f.filename().string());
         const auto bytes = readFile(f);
         int32_t a = 0;
         StyleLoad(&a, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
         ASSERT_EQ(a, 0);
-        const auto saved = save(0);
+        const auto saved = saveStyleBytes(0);
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(SmfIsDirty(100), 0);
         int32_t b = 99;
@@ -161,7 +161,7 @@ TEST_F(StyleFileTest, EveryTestStyleRoundTrips)
         for (std::size_t i = 0; i < x->keptChunks.size(); ++i)
             EXPECT_EQ(x->keptChunks[i].data, y->keptChunks[i].data);
         // Saving again gives the same bytes.
-        EXPECT_EQ(save(99), saved);
+        EXPECT_EQ(saveStyleBytes(99), saved);
     }
 }
 
@@ -364,7 +364,7 @@ TEST_F(StyleFileTest, SimpleViewFindsChannelsAndAlternates)
 
 namespace {
 
-// Two variations of the same name with different settings keep them through a save (the copy dialog makes
+// Two variations of the same name with different settings keep them through a saveStyleBytes (the copy dialog makes
 // such pairs for a moment).
 TEST_F(StyleFileTest, SameNamedVariationsKeepTheirOwnSettings)
 {
@@ -373,7 +373,7 @@ TEST_F(StyleFileTest, SameNamedVariationsKeepTheirOwnSettings)
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     StylePartAdd(0, "Main A", 0, 2, 1, 0); // a copy of Main B named "Main A"
     StyleTrackUpdate(0, 3, 12, 7, 40, 0, "");
-    const auto saved = save(0);
+    const auto saved = saveStyleBytes(0);
     int32_t again = 1;
     StyleLoad(&again, saved.data(), -1, -1, "", static_cast<int32_t>(saved.size()));
     ASSERT_EQ(again, 1) << message();
@@ -503,7 +503,7 @@ TEST_F(StyleFileTest, ImportPartAndTrackFromTheImportSlot)
 namespace {
 
 // A note struck again while it sounds ends there; a note-off without its note-on is dropped. Both keep a
-// save from pairing a note-off with the wrong note.
+// saveStyleBytes from pairing a note-off with the wrong note.
 TEST_F(StyleFileTest, OverlappingNotesAndLoneNoteOffsAreMadePlain)
 {
     namespace st = tq::style;
@@ -531,7 +531,7 @@ TEST_F(StyleFileTest, OverlappingNotesAndLoneNoteOffsAreMadePlain)
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     ASSERT_EQ(id, 0) << message();
     const auto first = eventsOf(100);
-    const auto saved = save(0);
+    const auto saved = saveStyleBytes(0);
     int32_t again = 1;
     StyleLoad(&again, saved.data(), -1, -1, "", static_cast<int32_t>(saved.size()));
     EXPECT_EQ(eventsOf(101), first);

@@ -46,7 +46,7 @@ int freePort()
     return port;
 }
 
-class RecordingApp : public plat::Application
+class SocketErrorApp : public plat::Application
 {
 public:
     std::vector<std::string> messages;
@@ -184,7 +184,7 @@ TEST(TcpSocket, BadPortsAndWritesWithoutAConnectionAreErrors)
 
 TEST(TcpSocket, AnExceptionInAHandlerReachesUnhandledException)
 {
-    RecordingApp app;
+    SocketErrorApp app;
     Pair pair;
     ASSERT_TRUE(pair.open());
     pair.server.DataAvailable = [] { throw std::runtime_error("bad line"); };

@@ -35,7 +35,7 @@ private:
     std::function<void()> body_;
 };
 
-class RecordingApp : public plat::Application
+class ThreadErrorApp : public plat::Application
 {
 public:
     std::vector<std::pair<std::string, std::string>> errors;
@@ -368,7 +368,7 @@ TEST(Thread, KillBeforeTheFirstTurnRunsNothing)
 
 TEST(Thread, AnExceptionEndsTheThreadAndReachesUnhandledException)
 {
-    RecordingApp app;
+    ThreadErrorApp app;
     bool after = false;
     LambdaThread t([&] {
         plat::Thread::YieldToNext();
