@@ -25,6 +25,8 @@ SeqArranger::SeqArranger()
     };
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    SpinWheel1.Serve(txtFrom);
+    SpinWheel1.Serve(txtThru);
     btnPlay.Caption("Play");
     btnPlay.Action = [this] {
         if (GlobalStuff::PlayClickTooSoon())

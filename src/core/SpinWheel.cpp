@@ -35,6 +35,28 @@ SpinWheel::SpinWheel(plat::Window* window, std::string name) : plat::Canvas(wind
 
 SpinWheel::~SpinWheel() = default;
 
+void SpinWheel::ShowBeside(plat::EditField& field)
+{
+    Left(field.Left() + field.Width());
+    Top(field.Top());
+    field.SelectAll();
+    Visible(true);
+}
+
+void SpinWheel::Serve(plat::EditField& field)
+{
+    auto gained = field.GotFocus;
+    field.GotFocus = [this, &field, gained] {
+        zel::guard("SpinWheel.GotFocus", [&] { ShowBeside(field); });
+        if (gained) gained();
+    };
+    auto lost = field.LostFocus;
+    field.LostFocus = [this, lost] {
+        zel::guard("SpinWheel.LostFocus", [&] { Visible(false); });
+        if (lost) lost();
+    };
+}
+
 int SpinWheel::PressDelta()
 {
     return pressDelta;

@@ -2,6 +2,7 @@
 
 #include "core/CSpinWheelThread.h"
 #include "platform/Canvas.h"
+#include "platform/EditField.h"
 
 #include <memory>
 
@@ -23,6 +24,12 @@ public:
     void Event_MouseExit() override;
     void Event_Close() override;
     virtual void SpinValue();
+
+    // Makes the wheel serve a numeric field of its window: while the field has the keyboard focus the wheel
+    // stands against the field's right edge at its top, visible, and the field's text is selected when it gains
+    // the focus; when the field loses it the wheel hides. Handlers the field already has still run.
+    void Serve(plat::EditField& field);
+    void ShowBeside(plat::EditField& field);
 
     // Whether a point lies in the lower half (the exact middle belongs to the upper half).
     bool InLowerHalf(int y) const;

@@ -18,6 +18,7 @@ SeqEventList::SeqEventList()
     MenuBar(&MenuBar1());
     SpinWheel.Visible(false);
     SpinWheel.AcceptFocus(false);
+    SpinWheel.Serve(txtEdit);
     PopupButton.SetBounds(0, 0, 22, 22);
     PopupButton.Caption("...");
     PopupButton.Visible(false);

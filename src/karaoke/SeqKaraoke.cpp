@@ -31,6 +31,7 @@ SeqKaraoke::SeqKaraoke()
     MenuBar(&MenuBar1());
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    SpinWheel1.Serve(txtFrom);
     Karaoke.SetBounds(0, 119, 580, 281);
     MouseDisplay.SetBounds(8, 94, 295, 30);
     btnPlay.SetBounds(8, 8, 60, 22);

@@ -17,6 +17,7 @@ SeqRoll::SeqRoll()
     MenuBar(&MenuBar1());
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    SpinWheel1.Serve(RollInsertVelocity);
     XScrollBar.Minimum(0);
     XScrollBar.ValueChanged = [this] {
         if (XScrollBar.NoAction > 0 || !Roll.IsActive)

@@ -29,6 +29,25 @@ QColor qcolor(Color c)
     return QColor(c.r, c.g, c.b);
 }
 
+// Positions of the program count characters (code points); Qt counts UTF-16 units, two for a character
+// outside the Basic Multilingual Plane. These convert between the two on the field's text.
+int unitsOf(const QString& s, int characters)
+{
+    int unit = 0;
+    for (int c = 0; c < characters && unit < s.size(); ++c)
+        unit += (s[unit].isHighSurrogate() && unit + 1 < s.size() && s[unit + 1].isLowSurrogate()) ? 2 : 1;
+    return unit;
+}
+
+int charactersOf(const QString& s, int units)
+{
+    units = std::clamp(units, 0, int(s.size()));
+    int characters = 0;
+    for (int unit = 0; unit < units; ++characters)
+        unit += (s[unit].isHighSurrogate() && unit + 1 < s.size() && s[unit + 1].isLowSurrogate()) ? 2 : 1;
+    return characters;
+}
+
 // The visual lines of a laid-out document: for each block, its lines.
 struct LineWalker
 {
@@ -77,6 +96,13 @@ struct LineWalker
 };
 
 } // namespace
+
+// The text of the field as Qt counts it (for position conversion).
+static QString widgetText(QWidget* w, bool multiLine)
+{
+    if (multiLine) return static_cast<QTextEdit*>(w)->document()->toPlainText();
+    return static_cast<QLineEdit*>(w)->text();
+}
 
 static QWidget* makeField(bool multiLine)
 {
@@ -147,24 +173,38 @@ void EditField::Text(const std::string& text)
 
 int EditField::Length() const
 {
-    if (!multiLine_) return int(static_cast<QLineEdit*>(widget())->text().size());
-    return std::max(0, static_cast<QTextEdit*>(widget())->document()->characterCount() - 1);
+    const QString s = widgetText(widget(), multiLine_);
+    return charactersOf(s, int(s.size()));
+}
+
+int EditField::toUnits(int position) const
+{
+    return unitsOf(widgetText(widget(), multiLine_), std::max(0, position));
+}
+
+int EditField::toCharacters(int units) const
+{
+    return charactersOf(widgetText(widget(), multiLine_), units);
 }
 
 int EditField::SelStart() const
 {
     if (!multiLine_) {
         auto* e = static_cast<QLineEdit*>(widget());
-        return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+        return toCharacters(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
     }
-    return static_cast<QTextEdit*>(widget())->textCursor().selectionStart();
+    return toCharacters(static_cast<QTextEdit*>(widget())->textCursor().selectionStart());
 }
 
 int EditField::SelLength() const
 {
-    if (!multiLine_) return int(static_cast<QLineEdit*>(widget())->selectionLength());
+    if (!multiLine_) {
+        auto* e = static_cast<QLineEdit*>(widget());
+        if (!e->hasSelectedText()) return 0;
+        return toCharacters(e->selectionEnd()) - toCharacters(e->selectionStart());
+    }
     const QTextCursor c = static_cast<QTextEdit*>(widget())->textCursor();
-    return c.selectionEnd() - c.selectionStart();
+    return toCharacters(c.selectionEnd()) - toCharacters(c.selectionStart());
 }
 
 std::string EditField::SelText() const
@@ -177,7 +217,7 @@ std::string EditField::SelText() const
 
 void EditField::SelStart(int start)
 {
-    start = std::clamp(start, 0, Length());
+    start = toUnits(std::clamp(start, 0, Length()));
     if (!multiLine_) {
         static_cast<QLineEdit*>(widget())->setCursorPosition(start);
         return;
@@ -192,14 +232,16 @@ void EditField::SelLength(int length)
 {
     const int start = SelStart();
     length = std::clamp(length, 0, Length() - start);
+    const int from = toUnits(start);
+    const int to = toUnits(start + length);
     if (!multiLine_) {
-        static_cast<QLineEdit*>(widget())->setSelection(start, length);
+        static_cast<QLineEdit*>(widget())->setSelection(from, to - from);
         return;
     }
     auto* e = static_cast<QTextEdit*>(widget());
     QTextCursor c = e->textCursor();
-    c.setPosition(start);
-    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
     e->setTextCursor(c);
 }
 
@@ -250,8 +292,8 @@ void EditField::SetTextColorRange(int start, int length, Color color)
     const int end = std::clamp(start + std::max(0, length), start, len);
     if (end == start) return;
     QTextCursor c(e->document());
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.setPosition(toUnits(start));
+    c.setPosition(toUnits(end), QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setForeground(qcolor(color));
     setting_ = true;
@@ -264,9 +306,10 @@ Color EditField::TextColorAt(int position) const
     if (!multiLine_) return textColor_;
     auto* e = static_cast<QTextEdit*>(widget());
     QTextCursor c(e->document());
-    c.setPosition(std::clamp(position, 0, Length()));
-    if (position < Length())
-        c.setPosition(std::clamp(position + 1, 0, Length()), QTextCursor::KeepAnchor); // format of this character
+    const int length = Length();
+    c.setPosition(toUnits(std::clamp(position, 0, length)));
+    if (position < length) // format of this character
+        c.setPosition(toUnits(std::clamp(position + 1, 0, length)), QTextCursor::KeepAnchor);
     const QColor q = c.charFormat().foreground().color();
     return Color(std::uint8_t(q.red()), std::uint8_t(q.green()), std::uint8_t(q.blue()));
 }
@@ -305,6 +348,19 @@ void EditField::AcceptTabs(bool accept)
     if (multiLine_) static_cast<QTextEdit*>(widget())->setTabChangesFocus(!accept);
 }
 
+bool EditField::WrapLines() const
+{
+    return !multiLine_ || static_cast<QTextEdit*>(widget())->lineWrapMode() != QTextEdit::NoWrap;
+}
+
+void EditField::WrapLines(bool wrap)
+{
+    if (!multiLine_) return;
+    auto* e = static_cast<QTextEdit*>(widget());
+    e->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    e->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
 int EditField::LineCount() const
 {
     if (!multiLine_) return 1;
@@ -314,7 +370,7 @@ int EditField::LineCount() const
 int EditField::LineNumAtCharPos(int position) const
 {
     if (!multiLine_) return 0;
-    return LineWalker(static_cast<QTextEdit*>(widget())->document()).lineAt(position);
+    return LineWalker(static_cast<QTextEdit*>(widget())->document()).lineAt(toUnits(position));
 }
 
 int EditField::CharPosAtLineNum(int line) const
@@ -325,8 +381,8 @@ int EditField::CharPosAtLineNum(int line) const
     int inBlock = 0;
     if (line < 0 || !w.find(line, b, inBlock)) return line < 0 ? 0 : Length();
     const QTextLayout* l = b.layout();
-    if (l && inBlock < l->lineCount()) return b.position() + l->lineAt(inBlock).textStart();
-    return b.position();
+    if (l && inBlock < l->lineCount()) return toCharacters(b.position() + l->lineAt(inBlock).textStart());
+    return toCharacters(b.position());
 }
 
 int EditField::ScrollPosition() const
@@ -380,6 +436,7 @@ void EditField::CopyDesignFrom(const Control& other)
         BackColor(o->backColor_);
         Alignment(o->alignment_);
         ReadOnly(o->ReadOnly());
+        WrapLines(o->WrapLines());
         TextChange = o->TextChange;
         Text(o->Text());
     }

@@ -6,7 +6,8 @@ namespace plat {
 
 // A text field: single-line, or multi-line with styled text (a colour per character range).
 // In a multi-line field a line break is the character 13 (a "\n" or "\r\n" given to Text() becomes 13).
-// Positions and lengths count characters; line numbers count the lines as shown (wrapped lines included),
+// Positions and lengths count characters (code points: an emoji is one, as in the program's own text
+// scanning), whatever Qt counts inside; line numbers count the lines as shown (wrapped lines included),
 // from 0. TextChange runs whenever the text changes: typed, or set by the program (synchronously).
 class EditField : public Control
 {
@@ -44,6 +45,10 @@ class EditField : public Control
     void Alignment(int alignment);
     // Whether the Tab key is typed into the field (false: it moves the focus).
     void AcceptTabs(bool accept);
+    // Multi-line fields wrap long lines at the field's width (the default); without wrapping a line stays one
+    // line and the field scrolls sideways, with a horizontal scroll bar when a line is wider than the field.
+    bool WrapLines() const;
+    void WrapLines(bool wrap);
 
     // Lines as shown (multi-line fields; a single-line field has one line, 0).
     int LineCount() const;
@@ -63,6 +68,9 @@ class EditField : public Control
 
   private:
     void textEdited();
+    // Between the program's positions (characters) and Qt's (UTF-16 units) on the field's current text.
+    int toUnits(int position) const;
+    int toCharacters(int units) const;
     bool multiLine_;
     bool setting_ = false;
     std::string lastText_;

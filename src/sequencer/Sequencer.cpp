@@ -62,6 +62,13 @@ Sequencer::Sequencer()
     Piano.SetBounds(0, 380, 700, 60);
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    SpinWheel1.Serve(txtTempo);
+    SpinWheel1.Serve(txtFrom);
+    SpinWheel1.Serve(txtThru);
+    SpinWheel1.Serve(txtMChannel);
+    SpinWheel1.Serve(txtCChannel);
+    SpinWheel1.Serve(txtMVelocity);
+    SpinWheel1.Serve(txtCVelocity);
     BarViewScrollBar.Minimum(1);
     BarViewScrollBar.ValueChanged = [this] {
         BarViewFirstBar = BarViewScrollBar.Value();

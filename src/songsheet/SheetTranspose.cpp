@@ -57,6 +57,8 @@ std::string noteText(const std::u32string& word, std::size_t i, std::size_t n)
     return s;
 }
 
+} // namespace
+
 // The chord word moved by delta; "" when it is not a chord name.
 std::u32string moveChordWord(const std::u32string& word, int32_t delta)
 {
@@ -82,6 +84,8 @@ std::u32string moveChordWord(const std::u32string& word, int32_t delta)
     }
     return result;
 }
+
+namespace {
 
 std::u32string transposeChordLine(const std::u32string& line, int32_t delta)
 {
@@ -113,20 +117,6 @@ std::u32string transposeChordLine(const std::u32string& line, int32_t delta)
             continue;
         }
         out += moved;
-        std::ptrdiff_t grow = static_cast<std::ptrdiff_t>(moved.size()) - static_cast<std::ptrdiff_t>(word.size());
-        if (grow > 0) {
-            // Take spare blanks after the chord name: all of them before a mark or the line end, else all but one.
-            std::size_t blanks = 0;
-            while (end + blanks < line.size() && line[end + blanks] == U' ')
-                ++blanks;
-            const std::size_t after = end + blanks;
-            const bool closed = after >= line.size() || line[after] == U'|' || line[after] == U',';
-            const std::size_t spare = closed ? blanks : (blanks > 0 ? blanks - 1 : 0);
-            const std::size_t take = std::min(spare, static_cast<std::size_t>(grow));
-            end += take;
-        } else if (grow < 0 && end < line.size()) {
-            out.append(static_cast<std::size_t>(-grow), U' ');
-        }
         i = end;
     }
     return out;

@@ -15,10 +15,13 @@ namespace zel::sheet {
 // each at most once, in any case) and optionally "/" with a bass note.
 bool isChordName(std::string_view word);
 
+// The chord name moved by delta semitones, its root and a bass note after "/" as the engine names the new
+// notes, the rest as written; "" when the word is no chord name or the engine reads no note in its root.
+std::u32string moveChordWord(const std::u32string& word, int32_t delta);
+
 // The sheet (UTF-8, lines end with character 13) with every chord name of its chord lines moved by delta
-// semitones; the engine names the new notes. A root that gets longer takes a spare blank after its chord
-// name, one that gets shorter leaves a blank there, so the bar marks keep their columns over the lyric line
-// where the line has room.
+// semitones. Nothing is padded or trimmed around a name that gets longer or shorter: the rest of its line
+// moves with it, so that twelve steps give back the sheet as it was.
 std::string transposeSheet(const std::string& sheet, int32_t delta);
 
 } // namespace zel::sheet

@@ -98,6 +98,8 @@ void Zel::_CreateControls0()
     txtSong.TextColor(plat::Color::fromRgb(0x000080));
     txtSong.BackColor(plat::Color::fromRgb(0xFFFFFF));
     txtSong.AcceptTabs(false);
+    // A chord line stays one line over its lyric line: long lines scroll sideways.
+    txtSong.WrapLines(false);
     txtSong.TextChange = [this] { txtSong_TextChange(); };
 
     label(StaticText5, 421, 46, 78, 20, "Tempo:");

@@ -9,7 +9,6 @@
 #include "songsheet/SheetText.h"
 #include "songsheet/SheetTranspose.h"
 
-#include <array>
 
 void Zel::Transpose(int32_t delta)
 {
@@ -32,31 +31,26 @@ void Zel::TransposeUnstructured(int32_t delta)
     bNoStart = true;
     // The chord finder sounds chords again after the run, also after an error.
     zel::ScopeExit restart([this] { bNoStart = false; });
-    std::array<char, 512> name{};
     textPos = 0;
     std::string chord = NextChord();
     while (!chord.empty()) {
         const std::u32string chars = zel::sheet::toChars(chord);
-        const std::size_t rootLength = chars.size() > 1 && (chars[1] == U'#' || chars[1] == U'b') ? 2 : 1;
         int32_t note = -1, type = 0, bass = -1;
         ChordTextToNumbers(chord.c_str(), &note, &type, &bass);
-        if (note < 0 || note > 11) {
-            // A name the engine cannot read keeps its root; the scan goes on after it.
+        const std::u32string moved = note < 0 || note > 11 ? std::u32string() : zel::sheet::moveChordWord(chars, delta);
+        if (moved.empty()) {
+            // A name the engine cannot read stays as it is; the scan goes on after it.
             GlobalStuff::LogLine(1, "zel.TransposeUnstructured: \"" + chord + "\" is left as it is");
-            textPos += int32_t(rootLength);
+            textPos += int32_t(chars.size());
         } else {
+            // The root and a bass after "/" move; the rest of the name stays.
             std::u32string text = zel::sheet::toChars(txtSong.Text());
             const std::size_t at = std::min(std::size_t(std::max(textPos, 0)), text.size());
-            text.erase(at, rootLength);
+            text.erase(at, chars.size());
             txtSong.Text(zel::sheet::toUtf8(text));
-            note = ((note + delta) % 12 + 12) % 12;
-            name.fill(0);
-            ChordNoteA(note, name.data());
-            name.back() = '\0';
-            const std::u32string root = zel::sheet::toChars(name.data());
-            text.insert(at, root);
+            text.insert(at, moved);
             txtSong.Text(zel::sheet::toUtf8(text));
-            textPos = int32_t(at + root.size());
+            textPos = int32_t(at + moved.size());
         }
         chord = NextChord();
         zel::sheet::scanYield();

@@ -19,6 +19,7 @@ SeqStaff::SeqStaff()
     StaffXScrollBar.ValueChanged = [this] { Staff.Refresh(true); };
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
+    SpinWheel1.Serve(StaffInsertVelocity);
     btnPlay.Caption("Play");
     btnPlay.Action = [this] {
         if (GlobalStuff::PlayClickTooSoon())

@@ -312,3 +312,67 @@ TEST_F(SpinValueTest, AFocusLessSequencerEndsTheStepWithAnError)
     GlobalStuff::SpinWheelSetValue();
     EXPECT_NE(readFile(log).find("vrn.exe error in Global.SpinWheelSetValue: NilObject"), std::string::npos);
 }
+
+// Each window shows its wheel against the right edge of a served field at the field's top while that field has
+// the keyboard focus, with the field's text selected, and hides it when the field loses the focus.
+TEST_F(SpinWheelTest, TheWheelStandsBesideTheFocusedFieldAndHidesWhenItLeaves)
+{
+    Sequencer& s = Sequencer::instance();
+    SeqArranger& a = SeqArranger::instance();
+    SeqKaraoke& k = SeqKaraoke::instance();
+    SeqRoll& r = SeqRoll::instance();
+    SeqStaff& st = SeqStaff::instance();
+    SeqEventList& e = SeqEventList::instance();
+    struct Case
+    {
+        plat::Window* window;
+        SpinWheel* wheel;
+        plat::EditField* field;
+        plat::Control* elsewhere;
+    };
+    const Case cases[] = {
+        {&s, &s.SpinWheel1, &s.txtFrom, &s.BarViewScrollBar},      {&s, &s.SpinWheel1, &s.txtTempo, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtThru, &s.BarViewScrollBar},       {&s, &s.SpinWheel1, &s.txtMChannel, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtCChannel, &s.BarViewScrollBar},   {&s, &s.SpinWheel1, &s.txtMVelocity, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtCVelocity, &s.BarViewScrollBar},  {&a, &a.SpinWheel1, &a.txtFrom, &a.btnPlay},
+        {&a, &a.SpinWheel1, &a.txtThru, &a.btnPlay},       {&k, &k.SpinWheel1, &k.txtFrom, &k.btnPlay},
+        {&r, &r.SpinWheel1, &r.RollInsertVelocity, &r.btnPlay}, {&st, &st.SpinWheel1, &st.StaffInsertVelocity, &st.btnPlay},
+        {&e, &e.SpinWheel, &e.txtEdit, &e.btnPlay},
+    };
+    // The first window brought up in a process takes its first focus changes with its activation.
+    toFront(s);
+    s.txtThru.SetFocus();
+    s.BarViewScrollBar.SetFocus();
+    QCoreApplication::processEvents();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(n) + " " + c.field->Name());
+        toFront(*c.window);
+        // The activation's own focus (no focus event for the program) comes first.
+        QElapsedTimer waited;
+        waited.start();
+        while ((c.window->Focus() == nullptr || QApplication::activeWindow() != c.window->widget()->window()) &&
+               waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        c.field->SetBounds(40 + 10 * n, 30 + 5 * n, 60, 22);
+        ++n;
+        c.field->Text("64");
+        c.elsewhere->SetFocus(); // the window's first focus comes with its activation, not from the user
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c.window->Focus(), c.elsewhere);
+        EXPECT_FALSE(c.wheel->Visible()) << "hidden until a field it serves has the focus";
+        c.field->SetFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c.window->Focus(), c.field);
+        EXPECT_TRUE(c.wheel->Visible());
+        EXPECT_EQ(c.wheel->Left(), c.field->Left() + c.field->Width());
+        EXPECT_EQ(c.wheel->Top(), c.field->Top());
+        EXPECT_EQ(c.field->SelStart(), 0);
+        EXPECT_EQ(c.field->SelLength(), 2) << "the whole text is selected";
+        EXPECT_FALSE(c.wheel->AcceptFocus()) << "a click on the wheel leaves the focus in the field";
+        c.elsewhere->SetFocus();
+        QCoreApplication::processEvents();
+        ASSERT_NE(c.window->Focus(), c.field);
+        EXPECT_FALSE(c.wheel->Visible());
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -177,3 +178,59 @@ TEST_F(FieldFixture, MouseDownOnceForAPressInTheTextArea)
 }
 
 } // namespace
+
+// Positions count characters: a character outside the Basic Multilingual Plane (an emoji, two UTF-16 units
+// inside Qt) is one position, in the selection, the colours and the line positions alike.
+TEST_F(FieldFixture, AnEmojiIsOnePosition)
+{
+    const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600
+    sheet.Text(emoji + " .C|G|\r" + emoji + emoji + "la");
+    EXPECT_EQ(sheet.Length(), 12);
+    sheet.SelStart(3);
+    sheet.SelLength(2);
+    EXPECT_EQ(sheet.SelStart(), 3);
+    EXPECT_EQ(sheet.SelLength(), 2);
+    EXPECT_EQ(sheet.SelText(), "C|");
+    sheet.SelStart(8);
+    sheet.SelLength(2);
+    EXPECT_EQ(sheet.SelText(), emoji + emoji) << "a selection never splits a character";
+    EXPECT_EQ(sheet.SelLength(), 2);
+
+    sheet.TextColor(plat::RGB(0, 0, 0x80));
+    sheet.SetTextColorRange(5, 1, plat::RGB(255, 0, 0));
+    EXPECT_EQ(sheet.TextColorAt(4), plat::RGB(0, 0, 0x80));
+    EXPECT_EQ(sheet.TextColorAt(5), plat::RGB(255, 0, 0)) << "the G";
+    EXPECT_EQ(sheet.TextColorAt(6), plat::RGB(0, 0, 0x80));
+
+    EXPECT_EQ(sheet.LineNumAtCharPos(7), 0);
+    EXPECT_EQ(sheet.LineNumAtCharPos(8), 1);
+    EXPECT_EQ(sheet.CharPosAtLineNum(1), 8);
+
+    tempo.Text(emoji + "120");
+    tempo.SelStart(1);
+    tempo.SelLength(2);
+    EXPECT_EQ(tempo.SelText(), "12");
+    EXPECT_EQ(tempo.SelStart(), 1);
+    EXPECT_EQ(tempo.Length(), 4);
+}
+
+// Without wrapping, a line longer than the field stays one line and the field scrolls sideways.
+TEST_F(FieldFixture, AFieldThatDoesNotWrapScrollsSideways)
+{
+    w.Show();
+    std::string longLine = ".";
+    for (int i = 0; i < 40; ++i)
+        longLine += "C    |";
+    EXPECT_TRUE(sheet.WrapLines()) << "multi-line fields wrap unless told otherwise";
+    sheet.WrapLines(false);
+    EXPECT_FALSE(sheet.WrapLines());
+    sheet.Text(longLine + "\rla la");
+    EXPECT_EQ(sheet.LineCount(), 2);
+    EXPECT_EQ(sheet.LineNumAtCharPos(int(longLine.size()) - 1), 0);
+    EXPECT_EQ(sheet.CharPosAtLineNum(1), int(longLine.size()) + 1);
+    auto* e = static_cast<QTextEdit*>(sheet.widget());
+    QCoreApplication::processEvents();
+    EXPECT_GT(e->horizontalScrollBar()->maximum(), 0) << "the long line is reached by scrolling sideways";
+    sheet.WrapLines(true);
+    EXPECT_GT(sheet.LineCount(), 2);
+}

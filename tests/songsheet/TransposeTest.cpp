@@ -55,20 +55,36 @@ TEST_F(TransposeTest, RootsMoveAsTheEngineNamesThem)
 TEST_F(TransposeTest, ASlashBassMovesWithTheRoot)
 {
     EXPECT_EQ(transposeSheet(".C/G|", 2), ".D/A|");
-    EXPECT_EQ(transposeSheet(".C/G |", 1), ".C#/Ab|");
+    EXPECT_EQ(transposeSheet(".C/G |", 1), ".C#/Ab |");
     EXPECT_EQ(transposeSheet(".Am/C|", -2), ".Gm/Bb|");
 }
 
-TEST_F(TransposeTest, BarMarksKeepTheirColumnsWhereTheLineHasRoom)
+TEST_F(TransposeTest, ALongerOrShorterNameMovesTheRestOfItsLine)
 {
-    // A longer root takes a spare blank after its chord name; a shorter one leaves a blank.
-    EXPECT_EQ(transposeSheet(".C  |G  |\rHello world", 1), ".C# |Ab |\rHello world");
-    EXPECT_EQ(transposeSheet(".C# |Ab |\rHello world", 1), ".D  |A  |\rHello world");
-    EXPECT_EQ(transposeSheet(".EB |", 1), ".E  |") << "'EB' is E flat";
-    // No spare blank: the rest of the line moves; one blank between two chord names always stays.
+    // Nothing is padded or trimmed: the rest of the line moves with the name.
+    EXPECT_EQ(transposeSheet(".C  |G  |\rHello world", 1), ".C#  |Ab  |\rHello world");
+    EXPECT_EQ(transposeSheet(".C# |Ab |\rHello world", 1), ".D |A |\rHello world");
+    EXPECT_EQ(transposeSheet(".EB |", 1), ".E |") << "'EB' is E flat";
     EXPECT_EQ(transposeSheet(".C|G|", 1), ".C#|Ab|");
-    EXPECT_EQ(transposeSheet(".C G |", 1), ".C# Ab|");
-    EXPECT_EQ(transposeSheet(".C#", 1), ".D") << "nothing is padded at the line end";
+    EXPECT_EQ(transposeSheet(".C G |", 1), ".C# Ab |");
+    EXPECT_EQ(transposeSheet(".C#", 1), ".D");
+    EXPECT_EQ(transposeSheet(".D#7,,G7|", 1), ".E7,,Ab7|") << "no blank before a beat mark";
+}
+
+// Twelve steps one by one give back the sheet exactly, also through the steps where names grow and shrink.
+TEST_F(TransposeTest, TwelveStepsGiveBackTheSheet)
+{
+    for (const std::string sheet :
+         {std::string(".D7,,G7|C  |\r la la"), std::string(".C  |G  |Am |F  |\rHello world"),
+          std::string(".{i}Bb/D |F#m7b5, E7|\r"), std::string(".C|G|\r.Am|F|"), std::string(".C# ,,Ab7 |Eb|")}) {
+        for (const int32_t step : {1, -1}) {
+            SCOPED_TRACE(sheet + (step > 0 ? " up" : " down"));
+            std::string s = sheet;
+            for (int i = 0; i < 12; ++i)
+                s = transposeSheet(s, step);
+            EXPECT_EQ(s, sheet);
+        }
+    }
 }
 
 TEST_F(TransposeTest, OnlyChordLinesChange)
@@ -89,9 +105,9 @@ TEST_F(TransposeTest, TheButtonsTransposeTheWindowsSheet)
     EXPECT_EQ(w.txtSong.Text(), ".C#|Ab|\rla la");
     EXPECT_FALSE(w.bPlayList) << "transposing ends a list play";
     w.btnTransposeDown_Action();
-    EXPECT_EQ(w.txtSong.Text(), ".C |G |\rla la") << "shorter names leave a blank: the marks keep their columns";
+    EXPECT_EQ(w.txtSong.Text(), ".C|G|\rla la") << "back where it was";
     w.btnTransposeDown_Action();
-    EXPECT_EQ(w.txtSong.Text(), ".B |F#|\rla la");
+    EXPECT_EQ(w.txtSong.Text(), ".B|F#|\rla la");
 }
 
 TEST_F(TransposeTest, AnUnstructuredSheetIsTransposedChordByChord)
@@ -130,12 +146,23 @@ class UnstructuredTransposeTest : public sheettest::SheetTest
 };
 } // namespace
 
-TEST_F(UnstructuredTransposeTest, RootsMoveSuffixesAndBassesStay)
+TEST_F(UnstructuredTransposeTest, RootsAndBassesMoveSuffixesStay)
 {
     ASSERT_EQ(note(1), "C#");
     ASSERT_EQ(note(10), "Bb");
-    EXPECT_EQ(transposed("C  Am7  F#m7b5  Bb/D", 1), "C#  Bbm7  Gm7b5  B/D");
-    EXPECT_EQ(transposed("C  Am7  F#m7b5  Bb/D", -1), "B  Abm7  Fm7b5  A/D");
+    EXPECT_EQ(transposed("C  Am7  F#m7b5  Bb/D", 1), "C#  Bbm7  Gm7b5  B/Eb");
+    EXPECT_EQ(transposed("C  Am7  F#m7b5  Bb/D", -1), "B  Abm7  Fm7b5  A/C#");
+}
+
+// Both kinds of transposition move a slash chord's bass the same way, and twelve steps give back the sheet.
+TEST_F(UnstructuredTransposeTest, BothKindsMoveTheBassAlike)
+{
+    EXPECT_EQ(transposed("Bb/D", 1), "B/Eb");
+    EXPECT_EQ(transposeSheet(".Bb/D|", 1), ".B/Eb|");
+    std::string s = "C/E  Am7/G  Bb/D\rla la\r";
+    for (int i = 0; i < 12; ++i)
+        s = transposed(s, 1);
+    EXPECT_EQ(s, "C/E  Am7/G  Bb/D\rla la\r");
 }
 
 TEST_F(UnstructuredTransposeTest, NotesWrapAroundTheOctave)
