@@ -29,6 +29,7 @@ if(NOT EXISTS "${ZEL_SUITE_TESTS_FILE}" OR "${ZEL_SUITE_EXE}" IS_NEWER_THAN "${Z
     if(line STREQUAL "")
       continue()
     endif()
+    # A suite's line ends with "."; anything else (a banner from the test's main) is not a suite.
     if(line MATCHES "^ ")
       string(STRIP "${line}" name)
       list(FIND ZEL_SUITE_ISOLATED "${suite}" isolated)
@@ -37,7 +38,7 @@ if(NOT EXISTS "${ZEL_SUITE_TESTS_FILE}" OR "${ZEL_SUITE_EXE}" IS_NEWER_THAN "${Z
       else()
         math(EXPR "count_${suite}" "${count_${suite}} + 1")
       endif()
-    else()
+    elseif(line MATCHES "\\.$")
       string(REGEX REPLACE "\\.$" "" suite "${line}")
       list(FIND ZEL_SUITE_ISOLATED "${suite}" isolated)
       if(isolated EQUAL -1 AND NOT suite MATCHES "^DISABLED_")
