@@ -204,6 +204,11 @@ std::size_t TcpSocket::BytesAvailable() const
     return d_->socket ? std::size_t(d_->socket->bytesAvailable()) : 0;
 }
 
+std::size_t TcpSocket::BytesToWrite() const
+{
+    return d_->socket ? std::size_t(d_->socket->bytesToWrite()) : 0;
+}
+
 bool TcpSocket::IsConnected() const
 {
     return d_->socket && d_->socket->state() == QAbstractSocket::ConnectedState;

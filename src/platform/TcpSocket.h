@@ -52,6 +52,8 @@ public:
     std::string ReadAll();
     std::string Lookahead() const;
     std::size_t BytesAvailable() const;
+    // Bytes written but not yet handed to the system (the other side reading slowly or not at all).
+    std::size_t BytesToWrite() const;
 
     bool IsConnected() const;
     bool IsListening() const;

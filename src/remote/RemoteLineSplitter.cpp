@@ -5,7 +5,41 @@ namespace zel::remote {
 std::vector<RemoteLineSplitter::Piece> RemoteLineSplitter::Feed(std::string_view bytes)
 {
     std::vector<Piece> out;
+    std::size_t empty = 0;
+    // Empty lines keep their place among the others.
+    Feed(
+        bytes,
+        [&](Piece&& piece) {
+            out.insert(out.end(), empty, Piece{});
+            empty = 0;
+            out.push_back(std::move(piece));
+        },
+        empty);
+    out.insert(out.end(), empty, Piece{});
+    return out;
+}
+
+void RemoteLineSplitter::Feed(std::string_view bytes, const std::function<void(Piece&&)>& take,
+                              std::size_t& emptyLines)
+{
     while (!bytes.empty()) {
+        if (partial_.empty() && !discarding_) {
+            // A run of empty lines, each a line feed or a carriage return and a line feed.
+            std::size_t at = 0;
+            for (;;) {
+                if (at < bytes.size() && bytes[at] == '\n') {
+                    ++at;
+                } else if (at + 1 < bytes.size() && bytes[at] == '\r' && bytes[at + 1] == '\n') {
+                    at += 2;
+                } else {
+                    break;
+                }
+                ++emptyLines;
+            }
+            bytes.remove_prefix(at);
+            if (bytes.empty())
+                break;
+        }
         const std::size_t end = bytes.find('\n');
         const std::string_view segment = bytes.substr(0, end);
         if (discarding_) {
@@ -27,7 +61,7 @@ std::vector<RemoteLineSplitter::Piece> RemoteLineSplitter::Feed(std::string_view
             break;
         bytes.remove_prefix(end + 1);
         if (discarding_) {
-            out.push_back(Piece{{}, discarded_ - (discardedCr_ ? 1 : 0)});
+            take(Piece{{}, discarded_ - (discardedCr_ ? 1 : 0)});
             discarding_ = false;
             discarded_ = 0;
             discardedCr_ = false;
@@ -37,12 +71,13 @@ std::vector<RemoteLineSplitter::Piece> RemoteLineSplitter::Feed(std::string_view
         partial_.clear();
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() > MaxLineLength)
-            out.push_back(Piece{{}, line.size()});
+        if (line.empty())
+            ++emptyLines;
+        else if (line.size() > MaxLineLength)
+            take(Piece{{}, line.size()});
         else
-            out.push_back(Piece{std::move(line), 0});
+            take(Piece{std::move(line), 0});
     }
-    return out;
 }
 
 void RemoteLineSplitter::Reset()
