@@ -41,6 +41,7 @@ struct TcpSocket::Impl : QObject
     QPointer<QTcpSocket> socket;
     QPointer<QTcpServer> server;
     int lastError = NoError;
+    std::size_t readBufferSize = 0;
 
     void dropSocket()
     {
@@ -89,6 +90,7 @@ struct TcpSocket::Impl : QObject
     void attach(QTcpSocket* s)
     {
         socket = s;
+        s->setReadBufferSize(qint64(readBufferSize));
         QObject::connect(s, &QTcpSocket::connected, this, [this] { fire(owner->Connected); });
         QObject::connect(s, &QTcpSocket::readyRead, this, [this] { fire(owner->DataAvailable); });
         QObject::connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64) {
@@ -190,6 +192,20 @@ std::string TcpSocket::ReadAll()
     if (!d_->socket)
         return {};
     return d_->socket->readAll().toStdString();
+}
+
+std::string TcpSocket::Read(std::size_t maxBytes)
+{
+    if (!d_->socket)
+        return {};
+    return d_->socket->read(qint64(maxBytes)).toStdString();
+}
+
+void TcpSocket::ReadBufferSize(std::size_t bytes)
+{
+    d_->readBufferSize = bytes;
+    if (d_->socket)
+        d_->socket->setReadBufferSize(qint64(bytes));
 }
 
 std::string TcpSocket::Lookahead() const

@@ -39,6 +39,7 @@ void Ghost::SendSocket::Write(const std::string& bytes)
 Ghost::Ghost() : txt(this, "txt")
 {
     Visible(false);
+    TCPReceive.ReadBufferSize(ReadBufferBytes);
     TCPReceive.Connected = [this] { TCPReceive_Connected(); };
     TCPReceive.DataAvailable = [this] { TCPReceive_DataAvailable(); };
     TCPReceive.Error = [this](int code) { TCPReceive_Error(code); };
@@ -50,6 +51,11 @@ Ghost::Ghost() : txt(this, "txt")
         dropApp("the app has not read " + std::to_string(TCPSend.BytesToWrite()) + " bytes sent to it");
     };
     nextTurn_.Action = [this] { handleWaitingLines(); };
+    countsLater_.Action = [this] { logCounts(); };
+    heldPoll_.Action = [this] {
+        if (handlingLines_)
+            takeHeldBytes();
+    };
     silence_.Action = [this] {
         if (appConnected_)
             dropApp("the app sent nothing for " +
@@ -88,8 +94,11 @@ void Ghost::forgetApp()
     appConnected_ = false;
     peerAddress_.clear();
     splitter_.Reset();
+    unread_.clear();
     pending_.clear();
     nextTurn_.Stop();
+    heldPoll_.Stop();
+    countsLater_.Stop();
     silence_.Stop();
 }
 
@@ -115,13 +124,38 @@ void Ghost::TCPReceive_DataAvailable()
 {
     if (appConnected_)
         silence_.Start(SilentAppTimeoutMs);
-    takeBytes(TCPReceive.ReadAll());
-    handleWaitingLines();
+    // A handler that lets the event loop run holds up the lines: what arrives meanwhile is taken (the oldest
+    // lines making room for the newest) so that the app's newest command is not stuck behind old ones.
+    if (handlingLines_)
+        takeHeldBytes();
+    else
+        handleWaitingLines();
 }
 
-void Ghost::takeBytes(const std::string& bytes)
+// While a handler holds up the lines, what arrives is taken, the oldest lines making room for the newest, so
+// that the app's newest command is not stuck behind old ones and nothing piles up.
+void Ghost::takeHeldBytes()
 {
-    splitter_.Feed(
+    takeBytes(unread_);
+    unread_.clear();
+    takeBytes(TCPReceive.ReadAll());
+    if (handlingLines_)
+        heldPoll_.Start(HeldPollMs);
+}
+
+// Takes received bytes up to the lines there is room for; the rest stays with the connection.
+void Ghost::readSome()
+{
+    if (pending_.size() >= MaxWaitingLines || (unread_.empty() && TCPReceive.BytesAvailable() == 0))
+        return;
+    if (unread_.empty())
+        unread_ = TCPReceive.ReadAll();
+    unread_.erase(0, takeBytes(unread_, MaxWaitingLines - pending_.size()));
+}
+
+std::size_t Ghost::takeBytes(const std::string& bytes, std::size_t maxLines)
+{
+    return splitter_.Feed(
         bytes,
         [this](zel::remote::RemoteLineSplitter::Piece&& piece) {
             if (pending_.size() >= MaxWaitingLines) {
@@ -130,7 +164,7 @@ void Ghost::takeBytes(const std::string& bytes)
             }
             pending_.push_back(std::move(piece));
         },
-        emptyLines_);
+        emptyLines_, maxLines);
 }
 
 // Handles a few waiting lines and leaves the rest to the next turn of the event loop. A window that lets the
@@ -142,6 +176,7 @@ void Ghost::handleWaitingLines()
         return;
     handlingLines_ = true;
     zel::ScopeExit done([this] { handlingLines_ = false; });
+    readSome();
     if (droppedWaiting_ > 0) {
         GlobalStuff::LogLine(1, "TCPReceive dropped " + countText(droppedWaiting_, "waiting line", "waiting lines") +
                                     ", the oldest first: more than " + std::to_string(MaxWaitingLines) +
@@ -151,13 +186,17 @@ void Ghost::handleWaitingLines()
     for (std::size_t handled = 0; handled < LinesPerTurn && !pending_.empty(); ++handled) {
         const auto piece = std::move(pending_.front());
         pending_.pop_front();
+        // A handler may let the event loop run; the connection gives no news meanwhile, so it is looked at.
+        heldPoll_.Start(HeldPollMs);
         // Each line is handled on its own: an error ends that line's handling only.
         plat::Application::runGuarded([&] { handleLine(piece); });
     }
-    if (!pending_.empty())
+    heldPoll_.Stop();
+    readSome();
+    if (!pending_.empty() || !unread_.empty() || TCPReceive.BytesAvailable() > 0)
         nextTurn_.Start(0);
-    else
-        logCounts();
+    else if (repeats_ > 0 || emptyLines_ > 0)
+        countsLater_.Start(CountsDelayMs); // a flood that goes on keeps counting
 }
 
 // A run of equal lines is logged once, then counted.
@@ -175,6 +214,7 @@ void Ghost::logReceived(const std::string& text)
 // The counts of lines not logged one by one.
 void Ghost::logCounts()
 {
+    countsLater_.Stop();
     if (repeats_ > 0)
         GlobalStuff::LogLine(1, "TCPReceive: " + lastLogged_ + " came " + countText(repeats_, "more time", "more times"));
     repeats_ = 0;

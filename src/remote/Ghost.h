@@ -10,6 +10,7 @@
 #include "remote/RemoteLineSplitter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -23,7 +24,9 @@ struct DialogRecord;
 // and the windows write their pages to TCPSend, one write per line.
 //
 // The link stays responsive whatever the app sends: empty lines are only counted, at most LinesPerTurn lines
-// are handled per turn of the event loop, at most MaxWaitingLines wait (the oldest go first), a run of equal
+// are handled per turn of the event loop, bytes are taken from the connection only while few lines wait (so
+// that a fast app waits for the link), at most MaxWaitingLines wait while a handler lets the event loop run
+// (the oldest go first), a run of equal
 // log lines is written once with its count, an app that reads nothing back is dropped once MaxUnsentBytes
 // wait to go out, and an app that sends nothing for SilentAppTimeoutMs is dropped. A command from the app
 // never raises a dialog on the desktop: what the dialog would have said goes to the app's status line.
@@ -32,6 +35,9 @@ class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
 public:
     static constexpr std::size_t LinesPerTurn = 16;
     static constexpr std::size_t MaxWaitingLines = 256;
+    static constexpr std::size_t ReadBufferBytes = 64 * 1024; // received bytes held unread at most
+    static constexpr int HeldPollMs = 10; // how often the connection is read while a handler holds the lines
+    static constexpr int CountsDelayMs = 500; // counts of unlogged lines are logged once the lines stop this long
     static constexpr std::size_t MaxUnsentBytes = std::size_t(1) << 20;
     static constexpr int DefaultSilentAppTimeoutMs = 120'000;
     // How long an app may send nothing before its connection is dropped (tests shorten it).
@@ -69,7 +75,9 @@ public:
     std::size_t WaitingLines() const { return pending_.size(); }
 
 private:
-    void takeBytes(const std::string& bytes);
+    std::size_t takeBytes(const std::string& bytes, std::size_t maxLines = SIZE_MAX);
+    void takeHeldBytes();
+    void readSome();
     void handleWaitingLines();
     void handleLine(const zel::remote::RemoteLineSplitter::Piece& piece);
     void connectBack(const std::string& named);
@@ -85,6 +93,9 @@ private:
     std::deque<zel::remote::RemoteLineSplitter::Piece> pending_;
     plat::Timer nextTurn_;
     plat::Timer silence_;
+    plat::Timer heldPoll_;
+    plat::Timer countsLater_;
+    std::string unread_; // bytes taken from the connection whose lines have no room yet
     bool handlingLines_ = false;
     bool appConnected_ = false; // TCPReceive holds an app's connection (not only a listener)
     std::string peerAddress_;   // the address of that app

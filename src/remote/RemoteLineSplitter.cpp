@@ -1,5 +1,7 @@
 #include "remote/RemoteLineSplitter.h"
 
+#include <cstring>
+
 namespace zel::remote {
 
 std::vector<RemoteLineSplitter::Piece> RemoteLineSplitter::Feed(std::string_view bytes)
@@ -19,13 +21,21 @@ std::vector<RemoteLineSplitter::Piece> RemoteLineSplitter::Feed(std::string_view
     return out;
 }
 
-void RemoteLineSplitter::Feed(std::string_view bytes, const std::function<void(Piece&&)>& take,
-                              std::size_t& emptyLines)
+std::size_t RemoteLineSplitter::Feed(std::string_view bytes, const std::function<void(Piece&&)>& take,
+                                     std::size_t& emptyLines, std::size_t maxLines)
 {
-    while (!bytes.empty()) {
+    const std::size_t total = bytes.size();
+    std::size_t pieces = 0;
+    while (!bytes.empty() && pieces < maxLines) {
         if (partial_.empty() && !discarding_) {
             // A run of empty lines, each a line feed or a carriage return and a line feed.
+            static const std::string lineFeeds(64, '\n');
             std::size_t at = 0;
+            while (bytes.size() - at >= lineFeeds.size() &&
+                   std::memcmp(bytes.data() + at, lineFeeds.data(), lineFeeds.size()) == 0) {
+                at += lineFeeds.size();
+                emptyLines += lineFeeds.size();
+            }
             for (;;) {
                 if (at < bytes.size() && bytes[at] == '\n') {
                     ++at;
@@ -57,10 +67,13 @@ void RemoteLineSplitter::Feed(std::string_view bytes, const std::function<void(P
                 partial_.shrink_to_fit();
             }
         }
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
+            bytes = {};
             break;
+        }
         bytes.remove_prefix(end + 1);
         if (discarding_) {
+            ++pieces;
             take(Piece{{}, discarded_ - (discardedCr_ ? 1 : 0)});
             discarding_ = false;
             discarded_ = 0;
@@ -71,13 +84,17 @@ void RemoteLineSplitter::Feed(std::string_view bytes, const std::function<void(P
         partial_.clear();
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty())
+        if (line.empty()) {
             ++emptyLines;
-        else if (line.size() > MaxLineLength)
+            continue;
+        }
+        ++pieces;
+        if (line.size() > MaxLineLength)
             take(Piece{{}, line.size()});
         else
             take(Piece{std::move(line), 0});
     }
+    return total - bytes.size();
 }
 
 void RemoteLineSplitter::Reset()

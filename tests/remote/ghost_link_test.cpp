@@ -112,8 +112,8 @@ TEST_F(RemoteLinkTest, TwoLinesInOneWriteAreTwoMessages)
     EXPECT_TRUE(isHelp(app_.lines()[0]));
     EXPECT_EQ(app_.lines()[1], "st-100    ");
     // Equal lines of one read are logged once, then counted.
+    ASSERT_TRUE(waitForLog("TCPReceive: up07 came 1 more time"));
     EXPECT_EQ(countOf(log(), "up07"), 1u);
-    EXPECT_EQ(countOf(log(), "TCPReceive: up07 came 1 more time"), 1u);
 }
 
 TEST_F(RemoteLinkTest, ALineSplitOverTwoWritesIsJoined)
