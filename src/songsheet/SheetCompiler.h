@@ -23,8 +23,8 @@ class SheetCompiler
 
     // The most bars a sheet compiles to, and the latest tick of an event: the rest of a longer sheet is left
     // out and limitMessage says so.
-    static constexpr int32_t kMaxBars = 20000;
-    static constexpr int64_t kMaxTick = int64_t(1) << 26; // far past kMaxBars bars, far below 32 bits
+    static constexpr int32_t kMaxBars = 5000;
+    static constexpr int64_t kMaxTick = int64_t(1) << 24; // past kMaxBars bars of 4/4, far below 32 bits
     // Empty, or why the sheet was compiled only in part.
     std::string limitMessage;
 

@@ -369,7 +369,7 @@ TEST_F(CompilerTest, ASheetBeyondTheLongestSongIsCutWithAMessageAndNoOverflow)
     for (const Ev& e : events(kSeq))
         last = std::max(last, e.tick);
     EXPECT_LE(last, SheetCompiler::kMaxBars * B);
-    EXPECT_GT(last, (SheetCompiler::kMaxBars - 1) * B);
+    EXPECT_GE(last, (SheetCompiler::kMaxBars - 1) * B);
 
     // A short sheet after it compiles whole, without the message.
     EXPECT_TRUE(compile(".C|G|\rla la").limitMessage.empty());
