@@ -35,7 +35,7 @@ class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
 public:
     static constexpr std::size_t LinesPerTurn = 16;
     static constexpr std::size_t MaxWaitingLines = 256;
-    static constexpr std::size_t ReadBufferBytes = 64 * 1024; // received bytes held unread at most
+    static constexpr std::size_t ReadBufferBytes = 256 * 1024; // received bytes held unread at most
     static constexpr int HeldPollMs = 10; // how often the connection is read while a handler holds the lines
     static constexpr int CountsDelayMs = 500; // counts of unlogged lines are logged once the lines stop this long
     static constexpr std::size_t MaxUnsentBytes = std::size_t(1) << 20;
