@@ -341,7 +341,18 @@ void LoadConfiguration(const plat::FolderItem& file)
 {
     zel::guard("Global.LoadConfiguration", [&] {
         plat::SetMouseCursor(plat::AppCursor::Wait);
-        const std::string image = zel::docs::readWholeFile(file);
+        std::string image;
+        try {
+            image = zel::docs::readWholeFile(file, zel::docs::kMaxConfigurationBytes);
+        } catch (const zel::docs::FileTooLarge& e) {
+            LogLine(1, "Configuration " + file.AbsolutePath() + " cannot be read; the settings it would hold keep "
+                                                                 "their values: " + e.what());
+            plat::SetMouseCursor(plat::AppCursor::Arrow);
+            plat::MsgBox("The configuration file is too large (" + zel::docs::byteCountText(e.size) +
+                         "; a configuration holds at most " + zel::docs::byteCountText(e.limit) + ").\n\n" +
+                         file.AbsolutePath() + "\n\nThe settings keep their values.");
+            return;
+        }
 
         std::array<char, 512> stylePath{}, midiPath{}, lastStylePath{};
         int32_t styleOffset = 0, styleLength = 0, midiOffset = 0, midiLength = 0, lastOffset = 0, lastLength = 0;

@@ -106,7 +106,16 @@ bool LoadMidiFile(const FileRef& file, int32_t seqId)
     zel::guard("Global.LoadMidiFile", [&] {
         bKaraokeBarscrolling = false;
         if (!FileExists(file) || file->Directory()) return;
-        const std::string bytes = zel::docs::readWholeFile(*file);
+        std::string bytes;
+        try {
+            bytes = zel::docs::readWholeFile(*file, zel::docs::kMaxMidiFileBytes);
+        } catch (const zel::docs::FileTooLarge& e) {
+            LogLine(1, std::string("Global.LoadMidiFile: ") + e.what());
+            plat::MsgBox("The file " + file->AbsolutePath() + " is too large to be a MIDI file (" +
+                         zel::docs::byteCountText(e.size) + "; at most " + zel::docs::byteCountText(e.limit) +
+                         " are read). It was not opened.");
+            return;
+        }
         if (bytes.size() < 4 || bytes.compare(0, 4, "MThd") != 0) return;
         if (SmfLoad(seqId, bytes.data(), int32_t(bytes.size())) < 0) {
             // The engine refused the file and kept the sequence as it was.

@@ -5,12 +5,29 @@
 #include "platform/SafeWrite.h"
 #include "platform/Streams.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <limits>
 
 namespace zel::docs {
 
-std::string readWholeFile(const plat::FolderItem& file)
+FileTooLarge::FileTooLarge(const std::string& path, std::int64_t size, std::int64_t limit)
+    : plat::IOException("cannot read " + path + ": " + byteCountText(size) + ", more than the " +
+                        byteCountText(limit) + " it may hold"),
+      size(size), limit(limit)
+{
+}
+
+std::string byteCountText(std::int64_t bytes)
+{
+    std::string digits = std::to_string(bytes);
+    for (int i = int(digits.size()) - 3; i > (bytes < 0 ? 1 : 0); i -= 3)
+        digits.insert(std::size_t(i), ",");
+    return digits + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string readWholeFile(const plat::FolderItem& file, std::int64_t maxBytes)
 {
     // Only regular files: a folder, a device or a pipe is no document (and a pipe would never end).
     std::error_code ec;
@@ -18,8 +35,13 @@ std::string readWholeFile(const plat::FolderItem& file)
         throw plat::IOException("cannot read " + file.AbsolutePath() + ": not a regular file");
     auto stream = plat::BinaryStream::Open(file);
     const std::int64_t length = stream->Length();
-    if (length < 0 || length > std::numeric_limits<std::int32_t>::max())
-        throw plat::IOException("cannot read " + file.AbsolutePath() + ": too large");
+    if (length < 0)
+        throw plat::IOException("cannot read " + file.AbsolutePath() + ": its size is unknown");
+    const std::int64_t limit = std::min<std::int64_t>(maxBytes, std::numeric_limits<std::int32_t>::max());
+    if (length > limit) {
+        stream->Close();
+        throw FileTooLarge(file.AbsolutePath(), length, limit);
+    }
     std::string bytes = stream->ReadBytes(std::size_t(length));
     stream->Close();
     if (std::int64_t(bytes.size()) != length)

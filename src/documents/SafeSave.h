@@ -4,14 +4,38 @@
 // saveDocument, which writes the new bytes beside the old file and replaces it only when they are complete.
 
 #include "platform/FolderItem.h"
+#include "platform/Streams.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zel::docs {
 
-// The whole file as bytes. Throws plat::IOException when it is missing, a folder, or cannot be read.
-std::string readWholeFile(const plat::FolderItem& file);
+// The largest file each reader takes, far beyond what its format can hold: a bigger file is refused before it
+// is read. A song file holds its 16-byte head, a style path and a sheet of at most 65,535 bytes each with
+// their tags and lengths, a tempo and a song type. A configuration holds 278 values, three file references
+// and the engine's settings, a few hundred kilobytes at the very most.
+inline constexpr std::int64_t kMaxSongFileBytes = 16 + 2 * (4 + 65535) + 4 + 4;
+inline constexpr std::int64_t kMaxMidiFileBytes = std::int64_t(64) << 20;
+inline constexpr std::int64_t kMaxStyleFileBytes = std::int64_t(64) << 20;
+inline constexpr std::int64_t kMaxConfigurationBytes = std::int64_t(1) << 20;
+
+// A file larger than its reader takes; nothing of it was read.
+class FileTooLarge : public plat::IOException
+{
+public:
+    FileTooLarge(const std::string& path, std::int64_t size, std::int64_t limit);
+    std::int64_t size;
+    std::int64_t limit;
+};
+
+// "123,456,789 bytes": a size for a message.
+std::string byteCountText(std::int64_t bytes);
+
+// The whole file as bytes. Throws plat::IOException when it is missing, a folder, or cannot be read, and
+// FileTooLarge, before reading anything, when it holds more than maxBytes.
+std::string readWholeFile(const plat::FolderItem& file, std::int64_t maxBytes = INT32_MAX);
 
 // Writes bytes as the file: into a new file beside it, then renamed over the old one. On any failure the old
 // file is untouched, a log line tells why, and plat::IOException is thrown.

@@ -88,7 +88,13 @@ void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eve
         }
         std::string bytes;
         try {
-            bytes = zel::docs::readWholeFile(*file);
+            bytes = zel::docs::readWholeFile(*file, zel::docs::kMaxStyleFileBytes);
+        } catch (const zel::docs::FileTooLarge& e) {
+            LogLine(1, std::string("Global.LoadStyle: ") + e.what());
+            plat::MsgBox("Unable to load style " + file->AbsolutePath() + ": the file is too large to be a style file (" +
+                         zel::docs::byteCountText(e.size) + "; at most " + zel::docs::byteCountText(e.limit) +
+                         " are read).");
+            return;
         } catch (const plat::IOException& e) {
             LogLine(1, std::string("Global.LoadStyle: ") + e.what());
             plat::MsgBox("Unable to load style " + file->AbsolutePath());

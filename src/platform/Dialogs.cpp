@@ -207,6 +207,8 @@ std::optional<FolderItem> runFileDialog(const DialogRecord& rec, QFileDialog::Ac
 
 std::optional<FolderItem> fileDialog(DialogRecord rec, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
 {
+    if (redirectDialog(rec))
+        return std::nullopt;
     if (DialogScript::active()) {
         const Answer a = scriptedAnswer(std::move(rec));
         if (a.kind == Answer::Cancel)
@@ -216,7 +218,55 @@ std::optional<FolderItem> fileDialog(DialogRecord rec, QFileDialog::AcceptMode a
     return runFileDialog(rec, accept, mode);
 }
 
+DialogRedirect*& currentRedirect()
+{
+    static DialogRedirect* current = nullptr;
+    return current;
+}
+
 } // namespace
+
+// --- Dialogs turned away ---
+
+DialogRedirect::DialogRedirect(std::function<void(const DialogRecord&)> handler)
+    : handler_(std::move(handler)), outer_(currentRedirect())
+{
+    currentRedirect() = this;
+}
+
+DialogRedirect::~DialogRedirect()
+{
+    if (currentRedirect() == this)
+        currentRedirect() = outer_;
+}
+
+bool DialogRedirect::active()
+{
+    return currentRedirect() != nullptr;
+}
+
+DialogRedirect::Lifted::Lifted() : saved_(currentRedirect())
+{
+    currentRedirect() = nullptr;
+}
+
+DialogRedirect::Lifted::~Lifted()
+{
+    currentRedirect() = saved_;
+}
+
+bool redirectDialog(const DialogRecord& record)
+{
+    DialogRedirect* redirect = currentRedirect();
+    if (!redirect)
+        return false;
+    if (redirect->handler_) {
+        // A dialog raised by the handler itself shows as usual.
+        const DialogRedirect::Lifted lifted;
+        redirect->handler_(record);
+    }
+    return true;
+}
 
 // --- Message boxes ---
 
@@ -226,6 +276,8 @@ void MsgBox(const std::string& text)
     rec.kind = DialogKind::Message;
     rec.text = text;
     rec.buttons = {"OK"};
+    if (redirectDialog(rec))
+        return;
     if (DialogScript::active()) {
         scriptedAnswer(std::move(rec));
         return;
@@ -252,6 +304,8 @@ MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string&
         rec.buttons = {"Yes", "No", "Cancel"};
         break;
     }
+    if (redirectDialog(rec))
+        return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
     if (DialogScript::active()) {
         const Answer a = scriptedAnswer(std::move(rec));
         if (a.kind == Answer::Dismiss)

@@ -63,6 +63,46 @@ struct SelectFolderDialog
     std::optional<FolderItem> ShowModal() const;
 };
 
+// --- Dialogs turned away ---
+
+struct DialogRecord;
+
+// While a redirect is in place, no dialog shows itself: it hands what it would have shown to the redirect's
+// handler and answers as if it were closed without a button (a message box with only OK gives OK, a question
+// Cancel; a file or folder dialog is cancelled). Redirects nest; the innermost one takes the dialogs.
+// plat::DoEvents lifts the redirect while it runs other events, so that a dialog of theirs shows as usual.
+class DialogRedirect
+{
+public:
+    explicit DialogRedirect(std::function<void(const DialogRecord&)> handler);
+    ~DialogRedirect();
+    DialogRedirect(const DialogRedirect&) = delete;
+    DialogRedirect& operator=(const DialogRedirect&) = delete;
+
+    static bool active();
+
+    // Lifts the redirect in place (if any) for its lifetime.
+    class Lifted
+    {
+    public:
+        Lifted();
+        ~Lifted();
+        Lifted(const Lifted&) = delete;
+        Lifted& operator=(const Lifted&) = delete;
+
+    private:
+        DialogRedirect* saved_;
+    };
+
+private:
+    std::function<void(const DialogRecord&)> handler_;
+    DialogRedirect* outer_;
+    friend bool redirectDialog(const DialogRecord&);
+};
+
+// Hands the record to the redirect in place; false when there is none.
+bool redirectDialog(const DialogRecord& record);
+
 // --- Scripted answers for tests ---
 
 // A dialog came up that the test did not expect, or not the kind the next answer is for.

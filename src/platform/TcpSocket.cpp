@@ -41,6 +41,7 @@ struct TcpSocket::Impl : QObject
     QPointer<QTcpSocket> socket;
     QPointer<QTcpServer> server;
     int lastError = NoError;
+    std::size_t readBufferSize = 0;
 
     void dropSocket()
     {
@@ -89,6 +90,7 @@ struct TcpSocket::Impl : QObject
     void attach(QTcpSocket* s)
     {
         socket = s;
+        s->setReadBufferSize(qint64(readBufferSize));
         QObject::connect(s, &QTcpSocket::connected, this, [this] { fire(owner->Connected); });
         QObject::connect(s, &QTcpSocket::readyRead, this, [this] { fire(owner->DataAvailable); });
         QObject::connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64) {
@@ -192,6 +194,20 @@ std::string TcpSocket::ReadAll()
     return d_->socket->readAll().toStdString();
 }
 
+std::string TcpSocket::Read(std::size_t maxBytes)
+{
+    if (!d_->socket)
+        return {};
+    return d_->socket->read(qint64(maxBytes)).toStdString();
+}
+
+void TcpSocket::ReadBufferSize(std::size_t bytes)
+{
+    d_->readBufferSize = bytes;
+    if (d_->socket)
+        d_->socket->setReadBufferSize(qint64(bytes));
+}
+
 std::string TcpSocket::Lookahead() const
 {
     if (!d_->socket)
@@ -202,6 +218,11 @@ std::string TcpSocket::Lookahead() const
 std::size_t TcpSocket::BytesAvailable() const
 {
     return d_->socket ? std::size_t(d_->socket->bytesAvailable()) : 0;
+}
+
+std::size_t TcpSocket::BytesToWrite() const
+{
+    return d_->socket ? std::size_t(d_->socket->bytesToWrite()) : 0;
 }
 
 bool TcpSocket::IsConnected() const

@@ -50,8 +50,15 @@ public:
     void Write(const std::string& bytes);
     // Everything received so far, taken out of the buffer / left in it.
     std::string ReadAll();
+    // At most maxBytes of what was received, taken out of the buffer.
+    std::string Read(std::size_t maxBytes);
+    // The most received bytes the socket holds unread (0: no limit, the default). Past it the socket stops
+    // taking bytes from the system until some are read, so that the other side's sending waits.
+    void ReadBufferSize(std::size_t bytes);
     std::string Lookahead() const;
     std::size_t BytesAvailable() const;
+    // Bytes written but not yet handed to the system (the other side reading slowly or not at all).
+    std::size_t BytesToWrite() const;
 
     bool IsConnected() const;
     bool IsListening() const;

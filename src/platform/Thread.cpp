@@ -1,6 +1,7 @@
 #include "platform/Thread.h"
 
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -404,6 +405,8 @@ void runEventsOnce(bool held)
 
 void uiEventTurn(int ms)
 {
+    // The dialogs of the events run here are theirs, not the waiting handler's.
+    const DialogRedirect::Lifted lifted;
     const bool held = insideHandler();
     runEventsOnce(held);
     if (ms <= 0)

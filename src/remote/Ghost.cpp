@@ -3,22 +3,43 @@
 #include "core/GlobalStuff.h"
 #include "core/ScopeGuard.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "remote/RemoteAddress.h"
 #include "remote/RemoteLogText.h"
 #include "songsheet/Zel.h"
 
 using zel::remote::logText;
 
+namespace {
+
+std::string countText(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
 void Ghost::SendSocket::Write(const std::string& bytes)
 {
     if (!IsConnected())
         return;
-    plat::TcpSocket::Write(bytes);
+    // Only the line end may be a line feed.
+    const bool ended = !bytes.empty() && bytes.back() == '\n';
+    std::string line = zel::remote::lineSafeText(std::string_view(bytes).substr(0, bytes.size() - (ended ? 1 : 0)));
+    if (ended)
+        line += '\n';
+    if (BytesToWrite() + line.size() > MaxUnsentBytes) {
+        if (Overflow)
+            Overflow();
+        return;
+    }
+    plat::TcpSocket::Write(line);
 }
 
 Ghost::Ghost() : txt(this, "txt")
 {
     Visible(false);
+    TCPReceive.ReadBufferSize(ReadBufferBytes);
     TCPReceive.Connected = [this] { TCPReceive_Connected(); };
     TCPReceive.DataAvailable = [this] { TCPReceive_DataAvailable(); };
     TCPReceive.Error = [this](int code) { TCPReceive_Error(code); };
@@ -26,6 +47,21 @@ Ghost::Ghost() : txt(this, "txt")
     TCPSend.Error = [this](int code) { TCPSend_Error(code); };
     // Nothing the app sends on the connection back is used; it is thrown away rather than piling up unread.
     TCPSend.DataAvailable = [this] { TCPSend.ReadAll(); };
+    TCPSend.Overflow = [this] {
+        dropApp("the app has not read " + std::to_string(TCPSend.BytesToWrite()) + " bytes sent to it");
+    };
+    nextTurn_.Action = [this] { handleWaitingLines(); };
+    countsLater_.Action = [this] { logCounts(); };
+    heldPoll_.Action = [this] {
+        if (handlingLines_)
+            takeHeldBytes();
+    };
+    silence_.Action = [this] {
+        if (appConnected_)
+            dropApp("the app sent nothing for " +
+                    (SilentAppTimeoutMs % 1000 == 0 ? std::to_string(SilentAppTimeoutMs / 1000) + " s"
+                                                    : std::to_string(SilentAppTimeoutMs) + " ms"));
+    };
 }
 
 void Ghost::Event_Open()
@@ -54,10 +90,16 @@ void Ghost::RemoteConnectionClose()
 
 void Ghost::forgetApp()
 {
+    logCounts();
     appConnected_ = false;
     peerAddress_.clear();
     splitter_.Reset();
+    unread_.clear();
     pending_.clear();
+    nextTurn_.Stop();
+    heldPoll_.Stop();
+    countsLater_.Stop();
+    silence_.Stop();
 }
 
 // An app has connected: only a peer on this computer or on the local network is served.
@@ -73,37 +115,124 @@ void Ghost::TCPReceive_Connected()
     forgetApp();
     appConnected_ = true;
     peerAddress_ = peer;
+    silence_.Start(SilentAppTimeoutMs);
     // A connection back made for an earlier app is not this app's: it gets its own after its "ip" line.
     TCPSend.Close();
 }
 
 void Ghost::TCPReceive_DataAvailable()
 {
-    for (auto& piece : splitter_.Feed(TCPReceive.ReadAll()))
-        pending_.push_back(std::move(piece));
-    // A window that lets the event loop run while it handles a line can bring more data here: the lines wait
-    // for the running handling so that they are taken in the order they came.
+    if (appConnected_)
+        silence_.Start(SilentAppTimeoutMs);
+    // A handler that lets the event loop run holds up the lines: what arrives meanwhile is taken (the oldest
+    // lines making room for the newest) so that the app's newest command is not stuck behind old ones.
+    if (handlingLines_)
+        takeHeldBytes();
+    else
+        handleWaitingLines();
+}
+
+// While a handler holds up the lines, what arrives is taken, the oldest lines making room for the newest, so
+// that the app's newest command is not stuck behind old ones and nothing piles up.
+void Ghost::takeHeldBytes()
+{
+    takeBytes(unread_);
+    unread_.clear();
+    takeBytes(TCPReceive.ReadAll());
+    if (handlingLines_)
+        heldPoll_.Start(HeldPollMs);
+}
+
+// Takes received bytes up to the lines there is room for; the rest stays with the connection.
+void Ghost::readSome()
+{
+    if (pending_.size() >= MaxWaitingLines || (unread_.empty() && TCPReceive.BytesAvailable() == 0))
+        return;
+    if (unread_.empty())
+        unread_ = TCPReceive.ReadAll();
+    unread_.erase(0, takeBytes(unread_, MaxWaitingLines - pending_.size()));
+}
+
+std::size_t Ghost::takeBytes(const std::string& bytes, std::size_t maxLines)
+{
+    return splitter_.Feed(
+        bytes,
+        [this](zel::remote::RemoteLineSplitter::Piece&& piece) {
+            if (pending_.size() >= MaxWaitingLines) {
+                pending_.pop_front();
+                ++droppedWaiting_;
+            }
+            pending_.push_back(std::move(piece));
+        },
+        emptyLines_, maxLines);
+}
+
+// Handles a few waiting lines and leaves the rest to the next turn of the event loop. A window that lets the
+// event loop run while it handles a line can bring more data or the next turn here: the lines wait for the
+// running handling so that they are taken in the order they came.
+void Ghost::handleWaitingLines()
+{
     if (handlingLines_)
         return;
     handlingLines_ = true;
     zel::ScopeExit done([this] { handlingLines_ = false; });
-    while (!pending_.empty()) {
+    readSome();
+    if (droppedWaiting_ > 0) {
+        GlobalStuff::LogLine(1, "TCPReceive dropped " + countText(droppedWaiting_, "waiting line", "waiting lines") +
+                                    ", the oldest first: more than " + std::to_string(MaxWaitingLines) +
+                                    " lines were waiting");
+        droppedWaiting_ = 0;
+    }
+    for (std::size_t handled = 0; handled < LinesPerTurn && !pending_.empty(); ++handled) {
         const auto piece = std::move(pending_.front());
         pending_.pop_front();
+        // A handler may let the event loop run; the connection gives no news meanwhile, so it is looked at.
+        heldPoll_.Start(HeldPollMs);
         // Each line is handled on its own: an error ends that line's handling only.
         plat::Application::runGuarded([&] { handleLine(piece); });
     }
+    heldPoll_.Stop();
+    readSome();
+    if (!pending_.empty() || !unread_.empty() || TCPReceive.BytesAvailable() > 0)
+        nextTurn_.Start(0);
+    else if (repeats_ > 0 || emptyLines_ > 0)
+        countsLater_.Start(CountsDelayMs); // a flood that goes on keeps counting
+}
+
+// A run of equal lines is logged once, then counted.
+void Ghost::logReceived(const std::string& text)
+{
+    if (repeats_ < SIZE_MAX && !lastLogged_.empty() && text == lastLogged_) {
+        ++repeats_;
+        return;
+    }
+    logCounts();
+    GlobalStuff::LogLine(1, text);
+    lastLogged_ = text;
+}
+
+// The counts of lines not logged one by one.
+void Ghost::logCounts()
+{
+    countsLater_.Stop();
+    if (repeats_ > 0)
+        GlobalStuff::LogLine(1, "TCPReceive: " + lastLogged_ + " came " + countText(repeats_, "more time", "more times"));
+    repeats_ = 0;
+    lastLogged_.clear();
+    if (emptyLines_ > 0)
+        GlobalStuff::LogLine(1, "TCPReceive ignored " + countText(emptyLines_, "empty line", "empty lines"));
+    emptyLines_ = 0;
 }
 
 void Ghost::handleLine(const zel::remote::RemoteLineSplitter::Piece& piece)
 {
     if (piece.dropped > 0) {
-        GlobalStuff::LogLine(1, "TCPReceive line dropped: " + std::to_string(piece.dropped) + " bytes, longer than " +
-                                    std::to_string(zel::remote::RemoteLineSplitter::MaxLineLength));
+        logReceived("TCPReceive line dropped: " + std::to_string(piece.dropped) + " bytes, longer than " +
+                    std::to_string(zel::remote::RemoteLineSplitter::MaxLineLength));
         return;
     }
     std::string message = piece.line;
-    GlobalStuff::LogLine(1, logText(message));
+    logReceived(logText(message));
 
     // Without direct touch a button acts once, on its release, which the window sees as a touch.
     const std::string code = message.substr(0, 2);
@@ -117,7 +246,22 @@ void Ghost::handleLine(const zel::remote::RemoteLineSplitter::Piece& piece)
         connectBack(message.substr(2));
         return;
     }
+    const plat::DialogRedirect toApp([this](const plat::DialogRecord& dialog) { answerInsteadOfDialog(dialog); });
     dispatchMessage(message);
+}
+
+// What a dialog raised by a command from the app would have said goes to the app's status line.
+void Ghost::answerInsteadOfDialog(const plat::DialogRecord& dialog)
+{
+    std::string text = dialog.text.empty() ? dialog.title : dialog.text;
+    GlobalStuff::LogLine(1, "Ghost: no dialog for the app's command; the app is told: " + logText(text));
+    std::string status;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        status += (text[i] == '\n' || text[i] == '\r') ? std::string("<newline>") : std::string(1, text[i]);
+    }
+    TCPSend.Write("st-100" + status + "\n");
 }
 
 // The connection back goes to the connected app's own address, whatever the "ip" line names.
@@ -150,6 +294,15 @@ void Ghost::dispatchShowForm()
     }
 }
 
+// The app is dropped as after a receive error, and the link listens for the next one.
+void Ghost::dropApp(const std::string& why)
+{
+    GlobalStuff::LogLine(1, "TCPReceive dropped the app's connection: " + why);
+    RemoteConnectionClose();
+    GlobalStuff::bRemoteConnected = false;
+    RemoteConnectionOpen();
+}
+
 void Ghost::TCPReceive_Error(int code)
 {
     GlobalStuff::LogLine(1, "TCPReceive Error:" + std::to_string(code));
@@ -166,6 +319,7 @@ void Ghost::TCPSend_Connected()
 {
     GlobalStuff::bRemoteConnected = true;
     GlobalStuff::LogLine(1, "TCPSend Connected");
+    const plat::DialogRedirect toApp([this](const plat::DialogRecord& dialog) { answerInsteadOfDialog(dialog); });
     dispatchShowForm();
 }
 

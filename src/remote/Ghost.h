@@ -4,25 +4,53 @@
 #include "core/SingleWindow.h"
 
 #include "platform/TcpSocket.h"
+#include "platform/Timer.h"
 #include "platform/Window.h"
 
 #include "remote/RemoteLineSplitter.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+
+namespace plat {
+struct DialogRecord;
+}
 
 // The hidden window that holds the remote-control link; never shown. The app connects to TCPReceive (port
 // 4793) and sends its lines there; after its "ip" line the link connects TCPSend back to the app (port 4794),
 // and the windows write their pages to TCPSend, one write per line.
+//
+// The link stays responsive whatever the app sends: empty lines are only counted, at most LinesPerTurn lines
+// are handled per turn of the event loop, bytes are taken from the connection only while few lines wait (so
+// that a fast app waits for the link), at most MaxWaitingLines wait while a handler lets the event loop run
+// (the oldest go first), a run of equal
+// log lines is written once with its count, an app that reads nothing back is dropped once MaxUnsentBytes
+// wait to go out, and an app that sends nothing for SilentAppTimeoutMs is dropped. A command from the app
+// never raises a dialog on the desktop: what the dialog would have said goes to the app's status line.
 class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
 {
 public:
+    static constexpr std::size_t LinesPerTurn = 16;
+    static constexpr std::size_t MaxWaitingLines = 256;
+    static constexpr std::size_t ReadBufferBytes = 256 * 1024; // received bytes held unread at most
+    static constexpr int HeldPollMs = 10; // how often the connection is read while a handler holds the lines
+    static constexpr int CountsDelayMs = 500; // counts of unlogged lines are logged once the lines stop this long
+    static constexpr std::size_t MaxUnsentBytes = std::size_t(1) << 20;
+    static constexpr int DefaultSilentAppTimeoutMs = 120'000;
+    // How long an app may send nothing before its connection is dropped (tests shorten it).
+    static inline int SilentAppTimeoutMs = DefaultSilentAppTimeoutMs;
+
     // The connection back to the app. A write while it is not connected does nothing: the windows write
-    // their lines without looking at the connection.
+    // their lines without looking at the connection. Line feeds and carriage returns inside a line are
+    // replaced; a write that would leave more than MaxUnsentBytes unsent calls Overflow instead.
     class SendSocket : public plat::TcpSocket
     {
     public:
         void Write(const std::string& bytes);
+        std::function<void()> Overflow;
     };
 
     Ghost();
@@ -43,16 +71,36 @@ public:
     // Closes TCPReceive, then TCPSend; GlobalStuff::bRemoteConnected stays as it is.
     void RemoteConnectionClose();
 
+    // Lines received and not handled yet.
+    std::size_t WaitingLines() const { return pending_.size(); }
+
 private:
+    std::size_t takeBytes(const std::string& bytes, std::size_t maxLines = SIZE_MAX);
+    void takeHeldBytes();
+    void readSome();
+    void handleWaitingLines();
     void handleLine(const zel::remote::RemoteLineSplitter::Piece& piece);
     void connectBack(const std::string& named);
     void dispatchMessage(const std::string& message);
     void dispatchShowForm();
+    void answerInsteadOfDialog(const plat::DialogRecord& dialog);
+    void logReceived(const std::string& text);
+    void logCounts();
+    void dropApp(const std::string& why);
     void forgetApp();
 
     zel::remote::RemoteLineSplitter splitter_;
     std::deque<zel::remote::RemoteLineSplitter::Piece> pending_;
+    plat::Timer nextTurn_;
+    plat::Timer silence_;
+    plat::Timer heldPoll_;
+    plat::Timer countsLater_;
+    std::string unread_; // bytes taken from the connection whose lines have no room yet
     bool handlingLines_ = false;
     bool appConnected_ = false; // TCPReceive holds an app's connection (not only a listener)
     std::string peerAddress_;   // the address of that app
+    std::size_t emptyLines_ = 0;     // empty lines received since the last count was logged
+    std::size_t droppedWaiting_ = 0; // waiting lines dropped since the last count was logged
+    std::string lastLogged_;         // the last received line logged
+    std::size_t repeats_ = 0;        // how often it came again since
 };

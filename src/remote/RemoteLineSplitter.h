@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,10 @@ public:
 
     // The lines that these bytes complete, in order.
     std::vector<Piece> Feed(std::string_view bytes);
+    // The same, handed to take one by one, except empty lines: they are only counted in emptyLines (a run of
+    // line feeds costs next to nothing). Stops after maxLines pieces; returns how many bytes it took.
+    std::size_t Feed(std::string_view bytes, const std::function<void(Piece&&)>& take, std::size_t& emptyLines,
+                     std::size_t maxLines = SIZE_MAX);
     // Forgets a line begun but not ended.
     void Reset();
 

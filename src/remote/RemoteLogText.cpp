@@ -28,4 +28,13 @@ std::string logText(std::string_view bytes, std::size_t maxChars)
     return out;
 }
 
+std::string lineSafeText(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\n' || c == '\r')
+            c = '?';
+    return out;
+}
+
 } // namespace zel::remote

@@ -58,6 +58,7 @@ void SheetCompiler::Compile(const std::string& sheet, int32_t tempo, const std::
     SmfGetTimesig(seqId_, &seqNominator, &seqDenominator, &seqDivision);
     seqTicks = 0;
     seqBar = 1;
+    limitMessage.clear();
     level.assign(1, 'A');
     prevPart.clear();
     addEvent(0, -9, 0, 0, "zel");
@@ -79,13 +80,23 @@ void SheetCompiler::Compile(const std::string& sheet, int32_t tempo, const std::
     tail_.clear();
     int32_t position = 1;
     CreateSeqNextChordline(text, position);
-    while (!chordLine.empty()) {
+    while (!chordLine.empty() && limitMessage.empty()) {
         cutChordLine();
         tail_ = chordLineBar;
         if (yield) yield();
         CreateSeqNextChordline(text, position);
     }
-    if (!trimBlanks(chordLineBar).empty()) CreateSeqProcessBar();
+    if (limitMessage.empty() && !trimBlanks(chordLineBar).empty()) CreateSeqProcessBar();
+}
+
+// True, with the message set, when an event at tick would lie beyond what a song may hold.
+bool SheetCompiler::pastLimit(int64_t tick)
+{
+    if (tick <= kMaxTick && seqBar <= kMaxBars) return false;
+    if (limitMessage.empty())
+        limitMessage = "The song sheet is too long: a song holds at most " + std::to_string(kMaxBars) +
+                       " bars. It was compiled up to bar " + std::to_string(seqBar - 1) + "; the rest is left out.";
+    return true;
 }
 
 void SheetCompiler::cutChordLine()
@@ -95,7 +106,7 @@ void SheetCompiler::cutChordLine()
     const int32_t sheetLength = static_cast<int32_t>(text.size());
     int32_t start = 1;
     int32_t col = 2;
-    while (col <= lineLength + 1) {
+    while (col <= lineLength + 1 && limitMessage.empty()) {
         const std::size_t mark = chordLine.find(U'|', static_cast<std::size_t>(col - 1));
         const int32_t closing = mark == std::u32string::npos ? lineLength + 1 : static_cast<int32_t>(mark) + 1;
         chordLineBar = chordLine.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(closing - col));
@@ -187,6 +198,7 @@ void SheetCompiler::CreateSeqNextChordline(const std::u32string& sheet, int32_t&
 void SheetCompiler::CreateSeqProcessBar()
 {
     zel::guard("zel.CreateSeqProcessBar", [&] {
+        if (pastLimit(int64_t(seqTicks) + 4 * int64_t(seqNominator) * seqDivision)) return;
         const std::string part = CreateSeqProcessBarPart();
         if (part != prevPart) {
             addEvent(seqTicks, -4, 0, 0, part);
@@ -337,15 +349,16 @@ void SheetCompiler::CreateSeqHighlightEvents()
         const int32_t sheetLength = static_cast<int32_t>(text.size());
         int32_t pos = selStart;
         int32_t len = selLength;
-        int32_t tick = seqTicks;
+        int64_t tick = seqTicks;
         while (len >= 1) {
+            if (pastLimit(tick)) break;
             for (int32_t q = pos + 1; q <= pos + len - 1 && q < sheetLength; ++q) {
                 if (q >= 0 && text[static_cast<std::size_t>(q)] == U',') {
                     len = q - pos;
                     break;
                 }
             }
-            addEvent(tick, -8, pos, len, "");
+            addEvent(int32_t(tick), -8, pos, len, "");
             const int32_t rest = selStart + selLength - (pos + len);
             pos += len;
             len = rest;

@@ -21,6 +21,13 @@ class SheetCompiler
     // The style is not loaded and no accompaniment is generated here.
     void Compile(const std::string& sheet, int32_t tempo, const std::string& styleName);
 
+    // The most bars a sheet compiles to, and the latest tick of an event: the rest of a longer sheet is left
+    // out and limitMessage says so.
+    static constexpr int32_t kMaxBars = 5000;
+    static constexpr int64_t kMaxTick = int64_t(1) << 24; // past kMaxBars bars of 4/4, far below 32 bits
+    // Empty, or why the sheet was compiled only in part.
+    std::string limitMessage;
+
     // Called at the end of each line's pass when set (lets cooperative threads run during a long sheet).
     std::function<void()> yield;
 
@@ -60,6 +67,7 @@ class SheetCompiler
 
   private:
     void cutChordLine();
+    bool pastLimit(int64_t tick);
     void addEvent(int32_t tick, int32_t status, int32_t v1, int32_t v2, const std::string& text);
 
     int32_t seqId_;

@@ -4,6 +4,7 @@
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "engine/tqseq.h"
+#include "platform/Dialogs.h"
 #include "platform/Thread.h"
 #include "songsheet/SheetCompiler.h"
 
@@ -18,6 +19,10 @@ void Zel::CreateSeq()
         compiler.Compile(txtSong.Text(), zel::sheet::tempoFromText(txtTempo.Text()), songStyleName);
         selStart = compiler.selStart;
         selLength = compiler.selLength;
+        if (!compiler.limitMessage.empty()) {
+            GlobalStuff::LogLine(1, "zel.CreateSeq: " + compiler.limitMessage);
+            plat::MsgBox(compiler.limitMessage);
+        }
     });
     if (!compiled) return;
     GlobalStuff::LoadSequenceStyles(seq);

@@ -28,7 +28,16 @@ bool Zel::OpenSongFile(const GlobalStuff::FileRef& file)
     bool opened = false;
     zel::guard("zel.OpenSongFile", [this, &file, &opened] {
         if (!file || !file->Exists()) return;
-        const std::string bytes = zel::docs::readWholeFile(*file);
+        std::string bytes;
+        try {
+            bytes = zel::docs::readWholeFile(*file, zel::docs::kMaxSongFileBytes);
+        } catch (const zel::docs::FileTooLarge& e) {
+            GlobalStuff::LogLine(1, std::string("zel.OpenSongFile: ") + e.what());
+            plat::MsgBox("The file " + file->AbsolutePath() + " is too large to be a song file (" +
+                         zel::docs::byteCountText(e.size) + "; a song file holds at most " +
+                         zel::docs::byteCountText(e.limit) + "). It was not opened.");
+            return;
+        }
         const zel::songfile::DecodedSongFile song = zel::songfile::decodeSongFile(bytes);
         if (!song.isSongFile) {
             plat::MsgBox("This is not a Zelmora songfile! If it is a text file with chords and lyrics then paste it in "

@@ -111,7 +111,9 @@ TEST_F(RemoteLinkTest, TwoLinesInOneWriteAreTwoMessages)
     ASSERT_TRUE(app_.waitForLines(2));
     EXPECT_TRUE(isHelp(app_.lines()[0]));
     EXPECT_EQ(app_.lines()[1], "st-100    ");
-    EXPECT_EQ(countOf(log(), "up07"), 2u);
+    // Equal lines of one read are logged once, then counted.
+    ASSERT_TRUE(waitForLog("TCPReceive: up07 came 1 more time"));
+    EXPECT_EQ(countOf(log(), "up07"), 1u);
 }
 
 TEST_F(RemoteLinkTest, ALineSplitOverTwoWritesIsJoined)

@@ -354,3 +354,33 @@ TEST_F(CompilerTest, ScanningFindsChordLinesTheirLyricLinesAndHeldLines)
     c.CreateSeqNextChordline(U".C|", position);
     EXPECT_TRUE(c.chordLine.empty());
 }
+
+// A pasted sheet of 1,200,000 bar marks would take the ticks past what 32 bits hold: the sheet is compiled up to
+// the longest song and the rest left out with a message.
+TEST_F(CompilerTest, ASheetBeyondTheLongestSongIsCutWithAMessageAndNoOverflow)
+{
+    const std::string sheet = "." + std::string(1'200'000, '|') + "\rla";
+    const SheetCompiler c = compile(sheet);
+    EXPECT_NE(c.limitMessage.find("too long"), std::string::npos) << c.limitMessage;
+    EXPECT_NE(c.limitMessage.find(std::to_string(SheetCompiler::kMaxBars)), std::string::npos) << c.limitMessage;
+    EXPECT_EQ(c.seqBar, SheetCompiler::kMaxBars + 1);
+    EXPECT_EQ(c.seqTicks, SheetCompiler::kMaxBars * B);
+    int32_t last = 0;
+    for (const Ev& e : events(kSeq))
+        last = std::max(last, e.tick);
+    EXPECT_LE(last, SheetCompiler::kMaxBars * B);
+    EXPECT_GE(last, (SheetCompiler::kMaxBars - 1) * B);
+
+    // A short sheet after it compiles whole, without the message.
+    EXPECT_TRUE(compile(".C|G|\rla la").limitMessage.empty());
+}
+
+// A single bar with more beat marks than ticks can count ends at the limit too.
+TEST_F(CompilerTest, ABarWithMillionsOfBeatMarksEndsAtTheLimit)
+{
+    const std::string sheet = ".C" + std::string(4'500'000, ',') + "|\r";
+    const SheetCompiler c = compile(sheet);
+    EXPECT_NE(c.limitMessage.find("too long"), std::string::npos);
+    for (const Ev& e : events(kSeq))
+        EXPECT_LE(std::int64_t(e.tick), SheetCompiler::kMaxTick);
+}

@@ -3,11 +3,14 @@
 #include "support/TestData.h"
 
 #include "bundle/BundleFolder.h"
+#include "documents/SafeSave.h"
 #include "songsheet/SongFile.h"
 #include "songsheet/Zel.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <filesystem>
 
 using namespace zel::songfile;
 
@@ -354,4 +357,39 @@ TEST_F(SongFileTest, ACountOfZeroKeepsTheWindowsSongButOpensTheFile)
     EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - empty.sng");
     ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
     EXPECT_EQ(GlobalStuff::OpenedSongFile->Name(), "empty.sng");
+}
+
+// A song file holds at most a head, a style path and a sheet of 65,535 bytes each: a file beyond that is
+// refused with a message before it is read, and one of exactly that size opens.
+TEST_F(SongFileTest, AFileBeyondASongFilesBoundIsRefusedUnreadAndOneAtTheBoundOpens)
+{
+    Zel& w = Zel::instance();
+    w.txtSong.Text("keep");
+    for (const std::int64_t size : {zel::docs::kMaxSongFileBytes + 1, std::int64_t(256) << 20}) {
+        SCOPED_TRACE(size);
+        const std::string big = data_ + "big.sng";
+        doctest::writeFile(big, encodeSongFile(SongFileData{"/s/Pop.sty", 120, ".C|", 0}));
+        std::filesystem::resize_file(big, std::uintmax_t(size)); // sparse: nothing is written
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        w.OpenSongFile(plat::FolderItem::FromPath(big));
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("is too large to be a song file"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(zel::docs::byteCountText(size)), std::string::npos) << shown[0].text;
+        EXPECT_EQ(w.txtSong.Text(), "keep");
+        EXPECT_FALSE(GlobalStuff::OpenedSongFile.has_value());
+    }
+
+    SongFileData largest;
+    largest.styleName = "/" + std::string(65534, 's');
+    largest.sheet = sheetOf(65535);
+    largest.tempo = 90;
+    const std::string bytes = encodeSongFile(largest);
+    ASSERT_EQ(std::int64_t(bytes.size()), zel::docs::kMaxSongFileBytes);
+    doctest::writeFile(data_ + "largest.sng", bytes);
+    plat::DialogScript::reset();
+    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "largest.sng"));
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    EXPECT_EQ(w.txtSong.Text(), largest.sheet);
 }
