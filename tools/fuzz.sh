@@ -74,6 +74,8 @@ mkdir -p build/fuzz/crashes build/fuzz/logs
 keep_going=()
 [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
 status=0
+# Caches that Qt and the system libraries keep for the life of the process are no leaks of ours.
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
 cd build/fuzz/logs
 for t in "${targets[@]}"; do
   if needs_qt "$t"; then bin="$root/build/fuzz-qt/tests/fuzz/$t"; else bin="$root/build/fuzz/tests/fuzz/$t"; fi

@@ -6,18 +6,22 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdlib>
+#include <memory>
 
 namespace fuzz {
 
-inline void startApplication()
+// withWindows: a QApplication (dialogs, fonts), else a QCoreApplication.
+inline void startApplication(bool withWindows = false)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    static std::unique_ptr<QCoreApplication> app = withWindows ? std::make_unique<QApplication>(argc, argv)
+                                                               : std::make_unique<QCoreApplication>(argc, argv);
     plat::DialogScript::onUnexpected([](const std::string&) {});
 }
 

@@ -22,7 +22,7 @@ std::string path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::startApplication();
+    fuzz::startApplication(true);
     static QTemporaryDir dir;
     path = dir.path().toStdString() + "/zel.cfg";
     return 0;

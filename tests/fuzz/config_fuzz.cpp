@@ -60,10 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<char, 512> message{};
     GetTqSeqMessage(message.data());
     if (loaded < 0) {
-        if (accepted)
-            fuzz::failWith("config_fuzz", "the loader refuses an image the decoder accepts");
+        // The loader also checks the engine's own sections: it may refuse what the decoder accepts.
+        if (message[0] == 0)
+            fuzz::failWith("config_fuzz", "the loader refuses without a message");
         return 0;
     }
+    if (!accepted)
+        fuzz::failWith("config_fuzz", "the loader accepts an image the decoder refuses");
     for (const std::int32_t* info : {&so, &sl, &mo, &ml, &lo, &ll})
         if (*info < 0 || std::size_t(*info) > image.size())
             fuzz::failWith("config_fuzz", "save information outside the image");

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     song.styleName = d.styleName.value_or("");
     song.tempo = d.tempo.value_or(0) & 0xFFFF;
     song.sheet = d.sheet.value_or("");
-    song.songType = d.songType;
+    song.songType = d.songType & 0xFFFF;
     std::string encoded;
     try {
         encoded = sf::encodeSongFile(song);
@@ -27,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sf::DecodedSongFile e = sf::decodeSongFile(encoded);
     if (!e.isSongFile || e.truncated || e.version != 2)
         fuzz::failWith("songfile_fuzz", "an encoded song file does not decode");
-    // The decoder gives the style path without white space at its ends; the tempo is stored as 16 bits.
+    // The decoder gives the style path without white space at its ends; tempo and song type are 16-bit words.
     if (e.styleName.value_or("") != song.styleName ||
-        e.sheet.value_or("") != song.sheet || e.songType != song.songType ||
+        e.sheet.value_or("") != song.sheet || (e.songType & 0xFFFF) != (song.songType & 0xFFFF) ||
         (e.tempo.value_or(0) & 0xFFFF) != song.tempo)
         fuzz::failWith("songfile_fuzz", "an encoded song file decodes to other records");
     if (sf::encodeSongFile({e.styleName.value_or(""), e.tempo.value_or(0) & 0xFFFF, e.sheet.value_or(""),
-                            e.songType}) != encoded)
+                            e.songType & 0xFFFF}) != encoded)
         fuzz::failWith("songfile_fuzz", "encoding again gives other bytes");
     return 0;
 }

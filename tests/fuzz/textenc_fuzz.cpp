@@ -16,7 +16,7 @@ constexpr const char* kName = "textenc_fuzz";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::startApplication();
+    fuzz::startApplication(true);
     return 0;
 }
 
@@ -39,10 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::failWith(kName, "the sheet's code points give malformed UTF-8");
     zel::sheet::trimBlanks(std::string_view(bytes));
 
-    for (auto encoding : {plat::Encoding::UTF8, plat::Encoding::WindowsANSI}) {
+    for (auto encoding : {plat::Encoding::UTF8, plat::Encoding::WindowsANSI, plat::Encoding::Unknown}) {
         const plat::EncodedString s = plat::DefineEncoding(bytes, encoding);
         const std::string shown = s.toUtf8();
-        if (!plat::isValidUtf8(shown))
+        // Bytes declared UTF-8 are shown as they are.
+        if (encoding != plat::Encoding::UTF8 && !plat::isValidUtf8(shown))
             fuzz::failWith(kName, "an encoded string shows malformed UTF-8");
         s.toQString();
         plat::ConvertEncoding(s, plat::Encoding::UTF8);
