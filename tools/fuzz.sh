@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets and fuzzes them. Targets on the engine alone are built with the fuzz preset
 # (build/fuzz); targets that read through program code need Qt and are built from the same preset with Qt on in
 # build/fuzz-qt, together with the bundle, whose files serve as seeds.
-# Usage: [FUZZ_TARGETS="smf_fuzz style_fuzz ..."] [FUZZ_CORPUS=folder] [FUZZ_KEEP_GOING=1]
+# Usage: [FUZZ_TARGETS="smf_fuzz style_fuzz ..."] [FUZZ_CORPUS=folder] [FUZZ_KEEP_GOING=1] [FUZZ_BUILD=0]
 #        bash tools/fuzz.sh [SECONDS] [libFuzzer options, e.g. -seed=1 -runs=1000]
+#        bash tools/fuzz.sh build      (builds the targets and runs none)
 # SECONDS (default 10) is the total: each target gets an equal share. The seeds are made from the shared test
 # files, the bundle and tests/fuzz/seeds/<target>/; the inputs found go to FUZZ_CORPUS/<target> (kept for the
 # next run) or to a temporary folder. Inputs that crash are kept in build/fuzz/crashes/. FUZZ_KEEP_GOING=1 runs
@@ -14,6 +15,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds="${1:-10}"
 [ $# -gt 0 ] && shift
+build_only=0
+[ "$seconds" = build ] && build_only=1 && seconds=1
 testdata="${ZEL_TESTDATA:-$root/../shared/testdata}"
 engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz"
 qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz"
@@ -29,6 +32,8 @@ done
 
 # The bundle's tools run instrumented while it is built: leaks at their exit are not this run's business.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+# FUZZ_BUILD=0: the targets were built by an earlier call.
+[ "${FUZZ_BUILD:-1}" = 0 ] && want_engine=() && want_qt=()
 if [ ${#want_engine[@]} -gt 0 ]; then
   cmake --preset fuzz >/dev/null
   # The whole engine builds with clang as well.
@@ -40,14 +45,14 @@ if [ ${#want_qt[@]} -gt 0 ]; then
   cmake --build build/fuzz-qt --target zel_bundle "${want_qt[@]}" -j 4
 fi
 unset ASAN_OPTIONS
+[ $build_only = 1 ] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seeds="$work/seeds"
-add() { # target, files...
+add() { # target, files... (for the targets of this run only)
   local t=$1; shift
-  mkdir -p "$seeds/$t"
-  for f in "$@"; do [ -f "$f" ] && cp "$f" "$seeds/$t/"; done
+  [ -d "$seeds/$t" ] && [ $# -gt 0 ] && cp "$@" "$seeds/$t/"
   return 0
 }
 for t in "${targets[@]}"; do
@@ -64,8 +69,7 @@ add textenc_fuzz bundle/songs/*.txt
 # Configuration images without their checksum: the targets put size and checksum right themselves.
 for t in config_fuzz appconfig_fuzz; do
   for f in "$bundle"/Files/*.cfg; do
-    mkdir -p "$seeds/$t"
-    head -c -4 "$f" > "$seeds/$t/$(basename "$f")"
+    [ -d "$seeds/$t" ] && head -c -4 "$f" > "$seeds/$t/$(basename "$f")"
   done
 done
 shopt -u nullglob
