@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <tuple>
@@ -341,6 +342,67 @@ TEST_F(Convert, ZeroLengthNotesAndOverlapsWriteBackTheSame)
         ASSERT_EQ(again.size(), first.size());
         for (std::size_t i = 0; i < first.size(); ++i)
             EXPECT_TRUE(again[i].sameContent(first[i])) << "event " << i;
+    }
+}
+
+// Events a style can hold that used to come back changed after a save: each saves and loads again to the
+// same events in the same order.
+TEST_F(Convert, TrickyEventsWriteBackExactly)
+{
+    const std::string privateHead("\x7D\x54\x51\x01", 4); // sequencer-specific, kind 1
+    auto note = [](int32_t tick, int32_t status, int32_t key, int32_t velocity, int32_t length) {
+        tq::Event e;
+        e.tick = tick;
+        e.status = status;
+        e.d1 = key;
+        e.d2 = velocity;
+        e.length = length;
+        return e;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<tq::Event>()> events;
+    };
+    const Case cases[] = {
+        {"sequencer-specific kind 1 without F0/F7",
+         [&] {
+             addBytes(0, 0, 0xFF, 0x7F, privateHead + std::string(12, '\0') + "\x41\x42");
+             return load();
+         }},
+        {"sequencer-specific kind 1 with values",
+         [&] {
+             addBytes(0, 0, 0xFF, 0x7F, privateHead + std::string(11, '\0') + "\x05\xF0\x01");
+             return load();
+         }},
+        {"lengths 1 then 0 on one tick and key",
+         [&] { return std::vector<tq::Event>{note(0, 0x90, 60, 100, 1), note(0, 0x90, 60, 90, 0)}; }},
+        {"lengths 2, 0 and 0 on one tick and key",
+         [&] {
+             return std::vector<tq::Event>{note(5, 0x93, 40, 10, 2), note(5, 0x93, 40, 20, 0),
+                                           note(5, 0x93, 40, 30, 0)};
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        file = {};
+        file.division = 480;
+        std::vector<tq::Event> first = k.events();
+        for (tq::Event& e : first)
+            e.id = nextId++;
+        tq::SequenceData d;
+        d.assign(first);
+        first = d.events();
+        const auto bytes = tq::smf::write(tq::smfconv::toFile(d, tq::SmfSaveOptions{}), 1);
+        tq::smf::File back;
+        std::string error;
+        ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), back, error)) << error;
+        const auto again = tq::smfconv::fromFile(back, [this] { return nextId++; })->events();
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_TRUE(again[i].sameContent(first[i]))
+                << "event " << i << ": length " << first[i].length << " became " << again[i].length << ", "
+                << first[i].text.size() << " text bytes became " << again[i].text.size();
     }
 }
 

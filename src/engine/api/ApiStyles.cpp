@@ -691,7 +691,9 @@ TQSEQ_API int32_t StyleImportTrack(int32_t styleId, int32_t sourcePart, int32_t 
     }
     Sequence& sq = store().obtain(seqOf(styleId));
     const SequenceData& srcData = store().dataOf(seqOf(kImportSlot));
-    const auto [start, end] = partRange(*s, sq.data(), targetPart);
+    // Plain copies: clang 14 cannot capture structured bindings in a lambda.
+    const auto range = partRange(*s, sq.data(), targetPart);
+    const Ticks start = range.first, end = range.second;
     const std::vector<Event> one = sourceTrackEvents(*src, srcData, sourcePart, sourceTrack, sq.data().division(), targetTrack);
     const std::int64_t srcLen = std::max<std::int64_t>(
         1, std::int64_t(src->variations[static_cast<std::size_t>(sourcePart - 1)].bars) * barTicksOf(srcData) *

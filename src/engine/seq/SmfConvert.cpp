@@ -68,6 +68,11 @@ bool decodeSpecific(const std::uint8_t* p, std::uint32_t n, Event& e)
         return true;
     }
     if (n >= 16 && std::equal(kPrivateId, kPrivateId + 3, p) && p[3] >= 1 && p[3] <= 11) {
+        // Kind 1 is system exclusive, which is written as such: taken only when it would be written back
+        // the same (F0 or F7 first, no values), else kept as the sequencer-specific event it is.
+        if (p[3] == 1 && (n == 16 || (p[16] != 0xF0 && p[16] != 0xF7) || readBe32(p + 4) != 0 ||
+                          readBe32(p + 8) != 0 || readBe32(p + 12) != 0))
+            return false;
         e.status = -static_cast<int>(p[3]);
         e.d1 = readBe32(p + 4);
         e.d2 = readBe32(p + 8);
@@ -107,11 +112,13 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
     std::uint64_t serial = 0;
 
-    // The notes sounding per (channel << 7 | pitch), oldest first: a queue through nextOpen (by event index).
+    // The notes sounding per (channel << 7 | pitch), oldest first: a list through nextOpen and prevOpen (by
+    // event index).
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> firstOpen(16 * 128, kNone), lastOpen(16 * 128, kNone);
-    std::vector<std::size_t> nextOpen;
+    std::vector<std::size_t> nextOpen, prevOpen;
     nextOpen.reserve(total);
+    prevOpen.reserve(total);
     std::vector<int> openKeys; // keys with notes sounding in the track
 
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
@@ -130,14 +137,18 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                 const bool off = kind == 0x80 || (kind == 0x90 && r.d2 == 0);
                 const int key = channel << 7 | (r.d1 & 0x7F);
                 if (off) {
-                    const std::size_t oldest = firstOpen[key];
-                    if (oldest != kNone) {
-                        Event& note = events[oldest];
+                    std::size_t ends = firstOpen[key];
+                    if (ends != kNone) {
+                        // The oldest note ends; but when every sounding note began on this tick the newest
+                        // does, so that a zero-length note written after a longer one reads back as written.
+                        if (events[ends].tick == tick)
+                            ends = lastOpen[key];
+                        Event& note = events[ends];
                         note.length = tick - note.tick;
                         note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        firstOpen[key] = nextOpen[oldest];
-                        if (firstOpen[key] == kNone)
-                            lastOpen[key] = kNone;
+                        const std::size_t before = prevOpen[ends], after = nextOpen[ends];
+                        (before == kNone ? firstOpen[key] : nextOpen[before]) = after;
+                        (after == kNone ? lastOpen[key] : prevOpen[after]) = before;
                         continue;
                     }
                     e.status = status::NoteOff + channel; // a note-off without its note-on
@@ -155,9 +166,12 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                     }
                     if (on) {
                         const std::size_t at = events.size();
-                        if (nextOpen.size() <= at)
+                        if (nextOpen.size() <= at) {
                             nextOpen.resize(at + 1, kNone);
+                            prevOpen.resize(at + 1, kNone);
+                        }
                         nextOpen[at] = kNone;
+                        prevOpen[at] = lastOpen[key];
                         if (lastOpen[key] == kNone) {
                             firstOpen[key] = at;
                             openKeys.push_back(key);

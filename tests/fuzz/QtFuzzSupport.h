@@ -1,0 +1,28 @@
+#pragma once
+
+// For the targets that run program code: the application object the platform layer needs, made once, with the
+// offscreen platform and scripted dialogs (a dialog the program raises is answered as not expected).
+
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <memory>
+
+namespace fuzz {
+
+// withWindows: a QApplication (dialogs, fonts), else a QCoreApplication.
+inline void startApplication(bool withWindows = false)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QCoreApplication> app = withWindows ? std::make_unique<QApplication>(argc, argv)
+                                                               : std::make_unique<QCoreApplication>(argc, argv);
+    plat::DialogScript::onUnexpected([](const std::string&) {});
+}
+
+} // namespace fuzz
