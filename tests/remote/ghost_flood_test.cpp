@@ -26,15 +26,9 @@
 
 using remotetest::RemoteLinkTest;
 using remotetest::waitUntil;
+using remotetest::isHelp;
 
 namespace {
-
-const std::string helpLineStart = "st-100Press the Help button again to remove this text.<newline>";
-
-bool isHelp(const std::string& line)
-{
-    return line.rfind(helpLineStart, 0) == 0;
-}
 
 // The processor time this thread has used, in milliseconds.
 double threadCpuMs()

@@ -11,16 +11,7 @@ using remotetest::songPlayerForm;
 using remotetest::TestApp;
 using remotetest::waitUntil;
 
-namespace {
-
-const std::string helpLineStart = "st-100Press the Help button again to remove this text.<newline>";
-
-bool isHelp(const std::string& line)
-{
-    return line.rfind(helpLineStart, 0) == 0;
-}
-
-} // namespace
+using remotetest::isHelp;
 
 TEST_F(RemoteLinkTest, OpeningTheWindowDoesNotListen)
 {

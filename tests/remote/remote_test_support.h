@@ -198,4 +198,12 @@ inline const std::vector<std::string>& songPlayerForm()
     return form;
 }
 
+// The app's help text starts with this line.
+inline const std::string helpLineStart = "st-100Press the Help button again to remove this text.<newline>";
+
+inline bool isHelp(const std::string& line)
+{
+    return line.rfind(helpLineStart, 0) == 0;
+}
+
 } // namespace remotetest
