@@ -46,6 +46,8 @@ if [ ${#want_qt[@]} -gt 0 ]; then
 fi
 unset ASAN_OPTIONS
 [ $build_only = 1 ] && exit 0
+# Without the Qt fuzz build, the sanitizer build's bundle gives the same seeds.
+[ -d "$bundle" ] || bundle="$root/build/asan/Zelmora v3.1.app/Contents"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

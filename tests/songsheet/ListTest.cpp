@@ -196,13 +196,22 @@ TEST_F(ListTest, AFolderOfMoreThan3000ItemsAsksFirst)
     w.DisplayListFiles();
     EXPECT_EQ(w.ListFiles.ListCount(), 5);
     EXPECT_EQ(w.ListFiles.List(4), std::string(12, ' ') + "one.sng");
+}
 
-    // Exactly 3000 items: no question.
-    QFile::remove(QString::fromStdString(songs_ + ".0"));
-    plat::DialogScript::reset();
+// A listing lets the event loop run for a millisecond per item: each listing of 3000 items takes seconds.
+TEST_F(ListTest, AFolderOfExactly3000ItemsIsListedWithoutAQuestion)
+{
+    for (int i = 0; i < 2999; ++i)
+        touchFile(songs_ + "." + std::to_string(i), "");
+    touchFile(songs_ + "one.sng");
+    GlobalStuff::InitialMidiFolder = songs_;
+    Zel& w = window();
+    w.RemoteList = 1;
+
     w.DisplayListFiles();
     EXPECT_TRUE(plat::DialogScript::shown().empty());
     EXPECT_EQ(w.ListFiles.ListCount(), 5);
+    EXPECT_EQ(w.ListFiles.List(4), std::string(12, ' ') + "one.sng");
 }
 
 TEST_F(ListTest, TouchedRowsMoveThePageFolder)
