@@ -4,8 +4,6 @@
 //   -trim_seeds=N drops the last N bytes of each seed file (a checksum the target puts back itself).
 // An input that fails is written to the working folder as <target>-failed-input.
 
-#include <sanitizer/common_interface_defs.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -23,6 +21,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Present only in a sanitizer build.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
 
 namespace {
 
@@ -187,7 +187,8 @@ int main(int argc, char** argv)
 
     if (LLVMFuzzerInitialize != nullptr)
         LLVMFuzzerInitialize(&argc, &argv);
-    __sanitizer_set_death_callback(writeCurrent);
+    if (__sanitizer_set_death_callback != nullptr)
+        __sanitizer_set_death_callback(writeCurrent);
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         std::signal(sig, onSignal);
 
