@@ -13,10 +13,12 @@
 #include <QDateTime>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <regex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -60,20 +62,94 @@ void toStderr(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// A text written again less than a second after it was last written is counted instead; the count is written
+// once that second is over, at the next line logged. A flood of one message costs one line a second.
+class RepeatLimit
+{
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kWindow = std::chrono::seconds(1);
+
+    // The lines to write for `text` now (counts that are due first, then the text unless it is counted). A
+    // log in another place starts afresh.
+    std::vector<std::string> admit(const std::string& place, const std::string& text, Clock::time_point now)
+    {
+        if (place != place_) {
+            seen_.clear();
+            place_ = place;
+        }
+        std::vector<std::string> out;
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            Seen& s = it->second;
+            if (now - s.written < kWindow) {
+                ++it;
+                continue;
+            }
+            if (s.repeats == 0) {
+                it = seen_.erase(it);
+                continue;
+            }
+            out.push_back(it->first + " (repeated " + std::to_string(s.repeats) +
+                          (s.repeats == 1 ? " more time)" : " more times)"));
+            s = Seen{now, 0};
+            ++it;
+        }
+        auto [it, fresh] = seen_.try_emplace(text, Seen{now, 0});
+        if (!fresh && now - it->second.written < kWindow) {
+            ++it->second.repeats;
+            return out;
+        }
+        it->second = Seen{now, 0};
+        out.push_back(text);
+        return out;
+    }
+
+  private:
+    struct Seen
+    {
+        Clock::time_point written;
+        int64_t repeats = 0;
+    };
+    std::unordered_map<std::string, Seen> seen_;
+    std::string place_;
+};
+
+RepeatLimit& repeatLimit()
+{
+    static RepeatLimit limit;
+    return limit;
+}
+
+void writeLogLine(const std::string& line);
+
 } // namespace
 
 namespace GlobalStuff {
 
 void LogLine(int32_t level, const char* text)
 {
-    const std::string line = timeStamp() + " " + (text ? text : "");
     if (level == 0) {
+        const std::string line = timeStamp() + " " + (text ? text : "");
         onUi([line] { plat::MsgBox(line); });
         return;
     }
     if (level >= 3)
         return;
     std::lock_guard<std::mutex> lock(logMutex());
+    const std::string stamp = timeStamp() + " ";
+    const std::string place = fDocuments ? fDocuments->AbsolutePath() : std::string();
+    for (const std::string& admitted : repeatLimit().admit(place, text ? text : "", RepeatLimit::Clock::now()))
+        writeLogLine(stamp + admitted);
+}
+
+} // namespace GlobalStuff
+
+namespace {
+
+// Writes one line to the log file (the caller holds the log lock); stderr when there is no log.
+void writeLogLine(const std::string& line)
+{
+    using namespace GlobalStuff;
     try {
         if (!LogFile && bLogDirect) {
             // The last reopening failed: try again, the folder may be back.
@@ -99,6 +175,10 @@ void LogLine(int32_t level, const char* text)
         toStderr(line);
     }
 }
+
+} // namespace
+
+namespace GlobalStuff {
 
 std::string errString(std::exception_ptr error)
 {

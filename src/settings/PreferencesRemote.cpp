@@ -5,6 +5,7 @@
 
 #include "core/GlobalStuff.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "remote/Ghost.h"
 #include "settings/SettingsServices.h"
 
@@ -36,7 +37,23 @@ void Preferences::chkRemote_Action()
     if (chkRemote.NoAction > 0) return;
     if (chkRemote.Value()) {
         bRemoteEnabled = true;
-        Ghost::instance().RemoteConnectionOpen();
+        Ghost& link = Ghost::instance();
+        link.RemoteConnectionOpen();
+        if (!link.TCPReceive.IsListening() && !link.TCPReceive.IsConnected()) {
+            // The box shows whether the link listens; the user learns why it does not.
+            const int port = link.TCPReceive.Port;
+            const int code = link.TCPReceive.LastErrorCode();
+            bRemoteEnabled = false;
+            chkRemote.SetValueNoAction(false);
+            LogLine(1, "Preferences: the remote-control link cannot listen on port " + std::to_string(port) +
+                           " (error " + std::to_string(code) + ")");
+            plat::MsgBox("Remote control cannot be switched on: " +
+                         std::string(code == plat::TcpSocket::AddressInUse
+                                         ? "port " + std::to_string(port) + " is used by another program."
+                                         : "this computer does not let it listen on port " + std::to_string(port) +
+                                               ".") +
+                         " The remote-control app cannot connect until the port is free.");
+        }
     } else {
         bRemoteEnabled = false;
         closeLink(Ghost::instance());

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <QThread>
+
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -152,6 +155,39 @@ TEST_F(LoggingTest, GuardReportsAndTellsFailure)
     const auto l = lines(readFile(log));
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(textOf(l[0]), "vrn.exe error in Place.Bad: TypeMismatch");
+}
+
+TEST_F(LoggingTest, AMessageRepeatsAtMostOnceASecondWithACount)
+{
+    const std::string log = openLog();
+    // A flood of one message from a thread, as a synthesizer without sound gave, among other lines.
+    std::thread flood([] {
+        for (int i = 0; i < 2000; ++i)
+            GlobalStuff::LogLine(2, "FluidSynth: Ringbuffer full");
+    });
+    GlobalStuff::LogLine(1, "another line");
+    flood.join();
+    auto l = lines(readFile(log));
+    int floods = 0;
+    for (const auto& line : l)
+        floods += textOf(line) == "FluidSynth: Ringbuffer full";
+    EXPECT_EQ(floods, 1);
+    EXPECT_NE(std::find_if(l.begin(), l.end(), [](const std::string& x) { return textOf(x) == "another line"; }),
+              l.end())
+        << "other lines are written";
+    // Once the second is over, the next line written brings the count of the held-back repeats.
+    const std::string counted = "FluidSynth: Ringbuffer full (repeated 1999 more times)";
+    const double until = plat::Microseconds() + 5e6;
+    bool found = false;
+    while (!found && plat::Microseconds() < until) {
+        GlobalStuff::LogLine(1, "tick");
+        for (const auto& line : lines(readFile(log)))
+            found = found || textOf(line) == counted;
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(found) << readFile(log);
+    l = lines(readFile(log));
+    EXPECT_LT(l.size(), 10u) << "a line a second at most for each text";
 }
 
 TEST_F(LoggingTest, LinesFromOtherThreadsAreWrittenWhole)
