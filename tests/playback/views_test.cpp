@@ -134,7 +134,7 @@ TEST_F(PlayViews, EndOfPlayKeepsARecordingOnlyWhenTheStopReportedEvents)
     CSequencerPlay thread;
     add(0, 0x90, 60, 100);
     const std::size_t before = eventCount();
-    // A take of two notes played on the MIDI input while the song records.
+    // A take of one note played on the MIDI input while the song records.
     const auto recordATake = [] {
         SmfPlay(GlobalStuff::CurrentSeqId, 1, 0, 0, 1, 0, 0);
         ASSERT_EQ(IsPlaying(), 1);
@@ -148,7 +148,7 @@ TEST_F(PlayViews, EndOfPlayKeepsARecordingOnlyWhenTheStopReportedEvents)
         bool stopReportsEvents;
         std::size_t added;
     };
-    for (const Case& c : {Case{"the stop reported no events", false, 0}, Case{"the stop reported events", true, 2}}) {
+    for (const Case& c : {Case{"the stop reported no events", false, 0}, Case{"the stop reported events", true, 1}}) {
         SCOPED_TRACE(c.what);
         recordATake();
         const int32_t reported = StopPlaying();

@@ -20,10 +20,18 @@ namespace {
 class ZelPlayMessages : public ZelTest
 {
 protected:
-    // Play clicked with the sheet as it is; the texts of the message boxes shown.
-    std::vector<std::string> clickPlay(Zel& w)
+    void SetUp() override
+    {
+        ZelTest::SetUp();
+        GlobalStuff::ProductCode = 4; // as the start-up of the song player's edition sets it
+    }
+
+    // Play clicked with the sheet as it is (a message box answered with OK when one is expected); the texts of
+    // the message boxes shown.
+    std::vector<std::string> clickPlay(Zel& w, bool boxExpected = false)
     {
         plat::DialogScript::reset();
+        if (boxExpected) plat::DialogScript::expectMessage("OK");
         allowClick();
         w.btnPlay_Action();
         std::vector<std::string> texts;
@@ -47,9 +55,8 @@ TEST_F(ZelPlayMessages, PlayWithoutAStyleSaysNoneIsChosenAndTheButtonStaysPlay)
         Zel& w = window();
         w.songStyleName.clear();
         w.txtSong.Text(c.sheet);
-        plat::DialogScript::expectMessage("OK");
-        const auto texts = clickPlay(w);
-        ASSERT_EQ(texts.size(), 1u);
+        const auto texts = clickPlay(w, true);
+        ASSERT_EQ(texts.size(), 1u) << logText();
         EXPECT_EQ(texts[0], "No style is chosen for this song: choose one with the Style button.");
         EXPECT_EQ(w.btnPlay.Caption(), "Play") << "nothing plays, so the button offers Play";
         EXPECT_EQ(IsPlaying(), 0);
@@ -62,8 +69,7 @@ TEST_F(ZelPlayMessages, PlayWithAMissingStyleNamesIt)
     Zel& w = window();
     w.songStyleName = homePath_ + "/gone/Swing.sty";
     w.txtSong.Text(".C   |G   |");
-    plat::DialogScript::expectMessage("OK");
-    const auto texts = clickPlay(w);
+    const auto texts = clickPlay(w, true);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "Style " + homePath_ + "/gone/Swing.sty doesn't exist.");
     EXPECT_EQ(w.btnPlay.Caption(), "Play");
@@ -90,8 +96,17 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
     ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
     const std::string style = homePath_ + "/LingusFunk.S066.sty";
     ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
-    // The synthesizer's audio output opens but takes no sound.
-    TestSynthSilentDevice();
+    // The synthesizer's audio output opens but takes no sound (until the test ends).
+    struct SilentOutput
+    {
+        SilentOutput() { TestSynthSilentDevice(); }
+        ~SilentOutput()
+        {
+            TestSynthWithoutAudio();
+            ObjectsClose();
+            ObjectsInit(4);
+        }
+    } silent;
     ObjectsClose();
     ObjectsInit(4);
     SmfInit(0);
@@ -107,16 +122,14 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
             return name == "Built-in synthesizer (no audio device)";
         },
         20000);
-    TestSynthWithoutAudio();
     ASSERT_TRUE(marked) << "the port list shows " << name;
 
     Zel& w = activeWindow();
     w.songStyleName = style;
     w.txtTempo.Text("240");
     w.txtSong.Text(".C   |G   |Am  |F   |\r la   la   la   la");
-    plat::DialogScript::expectMessage("OK");
-    auto texts = clickPlay(w);
-    ASSERT_EQ(texts.size(), 1u);
+    auto texts = clickPlay(w, true);
+    ASSERT_EQ(texts.size(), 1u) << "playing " << IsPlaying() << "\n" << logText();
     EXPECT_NE(texts[0].find("No audio device"), std::string::npos) << texts[0];
     EXPECT_EQ(w.btnPlay.Caption(), "Stop");
     EXPECT_EQ(IsPlaying(), 1) << "the song plays all the same";
@@ -126,6 +139,4 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
     EXPECT_TRUE(texts.empty()) << "said once: " << (texts.empty() ? "" : texts[0]);
     EXPECT_EQ(IsPlaying(), 1);
     w.btnPlay_Action();
-    ObjectsClose();
-    ObjectsInit(4);
 }
