@@ -62,13 +62,14 @@ void toStderr(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// A text written again less than a second after it was last written is counted instead; the count is written
-// once that second is over, at the next line logged. A flood of one message costs one line a second.
+// A text is written at most three times in a second; later repeats in that second are counted, and the count
+// is written once the second is over, at the next line logged. A flood of one message costs a line a second.
 class RepeatLimit
 {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr auto kWindow = std::chrono::seconds(1);
+    static constexpr int kWrittenPerWindow = 3;
 
     // The lines to write for `text` now (counts that are due first, then the text unless it is counted). A
     // log in another place starts afresh.
@@ -91,15 +92,21 @@ class RepeatLimit
             }
             out.push_back(it->first + " (repeated " + std::to_string(s.repeats) +
                           (s.repeats == 1 ? " more time)" : " more times)"));
-            s = Seen{now, 0};
+            s = Seen{now, 0, kWrittenPerWindow};
             ++it;
         }
-        auto [it, fresh] = seen_.try_emplace(text, Seen{now, 0});
-        if (!fresh && now - it->second.written < kWindow) {
-            ++it->second.repeats;
+        auto [it, fresh] = seen_.try_emplace(text, Seen{now, 0, 0});
+        Seen& s = it->second;
+        if (!fresh && now - s.written < kWindow) {
+            if (s.written_ < kWrittenPerWindow) {
+                ++s.written_;
+                out.push_back(text);
+            } else {
+                ++s.repeats;
+            }
             return out;
         }
-        it->second = Seen{now, 0};
+        s = Seen{now, 0, 1};
         out.push_back(text);
         return out;
     }
@@ -107,8 +114,9 @@ class RepeatLimit
   private:
     struct Seen
     {
-        Clock::time_point written;
-        int64_t repeats = 0;
+        Clock::time_point written; // the start of its present second
+        int64_t repeats = 0;       // counted, not written, in that second
+        int written_ = 0;          // written in that second
     };
     std::unordered_map<std::string, Seen> seen_;
     std::string place_;

@@ -157,7 +157,7 @@ TEST_F(LoggingTest, GuardReportsAndTellsFailure)
     EXPECT_EQ(textOf(l[0]), "vrn.exe error in Place.Bad: TypeMismatch");
 }
 
-TEST_F(LoggingTest, AMessageRepeatsAtMostOnceASecondWithACount)
+TEST_F(LoggingTest, AFloodOfOneMessageIsWrittenAsALineASecondWithACount)
 {
     const std::string log = openLog();
     // A flood of one message from a thread, as a synthesizer without sound gave, among other lines.
@@ -171,12 +171,12 @@ TEST_F(LoggingTest, AMessageRepeatsAtMostOnceASecondWithACount)
     int floods = 0;
     for (const auto& line : l)
         floods += textOf(line) == "FluidSynth: Ringbuffer full";
-    EXPECT_EQ(floods, 1);
+    EXPECT_EQ(floods, 3) << "three in a second at most";
     EXPECT_NE(std::find_if(l.begin(), l.end(), [](const std::string& x) { return textOf(x) == "another line"; }),
               l.end())
         << "other lines are written";
     // Once the second is over, the next line written brings the count of the held-back repeats.
-    const std::string counted = "FluidSynth: Ringbuffer full (repeated 1999 more times)";
+    const std::string counted = "FluidSynth: Ringbuffer full (repeated 1997 more times)";
     const double until = plat::Microseconds() + 5e6;
     bool found = false;
     while (!found && plat::Microseconds() < until) {
