@@ -6,7 +6,8 @@
 // The program starts as edition 4 in a temporary home (its data folder holds an empty configuration), the song
 // player gets a sheet and a style from the shared test data, plays it for --play seconds and stops. Each idle
 // stretch lets the event loop run for --seconds; the UI thread's processor time is printed as a share of one
-// core. The cooperative threads run on the UI thread, so whatever keeps polling shows here.
+// core, with the whole process's and the timer events that woke the UI thread (the bench's own loop wakes it ten
+// times a second). The cooperative threads run on the UI thread, so whatever keeps polling shows here.
 
 #include "core/App.h"
 #include "core/GlobalStuff.h"
@@ -20,6 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimerEvent>
+
+#include <map>
 
 #include <sys/resource.h>
 
@@ -31,23 +35,69 @@
 
 namespace {
 
-double threadCpuSeconds()
+double cpuSeconds(int who)
 {
     rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
+    getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The UI thread's share of one core while the event loop runs for the given time, in percent.
-double idleShare(int seconds)
+// Counts the timer events the UI thread delivers, by receiver, while it is installed.
+class TimerCount : public QObject
 {
-    const double cpu0 = threadCpuSeconds();
+  public:
+    std::map<std::string, long> counts;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            std::string name = receiver->metaObject()->className();
+            if (!receiver->objectName().isEmpty()) name += " " + receiver->objectName().toStdString();
+            if (receiver->parent()) name += std::string(" in ") + receiver->parent()->metaObject()->className();
+            ++counts[name];
+        }
+        return false;
+    }
+};
+
+struct Idle
+{
+    double share = 0;       // percent of one core
+    double process = 0;     // the whole process (the engine's threads too), percent of one core
+    double wakeUps = 0;     // timer events a second
+    std::string busiest;    // the receivers of most timer events
+};
+
+// The UI thread's share of one core while the event loop runs for the given time, in percent, and what woke it.
+Idle idleShare(int seconds)
+{
+    TimerCount timers;
+    QCoreApplication::instance()->installEventFilter(&timers);
+    const double cpu0 = cpuSeconds(RUSAGE_THREAD);
+    const double all0 = cpuSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end)
         plat::DoEvents(100);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 100.0 * (threadCpuSeconds() - cpu0) / wall;
+    QCoreApplication::instance()->removeEventFilter(&timers);
+    Idle idle;
+    idle.share = 100.0 * (cpuSeconds(RUSAGE_THREAD) - cpu0) / wall;
+    idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
+    long total = 0;
+    std::multimap<long, std::string, std::greater<>> byCount;
+    for (const auto& [name, n] : timers.counts) {
+        total += n;
+        byCount.emplace(n, name);
+    }
+    idle.wakeUps = double(total) / wall;
+    int shown = 0;
+    for (const auto& [n, name] : byCount) {
+        if (shown++ == 3) break;
+        char line[256];
+        std::snprintf(line, sizeof line, "\n      %8.1f/s  %s", double(n) / wall, name.c_str());
+        idle.busiest += line;
+    }
+    return idle;
 }
 
 bool writeEmptyConfiguration(const std::string& path)
@@ -92,7 +142,7 @@ int main(int argc, char** argv)
         App app(4);
         app.Event_Open();
         plat::DoEvents(500);
-        const double fresh = idleShare(seconds);
+        const Idle fresh = idleShare(seconds);
 
         Zel& zel = Zel::instance();
         zel.songStyleName = style;
@@ -107,11 +157,14 @@ int main(int argc, char** argv)
         GlobalStuff::StopPlayingAndWaitTime = 0;
         zel.btnPlay_Action();
         plat::DoEvents(500);
-        const double afterPlay = idleShare(seconds);
+        const Idle afterPlay = idleShare(seconds);
 
         std::printf("UI thread, idle, %d s each (share of one core):\n", seconds);
-        std::printf("  after a fresh start:            %.2f %%\n", fresh);
-        std::printf("  after open, play (%s%d s), stop: %.2f %%\n", played ? "" : "NOT PLAYED, ", play, afterPlay);
+        std::printf("  after a fresh start:            %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s\n",
+                    fresh.share, fresh.process, fresh.wakeUps, fresh.busiest.c_str());
+        std::printf("  after open, play (%s%d s), stop: %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s\n",
+                    played ? "" : "NOT PLAYED, ", play, afterPlay.share, afterPlay.process, afterPlay.wakeUps,
+                    afterPlay.busiest.c_str());
         GlobalStuff::bClosing = true;
         app.Event_Close();
     }

@@ -15,10 +15,14 @@
 #include "fourth_edition/CVorPlay.h"
 
 #include "platform/MemoryBlock.h"
+#include "playback/EnginePlayer.h"
+#include "support/TestData.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <chrono>
 
 using coretest::CoreTest;
 using coretest::lines;
@@ -209,6 +213,56 @@ TEST_F(AppTest, StartUpMakesTheRecordsThreadsAndTable)
     EXPECT_EQ(app.SequencerPlay->State(), plat::Thread::Suspended) << "it waits for a play command";
     EXPECT_EQ(GlobalStuff::ConvertTable[0], "\xE2\x82\xAC");
     EXPECT_TRUE(GlobalStuff::InsFileName.empty());
+    finish(app);
+}
+
+// Idle, no thread of the program keeps waking the UI thread: each waits suspended for its work or has ended.
+TEST_F(AppTest, NoThreadWakesTheIdleProgramAfterTheStartOrAfterASongWasPlayed)
+{
+    install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    const auto parked = [&app](std::string& awake) {
+        awake.clear();
+        const std::pair<const char*, plat::Thread*> threads[] = {
+            {"KeyboardPoll", app.KeyboardPoll.get()}, {"SequencerPlay", app.SequencerPlay.get()},
+            {"StyleEditorPlay", app.StyleEditorPlay.get()}, {"VorPlay", app.VorPlay.get()},
+            {"ZelPlay", app.ZelPlay.get()}, {"ZelPlayUnstructured", app.ZelPlayUnstructured.get()}};
+        for (const auto& [name, thread] : threads) {
+            const int state = thread->State();
+            if (state != plat::Thread::Suspended && state != plat::Thread::NotRunning)
+                awake += std::string(" ") + name + " (state " + std::to_string(state) + ")";
+        }
+        return awake.empty();
+    };
+    const auto runUntilParked = [&parked](std::string& awake) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!parked(awake) && std::chrono::steady_clock::now() < end)
+            plat::DoEvents(5);
+        return awake.empty();
+    };
+    std::string awake;
+    EXPECT_TRUE(runUntilParked(awake)) << "after the start, awake:" << awake;
+
+    const auto style = zeltest::findTestData("styles/LingusFunk.S066.sty");
+    if (!style) {
+        finish(app);
+        GTEST_SKIP() << "the shared test data is missing (" << zeltest::testDataPath("styles") << "): no song played";
+    }
+    Zel& zel = Zel::instance();
+    zel.songStyleName = *style;
+    zel.txtTempo.Text("240");
+    zel.txtSong.Text(".C   |G   |Am  |F   |\r la   la   la   la");
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    zel.btnPlay_Action();
+    ASSERT_EQ(zel::player::isPlaying(), 1) << "the song does not play";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (app.ZelPlay->State() == plat::Thread::NotRunning && std::chrono::steady_clock::now() < until)
+        plat::DoEvents(5);
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    zel.btnPlay_Action();
+    EXPECT_TRUE(runUntilParked(awake)) << "after the play stopped, awake:" << awake;
+    EXPECT_EQ(zel::player::isPlaying(), 0);
     finish(app);
 }
 
