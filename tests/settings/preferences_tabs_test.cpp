@@ -293,6 +293,63 @@ TEST_F(SettingsTest, TheRemoteBoxStaysClearAndTellsWhyWhenThePortIsTaken)
     p.chkRemote.Value(false);
 }
 
+// The window opens with the box ticked only when the link listens: a link switched on whose port was taken at
+// the start shows unticked and says why, and the setting stays for the next start.
+TEST_F(SettingsTest, TheRemoteBoxShowsWhetherTheLinkListensWhenTheWindowOpens)
+{
+    enum class Start
+    {
+        Off,
+        Listening,
+        PortTaken
+    };
+    struct Case
+    {
+        const char* what;
+        Start start;
+        bool ticked;
+        bool told;
+    };
+    const Case cases[] = {
+        {"switched off", Start::Off, false, false},
+        {"listening", Start::Listening, true, false},
+        {"switched on, its port taken at the start", Start::PortTaken, false, true},
+    };
+    edition(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::DialogScript::reset();
+        QTcpServer other;
+        ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+        Ghost& link = Ghost::instance();
+        link.TCPReceive.Port = c.start == Start::PortTaken ? other.serverPort() : 0;
+        bRemoteEnabled = c.start != Start::Off;
+        if (bRemoteEnabled) link.RemoteConnectionOpen(); // as the start-up does
+        ASSERT_EQ(link.TCPReceive.IsListening(), c.start == Start::Listening);
+        if (c.told) plat::DialogScript::expectMessage("OK");
+
+        Preferences& p = Preferences::instance();
+        EXPECT_EQ(p.chkRemote.Value(), c.ticked);
+        EXPECT_EQ(bRemoteEnabled, c.start != Start::Off) << "the setting is kept";
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_NE(shown[0].text.find("Remote control is switched on but does not work: port " +
+                                         std::to_string(other.serverPort()) + " is used by another program."),
+                      std::string::npos)
+                << shown[0].text;
+            // Once the port is free, ticking the box starts the link.
+            other.close();
+            p.chkRemote.Value(true);
+            EXPECT_TRUE(link.TCPReceive.IsListening());
+            EXPECT_TRUE(bRemoteEnabled);
+        }
+        link.RemoteConnectionClose();
+        zel::destroyAllWindows(); // the next case opens a fresh window
+        EXPECT_TRUE(plat::DialogScript::unexpected().empty()) << "a dialog came without an answer";
+    }
+}
+
 TEST_F(SettingsTest, TheMidiFileTypeShowsTheSubtypeOutsideEditionFour)
 {
     edition(3);
