@@ -430,6 +430,20 @@ TEST_F(AppTest, CloseEndsTheThreadsAndTheEngine)
     EXPECT_EQ(log.find("vrn.exe error"), std::string::npos) << log;
 }
 
+TEST_F(AppTest, CloseWritesTheCountOfARepeatedLineStillHeldBack)
+{
+    const std::string data = install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    for (int i = 0; i < 3; ++i)
+        GlobalStuff::LogLine(1, "a line said three times");
+    ASSERT_FALSE(app.Event_CancelClose());
+    app.Event_Close();
+    const std::string log = readFile(data + "log.txt");
+    EXPECT_NE(log.find("a line said three times\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("a line said three times (repeated 2 more times)\n"), std::string::npos) << log;
+}
+
 TEST_F(AppTest, CloseEndsTheThreadsAndTheEngineEvenWhenSavingTheConfigurationFails)
 {
     install(editions[3]);

@@ -111,7 +111,7 @@ TEST_F(RemoteLinkTest, TwoLinesInOneWriteAreTwoMessages)
     ASSERT_TRUE(app_.waitForLines(2));
     EXPECT_TRUE(isHelp(app_.lines()[0]));
     EXPECT_EQ(app_.lines()[1], "st-100    ");
-    EXPECT_EQ(countOf(log(), "up07"), 2u);
+    EXPECT_EQ(timesLogged("up07"), 2u) << "each line is logged as a message";
 }
 
 TEST_F(RemoteLinkTest, ALineSplitOverTwoWritesIsJoined)
@@ -194,7 +194,7 @@ TEST_F(RemoteLinkTest, AnAppThatComesBackGetsTheFormAgain)
     EXPECT_EQ(app_.lines(), songPlayerForm());
     EXPECT_EQ(app_.backConnections(), 2);
     EXPECT_TRUE(GlobalStuff::bRemoteConnected);
-    EXPECT_EQ(countOf(log(), "TCPSend Connected"), 2u);
+    EXPECT_EQ(timesLogged("TCPSend Connected"), 2u);
 }
 
 TEST_F(RemoteLinkTest, AnOverLongLineIsDroppedAndTheNextLineWorks)
@@ -341,6 +341,8 @@ TEST_F(RemoteLinkTest, EditionsWithoutRemotePagesSayNotAvailable)
         Ghost& g = Ghost::instance();
         ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
         port_ = g.TCPReceive.LocalPort();
+        // A fresh log for the next edition, in which its lines are written anew.
+        GlobalStuff::FlushLog();
         std::ofstream(log_, std::ios::trunc).close();
     }
 }
