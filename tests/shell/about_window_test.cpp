@@ -30,21 +30,28 @@ protected:
     // command did not return within a few seconds of that (the window did not close).
     bool aboutCommand(const std::function<void(AboutThisApp&)>& whileShown)
     {
+        // The timers live as long as this call: none of them reaches a later command's window.
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        QTimer shown;
+        shown.setSingleShot(true);
+        QObject::connect(&shown, &QTimer::timeout, [&] {
             AboutThisApp* a = AboutThisApp::existing();
             if (!a) return;
             ran = true;
             whileShown(*a);
         });
+        shown.start(0);
         // A window that does not close is closed here, so that the test ends either way.
         bool forced = false;
-        QTimer::singleShot(3000, [&] {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
             if (AboutThisApp* a = AboutThisApp::existing(); a && !a->isClosed()) {
                 forced = true;
                 a->Close();
             }
         });
+        guard.start(3000);
         AppCommands::_About_Action();
         return ran && !forced;
     }
