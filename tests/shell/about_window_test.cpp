@@ -66,6 +66,9 @@ TEST_F(AboutWindowTest, OpensWithItsWholeFrameOnTheScreen)
         QWidget* w = a.widget();
         frame = w->frameGeometry();
         screen = (w->screen() ? w->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+        // Its place is left to the window system, which keeps the title bar on the screen (the offscreen
+        // platform used by the tests draws no frame, so the frame test alone cannot show a title bar above it).
+        EXPECT_FALSE(w->testAttribute(Qt::WA_Moved)) << "the code placed the window at " << w->x() << "," << w->y();
         a.Close();
     }));
     EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
