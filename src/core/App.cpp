@@ -320,6 +320,8 @@ void App::Event_Close()
         engineReady_ = false;
         zel::guard("App.Close", [] { ObjectsClose(); });
     }
+    // Counts of repeated lines still held back are written before the program ends.
+    GlobalStuff::FlushLog();
 }
 
 bool App::Event_UnhandledException(const std::string& kind, const std::string& message)

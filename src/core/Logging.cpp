@@ -13,10 +13,12 @@
 #include <QDateTime>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <regex>
 #include <typeinfo>
+#include <map>
 
 namespace {
 
@@ -60,20 +62,156 @@ void toStderr(const std::string& line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// A text is written at most once a second. Its repeats within the second after it was written are counted, and
+// the count is written ("<text> (repeated N more times)") once the second is over, at the next line logged or when
+// the log is flushed; the count line opens the text's next second. A flood of one message costs a line a second.
+class RepeatLimit
+{
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kWindow = std::chrono::seconds(1);
+
+    // The place (data folder) of the log that the texts are counted for; "" for stderr.
+    const std::string& place() const { return place_; }
+    // A log in another place starts afresh: the counts still held for the last place are returned, to be
+    // written there.
+    std::vector<std::string> moveTo(const std::string& place)
+    {
+        std::vector<std::string> held = flush();
+        place_ = place;
+        return held;
+    }
+
+    // The lines to write for `text` now: the counts that are due, then the text unless it is counted.
+    std::vector<std::string> admit(const std::string& text, Clock::time_point now)
+    {
+        std::vector<std::string> out;
+        for (auto it = seen_.begin(); it != seen_.end();) {
+            Seen& s = it->second;
+            if (now - s.since < kWindow) {
+                ++it;
+            } else if (s.repeats == 0) {
+                it = seen_.erase(it);
+            } else {
+                out.push_back(countLine(it->first, s.repeats));
+                s = Seen{now, 0};
+                ++it;
+            }
+        }
+        auto [it, fresh] = seen_.try_emplace(text, Seen{now, 0});
+        if (!fresh && now - it->second.since < kWindow) {
+            ++it->second.repeats;
+            return out;
+        }
+        it->second = Seen{now, 0};
+        out.push_back(text);
+        return out;
+    }
+
+    // The counts not yet written, at once; the texts start afresh.
+    std::vector<std::string> flush()
+    {
+        std::vector<std::string> out;
+        for (const auto& [text, s] : seen_)
+            if (s.repeats > 0) out.push_back(countLine(text, s.repeats));
+        seen_.clear();
+        return out;
+    }
+
+  private:
+    struct Seen
+    {
+        Clock::time_point since; // when its present second began (a line of it was written)
+        int64_t repeats = 0;     // counted, not written, in that second
+    };
+
+    static std::string countLine(const std::string& text, int64_t repeats)
+    {
+        return text + " (repeated " + std::to_string(repeats) + (repeats == 1 ? " more time)" : " more times)");
+    }
+
+    std::map<std::string, Seen> seen_; // ordered: counts due together are written in a stable order
+    std::string place_;
+};
+
+RepeatLimit& repeatLimit()
+{
+    static RepeatLimit limit;
+    return limit;
+}
+
+void writeLogLine(const std::string& line);
+
+// Appends lines to the log of a data folder that is no longer the program's ("" for stderr).
+void writeToEarlierLog(const std::string& place, const std::vector<std::string>& lines)
+{
+    if (lines.empty()) return;
+    try {
+        if (place.empty()) throw plat::IOException("no log");
+        const auto file = plat::FolderItem::FromPath(GlobalStuff::PathWithSeparator(place) + "log.txt");
+        if (!file) throw plat::IOException("no log");
+        auto out = plat::TextOutputStream::Append(*file);
+        for (const std::string& line : lines)
+            out->WriteLine(line);
+        out->Close();
+    } catch (...) {
+        for (const std::string& line : lines)
+            toStderr(line);
+    }
+}
+
 } // namespace
 
 namespace GlobalStuff {
 
 void LogLine(int32_t level, const char* text)
 {
-    const std::string line = timeStamp() + " " + (text ? text : "");
     if (level == 0) {
+        const std::string line = timeStamp() + " " + (text ? text : "");
         onUi([line] { plat::MsgBox(line); });
         return;
     }
     if (level >= 3)
         return;
     std::lock_guard<std::mutex> lock(logMutex());
+    const std::string stamp = timeStamp() + " ";
+    const std::string place = fDocuments ? fDocuments->AbsolutePath() : std::string();
+    RepeatLimit& limit = repeatLimit();
+    if (place != limit.place()) {
+        const std::string earlier = limit.place();
+        std::vector<std::string> held = limit.moveTo(place);
+        for (std::string& line : held)
+            line = stamp + line;
+        writeToEarlierLog(earlier, held);
+    }
+    for (const std::string& admitted : limit.admit(text ? text : "", RepeatLimit::Clock::now()))
+        writeLogLine(stamp + admitted);
+}
+
+void FlushLog()
+{
+    std::lock_guard<std::mutex> lock(logMutex());
+    const std::string stamp = timeStamp() + " ";
+    RepeatLimit& limit = repeatLimit();
+    std::vector<std::string> held = limit.flush();
+    for (std::string& line : held)
+        line = stamp + line;
+    if (limit.place() != (fDocuments ? fDocuments->AbsolutePath() : std::string())) {
+        writeToEarlierLog(limit.place(), held);
+        return;
+    }
+    for (const std::string& line : held)
+        writeLogLine(line);
+}
+
+} // namespace GlobalStuff
+
+namespace {
+
+// Writes one line to the log file (the caller holds the log lock); stderr when there is no log.
+void writeLogLine(const std::string& line)
+{
+    using namespace GlobalStuff;
     try {
         if (!LogFile && bLogDirect) {
             // The last reopening failed: try again, the folder may be back.
@@ -99,6 +237,10 @@ void LogLine(int32_t level, const char* text)
         toStderr(line);
     }
 }
+
+} // namespace
+
+namespace GlobalStuff {
 
 std::string errString(std::exception_ptr error)
 {

@@ -129,6 +129,15 @@ void LoadSequenceStyles(int32_t seqId)
             if (SmfGetEventStatus(seqId, eventId) == -3) {
                 const std::string name = GetEventValue1(seqId, eventId).bytes;
                 if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
+                if (name.empty()) {
+                    // A song whose style was never chosen: there is no name to report as missing.
+                    plat::MsgBox(ProductCode == 4 ? "No style is chosen for this song: choose one with the Style button."
+                                                    : "No style is chosen for this song.");
+                    bStyleMissing = true;
+                    if (eventId < 100) break;
+                    eventId = SmfGetNextEventId(seqId, eventId);
+                    continue;
+                }
                 // The path comes from the song: it is read only when it names a style file.
                 FileRef file = plat::FolderItem::FromPath(name);
                 if (!IsStyleFile(file)) {

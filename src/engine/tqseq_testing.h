@@ -22,6 +22,11 @@ TQSEQ_API int32_t TestCaptureGet(int32_t index, uint8_t* bytes, int32_t bytesSiz
 TQSEQ_API int32_t TestCaptureClose(void);
 /* From its next start the built-in synthesizer renders into memory instead of opening the system's audio output. */
 TQSEQ_API int32_t TestSynthWithoutAudio(void);
+/* From its next start the built-in synthesizer plays into an audio output that opens but never asks for sound, as
+   a device without a listener does. TestSynthWithoutAudio undoes it. */
+TQSEQ_API int32_t TestSynthSilentDevice(void);
+/* A MIDI message as if it came from a MIDI input (thru and recording take it). */
+TQSEQ_API int32_t TestMidiInput(const uint8_t* bytes, int32_t length);
 
 #ifdef __cplusplus
 }

@@ -429,13 +429,29 @@ void Window::Top(int top)
 {
     SetBounds(Left(), top, Width(), Height());
 }
+namespace {
+
+// A size alone leaves the place to the system: a window that code never placed opens where the window
+// manager puts it, title bar on the screen, never at the screen's corner with its frame beyond it.
+void resizeTop(QWidget* top, bool resizable, int width, int height)
+{
+    if (!resizable) top->setFixedSize(width, height);
+    top->resize(width, height);
+}
+
+} // namespace
+
 void Window::Width(int width)
 {
-    SetBounds(Left(), Top(), width, Height());
+    width = std::clamp(width, std::max(1, minWidth_), std::max(1, maxWidth_));
+    const int height = std::clamp(Height(), std::max(1, minHeight_), std::max(1, maxHeight_));
+    resizeTop(top_, resizable_, width, height + menuBarHeight());
 }
 void Window::Height(int height)
 {
-    SetBounds(Left(), Top(), Width(), height);
+    const int width = std::clamp(Width(), std::max(1, minWidth_), std::max(1, maxWidth_));
+    height = std::clamp(height, std::max(1, minHeight_), std::max(1, maxHeight_));
+    resizeTop(top_, resizable_, width, height + menuBarHeight());
 }
 
 void Window::SetBounds(int left, int top, int width, int height)

@@ -1,4 +1,5 @@
 #include "playback/Playback.h"
+#include "playback/NotHeard.h"
 
 #include "arranger/SeqArranger.h"
 #include "channel_view/CSeqChannel.h"
@@ -10,6 +11,7 @@
 #include "karaoke/SeqKaraoke.h"
 #include "piano_roll/SeqRoll.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/PushButton.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -20,12 +22,37 @@
 #include "staff/SeqStaff.h"
 #include "style_editor/StyleEditor.h"
 
+#include <array>
 #include <chrono>
 #include <string>
 
 namespace zel::playback {
 
 int32_t StopWaitLimitMs = 5000;
+
+void tellOnceWhenNotHeard()
+{
+    static bool told = false;
+    if (told) return;
+    int32_t index = 0;
+    std::array<char, 512> name{};
+    MidiPortGetNameDest(&index, name.data());
+    name.back() = 0;
+    const std::string synth = index == 0 ? std::string(name.data()) : std::string();
+    const std::string mark = " (no audio device)";
+    if (synth.size() < mark.size() || synth.compare(synth.size() - mark.size(), mark.size(), mark) != 0) return;
+    bool used = false;
+    for (int32_t channel = 0; channel < 16 && !used; ++channel) {
+        int32_t device = -1;
+        MidiPortGetChannelDevice(channel, &device);
+        used = device == 0;
+    }
+    if (!used) return;
+    told = true;
+    GlobalStuff::LogLine(1, "Play: the built-in synthesizer has no audio device; the user is told");
+    plat::MsgBox("No audio device was found: the built-in synthesizer plays without sound. Choose a MIDI output "
+                 "in the Preferences (MIDI Ports) to hear the song on another instrument.");
+}
 
 int64_t nowMs()
 {
@@ -156,6 +183,7 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
             }
             SmfPlay(CurrentSeqId, startBar, endBar, loop ? 1 : 0, inputChannel, metronome, halfSpeed ? 1 : 0);
             zel::playback::wakeSequencerPlay();
+            zel::playback::tellOnceWhenNotHeard();
         } else if (caption == "Stop") {
             bPlaylistPlaying = false;
             if (bPaused) {

@@ -101,20 +101,33 @@ bool IsLocalNetworkAddress(const std::string& address)
     return isLocal(a);
 }
 
-std::vector<std::string> LocalNetworkAddresses()
+std::vector<std::string> LocalNetworkAddresses(const std::vector<NetworkInterface>& interfaces)
 {
     std::vector<std::string> out;
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        if (!(iface.flags() & QNetworkInterface::IsUp)) continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            QHostAddress a = entry.ip();
-            if (!isLocal(a)) continue;
+    for (const NetworkInterface& iface : interfaces) {
+        if (!iface.up) continue;
+        for (const std::string& address : iface.addresses) {
+            QHostAddress a;
+            if (!a.setAddress(QString::fromStdString(address)) || !isLocal(a)) continue;
             a.setScopeId(QString());
             const std::string text = a.toString().toStdString();
             if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
         }
     }
     return out;
+}
+
+std::vector<std::string> LocalNetworkAddresses()
+{
+    std::vector<NetworkInterface> interfaces;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        NetworkInterface i;
+        i.up = bool(iface.flags() & QNetworkInterface::IsUp);
+        for (const QNetworkAddressEntry& entry : iface.addressEntries())
+            i.addresses.push_back(entry.ip().toString().toStdString());
+        interfaces.push_back(std::move(i));
+    }
+    return LocalNetworkAddresses(interfaces);
 }
 
 } // namespace zel::settings

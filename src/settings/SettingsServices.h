@@ -45,4 +45,13 @@ bool IsLocalNetworkAddress(const std::string& address);
 // address once and without an IPv6 scope suffix.
 std::vector<std::string> LocalNetworkAddresses();
 
+// A network interface as the system lists it: whether it is up, and its addresses as text.
+struct NetworkInterface
+{
+    bool up = false;
+    std::vector<std::string> addresses;
+};
+// The local network addresses of these interfaces, as LocalNetworkAddresses() takes them from the system's.
+std::vector<std::string> LocalNetworkAddresses(const std::vector<NetworkInterface>& interfaces);
+
 } // namespace zel::settings

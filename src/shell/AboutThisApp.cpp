@@ -14,8 +14,9 @@ AboutThisApp::AboutThisApp() : aboutName(this, "aboutName"), aboutCopyright(this
     Height(221);
     Resizable(false);
     MenuBar(&MenuBar1());
-    aboutName.SetBounds(174, 14, 191, 20);
-    aboutCopyright.SetBounds(174, 192, 265, 20);
+    // The labels reach to the window's right margin, so that the notice is shown whole in any system font.
+    aboutName.SetBounds(174, 14, 331, 20);
+    aboutCopyright.SetBounds(174, 192, 331, 20);
     aboutCopyright.Text("Copyright the makers of Zelmora. All rights reserved.");
 }
 
@@ -34,7 +35,16 @@ void AboutThisApp::Event_Open()
     zel::guard("AboutThisApp.open", [this] {
         aboutName.Text(GlobalStuff::ProductName);
         Title("About " + GlobalStuff::ProductName);
+        // The window takes the keys, so that Escape reaches it.
+        SetFocus();
     });
+}
+
+bool AboutThisApp::Event_KeyDown(const std::string& key)
+{
+    if (key != std::string(1, '\x1B')) return false;
+    Close();
+    return true;
 }
 
 void AboutThisApp::Event_Paint(plat::Graphics& g)

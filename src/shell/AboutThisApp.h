@@ -21,4 +21,6 @@ public:
 
     void Event_Paint(plat::Graphics& g) override;
     void Event_Open() override;
+    // Escape closes the window, as its close box does.
+    bool Event_KeyDown(const std::string& key) override;
 };

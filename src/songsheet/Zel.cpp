@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "sequencer/CKeyboardPoll.h"
 #include "shell/MenuBar1.h"
 
 #include "platform/Dialogs.h"
@@ -276,14 +277,14 @@ void Zel::Event_Activate()
 {
     zel::guard("zel.Activate", [] {
         GlobalStuff::SetWindow(11);
-        GlobalStuff::foreGroundWindow = 11;
+        SetForeGroundWindow(11);
     });
 }
 
 void Zel::Event_Deactivate()
 {
     if (GlobalStuff::foreGroundWindow == 11)
-        GlobalStuff::foreGroundWindow = -1;
+        SetForeGroundWindow(-1);
 }
 
 void Zel::Event_Paint(plat::Graphics& g)

@@ -10,6 +10,7 @@
 #include "platform/System.h"
 #include "playback/EnginePlayer.h"
 #include "playback/Playback.h"
+#include "playback/NotHeard.h"
 #include "songsheet/CZelPlay.h"
 
 #include <cstdlib>
@@ -49,9 +50,11 @@ void Zel::btnPlay_Action()
                     app && app->ZelPlayUnstructured && app->ZelPlayUnstructured->State() == plat::Thread::NotRunning)
                     app->ZelPlayUnstructured->Run();
                 txtSong.SetFocus();
+                zel::playback::tellOnceWhenNotHeard();
             } else {
                 GlobalStuff::CurrentSeqId = 95;
                 CreateSeq();
+                bool started = false;
                 if (!GlobalStuff::bStyleMissing) {
                     int32_t fromBar = 0, toBar = 0;
                     ticksFrom = 0;
@@ -65,9 +68,17 @@ void Zel::btnPlay_Action()
                         GlobalStuff::LogLine(1, "zel.btnPlay: the song plays without the channel chase");
                     }
                     SmfPlay(95, fromBar, toBar, 0, 0, 0, 0);
-                    if (App* app = App::instance(); app && app->ZelPlay) app->ZelPlay->Run();
+                    App* app = App::instance();
+                    if (app && app->ZelPlay) {
+                        app->ZelPlay->Run();
+                        started = true;
+                    }
                 }
+                // Nothing plays (no style, the song could not be made): the button says so. A started follower
+                // puts it back itself when the song ends, an empty one at once.
+                if (!started) btnPlay.Caption("Play");
                 SetFocus();
+                if (started && zel::player::isPlaying() == 1) zel::playback::tellOnceWhenNotHeard();
             }
         } else {
             StopFollower();

@@ -15,10 +15,14 @@
 #include "fourth_edition/CVorPlay.h"
 
 #include "platform/MemoryBlock.h"
+#include "playback/EnginePlayer.h"
+#include "support/TestData.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <chrono>
 
 using coretest::CoreTest;
 using coretest::lines;
@@ -212,6 +216,56 @@ TEST_F(AppTest, StartUpMakesTheRecordsThreadsAndTable)
     finish(app);
 }
 
+// Idle, no thread of the program keeps waking the UI thread: each waits suspended for its work or has ended.
+TEST_F(AppTest, NoThreadWakesTheIdleProgramAfterTheStartOrAfterASongWasPlayed)
+{
+    install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    const auto parked = [&app](std::string& awake) {
+        awake.clear();
+        const std::pair<const char*, plat::Thread*> threads[] = {
+            {"KeyboardPoll", app.KeyboardPoll.get()}, {"SequencerPlay", app.SequencerPlay.get()},
+            {"StyleEditorPlay", app.StyleEditorPlay.get()}, {"VorPlay", app.VorPlay.get()},
+            {"ZelPlay", app.ZelPlay.get()}, {"ZelPlayUnstructured", app.ZelPlayUnstructured.get()}};
+        for (const auto& [name, thread] : threads) {
+            const int state = thread->State();
+            if (state != plat::Thread::Suspended && state != plat::Thread::NotRunning)
+                awake += std::string(" ") + name + " (state " + std::to_string(state) + ")";
+        }
+        return awake.empty();
+    };
+    const auto runUntilParked = [&parked](std::string& awake) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!parked(awake) && std::chrono::steady_clock::now() < end)
+            plat::DoEvents(5);
+        return awake.empty();
+    };
+    std::string awake;
+    EXPECT_TRUE(runUntilParked(awake)) << "after the start, awake:" << awake;
+
+    const auto style = zeltest::findTestData("styles/LingusFunk.S066.sty");
+    if (!style) {
+        finish(app);
+        GTEST_SKIP() << "the shared test data is missing (" << zeltest::testDataPath("styles") << "): no song played";
+    }
+    Zel& zel = Zel::instance();
+    zel.songStyleName = *style;
+    zel.txtTempo.Text("240");
+    zel.txtSong.Text(".C   |G   |Am  |F   |\r la   la   la   la");
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    zel.btnPlay_Action();
+    ASSERT_EQ(zel::player::isPlaying(), 1) << "the song does not play";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (app.ZelPlay->State() == plat::Thread::NotRunning && std::chrono::steady_clock::now() < until)
+        plat::DoEvents(5);
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    zel.btnPlay_Action();
+    EXPECT_TRUE(runUntilParked(awake)) << "after the play stopped, awake:" << awake;
+    EXPECT_EQ(zel::player::isPlaying(), 0);
+    finish(app);
+}
+
 TEST_F(AppTest, MissingConfigurationGivesOneMessageAndNoWindow)
 {
     plat::DialogScript::expectMessage("OK");
@@ -374,6 +428,20 @@ TEST_F(AppTest, CloseEndsTheThreadsAndTheEngine)
     const std::string log = readFile(data + "log.txt");
     EXPECT_EQ(readFile(data + "zel.cfg").substr(0, 4), "TQCF") << "the configuration is written at the quit";
     EXPECT_EQ(log.find("vrn.exe error"), std::string::npos) << log;
+}
+
+TEST_F(AppTest, CloseWritesTheCountOfARepeatedLineStillHeldBack)
+{
+    const std::string data = install(editions[3]);
+    App app(4);
+    app.Event_Open();
+    for (int i = 0; i < 3; ++i)
+        GlobalStuff::LogLine(1, "a line said three times");
+    ASSERT_FALSE(app.Event_CancelClose());
+    app.Event_Close();
+    const std::string log = readFile(data + "log.txt");
+    EXPECT_NE(log.find("a line said three times\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("a line said three times (repeated 2 more times)\n"), std::string::npos) << log;
 }
 
 TEST_F(AppTest, CloseEndsTheThreadsAndTheEngineEvenWhenSavingTheConfigurationFails)

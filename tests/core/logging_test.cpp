@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <QThread>
+
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -152,6 +155,82 @@ TEST_F(LoggingTest, GuardReportsAndTellsFailure)
     const auto l = lines(readFile(log));
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(textOf(l[0]), "vrn.exe error in Place.Bad: TypeMismatch");
+}
+
+TEST_F(LoggingTest, AFloodOfOneMessageIsWrittenAsALineASecondWithACount)
+{
+    const std::string log = openLog();
+    // A flood of one message from a thread, as a synthesizer without sound gave, among other lines.
+    std::thread flood([] {
+        for (int i = 0; i < 2000; ++i)
+            GlobalStuff::LogLine(2, "FluidSynth: Ringbuffer full");
+    });
+    GlobalStuff::LogLine(1, "another line");
+    flood.join();
+    auto l = lines(readFile(log));
+    const auto count = [&l](const std::string& text) {
+        return std::count_if(l.begin(), l.end(), [&text](const std::string& x) { return textOf(x) == text; });
+    };
+    EXPECT_EQ(count("FluidSynth: Ringbuffer full"), 1) << "once in a second";
+    EXPECT_EQ(count("another line"), 1) << "other lines are written";
+    // Once the second is over, the next line written brings the count of the held-back repeats, and a repeat
+    // within the second after the count is counted again.
+    const std::string counted = "FluidSynth: Ringbuffer full (repeated 1999 more times)";
+    const double until = plat::Microseconds() + 5e6;
+    while (count(counted) == 0 && plat::Microseconds() < until) {
+        QThread::msleep(20);
+        GlobalStuff::LogLine(1, "tick");
+        l = lines(readFile(log));
+    }
+    EXPECT_EQ(count(counted), 1) << readFile(log);
+    GlobalStuff::LogLine(2, "FluidSynth: Ringbuffer full");
+    l = lines(readFile(log));
+    EXPECT_EQ(count("FluidSynth: Ringbuffer full"), 1) << readFile(log);
+    EXPECT_LT(l.size(), 10u) << "a line a second at most for each text";
+}
+
+TEST_F(LoggingTest, DifferentTextsAreEachWrittenAndTheHeldCountsAreWrittenWhenTheLogIsFlushed)
+{
+    const std::string log = openLog();
+    for (int round = 0; round < 3; ++round)
+        for (const char* text : {"first text", "second text", "third text"})
+            GlobalStuff::LogLine(1, text);
+    GlobalStuff::LogLine(1, "once only");
+    auto l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 4u) << readFile(log);
+    EXPECT_EQ(textOf(l[0]), "first text");
+    EXPECT_EQ(textOf(l[1]), "second text");
+    EXPECT_EQ(textOf(l[2]), "third text");
+    EXPECT_EQ(textOf(l[3]), "once only");
+    // The program's end: the counts still held are written, none for a text that did not repeat.
+    GlobalStuff::FlushLog();
+    l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 7u) << readFile(log);
+    EXPECT_EQ(textOf(l[4]), "first text (repeated 2 more times)");
+    EXPECT_EQ(textOf(l[5]), "second text (repeated 2 more times)");
+    EXPECT_EQ(textOf(l[6]), "third text (repeated 2 more times)");
+    GlobalStuff::FlushLog();
+    EXPECT_EQ(lines(readFile(log)).size(), 7u) << "a count is written once";
+    // After the flush a text starts afresh.
+    GlobalStuff::LogLine(1, "first text");
+    EXPECT_EQ(lines(readFile(log)).size(), 8u);
+}
+
+TEST_F(LoggingTest, ACountHeldForAnEarlierLogIsWrittenThere)
+{
+    const std::string earlier = openLog();
+    GlobalStuff::LogLine(1, "repeated");
+    GlobalStuff::LogLine(1, "repeated");
+    // The program's log moves to another data folder.
+    const std::string later = useDataFolder("Other data") + "log.txt";
+    GlobalStuff::LogFile = plat::TextOutputStream::Append(*plat::FolderItem::FromPath(later));
+    GlobalStuff::LogLine(1, "in the other log");
+    const auto e = lines(readFile(earlier));
+    ASSERT_EQ(e.size(), 2u) << readFile(earlier);
+    EXPECT_EQ(textOf(e[1]), "repeated (repeated 1 more time)");
+    const auto l = lines(readFile(later));
+    ASSERT_EQ(l.size(), 1u) << readFile(later);
+    EXPECT_EQ(textOf(l[0]), "in the other log");
 }
 
 TEST_F(LoggingTest, LinesFromOtherThreadsAreWrittenWhole)

@@ -101,7 +101,10 @@ TEST_F(StyleDocumentsTest, APathFromASongIsReadOnlyWhenItNamesAStyleFile)
         plat::DialogScript::expectMessage("OK");
         LoadSequenceStyles(0);
         EXPECT_TRUE(bStyleMissing);
-        EXPECT_EQ(messages(), std::vector<std::string>{"Style " + ref + " doesn't exist."});
+        // A song without a style name says that none is chosen rather than naming an empty one.
+        EXPECT_EQ(messages(), std::vector<std::string>{ref.empty() ? "No style is chosen for this song: choose one "
+                                                                     "with the Style button."
+                                                                   : "Style " + ref + " doesn't exist."});
         EXPECT_FALSE(slotHoldsStyle(10));
     }
 }

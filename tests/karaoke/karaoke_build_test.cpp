@@ -24,6 +24,21 @@ int countLines(const std::string& log, const std::string& part)
     return n;
 }
 
+// How often a line holding `part` was logged: each such line once, and a count line ("... (repeated N more
+// times)", a text is written at most once a second) N times. The counts still held back are written first.
+int timesLogged(const std::string& logPath, const std::string& part)
+{
+    GlobalStuff::FlushLog();
+    int n = 0;
+    const std::string repeated = " (repeated ";
+    for (const std::string& line : coretest::lines(coretest::readFile(logPath))) {
+        if (line.find(part) == std::string::npos) continue;
+        const std::size_t at = line.rfind(repeated);
+        n += at == std::string::npos ? 1 : std::stoi(line.substr(at + repeated.size()));
+    }
+    return n;
+}
+
 } // namespace
 
 TEST_F(KaraokeTest, NewControlStartsEmpty)
@@ -389,7 +404,7 @@ TEST_F(KaraokeTest, TwentyThousandSyllablesShowTheFirstTenThousandWithOneLogLine
     loadSong(chords);
     k.InitKaraokeText(true, true);
     EXPECT_EQ(k.TextCount, 10001);
-    EXPECT_EQ(countLines(coretest::readFile(log), "more karaoke items than the display holds"), 2);
+    EXPECT_EQ(timesLogged(log, "more karaoke items than the display holds"), 2);
 }
 
 TEST_F(KaraokeTest, TenThousandSyllablesBuildAndLayOut)

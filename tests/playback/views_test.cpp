@@ -24,6 +24,16 @@ class PlayViews : public PlaybackTest
     }
 };
 
+// The number of events of the edited sequence.
+std::size_t eventCount()
+{
+    std::size_t n = 0;
+    for (int32_t id = SmfGetNextEventId(GlobalStuff::CurrentSeqId, 0); id >= 100;
+         id = SmfGetNextEventId(GlobalStuff::CurrentSeqId, id))
+        ++n;
+    return n;
+}
+
 bool isBlack(plat::Color c)
 {
     return c.r == 0 && c.g == 0 && c.b == 0;
@@ -123,12 +133,32 @@ TEST_F(PlayViews, EndOfPlayKeepsARecordingOnlyWhenTheStopReportedEvents)
 {
     CSequencerPlay thread;
     add(0, 0x90, 60, 100);
-    for (int recorded : {0, 1}) {
+    const std::size_t before = eventCount();
+    // A take of one note played on the MIDI input while the song records.
+    const auto recordATake = [] {
+        SmfPlay(GlobalStuff::CurrentSeqId, 1, 0, 0, 1, 0, 0);
+        ASSERT_EQ(IsPlaying(), 1);
+        const uint8_t on[3] = {0x90, 64, 90}, off[3] = {0x80, 64, 0};
+        TestMidiInput(on, 3);
+        TestMidiInput(off, 3);
+    };
+    struct Case
+    {
+        const char* what;
+        bool stopReportsEvents;
+        std::size_t added;
+    };
+    for (const Case& c : {Case{"the stop reported no events", false, 0}, Case{"the stop reported events", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        recordATake();
+        const int32_t reported = StopPlaying();
+        EXPECT_EQ(reported, 1) << "the take holds events";
         GlobalStuff::SequencerRecording = true;
-        GlobalStuff::SequencerRecordedEvents = recorded;
+        GlobalStuff::SequencerRecordedEvents = c.stopReportsEvents ? reported : 0;
         thread.EndOfPlaybackReset();
         EXPECT_FALSE(GlobalStuff::SequencerRecording);
         EXPECT_EQ(GlobalStuff::playbar, 0);
+        EXPECT_EQ(eventCount(), before + c.added);
     }
     // Closed windows stay closed.
     EXPECT_EQ(Sequencer::existing(), nullptr);

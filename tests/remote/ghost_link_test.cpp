@@ -187,7 +187,7 @@ TEST_F(RemoteLinkTest, AnAppThatComesBackGetsTheFormAgain)
     EXPECT_EQ(app_.lines(), songPlayerForm());
     EXPECT_EQ(app_.backConnections(), 2);
     EXPECT_TRUE(GlobalStuff::bRemoteConnected);
-    EXPECT_EQ(countOf(log(), "TCPSend Connected"), 2u);
+    EXPECT_EQ(timesLogged("TCPSend Connected"), 2u);
 }
 
 TEST_F(RemoteLinkTest, AnOverLongLineIsDroppedAndTheNextLineWorks)
@@ -334,6 +334,8 @@ TEST_F(RemoteLinkTest, EditionsWithoutRemotePagesSayNotAvailable)
         Ghost& g = Ghost::instance();
         ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
         port_ = g.TCPReceive.LocalPort();
+        // A fresh log for the next edition, in which its lines are written anew.
+        GlobalStuff::FlushLog();
         std::ofstream(log_, std::ios::trunc).close();
     }
 }

@@ -168,6 +168,21 @@ protected:
 
     std::vector<std::string> log() const { return logTexts(log_); }
     bool logHas(const std::string& text) const { return countOf(log(), text) > 0; }
+    // How often a text was logged: its lines and the repeats that their count lines name ("<text> (repeated N
+    // more times)"; a text is written at most once a second). The counts still held back are written first.
+    std::size_t timesLogged(const std::string& text) const
+    {
+        GlobalStuff::FlushLog();
+        std::size_t times = 0;
+        const std::string counted = text + " (repeated ";
+        for (const std::string& line : log()) {
+            if (line == text)
+                ++times;
+            else if (line.rfind(counted, 0) == 0)
+                times += std::size_t(std::stoul(line.substr(counted.size())));
+        }
+        return times;
+    }
     bool waitForLog(const std::string& text, int ms = 5000)
     {
         return waitUntil([&] { return logHas(text); }, ms);

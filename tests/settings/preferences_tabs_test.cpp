@@ -7,10 +7,15 @@
 #include "instruments/KeyName.h"
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Keyboard.h"
+#include "remote/Ghost.h"
+#include "settings/SettingsServices.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWidget>
 
 using namespace settingstest;
@@ -229,16 +234,120 @@ TEST_F(SettingsTest, TheRemoteBoxSwitchesTheLinkSettingAtOnce)
 {
     edition(4);
     Preferences& p = Preferences::instance();
+    Ghost& link = Ghost::instance();
+    link.TCPReceive.Port = 0; // any free port: tests run side by side
+    // Ticked: the link listens and an app can connect.
     p.chkRemote.Value(true);
     EXPECT_TRUE(bRemoteEnabled);
+    ASSERT_TRUE(link.TCPReceive.IsListening());
+    const int port = link.TCPReceive.LocalPort();
+    QTcpSocket app;
+    app.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_TRUE(app.waitForConnected(3000)) << "the link takes a connection on port " << port;
+    app.abort();
+    // Unticked: the link is closed and nothing listens any more.
     p.chkRemote.Value(false);
     EXPECT_FALSE(bRemoteEnabled);
+    EXPECT_FALSE(link.TCPReceive.IsListening());
+    EXPECT_FALSE(link.TCPReceive.IsConnected());
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(late.waitForConnected(1000)) << "port " << port << " still takes connections";
+    // The label names this computer's addresses on the local network, each one such an address.
     const std::string label = p.txtThisDeviceIp.Text();
-    std::string expected = "This device IP-Address: ";
-    const std::vector<std::string> addresses = zel::settings::LocalNetworkAddresses();
-    for (std::size_t i = 0; i < addresses.size(); ++i)
-        expected += (i ? " or " : "") + addresses[i];
-    EXPECT_EQ(label, expected);
+    const std::string head = "This device IP-Address: ";
+    ASSERT_EQ(label.rfind(head, 0), 0u) << label;
+    std::string rest = label.substr(head.size());
+    while (!rest.empty()) {
+        const std::size_t sep = rest.find(" or ");
+        const std::string address = rest.substr(0, sep);
+        EXPECT_TRUE(zel::settings::IsLocalNetworkAddress(address)) << address;
+        rest = sep == std::string::npos ? "" : rest.substr(sep + 4);
+    }
+}
+
+TEST_F(SettingsTest, TheRemoteBoxStaysClearAndTellsWhyWhenThePortIsTaken)
+{
+    edition(4);
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    Preferences& p = Preferences::instance();
+    Ghost& link = Ghost::instance();
+    link.TCPReceive.Port = other.serverPort();
+    plat::DialogScript::expectMessage("OK");
+    p.chkRemote.Value(true);
+    EXPECT_FALSE(p.chkRemote.Value()) << "the box shows that the link does not listen";
+    EXPECT_FALSE(bRemoteEnabled);
+    EXPECT_FALSE(link.TCPReceive.IsListening());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("port " + std::to_string(other.serverPort()) + " is used by another program"),
+              std::string::npos)
+        << shown[0].text;
+    // Once the port is free, ticking the box starts the link.
+    other.close();
+    p.chkRemote.Value(true);
+    EXPECT_TRUE(p.chkRemote.Value());
+    EXPECT_TRUE(bRemoteEnabled);
+    EXPECT_TRUE(link.TCPReceive.IsListening());
+    p.chkRemote.Value(false);
+}
+
+// The window opens with the box ticked only when the link listens: a link switched on whose port was taken at
+// the start shows unticked and says why, and the setting stays for the next start.
+TEST_F(SettingsTest, TheRemoteBoxShowsWhetherTheLinkListensWhenTheWindowOpens)
+{
+    enum class Start
+    {
+        Off,
+        Listening,
+        PortTaken
+    };
+    struct Case
+    {
+        const char* what;
+        Start start;
+        bool ticked;
+        bool told;
+    };
+    const Case cases[] = {
+        {"switched off", Start::Off, false, false},
+        {"listening", Start::Listening, true, false},
+        {"switched on, its port taken at the start", Start::PortTaken, false, true},
+    };
+    edition(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::DialogScript::reset();
+        QTcpServer other;
+        ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+        Ghost& link = Ghost::instance();
+        link.TCPReceive.Port = c.start == Start::PortTaken ? other.serverPort() : 0;
+        bRemoteEnabled = c.start != Start::Off;
+        if (bRemoteEnabled) link.RemoteConnectionOpen(); // as the start-up does
+        ASSERT_EQ(link.TCPReceive.IsListening(), c.start == Start::Listening);
+        if (c.told) plat::DialogScript::expectMessage("OK");
+
+        Preferences& p = Preferences::instance();
+        EXPECT_EQ(p.chkRemote.Value(), c.ticked);
+        EXPECT_EQ(bRemoteEnabled, c.start != Start::Off) << "the setting is kept";
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_NE(shown[0].text.find("Remote control is switched on but does not work: port " +
+                                         std::to_string(other.serverPort()) + " is used by another program."),
+                      std::string::npos)
+                << shown[0].text;
+            // Once the port is free, ticking the box starts the link.
+            other.close();
+            p.chkRemote.Value(true);
+            EXPECT_TRUE(link.TCPReceive.IsListening());
+            EXPECT_TRUE(bRemoteEnabled);
+        }
+        link.RemoteConnectionClose();
+        zel::destroyAllWindows(); // the next case opens a fresh window
+        EXPECT_TRUE(plat::DialogScript::unexpected().empty()) << "a dialog came without an answer";
+    }
 }
 
 TEST_F(SettingsTest, TheMidiFileTypeShowsTheSubtypeOutsideEditionFour)

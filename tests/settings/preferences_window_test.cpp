@@ -7,6 +7,7 @@
 #include "instruments/KeyName.h"
 #include "live_view/Live.h"
 #include "platform/System.h"
+#include "remote/Ghost.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -140,6 +141,12 @@ TEST_F(SettingsTest, TheFillShowsTheProgramsSettingsOnEveryTab)
     KaraokeSongDelay = 7;
     bRemoteEnabled = true;
     bStyleList = true;
+    // The link listens, as the start-up left it (on any free port: tests run side by side).
+    Ghost& link = Ghost::instance();
+    link.TCPReceive.Port = 0;
+    link.RemoteConnectionOpen();
+    ASSERT_TRUE(link.TCPReceive.IsListening());
+    const int port = link.TCPReceive.LocalPort();
 
     Preferences& p = Preferences::instance();
     // Sound Control and MIDI Files.
@@ -188,6 +195,8 @@ TEST_F(SettingsTest, TheFillShowsTheProgramsSettingsOnEveryTab)
     EXPECT_TRUE(p.KaraokeRefresh);
     // Remote: ticked without opening the link again.
     EXPECT_TRUE(p.chkRemote.Value());
+    EXPECT_TRUE(link.TCPReceive.IsListening());
+    EXPECT_EQ(link.TCPReceive.LocalPort(), port) << "the link was opened a second time";
     EXPECT_TRUE(p.chkStyleList.Value());
     EXPECT_FALSE(p.chkDirectTouch.Value());
     EXPECT_EQ(p.txtThisDeviceIp.Text().rfind("This device IP-Address: ", 0), 0u);
@@ -202,6 +211,7 @@ TEST_F(SettingsTest, TheFillShowsTheProgramsSettingsOnEveryTab)
     EXPECT_FALSE(p.KeyCaption(27)->Visible());
     EXPECT_FALSE(p.KeyCaption(0)->Visible());
     EXPECT_EQ(p.KeyCaption(29)->Caption(), KeyName(29));
+    link.RemoteConnectionClose();
 }
 
 TEST_F(SettingsTest, ASecondFillLeavesTheSameRowsAndControls)

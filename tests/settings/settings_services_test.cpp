@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 using zel::settings::IsLocalNetworkAddress;
 using zel::settings::leadingNumber;
@@ -38,6 +40,32 @@ TEST(SettingsServices, OnlyLocalNetworkAddressesAreOffered)
           Case{"fd12:3456::1", true}, Case{"fe80::1", true}, Case{"::1", false}, Case{"2001:db8::1", false},
           Case{"not an address", false}})
         EXPECT_EQ(IsLocalNetworkAddress(c.address), c.local) << c.address;
+}
+
+TEST(SettingsServices, TheListedAddressesAreTheLocalOnesOfTheInterfacesThatAreUp)
+{
+    using zel::settings::NetworkInterface;
+    struct Case
+    {
+        const char* what;
+        std::vector<NetworkInterface> interfaces;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {"no interface", {}, {}},
+        {"loopback only", {{true, {"127.0.0.1", "::1"}}}, {}},
+        {"an interface that is down", {{false, {"192.168.1.20"}}}, {}},
+        {"public addresses", {{true, {"8.8.8.8", "2001:db8::1"}}}, {}},
+        {"a home network",
+         {{true, {"127.0.0.1"}}, {true, {"192.168.1.20", "fe80::1%eth0", "2001:db8::7"}}},
+         {"192.168.1.20", "fe80::1"}},
+        {"the same address on two interfaces, in the system's order",
+         {{true, {"10.0.0.7"}}, {true, {"172.16.5.1", "10.0.0.7"}}},
+         {"10.0.0.7", "172.16.5.1"}},
+        {"text that is no address", {{true, {"", "not an address", "169.254.3.4"}}}, {"169.254.3.4"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zel::settings::LocalNetworkAddresses(c.interfaces), c.listed) << c.what;
 }
 
 TEST(SettingsServices, TheListedAddressesAreLocalAndEachOnce)

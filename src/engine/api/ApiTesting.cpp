@@ -20,7 +20,34 @@ TQSEQ_API int32_t TestCaptureOpen(void)
 
 TQSEQ_API int32_t TestSynthWithoutAudio(void)
 {
+    SynthPort::openAudio = &SynthPort::openSystemAudio;
     SynthPort::audioOutput.store(false);
+    return 0;
+}
+
+namespace {
+
+// An audio output that opened but never asks for sound.
+class SilentDevice : public AudioDevice
+{
+};
+
+} // namespace
+
+TQSEQ_API int32_t TestSynthSilentDevice(void)
+{
+    SynthPort::openAudio = [](fluid_settings_t*, AudioDevice::Render, void*) -> std::unique_ptr<AudioDevice> {
+        return std::make_unique<SilentDevice>();
+    };
+    SynthPort::audioOutput.store(true);
+    return 0;
+}
+
+TQSEQ_API int32_t TestMidiInput(const uint8_t* bytes, int32_t length)
+{
+    if (bytes == nullptr || length <= 0)
+        return -1;
+    ports().injectInput(bytes, static_cast<std::size_t>(length));
     return 0;
 }
 

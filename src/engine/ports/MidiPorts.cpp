@@ -122,6 +122,9 @@ bool MidiPorts::destinationName(int index, std::string& name)
     if (index < 0 || index >= destinationCount_.load())
         return false;
     name = destinations_[index].load()->name();
+    // The user learns that the synthesizer is not heard (not so when audio output was turned off on purpose).
+    if (index == kSynthDevice && SynthPort::audioOutput.load() && synth_->audibleKnown() && !synth_->audible())
+        name += " (no audio device)";
     return true;
 }
 

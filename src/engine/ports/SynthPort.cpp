@@ -140,6 +140,54 @@ void SynthRenderer::render(float* interleaved, int frames)
 
 std::atomic<bool> SynthPort::audioOutput{true};
 
+namespace {
+
+class FluidAudioDevice : public AudioDevice
+{
+public:
+    explicit FluidAudioDevice(fluid_audio_driver_t* driver) : driver_(driver) {}
+    ~FluidAudioDevice() override { delete_fluid_audio_driver(driver_); }
+
+private:
+    fluid_audio_driver_t* driver_;
+};
+
+} // namespace
+
+AudioDeviceOpener SynthPort::openAudio = &SynthPort::openSystemAudio;
+
+std::unique_ptr<AudioDevice> SynthPort::openSystemAudio(fluid_settings_t* settings, AudioDevice::Render render,
+                                                         void* data)
+{
+    fluid_audio_driver_t* driver = new_fluid_audio_driver2(settings, render, data);
+    if (driver == nullptr)
+        return nullptr;
+    return std::make_unique<FluidAudioDevice>(driver);
+}
+
+int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[])
+{
+    auto* self = static_cast<SynthPort*>(data);
+    int result = FLUID_OK;
+    {
+        std::lock_guard<std::mutex> lock(self->renderMutex_);
+        if (nfx == 0 && nout >= 2) {
+            // The effects mixed into the dry output, as FluidSynth's own output does.
+            float* effects[4] = {out[0], out[1], out[0], out[1]};
+            result = fluid_synth_process(self->synth_, frames, 4, effects, nout, out);
+        } else {
+            result = fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
+        }
+    }
+    self->deviceFrames_.fetch_add(frames, std::memory_order_relaxed);
+    return result;
+}
+
+int SynthPort::activeVoices() const
+{
+    return ready() && synth_ ? fluid_synth_get_active_voice_count(synth_) : 0;
+}
+
 SynthPort::SynthPort() : OutputPort("Built-in synthesizer")
 {
     useQueue(&queue_);
@@ -177,10 +225,11 @@ void SynthPort::stop()
     held_ = {};
     heldCount_ = 0;
     nextHold_ = 0;
-    if (driver_) {
-        delete_fluid_audio_driver(driver_);
-        driver_ = nullptr;
-    }
+    device_.reset();
+    audible_ = false;
+    audibleKnown_ = false;
+    deviceFrames_ = 0;
+    quietFrames_ = 0;
     if (synth_) {
         delete_fluid_synth(synth_);
         synth_ = nullptr;
@@ -221,15 +270,46 @@ void SynthPort::run()
 
     std::vector<float> buffer(2 * kQuietBlock);
     Nanos renderedUntil = steadyNowNs();
+    // The audio output's progress: the frames it had asked for when last looked at, and when they changed.
+    std::int64_t framesSeen = deviceFrames_.load();
+    Nanos framesChanged = steadyNowNs();
+    bool silentReported = device_ == nullptr;
+    if (device_ == nullptr) {
+        audible_.store(false, std::memory_order_release);
+        audibleKnown_.store(true, std::memory_order_release);
+    }
     const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
     while (!cancel_.load(std::memory_order_acquire)) {
         queue_.drain(deliverOne);
-        if (driver_ == nullptr) {
+        if (device_ == nullptr) {
             renderQuietly(renderedUntil, buffer);
             queue_.wait(kQuietRenderNs);
-        } else {
-            queue_.wait(kPlayerPollNs);
+            continue;
         }
+        const Nanos now = steadyNowNs();
+        if (const std::int64_t frames = deviceFrames_.load(std::memory_order_relaxed); frames != framesSeen) {
+            framesSeen = frames;
+            framesChanged = now;
+            renderedUntil = now;
+            if (!audible_.load(std::memory_order_relaxed) || !audibleKnown_.load(std::memory_order_relaxed)) {
+                audible_.store(true, std::memory_order_release);
+                audibleKnown_.store(true, std::memory_order_release);
+            }
+        } else if (now - framesChanged > kSilentDeviceNs) {
+            // The output takes no sound: what is sent is rendered into memory all the same.
+            if (audible_.load(std::memory_order_relaxed) || !audibleKnown_.load(std::memory_order_relaxed)) {
+                audible_.store(false, std::memory_order_release);
+                audibleKnown_.store(true, std::memory_order_release);
+            }
+            if (!silentReported) {
+                silentReported = true;
+                logLine(kLogInfo, "built-in synthesizer: the audio output takes no sound; it plays without sound");
+            }
+            renderQuietly(renderedUntil, buffer);
+            queue_.wait(kQuietRenderNs);
+            continue;
+        }
+        queue_.wait(kPlayerPollNs);
     }
     queue_.drain(deliverOne);
 }
@@ -245,9 +325,9 @@ bool SynthPort::load()
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
         return false;
     }
-    if (audioOutput.load())
-        driver_ = new_fluid_audio_driver(settings_, synth_);
-    if (driver_ == nullptr)
+    if (audioOutput.load() && openAudio)
+        device_ = openAudio(settings_, &SynthPort::renderForDevice, this);
+    if (device_ == nullptr)
         logLine(kLogInfo, std::string("built-in synthesizer: no audio output device") +
                               (audioOutput.load() ? "" : " (audio output turned off)") + "; it plays without sound");
 
@@ -270,6 +350,7 @@ void SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     auto frames = static_cast<std::int64_t>(double(now - renderedUntil) * kSampleRate / 1e9);
     renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
     quietFrames_.fetch_add(frames, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(renderMutex_);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
         fluid_synth_write_float(synth_, n, buffer.data(), 0, 2, buffer.data(), 1, 2);

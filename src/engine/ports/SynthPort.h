@@ -8,7 +8,9 @@
 // port. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch wheel settings are
 // remembered per channel and applied when it is ready. Then the same thread alone plays what senders queue.
 // With no audio device (or with audio output turned off, as tests do) the thread renders the sound into memory
-// as time passes, and the port says once in the log that it plays without sound.
+// as time passes, and the port says once in the log that it plays without sound. So it does, too, while an
+// audio output that opened takes no sound (a device that never asks for it): the synthesizer is never fed
+// without being rendered, which would use up its voices and queues.
 //
 // Dynamic sample loading reads a preset's samples from disk when a channel selects it, which takes
 // milliseconds. prepare() (SmfPlay, before the player starts) selects every program a song uses on spare
@@ -19,6 +21,9 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +33,19 @@ typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace tq {
+
+// An audio output: while it lives it asks for sound on a thread of its own through the render function.
+class AudioDevice
+{
+public:
+    // Fills `nout` buffers (left, right) with `frames` frames; FluidSynth's audio callback.
+    using Render = int (*)(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
+    virtual ~AudioDevice() = default;
+};
+
+// Opens an audio output for the settings; nullptr when there is none.
+using AudioDeviceOpener =
+    std::function<std::unique_ptr<AudioDevice>(fluid_settings_t* settings, AudioDevice::Render render, void* data)>;
 
 // Plays one complete MIDI message on a FluidSynth synthesizer.
 void sendToSynth(fluid_synth_t* synth, const std::uint8_t* bytes, std::size_t length);
@@ -69,6 +87,12 @@ public:
     static constexpr int kHoldChannels = 64;
     // Whether the synthesizer opens the system's audio output when it starts (tests turn it off).
     static std::atomic<bool> audioOutput;
+    // How it opens the audio output (tests replace it; the default opens the system's through FluidSynth).
+    static AudioDeviceOpener openAudio;
+    static std::unique_ptr<AudioDevice> openSystemAudio(fluid_settings_t* settings, AudioDevice::Render render,
+                                                        void* data);
+    // An audio output that has not asked for sound for this long is taken for one that plays nothing.
+    static constexpr std::int64_t kSilentDeviceNs = 1'000'000'000;
 
     SynthPort();
     ~SynthPort() override;
@@ -86,7 +110,15 @@ public:
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // Waits at most `timeout` for ready(); for tests and benchmarks.
     bool waitReady(std::chrono::milliseconds timeout) const;
-    bool hasAudioOutput() const { return driver_ != nullptr; }
+    bool hasAudioOutput() const { return device_ != nullptr; }
+    // Whether what it plays is heard: false without an audio output, or while the output takes no sound.
+    // Known once the synthesizer has started (known()).
+    bool audible() const { return audible_.load(std::memory_order_acquire); }
+    bool audibleKnown() const { return audibleKnown_.load(std::memory_order_acquire); }
+    // Frames the audio output asked for.
+    std::int64_t framesPlayed() const { return deviceFrames_.load(); }
+    // Voices sounding (tests).
+    int activeVoices() const;
     // Milliseconds from the loader's start to ready, -1 before.
     std::int64_t loadMillis() const { return loadMillis_.load(); }
 
@@ -106,6 +138,7 @@ private:
     void run();
     bool load();
     void renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer);
+    static int renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     void remember(const std::uint8_t* bytes, std::size_t length);
     void applyRemembered();
 
@@ -118,7 +151,11 @@ private:
     std::chrono::milliseconds delay_{0};
     fluid_settings_t* settings_ = nullptr;  // loader thread until ready, then program's thread (stop)
     fluid_synth_t* synth_ = nullptr;        // published by ready_
-    fluid_audio_driver_t* driver_ = nullptr;
+    std::unique_ptr<AudioDevice> device_;
+    std::mutex renderMutex_; // the audio output's thread and the writer never render at once
+    std::atomic<std::int64_t> deviceFrames_{0};
+    std::atomic<bool> audible_{false};
+    std::atomic<bool> audibleKnown_{false};
     std::atomic<std::int64_t> quietFrames_{0};
 
     // Program's thread: the programs held on the spare channels, and the next one to reuse.

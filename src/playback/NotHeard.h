@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zel::playback {
+
+// After a play has started: tells the user, once in a session, that the built-in synthesizer that the song
+// plays on is not heard (the engine lists it as "(no audio device)").
+void tellOnceWhenNotHeard();
+
+} // namespace zel::playback

@@ -1,0 +1,323 @@
+// The built-in synthesizer and its audio output: an output that takes no sound, one that does, and a real
+// sound server's null sink where one can be started.
+
+#include "EngineFixture.h"
+
+#include "engine/ports/MidiPorts.h"
+#include "engine/ports/SynthPort.h"
+#include "engine/prefs/SoundFontPref.h"
+#include "engine/tqseq_testing.h"
+
+#include <fluidsynth.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tqtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kSmallFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        IsPlaying(); // delivers the synthesizer's log lines
+        std::this_thread::sleep_for(2ms);
+    }
+    IsPlaying();
+    return true;
+}
+
+int linesWith(const std::string& text)
+{
+    int n = 0;
+    for (const std::string& l : logLines())
+        n += l.find(text) != std::string::npos;
+    return n;
+}
+
+std::string destinationZero()
+{
+    int32_t index = 0;
+    std::array<char, 512> name{};
+    MidiPortGetNameDest(&index, name.data());
+    return name.data();
+}
+
+// About a minute of notes for the synthesizer, paced so that a rendering synthesizer keeps up.
+void sendManyNotes(int notes)
+{
+    for (int i = 0; i < notes; ++i) {
+        const int key = 36 + i % 48;
+        MidiPortSendShort(0x90, key, 100);
+        MidiPortSendShort(0x80, key, 0);
+        if (i % 10 == 9)
+            std::this_thread::sleep_for(10ms);
+    }
+}
+
+// An audio output that asks for sound every few milliseconds on its own thread, as a sound card does.
+class PullingDevice : public tq::AudioDevice
+{
+public:
+    PullingDevice(Render render, void* data)
+        : thread_([this, render, data] {
+              std::vector<float> left(256), right(256);
+              while (!stop_) {
+                  float* out[2] = {left.data(), right.data()};
+                  render(data, 256, 0, nullptr, 2, out);
+                  std::this_thread::sleep_for(5ms);
+              }
+          })
+    {
+    }
+    ~PullingDevice() override
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class SynthOutputTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        tq::prefs::setSoundFontPath(kSmallFont);
+        EngineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        TestSynthWithoutAudio();
+        tq::prefs::setSoundFontPath("");
+    }
+    // Restarts the engine, so that the synthesizer opens its output as now set.
+    void restart()
+    {
+        ObjectsClose();
+        logLines().clear();
+        ObjectsInit(4);
+    }
+    tq::SynthPort& synth() { return tq::ports().synth(); }
+};
+
+} // namespace
+
+TEST_F(SynthOutputTest, AnOutputThatTakesNoSoundLeavesTheSynthesizerRenderingIntoMemory)
+{
+    // GIVEN an audio output that opens but never asks for sound
+    TestSynthSilentDevice();
+    restart();
+    MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer at once
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(synth().hasAudioOutput());
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && !synth().audible(); }, 5s));
+
+    // WHEN it is sent more notes than it has voices
+    sendManyNotes(1000);
+
+    // THEN its voices come free again, as they do while sound is rendered
+    EXPECT_TRUE(waitFor([&] { return synth().activeVoices() == 0; }, 10s)) << synth().activeVoices();
+    EXPECT_GT(synth().framesRenderedQuietly(), 0);
+    EXPECT_EQ(linesWith("Failed to allocate"), 0);
+    EXPECT_EQ(linesWith("Ringbuffer full"), 0);
+    // AND the log says once that nothing is heard, and so does the port list
+    EXPECT_EQ(linesWith("the audio output takes no sound"), 1);
+    EXPECT_EQ(destinationZero(), "Built-in synthesizer (no audio device)");
+}
+
+TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBeside)
+{
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PullingDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown(); }, 5s));
+    EXPECT_TRUE(synth().audible());
+    sendManyNotes(100);
+    const std::int64_t played = synth().framesPlayed();
+    EXPECT_TRUE(waitFor([&] { return synth().framesPlayed() > played + 44100 / 10; }, 5s));
+    EXPECT_TRUE(synth().audible());
+    EXPECT_EQ(synth().framesRenderedQuietly(), 0) << "played " << synth().framesPlayed();
+    EXPECT_EQ(linesWith("takes no sound"), 0);
+    EXPECT_EQ(linesWith("Failed to allocate"), 0);
+    EXPECT_EQ(destinationZero(), "Built-in synthesizer");
+}
+
+TEST_F(SynthOutputTest, WithAudioTurnedOffThePortListKeepsItsName)
+{
+    // Tests turn the audio output off: that is no missing device.
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(synth().audibleKnown());
+    EXPECT_FALSE(synth().audible());
+    EXPECT_EQ(destinationZero(), "Built-in synthesizer");
+}
+
+namespace {
+
+// A private sound server with one null sink, for as long as the object lives; started() is false where the
+// server cannot be run.
+class NullSinkServer
+{
+public:
+    NullSinkServer()
+    {
+        if (!onPath("pulseaudio") || !onPath("parec")) {
+            why_ = "pulseaudio and parec are not installed";
+            return;
+        }
+        char dirTemplate[] = "/tmp/zel-pulse-XXXXXX";
+        if (mkdtemp(dirTemplate) == nullptr) {
+            why_ = "no temporary folder";
+            return;
+        }
+        dir_ = dirTemplate;
+        socket_ = dir_ + "/native";
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+            setenv("HOME", dir_.c_str(), 1);
+            const std::string native = "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1";
+            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                   "--system=no", "--disallow-exit", "-L", native.c_str(), "-L",
+                   "module-null-sink sink_name=zelnull", "--log-target=stderr", "--log-level=0",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ < 0) {
+            why_ = "the server cannot be started";
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (!std::filesystem::exists(socket_)) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                why_ = "the server ended at once (no sound server can run here)";
+                return;
+            }
+            if (std::chrono::steady_clock::now() > until) {
+                why_ = "the server did not start within 5 s";
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        started_ = true;
+    }
+    ~NullSinkServer()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (!dir_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+        }
+    }
+    bool started() const { return started_; }
+    const std::string& why() const { return why_; }
+    std::string server() const { return "unix:" + socket_; }
+
+private:
+    static bool onPath(const char* program)
+    {
+        return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    pid_t pid_ = -1;
+    bool started_ = false;
+    std::string dir_, socket_, why_;
+};
+
+double rms(const std::vector<float>& samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+} // namespace
+
+TEST_F(SynthOutputTest, PlaysIntoASoundServersNullSinkAtTheLevelOfAnOfflineRendering)
+{
+    NullSinkServer server;
+    if (!server.started())
+        GTEST_SKIP() << "no null sink to play into: " << server.why();
+    const std::string address = server.server();
+    tq::SynthPort::openAudio = [address](fluid_settings_t* settings, tq::AudioDevice::Render render, void* data) {
+        fluid_settings_setstr(settings, "audio.driver", "pulseaudio");
+        fluid_settings_setstr(settings, "audio.pulseaudio.server", address.c_str());
+        fluid_settings_setstr(settings, "audio.pulseaudio.device", "zelnull");
+        return tq::SynthPort::openSystemAudio(settings, render, data);
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(synth().hasAudioOutput()) << "the null sink did not open";
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown(); }, 5s));
+    EXPECT_TRUE(synth().audible());
+
+    // Record the sink's monitor while a held note sounds.
+    const std::string raw = std::filesystem::temp_directory_path() / ("zel-null-" + std::to_string(getpid()) + ".raw");
+    const std::string record = "PULSE_SERVER=" + address + " timeout 2 parec -d zelnull.monitor --format=float32le " +
+                               "--channels=2 --rate=44100 --raw > " + raw + " 2>/dev/null";
+    std::thread recorder([&] { (void)std::system(record.c_str()); });
+    std::this_thread::sleep_for(300ms); // the recorder connects
+    MidiPortSendShort(0x90, 60, 110);
+    recorder.join();
+    MidiPortSendShort(0x80, 60, 0);
+    std::vector<float> recorded;
+    if (FILE* f = std::fopen(raw.c_str(), "rb")) {
+        float buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, sizeof(float), 4096, f)) > 0)
+            recorded.insert(recorded.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    std::filesystem::remove(raw);
+    ASSERT_GT(recorded.size(), 44100u) << "the monitor recorded nothing";
+    // The loudest half second of the recording against the same note rendered offline.
+    double heard = 0;
+    for (std::size_t at = 0; at + 44100 <= recorded.size(); at += 4410)
+        heard = std::max(heard, rms(std::vector<float>(recorded.begin() + long(at), recorded.begin() + long(at) + 44100)));
+    std::string error;
+    tq::SynthRenderer offline(kSmallFont, 44100, error);
+    ASSERT_TRUE(offline.ok()) << error;
+    const std::uint8_t program[2] = {0xC0, 0}, on[3] = {0x90, 60, 110};
+    offline.send(program, 2);
+    offline.send(on, 3);
+    std::vector<float> rendered(2 * 22050);
+    offline.render(rendered.data(), 22050);
+    const double expected = rms(rendered);
+    EXPECT_GT(heard, expected * 0.5) << "heard " << heard << ", offline " << expected;
+    EXPECT_LT(heard, expected * 2.0) << "heard " << heard << ", offline " << expected;
+}

@@ -1,0 +1,142 @@
+// What the song player's Play tells the user: a song with no style or a missing one, an empty sheet, and a
+// built-in synthesizer that is not heard.
+
+#include "WindowFixture.h"
+#include "support/TestData.h"
+
+#include "engine/tqseq_testing.h"
+#include "platform/Dialogs.h"
+
+#include <QFile>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+using zeltest::ZelTest;
+
+namespace {
+
+class ZelPlayMessages : public ZelTest
+{
+protected:
+    void SetUp() override
+    {
+        ZelTest::SetUp();
+        GlobalStuff::ProductCode = 4; // as the start-up of the song player's edition sets it
+    }
+
+    // Play clicked with the sheet as it is (a message box answered with OK when one is expected); the texts of
+    // the message boxes shown.
+    std::vector<std::string> clickPlay(Zel& w, bool boxExpected = false)
+    {
+        plat::DialogScript::reset();
+        if (boxExpected) plat::DialogScript::expectMessage("OK");
+        allowClick();
+        w.btnPlay_Action();
+        std::vector<std::string> texts;
+        for (const auto& shown : plat::DialogScript::shown())
+            texts.push_back(shown.text);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(ZelPlayMessages, PlayWithoutAStyleSaysNoneIsChosenAndTheButtonStaysPlay)
+{
+    struct Case
+    {
+        const char* what;
+        const char* sheet;
+    };
+    for (const Case& c : {Case{"an empty sheet", ""}, Case{"a sheet of chords", ".C   |G   |\r la   la"}}) {
+        SCOPED_TRACE(c.what);
+        Zel& w = window();
+        w.songStyleName.clear();
+        w.txtSong.Text(c.sheet);
+        const auto texts = clickPlay(w, true);
+        ASSERT_EQ(texts.size(), 1u) << logText();
+        EXPECT_EQ(texts[0], "No style is chosen for this song: choose one with the Style button.");
+        EXPECT_EQ(w.btnPlay.Caption(), "Play") << "nothing plays, so the button offers Play";
+        EXPECT_EQ(IsPlaying(), 0);
+        EXPECT_FALSE(GlobalStuff::bZelPlaying);
+    }
+}
+
+TEST_F(ZelPlayMessages, PlayWithAMissingStyleNamesIt)
+{
+    Zel& w = window();
+    w.songStyleName = homePath_ + "/gone/Swing.sty";
+    w.txtSong.Text(".C   |G   |");
+    const auto texts = clickPlay(w, true);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Style " + homePath_ + "/gone/Swing.sty doesn't exist.");
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    EXPECT_EQ(IsPlaying(), 0);
+}
+
+TEST_F(ZelPlayMessages, PlayWithAStyleAndAnEmptySheetEndsWithTheButtonOnPlay)
+{
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
+    Zel& w = activeWindow();
+    w.songStyleName = style;
+    w.txtSong.Text("");
+    const auto texts = clickPlay(w);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(runUntil([&] { return w.btnPlay.Caption() == "Play" && IsPlaying() == 0; }))
+        << "the button reads " << w.btnPlay.Caption() << " while the engine plays " << IsPlaying();
+    EXPECT_TRUE(runUntil([&] { return !GlobalStuff::bZelPlaying; }));
+}
+
+TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
+{
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
+    // The synthesizer's audio output opens but takes no sound (until the test ends).
+    struct SilentOutput
+    {
+        SilentOutput() { TestSynthSilentDevice(); }
+        ~SilentOutput()
+        {
+            TestSynthWithoutAudio();
+            ObjectsClose();
+            ObjectsInit(4);
+        }
+    } silent;
+    ObjectsClose();
+    ObjectsInit(4);
+    SmfInit(0);
+    SmfInit(95);
+    MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer now
+    std::string name;
+    const bool marked = runUntil(
+        [&] {
+            int32_t index = 0;
+            std::array<char, 512> text{};
+            MidiPortGetNameDest(&index, text.data());
+            name = text.data();
+            return name == "Built-in synthesizer (no audio device)";
+        },
+        20000);
+    ASSERT_TRUE(marked) << "the port list shows " << name;
+
+    Zel& w = activeWindow();
+    w.songStyleName = style;
+    w.txtTempo.Text("240");
+    w.txtSong.Text(".C   |G   |Am  |F   |\r la   la   la   la");
+    auto texts = clickPlay(w, true);
+    ASSERT_EQ(texts.size(), 1u) << "playing " << IsPlaying() << "\n" << logText();
+    EXPECT_NE(texts[0].find("No audio device"), std::string::npos) << texts[0];
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(IsPlaying(), 1) << "the song plays all the same";
+    w.btnPlay_Action();
+    ASSERT_TRUE(runUntil([&] { return w.btnPlay.Caption() == "Play" && !GlobalStuff::bZelPlaying; }));
+    texts = clickPlay(w);
+    EXPECT_TRUE(texts.empty()) << "said once: " << (texts.empty() ? "" : texts[0]);
+    EXPECT_EQ(IsPlaying(), 1);
+    w.btnPlay_Action();
+}
