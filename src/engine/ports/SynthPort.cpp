@@ -351,6 +351,10 @@ void SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
     quietFrames_.fetch_add(frames, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(renderMutex_);
+    // Without a voice there is nothing to play out and nobody to hear the effects' tails: an idle program renders
+    // nothing.
+    if (fluid_synth_get_active_voice_count(synth_) == 0)
+        return;
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
         fluid_synth_write_float(synth_, n, buffer.data(), 0, 2, buffer.data(), 1, 2);
