@@ -1,6 +1,8 @@
 // The note-transposition table and bass flag of a style track: how the table bytes of Ctab, Cntt and Ctb2
 // records read, and that writing a style and reading it back gives the same table and flag.
 
+#include "EngineFixture.h"
+
 #include "engine/style/StyleFile.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,35 @@ TEST(StyleTableBytes, ChangedSettingsRoundTrip)
                 }
             }
         }
+    }
+}
+
+// A track whose table is changed to the melody table in the program keeps it through a save, also when its
+// old table had the bass flag (the melody table with the flag is the bass table in a file).
+class StyleTableEdit : public tqtest::EngineTest
+{
+};
+
+TEST_F(StyleTableEdit, MelodyChosenForATrackWithTheBassFlagStaysMelody)
+{
+    const Bytes file = styleWith(chunk("Ctab", trackRecord(27, 20, 1, 0x82)));
+    int32_t id = 0;
+    ASSERT_GE(StyleLoad(&id, file.data(), -1, -1, "", static_cast<int32_t>(file.size())), 0);
+    const std::uint8_t nm[2] = {0x0F, 0xFF}, cm[5] = {0x03, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int32_t ntt : {int32_t(st::NttMelody), int32_t(st::NttChord), int32_t(st::NttBass), int32_t(st::NttBypass)}) {
+        SCOPED_TRACE("table " + std::to_string(ntt));
+        StyleSetTrack(0, 1, 15, 15, "Phrase2", 0, nm, 0, cm, 0, 2, 1, ntt, 10, 0, 127, 1, 0);
+        const int32_t size = StyleSavePrepare(0, "x.sty");
+        ASSERT_GT(size, 0);
+        Bytes saved(static_cast<std::size_t>(size));
+        StyleSaveGetBuffer(0, saved.data());
+        int32_t other = 1;
+        ASSERT_GE(StyleLoad(&other, saved.data(), -1, -1, "", size), 0);
+        int32_t dest = 0, opaque = 0, drum = 0, note = 0, type = 0, ntr = 0, back = -1, hk = 0, lo = 0, hi = 0, rtr = 0;
+        char name[32];
+        std::uint8_t m[2], c[5];
+        StyleGetTrack(other, 1, 15, &dest, name, &opaque, m, &drum, c, &note, &type, &ntr, &back, &hk, &lo, &hi, &rtr);
+        EXPECT_EQ(back, ntt);
     }
 }
 
