@@ -77,6 +77,14 @@ done
 shopt -u nullglob
 
 mkdir -p build/fuzz/crashes build/fuzz/logs
+# Inputs a target reads whole for every run are kept small enough for a useful rate: the MIDI loader's cost
+# grows with the events, and 16 KiB holds a bundle style with its settings at the end.
+max_len_of() {
+  case "$1" in
+    smfload_fuzz) echo 8192 ;;
+    style_fuzz) echo 16384 ;;
+  esac
+}
 keep_going=()
 [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
 status=0
@@ -87,8 +95,10 @@ for t in "${targets[@]}"; do
   if needs_qt "$t"; then bin="$root/build/fuzz-qt/tests/fuzz/$t"; else bin="$root/build/fuzz/tests/fuzz/$t"; fi
   corpus="${FUZZ_CORPUS:-$work/corpus}/$t"
   mkdir -p "$corpus"
+  limit=()
+  [ -n "$(max_len_of "$t")" ] && [[ " $* " != *" -max_len="* ]] && limit=(-max_len="$(max_len_of "$t")")
   echo "== $t (${share} s)"
   "$bin" -max_total_time="$share" -artifact_prefix="$root/build/fuzz/crashes/$t-" -print_final_stats=1 \
-    "${keep_going[@]}" "$@" "$corpus" "$seeds/$t" || status=1
+    "${limit[@]}" "${keep_going[@]}" "$@" "$corpus" "$seeds/$t" || status=1
 done
 exit $status

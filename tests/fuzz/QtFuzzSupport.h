@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QString>
 
 #include <cstdlib>
 #include <memory>
@@ -23,6 +25,14 @@ inline void startApplication(bool withWindows = false)
     static std::unique_ptr<QCoreApplication> app = withWindows ? std::make_unique<QApplication>(argc, argv)
                                                                : std::make_unique<QCoreApplication>(argc, argv);
     plat::DialogScript::onUnexpected([](const std::string&) {});
+}
+
+// A template for a QTemporaryDir in memory (/dev/shm) when there is one: a file written for every input then
+// costs no disk flush.
+inline QString scratchTemplate(const char* target)
+{
+    const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + "/" + target + "-XXXXXX";
 }
 
 } // namespace fuzz

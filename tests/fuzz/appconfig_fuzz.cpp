@@ -8,6 +8,7 @@
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
 #include "platform/FolderItem.h"
 #include "platform/MemoryBlock.h"
 #include "sequencer/CKeyChord.h"
@@ -23,7 +24,8 @@ std::string path;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startApplication(true);
-    static QTemporaryDir dir;
+    TestSynthWithoutAudio();
+    static QTemporaryDir dir(fuzz::scratchTemplate("appconfig_fuzz"));
     path = dir.path().toStdString() + "/zel.cfg";
     return 0;
 }

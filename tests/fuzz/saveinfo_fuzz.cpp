@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -19,8 +20,11 @@ std::string folder, file, info;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startApplication();
-    static QTemporaryDir dir;
-    folder = dir.path().toStdString();
+    // Three folders deep in a folder of its own: the search for a moved item (its folder and two above)
+    // stays inside, instead of walking the system's temporary folder for every input.
+    static QTemporaryDir dir(fuzz::scratchTemplate(kName));
+    folder = dir.path().toStdString() + "/a/b/c";
+    std::filesystem::create_directories(folder);
     file = folder + "/song.mid";
     std::ofstream(file) << "MThd";
     info = plat::FolderItem::FromPath(file)->SaveInfo();

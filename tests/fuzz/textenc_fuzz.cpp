@@ -17,6 +17,8 @@ constexpr const char* kName = "textenc_fuzz";
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::startApplication(true);
+    // The conversion table is the same for every input (the program makes it once at start).
+    GlobalStuff::ConvertInit();
     return 0;
 }
 
@@ -50,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plat::ConvertEncoding(s, plat::Encoding::WindowsANSI);
     }
     GlobalStuff::Unicode = size % 2 == 0;
-    GlobalStuff::ConvertInit();
     GlobalStuff::Convert(bytes);
     return 0;
 }

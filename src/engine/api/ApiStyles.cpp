@@ -377,8 +377,8 @@ TQSEQ_API int32_t StyleSetTrack(int32_t styleId, int32_t part, int32_t track, in
     n.ntt = std::clamp(ntt, 0, 5);
     if (n.ntt == NttBass)
         n.bassOn = true;
-    else if (t->ntt == NttBass)
-        n.bassOn = false;
+    else if (t->ntt == NttBass || n.ntt == NttMelody)
+        n.bassOn = false; // the melody table with the bass flag is the bass table in a file
     n.highKey = std::clamp(highKey, 0, 11);
     n.noteLowLimit = std::clamp(noteLowLimit, 0, 127);
     n.noteHighLimit = std::clamp(noteHighLimit, 0, 127);

@@ -99,6 +99,9 @@ struct OpenNote
     std::size_t index; // into the events being built
 };
 
+// The longest delta a file can hold (a four-byte number).
+constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
+
 } // namespace
 
 std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId()>& newId)
@@ -124,7 +127,12 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         const smf::Track& track = file.tracks[t];
         Ticks trackEnd = 0;
+        std::uint32_t previous = 0; // the tick of the track's previous event
         for (const smf::RawEvent& r : track.events) {
+            const std::uint32_t gap = r.tick - previous;
+            previous = r.tick;
+            if (gap == kLongestDelta && r.status == 0xFF && r.meta == 0x01 && r.length == 0)
+                continue; // the empty text the writer bridges a longer gap with: no event of the song
             const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
             trackEnd = std::max(trackEnd, tick);
             Event e;

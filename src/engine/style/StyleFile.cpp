@@ -46,10 +46,13 @@ std::uint32_t be32(const std::uint8_t* p)
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-// Sets the table and bass flag of a track from a table byte (bit 7 "bass on").
+// Sets the table and bass flag of a track from a table byte (bit 7 "bass on"). A table this engine does not
+// know plays as the melody table; the melody table with the bass bit is the bass table (as Cntt writes it).
 void applyTableByte(TrackSettings& s, std::uint8_t b)
 {
-    const int table = b & 0x7F;
+    int table = b & 0x7F;
+    if (table > NttHarmonicMinor)
+        table = NttMelody;
     s.bassOn = (b & 0x80) != 0;
     if (table == NttBass) {
         s.ntt = NttBass;
@@ -57,7 +60,7 @@ void applyTableByte(TrackSettings& s, std::uint8_t b)
     } else if (table == NttMelody && s.bassOn) {
         s.ntt = NttBass;
     } else {
-        s.ntt = table <= NttHarmonicMinor ? table : NttMelody;
+        s.ntt = table;
     }
 }
 
@@ -84,8 +87,11 @@ int tableFromGen2(int ntr, int t)
     return t >= 0 && t <= 10 ? kMap[t] : NttMelody;
 }
 
+// The bass table is the melody table with the bass bit in both numberings.
 int tableToGen2(int ntr, int ntt)
 {
+    if (ntt == NttBass)
+        return NttMelody;
     if (ntr == NtrGuitar)
         return ntt;
     static constexpr int kMap[6] = {0, 1, 2, 1, 3, 5};
@@ -138,7 +144,7 @@ Rules ctb2Rules(const std::vector<std::uint8_t>& d)
 {
     TrackSettings s;
     s.ntr = d[28] <= 2 ? d[28] : 0;
-    applyTableByte(s, d[29]);
+    s.bassOn = (d[29] & 0x80) != 0;
     s.ntt = tableFromGen2(s.ntr, d[29] & 0x7F);
     if (s.ntt == NttMelody && s.bassOn)
         s.ntt = NttBass;
