@@ -26,21 +26,21 @@ Bytes format0(Bytes track)
     return out;
 }
 
-using Flat = std::tuple<int, int, int, int, int, int, std::string>;
+using GapEvent = std::tuple<int, int, int, int, int, int, std::string>;
 
 // Sorted: splitting into one track per channel may reorder events of one tick.
-std::vector<Flat> events(int32_t seq)
+std::vector<GapEvent> events(int32_t seq)
 {
-    std::vector<Flat> out;
+    std::vector<GapEvent> out;
     for (const tq::Event& e : tq::engine().sequences.dataOf(seq).events())
         out.emplace_back(e.tick, e.status, e.d1, e.d2, e.d3, e.length, e.text);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::size_t texts(const std::vector<Flat>& v)
+std::size_t texts(const std::vector<GapEvent>& v)
 {
-    return std::count_if(v.begin(), v.end(), [](const Flat& f) { return std::get<1>(f) == tq::status::Text; });
+    return std::count_if(v.begin(), v.end(), [](const GapEvent& f) { return std::get<1>(f) == tq::status::Text; });
 }
 
 struct GapCase
@@ -74,7 +74,7 @@ TEST_F(SmfLongGap, BridgedGapsSaveAndLoadWithoutExtraEvents)
     for (const GapCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(SmfLoad(0, c.file.data(), static_cast<int32_t>(c.file.size())), 0);
-        const std::vector<Flat> first = events(0);
+        const std::vector<GapEvent> first = events(0);
         EXPECT_EQ(texts(first), c.texts);
         for (const auto& [format, subType] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0}}) {
             SCOPED_TRACE("format " + std::to_string(format) + " sub-type " + std::to_string(subType));

@@ -1,6 +1,7 @@
 // The built-in synthesizer and its audio output: an output that takes no sound, one that does, and a real
 // sound server's null sink where one can be started.
 
+#include "SynthTestSupport.h"
 #include "EngineFixture.h"
 
 #include "engine/ports/MidiPorts.h"
@@ -31,7 +32,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kSmallFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+using synthtest::kSmallFont;
+using synthtest::rms;
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
@@ -256,13 +258,6 @@ private:
     std::string dir_, socket_, why_;
 };
 
-double rms(const std::vector<float>& samples)
-{
-    double sum = 0;
-    for (float s : samples)
-        sum += double(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
-}
 
 } // namespace
 

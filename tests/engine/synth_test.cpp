@@ -1,5 +1,6 @@
 // The built-in synthesizer: offline rendering and start-up in the background.
 
+#include "SynthTestSupport.h"
 #include "EngineFixture.h"
 #include "PlaybackFixture.h"
 
@@ -14,15 +15,9 @@ using namespace tqtest;
 
 namespace {
 
-constexpr const char* kSmallFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+using synthtest::kSmallFont;
+using synthtest::rms;
 
-double rms(const std::vector<float>& samples)
-{
-    double sum = 0;
-    for (float s : samples)
-        sum += double(s) * s;
-    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
-}
 
 } // namespace
 
