@@ -46,15 +46,24 @@ int32_t notesCaptured()
     return notes;
 }
 
+// The bundled song file of that name, decoded (not a song file when it cannot be read).
+zel::songfile::DecodedSongFile bundledSong(const std::string& name)
+{
+    QFile f(bundletest::contentsPath(QString::fromStdString("Songs/" + name)));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << name;
+        return {};
+    }
+    const QByteArray bytes = f.readAll();
+    return zel::songfile::decodeSongFile(std::string_view(bytes.constData(), bytes.size()));
+}
+
 } // namespace
 
 TEST_P(BundleSongPlays, CompilesWithItsStyleAndPlaysToTheEnd)
 {
     const std::string name = GetParam();
-    QFile f(bundletest::contentsPath(QString::fromStdString("Songs/" + name)));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    const QByteArray bytes = f.readAll();
-    const auto song = zel::songfile::decodeSongFile(std::string_view(bytes.constData(), bytes.size()));
+    const auto song = bundledSong(name);
     ASSERT_TRUE(song.isSongFile);
     ASSERT_TRUE(song.styleName && song.sheet && song.tempo);
     EXPECT_EQ(song.songType, 0) << "the bundled songs play structured";
@@ -128,10 +137,7 @@ int32_t sectionTicks(const std::string& stylePath, const std::string& section, i
 TEST_P(BundleSongPlays, IntrosAndTheEndingPlayWhole)
 {
     const std::string name = GetParam();
-    QFile f(bundletest::contentsPath(QString::fromStdString("Songs/" + name)));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    const QByteArray bytes = f.readAll();
-    const auto song = zel::songfile::decodeSongFile(std::string_view(bytes.constData(), bytes.size()));
+    const auto song = bundledSong(name);
     ASSERT_TRUE(song.isSongFile && song.styleName && song.sheet && song.tempo);
 
     const std::string style = bundletest::contentsPath(QString::fromStdString("Styles/" + *song.styleName)).toStdString();

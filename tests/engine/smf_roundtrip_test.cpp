@@ -298,6 +298,18 @@ protected:
     {
         return tq::smfconv::fromFile(file, [this] { return nextId++; })->events();
     }
+    // The sequence written as a MIDI file with the options and read back.
+    std::vector<tq::Event> reloaded(const tq::SequenceData& d, const tq::SmfSaveOptions& o)
+    {
+        const auto bytes = tq::smf::write(tq::smfconv::toFile(d, o), 1);
+        tq::smf::File back;
+        std::string error;
+        if (!tq::smf::read(bytes.data(), bytes.size(), back, error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        return tq::smfconv::fromFile(back, [this] { return nextId++; })->events();
+    }
 };
 
 TEST_F(Convert, NotesPairFirstOnFirstOff)
@@ -334,11 +346,7 @@ TEST_F(Convert, ZeroLengthNotesAndOverlapsWriteBackTheSame)
     for (int subType : {0, 1}) {
         tq::SmfSaveOptions o;
         o.subType = subType;
-        const auto bytes = tq::smf::write(tq::smfconv::toFile(d, o), 1);
-        tq::smf::File back;
-        std::string error;
-        ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), back, error)) << error;
-        const auto again = tq::smfconv::fromFile(back, [this] { return nextId++; })->events();
+        const auto again = reloaded(d, o);
         ASSERT_EQ(again.size(), first.size());
         for (std::size_t i = 0; i < first.size(); ++i)
             EXPECT_TRUE(again[i].sameContent(first[i])) << "event " << i;
@@ -393,11 +401,7 @@ TEST_F(Convert, TrickyEventsWriteBackExactly)
         tq::SequenceData d;
         d.assign(first);
         first = d.events();
-        const auto bytes = tq::smf::write(tq::smfconv::toFile(d, tq::SmfSaveOptions{}), 1);
-        tq::smf::File back;
-        std::string error;
-        ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), back, error)) << error;
-        const auto again = tq::smfconv::fromFile(back, [this] { return nextId++; })->events();
+        const auto again = reloaded(d, tq::SmfSaveOptions{});
         ASSERT_EQ(again.size(), first.size());
         for (std::size_t i = 0; i < first.size(); ++i)
             EXPECT_TRUE(again[i].sameContent(first[i]))
