@@ -14,7 +14,7 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "songsheet/Zel.h"
 
 #include <QApplication>

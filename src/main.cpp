@@ -1,6 +1,6 @@
 #include "core/App.h"
 #include "documents/FileTypes.h"
-#include "edition.h"
+#include "app/edition.h"
 #include "shell/AppCommands.h"
 
 #include <QApplication>

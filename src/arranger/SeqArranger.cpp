@@ -1,4 +1,5 @@
 #include "arranger/SeqArranger.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -73,7 +74,7 @@ void SeqArranger::Event_Close()
 
 void SeqArranger::Event_Activate()
 {
-    GlobalStuff::SetWindow(8);
+    GlobalStuff::SetWindow(zel::WindowCode::Arranger);
     GlobalStuff::DisplaySequencerWindow(this);
 }
 
@@ -81,4 +82,23 @@ void SeqArranger::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+namespace {
+const bool seqArrangerViewRegistered = zel::registerView<SeqArranger>(zel::WindowCode::Arranger, [] { return GlobalStuff::OpenWindowArranger; });
+} // namespace
+
+void SeqArranger::Redisplay(const std::string& fileSuffix)
+{
+    Title("Sequencer Arranger View" + fileSuffix);
+    ArrangerPaint();
+}
+
+void SeqArranger::SpinWheelStep()
+{
+    const std::string& f = zel::spin::focusName(*this);
+    if (f == "txtFrom")
+        zel::spin::barStep(txtFrom);
+    else if (f == "txtThru")
+        zel::spin::barStep(txtThru);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
@@ -14,9 +15,13 @@ class Graphics;
 }
 
 // The arranger window (window code 8): the parts that the application core uses.
-class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArranger>
+class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArranger>, public zel::View
 {
 public:
+    zel::WindowCode Code() const override { return zel::WindowCode::Arranger; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Redisplay(const std::string& fileSuffix) override;
+    void SpinWheelStep() override;
     SeqArranger();
 
     plat::PushButton btnPlay;

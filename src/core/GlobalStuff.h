@@ -22,6 +22,10 @@ class TextOutputStream;
 class Window;
 } // namespace plat
 
+namespace zel {
+enum class WindowCode : int32_t;
+}
+
 class CKeyChord;
 class CSeqChannel;
 class CTemplatePart;
@@ -52,6 +56,7 @@ void DisplayMessageIfAny();
 
 // --- Window registry and view refresh ---
 void SetWindow(int32_t code);
+void SetWindow(zel::WindowCode code);
 void DisplaySequencerWindow(plat::Window* window);
 void WindowsOpen(int32_t delta);
 void CorrectBorders(plat::Window* window);
@@ -87,6 +92,9 @@ void VstAsioMenuCaption();
 plat::EncodedString Encode(const std::string& bytes);
 void ConvertInit();
 std::string Convert(const std::string& text);
+
+// "none" for -1, otherwise the engine's name of the multi voice.
+std::string MultiVoiceName(int32_t index);
 
 // --- Spin-wheel value stepping ---
 void SpinWheelSetValue();

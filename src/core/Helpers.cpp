@@ -1,6 +1,5 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "instruments/Instruments.h"
 
 #include "engine/tqseq.h"
 #include "platform/Graphics.h"
@@ -252,5 +251,21 @@ void DrawRect(plat::Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h, pla
 void VstAsioStart() {}
 void VstAsioEnd() {}
 void VstAsioMenuCaption() {}
+
+std::string MultiVoiceName(int32_t index)
+{
+    std::string name;
+    zel::guard("Global.MultivoiceName", [&] {
+        if (index == -1) {
+            name = "none";
+            return;
+        }
+        char buffer[80] = {};
+        GetVoiceName(index, buffer);
+        buffer[sizeof buffer - 1] = 0;
+        name = buffer;
+    });
+    return name;
+}
 
 } // namespace GlobalStuff

@@ -1,6 +1,6 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "karaoke/SeqKaraoke.h"
+#include "core/ViewRegistry.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
@@ -260,9 +260,8 @@ void DisplayMessageIfAny()
         buffer[sizeof buffer - 1] = 0;
         const std::string message(buffer);
         if (!message.empty()) {
-            SeqKaraoke* karaoke = SeqKaraoke::existing();
-            if (karaoke && plat::Window::front() == karaoke && karaoke->bFullscreen)
-                plat::SetMouseCursor(plat::AppCursor::Arrow);
+            if (zel::View* front = zel::viewOf(plat::Window::front()))
+                front->BeforeMessageBox();
             plat::MsgBox(message);
         }
         SetBlockMidiIn(0);

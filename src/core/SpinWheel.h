@@ -36,3 +36,18 @@ public:
     // The direction of the press that started the running repeat (+1 or -1).
     static int PressDelta();
 };
+
+namespace zel::spin {
+
+// The field's text read as a number: 0 when it is empty or does not begin with a number.
+double valueOf(const plat::EditField& f);
+// Adds GlobalStuff::SpinWheelDelta to the field's number.
+void step(plat::EditField& f);
+// A step kept within low..high.
+void clampedStep(plat::EditField& f, int low, int high);
+// A step of a bar number: nothing (empty) at 0 and below.
+void barStep(plat::EditField& f);
+// The name of the window's focused control.
+const std::string& focusName(plat::Window& w);
+
+} // namespace zel::spin

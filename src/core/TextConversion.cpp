@@ -1,5 +1,6 @@
 #include "core/GlobalStuff.h"
-#include "remote/Ghost.h"
+#include "platform/EditField.h"
+#include "platform/Window.h"
 
 namespace GlobalStuff {
 
@@ -8,13 +9,25 @@ plat::EncodedString Encode(const std::string& bytes)
     return plat::DefineEncoding(bytes, Unicode ? plat::Encoding::UTF8 : plat::Encoding::WindowsANSI);
 }
 
+namespace {
+
+// A hidden window with one text field, through which each byte's text passes as the platform's fields keep it.
+class ConversionWindow : public plat::Window
+{
+public:
+    ConversionWindow() { Visible(false); }
+    plat::EditField txt{this, "txt"};
+};
+
+} // namespace
+
 void ConvertInit()
 {
-    Ghost& ghost = Ghost::instance();
+    ConversionWindow window;
     for (int i = 0; i < 128; ++i) {
         const std::string t(1, char(128 + i));
-        ghost.txt.Text(plat::windows1252ToUtf8(t));
-        ConvertTable[i] = ghost.txt.Text();
+        window.txt.Text(plat::windows1252ToUtf8(t));
+        ConvertTable[i] = window.txt.Text();
         // A field that keeps nothing of an unassigned byte: the entry takes the byte's own UTF-8 form, so
         // that no entry is empty.
         if (ConvertTable[i].empty())

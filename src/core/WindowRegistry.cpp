@@ -2,18 +2,9 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 
-#include "arranger/SeqArranger.h"
-#include "event_list/SeqEventList.h"
-#include "karaoke/SeqKaraoke.h"
-#include "piano_roll/SeqRoll.h"
-#include "playback/EnginePlayer.h"
-#include "playback/Playback.h"
-#include "remote/Ghost.h"
-#include "sequencer/Sequencer.h"
-#include "shell/MenuBar1.h"
-#include "songsheet/Zel.h"
-#include "staff/SeqStaff.h"
-#include "style_editor/StyleEditor.h"
+#include "core/EnginePlayer.h"
+#include "core/PlayStop.h"
+#include "core/ViewRegistry.h"
 
 #include "engine/tqseq.h"
 #include "platform/PopupMenu.h"
@@ -47,103 +38,36 @@ Bounds correctedBounds(Bounds b, int screenWidth, int screenHeight)
 
 namespace GlobalStuff {
 
-namespace {
-
-void show(std::initializer_list<const char*> names)
-{
-    for (const char* n : names)
-        MenuItemNamed(n).Visible(true);
-}
-
-void karaokePanels()
-{
-    SeqKaraoke& k = SeqKaraoke::instance();
-    if (k.bFullscreen) {
-        k.Fullscreen(false);
-        return;
-    }
-    if (k.bPlayList) {
-        if (ProductCode == 3) {
-            k.CanvasEditor.Visible(false);
-            k.Editor.Visible(false);
-            k.ListFiles.Visible(true);
-            k.PlayList.Visible(true);
-            k.CanvasPlayList.Visible(true);
-        }
-    } else {
-        k.CanvasEditor.Visible(true);
-        k.Editor.Visible(true);
-        k.ListFiles.Visible(false);
-        k.CanvasPlayList.Visible(false);
-        k.PlayList.Visible(false);
-    }
-    k.Show();
-    k.Refresh(true);
-}
-
-} // namespace
-
 void SetWindow(int32_t code)
 {
     zel::guard("Global.SetWindow", [code] {
         bPlaylistPlaying = false;
         StopPlayingAndWait();
-        if (CurrentWindow == 2 && code != 2)
+        const auto window = static_cast<zel::WindowCode>(code);
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor) && window != zel::WindowCode::StyleEditor)
             for (int32_t channel = 0; channel < 16; ++channel)
                 zel::player::setChannelMute(channel, 0);
         CurrentWindow = code;
         ::SetWindow(code);
-        SetMenusInit();
-        switch (code) {
-        case 1:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-            SetMenuMidiFile(true);
-            SetMenuEdit(true);
-            show({"EditUndo"});
-            break;
-        case 2:
-            SetMenuStyle(true);
-            show({"EditUndo", "VariationAdd", "VariationDelete", "VariationImport", "VariationMultiCopy",
-                  "VariationVelocity", "TrackClear", "TrackInit", "TrackCopyEvents", "TrackCutEvents", "TrackImport",
-                  "TrackPasteEvents", "TrackVelocity", "TrackDrumNotes", "EditTweak", "EditSimplifyStyle",
-                  "TrackQuantize"});
-            StyleEditor::instance().EventList.ContainerWindow = 2;
-            break;
-        case 4:
-            show({"FileOpenStyleFile", "FileSaveRecording"});
+        zel::windowSelected(window);
+        if (window == zel::WindowCode::Live) {
             CurrentSeqId = 0;
             if (zel::player::isPlaying() == 0)
                 zel::player::sendControlData();
-            break;
-        case 9:
-            if (ProductCode == 1 || ProductCode == 3) {
-                SetMenuMidiFile(true);
-                if (ProductCode == 3)
-                    SetMenuPlaylist(true);
-                SetMenuEdit(true);
-                show({"EditUndo", "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics",
-                      "EditRemoveLyrics", "EditRemoveChords", "EditRemoveChordsLyrics"});
-            }
-            karaokePanels();
-            break;
-        case 10:
+        } else if (window == zel::WindowCode::VortelPhone) {
             CurrentSeqId = 0;
-            break;
-        case 11:
-            SetMenuSong(true);
-            Zel::instance().btnPlay.Caption("Play");
-            break;
-        default:
-            break;
         }
-        if (code == 7)
-            show({"FilePrint"});
-        if (code == 5)
-            SeqEventList::instance().EventList.ContainerWindow = 5;
+        if (const zel::ViewKind* kind = zel::viewKind(window)) {
+            zel::View* view = kind->madeWhenSelected ? &kind->instance() : kind->existing();
+            if (view)
+                view->Selected();
+        }
     });
+}
+
+void SetWindow(zel::WindowCode code)
+{
+    SetWindow(zel::codeOf(code));
 }
 
 void DisplaySequencerWindow(plat::Window* window)
@@ -151,50 +75,15 @@ void DisplaySequencerWindow(plat::Window* window)
     zel::guard("Global.DisplaySequencerWindow", [window] {
         const FileRef& file = bEditStyleTrack ? OpenedStyleFile : OpenedMidiFile;
         const std::string suffix = " - " + (file ? file->Name() : std::string("Untitled"));
-        auto handled = [window](bool openFlag, plat::Window* view) {
-            return window ? window == view : openFlag;
-        };
-        // A view is reached through its accessor, which makes it when the flag is set but it is gone.
-        if (handled(OpenWindowSequencer, Sequencer::existing()) && (window || OpenWindowSequencer)) {
-            Sequencer& s = Sequencer::instance();
-            s.Title("Sequencer Main/Recorder View" + suffix);
-            s.DisplayTempoAndTimesig();
-            s.txtMChannel.Text(std::to_string(PianoChannel + 1));
-            s.txtCChannel.Text(std::to_string(ChordChannel + 1));
-            s.txtMVelocity.Text(std::to_string(PianoVelocity));
-            s.txtCVelocity.Text(std::to_string(ChordVelocity));
-            s.BarView.Refresh(true);
-            s.SeqView.Refresh(true);
-        }
-        if (handled(OpenWindowArranger, SeqArranger::existing()) && (window || OpenWindowArranger)) {
-            SeqArranger& a = SeqArranger::instance();
-            a.Title("Sequencer Arranger View" + suffix);
-            a.ArrangerPaint();
-        }
-        if (handled(OpenWindowKaraoke, SeqKaraoke::existing()) && (window || OpenWindowKaraoke)) {
-            SeqKaraoke& k = SeqKaraoke::instance();
-            k.Title("Sequencer Karaoke View" + suffix);
-            if (!bKaraokeBarscrolling)
-                k.Karaoke.Offset = 0;
-            k.Karaoke.CurrentText = -1;
-            k.Karaoke.CurrentPicture = -1;
-            k.Karaoke.InitKaraokeText(false, k.bPlayList);
-            k.Karaoke.Refresh1();
-        }
-        if (handled(OpenWindowEventList, SeqEventList::existing()) && (window || OpenWindowEventList)) {
-            SeqEventList& e = SeqEventList::instance();
-            e.Title("Sequencer Eventlist View" + suffix);
-            e.EventList.ListEvents(e.EventList.FirstRowEventNr);
-        }
-        if (handled(OpenWindowRoll, SeqRoll::existing()) && (window || OpenWindowRoll)) {
-            SeqRoll& r = SeqRoll::instance();
-            r.Title("Sequencer Pianoroll View" + suffix);
-            r.RollDisplayNotes(2);
-        }
-        if (handled(OpenWindowStaff, SeqStaff::existing()) && (window || OpenWindowStaff)) {
-            SeqStaff& st = SeqStaff::instance();
-            st.Title("Sequencer Staff View" + suffix);
-            st.Staff.Refresh(true);
+        for (const zel::ViewKind& kind : zel::viewKinds()) {
+            if (!kind.openFlag)
+                continue;
+            // Without a window every view whose flag is set; a view is reached through its accessor, which
+            // makes it when the flag is set but it is gone.
+            zel::View* open = kind.existing();
+            const bool handled = window ? open && &open->ViewWindow() == window : kind.openFlag();
+            if (handled && (window || kind.openFlag()))
+                kind.instance().Redisplay(suffix);
         }
     });
 }
@@ -203,8 +92,7 @@ void WindowsOpen(int32_t delta)
 {
     windowsOpenCount += delta;
     if (windowsOpenCount == 0)
-        if (Ghost* ghost = Ghost::existing())
-            ghost->Close();
+        zel::lastWindowClosed();
 }
 
 void CorrectBorders(plat::Window* window)

@@ -1,4 +1,5 @@
 #include "documents/Documents.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "documents/SafeSave.h"
@@ -229,7 +230,7 @@ void applyValueList()
         if (r.string(s)) KaraokeFontName = SaveFontName = s;
         r.string(KaraokePictureFileName);
         r.number(KaraokeMode);
-        if (ProductCode == 4) KaraokeMode = 3;
+        if (zel::isEdition(zel::Edition::SongPlayer)) KaraokeMode = 3;
     }
 
     // Karaoke display, on 241, with its inner groups.
@@ -383,7 +384,7 @@ void LoadConfiguration(const plat::FolderItem& file)
             ListFilesFolder = InitialMidiFolder;
 
             std::string lastStyle = pathIn(lastStylePath);
-            if (ProductCode == 1 && !lastStyle.empty()) {
+            if (zel::isEdition(zel::Edition::Arranger) && !lastStyle.empty()) {
                 info = saveInfoIn(image, lastOffset, lastLength, "last style file");
                 const FileRef styleFile = GetFolderItemWithSaveInfo(lastStyle, info);
                 if (FileExists(styleFile)) {
@@ -399,11 +400,11 @@ void LoadConfiguration(const plat::FolderItem& file)
                     InitialStyleFolder.clear();
                 }
             }
-            if (ProductCode == 1 && FirstSession == 1) renewPresetReferences();
+            if (zel::isEdition(zel::Edition::Arranger) && FirstSession == 1) renewPresetReferences();
         }
 
         applyValueList();
-        if (ProductCode != 1) {
+        if (!zel::isEdition(zel::Edition::Arranger)) {
             bDirectTouch = false;
             bStyleList = false;
         }

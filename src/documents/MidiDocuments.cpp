@@ -1,4 +1,5 @@
 #include "documents/Documents.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/ScopeGuard.h"
@@ -10,7 +11,7 @@
 #include "event_list/UndefinedVoice.h"
 #include "karaoke/SeqKaraoke.h"
 #include "piano_roll/SeqRoll.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "sequencer/Sequencer.h"
 #include "songsheet/Zel.h"
@@ -125,7 +126,7 @@ bool LoadMidiFile(const FileRef& file, int32_t seqId)
         }
         ClearClipboard(seqId);
         loaded = true;
-        if (ProductCode == 1 && seqId < 90) askForUndefinedVoices(seqId);
+        if (zel::isEdition(zel::Edition::Arranger) && seqId < 90) askForUndefinedVoices(seqId);
         resetViews(true);
     });
     return loaded;

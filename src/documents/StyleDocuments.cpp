@@ -1,10 +1,11 @@
 #include "documents/Documents.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "documents/FileTypes.h"
 #include "documents/SafeSave.h"
 
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "songsheet/Zel.h"
 #include "style_editor/StyleEditor.h"
 
@@ -120,7 +121,7 @@ void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eve
 void LoadSequenceStyles(int32_t seqId)
 {
     zel::guard("Global.LoadSequenceStyles", [seqId] {
-        if (ProductCode != 1 && ProductCode != 4) return;
+        if (!zel::isEdition(zel::Edition::Arranger) && !zel::isEdition(zel::Edition::SongPlayer)) return;
         bStyleMissing = false;
         for (int32_t slot = 10; slot <= 50; ++slot)
             StyleClear(slot);
@@ -131,7 +132,7 @@ void LoadSequenceStyles(int32_t seqId)
                 if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
                 if (name.empty()) {
                     // A song whose style was never chosen: there is no name to report as missing.
-                    plat::MsgBox(ProductCode == 4 ? "No style is chosen for this song: choose one with the Style button."
+                    plat::MsgBox(zel::isEdition(zel::Edition::SongPlayer) ? "No style is chosen for this song: choose one with the Style button."
                                                     : "No style is chosen for this song.");
                     bStyleMissing = true;
                     if (eventId < 100) break;
@@ -217,7 +218,7 @@ void OpenStyleFile()
 
 void OpenStyle()
 {
-    zel::guard("Global.OpenStyle", [] { openStyle(-2, CurrentWindow != 2); });
+    zel::guard("Global.OpenStyle", [] { openStyle(-2, !zel::isCurrentWindow(zel::WindowCode::StyleEditor)); });
 }
 
 } // namespace GlobalStuff

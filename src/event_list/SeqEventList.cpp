@@ -1,4 +1,5 @@
 #include "event_list/SeqEventList.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -80,7 +81,7 @@ void SeqEventList::Event_Close()
 
 void SeqEventList::Event_Activate()
 {
-    GlobalStuff::SetWindow(5);
+    GlobalStuff::SetWindow(zel::WindowCode::EventList);
     GlobalStuff::DisplaySequencerWindow(this);
 }
 
@@ -88,4 +89,24 @@ void SeqEventList::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+namespace {
+const bool seqEventListViewRegistered = zel::registerView<SeqEventList>(zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
+} // namespace
+
+void SeqEventList::Selected()
+{
+    EventList.ContainerWindow = zel::codeOf(zel::WindowCode::EventList);
+}
+
+void SeqEventList::Redisplay(const std::string& fileSuffix)
+{
+    Title("Sequencer Eventlist View" + fileSuffix);
+    EventList.ListEvents(EventList.FirstRowEventNr);
+}
+
+void SeqEventList::SpinWheelStep()
+{
+    EventValueScroll(GlobalStuff::SpinWheelDelta);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
@@ -9,9 +10,14 @@
 #include "platform/PushButton.h"
 
 // The event list window (window code 5): the parts that the application core uses.
-class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventList>
+class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventList>, public zel::View
 {
 public:
+    zel::WindowCode Code() const override { return zel::WindowCode::EventList; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Selected() override;
+    void Redisplay(const std::string& fileSuffix) override;
+    void SpinWheelStep() override;
     SeqEventList();
 
     CEditField txtEdit;

@@ -1,4 +1,5 @@
 #include "fourth_edition/VortelPhone.h"
+#include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
 #include "shell/MenuBar1.h"
@@ -21,5 +22,9 @@ void VortelPhone::Event_Close()
 
 void VortelPhone::Event_Activate()
 {
-    GlobalStuff::SetWindow(10);
+    GlobalStuff::SetWindow(zel::WindowCode::VortelPhone);
 }
+
+namespace {
+const bool vortelPhoneViewRegistered = zel::registerView<VortelPhone>(zel::WindowCode::VortelPhone);
+} // namespace

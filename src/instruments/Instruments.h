@@ -18,6 +18,4 @@ namespace GlobalStuff {
 // "not available" in the log and change nothing (no file is read or written).
 void LoadIns(const plat::FolderItem& file);
 void SaveIns(const plat::FolderItem& file);
-// "none" for -1, otherwise the engine's name of the multi voice.
-std::string MultiVoiceName(int32_t index);
 } // namespace GlobalStuff

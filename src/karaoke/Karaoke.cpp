@@ -1,4 +1,5 @@
 #include "karaoke/Karaoke.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -459,7 +460,7 @@ void Karaoke::textEvent(ScanState& s, std::string text, int32_t status, int32_t 
     if (chordModes) {
         if (s.wordContinuation >= 0 && s.wordContinuation < TextCount && (text.empty() || !isMark(text[0])) &&
             !trimmed(text).empty() && !trimmed(item(s.wordContinuation).Text).empty() &&
-            GlobalStuff::CurrentWindow != 11)
+            !zel::isCurrentWindow(zel::WindowCode::SongSheet))
             item(s.wordContinuation).Text += "-";
         continues = !(text.empty() ? false : isMark(text.back()));
     }
@@ -569,7 +570,7 @@ void Karaoke::layOut(bool playerLayout)
                 CKaraokeText& prev = item(i - 1);
                 if (!trimmed(t.Text).empty() && !trimmed(prev.Text).empty() && t.Text[0] != ' ' &&
                     prev.Text.back() != ' ' && prev.Text.back() != '-' && prev.LineFeed == 0 &&
-                    GlobalStuff::CurrentWindow != 11)
+                    !zel::isCurrentWindow(zel::WindowCode::SongSheet))
                     prev.Text += "-";
             }
         }

@@ -1,6 +1,7 @@
 // Extraction of lyrics and chords as text, hit-testing and pointer hints.
 
 #include "karaoke/Karaoke.h"
+#include "core/ViewRegistry.h"
 #include "karaoke/SeqKaraoke.h"
 
 #include "core/Errors.h"
@@ -116,7 +117,7 @@ void Karaoke::Event_MouseMove(int x, int y)
 {
     zel::guard("Karaoke.MouseMove", [&] {
         SeqKaraoke* player = SeqKaraoke::existing();
-        if (GlobalStuff::CurrentWindow != 9 || !player || player->bFullscreen)
+        if (!zel::isCurrentWindow(zel::WindowCode::Karaoke) || !player || player->bFullscreen)
             return;
         const int64_t textY = int64_t(y) + Offset - SubtitleVoid;
         const int32_t i = FindKaraoke(TextX(x), int32_t(std::clamp<int64_t>(textY, INT32_MIN, INT32_MAX)));
@@ -138,7 +139,7 @@ void Karaoke::Event_MouseExit()
 {
     zel::guard("Karaoke.MouseMove", [] {
         SeqKaraoke* player = SeqKaraoke::existing();
-        if (GlobalStuff::CurrentWindow == 9 && player)
+        if (zel::isCurrentWindow(zel::WindowCode::Karaoke) && player)
             player->MouseDisplay.Text("");
     });
 }

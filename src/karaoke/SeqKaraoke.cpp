@@ -1,4 +1,5 @@
 #include "karaoke/SeqKaraoke.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -187,7 +188,7 @@ void SeqKaraoke::Event_Close()
 
 void SeqKaraoke::Event_Activate()
 {
-    GlobalStuff::SetWindow(9);
+    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
     GlobalStuff::DisplaySequencerWindow(this);
 }
 
@@ -204,4 +205,56 @@ void SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
         GlobalStuff::InitialPlaylist = file.AbsolutePath();
         GlobalStuff::OpenedPlaylist = file;
     });
+}
+
+namespace {
+const bool seqKaraokeViewRegistered = zel::registerView<SeqKaraoke>(zel::WindowCode::Karaoke, [] { return GlobalStuff::OpenWindowKaraoke; }, true);
+} // namespace
+
+void SeqKaraoke::Selected()
+{
+    if (bFullscreen) {
+        Fullscreen(false);
+        return;
+    }
+    if (bPlayList) {
+        if (zel::isEdition(zel::Edition::KaraokePlayer)) {
+            CanvasEditor.Visible(false);
+            Editor.Visible(false);
+            ListFiles.Visible(true);
+            PlayList.Visible(true);
+            CanvasPlayList.Visible(true);
+        }
+    } else {
+        CanvasEditor.Visible(true);
+        Editor.Visible(true);
+        ListFiles.Visible(false);
+        CanvasPlayList.Visible(false);
+        PlayList.Visible(false);
+    }
+    Show();
+    Refresh(true);
+}
+
+void SeqKaraoke::Redisplay(const std::string& fileSuffix)
+{
+    Title("Sequencer Karaoke View" + fileSuffix);
+    if (!GlobalStuff::bKaraokeBarscrolling)
+        Karaoke.Offset = 0;
+    Karaoke.CurrentText = -1;
+    Karaoke.CurrentPicture = -1;
+    Karaoke.InitKaraokeText(false, bPlayList);
+    Karaoke.Refresh1();
+}
+
+void SeqKaraoke::SpinWheelStep()
+{
+    if (zel::spin::focusName(*this) == "txtFrom")
+        zel::spin::barStep(txtFrom);
+}
+
+void SeqKaraoke::BeforeMessageBox()
+{
+    if (bFullscreen)
+        plat::SetMouseCursor(plat::AppCursor::Arrow);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
@@ -17,9 +18,15 @@
 #include <vector>
 
 // The karaoke player window (window code 9): the parts that the application core uses.
-class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
+class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>, public zel::View
 {
 public:
+    zel::WindowCode Code() const override { return zel::WindowCode::Karaoke; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Selected() override;
+    void Redisplay(const std::string& fileSuffix) override;
+    void SpinWheelStep() override;
+    void BeforeMessageBox() override;
     SeqKaraoke();
 
     bool bPlayList = false;

@@ -1,4 +1,5 @@
 #include "live_view/Live.h"
+#include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
 #include "shell/MenuBar1.h"
@@ -36,9 +37,13 @@ void Live::Event_Close()
 
 void Live::Event_Activate()
 {
-    GlobalStuff::SetWindow(4);
+    GlobalStuff::SetWindow(zel::WindowCode::Live);
     if (GlobalStuff::liveFileType == 2) {
         Karaoke.InitKaraokeText(false, true);
         Karaoke.Refresh1();
     }
 }
+
+namespace {
+const bool liveViewRegistered = zel::registerView<Live>(zel::WindowCode::Live);
+} // namespace

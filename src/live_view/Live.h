@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/SingleWindow.h"
 #include "karaoke/Karaoke.h"
@@ -9,9 +10,11 @@
 
 // The live window (window code 4); its layouts and keys arrive with the live subsystems. Playback lights
 // its beat lamps and drives its lyrics display.
-class Live : public CWindowWithItems, public zel::SingleWindow<Live>
+class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel::View
 {
 public:
+    zel::WindowCode Code() const override { return zel::WindowCode::Live; }
+    plat::Window& ViewWindow() override { return *this; }
     Live();
 
     // Beat lamps 1 to 4 (element 0 is the hidden design element).

@@ -1,4 +1,5 @@
 #include "live_view/LiveRecordings.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -54,7 +55,7 @@ void LiveRecordings::Event_Open()
         lstRecordings.Sort();
         if (lstRecordings.ListCount() > 0)
             lstRecordings.ListIndex(lstRecordings.ListCount() - 1);
-        if (GlobalStuff::CurrentWindow == 4) {
+        if (zel::isCurrentWindow(zel::WindowCode::Live)) {
             if (Live* live = Live::existing()) {
                 Left(live->Left() + (live->Width() - Width()) / 2);
                 Top(live->Top() + (live->Height() - Height()) / 2);

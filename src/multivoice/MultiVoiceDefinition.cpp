@@ -1,4 +1,5 @@
 #include "multivoice/MultiVoiceDefinition.h"
+#include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
 #include "shell/MenuBar1.h"
@@ -25,5 +26,9 @@ void MultiVoiceDefinition::Event_Close()
 
 void MultiVoiceDefinition::Event_Activate()
 {
-    GlobalStuff::SetWindow(3);
+    GlobalStuff::SetWindow(zel::WindowCode::MultiVoices);
 }
+
+namespace {
+const bool multiVoiceDefinitionViewRegistered = zel::registerView<MultiVoiceDefinition>(zel::WindowCode::MultiVoices);
+} // namespace

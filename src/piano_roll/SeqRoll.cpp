@@ -1,4 +1,5 @@
 #include "piano_roll/SeqRoll.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -66,7 +67,7 @@ void SeqRoll::Event_Close()
 
 void SeqRoll::Event_Activate()
 {
-    GlobalStuff::SetWindow(6);
+    GlobalStuff::SetWindow(zel::WindowCode::PianoRoll);
     GlobalStuff::DisplaySequencerWindow(this);
 }
 
@@ -74,4 +75,19 @@ void SeqRoll::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+namespace {
+const bool seqRollViewRegistered = zel::registerView<SeqRoll>(zel::WindowCode::PianoRoll, [] { return GlobalStuff::OpenWindowRoll; });
+} // namespace
+
+void SeqRoll::Redisplay(const std::string& fileSuffix)
+{
+    Title("Sequencer Pianoroll View" + fileSuffix);
+    RollDisplayNotes(2);
+}
+
+void SeqRoll::SpinWheelStep()
+{
+    zel::spin::clampedStep(RollInsertVelocity, 1, 127);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
@@ -20,9 +21,13 @@ public:
 };
 
 // The piano-roll window (window code 6): the parts that the application core uses.
-class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>
+class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>, public zel::View
 {
 public:
+    zel::WindowCode Code() const override { return zel::WindowCode::PianoRoll; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Redisplay(const std::string& fileSuffix) override;
+    void SpinWheelStep() override;
     SeqRoll();
 
     plat::PushButton btnPlay;

@@ -13,7 +13,7 @@
 #include "platform/Application.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "playback/EngineViews.h"
 #include "playback/Playback.h"
 #include "sequencer/Sequencer.h"

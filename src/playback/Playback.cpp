@@ -1,4 +1,5 @@
 #include "playback/Playback.h"
+#include "core/ViewRegistry.h"
 #include "playback/NotHeard.h"
 
 #include "arranger/SeqArranger.h"
@@ -16,7 +17,7 @@
 #include "platform/Thread.h"
 #include "platform/Window.h"
 #include "playback/CSequencerPlay.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "sequencer/Sequencer.h"
 #include "songsheet/Zel.h"
 #include "staff/SeqStaff.h"
@@ -27,8 +28,6 @@
 #include <string>
 
 namespace zel::playback {
-
-int32_t StopWaitLimitMs = 5000;
 
 void tellOnceWhenNotHeard()
 {
@@ -52,12 +51,6 @@ void tellOnceWhenNotHeard()
     GlobalStuff::LogLine(1, "Play: the built-in synthesizer has no audio device; the user is told");
     plat::MsgBox("No audio device was found: the built-in synthesizer plays without sound. Choose a MIDI output "
                  "in the Preferences (MIDI Ports) to hear the song on another instrument.");
-}
-
-int64_t nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 CSequencerPlay* sequencerPlay()
@@ -115,7 +108,7 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
             int32_t metronome = 0;
             int32_t inputChannel = 0;
             Sequencer* seqWin = Sequencer::existing();
-            if ((seqWin && frontIs(seqWin)) || CurrentWindow == 1) {
+            if ((seqWin && frontIs(seqWin)) || zel::isCurrentWindow(zel::WindowCode::Sequencer)) {
                 // The sequencer's boxes count only while its window is open; a closed one is not made again.
                 if (seqWin) {
                     Sequencer& s = *seqWin;
@@ -199,29 +192,6 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
     });
 }
 
-void StopPlayingAndWait()
-{
-    zel::guard("Global.StopPlayingAndWait", [] {
-        if (zel::player::isPlaying() != 1) return;
-        StopPlayingAndWaitTime = zel::playback::nowMs();
-        const int32_t recorded = zel::player::stopPlaying();
-        SequencerRecordedEvents = recorded;
-        StyleRecordedEvents = recorded;
-        const int64_t giveUp = zel::playback::nowMs() + zel::playback::StopWaitLimitMs;
-        while (bSequencerPlaying || bStylePlaying || bZelPlaying) {
-            if (zel::playback::nowMs() >= giveUp) {
-                LogLine(1, std::string("Global.StopPlayingAndWait: a play thread did not end in time (") +
-                               (bSequencerPlaying ? "sequencer " : "") + (bStylePlaying ? "style " : "") +
-                               (bZelPlaying ? "song player" : "") + ")");
-                break;
-            }
-            plat::DoEvents(10);
-            yield();
-        }
-        if (Zel* zel = Zel::existing(); zel && frontIs(zel)) zel->btnPlay.Caption("Play");
-    });
-}
-
 void ResetPlayButton()
 {
     if (OpenWindowSequencer) Sequencer::instance().btnPlay.Caption("Play");
@@ -248,7 +218,7 @@ namespace {
 
 bool simpleView()
 {
-    if (CurrentWindow != 2) return false;
+    if (!zel::isCurrentWindow(zel::WindowCode::StyleEditor)) return false;
     StyleEditor* editor = StyleEditor::existing();
     return zel::deref(editor, "NilObject").bSimple;
 }
@@ -262,7 +232,7 @@ int32_t selectedPart()
 
 int32_t DefinedSeqId()
 {
-    return CurrentWindow == 2 ? CurrentStyleId + 100 : CurrentSeqId;
+    return zel::isCurrentWindow(zel::WindowCode::StyleEditor) ? CurrentStyleId + 100 : CurrentSeqId;
 }
 
 int32_t SimpleChanToTrack(int32_t part, int32_t channel)
@@ -304,7 +274,7 @@ void SequencerSetBar(int32_t bar)
         }
         const int32_t b = bar == 0 ? 1 : bar;
         const int32_t seq = DefinedSeqId();
-        const bool style = CurrentWindow == 2;
+        const bool style = zel::isCurrentWindow(zel::WindowCode::StyleEditor);
         int32_t target = 0, partStart = 0, partEnd = 0;
         if (style) {
             StyleEditor& editor = zel::deref(StyleEditor::existing(), "NilObject");
@@ -369,7 +339,7 @@ void SequencerSetBar(int32_t bar)
 void SequencerSendChannels()
 {
     zel::guard("Global.SequencerSendChannels", [] {
-        const int32_t seq = CurrentWindow == 2 ? CurrentStyleId + 100 : CurrentSeqId;
+        const int32_t seq = zel::isCurrentWindow(zel::WindowCode::StyleEditor) ? CurrentStyleId + 100 : CurrentSeqId;
         struct Step
         {
             int32_t CSeqChannel::*id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlayStop.h"
+
 #include <cstdint>
 
 namespace plat {
@@ -13,9 +15,6 @@ namespace GlobalStuff {
 // Starts or stops the song from a view's play button: the caption decides ("Play" starts, "Stop" stops).
 // endBar 0 plays to the end; halfSpeed only from the karaoke window.
 void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar, bool loop, bool halfSpeed);
-// Stops playback and returns when it has ended and the play threads have cleared their flags, or, when a
-// thread does not clear its flag within StopWaitLimitMs, gives up with a log line (the program stays usable).
-void StopPlayingAndWait();
 // Puts the play buttons of the open views back to their idle captions.
 void ResetPlayButton();
 // Silences every note on the MIDI output.
@@ -41,10 +40,6 @@ bool IsAlternate(int32_t channel);
 
 namespace zel::playback {
 
-// Milliseconds of a steady clock, 64-bit: no overflow in any uptime.
-int64_t nowMs();
-// How long StopPlayingAndWait waits for the play threads before it gives up.
-extern int32_t StopWaitLimitMs;
 // The application's playback-display thread, or nullptr when there is none.
 CSequencerPlay* sequencerPlay();
 // Wakes the playback-display thread after the engine was started (only when it is suspended with

@@ -2,6 +2,7 @@
 
 #include "core/GlobalStuff.h"
 #include "core/ScopeGuard.h"
+#include "core/ViewRegistry.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "remote/RemoteAddress.h"
@@ -327,3 +328,12 @@ void Ghost::TCPSend_Error(int code)
 {
     GlobalStuff::LogLine(1, "TCPSend Error:" + std::to_string(code));
 }
+
+namespace {
+// The link closes with the last main window.
+const bool ghostClosesWithLastWindow = (zel::onLastWindowClosed([] {
+                                            if (Ghost* ghost = Ghost::existing())
+                                                ghost->Close();
+                                        }),
+                                        true);
+} // namespace

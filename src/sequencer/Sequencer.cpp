@@ -1,4 +1,5 @@
 #include "sequencer/Sequencer.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -190,7 +191,7 @@ void Sequencer::Event_Close()
 
 void Sequencer::Event_Activate()
 {
-    GlobalStuff::SetWindow(1);
+    GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
     GlobalStuff::DisplaySequencerWindow(this);
 }
 
@@ -203,4 +204,42 @@ void Sequencer::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+namespace {
+const bool sequencerViewRegistered = zel::registerView<Sequencer>(zel::WindowCode::Sequencer, [] { return GlobalStuff::OpenWindowSequencer; });
+} // namespace
+
+void Sequencer::Redisplay(const std::string& fileSuffix)
+{
+    Title("Sequencer Main/Recorder View" + fileSuffix);
+    DisplayTempoAndTimesig();
+    txtMChannel.Text(std::to_string(GlobalStuff::PianoChannel + 1));
+    txtCChannel.Text(std::to_string(GlobalStuff::ChordChannel + 1));
+    txtMVelocity.Text(std::to_string(GlobalStuff::PianoVelocity));
+    txtCVelocity.Text(std::to_string(GlobalStuff::ChordVelocity));
+    BarView.Refresh(true);
+    SeqView.Refresh(true);
+}
+
+void Sequencer::SpinWheelStep()
+{
+    using namespace zel::spin;
+    const std::string& f = focusName(*this);
+    if (f == "txtTempo") {
+        clampedStep(txtTempo, 10, 1000);
+        SetTempo(int32_t(valueOf(txtTempo)));
+    } else if (f == "txtFrom") {
+        barStep(txtFrom);
+    } else if (f == "txtThru") {
+        barStep(txtThru);
+    } else if (f == "txtMChannel") {
+        clampedStep(txtMChannel, 1, 16);
+    } else if (f == "txtCChannel") {
+        clampedStep(txtCChannel, 1, 16);
+    } else if (f == "txtMVelocity") {
+        clampedStep(txtMVelocity, 1, 127);
+    } else if (f == "txtCVelocity") {
+        clampedStep(txtCVelocity, 1, 127);
+    }
 }

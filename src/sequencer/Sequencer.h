@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "channel_view/SeqView.h"
 #include "core/CCanvasWithLock.h"
 #include "core/CWindowWithItems.h"
@@ -21,9 +22,13 @@ class Graphics;
 }
 
 // The sequencer window (window code 1): the parts that the application core and playback use.
-class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>
+class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, public zel::View
 {
   public:
+    zel::WindowCode Code() const override { return zel::WindowCode::Sequencer; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Redisplay(const std::string& fileSuffix) override;
+    void SpinWheelStep() override;
     Sequencer();
 
     plat::PushButton btnPlay;

@@ -1,6 +1,7 @@
 // The settings window as a whole: opening, the fill of every tab, "Exit" and the backup of the configuration.
 
 #include "settings/Preferences.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -41,10 +42,10 @@ void Preferences::Event_Open()
     default:
         break;
     }
-    if (ProductCode != 1) {
+    if (!zel::isEdition(zel::Edition::Arranger)) {
         TabPanel1.RemoveTab(TabSoundControl);
         TabPanel1.RemoveTab(TabLiveControl);
-        if (ProductCode == 2 || ProductCode == 3) {
+        if (zel::isEdition(zel::Edition::Loops) || zel::isEdition(zel::Edition::KaraokePlayer)) {
             for (plat::Control* c :
                  std::initializer_list<plat::Control*>{&lblSynthCompatibility, &popSynthCompatibility, &lblGmBankMsb,
                                                        &txtGmMsb, &lblGmBankLsb, &txtGmLsb})
@@ -68,14 +69,14 @@ void Preferences::FillPanels()
         plat::SetMouseCursor(plat::AppCursor::Wait);
         fillMidiPorts();
         MidiChanged = false;
-        if (ProductCode == 1) {
+        if (zel::isEdition(zel::Edition::Arranger)) {
             fillLiveControl();
             fillSoundControl();
         }
         fillKaraoke();
         fillRemote();
         fillMidiFiles();
-        if (ProductCode == 1) fillKeyboard();
+        if (zel::isEdition(zel::Edition::Arranger)) fillKeyboard();
         plat::SetMouseCursor(plat::AppCursor::Arrow);
     });
 }
@@ -87,11 +88,11 @@ bool Preferences::applyExitValues()
     bool rebuildLive = false;
     const bool applied = zel::guard("Preferences.btnExit.Action", [&] {
         if (MidiChanged) exitMidiPorts();
-        if (ProductCode == 1) {
+        if (zel::isEdition(zel::Edition::Arranger)) {
             rebuildLive = exitLiveControl();
             exitSoundControl();
         }
-        if (ProductCode != 4) exitKaraoke();
+        if (!zel::isEdition(zel::Edition::SongPlayer)) exitKaraoke();
         exitMidiFiles();
         engine.SetPrefAdvanced(ctrlDefault1, ctrlDefault7, ctrlDefault10, ctrlDefault91, ctrlDefault93,
                                styleLoudnessCorrection, styleLoudnessVolume, styleLoudnessVelocity, xfChords,
@@ -126,10 +127,10 @@ void Preferences::btnLoad_Action()
 {
     zel::guard("Preferences.btnLoad.Action", [this] {
         const char* question = nullptr;
-        if (ProductCode == 1)
+        if (zel::isEdition(zel::Edition::Arranger))
             question = "This action will also overwrite all the Live presets and menus that you defined, do you want "
                        "to continue?";
-        else if (ProductCode == 2)
+        else if (zel::isEdition(zel::Edition::Loops))
             question = "This action will also overwrite the note generators that you defined, do you want to "
                        "continue?";
         if (question && plat::MsgBox(question, plat::MsgButtons::YesNo, "Load preferences") != plat::MsgAnswer::Yes)

@@ -2,6 +2,7 @@
 // handed to the engine at Exit.
 
 #include "settings/Preferences.h"
+#include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
 #include "settings/SettingsText.h"
@@ -52,7 +53,7 @@ void Preferences::popMidiFileType_Change()
 {
     if (popMidiFileType.ListIndex() == 0) {
         popMidiFileSubType.Visible(false);
-    } else if (ProductCode != 4) {
+    } else if (!zel::isEdition(zel::Edition::SongPlayer)) {
         popMidiFileSubType.Visible(true);
         popMidiFileSubType.ListIndex(1);
     }

@@ -2,6 +2,7 @@
 // options. Every control stores its setting at once; the karaoke player window shows the change at once.
 
 #include "settings/Preferences.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -96,7 +97,7 @@ void Preferences::fillKaraoke()
     RectColorSung.FillColor(KaraokeColorSung);
     RectColorBackground.FillColor(KaraokeColorBackground);
 
-    if (ProductCode == 3) {
+    if (zel::isEdition(zel::Edition::KaraokePlayer)) {
         const bool stops = KaraokeSongDelay == -1;
         chkStopInBetween.SetValueNoAction(stops);
         lblSongDelay1.Visible(!stops);
@@ -337,7 +338,7 @@ void Preferences::popNewVerse_Change()
 
 void Preferences::chkStopInBetween_Action()
 {
-    if (chkStopInBetween.NoAction > 0 || ProductCode != 3) return;
+    if (chkStopInBetween.NoAction > 0 || !zel::isEdition(zel::Edition::KaraokePlayer)) return;
     const bool stops = chkStopInBetween.Value();
     if (stops) {
         KaraokeSongDelay = -1;

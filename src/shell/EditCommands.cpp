@@ -1,4 +1,5 @@
 #include "shell/AppCommands.h"
+#include "core/ViewRegistry.h"
 
 #include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
@@ -62,7 +63,7 @@ namespace AppCommands {
 int32_t undoSequence()
 {
     using namespace GlobalStuff;
-    return CurrentWindow == 2 || CurrentWindow == 4 ? CurrentStyleId + 100 : CurrentSeqId;
+    return zel::isCurrentWindow(zel::WindowCode::StyleEditor) || zel::isCurrentWindow(zel::WindowCode::Live) ? CurrentStyleId + 100 : CurrentSeqId;
 }
 
 bool _EditAdjust_Action()
@@ -184,7 +185,7 @@ bool _EditUndo_Action()
         StopPlayingAndWait();
         SmfUndo(undoSequence());
         LoadSequenceStyles(CurrentSeqId);
-        if (CurrentWindow == 2)
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor))
             StyleEditor::instance().ShowStyle();
         else
             DisplaySequencerWindow(nullptr);

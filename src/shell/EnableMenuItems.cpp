@@ -1,4 +1,5 @@
 #include "core/App.h"
+#include "core/ViewRegistry.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "shell/AppCommands.h"
@@ -30,13 +31,13 @@ void App::Event_EnableMenuItems()
         MenuItemNamed("EditPasteEvents").Enabled(clipboardFull);
         MenuItemNamed("TrackPasteEvents").Enabled(clipboardFull);
 
-        if (CurrentWindow == 9) {
+        if (zel::isCurrentWindow(zel::WindowCode::Karaoke)) {
             MenuItemNamed("EditExtractLyrics").Enabled(KaraokeMode != 2);
             MenuItemNamed("EditExtractChords").Enabled(KaraokeMode == 2 || KaraokeMode == 3);
             MenuItemNamed("EditExtractChordsLyrics").Enabled(KaraokeMode == 3);
         }
 
-        if (ProductCode == 3 || ProductCode == 4) {
+        if (zel::isEdition(zel::Edition::KaraokePlayer) || zel::isEdition(zel::Edition::SongPlayer)) {
             MenuItemNamed("EditProcessBarTriggers").Visible(false);
             MenuItemNamed("EditHumanize").Visible(false);
             MenuItemNamed("EditTweak").Visible(false);

@@ -1,10 +1,11 @@
 #include "shell/AppCommands.h"
+#include "core/ViewRegistry.h"
 #include "shell/SaveQuestions.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "style_editor/StyleEditor.h"
 #include "style_tools/StyleNewPart.h"
@@ -53,7 +54,7 @@ bool _FileNewMidiFile_Action()
     return zel::guard("App.FileNewMidiFile", [] {
         StopPlayingAndWait();
         unmuteAllChannels();
-        if (CurrentWindow == 2) {
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor)) {
             if (!zel::shell::askSaveStyle(true))
                 return;
             InitStyle();
@@ -70,7 +71,7 @@ bool _FileOpenMidiFile_Action()
     using namespace GlobalStuff;
     return zel::guard("App.OpenMidiFile", [] {
         StopPlayingAndWait();
-        if (CurrentWindow == 2 || CurrentWindow == 4) {
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor) || zel::isCurrentWindow(zel::WindowCode::Live)) {
             if (!zel::shell::askSaveStyle(true))
                 return;
             OpenStyleFile();
@@ -108,7 +109,7 @@ bool _FileOpenStyleFile_Action()
         if (!zel::shell::askSaveStyle(false))
             return;
         OpenStyle();
-        if (CurrentWindow == 2)
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor))
             StyleEditor::instance().ShowStyle();
         liveFileType = 0;
     });
@@ -144,7 +145,7 @@ bool _FileNewStyleFile_Action()
             editor->Title("Style Editor - Untitled");
         OpenedStyleFile.reset();
         StyleNewPart::instance().ShowModal();
-        if (CurrentWindow == 2) {
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor)) {
             StyleEditor& editor = StyleEditor::instance();
             editor.SetTrack(editor.TrackNr);
         }

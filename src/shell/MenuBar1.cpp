@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/SingleWindow.h"
+#include "core/ViewRegistry.h"
 
 #include <memory>
 
@@ -265,3 +266,60 @@ void SetMenuEdit(bool visible)
 }
 
 } // namespace GlobalStuff
+
+namespace {
+
+void showItems(std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        MenuItemNamed(n).Visible(true);
+}
+
+// The File and Edit commands of the view that GlobalStuff::SetWindow makes current.
+void setMenusForWindow(zel::WindowCode window)
+{
+    using zel::WindowCode;
+    GlobalStuff::SetMenusInit();
+    switch (window) {
+    case WindowCode::Sequencer:
+    case WindowCode::EventList:
+    case WindowCode::PianoRoll:
+    case WindowCode::Staff:
+    case WindowCode::Arranger:
+        GlobalStuff::SetMenuMidiFile(true);
+        GlobalStuff::SetMenuEdit(true);
+        showItems({"EditUndo"});
+        break;
+    case WindowCode::StyleEditor:
+        GlobalStuff::SetMenuStyle(true);
+        showItems({"EditUndo", "VariationAdd", "VariationDelete", "VariationImport", "VariationMultiCopy",
+                   "VariationVelocity", "TrackClear", "TrackInit", "TrackCopyEvents", "TrackCutEvents",
+                   "TrackImport", "TrackPasteEvents", "TrackVelocity", "TrackDrumNotes", "EditTweak",
+                   "EditSimplifyStyle", "TrackQuantize"});
+        break;
+    case WindowCode::Live:
+        showItems({"FileOpenStyleFile", "FileSaveRecording"});
+        break;
+    case WindowCode::Karaoke:
+        if (zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::KaraokePlayer)) {
+            GlobalStuff::SetMenuMidiFile(true);
+            if (zel::isEdition(zel::Edition::KaraokePlayer))
+                GlobalStuff::SetMenuPlaylist(true);
+            GlobalStuff::SetMenuEdit(true);
+            showItems({"EditUndo", "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics",
+                       "EditRemoveLyrics", "EditRemoveChords", "EditRemoveChordsLyrics"});
+        }
+        break;
+    case WindowCode::SongSheet:
+        GlobalStuff::SetMenuSong(true);
+        break;
+    default:
+        break;
+    }
+    if (window == WindowCode::Staff)
+        showItems({"FilePrint"});
+}
+
+const bool menusFollowWindow = (zel::onWindowSelected(setMenusForWindow), true);
+
+} // namespace

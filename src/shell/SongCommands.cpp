@@ -1,4 +1,5 @@
 #include "shell/AppCommands.h"
+#include "core/ViewRegistry.h"
 #include "shell/SaveQuestions.h"
 
 #include "core/Errors.h"
@@ -146,7 +147,7 @@ bool _FileImportMidiFile_Action()
         if (!zel::shell::askSaveSongSheet())
             return;
         auto file = chooseFile("Select a MIDI file",
-                               CurrentWindow == 11 ? FileTypes::MidiAndKarFiles() : FileTypes::MidifilesAndStyles());
+                               zel::isCurrentWindow(zel::WindowCode::SongSheet) ? FileTypes::MidiAndKarFiles() : FileTypes::MidifilesAndStyles());
         if (!file)
             return;
         CurrentSeqId = 95;

@@ -1,4 +1,5 @@
 #include "shell/AboutThisApp.h"
+#include "core/ViewRegistry.h"
 #include "shell/AppCommands.h"
 
 #include "arranger/SeqArranger.h"
@@ -137,20 +138,20 @@ bool _WindowVortelan_Action()
 bool _WindowEditor_Action()
 {
     SeqKaraoke::instance().bPlayList = false;
-    GlobalStuff::SetWindow(9);
+    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
     return true;
 }
 
 bool _WindowPlaylist_Action()
 {
     SeqKaraoke::instance().bPlayList = true;
-    GlobalStuff::SetWindow(9);
+    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
     return true;
 }
 
 bool _WindowZel_Action()
 {
-    GlobalStuff::SetWindow(11);
+    GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
     Zel::instance().Show();
     return true;
 }

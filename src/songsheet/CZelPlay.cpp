@@ -3,7 +3,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "songsheet/Zel.h"
 

@@ -1,8 +1,9 @@
 #include "songsheet/CZelPlayUnstructured.h"
+#include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "songsheet/Zel.h"
 
 CZelPlayUnstructured::~CZelPlayUnstructured()
@@ -15,12 +16,12 @@ void CZelPlayUnstructured::Event_Run()
     while (zel::player::isPlaying() == 1) {
         int32_t beat = 0, refresh = 0, resume = 0, note = 0, released = 0;
         LiveGetActions(&beat, &refresh, &resume, &note, &released);
-        if (refresh == 1 && GlobalStuff::CurrentWindow == 11) {
+        if (refresh == 1 && zel::isCurrentWindow(zel::WindowCode::SongSheet)) {
             if (Zel* w = Zel::existing(); w && w->chkAutoStart.Value()) w->SetDashboard();
         }
         plat::Thread::YieldToNext();
     }
-    if (GlobalStuff::CurrentWindow == 11) {
+    if (zel::isCurrentWindow(zel::WindowCode::SongSheet)) {
         if (Zel* w = Zel::existing()) {
             w->btnPlay.Caption("Play");
             w->lblChord.Text("");

@@ -1,4 +1,5 @@
 #include "songsheet/Zel.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -276,7 +277,7 @@ void Zel::Event_Close()
 void Zel::Event_Activate()
 {
     zel::guard("zel.Activate", [] {
-        GlobalStuff::SetWindow(11);
+        GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
         SetForeGroundWindow(11);
     });
 }
@@ -291,4 +292,18 @@ void Zel::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+namespace {
+const bool zelViewRegistered = zel::registerView<Zel>(zel::WindowCode::SongSheet, {}, true);
+} // namespace
+
+void Zel::Selected()
+{
+    btnPlay.Caption("Play");
+}
+
+void Zel::StoppedInFront()
+{
+    btnPlay.Caption("Play");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/GlobalStuff.h"
 #include "core/NoActionControls.h"
@@ -26,9 +27,13 @@ struct ChordScan;
 
 // The chord-sheet song player (window code 11): a song sheet of chord lines and lyric lines, its style and
 // tempo, structured play with the sheet coloured as it sounds, and the chord-by-chord (unstructured) mode.
-class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>
+class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>, public zel::View
 {
   public:
+    zel::WindowCode Code() const override { return zel::WindowCode::SongSheet; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Selected() override;
+    void StoppedInFront() override;
     // The cover canvas class of the window's control array rc (element 0 only; this platform makes no covers).
     class RcCanvas : public RectControlCanvas
     {

@@ -6,7 +6,7 @@
 #include "core/App.h"
 #include "engine/tqseq.h"
 #include "platform/Thread.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "songsheet/CZelPlayUnstructured.h"
 #include "songsheet/ScanYield.h"
 #include "songsheet/SheetChordFinder.h"

@@ -8,7 +8,7 @@
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "platform/System.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "playback/NotHeard.h"
 #include "songsheet/CZelPlay.h"

@@ -1,4 +1,5 @@
 #include "staff/SeqStaff.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -63,6 +64,21 @@ void SeqStaff::Event_Close()
 
 void SeqStaff::Event_Activate()
 {
-    GlobalStuff::SetWindow(7);
+    GlobalStuff::SetWindow(zel::WindowCode::Staff);
     GlobalStuff::DisplaySequencerWindow(this);
+}
+
+namespace {
+const bool seqStaffViewRegistered = zel::registerView<SeqStaff>(zel::WindowCode::Staff, [] { return GlobalStuff::OpenWindowStaff; });
+} // namespace
+
+void SeqStaff::Redisplay(const std::string& fileSuffix)
+{
+    Title("Sequencer Staff View" + fileSuffix);
+    Staff.Refresh(true);
+}
+
+void SeqStaff::SpinWheelStep()
+{
+    zel::spin::clampedStep(StaffInsertVelocity, 1, 127);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CCanvasWithLock.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
@@ -26,9 +27,13 @@ public:
 };
 
 // The staff window (window code 7): the parts that the application core uses.
-class SeqStaff : public CWindowWithItems, public zel::SingleWindow<SeqStaff>
+class SeqStaff : public CWindowWithItems, public zel::SingleWindow<SeqStaff>, public zel::View
 {
 public:
+    zel::WindowCode Code() const override { return zel::WindowCode::Staff; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Redisplay(const std::string& fileSuffix) override;
+    void SpinWheelStep() override;
     SeqStaff();
 
     plat::PushButton btnPlay;

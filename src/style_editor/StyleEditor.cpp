@@ -1,4 +1,5 @@
 #include "style_editor/StyleEditor.h"
+#include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
 #include "shell/MenuBar1.h"
@@ -33,11 +34,20 @@ void StyleEditor::Event_Close()
 
 void StyleEditor::Event_Activate()
 {
-    GlobalStuff::SetWindow(2);
+    GlobalStuff::SetWindow(zel::WindowCode::StyleEditor);
 }
 
 void StyleEditor::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+namespace {
+const bool styleEditorViewRegistered = zel::registerView<StyleEditor>(zel::WindowCode::StyleEditor, {}, true);
+} // namespace
+
+void StyleEditor::Selected()
+{
+    EventList.ContainerWindow = zel::codeOf(zel::WindowCode::StyleEditor);
 }

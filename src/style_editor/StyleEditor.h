@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
@@ -8,9 +9,12 @@
 #include <cstdint>
 
 // The style editor (window code 2): the parts that the application core uses.
-class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEditor>
+class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEditor>, public zel::View
 {
 public:
+    zel::WindowCode Code() const override { return zel::WindowCode::StyleEditor; }
+    plat::Window& ViewWindow() override { return *this; }
+    void Selected() override;
     StyleEditor();
 
     CEditField txtEdit1;

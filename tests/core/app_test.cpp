@@ -15,7 +15,7 @@
 #include "fourth_edition/CVorPlay.h"
 
 #include "platform/MemoryBlock.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "support/TestData.h"
 
 #include <QCoreApplication>

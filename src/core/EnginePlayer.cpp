@@ -1,4 +1,4 @@
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"

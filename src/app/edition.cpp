@@ -1,4 +1,4 @@
-#include "edition.h"
+#include "app/edition.h"
 
 namespace zel {
 

@@ -1,4 +1,5 @@
 #include "core/App.h"
+#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -16,7 +17,7 @@
 #include "multivoice/MultiVoiceDefinition.h"
 #include "piano_roll/SeqRoll.h"
 #include "playback/CSequencerPlay.h"
-#include "playback/EnginePlayer.h"
+#include "core/EnginePlayer.h"
 #include "remote/Ghost.h"
 #include "sequencer/CKeyChord.h"
 #include "sequencer/CKeyboardPoll.h"
@@ -207,9 +208,9 @@ void App::Event_Open()
                            &scratch[6], &scratch[7], &LiveUItype, &LiveUIChannel, &LiveUIActivation, &LiveUIbuttons,
                            &scratch[8]);
 
-        if (ProductCode == 1 || ProductCode == 2)
+        if (zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops))
             LoadIns(itemAt(data + InsFileName));
-        if (ProductCode == 2) {
+        if (zel::isEdition(zel::Edition::Loops)) {
             OpenedMidiLoops = itemAt(data + "midiloops.mid");
             if (OpenedMidiLoops->Exists())
                 LoadMidiFile(*OpenedMidiLoops, 96);
@@ -223,7 +224,7 @@ void App::Event_Open()
         case 4: CurrentWindow = 11; break;
         default: break;
         }
-        if (CurrentWindow == 0)
+        if (zel::isCurrentWindow(zel::WindowCode::None))
             CurrentWindow = 4;
         GlobalStuff::SetWindow(CurrentWindow);
         showWindow(CurrentWindow);
@@ -240,10 +241,12 @@ void App::Event_Open()
         ZelPlay = std::make_unique<CZelPlay>();
         ZelPlayUnstructured = std::make_unique<CZelPlayUnstructured>();
 
+        // The remote link's hidden window exists from the start; it listens only when remote control is on.
+        Ghost& link = Ghost::instance();
         ConvertInit();
 
         if (bRemoteEnabled)
-            Ghost::instance().RemoteConnectionOpen();
+            link.RemoteConnectionOpen();
     });
     // Without a window this platform shows no menu bar, so nothing could end the program: it ends now
     // (after a start-up that stopped at the missing configuration or at an error).
@@ -299,7 +302,7 @@ void App::Event_Close()
         VstAsioEnd();
         // After a start-up that stopped before the configuration the instrument tables were never read:
         // writing them would replace the stored file with an empty one.
-        if ((ProductCode == 1 || ProductCode == 2) && configurationLoaded_)
+        if ((zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops)) && configurationLoaded_)
             SaveIns(itemAt(data + InsFileName));
     });
     zel::guard("App.Close", [this] {

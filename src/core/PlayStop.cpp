@@ -1,0 +1,53 @@
+#include "core/PlayStop.h"
+
+#include "core/EnginePlayer.h"
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "core/ViewRegistry.h"
+
+#include "platform/Application.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+#include <chrono>
+#include <string>
+
+namespace zel::playback {
+
+int32_t StopWaitLimitMs = 5000;
+
+int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace zel::playback
+
+namespace GlobalStuff {
+
+void StopPlayingAndWait()
+{
+    zel::guard("Global.StopPlayingAndWait", [] {
+        if (zel::player::isPlaying() != 1) return;
+        StopPlayingAndWaitTime = zel::playback::nowMs();
+        const int32_t recorded = zel::player::stopPlaying();
+        SequencerRecordedEvents = recorded;
+        StyleRecordedEvents = recorded;
+        const int64_t giveUp = zel::playback::nowMs() + zel::playback::StopWaitLimitMs;
+        while (bSequencerPlaying || bStylePlaying || bZelPlaying) {
+            if (zel::playback::nowMs() >= giveUp) {
+                LogLine(1, std::string("Global.StopPlayingAndWait: a play thread did not end in time (") +
+                               (bSequencerPlaying ? "sequencer " : "") + (bStylePlaying ? "style " : "") +
+                               (bZelPlaying ? "song player" : "") + ")");
+                break;
+            }
+            plat::DoEvents(10);
+            plat::Thread::YieldToNext();
+        }
+        if (zel::View* front = zel::viewOf(plat::Window::front()))
+            front->StoppedInFront();
+    });
+}
+
+} // namespace GlobalStuff

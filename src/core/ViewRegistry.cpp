@@ -1,0 +1,108 @@
+#include "core/ViewRegistry.h"
+
+#include "core/GlobalStuff.h"
+
+#include <algorithm>
+
+namespace zel {
+
+namespace {
+
+std::vector<ViewKind>& kinds()
+{
+    static std::vector<ViewKind> all;
+    return all;
+}
+
+} // namespace
+
+bool isCurrentWindow(WindowCode w)
+{
+    return GlobalStuff::CurrentWindow == codeOf(w);
+}
+
+bool isEdition(Edition e)
+{
+    return GlobalStuff::ProductCode == static_cast<int32_t>(e);
+}
+
+void registerViewKind(ViewKind kind)
+{
+    auto& all = kinds();
+    auto same = std::find_if(all.begin(), all.end(), [&](const ViewKind& k) { return k.code == kind.code; });
+    if (same != all.end())
+        *same = std::move(kind);
+    else
+        all.insert(std::upper_bound(all.begin(), all.end(), kind.code,
+                                    [](WindowCode c, const ViewKind& k) { return c < k.code; }),
+                   std::move(kind));
+}
+
+const std::vector<ViewKind>& viewKinds()
+{
+    return kinds();
+}
+
+const ViewKind* viewKind(WindowCode code)
+{
+    for (const ViewKind& k : kinds())
+        if (k.code == code)
+            return &k;
+    return nullptr;
+}
+
+View* existingView(WindowCode code)
+{
+    const ViewKind* k = viewKind(code);
+    return k && k->existing ? k->existing() : nullptr;
+}
+
+View* viewOf(const plat::Window* window)
+{
+    if (!window)
+        return nullptr;
+    for (const ViewKind& k : kinds())
+        if (View* v = k.existing ? k.existing() : nullptr; v && &v->ViewWindow() == window)
+            return v;
+    return nullptr;
+}
+
+namespace {
+
+std::function<void(WindowCode)>& windowSelectedAction()
+{
+    static std::function<void(WindowCode)> action;
+    return action;
+}
+
+std::function<void()>& lastWindowAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+} // namespace
+
+void onWindowSelected(std::function<void(WindowCode)> action)
+{
+    windowSelectedAction() = std::move(action);
+}
+
+void windowSelected(WindowCode code)
+{
+    if (windowSelectedAction())
+        windowSelectedAction()(code);
+}
+
+void onLastWindowClosed(std::function<void()> action)
+{
+    lastWindowAction() = std::move(action);
+}
+
+void lastWindowClosed()
+{
+    if (lastWindowAction())
+        lastWindowAction()();
+}
+
+} // namespace zel
