@@ -7,7 +7,8 @@
 // player gets a sheet and a style from the shared test data, plays it for --play seconds and stops. Each idle
 // stretch lets the event loop run for --seconds; the UI thread's processor time is printed as a share of one
 // core, with the whole process's and the timer events that woke the UI thread (the bench's own loop wakes it ten
-// times a second). The cooperative threads run on the UI thread, so whatever keeps polling shows here.
+// times a second). The cooperative threads run on the UI thread, so whatever keeps polling shows here; the
+// process's other threads (the engine's, the libraries') are listed by name with their share of one core.
 
 #include "core/App.h"
 #include "core/GlobalStuff.h"
@@ -25,10 +26,14 @@
 
 #include <map>
 
+#include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +45,42 @@ double cpuSeconds(int who)
     rusage u{};
     getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct ThreadTime
+{
+    std::string name;
+    double seconds = 0; // user and system time
+};
+
+// Processor time of each of the process's threads by id, from /proc (clock ticks).
+std::map<long, ThreadTime> threadTimes()
+{
+    std::map<long, ThreadTime> times;
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr) return times;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    while (dirent* e = readdir(dir)) {
+        const long tid = std::atol(e->d_name);
+        if (tid <= 0) continue;
+        std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/stat");
+        std::string line;
+        if (!std::getline(f, line)) continue;
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        // state is field 3; utime and stime are fields 14 and 15
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atol(field.c_str());
+            if (i == 15) stime = std::atol(field.c_str());
+        }
+        times[tid] = {line.substr(open + 1, close - open - 1), double(utime + stime) / tick};
+    }
+    closedir(dir);
+    return times;
 }
 
 // Counts the timer events the UI thread delivers, by receiver, while it is installed.
@@ -65,6 +106,7 @@ struct Idle
     double process = 0;     // the whole process (the engine's threads too), percent of one core
     double wakeUps = 0;     // timer events a second
     std::string busiest;    // the receivers of most timer events
+    std::string threads;    // the threads that used processor time, by name
 };
 
 // The UI thread's share of one core while the event loop runs for the given time, in percent, and what woke it.
@@ -72,6 +114,7 @@ Idle idleShare(int seconds)
 {
     TimerCount timers;
     QCoreApplication::instance()->installEventFilter(&timers);
+    const std::map<long, ThreadTime> threads0 = threadTimes();
     const double cpu0 = cpuSeconds(RUSAGE_THREAD);
     const double all0 = cpuSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
@@ -79,8 +122,20 @@ Idle idleShare(int seconds)
     while (std::chrono::steady_clock::now() < end)
         plat::DoEvents(100);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::map<long, ThreadTime> threads1 = threadTimes();
     QCoreApplication::instance()->removeEventFilter(&timers);
     Idle idle;
+    const long self = long(gettid());
+    for (const auto& [tid, t] : threads1) {
+        const auto before = threads0.find(tid);
+        const double used = t.seconds - (before != threads0.end() ? before->second.seconds : 0.0);
+        if (used <= 0) continue;
+        char line[256];
+        std::snprintf(line, sizeof line, "\n      %6.2f %%  thread %ld %s%s", 100.0 * used / wall, tid,
+                      t.name.c_str(), tid == self ? " (UI)" : "");
+        idle.threads += line;
+    }
+    if (idle.threads.empty()) idle.threads = "\n      no thread used a clock tick";
     idle.share = 100.0 * (cpuSeconds(RUSAGE_THREAD) - cpu0) / wall;
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
     long total = 0;
@@ -160,11 +215,13 @@ int main(int argc, char** argv)
         const Idle afterPlay = idleShare(seconds);
 
         std::printf("UI thread, idle, %d s each (share of one core):\n", seconds);
-        std::printf("  after a fresh start:            %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s\n",
-                    fresh.share, fresh.process, fresh.wakeUps, fresh.busiest.c_str());
-        std::printf("  after open, play (%s%d s), stop: %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s\n",
+        std::printf("  after a fresh start:            %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s"
+                    "\n    threads:%s\n",
+                    fresh.share, fresh.process, fresh.wakeUps, fresh.busiest.c_str(), fresh.threads.c_str());
+        std::printf("  after open, play (%s%d s), stop: %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s"
+                    "\n    threads:%s\n",
                     played ? "" : "NOT PLAYED, ", play, afterPlay.share, afterPlay.process, afterPlay.wakeUps,
-                    afterPlay.busiest.c_str());
+                    afterPlay.busiest.c_str(), afterPlay.threads.c_str());
         GlobalStuff::bClosing = true;
         app.Event_Close();
     }

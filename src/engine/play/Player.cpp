@@ -371,6 +371,7 @@ void Player::sendOffsNow(std::uint32_t channelMask, Micros due)
 void Player::run()
 {
     setCurrentThreadRole(ThreadRole::Player);
+    nameCurrentThread("zel player");
 #if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); // wake-ups as precise as the kernel allows
 #endif

@@ -256,6 +256,7 @@ bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
 void SynthPort::run()
 {
     setCurrentThreadRole(ThreadRole::PortWriter);
+    nameCurrentThread("zel synth");
     const auto waitUntil = std::chrono::steady_clock::now() + delay_;
     while (!cancel_ && !demand_ && std::chrono::steady_clock::now() < waitUntil)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
