@@ -1,17 +1,20 @@
 // Processor time of the idle program on its UI thread: after a fresh start, and after a song was opened,
 // played and stopped.
 //
-//   app_idle_cpu_bench [--seconds=10] [--play=3]
+//   app_idle_cpu_bench [--seconds=10] [--play=3] [--system-audio]
 //
-// The program starts as edition 4 in a temporary home (its data folder holds an empty configuration), the song
-// player gets a sheet and a style from the shared test data, plays it for --play seconds and stops. Each idle
-// stretch lets the event loop run for --seconds; the UI thread's processor time is printed as a share of one
-// core, with the whole process's and the timer events that woke the UI thread (the bench's own loop wakes it ten
-// times a second). The cooperative threads run on the UI thread, so whatever keeps polling shows here; the
-// process's other threads (the engine's, the libraries') are listed by name with their share of one core.
+// The program starts as edition 4 in a temporary home (its data folder holds an empty configuration); once the
+// built-in synthesizer has loaded (its load time is printed, it is no idle cost), the song player gets a sheet and
+// a style from the shared test data, plays it for --play seconds and stops. Each idle stretch lets the event loop
+// run for --seconds in one go; the UI thread's processor time is printed as a share of one core, with the whole
+// process's and the timer events that woke the UI thread. The cooperative threads run on the UI thread, so
+// whatever keeps polling shows here; the process's other threads (the engine's, the libraries') are listed by
+// name with their share of one core (/proc counts in clock ticks: 0.1 % a tick over 10 s). The synthesizer
+// renders into memory unless --system-audio lets it open the system's audio output as the program does.
 
 #include "core/App.h"
 #include "core/GlobalStuff.h"
+#include "engine/ports/MidiPorts.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"
@@ -119,8 +122,8 @@ Idle idleShare(int seconds)
     const double all0 = cpuSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end)
-        plat::DoEvents(100);
+    for (auto now = start; now < end; now = std::chrono::steady_clock::now())
+        plat::DoEvents(int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::map<long, ThreadTime> threads1 = threadTimes();
     QCoreApplication::instance()->removeEventFilter(&timers);
@@ -173,7 +176,9 @@ int main(int argc, char** argv)
 {
     int seconds = 10;
     int play = 3;
+    bool systemAudio = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--system-audio") == 0) systemAudio = true;
         if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::max(1, std::atoi(argv[i] + 10));
         if (std::strncmp(argv[i], "--play=", 7) == 0) play = std::max(1, std::atoi(argv[i] + 7));
     }
@@ -185,7 +190,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     setenv("HOME", home.path().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TestSynthWithoutAudio(); // the synthesizer renders into memory: no sound card is opened
+    if (!systemAudio) TestSynthWithoutAudio(); // the synthesizer renders into memory: no sound card is opened
     QApplication qapp(argc, argv);
     const std::string data = home.path().toStdString() + "/Documents/Zelmora v3.1/";
     QDir().mkpath(QString::fromStdString(data));
@@ -196,6 +201,12 @@ int main(int argc, char** argv)
     {
         App app(4);
         app.Event_Open();
+        const auto loadStart = std::chrono::steady_clock::now();
+        while (!tq::ports().synth().ready() &&
+               std::chrono::steady_clock::now() - loadStart < std::chrono::seconds(30))
+            plat::DoEvents(20);
+        std::printf("built-in synthesizer %s (load %lld ms)\n", tq::ports().synth().ready() ? "ready" : "NOT READY",
+                    static_cast<long long>(tq::ports().synth().loadMillis()));
         plat::DoEvents(500);
         const Idle fresh = idleShare(seconds);
 
