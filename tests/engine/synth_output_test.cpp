@@ -34,19 +34,7 @@ namespace {
 
 using synthtest::kSmallFont;
 using synthtest::rms;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        IsPlaying(); // delivers the synthesizer's log lines
-        std::this_thread::sleep_for(2ms);
-    }
-    IsPlaying();
-    return true;
-}
+using synthtest::waitFor;
 
 int linesWith(const std::string& text)
 {
@@ -144,6 +132,8 @@ TEST_F(SynthOutputTest, AnOutputThatTakesNoSoundLeavesTheSynthesizerRenderingInt
     // THEN its voices come free again, as they do while sound is rendered
     EXPECT_TRUE(waitFor([&] { return synth().activeVoices() == 0; }, 10s)) << synth().activeVoices();
     EXPECT_GT(synth().framesRenderedQuietly(), 0);
+    // AND with none sounding its writer sleeps until something is sent
+    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 5s));
     EXPECT_EQ(linesWith("Failed to allocate"), 0);
     EXPECT_EQ(linesWith("Ringbuffer full"), 0);
     // AND the log says once that nothing is heard, and so does the port list
@@ -167,6 +157,8 @@ TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBesid
     EXPECT_TRUE(waitFor([&] { return synth().framesPlayed() > played + 44100 / 10; }, 5s));
     EXPECT_TRUE(synth().audible());
     EXPECT_EQ(synth().framesRenderedQuietly(), 0) << "played " << synth().framesPlayed();
+    // The output renders by itself: the writer sleeps until something is sent.
+    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 5s));
     EXPECT_EQ(linesWith("takes no sound"), 0);
     EXPECT_EQ(linesWith("Failed to allocate"), 0);
     EXPECT_EQ(destinationZero(), "Built-in synthesizer");

@@ -17,7 +17,7 @@ namespace {
 
 using synthtest::kSmallFont;
 using synthtest::rms;
-
+using synthtest::waitFor;
 
 } // namespace
 
@@ -111,6 +111,8 @@ TEST_F(SynthPlayTest, PlayLoadsTheSongsProgramsBeforeItStartsAndRendersWithoutAu
     addEvents({event(0, Program + 0, 19), event(0, Controller + 0, 0, 8), event(480, Program + 0, 4),
                event(0, Program + 9, 25), event(0, Program + 2, 60), event(0, NoteOn + 0, 60, 90, 100)});
 
+    const std::int64_t framesBefore = synth.framesRenderedQuietly();
+
     // WHEN it plays
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
 
@@ -120,10 +122,46 @@ TEST_F(SynthPlayTest, PlayLoadsTheSongsProgramsBeforeItStartsAndRendersWithoutAu
     EXPECT_EQ(synth.prepare(used), 0);
     EXPECT_EQ(synth.prepare({{0, 0, 60, false}}), 1);
     ASSERT_TRUE(waitForEnd());
-    // AND the synthesizer renders into memory as time passes
-    const std::int64_t frames = synth.framesRenderedQuietly();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (synth.framesRenderedQuietly() == frames && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GT(synth.framesRenderedQuietly(), frames);
+    // AND the synthesizer renders the note into memory
+    EXPECT_TRUE(waitFor([&] { return synth.framesRenderedQuietly() > framesBefore; }, std::chrono::seconds(5)));
+}
+
+TEST_F(SynthPlayTest, TheWriterSleepsUntilSomethingIsSentOrPlayedAndRendersOnlyWhileAVoiceSounds)
+{
+    using namespace std::chrono_literals;
+    // GIVEN the built-in synthesizer on channel 1, loaded and without audio output
+    tq::SynthPort& synth = tq::ports().synth();
+    ASSERT_EQ(MidiPortSetChannelDevice(0, tq::MidiPorts::kSynthDevice), 0);
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth.waitReady(20s));
+    ASSERT_FALSE(synth.hasAudioOutput());
+
+    // THEN with nothing sounding its writer sleeps until there is work
+    ASSERT_TRUE(waitFor([&] { return synth.writerIdle() && synth.activeVoices() == 0; }, 10s));
+
+    // WHEN the program plays a note and releases it: each send wakes the writer, which renders while the voice
+    // sounds and sleeps again when it has ended
+    const std::int64_t framesBefore = synth.framesRenderedQuietly();
+    const std::int64_t wakeUpsBefore = synth.writerWakeUps();
+    MidiPortSendShort(0x90, 60, 100);
+    EXPECT_TRUE(waitFor([&] { return synth.activeVoices() > 0; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return synth.framesRenderedQuietly() > framesBefore; }, 5s));
+    MidiPortSendShort(0x80, 60, 0);
+    EXPECT_TRUE(waitFor([&] { return synth.writerIdle() && synth.activeVoices() == 0; }, 10s));
+    EXPECT_GT(synth.writerWakeUps(), wakeUpsBefore);
+    const std::int64_t framesRendered = synth.framesRenderedQuietly();
+
+    // WHEN a song plays whose first note comes after a rest (the player never wakes the writer itself)
+    using namespace tq::status;
+    addEvents({event(960, NoteOn + 0, 64, 90, 480), event(1920, NoteOn + 0, 67, 90, 240)});
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+
+    // THEN the writer looks at the queue by itself while the player plays: the notes sound
+    EXPECT_TRUE(waitFor([&] { return synth.activeVoices() > 0 || IsPlaying() != 1; }, 10s));
+    EXPECT_GT(synth.activeVoices(), 0);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_GT(synth.framesRenderedQuietly(), framesRendered);
+    // AND after the end, once the voices have ended, it sleeps until there is work again
+    EXPECT_TRUE(waitFor([&] { return synth.writerIdle() && synth.activeVoices() == 0; }, 10s));
+    EXPECT_EQ(synth.dropped(), 0);
 }

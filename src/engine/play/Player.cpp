@@ -123,6 +123,7 @@ void Player::start(const PlayRequest& request)
     stopRequested_ = false;
     wakeFlag_ = false;
     playing_.store(true, std::memory_order_release);
+    ports().synth().playerStarts(); // the player never wakes the synthesizer's writer
     thread_ = std::thread(&Player::run, this);
 }
 
@@ -371,6 +372,7 @@ void Player::sendOffsNow(std::uint32_t channelMask, Micros due)
 void Player::run()
 {
     setCurrentThreadRole(ThreadRole::Player);
+    nameCurrentThread("zel player");
 #if defined(__linux__)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); // wake-ups as precise as the kernel allows
 #endif
@@ -472,6 +474,7 @@ void Player::run()
     }
     ports().recording.store(false, std::memory_order_release);
     playPosition().freeze();
+    ports().synth().playerEnds();
     lastCpuNs_.store(threadCpuNs());
     playing_.store(false, std::memory_order_release);
 }

@@ -1,5 +1,10 @@
 #include "engine/play/ThreadRole.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+#include <cstring>
+
 namespace tq {
 
 namespace {
@@ -14,6 +19,17 @@ ThreadRole currentThreadRole()
 void setCurrentThreadRole(ThreadRole r)
 {
     role = r;
+}
+
+void nameCurrentThread(const char* name)
+{
+#if defined(__linux__)
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(pthread_self(), shortName);
+#else
+    (void)name;
+#endif
 }
 
 } // namespace tq

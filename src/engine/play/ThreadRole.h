@@ -12,6 +12,9 @@ enum class ThreadRole { Other, Player, MidiIn, PortWriter };
 // The role of this thread (Other unless the thread set one).
 ThreadRole currentThreadRole();
 void setCurrentThreadRole(ThreadRole role);
+// Names the calling thread for the system's tools (at most 15 characters are kept); not on the player's
+// real-time path.
+void nameCurrentThread(const char* name);
 
 } // namespace tq
 

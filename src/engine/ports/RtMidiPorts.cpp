@@ -117,6 +117,7 @@ void RtMidiOutputPort::close()
 void RtMidiOutputPort::writerLoop()
 {
     setCurrentThreadRole(ThreadRole::PortWriter);
+    nameCurrentThread("zel midi out");
     const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
     while (!stopWriter_.load(std::memory_order_acquire)) {
         queue_->drain(deliverOne);

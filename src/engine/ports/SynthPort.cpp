@@ -44,10 +44,14 @@ fluid_settings_t* newSettings(double sampleRate, int channels = 16)
 }
 
 constexpr double kSampleRate = 44100.0;
-// Without audio output the writer thread renders at least this often.
+// Without audio output the writer thread renders this often while the player plays, and while voices sound
+// when it does not (every message then wakes the writer: only the voices' ends wait for a step).
 constexpr Nanos kQuietRenderNs = 10'000'000;
-// With an audio output the writer looks at the queue this often: the player never wakes it (no system call on
-// the player thread), and a message waits at most about one audio block.
+constexpr Nanos kQuietTailNs = 100'000'000;
+// A stalled writer renders at most this much of the past at once.
+constexpr Nanos kQuietCatchUpNs = 250'000'000;
+// With an audio output the writer looks at the queue this often while the player plays: the player never wakes
+// it (no system call on the player thread), and a message waits at most about one audio block.
 constexpr Nanos kPlayerPollNs = 1'000'000;
 constexpr int kQuietBlock = 512;
 
@@ -183,6 +187,18 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
     return result;
 }
 
+void SynthPort::playerStarts()
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    players_.fetch_add(1, std::memory_order_release);
+    queue_.wake();
+}
+
+void SynthPort::playerEnds()
+{
+    players_.fetch_sub(1, std::memory_order_release);
+}
+
 int SynthPort::activeVoices() const
 {
     return ready() && synth_ ? fluid_synth_get_active_voice_count(synth_) : 0;
@@ -240,6 +256,7 @@ void SynthPort::stop()
     }
     loadMillis_ = -1;
     demand_ = false;
+    idle_ = false;
 }
 
 bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
@@ -256,9 +273,10 @@ bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
 void SynthPort::run()
 {
     setCurrentThreadRole(ThreadRole::PortWriter);
-    const auto waitUntil = std::chrono::steady_clock::now() + delay_;
-    while (!cancel_ && !demand_ && std::chrono::steady_clock::now() < waitUntil)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    nameCurrentThread("zel synth");
+    const Nanos loadAt = steadyNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(delay_).count();
+    for (Nanos now = steadyNowNs(); !cancel_ && !demand_ && now < loadAt; now = steadyNowNs())
+        queue_.wait(loadAt - now); // a send or stop() rings
     if (cancel_ || !load())
         return;
 
@@ -280,36 +298,48 @@ void SynthPort::run()
     }
     const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
     while (!cancel_.load(std::memory_order_acquire)) {
+        // Read before the drain: when the player has ended, all it queued is drained now.
+        const bool playerPlays = players_.load(std::memory_order_acquire) > 0;
         queue_.drain(deliverOne);
-        if (device_ == nullptr) {
-            renderQuietly(renderedUntil, buffer);
-            queue_.wait(kQuietRenderNs);
-            continue;
+        Nanos timeout = -1; // nothing to look after: sleep until a sender or the start of play rings
+        bool quiet = device_ == nullptr;
+        if (device_ != nullptr) {
+            const Nanos now = steadyNowNs();
+            if (const std::int64_t frames = deviceFrames_.load(std::memory_order_relaxed); frames != framesSeen) {
+                framesSeen = frames;
+                framesChanged = now;
+                renderedUntil = now;
+                if (!audible_.load(std::memory_order_relaxed) || !audibleKnown_.load(std::memory_order_relaxed)) {
+                    audible_.store(true, std::memory_order_release);
+                    audibleKnown_.store(true, std::memory_order_release);
+                }
+            } else if (now - framesChanged > kSilentDeviceNs) {
+                // The output takes no sound: what is sent is rendered into memory all the same.
+                quiet = true;
+                if (audible_.load(std::memory_order_relaxed) || !audibleKnown_.load(std::memory_order_relaxed)) {
+                    audible_.store(false, std::memory_order_release);
+                    audibleKnown_.store(true, std::memory_order_release);
+                }
+                if (!silentReported) {
+                    silentReported = true;
+                    logLine(kLogInfo, "built-in synthesizer: the audio output takes no sound; it plays without sound");
+                }
+            }
+            // The output renders by itself; until it is known to take sound or not, the writer keeps looking.
+            if (!quiet && (playerPlays || !audibleKnown_.load(std::memory_order_relaxed)))
+                timeout = kPlayerPollNs;
         }
-        const Nanos now = steadyNowNs();
-        if (const std::int64_t frames = deviceFrames_.load(std::memory_order_relaxed); frames != framesSeen) {
-            framesSeen = frames;
-            framesChanged = now;
-            renderedUntil = now;
-            if (!audible_.load(std::memory_order_relaxed) || !audibleKnown_.load(std::memory_order_relaxed)) {
-                audible_.store(true, std::memory_order_release);
-                audibleKnown_.store(true, std::memory_order_release);
-            }
-        } else if (now - framesChanged > kSilentDeviceNs) {
-            // The output takes no sound: what is sent is rendered into memory all the same.
-            if (audible_.load(std::memory_order_relaxed) || !audibleKnown_.load(std::memory_order_relaxed)) {
-                audible_.store(false, std::memory_order_release);
-                audibleKnown_.store(true, std::memory_order_release);
-            }
-            if (!silentReported) {
-                silentReported = true;
-                logLine(kLogInfo, "built-in synthesizer: the audio output takes no sound; it plays without sound");
-            }
-            renderQuietly(renderedUntil, buffer);
-            queue_.wait(kQuietRenderNs);
-            continue;
-        }
-        queue_.wait(kPlayerPollNs);
+        if (quiet && renderQuietly(renderedUntil, buffer))
+            timeout = playerPlays ? kQuietRenderNs : kQuietTailNs;
+        else if (quiet && playerPlays)
+            timeout = kQuietRenderNs;
+        wakeUps_.fetch_add(1, std::memory_order_relaxed);
+        idle_.store(timeout < 0, std::memory_order_release);
+        queue_.wait(timeout);
+        idle_.store(false, std::memory_order_relaxed);
+        // Nothing sounded while it slept: the time asleep is not rendered afterwards.
+        if (timeout < 0)
+            renderedUntil = steadyNowNs();
     }
     queue_.drain(deliverOne);
 }
@@ -342,24 +372,25 @@ bool SynthPort::load()
     return true;
 }
 
-void SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
+bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
 {
     const Nanos now = steadyNowNs();
-    // Catch up at most a tenth of a second (a stalled thread does not render the past in a burst).
-    renderedUntil = std::max(renderedUntil, now - 100'000'000);
+    // A stalled thread does not render the whole past in a burst.
+    renderedUntil = std::max(renderedUntil, now - kQuietCatchUpNs);
     auto frames = static_cast<std::int64_t>(double(now - renderedUntil) * kSampleRate / 1e9);
     renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
-    quietFrames_.fetch_add(frames, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(renderMutex_);
     // Without a voice there is nothing to play out and nobody to hear the effects' tails: an idle program renders
     // nothing.
     if (fluid_synth_get_active_voice_count(synth_) == 0)
-        return;
+        return false;
+    quietFrames_.fetch_add(frames, std::memory_order_relaxed);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
         fluid_synth_write_float(synth_, n, buffer.data(), 0, 2, buffer.data(), 1, 2);
         frames -= n;
     }
+    return true;
 }
 
 int SynthPort::prepare(const std::vector<ChannelProgram>& programs)

@@ -8,9 +8,14 @@
 // port. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch wheel settings are
 // remembered per channel and applied when it is ready. Then the same thread alone plays what senders queue.
 // With no audio device (or with audio output turned off, as tests do) the thread renders the sound into memory
-// as time passes, and the port says once in the log that it plays without sound. So it does, too, while an
-// audio output that opened takes no sound (a device that never asks for it): the synthesizer is never fed
-// without being rendered, which would use up its voices and queues.
+// as time passes while a voice sounds, and the port says once in the log that it plays without sound. So it
+// does, too, while an audio output that opened takes no sound (a device that never asks for it): the
+// synthesizer is never fed without being rendered, which would use up its voices and queues.
+//
+// Waking the writer: a send from any thread but the player's rings the queue's doorbell. The player never
+// makes a system call, so while it plays (from playerStarts() to playerEnds()) the writer looks at the queue by
+// itself, every millisecond with an audio output and every render step without one. Otherwise, with nothing
+// sounding that it has to render, the writer sleeps until the next send.
 //
 // Dynamic sample loading reads a preset's samples from disk when a channel selects it, which takes
 // milliseconds. prepare() (SmfPlay, before the player starts) selects every program a song uses on spare
@@ -127,6 +132,13 @@ public:
     int prepare(const std::vector<ChannelProgram>& programs);
     // Frames the thread rendered into memory without audio output (tests).
     std::int64_t framesRenderedQuietly() const { return quietFrames_.load(); }
+    // Program's thread, before a player thread starts: the writer looks at the queue by itself until the
+    // player thread calls playerEnds() (no system call there).
+    void playerStarts();
+    void playerEnds();
+    // Passes of the writer's loop, and whether it sleeps until the next send (tests).
+    std::int64_t writerWakeUps() const { return wakeUps_.load(); }
+    bool writerIdle() const { return idle_.load(std::memory_order_acquire); }
     // Messages dropped because the queue was full.
     std::int64_t dropped() const { return queue_.dropped(); }
 
@@ -137,7 +149,8 @@ protected:
 private:
     void run();
     bool load();
-    void renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer);
+    // Renders the time passed while a voice sounds; whether one did.
+    bool renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer);
     static int renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     void remember(const std::uint8_t* bytes, std::size_t length);
     void applyRemembered();
@@ -157,6 +170,9 @@ private:
     std::atomic<bool> audible_{false};
     std::atomic<bool> audibleKnown_{false};
     std::atomic<std::int64_t> quietFrames_{0};
+    std::atomic<int> players_{0}; // player threads between playerStarts and playerEnds
+    std::atomic<std::int64_t> wakeUps_{0};
+    std::atomic<bool> idle_{false};
 
     // Program's thread: the programs held on the spare channels, and the next one to reuse.
     std::array<ChannelProgram, kHoldChannels> held_{};
