@@ -270,6 +270,13 @@ protected:
     tq::smf::File file;
     int32_t nextId = 100;
 
+    int32_t takeIds(std::size_t n)
+    {
+        const int32_t first = nextId;
+        nextId += static_cast<int32_t>(n);
+        return first;
+    }
+
     void add(std::size_t track, std::uint32_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2)
     {
         if (file.tracks.size() <= track)
@@ -296,7 +303,7 @@ protected:
     }
     std::vector<tq::Event> load()
     {
-        return tq::smfconv::fromFile(file, [this] { return nextId++; })->events();
+        return tq::smfconv::fromFile(file, [this](std::size_t n) { return takeIds(n); })->events();
     }
     // The sequence written as a MIDI file with the options and read back.
     std::vector<tq::Event> reloaded(const tq::SequenceData& d, const tq::SmfSaveOptions& o)
@@ -308,7 +315,7 @@ protected:
             ADD_FAILURE() << error;
             return {};
         }
-        return tq::smfconv::fromFile(back, [this] { return nextId++; })->events();
+        return tq::smfconv::fromFile(back, [this](std::size_t n) { return takeIds(n); })->events();
     }
 };
 

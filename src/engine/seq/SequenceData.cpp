@@ -154,6 +154,15 @@ void SequenceData::assign(std::vector<Event> events)
     sortAndIndex();
 }
 
+void SequenceData::assignInOrder(std::vector<Event> events, std::uint64_t lastSerial)
+{
+    events_ = std::move(events);
+    serial_ = std::max(serial_, lastSerial);
+    index_.reset(events_.size());
+    reindexFrom(0);
+    rebuildTimeMap();
+}
+
 bool SequenceData::erase(EventId id)
 {
     const std::ptrdiff_t i = indexOf(id);

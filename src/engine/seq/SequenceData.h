@@ -45,6 +45,8 @@ public:
     void insert(Event e);
     // Replaces every event (ids must be unique); keeps their serial order among equal ticks.
     void assign(std::vector<Event> events);
+    // As assign, for events already in store order whose serials are set (the largest is lastSerial).
+    void assignInOrder(std::vector<Event> events, std::uint64_t lastSerial);
     bool erase(EventId id);
     // Changes an event in place; the event is moved to its new place when its tick or status changed.
     bool modify(EventId id, const std::function<void(Event&)>& change);
