@@ -217,7 +217,11 @@ void SynthPort::start(std::chrono::milliseconds delay)
 void SynthPort::stop()
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    cancel_ = true;
+    {
+        std::lock_guard<std::mutex> lock(startMutex_);
+        cancel_ = true;
+    }
+    startWake_.notify_all();
     queue_.wake();
     if (loader_.joinable())
         loader_.join(); // plays what was queued first
@@ -257,8 +261,13 @@ void SynthPort::run()
 {
     setCurrentThreadRole(ThreadRole::PortWriter);
     const auto waitUntil = std::chrono::steady_clock::now() + delay_;
-    while (!cancel_ && !demand_ && std::chrono::steady_clock::now() < waitUntil)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        // stop() ends the wait at once; a demand is looked for every 5 ms.
+        std::unique_lock<std::mutex> lock(startMutex_);
+        for (auto now = std::chrono::steady_clock::now(); !cancel_ && !demand_ && now < waitUntil;
+             now = std::chrono::steady_clock::now())
+            startWake_.wait_until(lock, std::min(waitUntil, now + std::chrono::milliseconds(5)));
+    }
     if (cancel_ || !load())
         return;
 

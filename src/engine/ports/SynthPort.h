@@ -21,6 +21,7 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,8 @@ private:
     std::thread loader_; // the writer thread
     std::atomic<bool> cancel_{false};
     std::atomic<bool> demand_{false};
+    std::mutex startMutex_;               // cancel_ is set under it, so that the start delay's wait sees it
+    std::condition_variable startWake_;
     std::atomic<bool> ready_{false};
     std::atomic<std::int64_t> loadMillis_{-1};
     std::chrono::milliseconds delay_{0};
