@@ -3,7 +3,8 @@
 //   files too), in bytes per second of file;
 // - accompaniment of a 200-bar song, two chords a bar, Main A, with each real style: the whole
 //   AccompCreateSequence call, on a fresh engine each time ("First") and generated again ("Again").
-// Before the benchmarks run, the very first generation of the process is timed for each style and printed.
+// Before the benchmarks run, the very first generation of the process is timed for each style and printed
+// (--first=<style file name> makes that style the process's first).
 
 #include "engine/Engine.h"
 #include "engine/tqseq.h"
@@ -126,10 +127,26 @@ int main(int argc, char** argv)
     static const std::vector<RealFile> styles = filesIn("styles");
     if (midi.empty())
         std::fprintf(stderr, "no test data in %s\n", ZEL_TESTDATA_DIR);
+    std::vector<const RealFile*> firstOrder;
+    for (const RealFile& s : styles)
+        firstOrder.push_back(&s);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--first=", 0) != 0)
+            continue;
+        const auto it = std::find_if(firstOrder.begin(), firstOrder.end(),
+                                     [&](const RealFile* s) { return s->name == arg.substr(8); });
+        if (it != firstOrder.end())
+            std::rotate(firstOrder.begin(), it, it + 1);
+        std::copy(argv + i + 1, argv + argc + 1, argv + i); // not for the benchmark library
+        --argc;
+        break;
+    }
 
     // The first generation of the process, per style (and a second round after them).
     for (int round = 0; round < 2; ++round)
-    for (const RealFile& s : styles) {
+    for (const RealFile* style : firstOrder) {
+        const RealFile& s = *style;
         if (!setUpSong(s))
             continue;
         const auto t0 = std::chrono::steady_clock::now();

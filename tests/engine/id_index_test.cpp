@@ -77,4 +77,47 @@ TEST(EventSort, SameOrderAsAStableSort)
     }
 }
 
+// Events in store order followed by new ones in any order, whose serials are given in tick order: put in place
+// the way a stable sort of the whole list by tick and then by store order does.
+TEST(EventSort, NewEventsMergedAsAStableSortWould)
+{
+    std::mt19937 rng(23);
+    for (const auto& [head, tail] : std::vector<std::pair<int, int>>{{0, 0}, {0, 40}, {30, 0}, {1, 1}, {200, 3000}}) {
+        std::vector<tq::Event> events(static_cast<std::size_t>(head + tail));
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            tq::Event& e = events[i];
+            e.id = 100 + static_cast<tq::EventId>(i);
+            e.tick = static_cast<tq::Ticks>(rng() % 60) - 5;
+            const int kind = static_cast<int>(rng() % 3);
+            e.status = kind == 0 ? tq::status::Tempo : kind == 1 ? tq::status::Controller : tq::status::NoteOn;
+            e.serial = i < static_cast<std::size_t>(head) ? i + 1 : 0;
+        }
+        std::stable_sort(events.begin(), events.begin() + head, tq::eventOrder);
+
+        std::vector<std::uint32_t> order;
+        tq::tickOrderOf(events, static_cast<std::size_t>(head), order);
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(tail));
+        std::uint64_t serial = static_cast<std::uint64_t>(head);
+        for (const std::uint32_t i : order)
+            events[i].serial = ++serial;
+        std::vector<tq::Event> expected = events;
+        std::stable_sort(expected.begin() + head, expected.end(),
+                         [](const tq::Event& a, const tq::Event& b) { return a.tick < b.tick; });
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const tq::Event& x = events[order[i - 1]];
+            const tq::Event& y = events[order[i]];
+            EXPECT_TRUE(x.tick < y.tick || (x.tick == y.tick && order[i - 1] < order[i])) << "in tick order, stable";
+        }
+        std::stable_sort(expected.begin(), expected.end(), tq::eventOrder);
+
+        tq::mergeTail(events, static_cast<std::size_t>(head), order);
+        std::vector<tq::EventId> got, want;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            got.push_back(events[i].id);
+            want.push_back(expected[i].id);
+        }
+        EXPECT_EQ(got, want) << head << " + " << tail << " events";
+    }
+}
+
 } // namespace

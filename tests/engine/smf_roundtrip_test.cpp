@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -270,6 +271,14 @@ protected:
     tq::smf::File file;
     int32_t nextId = 100;
 
+    int32_t takeIds(std::size_t n)
+    {
+        const int32_t first = nextId;
+        nextId = static_cast<int32_t>(std::min<std::int64_t>(std::int64_t(nextId) + std::int64_t(n),
+                                                             std::numeric_limits<int32_t>::max()));
+        return first;
+    }
+
     void add(std::size_t track, std::uint32_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2)
     {
         if (file.tracks.size() <= track)
@@ -296,7 +305,7 @@ protected:
     }
     std::vector<tq::Event> load()
     {
-        return tq::smfconv::fromFile(file, [this] { return nextId++; })->events();
+        return tq::smfconv::fromFile(file, [this](std::size_t n) { return takeIds(n); })->events();
     }
     // The sequence written as a MIDI file with the options and read back.
     std::vector<tq::Event> reloaded(const tq::SequenceData& d, const tq::SmfSaveOptions& o)
@@ -308,7 +317,7 @@ protected:
             ADD_FAILURE() << error;
             return {};
         }
-        return tq::smfconv::fromFile(back, [this] { return nextId++; })->events();
+        return tq::smfconv::fromFile(back, [this](std::size_t n) { return takeIds(n); })->events();
     }
 };
 
@@ -330,6 +339,48 @@ TEST_F(Convert, NotesPairFirstOnFirstOff)
     EXPECT_EQ(ev[3].status, 144 + 2);
     EXPECT_EQ(ev[3].length, 100);
     EXPECT_EQ(ev[4].status, 176);
+}
+
+// Tracks merge by tick, then meta before channel messages before notes, then track and file order; ids and
+// serials follow file order; an event past the end of the id range is left out.
+TEST_F(Convert, TracksMergeInStoreOrderWithIdsInFileOrder)
+{
+    add(0, 0, 0x90, 60, 100);  // a note before a controller on the same tick
+    add(0, 0, 0xB0, 7, 100);
+    add(0, 96, 0x80, 60, 0);
+    add(1, 0, 0x91, 64, 90);
+    add(1, 0, 0xC1, 5, 0);
+    addBytes(1, 0, 0xFF, 0x03, "Two");
+    add(1, 48, 0x81, 64, 0);
+    add(2, 0, 0xB2, 10, 64);
+    add(2, 48, 0x92, 67, 80);
+    add(2, 60, 0x82, 67, 0);
+    const auto ev = load();
+    struct Want
+    {
+        int status, track;
+        tq::EventId id;
+    };
+    const Want want[] = {{tq::status::TrackName, 1, 104}, {0xB0, 0, 101}, {0xC1, 1, 103}, {0xB2, 2, 105},
+                         {0x90, 0, 100},                  {0x91, 1, 102}, {0x92, 2, 106}};
+    ASSERT_EQ(ev.size(), std::size(want));
+    for (std::size_t i = 0; i < ev.size(); ++i) {
+        EXPECT_EQ(ev[i].status, want[i].status) << i;
+        EXPECT_EQ(ev[i].track, want[i].track) << i;
+        EXPECT_EQ(ev[i].id, want[i].id) << i;
+        EXPECT_EQ(ev[i].serial, static_cast<std::uint64_t>(want[i].id - 99)) << i;
+    }
+    EXPECT_EQ(ev[4].length, 96);
+    EXPECT_EQ(ev[5].length, 48);
+    EXPECT_EQ(ev[6].length, 12);
+
+    // Two ids left: the first two events in file order keep theirs, the others are left out.
+    nextId = std::numeric_limits<int32_t>::max() - 1;
+    const auto cut = tq::smfconv::fromFile(file, [this](std::size_t n) { return takeIds(n); })->events();
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].status, 0xB0);
+    EXPECT_EQ(cut[0].id, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(cut[1].status, 0x90);
 }
 
 TEST_F(Convert, ZeroLengthNotesAndOverlapsWriteBackTheSame)

@@ -5,6 +5,8 @@
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,13 +42,6 @@ std::vector<Event> withoutGenerated(const SequenceData& d, SeqId seq, std::size_
     return keep;
 }
 
-// The generated events between calls: the buffer keeps its room, so a new generation allocates nothing there.
-std::vector<Event>& generatedBuffer()
-{
-    thread_local std::vector<Event> buffer;
-    return buffer;
-}
-
 } // namespace
 
 extern "C" {
@@ -73,31 +68,51 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
         laidOut.emplace(sq->peek());
         layOutSheetBars(*laidOut, *meter);
     }
-    std::vector<std::string> notes;
-    std::vector<Event>& generated = generatedBuffer();
-    generated.clear();
     const SequenceData& song = laidOut ? *laidOut : sq->data();
-    generateAccompanimentInto(generated, song, lookup, notes);
+    // Without a style nothing is generated: nothing to do unless an accompaniment made before goes.
+    const bool styled = std::any_of(song.events().begin(), song.events().end(),
+                                    [](const Event& e) { return e.status == status::Style; });
+    if (!meter && !styled && !registry().accompaniment.count(seqId))
+        return 0;
+    // The new contents in one list: the song's own events, then the generated ones (in tick order).
+    std::vector<Event> all = withoutGenerated(song, seqId, 0);
+    const std::size_t base = all.size();
+    std::vector<std::string> notes;
+    generateAccompanimentUnsorted(all, song, lookup, notes);
     for (const std::string& n : notes)
         logLine(kLogInfo, "AccompCreateSequence: " + n);
-    if (!meter && generated.empty() && !registry().accompaniment.count(seqId))
+    const std::size_t made = all.size() - base;
+    if (!meter && made == 0 && !registry().accompaniment.count(seqId))
         return 0;
-    std::vector<Event> all = withoutGenerated(song, seqId, generated.size());
+    // Ids and serials in tick order; the events past the last id left are dropped.
+    thread_local std::vector<std::uint32_t> order;
+    tickOrderOf(all, base, order);
+    const EventId firstId = made > 0 ? store().newEventIds(made) : 0;
+    const std::size_t named =
+        firstId < kFirstEventId
+            ? 0
+            : static_cast<std::size_t>(std::min<std::int64_t>(
+                  std::int64_t(made), std::int64_t(std::numeric_limits<EventId>::max()) - firstId + 1));
+    if (named < made) {
+        stableSortByTick(all.data() + base, all.data() + all.size());
+        all.erase(all.begin() + static_cast<std::ptrdiff_t>(base + named), all.end());
+        order.resize(named);
+        for (std::size_t i = 0; i < named; ++i)
+            order[i] = static_cast<std::uint32_t>(base + i);
+    }
     registry().accompaniment.erase(seqId);
     std::vector<EventId>& ids = registry().accompaniment[seqId];
-    ids.reserve(generated.size());
-    for (Event& e : generated) {
-        e.id = store().newEventId();
-        if (e.id < kFirstEventId)
-            break;
-        e.serial = 0;
-        ids.push_back(e.id);
-        all.push_back(std::move(e));
-    }
-    generated.clear();
+    ids.reserve(named);
     // Every event is assigned anew: the edit's copy need not hold the old ones.
     SequenceData& d = sq->beginEdit("Accompaniment", false);
-    d.assign(std::move(all));
+    for (std::size_t i = 0; i < named; ++i) {
+        Event& e = all[order[i]];
+        e.id = static_cast<EventId>(firstId + static_cast<EventId>(i));
+        e.serial = d.nextSerial();
+        ids.push_back(e.id);
+    }
+    mergeTail(all, base, order);
+    d.assignInOrder(std::move(all), d.lastSerial());
     if (meter)
         d.setBaseTimeSignature(meter->numerator, meter->denominator);
     sq->commit();

@@ -32,7 +32,7 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
     for (const std::string& w : file.warnings)
         logLine(kLogInfo, "SmfLoad: " + w);
     s.setName("");
-    s.reset(smfconv::fromFile(file, [] { return store().newEventId(); }));
+    s.reset(smfconv::fromFile(file, [](std::size_t n) { return store().newEventIds(n); }));
     return 0;
 }
 

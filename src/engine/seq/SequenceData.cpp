@@ -18,6 +18,30 @@ bool eventOrder(const Event& a, const Event& b)
 
 namespace {
 
+// Index lists of the sorts below, kept between calls (one sort at a time per thread).
+thread_local std::vector<std::uint64_t> orderScratch;
+
+// Moves the events so that the one at from(i) goes to place i, following each cycle of the permutation once;
+// from(i) reads the list and done(i) marks place i as filled.
+template <typename From, typename Done>
+void applyOrder(Event* events, std::size_t n, From from, Done done)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (from(i) == i)
+            continue;
+        Event held = std::move(events[i]);
+        std::size_t place = i;
+        while (from(place) != i) {
+            const std::size_t next = from(place);
+            events[place] = std::move(events[next]);
+            done(place);
+            place = next;
+        }
+        events[place] = std::move(held);
+        done(place);
+    }
+}
+
 // Sorts events[0, n) by small keys (the order's fields and the position, so that equal events keep theirs) and
 // then moves each event once to its place: the order of a stable sort, without moving whole events around in a
 // merge. The key buffers are kept between calls.
@@ -46,24 +70,28 @@ void sortByKeys(Event* events, std::size_t n, bool tickOnly)
             return a.serial < b.serial;
         return a.at < b.at;
     });
-    // keys[i].at is the event that goes to place i: follow each cycle of the permutation.
+    // keys[i].at is the event that goes to place i.
     from.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         from[i] = keys[i].at;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (from[i] == i)
-            continue;
-        Event held = std::move(events[i]);
-        std::size_t place = i;
-        while (from[place] != i) {
-            const std::size_t next = from[place];
-            events[place] = std::move(events[next]);
-            from[place] = static_cast<std::uint32_t>(place);
-            place = next;
-        }
-        events[place] = std::move(held);
-        from[place] = static_cast<std::uint32_t>(place);
-    }
+    applyOrder(
+        events, n, [&](std::size_t i) { return std::size_t(from[i]); },
+        [&](std::size_t i) { from[i] = static_cast<std::uint32_t>(i); });
+}
+
+// Sorts events[0, n) by tick, keeping the order of events at the same tick: one 64-bit key per event (the tick
+// above its position), so that a plain sort of numbers is stable.
+void sortByTickKeys(Event* events, std::size_t n)
+{
+    std::vector<std::uint64_t>& keys = orderScratch;
+    keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = std::uint64_t(static_cast<std::uint32_t>(events[i].tick) ^ 0x80000000u) << 32 | i;
+    std::sort(keys.begin(), keys.end());
+    // The low half of keys[i] is the event that goes to place i.
+    applyOrder(
+        events, n, [&](std::size_t i) { return std::size_t(static_cast<std::uint32_t>(keys[i])); },
+        [&](std::size_t i) { keys[i] = i; });
 }
 
 } // namespace
@@ -76,8 +104,64 @@ void stableSortEvents(std::vector<Event>& events)
 void stableSortByTick(Event* first, Event* last)
 {
     const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
-    if (!std::is_sorted(first, last, byTick))
-        sortByKeys(first, static_cast<std::size_t>(last - first), true);
+    if (std::is_sorted(first, last, byTick))
+        return;
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    if (n <= std::numeric_limits<std::uint32_t>::max())
+        sortByTickKeys(first, n);
+    else
+        sortByKeys(first, n, true);
+}
+
+void tickOrderOf(const std::vector<Event>& events, std::size_t base, std::vector<std::uint32_t>& places)
+{
+    const std::size_t n = events.size() - std::min(base, events.size());
+    places.resize(n);
+    bool sorted = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        places[i] = static_cast<std::uint32_t>(base + i);
+        sorted &= i == 0 || events[base + i - 1].tick <= events[base + i].tick;
+    }
+    if (sorted)
+        return;
+    std::vector<std::uint64_t>& keys = orderScratch;
+    keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = std::uint64_t(static_cast<std::uint32_t>(events[base + i].tick) ^ 0x80000000u) << 32 | (base + i);
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < n; ++i)
+        places[i] = static_cast<std::uint32_t>(keys[i]);
+}
+
+void mergeTail(std::vector<Event>& events, std::size_t base, std::vector<std::uint32_t>& tail)
+{
+    const std::size_t n = events.size();
+    thread_local std::vector<std::uint32_t> held;
+    // By rank within each tick, in tail order within a rank.
+    for (std::size_t group = 0; group < tail.size();) {
+        const Ticks tick = events[tail[group]].tick;
+        std::size_t end = group + 1;
+        bool ranked = true;
+        for (; end < tail.size() && events[tail[end]].tick == tick; ++end)
+            ranked &= sameTickRank(events[tail[end - 1]].status) <= sameTickRank(events[tail[end]].status);
+        if (!ranked) {
+            held.assign(tail.begin() + static_cast<std::ptrdiff_t>(group), tail.begin() + static_cast<std::ptrdiff_t>(end));
+            std::size_t out = group;
+            for (int rank = 0; rank < 3; ++rank)
+                for (const std::uint32_t i : held)
+                    if (sameTickRank(events[i].status) == rank)
+                        tail[out++] = i;
+        }
+        group = end;
+    }
+    // Merged with the first part: at the same tick and rank its events come first (their serials are lower).
+    std::vector<std::uint64_t>& order = orderScratch;
+    order.resize(n);
+    std::size_t h = 0, t = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = t == tail.size() || (h < base && !eventOrder(events[tail[t]], events[h])) ? h++ : tail[t++];
+    applyOrder(
+        events.data(), n, [&](std::size_t i) { return std::size_t(order[i]); }, [&](std::size_t i) { order[i] = i; });
 }
 
 SequenceData::SequenceData()
@@ -152,6 +236,15 @@ void SequenceData::assign(std::vector<Event> events)
             serial_ = std::max(serial_, e.serial);
     }
     sortAndIndex();
+}
+
+void SequenceData::assignInOrder(std::vector<Event> events, std::uint64_t lastSerial)
+{
+    events_ = std::move(events);
+    serial_ = std::max(serial_, lastSerial);
+    index_.reset(events_.size());
+    reindexFrom(0);
+    rebuildTimeMap();
 }
 
 bool SequenceData::erase(EventId id)

@@ -45,6 +45,8 @@ public:
     void insert(Event e);
     // Replaces every event (ids must be unique); keeps their serial order among equal ticks.
     void assign(std::vector<Event> events);
+    // As assign, for events already in store order whose serials are set (the largest is lastSerial).
+    void assignInOrder(std::vector<Event> events, std::uint64_t lastSerial);
     bool erase(EventId id);
     // Changes an event in place; the event is moved to its new place when its tick or status changed.
     bool modify(EventId id, const std::function<void(Event&)>& change);
@@ -62,6 +64,7 @@ public:
     Ticks lastTick() const;
 
     std::uint64_t nextSerial() { return ++serial_; }
+    std::uint64_t lastSerial() const { return serial_; }
 
 private:
     void reindexFrom(std::size_t first);
@@ -85,5 +88,11 @@ bool eventOrder(const Event& a, const Event& b);
 void stableSortEvents(std::vector<Event>& events);
 // Sorts [first, last) by tick only, keeping the order of events at the same tick.
 void stableSortByTick(Event* first, Event* last);
+// The places of events[base, end) in tick order, keeping their order at equal ticks.
+void tickOrderOf(const std::vector<Event>& events, std::size_t base, std::vector<std::uint32_t>& places);
+// Puts events in store order when events[0, base) are in store order already and `tail` lists the places of all
+// the others in tick order, their serials rising along it above those of the first part: the order stableSortEvents
+// gives, each event moved at most once. Reorders `tail`.
+void mergeTail(std::vector<Event>& events, std::size_t base, std::vector<std::uint32_t>& tail);
 
 } // namespace tq

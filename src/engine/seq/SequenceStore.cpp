@@ -42,4 +42,14 @@ EventId SequenceStore::newEventId()
     return static_cast<EventId>(nextId_++);
 }
 
+EventId SequenceStore::newEventIds(std::size_t n)
+{
+    if (nextId_ > std::numeric_limits<EventId>::max())
+        return 0;
+    const EventId first = static_cast<EventId>(nextId_);
+    const std::int64_t left = std::int64_t(std::numeric_limits<EventId>::max()) + 1 - nextId_;
+    nextId_ += static_cast<std::int64_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(left)));
+    return first;
+}
+
 } // namespace tq

@@ -44,6 +44,8 @@ public:
 
     // A new event id: >= 100, never given out twice in a session. 0 when exhausted.
     EventId newEventId();
+    // The first of n new consecutive event ids (as n calls of newEventId: the ids past the range are 0).
+    EventId newEventIds(std::size_t n);
 
     SmfSaveOptions saveOptions;
 

@@ -94,38 +94,207 @@ std::string encodePrivate(const Event& e)
     return out;
 }
 
-struct OpenNote
-{
-    std::size_t index; // into the events being built
-};
-
 // The longest delta a file can hold (a four-byte number).
 constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
 
+// A raw event that becomes a store event, in file order: its note length and note-off velocity from the pairing.
+struct KeptEvent
+{
+    const smf::RawEvent* raw;
+    Ticks length;
+    std::uint8_t offVelocity;
+    std::int16_t track;
+};
+
+// Where a kept event goes: store order (tick, same-tick rank) and its place in file order (its serial - 1).
+struct KeptKey
+{
+    std::uint64_t order;
+    std::uint32_t kept;
+};
+
+bool keptKeyBefore(const KeptKey& a, const KeptKey& b)
+{
+    return a.order < b.order;
+}
+
+// The scratch lists of a conversion, kept between calls so that loading a file does not allocate or touch fresh
+// memory for them again.
+struct ConvertScratch
+{
+    std::vector<KeptEvent> kept;
+    std::vector<KeptKey> keys, merged;
+    std::vector<std::size_t> runEnds;
+    // The notes sounding per (channel << 7 | pitch), oldest first: a list through nextOpen and prevOpen (by kept
+    // index). firstOpen and lastOpen are back to kNone after every track.
+    std::vector<std::uint32_t> firstOpen, lastOpen, nextOpen, prevOpen;
+    std::vector<int> openKeys; // keys with notes sounding in the track
+};
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Scratch lists up to this many events stay allocated between conversions.
+constexpr std::size_t kKeptScratchEvents = 1 << 20;
+
+// The rank among events of the same tick of the store event a kept raw event becomes (see sameTickRank).
+std::uint64_t rawRank(const smf::RawEvent& r)
+{
+    if (r.status < 0x80 || r.status > 0xEF)
+        return 0;
+    return (r.status & 0xF0) == 0x90 && r.d2 > 0 ? 2 : 1;
+}
+
+// Fills the store event of a kept raw event (everything but ids, serial and note length).
+void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
+{
+    const int kind = r.status & 0xF0;
+    const int channel = r.status & 0x0F;
+    if (r.status >= 0x80 && r.status <= 0xEF) {
+        if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
+            e.status = status::NoteOff + channel; // a note-off without its note-on
+            e.d1 = r.d1;
+            e.d2 = kind == 0x80 ? r.d2 : 0;
+            return;
+        }
+        e.status = r.status;
+        e.d1 = r.d1;
+        e.d2 = r.d2;
+        if (kind == 0xC0 || kind == 0xD0)
+            e.d2 = 0;
+        if (kind == 0xE0) {
+            e.d1 = ((r.d2 & 0x7F) << 7 | (r.d1 & 0x7F)) - 8192;
+            e.d2 = 0;
+        }
+        return;
+    }
+    const std::uint8_t* p = file.bytesOf(r);
+    const std::uint32_t n = r.length;
+    if (r.status == 0xF0 || r.status == 0xF7) {
+        e.status = status::SysEx;
+        e.text.reserve(n + 1);
+        e.text.assign(1, static_cast<char>(r.status));
+        e.text.append(reinterpret_cast<const char*>(p), n);
+    } else if (r.meta == 0x51) {
+        e.status = status::Tempo;
+        e.d1 = (p[0] << 16) | (p[1] << 8) | p[2];
+        if (e.d1 == 0)
+            e.d1 = kDefaultTempoUs;
+    } else if (r.meta == 0x58) {
+        e.status = status::TimeSignature;
+        e.d1 = n > 0 ? p[0] : 4;
+        e.d2 = 1 << std::min<int>(n > 1 ? p[1] : 2, 16);
+        e.d3 = n > 2 ? p[2] : 24;
+        e.offVelocity = n > 3 ? p[3] : 8;
+    } else if (r.meta == 0x7F && decodeSpecific(p, n, e)) {
+        // an engine event
+    } else if (r.meta >= 0x80) {
+        e.status = status::Raw;
+        e.d1 = r.meta;
+        e.text.assign(reinterpret_cast<const char*>(p), n);
+    } else {
+        e.status = r.meta;
+        e.text.assign(reinterpret_cast<const char*>(p), n);
+    }
+}
+
+// Puts the keys of one track, in tick order already, in store order: the events of each tick by rank, in file order
+// within a rank.
+void sortTrackKeys(KeptKey* first, KeptKey* last, std::vector<KeptKey>& held)
+{
+    for (KeptKey* group = first; group != last;) {
+        const std::uint64_t tick = group->order >> 2;
+        KeptKey* end = group + 1;
+        bool sorted = true;
+        for (; end != last && end->order >> 2 == tick; ++end)
+            sorted &= end[-1].order <= end->order;
+        if (!sorted) {
+            held.assign(group, end);
+            KeptKey* out = group;
+            for (std::uint64_t rank = 0; rank < 3; ++rank)
+                for (const KeptKey& k : held)
+                    if ((k.order & 3) == rank)
+                        *out++ = k;
+        }
+        group = end;
+    }
+}
+
+// Sorts keys by order, keeping file order among equal ones: each track's keys are put in order, and the tracks are
+// merged pairwise.
+std::vector<KeptKey>& sortKeys(ConvertScratch& s)
+{
+    std::vector<KeptKey>* from = &s.keys;
+    std::vector<KeptKey>* to = &s.merged;
+    std::size_t begin = 0;
+    std::size_t runs = 0;
+    for (const std::size_t end : s.runEnds) {
+        if (end == begin)
+            continue;
+        const auto first = from->begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = from->begin() + static_cast<std::ptrdiff_t>(end);
+        if (!std::is_sorted(first, last, keptKeyBefore)) {
+            const bool byTick = std::is_sorted(first, last, [](const KeptKey& a, const KeptKey& b) {
+                return a.order >> 2 < b.order >> 2;
+            });
+            if (byTick)
+                sortTrackKeys(&*first, &*first + (last - first), s.merged);
+            else
+                std::stable_sort(first, last, keptKeyBefore); // a track built out of tick order
+        }
+        s.runEnds[runs++] = end;
+        begin = end;
+    }
+    s.runEnds.resize(runs);
+    if (runs <= 1)
+        return *from;
+    to->resize(from->size());
+    while (s.runEnds.size() > 1) {
+        std::size_t out = 0, start = 0;
+        for (std::size_t i = 0; i < s.runEnds.size(); i += 2) {
+            const auto a = from->begin() + static_cast<std::ptrdiff_t>(start);
+            const std::size_t mid = s.runEnds[i];
+            const std::size_t end = i + 1 < s.runEnds.size() ? s.runEnds[i + 1] : mid;
+            const auto m = from->begin() + static_cast<std::ptrdiff_t>(mid);
+            const auto b = from->begin() + static_cast<std::ptrdiff_t>(end);
+            std::merge(a, m, m, b, to->begin() + static_cast<std::ptrdiff_t>(start), keptKeyBefore);
+            s.runEnds[out++] = end;
+            start = end;
+        }
+        s.runEnds.resize(out);
+        std::swap(from, to);
+    }
+    return *from;
+}
+
 } // namespace
 
-std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId()>& newId)
+std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds)
 {
     auto data = std::make_shared<SequenceData>();
-    std::vector<Event> events;
+    data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
+
+    thread_local ConvertScratch s;
     std::size_t total = 0;
     for (const smf::Track& track : file.tracks)
         total += track.events.size();
-    events.reserve(total);
-    data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
-    std::uint64_t serial = 0;
+    s.kept.clear();
+    s.keys.clear();
+    s.runEnds.clear();
+    s.kept.reserve(total);
+    s.keys.reserve(total);
+    if (s.nextOpen.size() < total) {
+        s.nextOpen.resize(total);
+        s.prevOpen.resize(total);
+    }
+    if (s.firstOpen.empty()) {
+        s.firstOpen.assign(16 * 128, kNone);
+        s.lastOpen.assign(16 * 128, kNone);
+    }
 
-    // The notes sounding per (channel << 7 | pitch), oldest first: a list through nextOpen and prevOpen (by
-    // event index).
-    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> firstOpen(16 * 128, kNone), lastOpen(16 * 128, kNone);
-    std::vector<std::size_t> nextOpen, prevOpen;
-    nextOpen.reserve(total);
-    prevOpen.reserve(total);
-    std::vector<int> openKeys; // keys with notes sounding in the track
-
+    // In file order: which raw events become store events, and the length of each note (first on, first off per
+    // channel and pitch).
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         const smf::Track& track = file.tracks[t];
+        const std::int16_t trackNumber = static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF));
         Ticks trackEnd = 0;
         std::uint32_t previous = 0; // the tick of the track's previous event
         for (const smf::RawEvent& r : track.events) {
@@ -135,112 +304,91 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                 continue; // the empty text the writer bridges a longer gap with: no event of the song
             const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
             trackEnd = std::max(trackEnd, tick);
-            Event e;
-            e.tick = tick;
-            e.track = static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF));
-            const int kind = r.status & 0xF0;
-            const int channel = r.status & 0x0F;
             if (r.status >= 0x80 && r.status <= 0xEF) {
-                const bool on = kind == 0x90 && r.d2 > 0;
-                const bool off = kind == 0x80 || (kind == 0x90 && r.d2 == 0);
-                const int key = channel << 7 | (r.d1 & 0x7F);
-                if (off) {
-                    std::size_t ends = firstOpen[key];
+                const int kind = r.status & 0xF0;
+                const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
+                if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
+                    std::uint32_t ends = s.firstOpen[key];
                     if (ends != kNone) {
                         // The oldest note ends; but when every sounding note began on this tick the newest
                         // does, so that a zero-length note written after a longer one reads back as written.
-                        if (events[ends].tick == tick)
-                            ends = lastOpen[key];
-                        Event& note = events[ends];
-                        note.length = tick - note.tick;
+                        if (static_cast<Ticks>(s.keys[ends].order >> 2) == tick)
+                            ends = s.lastOpen[key];
+                        KeptEvent& note = s.kept[ends];
+                        note.length = tick - static_cast<Ticks>(s.keys[ends].order >> 2);
                         note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        const std::size_t before = prevOpen[ends], after = nextOpen[ends];
-                        (before == kNone ? firstOpen[key] : nextOpen[before]) = after;
-                        (after == kNone ? lastOpen[key] : prevOpen[after]) = before;
+                        const std::uint32_t before = s.prevOpen[ends], after = s.nextOpen[ends];
+                        (before == kNone ? s.firstOpen[key] : s.nextOpen[before]) = after;
+                        (after == kNone ? s.lastOpen[key] : s.prevOpen[after]) = before;
                         continue;
                     }
-                    e.status = status::NoteOff + channel; // a note-off without its note-on
-                    e.d1 = r.d1;
-                    e.d2 = kind == 0x80 ? r.d2 : 0;
-                } else {
-                    e.status = r.status;
-                    e.d1 = r.d1;
-                    e.d2 = r.d2;
-                    if (kind == 0xC0 || kind == 0xD0)
-                        e.d2 = 0;
-                    if (kind == 0xE0) {
-                        e.d1 = ((r.d2 & 0x7F) << 7 | (r.d1 & 0x7F)) - 8192;
-                        e.d2 = 0;
+                } else if (kind == 0x90) {
+                    const std::uint32_t at = static_cast<std::uint32_t>(s.kept.size());
+                    s.nextOpen[at] = kNone;
+                    s.prevOpen[at] = s.lastOpen[key];
+                    if (s.lastOpen[key] == kNone) {
+                        s.firstOpen[key] = at;
+                        s.openKeys.push_back(key);
+                    } else {
+                        s.nextOpen[s.lastOpen[key]] = at;
                     }
-                    if (on) {
-                        const std::size_t at = events.size();
-                        if (nextOpen.size() <= at) {
-                            nextOpen.resize(at + 1, kNone);
-                            prevOpen.resize(at + 1, kNone);
-                        }
-                        nextOpen[at] = kNone;
-                        prevOpen[at] = lastOpen[key];
-                        if (lastOpen[key] == kNone) {
-                            firstOpen[key] = at;
-                            openKeys.push_back(key);
-                        } else {
-                            nextOpen[lastOpen[key]] = at;
-                        }
-                        lastOpen[key] = at;
-                    }
+                    s.lastOpen[key] = at;
                 }
             } else if (r.status == 0xF0 || r.status == 0xF7) {
                 if (std::uint64_t(r.offset) + r.length > file.payload.size())
                     continue;
-                e.status = status::SysEx;
-                e.text.assign(1, static_cast<char>(r.status));
-                e.text.append(reinterpret_cast<const char*>(file.bytesOf(r)), r.length);
             } else if (r.status == 0xFF) {
                 if (r.meta == 0x2F || std::uint64_t(r.offset) + r.length > file.payload.size())
                     continue; // end of track: the writer adds it
-                const std::uint8_t* p = file.bytesOf(r);
-                const std::uint32_t n = r.length;
-                if (r.meta == 0x51) {
-                    if (n < 3)
-                        continue; // a tempo without its value
-                    e.status = status::Tempo;
-                    e.d1 = (p[0] << 16) | (p[1] << 8) | p[2];
-                    if (e.d1 == 0)
-                        e.d1 = kDefaultTempoUs;
-                } else if (r.meta == 0x58) {
-                    e.status = status::TimeSignature;
-                    e.d1 = n > 0 ? p[0] : 4;
-                    e.d2 = 1 << std::min<int>(n > 1 ? p[1] : 2, 16);
-                    e.d3 = n > 2 ? p[2] : 24;
-                    e.offVelocity = n > 3 ? p[3] : 8;
-                } else if (r.meta == 0x7F && decodeSpecific(p, n, e)) {
-                    // an engine event
-                } else if (r.meta >= 0x80) {
-                    e.status = status::Raw;
-                    e.d1 = r.meta;
-                    e.text.assign(reinterpret_cast<const char*>(p), n);
-                } else {
-                    e.status = r.meta;
-                    e.text.assign(reinterpret_cast<const char*>(p), n);
-                }
+                if (r.meta == 0x51 && r.length < 3)
+                    continue; // a tempo without its value
             } else {
                 continue;
             }
-            e.serial = ++serial;
-            events.push_back(std::move(e));
+            s.keys.push_back({static_cast<std::uint64_t>(tick) << 2 | rawRank(r),
+                              static_cast<std::uint32_t>(s.kept.size())});
+            s.kept.push_back({&r, 0, 0, trackNumber});
         }
-        for (const int key : openKeys) {
-            for (std::size_t i = firstOpen[key]; i != kNone; i = nextOpen[i])
-                events[i].length = trackEnd - events[i].tick; // still sounding at the end of the track
-            firstOpen[key] = lastOpen[key] = kNone;
+        for (const int key : s.openKeys) {
+            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = s.nextOpen[i])
+                s.kept[i].length = trackEnd - static_cast<Ticks>(s.keys[i].order >> 2); // still sounding at the end
+            s.firstOpen[key] = s.lastOpen[key] = kNone;
         }
-        openKeys.clear();
+        s.openKeys.clear();
+        s.runEnds.push_back(s.keys.size());
     }
-    for (Event& e : events)
-        e.id = newId();
-    std::erase_if(events, [](const Event& e) { return e.id < kFirstEventId; });
-    data->assign(std::move(events));
+
+    // Ids in file order; the store events built once each, in store order.
+    const std::size_t count = s.kept.size();
+    const std::int64_t firstId = count > 0 ? newIds(count) : 0;
+    const std::int64_t lastId = firstId < kFirstEventId ? firstId - 1
+                                                        : std::min<std::int64_t>(firstId + std::int64_t(count) - 1,
+                                                                                 std::numeric_limits<EventId>::max());
+    const std::vector<KeptKey>& order = sortKeys(s);
+    std::vector<Event> events;
+    events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
+    std::uint64_t lastSerial = 0;
+    for (const KeptKey& k : order) {
+        const std::int64_t id = firstId + k.kept;
+        if (id > lastId)
+            continue; // no id left for it
+        const KeptEvent& kept = s.kept[k.kept];
+        Event& e = events.emplace_back();
+        e.id = static_cast<EventId>(id);
+        e.tick = static_cast<Ticks>(k.order >> 2);
+        e.track = kept.track;
+        e.serial = k.kept + 1;
+        lastSerial = std::max(lastSerial, e.serial);
+        fillEvent(file, *kept.raw, e);
+        if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
+            e.length = kept.length;
+            e.offVelocity = kept.offVelocity;
+        }
+    }
+    data->assignInOrder(std::move(events), lastSerial);
     data->otherChunks = file.otherChunks;
+    if (total > kKeptScratchEvents)
+        s = ConvertScratch(); // a huge file's lists are not kept
     return data;
 }
 

@@ -147,12 +147,13 @@ public:
                                             [](const Event& e, std::int64_t t) { return e.tick < t; });
         const TrackTable& tracks = style.variations[static_cast<std::size_t>(var)].tracks;
         std::int64_t cycle = varStart + (std::int64_t(from) - varStart) / varLen * varLen;
-        // Room for about what the cycles write, at once rather than in steps.
+        // Room for what the cycles write, at once rather than in steps (notes split at chord changes add to the
+        // events of the pattern; room not written to costs no memory).
         const auto last = std::lower_bound(first, events.end(), srcEnd,
                                            [](const Event& e, std::int64_t t) { return e.tick < t; });
         const std::int64_t cycles = (std::int64_t(to) - cycle + varLen - 1) / varLen;
         const std::size_t want = out_.size() + static_cast<std::size_t>(std::max<std::int64_t>(cycles, 0)) *
-                                                   static_cast<std::size_t>(last - first) * 9 / 8;
+                                                   static_cast<std::size_t>(last - first) * 3 / 2;
         if (want > out_.capacity())
             out_.reserve(std::max(want, out_.capacity() + out_.capacity() / 2));
         for (; cycle < to; cycle += varLen) {
@@ -219,14 +220,13 @@ private:
     {
         if (end <= start && src.length > 0)
             return;
-        Event n;
+        Event& n = out_.emplace_back();
         n.status = status::NoteOn + dest;
         n.d1 = pitch;
         n.d2 = src.d2;
         n.tick = start;
         n.length = std::max<Ticks>(0, end - start);
         n.offVelocity = src.offVelocity;
-        out_.push_back(std::move(n));
     }
 
     void emit(const Event& e, const TrackSettings& tr, Ticks at, std::int64_t num, std::int64_t den, Ticks spanEnd)
@@ -365,6 +365,15 @@ void generateAccompanimentInto(std::vector<Event>& out, const SequenceData& song
                                const GenerateRange& range, std::vector<SectionAt>* sections)
 {
     const std::size_t base = out.size();
+    generateAccompanimentUnsorted(out, song, lookup, log, range, sections);
+    stableSortByTick(out.data() + base, out.data() + out.size());
+}
+
+void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& song,
+                                   const std::function<StyleSource(const Event&)>& lookup,
+                                   std::vector<std::string>& log, const GenerateRange& range,
+                                   std::vector<SectionAt>* sections)
+{
     Generator gen(song, log, out);
     std::vector<std::pair<Ticks, std::string>> parts;
     std::vector<std::pair<Ticks, StyleSource>> styles;
@@ -470,7 +479,6 @@ void generateAccompanimentInto(std::vector<Event>& out, const SequenceData& song
             }
         }
     }
-    stableSortByTick(out.data() + base, out.data() + out.size());
 }
 
 } // namespace tq::style

@@ -86,5 +86,11 @@ std::vector<Event> generateAccompaniment(const SequenceData& song,
 void generateAccompanimentInto(std::vector<Event>& out, const SequenceData& song,
                                const std::function<StyleSource(const Event&)>& lookup, std::vector<std::string>& log,
                                const GenerateRange& range = {}, std::vector<SectionAt>* sections = nullptr);
+// The same, the appended events in the order they are made: in time order within each pass of a pattern, but a
+// note split at a chord change comes before the events of the pass that start earlier.
+void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& song,
+                                   const std::function<StyleSource(const Event&)>& lookup,
+                                   std::vector<std::string>& log, const GenerateRange& range = {},
+                                   std::vector<SectionAt>* sections = nullptr);
 
 } // namespace tq::style

@@ -316,8 +316,7 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
         error = "The style file cannot be read: " + why;
         return false;
     }
-    EventId tempId = kFirstEventId;
-    std::shared_ptr<SequenceData> raw = smfconv::fromFile(file, [&] { return tempId++; });
+    std::shared_ptr<SequenceData> raw = smfconv::fromFile(file, [](std::size_t) { return kFirstEventId; });
     LoadedStyle result;
     result.warnings = file.warnings;
     Style& style = result.style;

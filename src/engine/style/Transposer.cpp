@@ -32,53 +32,49 @@ struct TypeInfo
 {
     Scale scale;
     Slots slots;
-    std::vector<int> tones;
+    std::array<int, 6> tones; // rising from 0; the unused places after them are 0
 };
 
-const std::array<TypeInfo, 34>& types()
-{
-    static const std::array<TypeInfo, 34> kTypes = {{
-        {kIonian, {0, 4, 7, 12}, {0, 4, 7}},                 // 0 Maj
-        {kIonian, {0, 4, 7, 9}, {0, 4, 7, 9}},               // 1 Maj6
-        {kIonian, {0, 4, 7, 11}, {0, 4, 7, 11}},             // 2 Maj7
-        {kLydian, {0, 4, 7, 11}, {0, 4, 6, 7, 11}},          // 3 Maj7(#11)
-        {kIonian, {0, 4, 7, 14}, {0, 2, 4, 7}},              // 4 Maj(9)
-        {kIonian, {0, 4, 7, 11}, {0, 2, 4, 7, 11}},          // 5 Maj7(9)
-        {kIonian, {0, 4, 7, 9}, {0, 2, 4, 7, 9}},            // 6 Maj6(9)
-        {kAug, {0, 4, 8, 12}, {0, 4, 8}},                    // 7 aug
-        {kDorian, {0, 3, 7, 12}, {0, 3, 7}},                 // 8 min
-        {kDorian, {0, 3, 7, 9}, {0, 3, 7, 9}},               // 9 min6
-        {kDorian, {0, 3, 7, 10}, {0, 3, 7, 10}},             // 10 min7
-        {kLocrian2, {0, 3, 6, 10}, {0, 3, 6, 10}},           // 11 min7b5
-        {kDorian, {0, 3, 7, 14}, {0, 2, 3, 7}},              // 12 min(9)
-        {kDorian, {0, 3, 7, 10}, {0, 2, 3, 7, 10}},          // 13 min7(9)
-        {kDorian, {0, 3, 7, 10}, {0, 3, 5, 7, 10}},          // 14 min7(11)
-        {kMelodicMinor, {0, 3, 7, 11}, {0, 3, 7, 11}},       // 15 minMaj7
-        {kMelodicMinor, {0, 3, 7, 11}, {0, 2, 3, 7, 11}},    // 16 minMaj7(9)
-        {kDiminished, {0, 3, 6, 12}, {0, 3, 6}},             // 17 dim
-        {kDiminished, {0, 3, 6, 9}, {0, 3, 6, 9}},           // 18 dim7
-        {kMixolydian, {0, 4, 7, 10}, {0, 4, 7, 10}},         // 19 7th
-        {kSus4Dominant, {0, 5, 7, 10}, {0, 5, 7, 10}},       // 20 7sus4
-        {k7b5, {0, 4, 6, 10}, {0, 4, 6, 10}},                // 21 7b5
-        {kMixolydian, {0, 4, 7, 10}, {0, 2, 4, 7, 10}},      // 22 7(9)
-        {k7s11, {0, 4, 7, 10}, {0, 4, 6, 7, 10}},            // 23 7(#11)
-        {kMixolydian, {0, 4, 9, 10}, {0, 4, 7, 9, 10}},      // 24 7(13)
-        {k7b9, {0, 4, 7, 10}, {0, 1, 4, 7, 10}},             // 25 7(b9)
-        {k7b13, {0, 4, 8, 10}, {0, 4, 7, 8, 10}},            // 26 7(b13)
-        {k7s9, {0, 4, 7, 10}, {0, 3, 4, 7, 10}},             // 27 7(#9)
-        {kAug, {0, 4, 8, 11}, {0, 4, 8, 11}},                // 28 Maj7aug
-        {k7aug, {0, 4, 8, 10}, {0, 4, 8, 10}},               // 29 7aug
-        {kIonian, {0, 0, 12, 12}, {0}},                      // 30 1+8
-        {kIonian, {0, 7, 7, 12}, {0, 7}},                    // 31 1+5
-        {kSus4, {0, 5, 7, 12}, {0, 5, 7}},                   // 32 sus4
-        {kSus2, {0, 2, 7, 12}, {0, 2, 7}},                   // 33 1+2+5
-    }};
-    return kTypes;
-}
+constexpr std::array<TypeInfo, 34> kTypes = {{
+    {kIonian, {0, 4, 7, 12}, {0, 4, 7}},                 // 0 Maj
+    {kIonian, {0, 4, 7, 9}, {0, 4, 7, 9}},               // 1 Maj6
+    {kIonian, {0, 4, 7, 11}, {0, 4, 7, 11}},             // 2 Maj7
+    {kLydian, {0, 4, 7, 11}, {0, 4, 6, 7, 11}},          // 3 Maj7(#11)
+    {kIonian, {0, 4, 7, 14}, {0, 2, 4, 7}},              // 4 Maj(9)
+    {kIonian, {0, 4, 7, 11}, {0, 2, 4, 7, 11}},          // 5 Maj7(9)
+    {kIonian, {0, 4, 7, 9}, {0, 2, 4, 7, 9}},            // 6 Maj6(9)
+    {kAug, {0, 4, 8, 12}, {0, 4, 8}},                    // 7 aug
+    {kDorian, {0, 3, 7, 12}, {0, 3, 7}},                 // 8 min
+    {kDorian, {0, 3, 7, 9}, {0, 3, 7, 9}},               // 9 min6
+    {kDorian, {0, 3, 7, 10}, {0, 3, 7, 10}},             // 10 min7
+    {kLocrian2, {0, 3, 6, 10}, {0, 3, 6, 10}},           // 11 min7b5
+    {kDorian, {0, 3, 7, 14}, {0, 2, 3, 7}},              // 12 min(9)
+    {kDorian, {0, 3, 7, 10}, {0, 2, 3, 7, 10}},          // 13 min7(9)
+    {kDorian, {0, 3, 7, 10}, {0, 3, 5, 7, 10}},          // 14 min7(11)
+    {kMelodicMinor, {0, 3, 7, 11}, {0, 3, 7, 11}},       // 15 minMaj7
+    {kMelodicMinor, {0, 3, 7, 11}, {0, 2, 3, 7, 11}},    // 16 minMaj7(9)
+    {kDiminished, {0, 3, 6, 12}, {0, 3, 6}},             // 17 dim
+    {kDiminished, {0, 3, 6, 9}, {0, 3, 6, 9}},           // 18 dim7
+    {kMixolydian, {0, 4, 7, 10}, {0, 4, 7, 10}},         // 19 7th
+    {kSus4Dominant, {0, 5, 7, 10}, {0, 5, 7, 10}},       // 20 7sus4
+    {k7b5, {0, 4, 6, 10}, {0, 4, 6, 10}},                // 21 7b5
+    {kMixolydian, {0, 4, 7, 10}, {0, 2, 4, 7, 10}},      // 22 7(9)
+    {k7s11, {0, 4, 7, 10}, {0, 4, 6, 7, 10}},            // 23 7(#11)
+    {kMixolydian, {0, 4, 9, 10}, {0, 4, 7, 9, 10}},      // 24 7(13)
+    {k7b9, {0, 4, 7, 10}, {0, 1, 4, 7, 10}},             // 25 7(b9)
+    {k7b13, {0, 4, 8, 10}, {0, 4, 7, 8, 10}},            // 26 7(b13)
+    {k7s9, {0, 4, 7, 10}, {0, 3, 4, 7, 10}},             // 27 7(#9)
+    {kAug, {0, 4, 8, 11}, {0, 4, 8, 11}},                // 28 Maj7aug
+    {k7aug, {0, 4, 8, 10}, {0, 4, 8, 10}},               // 29 7aug
+    {kIonian, {0, 0, 12, 12}, {0}},                      // 30 1+8
+    {kIonian, {0, 7, 7, 12}, {0, 7}},                    // 31 1+5
+    {kSus4, {0, 5, 7, 12}, {0, 5, 7}},                   // 32 sus4
+    {kSus2, {0, 2, 7, 12}, {0, 2, 7}},                   // 33 1+2+5
+}};
 
 const TypeInfo& info(int type)
 {
-    return types()[static_cast<std::size_t>(type >= 0 && type < 34 ? type : 0)];
+    return kTypes[static_cast<std::size_t>(type >= 0 && type < 34 ? type : 0)];
 }
 
 // Minor chords with a perfect fifth (the minor tables apply to them).
@@ -129,7 +125,18 @@ int mapInterval(const TrackSettings& t, int rel, const ChordSound& chord)
 
 const std::vector<int>& chordTones(int type)
 {
-    return info(type).tones;
+    static const std::array<std::vector<int>, 34> kTones = [] {
+        std::array<std::vector<int>, 34> out;
+        for (std::size_t i = 0; i < kTypes.size(); ++i) {
+            const auto& t = kTypes[i].tones;
+            std::size_t n = 1;
+            while (n < t.size() && t[n] > t[n - 1])
+                ++n;
+            out[i].assign(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        return out;
+    }();
+    return kTones[static_cast<std::size_t>(type >= 0 && type < 34 ? type : 0)];
 }
 
 bool trackSounds(const TrackSettings& track, const ChordSound& chord)
