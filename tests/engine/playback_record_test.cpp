@@ -114,6 +114,8 @@ TEST_F(PlaybackTest, NoTakeWithoutRecording)
     addEvents({event(0, 0x90, 48, 100, 19200)});
     SmfPlay(0, 0, 0, 0, 0, 0, 0);
     playOnInput({{0x90, 60, 100}, {0x80, 60, 0}}, 5);
+    // On a busy machine the player may reach the song's first note only after the input was passed on.
+    EXPECT_TRUE(waitForMessages(0x90, 2));
     EXPECT_EQ(StopPlaying(), 0);
     SmfKeepRecording(0);
     EXPECT_EQ(recordedNotes(0).size(), 1u);

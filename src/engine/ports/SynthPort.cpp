@@ -283,6 +283,11 @@ void SynthPort::run()
     // Messages queued while loading: their settings were remembered on the way in, notes are dropped.
     queue_.discard();
     queue_.playerWakesWriter(false);
+    // Without an audio output nothing is heard: known before anyone sees the synthesizer ready.
+    if (device_ == nullptr) {
+        audible_.store(false, std::memory_order_release);
+        audibleKnown_.store(true, std::memory_order_release);
+    }
     ready_.store(true, std::memory_order_release);
     applyRemembered();
 
@@ -292,10 +297,6 @@ void SynthPort::run()
     std::int64_t framesSeen = deviceFrames_.load();
     Nanos framesChanged = steadyNowNs();
     bool silentReported = device_ == nullptr;
-    if (device_ == nullptr) {
-        audible_.store(false, std::memory_order_release);
-        audibleKnown_.store(true, std::memory_order_release);
-    }
     const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
     while (!cancel_.load(std::memory_order_acquire)) {
         // Read before the drain: when the player has ended, all it queued is drained now.
