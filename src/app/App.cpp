@@ -22,7 +22,7 @@
 #include "sequencer/CKeyChord.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/Sequencer.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 #include "songsheet/CZelPlay.h"
 #include "songsheet/Zel.h"
 #include "staff/SeqStaff.h"

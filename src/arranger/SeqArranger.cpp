@@ -3,7 +3,7 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 #include "platform/Graphics.h"
 #include "playback/Playback.h"
 

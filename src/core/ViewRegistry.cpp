@@ -69,12 +69,6 @@ View* viewOf(const plat::Window* window)
 
 namespace {
 
-std::function<void(WindowCode)>& windowSelectedAction()
-{
-    static std::function<void(WindowCode)> action;
-    return action;
-}
-
 std::function<void()>& lastWindowAction()
 {
     static std::function<void()> action;
@@ -82,17 +76,6 @@ std::function<void()>& lastWindowAction()
 }
 
 } // namespace
-
-void onWindowSelected(std::function<void(WindowCode)> action)
-{
-    windowSelectedAction() = std::move(action);
-}
-
-void windowSelected(WindowCode code)
-{
-    if (windowSelectedAction())
-        windowSelectedAction()(code);
-}
 
 void onLastWindowClosed(std::function<void()> action)
 {

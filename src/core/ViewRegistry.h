@@ -97,9 +97,6 @@ const ViewKind* viewKind(WindowCode code);
 View* existingView(WindowCode code);
 // The open view shown in `window`, or nullptr.
 View* viewOf(const plat::Window* window);
-// What SetWindow does for a code before the view is told (the shell sets the menus).
-void onWindowSelected(std::function<void(WindowCode)> action);
-void windowSelected(WindowCode code);
 // What happens when the last main window closes (the assembly sets it).
 void onLastWindowClosed(std::function<void()> action);
 void lastWindowClosed();

@@ -3,6 +3,7 @@
 #include "core/GlobalStuff.h"
 
 #include "core/EnginePlayer.h"
+#include "core/MenuBar1.h"
 #include "core/PlayStop.h"
 #include "core/ViewRegistry.h"
 
@@ -49,7 +50,7 @@ void SetWindow(int32_t code)
                 zel::player::setChannelMute(channel, 0);
         CurrentWindow = code;
         ::SetWindow(code);
-        zel::windowSelected(window);
+        zel::setMenusForWindowCode(window);
         if (window == zel::WindowCode::Live) {
             CurrentSeqId = 0;
             if (zel::player::isPlaying() == 0)

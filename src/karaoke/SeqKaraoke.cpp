@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "documents/SafeSave.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 #include "documents/Documents.h"
 #include "engine/tqseq.h"
 #include "karaoke/DrawKaraokeBackground.h"

@@ -7,7 +7,7 @@
 #include "playback/Playback.h"
 
 #include <algorithm>
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 SeqRoll::SeqRoll()
     : btnPlay(this, "btnPlay"), Roll(this, "Roll"), RollInsertVelocity(this, "RollInsertVelocity"), XScrollBar(this, "XScrollBar"), YScrollBar(this, "YScrollBar"),

@@ -7,7 +7,8 @@
 #include "platform/Dialogs.h"
 #include "remote/RemoteAddress.h"
 #include "remote/RemoteLogText.h"
-#include "songsheet/Zel.h"
+
+#include <map>
 
 using zel::remote::logText;
 
@@ -277,22 +278,41 @@ void Ghost::connectBack(const std::string& named)
     TCPSend.Connect();
 }
 
+namespace {
+
+std::map<int32_t, Ghost::RemotePages>& remotePages()
+{
+    static std::map<int32_t, Ghost::RemotePages> pages;
+    return pages;
+}
+
+const Ghost::RemotePages* pagesOfThisEdition()
+{
+    const auto found = remotePages().find(GlobalStuff::ProductCode);
+    return found == remotePages().end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+bool Ghost::RegisterPages(int32_t edition, RemotePages pages)
+{
+    remotePages()[edition] = std::move(pages);
+    return true;
+}
+
 void Ghost::dispatchMessage(const std::string& message)
 {
-    switch (GlobalStuff::ProductCode) {
-    case 4: Zel::instance().RemoteMessage(message); break;
-    default: break; // the live window's and the karaoke player's pages are not built: their lines go nowhere
-    }
+    // The live window's and the karaoke player's pages are not built: their lines go nowhere.
+    if (const RemotePages* pages = pagesOfThisEdition(); pages && pages->message)
+        pages->message(message);
 }
 
 void Ghost::dispatchShowForm()
 {
-    switch (GlobalStuff::ProductCode) {
-    case 4: Zel::instance().RemoteShowForm(); break;
-    case 1:
-    case 3: GlobalStuff::LogLine(1, "Ghost: the remote pages of this edition's window are not available yet"); break;
-    default: break;
-    }
+    if (const RemotePages* pages = pagesOfThisEdition(); pages && pages->showForm)
+        pages->showForm();
+    else if (zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::KaraokePlayer))
+        GlobalStuff::LogLine(1, "Ghost: the remote pages of this edition's window are not available yet");
 }
 
 // The app is dropped as after a receive error, and the link listens for the next one.

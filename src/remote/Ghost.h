@@ -33,6 +33,15 @@ struct DialogRecord;
 class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
 {
 public:
+    // What a window that serves the remote pages of an edition does with the app's lines: a message line and the
+    // request for its form. The window registers itself; an edition without pages leaves the lines unhandled.
+    struct RemotePages
+    {
+        std::function<void(const std::string&)> message;
+        std::function<void()> showForm;
+    };
+    static bool RegisterPages(int32_t edition, RemotePages pages);
+
     static constexpr std::size_t LinesPerTurn = 16;
     static constexpr std::size_t MaxWaitingLines = 256;
     static constexpr std::size_t ReadBufferBytes = 256 * 1024; // received bytes held unread at most

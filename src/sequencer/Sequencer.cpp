@@ -7,7 +7,7 @@
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "playback/Playback.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 #include "platform/Thread.h"
 

@@ -3,7 +3,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "shell/AppCommands.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 #include "engine/tqseq.h"
 

@@ -4,7 +4,8 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "sequencer/CKeyboardPoll.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
+#include "remote/Ghost.h"
 
 #include "platform/Dialogs.h"
 
@@ -296,6 +297,11 @@ void Zel::Event_Paint(plat::Graphics& g)
 
 namespace {
 const bool zelViewRegistered = zel::registerView<Zel>(zel::WindowCode::SongSheet, {}, true);
+// The song player serves the remote pages of its edition.
+const bool zelServesRemotePages =
+    Ghost::RegisterPages(static_cast<int32_t>(zel::Edition::SongPlayer),
+                         {[](const std::string& line) { Zel::instance().RemoteMessage(line); },
+                          [] { Zel::instance().RemoteShowForm(); }});
 } // namespace
 
 void Zel::Selected()

@@ -3,7 +3,7 @@
 #include "songsheet/Zel.h"
 
 #include "core/Errors.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 #include "platform/Menu.h"
 

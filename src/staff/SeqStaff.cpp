@@ -7,7 +7,7 @@
 #include "playback/Playback.h"
 
 #include <algorithm>
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 SeqStaff::SeqStaff()
     : btnPlay(this, "btnPlay"), Staff(this, "Staff"), StaffInsertVelocity(this, "StaffInsertVelocity"), StaffXScrollBar(this, "StaffXScrollBar"),

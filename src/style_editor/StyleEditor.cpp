@@ -2,7 +2,7 @@
 #include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 StyleEditor::StyleEditor()
     : txtEdit1(this, "txtEdit1"), PopupButton(this, "PopupButton"), EventListScrollBar(this, "EventListScrollBar"),

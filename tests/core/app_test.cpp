@@ -8,7 +8,7 @@
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/CKeyChord.h"
 #include "sequencer/Sequencer.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 #include "songsheet/CZelPlay.h"
 #include "songsheet/Zel.h"
 #include "style_editor/CStyleEditorPlay.h"

@@ -6,7 +6,7 @@
 #include "piano_roll/SeqRoll.h"
 #include "remote/Ghost.h"
 #include "sequencer/Sequencer.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 #include "songsheet/Zel.h"
 #include "staff/SeqStaff.h"
 #include "style_editor/StyleEditor.h"

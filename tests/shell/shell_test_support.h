@@ -7,7 +7,7 @@
 
 #include "core/App.h"
 #include "shell/AppCommands.h"
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 #include "engine/tqseq.h"
 #include "platform/Menu.h"

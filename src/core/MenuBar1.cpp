@@ -1,4 +1,4 @@
-#include "shell/MenuBar1.h"
+#include "core/MenuBar1.h"
 
 #include "core/Errors.h"
 #include "core/SingleWindow.h"
@@ -320,6 +320,13 @@ void setMenusForWindow(zel::WindowCode window)
         showItems({"FilePrint"});
 }
 
-const bool menusFollowWindow = (zel::onWindowSelected(setMenusForWindow), true);
-
 } // namespace
+
+namespace zel {
+
+void setMenusForWindowCode(WindowCode window)
+{
+    setMenusForWindow(window);
+}
+
+} // namespace zel

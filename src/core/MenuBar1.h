@@ -23,3 +23,9 @@ void SetMenuEdit(bool visible);
 // Shows or hides the Window-menu items by edition (1 to 4); other codes change nothing.
 void ApplyEditionMenus(int32_t productCode);
 } // namespace GlobalStuff
+
+namespace zel {
+enum class WindowCode : int32_t;
+// The File and Edit commands shown while the view of `window` is current.
+void setMenusForWindowCode(WindowCode window);
+} // namespace zel
