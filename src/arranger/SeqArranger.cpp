@@ -102,3 +102,8 @@ void SeqArranger::SpinWheelStep()
     else if (f == "txtThru")
         zel::spin::barStep(txtThru);
 }
+
+void SeqArranger::DocumentLoaded(bool)
+{
+    YScrollBar.Value(0);
+}

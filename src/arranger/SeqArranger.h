@@ -20,6 +20,7 @@ class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArrange
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::Arranger; }
     plat::Window& ViewWindow() override { return *this; }
+    void DocumentLoaded(bool lyricsToo) override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
     SeqArranger();

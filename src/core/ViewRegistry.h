@@ -63,6 +63,10 @@ public:
     virtual void Redisplay(const std::string& fileSuffix) { (void)fileSuffix; }
     // A spin-wheel step of GlobalStuff::SpinWheelDelta on the view's focused field.
     virtual void SpinWheelStep() {}
+    // A song was loaded: back to its start (the karaoke lines only when `lyricsToo`).
+    virtual void DocumentLoaded(bool lyricsToo) { (void)lyricsToo; }
+    // The opened style file changed (its name is in the title of a view that edits it).
+    virtual void StyleFileChanged() {}
     // GlobalStuff::StopPlayingAndWait stopped the play while this view was in front.
     virtual void StoppedInFront() {}
     // A message box is about to be shown over this view while it is in front.

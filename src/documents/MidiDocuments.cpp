@@ -6,17 +6,11 @@
 #include "documents/FileTypes.h"
 #include "documents/SafeSave.h"
 
-#include "arranger/SeqArranger.h"
-#include "event_list/SeqEventList.h"
 #include "event_list/UndefinedVoice.h"
 #include "karaoke/SeqKaraoke.h"
-#include "piano_roll/SeqRoll.h"
 #include "core/EnginePlayer.h"
 #include "playback/Playback.h"
-#include "sequencer/Sequencer.h"
 #include "songsheet/Zel.h"
-#include "staff/SeqStaff.h"
-#include "style_editor/StyleEditor.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
@@ -30,12 +24,9 @@ namespace {
 // Brings the open sequence views back to the start of the song.
 void resetViews(bool karaoke)
 {
-    if (karaoke && OpenWindowKaraoke) SeqKaraoke::instance().YScrollBar.SetValueWithoutAction(0);
-    if (OpenWindowSequencer) Sequencer::instance().BarViewScrollBar.Value(0);
-    if (OpenWindowArranger) SeqArranger::instance().YScrollBar.Value(0);
-    if (OpenWindowEventList) SeqEventList::instance().EventList.FirstRowEventNr = 0;
-    if (OpenWindowRoll) SeqRoll::instance().XScrollBar.Value(0);
-    if (OpenWindowStaff) SeqStaff::instance().StaffXScrollBar.Value(1);
+    for (const zel::ViewKind& kind : zel::viewKinds())
+        if (kind.openFlag && kind.openFlag())
+            kind.instance().DocumentLoaded(karaoke);
 }
 
 void askForUndefinedVoices(int32_t seqId)
@@ -81,8 +72,8 @@ void showRefusal(const plat::FolderItem& file)
 
 void retitleStyleEditor()
 {
-    if (StyleEditor* editor = StyleEditor::existing())
-        editor->Title("Style Editor - " + (OpenedStyleFile ? OpenedStyleFile->Name() : std::string("Untitled")));
+    if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
+        editor->StyleFileChanged();
 }
 
 } // namespace

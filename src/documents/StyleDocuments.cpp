@@ -7,7 +7,6 @@
 
 #include "core/EnginePlayer.h"
 #include "songsheet/Zel.h"
-#include "style_editor/StyleEditor.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
@@ -31,9 +30,9 @@ std::string lower(std::string s)
 
 void retitleStyleEditorIfInFront()
 {
-    StyleEditor* editor = StyleEditor::existing();
-    if (editor && plat::Window::front() == editor)
-        editor->Title("Style Editor - " + (OpenedStyleFile ? OpenedStyleFile->Name() : std::string("Untitled")));
+    zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor);
+    if (editor && plat::Window::front() == &editor->ViewWindow())
+        editor->StyleFileChanged();
 }
 
 std::optional<plat::FolderItem> styleFolderAt(const std::string& path)

@@ -110,3 +110,8 @@ void SeqEventList::SpinWheelStep()
 {
     EventValueScroll(GlobalStuff::SpinWheelDelta);
 }
+
+void SeqEventList::DocumentLoaded(bool)
+{
+    EventList.FirstRowEventNr = 0;
+}

@@ -15,6 +15,7 @@ class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventL
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::EventList; }
     plat::Window& ViewWindow() override { return *this; }
+    void DocumentLoaded(bool lyricsToo) override;
     void Selected() override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;

@@ -258,3 +258,9 @@ void SeqKaraoke::BeforeMessageBox()
     if (bFullscreen)
         plat::SetMouseCursor(plat::AppCursor::Arrow);
 }
+
+void SeqKaraoke::DocumentLoaded(bool lyricsToo)
+{
+    if (lyricsToo)
+        YScrollBar.SetValueWithoutAction(0);
+}

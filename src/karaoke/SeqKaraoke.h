@@ -23,6 +23,7 @@ class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::Karaoke; }
     plat::Window& ViewWindow() override { return *this; }
+    void DocumentLoaded(bool lyricsToo) override;
     void Selected() override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;

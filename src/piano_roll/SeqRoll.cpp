@@ -91,3 +91,8 @@ void SeqRoll::SpinWheelStep()
 {
     zel::spin::clampedStep(RollInsertVelocity, 1, 127);
 }
+
+void SeqRoll::DocumentLoaded(bool)
+{
+    XScrollBar.Value(0);
+}

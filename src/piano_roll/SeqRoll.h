@@ -26,6 +26,7 @@ class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>, publ
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::PianoRoll; }
     plat::Window& ViewWindow() override { return *this; }
+    void DocumentLoaded(bool lyricsToo) override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
     SeqRoll();

@@ -243,3 +243,8 @@ void Sequencer::SpinWheelStep()
         clampedStep(txtCVelocity, 1, 127);
     }
 }
+
+void Sequencer::DocumentLoaded(bool)
+{
+    BarViewScrollBar.Value(0);
+}

@@ -27,6 +27,7 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
   public:
     zel::WindowCode Code() const override { return zel::WindowCode::Sequencer; }
     plat::Window& ViewWindow() override { return *this; }
+    void DocumentLoaded(bool lyricsToo) override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
     Sequencer();

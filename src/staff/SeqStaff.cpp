@@ -82,3 +82,8 @@ void SeqStaff::SpinWheelStep()
 {
     zel::spin::clampedStep(StaffInsertVelocity, 1, 127);
 }
+
+void SeqStaff::DocumentLoaded(bool)
+{
+    StaffXScrollBar.Value(1);
+}

@@ -32,6 +32,7 @@ class SeqStaff : public CWindowWithItems, public zel::SingleWindow<SeqStaff>, pu
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::Staff; }
     plat::Window& ViewWindow() override { return *this; }
+    void DocumentLoaded(bool lyricsToo) override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
     SeqStaff();

@@ -51,3 +51,9 @@ void StyleEditor::Selected()
 {
     EventList.ContainerWindow = zel::codeOf(zel::WindowCode::StyleEditor);
 }
+
+void StyleEditor::StyleFileChanged()
+{
+    const auto& file = GlobalStuff::OpenedStyleFile;
+    Title("Style Editor - " + (file ? file->Name() : std::string("Untitled")));
+}

@@ -14,6 +14,7 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::StyleEditor; }
     plat::Window& ViewWindow() override { return *this; }
+    void StyleFileChanged() override;
     void Selected() override;
     StyleEditor();
 
