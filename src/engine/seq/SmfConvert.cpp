@@ -452,16 +452,22 @@ void orderSameTickNotes(std::vector<Pending>& track)
     }
 }
 
+// The notes sounding on one channel and key while a track is read back: notes[first..] in the order they began.
+struct SoundingNotes
+{
+    std::vector<const Pending*> notes;
+    std::size_t first = 0;
+};
+
 // Whether the loader pairs every note-off of the track with its own note-on (first on, first off per channel
 // and key; the newest note when every sounding one began on that tick) or with one whose off is the same.
-// ownOff and open are scratch space: ownOff holds a place per note of the store and no note-off of another track.
+// ownOff and open are scratch space: ownOff holds a place per note of the store, open one per channel and key.
 bool pairsBackAsWritten(const std::vector<Pending>& track, std::vector<const Pending*>& ownOff,
-                        std::vector<std::vector<const Pending*>>& open)
+                        std::vector<SoundingNotes>& open)
 {
     for (const Pending& p : track)
         if (p.note != 0 && (p.raw.status & 0xF0) == 0x80)
             ownOff[p.note] = &p;
-    std::vector<std::size_t> head(open.size(), 0);
     std::vector<int> keys;
     bool same = true;
     for (const Pending& p : track) {
@@ -469,34 +475,34 @@ bool pairsBackAsWritten(const std::vector<Pending>& track, std::vector<const Pen
         if (kind != 0x80 && kind != 0x90)
             continue;
         const int key = (p.raw.status & 0x0F) << 7 | (p.raw.d1 & 0x7F);
-        std::vector<const Pending*>& sounding = open[std::size_t(key)];
-        std::size_t& first = head[std::size_t(key)];
+        SoundingNotes& sounding = open[std::size_t(key)];
         if (kind == 0x90 && p.raw.d2 > 0) {
-            if (sounding.empty())
+            if (sounding.notes.empty())
                 keys.push_back(key);
-            sounding.push_back(&p);
+            sounding.notes.push_back(&p);
             continue;
         }
-        if (first == sounding.size()) {
+        if (sounding.first == sounding.notes.size()) {
             same = same && p.note == 0; // a note-off of no note stays one
             continue;
         }
-        const Pending* ends = sounding[first];
+        const Pending* ends = sounding.notes[sounding.first];
         if (ends->raw.tick == p.raw.tick) {
-            ends = sounding.back();
-            sounding.pop_back();
+            ends = sounding.notes.back();
+            sounding.notes.pop_back();
         } else {
-            ++first;
+            ++sounding.first;
         }
         const Pending* own = ownOff[ends->note];
         same = same && p.note != 0 &&
                (p.note == ends->note || (own->raw.tick == p.raw.tick && own->raw.status == p.raw.status &&
                                          own->raw.d2 == p.raw.d2));
     }
-    for (const int key : keys) {
-        same = same && head[std::size_t(key)] == open[std::size_t(key)].size(); // no note left sounding
-        open[std::size_t(key)].clear();
-        head[std::size_t(key)] = 0; // a key can be listed more than once
+    for (const int key : keys) { // a key can be listed more than once
+        SoundingNotes& sounding = open[std::size_t(key)];
+        same = same && sounding.first == sounding.notes.size(); // no note left sounding
+        sounding.notes.clear();
+        sounding.first = 0;
     }
     return same;
 }
@@ -544,7 +550,7 @@ smf::File buildFile(const SequenceData& data, const SmfSaveOptions& options, boo
         convertEvent(events[i], i + 1, options, b, tracks[trackOf[i]]);
 
     std::vector<const Pending*> ownOff(events.size() + 1, nullptr);
-    std::vector<std::vector<const Pending*>> open(16 * 128);
+    std::vector<SoundingNotes> open(16 * 128);
     pairsBack = true;
     for (auto& pending : tracks) {
         std::stable_sort(pending.begin(), pending.end(), [](const Pending& x, const Pending& y) {
