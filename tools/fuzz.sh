@@ -68,6 +68,8 @@ add style_fuzz "$testdata"/styles/* "$bundle"/Styles/*
 add songfile_fuzz "$bundle"/Songs/*.sng
 add sheet_fuzz bundle/songs/*.txt
 add textenc_fuzz bundle/songs/*.txt
+# MIDI and karaoke files that the lyrics target imports as the user does.
+add lyrics_fuzz "$testdata"/midi/* "$bundle"/Songs/*.kar "$bundle"/Songs/*.mid
 # Configuration images without their checksum: the targets put size and checksum right themselves.
 for t in config_fuzz appconfig_fuzz; do
   for f in "$bundle"/Files/*.cfg; do

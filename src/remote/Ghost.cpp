@@ -134,6 +134,15 @@ void Ghost::TCPReceive_DataAvailable()
         handleWaitingLines();
 }
 
+void Ghost::TakeAppBytes(const std::string& bytes)
+{
+    unread_ += bytes;
+    if (handlingLines_)
+        takeHeldBytes();
+    else
+        handleWaitingLines();
+}
+
 // While a handler holds up the lines, what arrives is taken, the oldest lines making room for the newest, so
 // that the app's newest command is not stuck behind old ones and nothing piles up.
 void Ghost::takeHeldBytes()

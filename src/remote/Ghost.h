@@ -82,6 +82,9 @@ public:
 
     // Lines received and not handled yet.
     std::size_t WaitingLines() const { return pending_.size(); }
+    // Takes bytes as if the app had sent them on the connection: their lines wait and are handled as received
+    // ones are (for driving the link without a socket, as its fuzzing does).
+    void TakeAppBytes(const std::string& bytes);
 
 private:
     std::size_t takeBytes(const std::string& bytes, std::size_t maxLines = SIZE_MAX);

@@ -461,6 +461,78 @@ TEST_F(Convert, TrickyEventsWriteBackExactly)
     }
 }
 
+// Same-key notes of one channel in several loaded tracks, saved with one track per channel: where the file can
+// tell the notes apart each keeps its own length; where it cannot, they load as the file pairs them (first on,
+// first off), and saving what was loaded gives the same bytes.
+TEST_F(Convert, SameKeyNotesOfSeveralTracksInOneTrack)
+{
+    struct Raw
+    {
+        std::size_t track;
+        std::uint32_t tick;
+        std::uint8_t status, d1, d2;
+    };
+    struct Channel // a channel event after the save and load: note length and off velocity for notes
+    {
+        int32_t tick, status, d1, d2, length, offVelocity;
+        bool operator==(const Channel&) const = default;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Raw> raw;
+        std::vector<Channel> loaded;
+    };
+    const Case cases[] = {
+        {"one tick, the longer note in the first track",
+         {{0, 0, 0x90, 60, 100}, {0, 10, 0x80, 60, 64}, {1, 0, 0x90, 60, 90}, {1, 4, 0x80, 60, 30}},
+         {{0, 0x90, 60, 90, 4, 30}, {0, 0x90, 60, 100, 10, 64}}},
+        {"a zero-length note within a held note",
+         {{0, 0, 0x90, 60, 100}, {0, 10, 0x80, 60, 64}, {1, 5, 0x90, 60, 90}, {1, 5, 0x80, 60, 30}},
+         {{0, 0x90, 60, 100, 5, 30}, {5, 0x90, 60, 90, 5, 64}}},
+        {"a note within a held note, another key ending with it",
+         {{0, 0, 0x90, 65, 100}, {0, 10, 0x80, 65, 64}, {1, 5, 0x90, 62, 90}, {1, 5, 0x90, 65, 80},
+          {1, 8, 0x80, 62, 30}, {1, 8, 0x80, 65, 20}},
+         {{0, 0x90, 65, 100, 8, 20}, {5, 0x90, 62, 90, 3, 30}, {5, 0x90, 65, 80, 5, 64}}},
+        {"a note-off without its note within a held note",
+         {{0, 0, 0x90, 60, 100}, {0, 5, 0xB0, 7, 100}, {0, 10, 0x80, 60, 64}, {1, 5, 0x80, 60, 30},
+          {1, 5, 0x90, 61, 80}, {1, 7, 0x80, 61, 0}},
+         {{0, 0x90, 60, 100, 5, 30}, {5, 0xB0, 7, 100, 0, 0}, {5, 0x90, 61, 80, 2, 0}, {10, 0x80, 60, 64, 0, 0}}},
+    };
+    const tq::SmfSaveOptions oneTrackPerChannel;
+    auto channelEvents = [](const tq::SequenceData& d) {
+        std::vector<Channel> out;
+        for (const tq::Event& e : d.events())
+            if (tq::isChannelStatus(e.status))
+                out.push_back({e.tick, e.status, e.d1, e.d2, e.length, e.offVelocity});
+        return out;
+    };
+    auto bytesOf = [&](const tq::SequenceData& d) {
+        return tq::smf::write(tq::smfconv::toFile(d, oneTrackPerChannel), 1);
+    };
+    auto loadBytes = [this](const std::vector<std::uint8_t>& bytes) {
+        tq::smf::File back;
+        std::string error;
+        EXPECT_TRUE(tq::smf::read(bytes.data(), bytes.size(), back, error)) << error;
+        return tq::smfconv::fromFile(back, [this] { return nextId++; });
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        file = {};
+        for (const Raw& r : k.raw)
+            add(r.track, r.tick, r.status, r.d1, r.d2);
+        const auto first = tq::smfconv::fromFile(file, [this] { return nextId++; });
+        const std::vector<std::uint8_t> saved = bytesOf(*first);
+        const auto loaded = loadBytes(saved);
+        const std::vector<Channel> got = channelEvents(*loaded);
+        ASSERT_EQ(got.size(), k.loaded.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == k.loaded[i]) << "event " << i << " at " << got[i].tick << ": length "
+                                               << got[i].length << ", off velocity " << got[i].offVelocity;
+        EXPECT_EQ(bytesOf(*loaded), saved);
+    }
+}
+
 TEST_F(Convert, MetaSysexAndSpecificEvents)
 {
     addBytes(0, 0, 0xFF, 0x03, "Piano");

@@ -1,22 +1,54 @@
-// Fuzzes the import of lyrics and karaoke text into a song sheet: karaoke items made from the input (texts,
-// chords, times, line feeds, types, a missing item) get their bar and beat marks and are laid out as chord and
-// lyric lines; the sheet made is compiled. Whatever the items, import ends cleanly or with the program's error
-// for a missing item.
+// Fuzzes the import of lyrics and karaoke text into a song sheet, two ways. Karaoke items made from the input
+// (texts, chords, times, line feeds, types, a missing item) get their bar and beat marks and are laid out as chord
+// and lyric lines; whatever the items, import ends cleanly or with the program's error for a missing item. An
+// input that starts as a MIDI file ("MThd") is instead a MIDI or karaoke file that the user imports: the import
+// command opens it from a scratch folder, the song player's karaoke display reads its words and chords, and the
+// sheet is made from them. Either way the sheet made is compiled.
 
 #include "FuzzSupport.h"
 #include "QtFuzzSupport.h"
 
 #include "core/Errors.h"
+#include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "karaoke/CKaraokeText.h"
+#include "shell/AppCommands.h"
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/SheetImport.h"
+#include "songsheet/Zel.h"
 
 #include <array>
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
 constexpr const char* kName = "lyrics_fuzz";
+
+std::string dataFolder;
+
+// The input as a file the user imports into the song player: the song player's import command, its open
+// dialog answered with the file and a refusal's message box closed.
+std::string importedSheet(const std::uint8_t* data, std::size_t size)
+{
+    const std::string file = dataFolder + "import.kar";
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    Zel& zel = Zel::instance();
+    zel.txtSong.Text("");
+    zel.bSongIsDirty = false; // a saved sheet: the import asks nothing
+    GlobalStuff::CurrentWindow = 11;
+    GlobalStuff::InitialMidiFolder = dataFolder;
+    plat::DialogScript::reset();
+    plat::DialogScript::expectOpenFile(file);
+    plat::DialogScript::expectMessage("OK");
+    if (!AppCommands::_FileImportMidiFile_Action())
+        fuzz::failWith(kName, "the import command failed");
+    if (plat::DialogScript::shown().empty() || plat::DialogScript::shown().front().title != "Select a MIDI file")
+        fuzz::failWith(kName, "the import did not ask for its file");
+    plat::DialogScript::reset();
+    fuzz::keepLogSmall(dataFolder);
+    return zel.txtSong.Text();
+}
 
 // Reads the input as records: a control byte, a time step byte, then text up to a byte 0 and a chord up to a
 // byte 0.
@@ -40,13 +72,24 @@ struct Reader
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::startApplication();
-    ObjectsInit(4);
+    dataFolder = fuzz::useScratchHome(kName);
+    fuzz::startApplication(true);
+    fuzz::startEngine(dataFolder);
+    SmfInit(0);
+    SmfInit(95);
+    GlobalStuff::ProductCode = 4;
+    Zel::instance();
+    fuzz::closeWindowsAtExit();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size >= 4 && std::memcmp(data, "MThd", 4) == 0) {
+        zel::sheet::SheetCompiler compiler(1);
+        compiler.Compile(importedSheet(data, size), 120, "");
+        return 0;
+    }
     if (size < 2)
         return 0;
     Reader r{data, data + size};

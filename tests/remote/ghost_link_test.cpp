@@ -381,3 +381,23 @@ TEST_F(RemoteLinkTest, AConnectionBackThatFailsIsLoggedAndCanBeRetried)
     EXPECT_EQ(app_.lines(), songPlayerForm());
     EXPECT_EQ(countOf(log(), error), 1u);
 }
+
+// Bytes handed to the link as if the app had sent them are cut into lines and handled as received ones: the
+// answers go back over the connection, a line cut over two hand-overs is one line, and the log shows the line.
+TEST_F(RemoteLinkTest, BytesTakenAsTheAppsAreHandledAsReceivedLines)
+{
+    GlobalStuff::bDirectTouch = true;
+    ASSERT_TRUE(connectAndGetForm());
+    app_.clearReceived();
+    Ghost& g = Ghost::instance();
+    g.TakeAppBytes("bt0");
+    g.TakeAppBytes("7\n\nbt07\n");
+    ASSERT_TRUE(app_.waitForLines(2));
+    ASSERT_TRUE(waitUntil([&] { return g.WaitingLines() == 0; }));
+    settle();
+    const auto lines = app_.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(isHelp(lines[0]));
+    EXPECT_EQ(lines[1], "st-100    ");
+    EXPECT_TRUE(logHas("bt07"));
+}

@@ -400,6 +400,8 @@ struct Pending
     int group; // at equal ticks: 0 note-offs, 1 events in store order
     std::uint64_t order;
     smf::RawEvent raw;
+    std::size_t note = 0; // a note's on or off: 1 + the note's place in the store
+    Ticks end = 0;        // a note's on: the tick of its off
 };
 
 class FileBuilder
@@ -441,12 +443,12 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
     if (isChannelStatus(e.status)) {
         const int k = kindOf(e.status);
         if (k == status::NoteOn) {
-            out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, e.d1, std::max(e.d2, 1))});
             const Ticks end = static_cast<Ticks>(
                 std::min<std::int64_t>(std::int64_t(e.tick) + std::max(e.length, 0), std::numeric_limits<Ticks>::max()));
+            out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, e.d1, std::max(e.d2, 1)), i, end});
             const bool zero = e.length <= 0;
             out.push_back({end, zero ? 1 : 0, zero ? order + 1 : i,
-                           b.channel(end, status::NoteOff + channelOf(e.status), e.d1, e.offVelocity)});
+                           b.channel(end, status::NoteOff + channelOf(e.status), e.d1, e.offVelocity), i});
         } else if (k == status::PitchWheel) {
             const int v = std::clamp(e.d1 + 8192, 0, 16383);
             out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, v & 0x7F, v >> 7)});
@@ -568,9 +570,93 @@ std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOpt
     return out;
 }
 
-} // namespace
+// Same-key notes of one channel that start on one tick, in the order in which first-on-first-off pairing gives
+// each its own off: the shorter first, in the places these note-ons hold among the tick's events. Zero-length
+// notes stay where they are, their note-off right after their note-on.
+void orderSameTickNotes(std::vector<Pending>& track)
+{
+    std::vector<std::size_t> places;
+    std::vector<Pending> ons;
+    for (std::size_t from = 0; from < track.size();) {
+        std::size_t to = from;
+        places.clear();
+        for (; to < track.size() && track[to].tick == track[from].tick; ++to)
+            if (track[to].note != 0 && track[to].group == 1 && (track[to].raw.status & 0xF0) == 0x90 &&
+                track[to].end > track[to].tick)
+                places.push_back(to);
+        from = to;
+        if (places.size() < 2)
+            continue;
+        const auto key = [&](std::size_t at) { return std::pair(track[at].raw.status, track[at].raw.d1); };
+        std::stable_sort(places.begin(), places.end(), [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
+        ons.clear();
+        for (const std::size_t at : places)
+            ons.push_back(track[at]);
+        std::stable_sort(ons.begin(), ons.end(), [](const Pending& x, const Pending& y) {
+            return std::tuple(x.raw.status, x.raw.d1, x.end) < std::tuple(y.raw.status, y.raw.d1, y.end);
+        });
+        for (std::size_t n = 0; n < places.size(); ++n)
+            track[places[n]] = ons[n];
+    }
+}
 
-smf::File toFile(const SequenceData& data, const SmfSaveOptions& options)
+// The notes sounding on one channel and key while a track is read back: notes[first..] in the order they began.
+struct SoundingNotes
+{
+    std::vector<const Pending*> notes;
+    std::size_t first = 0;
+};
+
+// Whether the loader pairs every note-off of the track with its own note-on (first on, first off per channel
+// and key; the newest note when every sounding one began on that tick) or with one whose off is the same.
+// ownOff and open are scratch space: ownOff holds a place per note of the store, open one per channel and key.
+bool pairsBackAsWritten(const std::vector<Pending>& track, std::vector<const Pending*>& ownOff,
+                        std::vector<SoundingNotes>& open)
+{
+    for (const Pending& p : track)
+        if (p.note != 0 && (p.raw.status & 0xF0) == 0x80)
+            ownOff[p.note] = &p;
+    std::vector<int> keys;
+    bool same = true;
+    for (const Pending& p : track) {
+        const int kind = p.raw.status & 0xF0;
+        if (kind != 0x80 && kind != 0x90)
+            continue;
+        const int key = (p.raw.status & 0x0F) << 7 | (p.raw.d1 & 0x7F);
+        SoundingNotes& sounding = open[std::size_t(key)];
+        if (kind == 0x90 && p.raw.d2 > 0) {
+            if (sounding.notes.empty())
+                keys.push_back(key);
+            sounding.notes.push_back(&p);
+            continue;
+        }
+        if (sounding.first == sounding.notes.size()) {
+            same = same && p.note == 0; // a note-off of no note stays one
+            continue;
+        }
+        const Pending* ends = sounding.notes[sounding.first];
+        if (ends->raw.tick == p.raw.tick) {
+            ends = sounding.notes.back();
+            sounding.notes.pop_back();
+        } else {
+            ++sounding.first;
+        }
+        const Pending* own = ownOff[ends->note];
+        same = same && p.note != 0 &&
+               (p.note == ends->note || (own->raw.tick == p.raw.tick && own->raw.status == p.raw.status &&
+                                         own->raw.d2 == p.raw.d2));
+    }
+    for (const int key : keys) { // a key can be listed more than once
+        SoundingNotes& sounding = open[std::size_t(key)];
+        same = same && sounding.first == sounding.notes.size(); // no note left sounding
+        sounding.notes.clear();
+        sounding.first = 0;
+    }
+    return same;
+}
+
+// The file of a sequence; pairsBack tells whether it reads back to the same notes.
+smf::File buildFile(const SequenceData& data, const SmfSaveOptions& options, bool& pairsBack)
 {
     smf::File f;
     f.format = options.format == 0 ? 0 : 1;
@@ -611,15 +697,37 @@ smf::File toFile(const SequenceData& data, const SmfSaveOptions& options)
     for (std::size_t i = 0; i < events.size(); ++i)
         convertEvent(events[i], i + 1, options, b, tracks[trackOf[i]]);
 
+    std::vector<const Pending*> ownOff(events.size() + 1, nullptr);
+    std::vector<SoundingNotes> open(16 * 128);
+    pairsBack = true;
     for (auto& pending : tracks) {
         std::stable_sort(pending.begin(), pending.end(), [](const Pending& x, const Pending& y) {
             return std::tie(x.tick, x.group, x.order) < std::tie(y.tick, y.group, y.order);
         });
+        orderSameTickNotes(pending);
+        pairsBack = pairsBackAsWritten(pending, ownOff, open) && pairsBack;
         smf::Track t;
         t.events.reserve(pending.size());
         for (const Pending& p : pending)
             t.events.push_back(p.raw);
         f.tracks.push_back(std::move(t));
+    }
+    return f;
+}
+
+} // namespace
+
+smf::File toFile(const SequenceData& data, const SmfSaveOptions& options)
+{
+    bool pairsBack = true;
+    smf::File f = buildFile(data, options, pairsBack);
+    // Same-key notes of one channel that nest or overlap in a way the file cannot tell apart (such as notes of
+    // several loaded tracks written into one) come back paired otherwise: write them as they will load, so that
+    // the saved file loads and saves again to the same bytes.
+    for (int pass = 0; !pairsBack && pass < 3; ++pass) {
+        EventId next = kFirstEventId;
+        const std::shared_ptr<SequenceData> reloaded = fromFile(f, [&next] { return next++; });
+        f = buildFile(*reloaded, options, pairsBack);
     }
     return f;
 }
