@@ -514,14 +514,14 @@ TEST_F(Convert, SameKeyNotesOfSeveralTracksInOneTrack)
         tq::smf::File back;
         std::string error;
         EXPECT_TRUE(tq::smf::read(bytes.data(), bytes.size(), back, error)) << error;
-        return tq::smfconv::fromFile(back, [this] { return nextId++; });
+        return tq::smfconv::fromFile(back, [this](std::size_t n) { return takeIds(n); });
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         file = {};
         for (const Raw& r : k.raw)
             add(r.track, r.tick, r.status, r.d1, r.d2);
-        const auto first = tq::smfconv::fromFile(file, [this] { return nextId++; });
+        const auto first = tq::smfconv::fromFile(file, [this](std::size_t n) { return takeIds(n); });
         const std::vector<std::uint8_t> saved = bytesOf(*first);
         const auto loaded = loadBytes(saved);
         const std::vector<Channel> got = channelEvents(*loaded);

@@ -726,7 +726,11 @@ smf::File toFile(const SequenceData& data, const SmfSaveOptions& options)
     // the saved file loads and saves again to the same bytes.
     for (int pass = 0; !pairsBack && pass < 3; ++pass) {
         EventId next = kFirstEventId;
-        const std::shared_ptr<SequenceData> reloaded = fromFile(f, [&next] { return next++; });
+        const std::shared_ptr<SequenceData> reloaded = fromFile(f, [&next](std::size_t n) {
+            const EventId first = next;
+            next += static_cast<EventId>(n);
+            return first;
+        });
         f = buildFile(*reloaded, options, pairsBack);
     }
     return f;
