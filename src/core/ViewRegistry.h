@@ -67,6 +67,8 @@ public:
     virtual void DocumentLoaded(bool lyricsToo) { (void)lyricsToo; }
     // The opened style file changed (its name is in the title of a view that edits it).
     virtual void StyleFileChanged() {}
+    // The current style's parts changed: show them again.
+    virtual void StyleContentsChanged() {}
     // GlobalStuff::StopPlayingAndWait stopped the play while this view was in front.
     virtual void StoppedInFront() {}
     // A message box is about to be shown over this view while it is in front.

@@ -15,6 +15,7 @@ public:
     zel::WindowCode Code() const override { return zel::WindowCode::StyleEditor; }
     plat::Window& ViewWindow() override { return *this; }
     void StyleFileChanged() override;
+    void StyleContentsChanged() override { ShowStyle(); }
     void Selected() override;
     StyleEditor();
 

@@ -2,7 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "style_editor/StyleEditor.h"
+#include "core/ViewRegistry.h"
 
 #include "engine/tqseq.h"
 
@@ -97,8 +97,8 @@ void StyleNewPart::btnOK_Action()
             StylePartAdd(CurrentStyleId, name.c_str(), length, popCopyFrom.ListIndex() < 0 ? 0 : popCopyFrom.ListIndex(),
                          chkCopyEvents.Value() ? 1 : 0, chkFillToLength.Value() ? 1 : 0);
         }
-        if (StyleEditor* editor = StyleEditor::existing())
-            editor->ShowStyle();
+        if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
+            editor->StyleContentsChanged();
         Close();
     });
 }
