@@ -1,14 +1,12 @@
 #include "core/App.h"
 #include "documents/FileTypes.h"
 #include "app/edition.h"
+#include "platform/Application.h"
 #include "shell/AppCommands.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zelmora"));
+    plat::Toolkit toolkit(argc, argv, "Zelmora");
     FileTypes::_Initialize();
     App app(zel::buildEdition());
     _ApplicationAddMenuHandlers(app);

@@ -9,10 +9,6 @@
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QThread>
-
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -27,26 +23,6 @@ std::mutex& logMutex()
 {
     static std::mutex m;
     return m;
-}
-
-bool onUiThread()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
-// Runs f on the UI thread: at once when called there, else queued to the event loop.
-void onUi(std::function<void()> f)
-{
-    if (onUiThread())
-        f();
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
-}
-
-std::string timeStamp()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
 std::optional<plat::FolderItem> logFileItem()
@@ -167,14 +143,14 @@ namespace GlobalStuff {
 void LogLine(int32_t level, const char* text)
 {
     if (level == 0) {
-        const std::string line = timeStamp() + " " + (text ? text : "");
-        onUi([line] { plat::MsgBox(line); });
+        const std::string line = plat::LocalDateTimeText() + " " + (text ? text : "");
+        plat::runOnUiThread([line] { plat::MsgBox(line); });
         return;
     }
     if (level >= 3)
         return;
     std::lock_guard<std::mutex> lock(logMutex());
-    const std::string stamp = timeStamp() + " ";
+    const std::string stamp = plat::LocalDateTimeText() + " ";
     const std::string place = fDocuments ? fDocuments->AbsolutePath() : std::string();
     RepeatLimit& limit = repeatLimit();
     if (place != limit.place()) {
@@ -191,7 +167,7 @@ void LogLine(int32_t level, const char* text)
 void FlushLog()
 {
     std::lock_guard<std::mutex> lock(logMutex());
-    const std::string stamp = timeStamp() + " ";
+    const std::string stamp = plat::LocalDateTimeText() + " ";
     RepeatLimit& limit = repeatLimit();
     std::vector<std::string> held = limit.flush();
     for (std::string& line : held)
@@ -347,7 +323,7 @@ std::string errorKindText(ErrorKind kind)
 void reportError(ErrorKind kind, const std::string& place)
 {
     GlobalStuff::LogLine(1, "vrn.exe error in " + place + ": " + errorKindText(kind));
-    onUi([] { plat::SetMouseCursor(plat::AppCursor::Arrow); });
+    plat::runOnUiThread([] { plat::SetMouseCursor(plat::AppCursor::Arrow); });
 }
 
 bool guard(const std::string& place, const std::function<void()>& f)

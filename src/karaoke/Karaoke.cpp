@@ -6,12 +6,11 @@
 #include "core/ScopeGuard.h"
 #include "engine/tqseq.h"
 #include "karaoke/SeqKaraoke.h"
+#include "platform/FolderItem.h"
 #include "platform/Graphics.h"
+#include "platform/TextEncoding.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
-
-#include <QFileInfo>
-#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -59,7 +58,7 @@ std::string trimmed(const std::string& s)
 
 std::string lowered(const std::string& s)
 {
-    return QString::fromUtf8(s.data(), qsizetype(s.size())).toLower().toStdString();
+    return plat::toLowerUtf8(s);
 }
 
 // The number a text begins with (after leading blanks), its fraction cut off; 0 when it begins with none.
@@ -94,9 +93,9 @@ int32_t truncated(double v)
                               double(std::numeric_limits<int32_t>::max())));
 }
 
-bool isPictureExtension(const QString& suffix)
+bool isPictureExtension(const std::string& suffix)
 {
-    const QString s = suffix.toLower();
+    const std::string s = lowered(suffix);
     return s == "jpg" || s == "jpeg" || s == "png" || s == "gif" || s == "bmp";
 }
 
@@ -352,12 +351,11 @@ void Karaoke::pictureChange(const std::string& trimmedText, int32_t tick)
         ignore("not an absolute path");
         return;
     }
-    const QFileInfo info(QString::fromStdString(name));
-    if (!info.exists() || !info.isFile()) {
+    if (!plat::IsFile(name)) {
         ignore("not a file");
         return;
     }
-    if (!isPictureExtension(info.suffix())) {
+    if (!isPictureExtension(plat::FileSuffix(name))) {
         ignore("not a picture file");
         return;
     }

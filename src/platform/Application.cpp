@@ -29,6 +29,14 @@ std::string demangle(const char* name)
 
 } // namespace
 
+Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName)
+    : app_(std::make_unique<QApplication>(argc, argv))
+{
+    QApplication::setApplicationName(QString::fromStdString(applicationName));
+}
+
+Toolkit::~Toolkit() = default;
+
 Application::Application()
 {
     if (theApplication)

@@ -3,14 +3,31 @@
 #include <QObject>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+
+class QApplication;
 
 namespace plat {
 
 class Window;
 
+// The toolkit under the platform layer, with the program's name. main() makes it first, before the Application
+// object and any window, and keeps it until the end; argc must outlive it.
+class Toolkit
+{
+public:
+    Toolkit(int& argc, char** argv, const std::string& applicationName);
+    ~Toolkit();
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
 // The program's application object. There is one; the program subclasses it and overrides the events.
-// It is created after the QApplication and run with run(), which raises Open and enters the event loop.
+// It is created after the Toolkit and run with run(), which raises Open and enters the event loop.
 class Application : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -470,6 +471,15 @@ void DialogScript::onUnexpected(std::function<void(const std::string&)> handler)
 {
     std::lock_guard lock(state().mutex);
     state().handler = std::move(handler);
+}
+
+std::optional<Color> ChooseColor(Color start, const std::string& prompt)
+{
+    const QColor chosen =
+        QColorDialog::getColor(QColor(start.r, start.g, start.b), nullptr, QString::fromStdString(prompt));
+    if (!chosen.isValid())
+        return std::nullopt;
+    return RGB(chosen.red(), chosen.green(), chosen.blue());
 }
 
 } // namespace plat

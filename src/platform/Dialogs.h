@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Color.h"
 #include "platform/FileType.h"
 #include "platform/FolderItem.h"
 
@@ -62,6 +63,13 @@ struct SelectFolderDialog
 
     std::optional<FolderItem> ShowModal() const;
 };
+
+// --- Colour picker ---
+
+// Shows the system's colour picker with a prompt, starting from the given colour: the chosen colour, or nothing
+// when the user cancels. It always shows itself: neither DialogScript nor a DialogRedirect answers it, so a
+// caller that runs under scripts answers for it.
+std::optional<Color> ChooseColor(Color start, const std::string& prompt);
 
 // --- Dialogs turned away ---
 

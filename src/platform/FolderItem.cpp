@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
@@ -567,6 +568,17 @@ std::optional<FolderItem> Volume(int i)
     if (i < 0 || std::size_t(i) >= v.size())
         return std::nullopt;
     return v[std::size_t(i)];
+}
+
+bool IsFile(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    return info.exists() && info.isFile();
+}
+
+std::string FileSuffix(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).suffix().toStdString();
 }
 
 namespace SpecialFolder {

@@ -97,6 +97,13 @@ private:
 // Nothing for an empty text or a relative path with folders in it.
 std::optional<FolderItem> GetFolderItem(const std::string& nameOrPath);
 
+// Whether a path names a regular file (a link to one counts); false for folders, other special files and
+// missing items.
+bool IsFile(const std::string& path);
+// The text after the last "." of a path's last part, without the dot; empty when there is none. Unlike
+// FolderItem::Extension, a name that only starts with a dot (".png") has one.
+std::string FileSuffix(const std::string& path);
+
 // Mounted volumes a user browses, in a fixed order: the file-system root "/", the home folder, then the mount
 // points under /media, /media/<user>, /run/media/<user> and /mnt, each group sorted by name. Counted from 0.
 int VolumeCount();

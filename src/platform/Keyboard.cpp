@@ -314,6 +314,26 @@ protected:
 
 QPointer<KeyTracker> tracker;
 
+// The watcher behind Keyboard::watchKeyPresses.
+class LastKeyPressWatcher : public QObject
+{
+public:
+    int lastCode = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int code = Keyboard::virtualKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier),
+                                                      key->nativeScanCode());
+            if (!isModifierCode(code))
+                lastCode = code;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 bool Keyboard::AsyncKeyDown(int code)
@@ -382,6 +402,19 @@ void Keyboard::reset()
 {
     keysDown.reset();
     eventModifiers = Qt::NoModifier;
+}
+
+std::unique_ptr<QObject> Keyboard::watchKeyPresses()
+{
+    auto watcher = std::make_unique<LastKeyPressWatcher>();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(watcher.get());
+    return watcher;
+}
+
+int Keyboard::lastPressedKeyCode(const QObject* watcher)
+{
+    return watcher ? static_cast<const LastKeyPressWatcher*>(watcher)->lastCode : -1;
 }
 
 } // namespace plat

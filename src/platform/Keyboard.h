@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+class QObject;
 
 namespace plat {
 
@@ -47,6 +50,14 @@ public:
     static void install();
     // Forgets every key that is down.
     static void reset();
+
+    // Starts a watcher of the application's key presses that keeps the code of the last key pressed that is
+    // not a modifier, whether or not the key is still held and whatever modifier is held with it (-1 for a
+    // key without a code). It watches until the returned object is destroyed; made before the application
+    // object, it sees no key.
+    static std::unique_ptr<QObject> watchKeyPresses();
+    // The code kept by a watcher from watchKeyPresses; -1 before its first key press or for no watcher.
+    static int lastPressedKeyCode(const QObject* watcher);
 };
 
 } // namespace plat

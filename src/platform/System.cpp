@@ -1,7 +1,9 @@
 #include "platform/System.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
@@ -83,6 +85,24 @@ bool ShowURL(const std::string& address)
 void setShowUrlHook(std::function<void(const std::string&)> hook)
 {
     showUrlHook = std::move(hook);
+}
+
+std::string LocalDateTimeText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+std::vector<std::string> InstalledFontFamilies()
+{
+    std::vector<std::string> out;
+    for (const QString& family : QFontDatabase::families())
+        out.push_back(family.toStdString());
+    return out;
+}
+
+std::string FileURL(const std::string& path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
 }
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -24,6 +25,15 @@ int MainScreenHeight();
 
 // Microseconds of a steady clock (monotonic, not the time of day).
 double Microseconds();
+
+// The local date and time as text: "yyyy-MM-dd HH:mm:ss".
+std::string LocalDateTimeText();
+
+// Names of the installed font families, in the order the system lists them.
+std::vector<std::string> InstalledFontFamilies();
+
+// The file: address of a local path, fully percent-encoded (spaces and non-ASCII characters escaped).
+std::string FileURL(const std::string& path);
 
 // Opens an address (http:, file: …, or a path) in the browser; false when no browser could be started.
 bool ShowURL(const std::string& address);

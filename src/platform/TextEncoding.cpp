@@ -175,4 +175,9 @@ std::string ConvertEncoding(const EncodedString& s, Encoding to)
     return s.bytes;
 }
 
+std::string toLowerUtf8(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toLower().toStdString();
+}
+
 } // namespace plat

@@ -27,6 +27,9 @@ std::string utf8ToWindows1252(std::string_view utf8);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// The Unicode lower case of UTF-8 text (an invalid sequence becomes U+FFFD).
+std::string toLowerUtf8(std::string_view utf8);
+
 // A string whose bytes carry a declared encoding. The bytes are never changed by declaring an encoding; the
 // encoding says how they are read when the text is shown or compared.
 struct EncodedString

@@ -627,4 +627,18 @@ bool isInCooperativeThread()
     return ThreadControl::get().current() != nullptr;
 }
 
+bool isUiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void runOnUiThread(std::function<void()> f)
+{
+    if (isUiThread())
+        f();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+
 } // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace plat {
@@ -70,5 +71,11 @@ private:
 
 // True while code of a cooperative thread runs.
 bool isInCooperativeThread();
+
+// True on the thread that runs the event loop (the UI thread), and on any thread before the application
+// object exists.
+bool isUiThread();
+// Runs f on the UI thread: at once when called there, else queued to the event loop. Safe from any thread.
+void runOnUiThread(std::function<void()> f);
 
 } // namespace plat

@@ -8,49 +8,16 @@
 #include "instruments/KeyName.h"
 #include "platform/Keyboard.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QObject>
-
 using namespace GlobalStuff;
-
-namespace {
-
-// Watches the application's key presses and keeps the virtual key code of the last key pressed that is not
-// a modifier, so that the window's key handling knows which key was pressed whether or not it is still held
-// and whatever modifier is held with it.
-class KeyPressWatcher : public QObject
-{
-  public:
-    int lastCode = -1;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const int code = plat::Keyboard::virtualKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier),
-                                                            key->nativeScanCode());
-            const bool modifier = code >= 54 && code <= 63;
-            if (!modifier) lastCode = code;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 void Preferences::watchKeyPresses()
 {
-    auto watcher = std::make_unique<KeyPressWatcher>();
-    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(watcher.get());
-    keyWatcher_ = std::move(watcher);
+    keyWatcher_ = plat::Keyboard::watchKeyPresses();
 }
 
 int Preferences::lastPressedKeyCode() const
 {
-    return keyWatcher_ ? static_cast<const KeyPressWatcher*>(keyWatcher_.get())->lastCode : -1;
+    return plat::Keyboard::lastPressedKeyCode(keyWatcher_.get());
 }
 
 void Preferences::fillKeyboard()

@@ -2,8 +2,6 @@
 
 #include "settings/Preferences.h"
 
-#include <QObject>
-
 namespace {
 
 const char* const kCtrlDefaultHelp = "If a style does not contain an initial value for this controller type, then this "

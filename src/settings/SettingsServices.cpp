@@ -1,13 +1,12 @@
 #include "settings/SettingsServices.h"
 
 #include "platform/Dialogs.h"
-
-#include <QColorDialog>
-#include <QFontDatabase>
-#include <QHostAddress>
-#include <QNetworkInterface>
+#include "platform/Network.h"
+#include "platform/System.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
 
 namespace zel::settings {
@@ -61,44 +60,34 @@ std::optional<plat::Color> SelectColor(plat::Color start, const std::string& pro
         p.answers.pop_front();
         return answer;
     }
-    const QColor chosen =
-        QColorDialog::getColor(QColor(start.r, start.g, start.b), nullptr, QString::fromStdString(prompt));
-    if (!chosen.isValid()) return std::nullopt;
-    return plat::RGB(chosen.red(), chosen.green(), chosen.blue());
+    return plat::ChooseColor(start, prompt);
 }
 
 std::vector<std::string> InstalledFonts()
 {
-    std::vector<std::string> out;
-    for (const QString& family : QFontDatabase::families())
-        out.push_back(family.toStdString());
-    return out;
+    return plat::InstalledFontFamilies();
 }
 
 namespace {
 
-bool isLocal(const QHostAddress& a)
+bool isLocal(const plat::IpAddress& a)
 {
-    if (a.isLoopback() || a.isNull()) return false;
-    if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-        const quint32 v = a.toIPv4Address();
+    if (a.loopback) return false;
+    if (a.family == plat::IpAddress::Family::IPv4) {
+        const std::uint32_t v = a.ipv4;
         return (v >> 24) == 10 || (v >> 20) == ((172u << 4) | 1u) || (v >> 16) == ((192u << 8) | 168u) ||
                (v >> 16) == ((169u << 8) | 254u);
     }
-    if (a.protocol() == QAbstractSocket::IPv6Protocol) {
-        const Q_IPV6ADDR b = a.toIPv6Address();
-        return (b[0] & 0xFE) == 0xFC || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80);
-    }
-    return false;
+    const std::array<std::uint8_t, 16>& b = a.ipv6;
+    return (b[0] & 0xFE) == 0xFC || (b[0] == 0xFE && (b[1] & 0xC0) == 0x80);
 }
 
 } // namespace
 
 bool IsLocalNetworkAddress(const std::string& address)
 {
-    QHostAddress a;
-    if (!a.setAddress(QString::fromStdString(address))) return false;
-    return isLocal(a);
+    const std::optional<plat::IpAddress> a = plat::ParseIpAddress(address);
+    return a && isLocal(*a);
 }
 
 std::vector<std::string> LocalNetworkAddresses(const std::vector<NetworkInterface>& interfaces)
@@ -107,10 +96,9 @@ std::vector<std::string> LocalNetworkAddresses(const std::vector<NetworkInterfac
     for (const NetworkInterface& iface : interfaces) {
         if (!iface.up) continue;
         for (const std::string& address : iface.addresses) {
-            QHostAddress a;
-            if (!a.setAddress(QString::fromStdString(address)) || !isLocal(a)) continue;
-            a.setScopeId(QString());
-            const std::string text = a.toString().toStdString();
+            const std::optional<plat::IpAddress> a = plat::ParseIpAddress(address);
+            if (!a || !isLocal(*a)) continue;
+            const std::string& text = a->text;
             if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
         }
     }
@@ -120,13 +108,8 @@ std::vector<std::string> LocalNetworkAddresses(const std::vector<NetworkInterfac
 std::vector<std::string> LocalNetworkAddresses()
 {
     std::vector<NetworkInterface> interfaces;
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        NetworkInterface i;
-        i.up = bool(iface.flags() & QNetworkInterface::IsUp);
-        for (const QNetworkAddressEntry& entry : iface.addressEntries())
-            i.addresses.push_back(entry.ip().toString().toStdString());
-        interfaces.push_back(std::move(i));
-    }
+    for (plat::NetworkInterfaceInfo& iface : plat::NetworkInterfaces())
+        interfaces.push_back({iface.up, std::move(iface.addresses)});
     return LocalNetworkAddresses(interfaces);
 }
 

@@ -20,8 +20,6 @@
 
 #include "platform/System.h"
 
-#include <QUrl>
-
 #ifndef ZEL_MAKER_WEBSITE
 #define ZEL_MAKER_WEBSITE ""
 #endif
@@ -45,8 +43,7 @@ namespace zel::shell {
 std::string helpAddress(const std::string& contentsFolderPath, const std::string& topic)
 {
     const std::string folder = GlobalStuff::PathWithSeparator(contentsFolderPath);
-    const QString path = QString::fromStdString(folder + "help/" + topic + ".htm");
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString();
+    return plat::FileURL(folder + "help/" + topic + ".htm");
 }
 
 std::string makerWebsite()

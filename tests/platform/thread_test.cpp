@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using plattest::pumpFor;
@@ -582,4 +584,28 @@ TEST(Thread, SleepFromOutsideKeepsAParkedThreadWaiting)
     ASSERT_TRUE(pumpUntil([&] { return passes > frozen; }));
     stop = true;
     ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
+}
+
+TEST(UiThread, RunOnUiThreadRunsAtOnceThereAndQueuesFromOtherThreads)
+{
+    EXPECT_TRUE(plat::isUiThread());
+    bool ranAtOnce = false;
+    plat::runOnUiThread([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+
+    std::atomic<bool> workerSawUi{true};
+    std::atomic<bool> ranOnUi{false};
+    std::atomic<bool> ranOnWorker{false};
+    std::thread worker([&] {
+        workerSawUi = plat::isUiThread();
+        plat::runOnUiThread([&] {
+            ranOnUi = plat::isUiThread();
+            ranOnWorker = !ranOnUi;
+        });
+    });
+    worker.join();
+    EXPECT_FALSE(workerSawUi);
+    EXPECT_FALSE(ranOnUi) << "ran before the event loop turned";
+    EXPECT_TRUE(pumpUntil([&] { return ranOnUi || ranOnWorker; }, 20000));
+    EXPECT_TRUE(ranOnUi);
 }
