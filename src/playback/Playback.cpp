@@ -19,7 +19,6 @@
 #include "playback/CSequencerPlay.h"
 #include "core/EnginePlayer.h"
 #include "sequencer/Sequencer.h"
-#include "songsheet/Zel.h"
 #include "staff/SeqStaff.h"
 #include "style_editor/StyleEditor.h"
 
