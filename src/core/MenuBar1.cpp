@@ -275,10 +275,12 @@ void showItems(std::initializer_list<const char*> names)
         MenuItemNamed(n).Visible(true);
 }
 
-// The File and Edit commands of the view that GlobalStuff::SetWindow makes current.
-void setMenusForWindow(zel::WindowCode window)
+} // namespace
+
+namespace zel {
+
+void setMenusForWindowCode(WindowCode window)
 {
-    using zel::WindowCode;
     GlobalStuff::SetMenusInit();
     switch (window) {
     case WindowCode::Sequencer:
@@ -318,15 +320,6 @@ void setMenusForWindow(zel::WindowCode window)
     }
     if (window == WindowCode::Staff)
         showItems({"FilePrint"});
-}
-
-} // namespace
-
-namespace zel {
-
-void setMenusForWindowCode(WindowCode window)
-{
-    setMenusForWindow(window);
 }
 
 } // namespace zel
