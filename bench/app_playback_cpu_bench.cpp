@@ -7,7 +7,7 @@
 // following the play and once without it (the engine alone), and the UI thread's processor time is printed
 // for both: the cooperative threads run on the UI thread, so the difference is the thread's cost.
 
-#include "channel_view/CSeqChannel.h"
+#include "core/CSeqChannel.h"
 #include "core/App.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"

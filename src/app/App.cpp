@@ -6,7 +6,7 @@
 #include "core/SingleWindow.h"
 
 #include "arranger/SeqArranger.h"
-#include "channel_view/CSeqChannel.h"
+#include "core/CSeqChannel.h"
 #include "documents/Documents.h"
 #include "event_list/SeqEventList.h"
 #include "fourth_edition/CVorPlay.h"

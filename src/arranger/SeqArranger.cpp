@@ -1,4 +1,6 @@
 #include "arranger/SeqArranger.h"
+#include <array>
+#include "playback/EngineViews.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
@@ -106,4 +108,27 @@ void SeqArranger::SpinWheelStep()
 void SeqArranger::DocumentLoaded(bool)
 {
     YScrollBar.Value(0);
+}
+
+void SeqArranger::ShowPlayButton(bool playing)
+{
+    btnPlay.Caption(playing ? "Stop" : "Play");
+}
+
+void SeqArranger::LiveDisplayBar(const zel::PlayStep& step)
+{
+    zel::guard("CSequencerPlay.ArrangerLiveDisplay", [this, bar = step.bar] {
+        if (liveBar_ - firstbar >= 0) DrawElement(ArrangerCanvas.Graphics(), liveBar_ - firstbar, false);
+        if (bar >= firstbar + numberOfBars) YScrollBar.Value(YScrollBar.Value() + YScrollBar.PageStep());
+        DrawElement(ArrangerCanvas.Graphics(), bar - firstbar, true);
+        liveBar_ = bar;
+    });
+}
+
+void SeqArranger::EndOfPlaybackReset(bool recordingEnded)
+{
+    (void)recordingEnded;
+    if (!GlobalStuff::OpenWindowArranger) return;
+    Refresh(true);
+    btnPlay.Caption("Play");
 }

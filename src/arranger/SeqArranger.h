@@ -23,6 +23,9 @@ public:
     void DocumentLoaded(bool lyricsToo) override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
+    void ShowPlayButton(bool playing) override;
+    void LiveDisplayBar(const zel::PlayStep& step) override;
+    void EndOfPlaybackReset(bool recordingEnded) override;
     SeqArranger();
 
     plat::PushButton btnPlay;
@@ -48,4 +51,7 @@ public:
     void Event_Close() override;
     void Event_Activate() override;
     void Event_Paint(plat::Graphics& g) override;
+
+  private:
+    int32_t liveBar_ = 0; // the bar box the live display highlighted last
 };

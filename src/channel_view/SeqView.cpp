@@ -1,6 +1,6 @@
 #include "channel_view/SeqView.h"
 
-#include "channel_view/CSeqChannel.h"
+#include "core/CSeqChannel.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/ScopeGuard.h"

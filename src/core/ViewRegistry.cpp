@@ -1,6 +1,7 @@
 #include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 
@@ -55,6 +56,38 @@ View* existingView(WindowCode code)
 {
     const ViewKind* k = viewKind(code);
     return k && k->existing ? k->existing() : nullptr;
+}
+
+bool isOpen(const ViewKind& kind)
+{
+    if (kind.openFlag && !kind.openFlag())
+        return false;
+    return kind.existing && kind.existing();
+}
+
+void forEachOpenView(const std::function<void(View&)>& fn)
+{
+    for (const ViewKind& k : kinds())
+        if (k.openFlag && !k.openFlag())
+            continue;
+        else if (View* v = k.existing ? k.existing() : nullptr)
+            fn(*v);
+}
+
+void forEachExistingView(const std::function<void(View&)>& fn)
+{
+    for (const ViewKind& k : kinds())
+        if (View* v = k.existing ? k.existing() : nullptr)
+            fn(*v);
+}
+
+View* frontView()
+{
+    View* v = viewOf(plat::Window::front());
+    if (!v)
+        return nullptr;
+    const ViewKind* k = viewKind(v->Code());
+    return k && isOpen(*k) ? v : nullptr;
 }
 
 View* viewOf(const plat::Window* window)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,35 @@ constexpr int32_t codeOf(WindowCode w)
 bool isCurrentWindow(WindowCode w);
 bool isEdition(Edition e);
 
+// What a view takes from a play that starts from a play button while it is in front or current.
+struct PlayOptions
+{
+    int32_t metronome = 0;    // 1: the metronome clicks
+    bool record = false;      // the play records
+    int32_t inputChannel = 0; // the channel that records (1-16)
+};
+
+// One poll step of the playback-display thread.
+struct PlayStep
+{
+    int32_t tick = 0;         // the play position
+    std::string timeText;     // the position as "bar:beat"
+    bool timeChanged = false; // the text differs from the previous step's
+    int32_t bar = 0;          // the play bar
+    // The bar marked at the previous bar change; a view that turned its page sets it to 0, so the new bar is
+    // marked and the old one, no longer shown, is not unmarked.
+    int32_t lastBar = 0;
+};
+
+// The style part a view edits (the style editor while it is current).
+struct EditedPart
+{
+    bool simple = false; // the simple view: channels and tracks are mapped per part
+    int32_t part = 0;    // the selected variation, from 1
+    int32_t offset = 0;  // its first bar, from 0
+    int32_t length = 0;  // its length in bars
+};
+
 // What the lower layers ask of every view; each hook does nothing unless the view has a use for it.
 class View
 {
@@ -73,6 +103,35 @@ public:
     virtual void StoppedInFront() {}
     // A message box is about to be shown over this view while it is in front.
     virtual void BeforeMessageBox() {}
+
+    // The view's play buttons show the play's state: "Stop" while `playing`, "Play" otherwise.
+    virtual void ShowPlayButton(bool playing) { (void)playing; }
+    // A play starts from a play button while this view is in front or current: true when the view sets the
+    // options itself and plays from where it stands (no chase of the channels).
+    virtual bool TakePlayOptions(PlayOptions& options)
+    {
+        (void)options;
+        return false;
+    }
+    // A play from a play button starts while this view is in front: true when the view started it itself.
+    virtual bool StartPlayInFront(int32_t startBar)
+    {
+        (void)startBar;
+        return false;
+    }
+    // A stop click lifted the pause.
+    virtual void PauseReleased() {}
+    // The playback-display thread begins following a play (the view is open).
+    virtual void PlayPassStarting() {}
+    // The live display at a poll step (the view is open). Called first for every open view, then, when the bar
+    // changed, LiveDisplayBar.
+    virtual void LiveDisplayStep(PlayStep& step) { (void)step; }
+    virtual void LiveDisplayBar(const PlayStep& step) { (void)step; }
+    // The play ended (every view that exists is told; one that is closed does nothing). `recordingKept`: a
+    // recording ended with the play.
+    virtual void EndOfPlaybackReset(bool recordingKept) { (void)recordingKept; }
+    // The style part this view edits, when it is the style editor's.
+    virtual std::optional<EditedPart> EditedStylePart() const { return std::nullopt; }
 };
 
 // One kind of view: how to find it while it is open and how to make it. `openFlag`, when given, is the stored
@@ -101,6 +160,13 @@ const std::vector<ViewKind>& viewKinds();
 const ViewKind* viewKind(WindowCode code);
 // The open view of a code, or nullptr (nothing is made).
 View* existingView(WindowCode code);
+// True when the kind's view is open: it exists and its open flag, when it has one, is set.
+bool isOpen(const ViewKind& kind);
+// Calls `fn` for each open view / each view that exists, by code.
+void forEachOpenView(const std::function<void(View&)>& fn);
+void forEachExistingView(const std::function<void(View&)>& fn);
+// The open view shown in the front window, or nullptr.
+View* frontView();
 // The open view shown in `window`, or nullptr.
 View* viewOf(const plat::Window* window);
 // What happens when the last main window closes (the assembly sets it).

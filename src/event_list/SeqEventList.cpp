@@ -1,4 +1,7 @@
 #include "event_list/SeqEventList.h"
+#include <array>
+#include "platform/Graphics.h"
+#include "playback/EngineViews.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
@@ -114,4 +117,37 @@ void SeqEventList::SpinWheelStep()
 void SeqEventList::DocumentLoaded(bool)
 {
     EventList.FirstRowEventNr = 0;
+}
+
+void SeqEventList::ShowPlayButton(bool playing)
+{
+    btnPlay.Caption(playing ? "Stop" : "Play");
+}
+
+void SeqEventList::LiveDisplayStep(zel::PlayStep& step)
+{
+    (void)step;
+    zel::guard("CSequencerPlay.EventListLiveDisplay", [this] {
+        ::EventList& list = EventList;
+        const int32_t row = zel::views::eventListGetLiveDisplay();
+        if (row != liveRow_ && row >= 0) {
+            list.CursorRow = row;
+            if (liveRow_ >= 0 && liveRow_ < list.NumberOfRows) list.DrawRow(liveRow_);
+            if (row < list.NumberOfRows) list.DrawRow(row);
+            liveRow_ = row;
+        }
+        // A row that is none (negative) never turns the page, also while the list has no rows.
+        if (row >= 0 && row >= list.NumberOfRows - 1) {
+            list.CursorRow = 0;
+            liveRow_ = -1;
+            EventListScrollBar.Value(EventListScrollBar.Value() + EventListScrollBar.PageStep());
+        }
+    });
+}
+
+void SeqEventList::EndOfPlaybackReset(bool recordingEnded)
+{
+    (void)recordingEnded;
+    if (!GlobalStuff::OpenWindowEventList) return;
+    btnPlay.Caption("Play");
 }

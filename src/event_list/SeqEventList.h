@@ -19,6 +19,9 @@ public:
     void Selected() override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
+    void ShowPlayButton(bool playing) override;
+    void LiveDisplayStep(zel::PlayStep& step) override;
+    void EndOfPlaybackReset(bool recordingEnded) override;
     SeqEventList();
 
     CEditField txtEdit;
@@ -41,4 +44,7 @@ public:
     void Event_Close() override;
     void Event_Activate() override;
     void Event_Paint(plat::Graphics& g) override;
+
+  private:
+    int32_t liveRow_ = -1; // the row the live display marked last
 };

@@ -28,6 +28,13 @@ public:
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
     void BeforeMessageBox() override;
+    void ShowPlayButton(bool playing) override;
+    bool StartPlayInFront(int32_t startBar) override;
+    void PauseReleased() override;
+    void PlayPassStarting() override;
+    void LiveDisplayStep(zel::PlayStep& step) override;
+    void LiveDisplayBar(const zel::PlayStep& step) override;
+    void EndOfPlaybackReset(bool recordingEnded) override;
     SeqKaraoke();
 
     bool bPlayList = false;
@@ -57,6 +64,9 @@ public:
     // Plays the selected playlist row: a MIDI or karaoke file is loaded into the song and played, a picture
     // is shown; the play buttons go back to idle where nothing plays.
     void StartPlaylistFile();
+    // The end of a play while this window is in front: writes the recorded lyric taps into the song, resets
+    // the lyrics and, while a playlist plays, starts the next song after the song delay or ends the playlist.
+    void KaraokeFinish();
     void YScrollBar_ValueChanged();
     bool Karaoke_ConstructContextualMenu(int32_t x, int32_t y);
 

@@ -3,6 +3,10 @@
 
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "platform/Thread.h"
+#include "platform/Window.h"
+
+#include <cstdlib>
 
 Live::Live() : BeatDisplay(this, "BeatDisplay"), Karaoke(this, "Karaoke")
 {
@@ -47,3 +51,61 @@ void Live::Event_Activate()
 namespace {
 const bool liveViewRegistered = zel::registerView<Live>(zel::WindowCode::Live);
 } // namespace
+
+namespace {
+
+const plat::Color kLampOff = plat::RGB(0, 0, 0);
+
+bool liveIsFront(const Live& live)
+{
+    return plat::Window::front() == &live;
+}
+
+} // namespace
+
+void Live::PlayPassStarting()
+{
+    lastBeat_ = 0;
+}
+
+void Live::LiveDisplayStep(zel::PlayStep& step)
+{
+    if (!liveIsFront(*this)) return;
+    if (step.timeChanged) UpdateBeatLamps(step.timeText);
+    if (GlobalStuff::liveFileType == 2) Karaoke.LiveDisplay(step.tick);
+}
+
+void Live::UpdateBeatLamps(const std::string& timeText)
+{
+    if (LyricsIsFullSize) return;
+    const std::string tail = timeText.size() >= 2 ? timeText.substr(timeText.size() - 2) : timeText;
+    const int32_t beat = int32_t(std::strtol(tail.c_str(), nullptr, 10));
+    if (beat == lastBeat_) return;
+    lastBeat_ = beat;
+    if (beat > 4) return;
+    for (int i = 1; i <= 4; ++i) {
+        plat::OvalShape* lamp = BeatDisplay(i);
+        if (!lamp) continue;
+        if (i == beat)
+            lamp->FillColor(i == 1 ? plat::RGB(255, 0, 0) : plat::RGB(0, 255, 0));
+        else if (lamp->FillColor() != kLampOff)
+            lamp->FillColor(kLampOff);
+    }
+}
+
+void Live::EndOfPlaybackReset(bool recordingEnded)
+{
+    (void)recordingEnded;
+    if (!liveIsFront(*this)) return;
+    if (GlobalStuff::liveFileType == 2) {
+        Karaoke.Offset = 0;
+        Karaoke.CurrentText = -1;
+        Karaoke.CurrentPicture = -1;
+        Karaoke.Refresh1();
+    }
+    for (int i = 1; i <= 4; ++i) {
+        if (Live* l = Live::existing())
+            if (plat::OvalShape* lamp = l->BeatDisplay(i)) lamp->FillColor(kLampOff);
+        plat::Thread::YieldToNext();
+    }
+}

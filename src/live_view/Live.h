@@ -16,6 +16,11 @@ public:
     zel::WindowCode Code() const override { return zel::WindowCode::Live; }
     plat::Window& ViewWindow() override { return *this; }
     Live();
+    void PlayPassStarting() override;
+    void LiveDisplayStep(zel::PlayStep& step) override;
+    void EndOfPlaybackReset(bool recordingEnded) override;
+    // Lights the beat lamp of a position text ("bar:beat"): beat 1 red, beats 2 to 4 green.
+    void UpdateBeatLamps(const std::string& timeText);
 
     // Beat lamps 1 to 4 (element 0 is the hidden design element).
     plat::ControlArray<plat::OvalShape> BeatDisplay;
@@ -25,4 +30,7 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;
+
+private:
+    int32_t lastBeat_ = 0;
 };

@@ -1,4 +1,7 @@
 #include "piano_roll/SeqRoll.h"
+#include <array>
+#include "platform/Graphics.h"
+#include "playback/EngineViews.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
@@ -95,4 +98,37 @@ void SeqRoll::SpinWheelStep()
 void SeqRoll::DocumentLoaded(bool)
 {
     XScrollBar.Value(0);
+}
+
+void SeqRoll::ShowPlayButton(bool playing)
+{
+    btnPlay.Caption(playing ? "Stop" : "Play");
+}
+
+void SeqRoll::LiveDisplayStep(zel::PlayStep& step)
+{
+    (void)step;
+    zel::guard("CSequencerPlay.RollLiveDisplay", [this] {
+        int32_t kind = 0, noteIndex = 0;
+        zel::views::rollGetLiveDisplay(kind, noteIndex);
+        if (kind == 1) {
+            int32_t left = 0, top = 0, width = 0, height = 0, eventId = 0;
+            if (!zel::views::rollGetNote(noteIndex, left, top, width, height, eventId)) return;
+            plat::Graphics& g = Roll.Graphics();
+            g.ForeColor(plat::RGB(255, 0, 0));
+            g.FillRect(left, top, width, height);
+            g.ForeColor(plat::RGB(0, 0, 0));
+            g.DrawRect(left, top, width, height);
+        } else if (kind == 3) {
+            XScrollBar.Value(XScrollBar.Value() + XScrollBar.PageStep());
+        }
+    });
+}
+
+void SeqRoll::EndOfPlaybackReset(bool recordingEnded)
+{
+    (void)recordingEnded;
+    if (!GlobalStuff::OpenWindowRoll) return;
+    Roll.Refresh(true);
+    btnPlay.Caption("Play");
 }

@@ -29,6 +29,9 @@ public:
     void DocumentLoaded(bool lyricsToo) override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
+    void ShowPlayButton(bool playing) override;
+    void LiveDisplayStep(zel::PlayStep& step) override;
+    void EndOfPlaybackReset(bool recordingEnded) override;
     SeqRoll();
 
     plat::PushButton btnPlay;

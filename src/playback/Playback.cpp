@@ -2,28 +2,21 @@
 #include "core/ViewRegistry.h"
 #include "playback/NotHeard.h"
 
-#include "arranger/SeqArranger.h"
-#include "channel_view/CSeqChannel.h"
+#include "core/CSeqChannel.h"
 #include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
-#include "event_list/SeqEventList.h"
-#include "karaoke/SeqKaraoke.h"
-#include "piano_roll/SeqRoll.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/PushButton.h"
 #include "platform/Thread.h"
-#include "platform/Window.h"
 #include "playback/CSequencerPlay.h"
 #include "core/EnginePlayer.h"
-#include "sequencer/Sequencer.h"
-#include "staff/SeqStaff.h"
-#include "style_editor/StyleEditor.h"
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace zel::playback {
@@ -85,17 +78,59 @@ void yield()
     plat::Thread::YieldToNext();
 }
 
-bool frontIs(plat::Window* w)
-{
-    return w && plat::Window::front() == w;
-}
-
 } // namespace
 
 bool PlayClickTooSoon()
 {
     return zel::playback::nowMs() - StopPlayingAndWaitTime < 500;
 }
+
+namespace {
+
+// The sequencer's recording edits the controllers in force: their values at the start bar.
+void takeRecordingValues()
+{
+    struct Pair
+    {
+        int32_t CSeqChannel::*id;
+        int32_t CSeqChannel::*value;
+        const char* log;
+    };
+    static const Pair pairs[] = {
+        {&CSeqChannel::ModEventId, &CSeqChannel::ModRecordingValue, "Invalid eventId in PlayButtonAction mod"},
+        {&CSeqChannel::VolEventId, &CSeqChannel::VolRecordingValue, "Invalid eventId in PlayButtonAction vol"},
+        {&CSeqChannel::PanEventId, &CSeqChannel::PanRecordingValue, "Invalid eventId in PlayButtonAction pan"},
+        {&CSeqChannel::ReverbEventId, &CSeqChannel::ReverbRecordingValue,
+         "Invalid eventId in PlayButtonAction reverb"},
+        {&CSeqChannel::ChorusEventId, &CSeqChannel::ChorusRecordingValue,
+         "Invalid eventId in PlayButtonAction chorus"},
+    };
+    for (int32_t ch = 0; ch < 16; ++ch) {
+        CSeqChannel& rec = channelRecord(ch);
+        for (const Pair& p : pairs) {
+            if (rec.*p.id > 0) {
+                int32_t id = rec.*p.id, v1 = 0, v2 = 0, v3 = 0;
+                SmfGetEventDB(CurrentSeqId, &id, &v1, &v2, &v3);
+                if (id == -1) LogLine(1, p.log);
+                rec.*p.value = v2;
+            } else {
+                rec.*p.value = -1;
+            }
+        }
+        yield();
+    }
+}
+
+// The view in front, else the current one, that plays from where it stands with its own options.
+bool viewTakesPlayOptions(zel::PlayOptions& options)
+{
+    zel::View* front = zel::frontView();
+    if (front && front->TakePlayOptions(options)) return true;
+    zel::View* current = zel::existingView(zel::WindowCode(CurrentWindow));
+    return current && current != front && current->TakePlayOptions(options);
+}
+
+} // namespace
 
 void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar, bool loop, bool halfSpeed)
 {
@@ -104,76 +139,20 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
         const std::string caption = button.Caption();
         if (caption == "Play") {
             if (zel::player::isPlaying() != 0) return;
-            int32_t metronome = 0;
-            int32_t inputChannel = 0;
-            Sequencer* seqWin = Sequencer::existing();
-            if ((seqWin && frontIs(seqWin)) || zel::isCurrentWindow(zel::WindowCode::Sequencer)) {
-                // The sequencer's boxes count only while its window is open; a closed one is not made again.
-                if (seqWin) {
-                    Sequencer& s = *seqWin;
-                    metronome = s.chkMetronome.Value() ? 1 : 0;
-                    if (s.chkRecord.Value()) {
-                        inputChannel = s.popChannelDirection.ListIndex() + 1;
-                        SequencerRecording = true;
-                        struct Pair
-                        {
-                            int32_t CSeqChannel::*id;
-                            int32_t CSeqChannel::*value;
-                            const char* log;
-                        };
-                        static const Pair pairs[] = {
-                            {&CSeqChannel::ModEventId, &CSeqChannel::ModRecordingValue,
-                             "Invalid eventId in PlayButtonAction mod"},
-                            {&CSeqChannel::VolEventId, &CSeqChannel::VolRecordingValue,
-                             "Invalid eventId in PlayButtonAction vol"},
-                            {&CSeqChannel::PanEventId, &CSeqChannel::PanRecordingValue,
-                             "Invalid eventId in PlayButtonAction pan"},
-                            {&CSeqChannel::ReverbEventId, &CSeqChannel::ReverbRecordingValue,
-                             "Invalid eventId in PlayButtonAction reverb"},
-                            {&CSeqChannel::ChorusEventId, &CSeqChannel::ChorusRecordingValue,
-                             "Invalid eventId in PlayButtonAction chorus"},
-                        };
-                        for (int32_t ch = 0; ch < 16; ++ch) {
-                            CSeqChannel& rec = channelRecord(ch);
-                            for (const Pair& p : pairs) {
-                                if (rec.*p.id > 0) {
-                                    int32_t id = rec.*p.id, v1 = 0, v2 = 0, v3 = 0;
-                                    SmfGetEventDB(CurrentSeqId, &id, &v1, &v2, &v3);
-                                    if (id == -1) LogLine(1, p.log);
-                                    rec.*p.value = v2;
-                                } else {
-                                    rec.*p.value = -1;
-                                }
-                            }
-                            yield();
-                        }
-                    }
+            zel::PlayOptions options;
+            if (viewTakesPlayOptions(options)) {
+                if (options.record) {
+                    SequencerRecording = true;
+                    takeRecordingValues();
                 }
             } else if (!bActivatedFromStyleEditor) {
                 SequencerSetBar(startBar);
                 SequencerSendChannels();
             }
-            if (OpenWindowSequencer) Sequencer::instance().btnPlay.Caption("Stop");
-            if (OpenWindowArranger) SeqArranger::instance().btnPlay.Caption("Stop");
-            if (OpenWindowEventList) SeqEventList::instance().btnPlay.Caption("Stop");
-            if (OpenWindowRoll) SeqRoll::instance().btnPlay.Caption("Stop");
-            if (OpenWindowStaff) SeqStaff::instance().btnPlay.Caption("Stop");
-            if (OpenWindowKaraoke) {
-                SeqKaraoke& k = SeqKaraoke::instance();
-                k.btnPlay.Caption("Stop");
-                k.btnPlayList.Caption("Stop");
-                k.btnPause.Caption("Pause");
-                k.YScrollBar.SetValueWithoutAction(0);
-            }
-            SeqKaraoke* karaoke = SeqKaraoke::existing();
-            if (karaoke && frontIs(karaoke)) {
-                if (bPlaylistPlaying) {
-                    karaoke->StartPlaylistFile();
-                    return;
-                }
-                karaoke->Karaoke.ShowOffset(startBar);
-            }
-            SmfPlay(CurrentSeqId, startBar, endBar, loop ? 1 : 0, inputChannel, metronome, halfSpeed ? 1 : 0);
+            zel::forEachOpenView([](zel::View& v) { v.ShowPlayButton(true); });
+            if (zel::View* front = zel::frontView(); front && front->StartPlayInFront(startBar)) return;
+            SmfPlay(CurrentSeqId, startBar, endBar, loop ? 1 : 0, options.inputChannel, options.metronome,
+                    halfSpeed ? 1 : 0);
             zel::playback::wakeSequencerPlay();
             zel::playback::tellOnceWhenNotHeard();
         } else if (caption == "Stop") {
@@ -184,7 +163,7 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
                     zel::player::setChannelMute(ch, 0);
                     yield();
                 }
-                if (SeqKaraoke* k = SeqKaraoke::existing()) k->btnPause.Caption("Pause");
+                zel::forEachExistingView([](zel::View& v) { v.PauseReleased(); });
             }
             StopPlayingAndWait();
         }
@@ -193,17 +172,7 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
 
 void ResetPlayButton()
 {
-    if (OpenWindowSequencer) Sequencer::instance().btnPlay.Caption("Play");
-    if (OpenWindowEventList) SeqEventList::instance().btnPlay.Caption("Play");
-    if (OpenWindowStaff) SeqStaff::instance().btnPlay.Caption("Play");
-    if (OpenWindowRoll) SeqRoll::instance().btnPlay.Caption("Play");
-    if (OpenWindowArranger) SeqArranger::instance().btnPlay.Caption("Play");
-    if (OpenWindowKaraoke) {
-        SeqKaraoke& k = SeqKaraoke::instance();
-        k.btnPlay.Caption("Play");
-        k.btnPlayList.Caption("Play");
-        k.btnPause.Caption("Pause");
-    }
+    zel::forEachOpenView([](zel::View& v) { v.ShowPlayButton(false); });
 }
 
 void AllNotesOff()
@@ -215,16 +184,27 @@ void AllNotesOff()
 
 namespace {
 
+// The part the current view edits; nullptr outside the style editor.
+std::optional<zel::EditedPart> editedPart()
+{
+    if (!zel::isCurrentWindow(zel::WindowCode::StyleEditor)) return std::nullopt;
+    zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor);
+    if (!editor) throw zel::NilObjectException("NilObject");
+    return editor->EditedStylePart();
+}
+
 bool simpleView()
 {
-    if (!zel::isCurrentWindow(zel::WindowCode::StyleEditor)) return false;
-    StyleEditor* editor = StyleEditor::existing();
-    return zel::deref(editor, "NilObject").bSimple;
+    const auto part = editedPart();
+    return part && part->simple;
 }
 
 int32_t selectedPart()
 {
-    return zel::deref(StyleEditor::existing(), "NilObject").PopPart.ListIndex() + 1;
+    zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor);
+    const auto part = editor ? editor->EditedStylePart() : std::nullopt;
+    if (!part) throw zel::NilObjectException("NilObject");
+    return part->part;
 }
 
 } // namespace
@@ -276,9 +256,10 @@ void SequencerSetBar(int32_t bar)
         const bool style = zel::isCurrentWindow(zel::WindowCode::StyleEditor);
         int32_t target = 0, partStart = 0, partEnd = 0;
         if (style) {
-            StyleEditor& editor = zel::deref(StyleEditor::existing(), "NilObject");
-            partStart = SmfBarBeatTickToTicks(seq, editor.PartOffset + 1, 1, 0);
-            partEnd = SmfBarBeatTickToTicks(seq, editor.PartOffset + 1 + editor.PartLength, 1, 0);
+            const auto part = editedPart();
+            if (!part) throw zel::NilObjectException("NilObject");
+            partStart = SmfBarBeatTickToTicks(seq, part->offset + 1, 1, 0);
+            partEnd = SmfBarBeatTickToTicks(seq, part->offset + 1 + part->length, 1, 0);
             target = partStart;
         } else {
             target = SmfBarBeatTickToTicks(seq, b + 1, 1, 0);

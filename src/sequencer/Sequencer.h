@@ -30,6 +30,12 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void DocumentLoaded(bool lyricsToo) override;
     void Redisplay(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
+    void ShowPlayButton(bool playing) override;
+    bool TakePlayOptions(zel::PlayOptions& options) override;
+    void PlayPassStarting() override;
+    void LiveDisplayStep(zel::PlayStep& step) override;
+    void LiveDisplayBar(const zel::PlayStep& step) override;
+    void EndOfPlaybackReset(bool recordingEnded) override;
     Sequencer();
 
     plat::PushButton btnPlay;
@@ -81,4 +87,18 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
 
   private:
     void btnPlay_Action();
+    // While the song plays: the bar grid follows the play bar a page at a time; the channel knobs and the
+    // piano follow the song's events up to the play position.
+    void followBarGrid(zel::PlayStep& step);
+    void followChannelEvents(int32_t playTick);
+    void showPlayedEvent(int32_t id, int32_t status, int32_t data1, int32_t data2);
+
+    int32_t savedBarScroll_ = 0;
+    // The channel event follower's pending event: its data and the id they belong to.
+    int32_t pendingId_ = 0;
+    int32_t pendingTick_ = 0;
+    int32_t pendingStatus_ = 0;
+    int32_t pendingData1_ = 0;
+    int32_t pendingData2_ = 0;
+    int32_t pendingData3_ = 0;
 };

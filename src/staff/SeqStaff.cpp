@@ -1,4 +1,6 @@
 #include "staff/SeqStaff.h"
+#include <array>
+#include "playback/EngineViews.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
@@ -86,4 +88,39 @@ void SeqStaff::SpinWheelStep()
 void SeqStaff::DocumentLoaded(bool)
 {
     StaffXScrollBar.Value(1);
+}
+
+void SeqStaff::ShowPlayButton(bool playing)
+{
+    btnPlay.Caption(playing ? "Stop" : "Play");
+}
+
+void SeqStaff::LiveDisplayStep(zel::PlayStep& step)
+{
+    (void)step;
+    int32_t kind = 0, objectIndex = 0, bar = 0;
+    zel::views::staffGetLiveDisplay(kind, objectIndex, bar);
+    zel::guard("CSequencerPlay.StaffLiveDisplay", [&] {
+        if (kind == 1) {
+            std::array<char, 512> text{};
+            int32_t type = 0, x = 0, y = 0, width = 0, height = 0, number = 0, v1 = 0, v2 = 0, v3 = 0;
+            if (!zel::views::staffGetDrawObject(objectIndex, type, x, y, width, height, number, text.data(), v1, v2,
+                                                v3))
+                return;
+            text.back() = 0;
+            Staff.DrawObject(Staff.Graphics(), type, x + Staff.LeftMargin, y + Staff.TopMargin, width, height, number,
+                             text.data(), v1, v2, v3, true);
+        } else if (kind == 3) {
+            StaffXScrollBar.Value(bar);
+            Staff.Refresh(true);
+        }
+    });
+}
+
+void SeqStaff::EndOfPlaybackReset(bool recordingEnded)
+{
+    (void)recordingEnded;
+    if (!GlobalStuff::OpenWindowStaff) return;
+    Staff.Refresh(true);
+    btnPlay.Caption("Play");
 }

@@ -17,6 +17,10 @@ public:
     void StyleFileChanged() override;
     void StyleContentsChanged() override { ShowStyle(); }
     void Selected() override;
+    std::optional<zel::EditedPart> EditedStylePart() const override
+    {
+        return zel::EditedPart{bSimple, PopPart.ListIndex() + 1, PartOffset, PartLength};
+    }
     StyleEditor();
 
     CEditField txtEdit1;

@@ -96,7 +96,6 @@ TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
 
 TEST_F(PlayThread, BeatLampsIn44AndIn68)
 {
-    CSequencerPlay thread;
     Live& live = Live::instance();
     auto lamps = [&] {
         std::vector<plat::Color> out;
@@ -110,32 +109,32 @@ TEST_F(PlayThread, BeatLampsIn44AndIn68)
         const std::string t(buf);
         return t.size() > 5 ? t.substr(0, t.size() - 5) : std::string();
     };
-    thread.UpdateBeatLamps(textAt(0));
+    live.UpdateBeatLamps(textAt(0));
     auto l = lamps();
     EXPECT_TRUE(isColour(l[0], 255, 0, 0));
     EXPECT_TRUE(isColour(l[1], 0, 0, 0));
-    thread.UpdateBeatLamps(textAt(2 * 480));
+    live.UpdateBeatLamps(textAt(2 * 480));
     l = lamps();
     EXPECT_TRUE(isColour(l[0], 0, 0, 0));
     EXPECT_TRUE(isColour(l[2], 0, 255, 0));
     EXPECT_TRUE(isColour(l[3], 0, 0, 0));
     // Full-size lyrics freeze the lamps.
     live.LyricsIsFullSize = true;
-    thread.UpdateBeatLamps(textAt(4 * 480));
+    live.UpdateBeatLamps(textAt(4 * 480));
     EXPECT_TRUE(isColour(lamps()[2], 0, 255, 0));
     live.LyricsIsFullSize = false;
 
     SmfSetTimesig(0, 6, 8, 480);
-    thread.UpdateBeatLamps(textAt(3 * 240)); // beat 4 of 6/8
+    live.UpdateBeatLamps(textAt(3 * 240)); // beat 4 of 6/8
     EXPECT_TRUE(isColour(lamps()[3], 0, 255, 0));
     const std::string beat5 = textAt(4 * 240);
     ASSERT_EQ(beat5.substr(beat5.size() - 2), "05");
-    thread.UpdateBeatLamps(beat5); // beats 5 and 6 leave the lamps as they were
-    thread.UpdateBeatLamps(textAt(5 * 240));
+    live.UpdateBeatLamps(beat5); // beats 5 and 6 leave the lamps as they were
+    live.UpdateBeatLamps(textAt(5 * 240));
     l = lamps();
     EXPECT_TRUE(isColour(l[3], 0, 255, 0));
     EXPECT_TRUE(isColour(l[0], 0, 0, 0));
-    thread.UpdateBeatLamps(textAt(6 * 240)); // the next bar's beat 1
+    live.UpdateBeatLamps(textAt(6 * 240)); // the next bar's beat 1
     l = lamps();
     EXPECT_TRUE(isColour(l[0], 255, 0, 0));
     EXPECT_TRUE(isColour(l[3], 0, 0, 0));

@@ -5,7 +5,7 @@
 
 #include "core/core_test_support.h"
 
-#include "channel_view/CSeqChannel.h"
+#include "core/CSeqChannel.h"
 #include "core/App.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"

@@ -64,7 +64,6 @@ TEST_F(PlayViews, KaraokePlayShowsTheStartBarAndTheLyricsFollowThePlay)
 
 TEST_F(PlayViews, KaraokeFinishWritesTheRecordedTapsIntoTheSong)
 {
-    CSequencerPlay thread;
     SeqKaraoke& kar = SeqKaraoke::instance();
     kar.Show();
     plat::DoEvents(50);
@@ -74,7 +73,7 @@ TEST_F(PlayViews, KaraokeFinishWritesTheRecordedTapsIntoTheSong)
     tap->Chord = "Am ";
     kar.RecordedKaraoke[0] = std::move(tap);
     kar.RecordedKaraokeCount = 1;
-    thread.KaraokeFinish();
+    kar.KaraokeFinish();
     EXPECT_EQ(kar.RecordedKaraokeCount, 0);
     int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
     std::vector<int32_t> statuses;
@@ -195,7 +194,6 @@ TEST_F(PlayViews, LiveWindowInFrontGetsItsLampsBlackAndLyricsResetAfterThePlay)
 
 TEST_F(PlayViews, ArrangerMovesItsHighlightAndTurnsThePage)
 {
-    CSequencerPlay thread;
     SeqArranger& arr = SeqArranger::instance();
     arr.Show();
     plat::DoEvents(50);
@@ -207,13 +205,18 @@ TEST_F(PlayViews, ArrangerMovesItsHighlightAndTurnsThePage)
         return surface(arr.ArrangerCanvas).pixelColor(index * SeqArranger::BoxWidth + 5, 5);
     };
     GlobalStuff::OpenWindowArranger = true;
-    thread.ArrangerLiveDisplay(2);
+    auto liveBar = [&arr](int32_t bar) {
+        zel::PlayStep step;
+        step.bar = bar;
+        arr.LiveDisplayBar(step);
+    };
+    liveBar(2);
     EXPECT_EQ(boxColour(1), QColor(0xBB, 0xBB, 0xFF));
-    thread.ArrangerLiveDisplay(3);
+    liveBar(3);
     EXPECT_EQ(boxColour(1), QColor(255, 255, 255));
     EXPECT_EQ(boxColour(2), QColor(0xBB, 0xBB, 0xFF));
     // A bar past the page turns the page first.
-    thread.ArrangerLiveDisplay(1 + arr.numberOfBars);
+    liveBar(1 + arr.numberOfBars);
     EXPECT_EQ(arr.firstbar, 1 + arr.numberOfBars);
     EXPECT_EQ(boxColour(0), QColor(0xBB, 0xBB, 0xFF));
 }

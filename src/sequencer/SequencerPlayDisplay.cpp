@@ -1,0 +1,156 @@
+// The sequencer window while a song plays: its play button, the options a play takes from it, and the live
+// display of the play position (time, bar grid, channel knobs, piano).
+#include "sequencer/Sequencer.h"
+
+#include "core/CSeqChannel.h"
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "engine/tqseq.h"
+#include "platform/Graphics.h"
+#include "platform/Thread.h"
+
+void Sequencer::ShowPlayButton(bool playing)
+{
+    btnPlay.Caption(playing ? "Stop" : "Play");
+}
+
+bool Sequencer::TakePlayOptions(zel::PlayOptions& options)
+{
+    options.metronome = chkMetronome.Value() ? 1 : 0;
+    if (chkRecord.Value()) {
+        options.record = true;
+        options.inputChannel = popChannelDirection.ListIndex() + 1;
+    }
+    return true;
+}
+
+void Sequencer::PlayPassStarting()
+{
+    pendingTick_ = pendingStatus_ = pendingData1_ = pendingData2_ = pendingData3_ = 0;
+    pendingId_ = GlobalStuff::SequencerPlayEventId;
+}
+
+void Sequencer::LiveDisplayStep(zel::PlayStep& step)
+{
+    if (step.timeChanged) {
+        lblTimeList.Text(step.timeText);
+        savedBarScroll_ = BarViewScrollBar.Value();
+    }
+    followBarGrid(step);
+    followChannelEvents(step.tick);
+}
+
+void Sequencer::LiveDisplayBar(const zel::PlayStep& step)
+{
+    plat::Graphics& g = BarView.Graphics();
+    if (step.lastBar > 0) BarViewDrawBarNumber(g, step.lastBar - BarViewFirstBar, false);
+    if (step.bar > 0) BarViewDrawBarNumber(g, step.bar - BarViewFirstBar, true);
+}
+
+void Sequencer::followBarGrid(zel::PlayStep& step)
+{
+    if (BarViewNumberOfBars > 0 && BarViewFirstBar + BarViewNumberOfBars <= step.bar) {
+        BarViewFirstBar += BarViewNumberOfBars;
+        if (BarViewScrollBar.Maximum() < BarViewFirstBar) BarViewScrollBar.Maximum(BarViewFirstBar);
+        BarViewScrollBar.Value(BarViewFirstBar);
+        step.lastBar = 0;
+    }
+    if (step.bar >= 1 && step.bar < BarViewFirstBar) {
+        BarViewFirstBar = step.bar;
+        BarViewScrollBar.Value(step.bar);
+        step.lastBar = 0;
+    }
+}
+
+void Sequencer::followChannelEvents(int32_t playTick)
+{
+    using namespace GlobalStuff;
+    // A chase that moved the walk position leaves the pending data to another event: go on after the
+    // chased position with nothing pending.
+    auto resync = [this] {
+        if (SequencerPlayEventId != pendingId_) {
+            pendingTick_ = pendingStatus_ = pendingData1_ = pendingData2_ = pendingData3_ = 0;
+            pendingId_ = SequencerPlayEventId;
+        }
+    };
+    resync();
+    while (OpenWindowSequencer && existing() == this && SequencerPlayEventId >= 100 && pendingTick_ <= playTick) {
+        showPlayedEvent(SequencerPlayEventId, pendingStatus_, pendingData1_, pendingData2_);
+        int32_t id = SequencerPlayEventId;
+        SmfGetNextEvent(CurrentSeqId, &id, &pendingTick_, &pendingStatus_, &pendingData1_, &pendingData2_,
+                        &pendingData3_);
+        SequencerPlayEventId = id;
+        pendingId_ = id;
+        plat::Thread::YieldToNext();
+        resync();
+    }
+}
+
+void Sequencer::showPlayedEvent(int32_t id, int32_t status, int32_t data1, int32_t data2)
+{
+    using namespace GlobalStuff;
+    if (status < 128 || status > 207) return;
+    const int32_t ch = status % 16;
+    CSeqChannel& r = zel::deref(SeqChannel.at(size_t(ch)).get());
+    if (status >= 192) {
+        r.PatchEventId = id;
+        SeqView.DrawInstrument(ch, true);
+    } else if (status >= 176) {
+        int32_t column = -1;
+        switch (data1) {
+        case 0:
+            r.MsbEventId = id;
+            break;
+        case 32:
+            r.LsbEventId = id;
+            break;
+        case 1:
+            r.ModEventId = id;
+            column = 17;
+            break;
+        case 7:
+            r.VolEventId = id;
+            column = 18;
+            break;
+        case 10:
+            r.PanEventId = id;
+            column = 19;
+            break;
+        case 91:
+            r.ReverbEventId = id;
+            column = 20;
+            break;
+        case 93:
+            r.ChorusEventId = id;
+            column = 21;
+            break;
+        default:
+            return;
+        }
+        if (column < 0)
+            SeqView.DrawInstrument(ch, true);
+        else
+            SeqView.DrawElement(11 * ch + column, false, true);
+    } else if (status < 160 && ch == PianoChannel) {
+        const int32_t key = data1 - 21;
+        if (key < 0 || key > 87) return;
+        DrawKey(key, status >= 144 && data2 > 0);
+    }
+}
+
+void Sequencer::EndOfPlaybackReset(bool recordingEnded)
+{
+    using namespace GlobalStuff;
+    if (recordingEnded) BarView.Refresh(true);
+    if (!OpenWindowSequencer) return;
+    if (playbar > 0) BarViewDrawBarNumber(BarView.Graphics(), playbar - BarViewFirstBar, false);
+    lblTimeList.Text("");
+    btnPlay.Caption("Play");
+    DisplayTempoAndTimesig();
+    PianoClear();
+    if (OpenWindowSequencer && existing() == this) {
+        BarViewScrollBar.Value(savedBarScroll_);
+        playbar = 0;
+        SeqView.Refresh(true);
+    }
+}
