@@ -6,7 +6,7 @@
 #include "live_view/Live.h"
 #include "playback/CSequencerPlay.h"
 #include "sequencer/CKeyboardPoll.h"
-#include "sequencer/CKeyChord.h"
+#include "core/CKeyChord.h"
 #include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"
 #include "songsheet/CZelPlay.h"

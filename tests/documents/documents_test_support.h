@@ -7,7 +7,7 @@
 #include "support/TestData.h"
 
 #include "documents/Documents.h"
-#include "sequencer/CKeyChord.h"
+#include "core/CKeyChord.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"

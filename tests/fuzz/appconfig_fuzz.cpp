@@ -11,7 +11,7 @@
 #include "engine/tqseq_testing.h"
 #include "platform/FolderItem.h"
 #include "platform/MemoryBlock.h"
-#include "sequencer/CKeyChord.h"
+#include "core/CKeyChord.h"
 
 #include <QTemporaryDir>
 
