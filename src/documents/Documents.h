@@ -45,8 +45,6 @@ void OpenMidiFile();
 bool SaveFileAs(int32_t kind);
 // The name that the export of the song sheet suggests: the song file's name up to its first "." with ".mid".
 std::string ExportDefaultName();
-// Save dialog for the karaoke playlist.
-void SavePlaylistAs();
 
 // --- Style documents ---
 // True for an existing regular file whose extension is one of the style files' (sty, prs, pst, sst, bcs).

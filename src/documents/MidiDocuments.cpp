@@ -7,7 +7,6 @@
 #include "documents/SafeSave.h"
 
 #include "event_list/UndefinedVoice.h"
-#include "karaoke/SeqKaraoke.h"
 #include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "songsheet/Zel.h"
@@ -240,20 +239,6 @@ bool SaveFileAs(int32_t kind)
         saved = true;
     });
     return saved;
-}
-
-void SavePlaylistAs()
-{
-    zel::guard("Global.SavePlaylistAs", [] {
-        plat::SaveFileDialog dialog;
-        dialog.Title = "Save a Playlist";
-        dialog.Filter = {FileTypes::Playlists()};
-        const FileRef chosen = dialog.ShowModal();
-        if (!chosen) return;
-        const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), ".lst"));
-        if (!file) throw zel::NilObjectException("no file at the chosen path");
-        SeqKaraoke::instance().SavePlaylist(*file);
-    });
 }
 
 } // namespace GlobalStuff

@@ -8,7 +8,6 @@
 #include "documents/FileTypes.h"
 #include "event_list/SeqEventList.h"
 #include "event_list/UndefinedVoice.h"
-#include "karaoke/SeqKaraoke.h"
 #include "platform/Application.h"
 #include "style_editor/StyleEditor.h"
 
@@ -313,28 +312,6 @@ TEST_F(MidiDocumentsTest, LoadingAnySequenceBringsTheOpenViewsToTheirStart)
     doctest::writeFile(data_ + "not.mid", "nothing");
     EXPECT_FALSE(LoadMidiFile(item(data_ + "not.mid"), 98));
     EXPECT_EQ(list.EventList.FirstRowEventNr, 7) << "a refused file changes no view";
-}
-
-TEST_F(MidiDocumentsTest, SavePlaylistAsWritesEveryRowButTheLast)
-{
-    SeqKaraoke& karaoke = SeqKaraoke::instance();
-    karaoke.PlayList.AddRow("a.kar");
-    karaoke.PlayList.RowTag(0, std::string("/music/"));
-    karaoke.PlayList.AddRow("b.mid");
-    karaoke.PlayList.RowTag(1, std::string("/other/"));
-    karaoke.PlayList.AddRow("");
-    doctest::writeFile(data_ + "party.lst", "the old list\n");
-    plat::DialogScript::expectSaveFile(data_ + "party");
-    SavePlaylistAs();
-    EXPECT_EQ(coretest::readFile(data_ + "party.lst"), "/music/a.kar\n/other/b.mid\n");
-    EXPECT_EQ(InitialPlaylist, data_ + "party.lst");
-    ASSERT_TRUE(OpenedPlaylist.has_value());
-    EXPECT_EQ(OpenedPlaylist->AbsolutePath(), data_ + "party.lst");
-    const auto shown = plat::DialogScript::shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Save a Playlist");
-    EXPECT_EQ(shown[0].suggestedName, "");
-    EXPECT_EQ(shown[0].filter, std::vector<std::string>{FileTypes::Playlists().filterText()});
 }
 
 TEST_F(MidiDocumentsTest, EditionOneOffersAReplacementForEveryUndefinedVoice)
