@@ -6,7 +6,6 @@
 #include "documents/FileTypes.h"
 #include "documents/SafeSave.h"
 
-#include "event_list/UndefinedVoice.h"
 #include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "songsheet/Zel.h"
@@ -28,8 +27,15 @@ void resetViews(bool karaoke)
             kind.instance().DocumentLoaded(karaoke);
 }
 
+UndefinedVoiceAsker& undefinedVoiceAsker()
+{
+    static UndefinedVoiceAsker asker;
+    return asker;
+}
+
 void askForUndefinedVoices(int32_t seqId)
 {
+    const UndefinedVoiceAsker& ask = undefinedVoiceAsker();
     int32_t index = 0;
     int32_t eventId = 0;
     while (eventId >= 0) {
@@ -38,13 +44,11 @@ void askForUndefinedVoices(int32_t seqId)
         std::array<char, 1024> name{};
         SmfGetEventString(seqId, eventId, name.data());
         name.back() = 0;
-        UndefinedVoice& dialog = UndefinedVoice::instance();
-        dialog.lblMessage.Text(std::string("A multivoice with the name '") + name.data() +
-                               "' was found in the MIDI file but can not be found in the list of multivoices. "
-                               "Please select a replacement from the list below.");
-        dialog.EventId = eventId;
-        dialog.SeqId = seqId;
-        dialog.ShowModal();
+        if (ask)
+            ask(seqId, eventId, name.data());
+        else
+            LogLine(1, std::string("Global.LoadMidiFile: the multivoice '") + name.data() +
+                           "' is not in the list of multivoices, and nothing asks for a replacement");
         ++index;
     }
 }
@@ -76,6 +80,12 @@ void retitleStyleEditor()
 }
 
 } // namespace
+
+bool SetUndefinedVoiceAsker(UndefinedVoiceAsker asker)
+{
+    undefinedVoiceAsker() = std::move(asker);
+    return true;
+}
 
 std::string TakeEngineMessages()
 {

@@ -4,6 +4,8 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "documents/Documents.h"
+#include "event_list/UndefinedVoice.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "playback/Playback.h"
@@ -93,6 +95,8 @@ void SeqEventList::Event_Paint(plat::Graphics& g)
 
 namespace {
 const bool seqEventListViewRegistered = zel::registerView<SeqEventList>(zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
+// A MIDI load asks with the undefined-voice dialog (registered here, where the program always links it).
+const bool undefinedVoiceAskerRegistered = GlobalStuff::SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
 } // namespace
 
 void SeqEventList::Selected()

@@ -5,6 +5,7 @@
 #include "support/TestData.h"
 #include "platform/io_test_support.h"
 
+#include "core/ScopeGuard.h"
 #include "documents/FileTypes.h"
 #include "event_list/SeqEventList.h"
 #include "event_list/UndefinedVoice.h"
@@ -351,6 +352,23 @@ TEST_F(MidiDocumentsTest, EditionOneOffersAReplacementForEveryUndefinedVoice)
     EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 95));
     plat::DoEvents(50);
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(MidiDocumentsTest, WithNothingToAskAnUndefinedVoiceIsLoggedAndTheLoadGoesOn)
+{
+    startEdition(1);
+    ASSERT_GE(SmfAddEventNoPointer(0, 0, -5, 0, 0, 0, "No Such Voice"), 100);
+    ASSERT_TRUE(SaveMidiFile(item(data_ + "voices.mid"), 0));
+    SmfInit(0);
+    const std::string log = openLog();
+    SetUndefinedVoiceAsker({});
+    zel::ScopeExit registerAgain([] { SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement); });
+    EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 0));
+    EXPECT_EQ(UndefinedVoice::existing(), nullptr);
+    EXPECT_GT(eventCount(0), 0);
+    EXPECT_NE(coretest::readFile(log).find("the multivoice 'No Such Voice' is not in the list of multivoices"),
+              std::string::npos)
+        << coretest::readFile(log);
 }
 
 } // namespace
