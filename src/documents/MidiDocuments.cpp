@@ -8,7 +8,6 @@
 
 #include "core/EnginePlayer.h"
 #include "playback/Playback.h"
-#include "songsheet/Zel.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
@@ -215,7 +214,11 @@ bool SaveFileAs(int32_t kind)
         zel::ScopeExit backToSong([] { CurrentSeqId = 0; });
         if (kind == 3) {
             CurrentSeqId = 95;
-            Zel::instance().CreateSeq();
+            // The song sheet (made when it is not open) compiles the song into the export's sequence.
+            if (const zel::ViewKind* sheet = zel::viewKind(zel::WindowCode::SongSheet))
+                sheet->instance().CompileForExport();
+            else
+                LogLine(1, "Global.SaveFileAs: there is no song sheet to compile for the export");
         }
 
         plat::SaveFileDialog dialog;
