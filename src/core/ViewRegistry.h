@@ -77,7 +77,7 @@ public:
     // Compile the song into sequence GlobalStuff::CurrentSeqId for the export as a MIDI file (the song sheet).
     virtual void CompileForExport() {}
     // A loaded style's tempo for the view's tempo field: the tempo the field then holds, none without a field.
-    virtual std::optional<int32_t> TakeStyleTempo(int32_t tempo) { (void)tempo; return std::nullopt; }
+    virtual std::optional<int32_t> TakeStyleTempo(int32_t /*tempo*/) { return std::nullopt; }
 };
 
 // One kind of view: how to find it while it is open and how to make it. `openFlag`, when given, is the stored

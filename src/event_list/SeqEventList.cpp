@@ -5,8 +5,8 @@
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
 #include "documents/Documents.h"
-#include "event_list/UndefinedVoice.h"
 #include "engine/tqseq.h"
+#include "event_list/UndefinedVoice.h"
 #include "platform/Application.h"
 #include "playback/Playback.h"
 

@@ -37,9 +37,9 @@ TEST_F(FunctionListTest, TheMultivoicesComeSortedAsAListBoxSortsThem)
 {
     ObjectsInit(1);
     // Voice, name: case is ignored, equal names keep the order of their numbers, "ZZZ…" is unused, no locale.
-    const NamedRows voices = {{"banjo", 3},  {"Accordion", 7}, {"accordion", 1}, {"Ähre", 9},       {"Zither", 12},
-                              {"zzz low", 20}, {"ZZZ", 25},      {"Cello", 30},   {"_pad", 31},      {"10 Strings", 40},
-                              {"9 Strings", 41}};
+    const NamedRows voices = {{"banjo", 3},   {"Accordion", 7},   {"accordion", 1}, {"Ähre", 9},
+                              {"Zither", 12}, {"zzz low", 20},    {"ZZZ", 25},      {"Cello", 30},
+                              {"_pad", 31},   {"10 Strings", 40}, {"9 Strings", 41}};
     for (const auto& [name, voice] : voices)
         ASSERT_EQ(SetVoiceName(voice, name.c_str()), 0) << name;
 
@@ -47,9 +47,16 @@ TEST_F(FunctionListTest, TheMultivoicesComeSortedAsAListBoxSortsThem)
     plat::ListBox list{&window, "listFunctions"};
     GlobalStuff::PopulateFunctionList(list, true);
     const NamedRows rows = rowsAfterHeader(list);
-    EXPECT_EQ(rows, (NamedRows{{"10 Strings", 140}, {"9 Strings", 141}, {"_pad", 131}, {"accordion", 101},
-                               {"Accordion", 107}, {"banjo", 103}, {"Cello", 130}, {"Zither", 112},
-                               {"zzz low", 120}, {"Ähre", 109}}));
+    EXPECT_EQ(rows, (NamedRows{{"10 Strings", 140},
+                               {"9 Strings", 141},
+                               {"_pad", 131},
+                               {"accordion", 101},
+                               {"Accordion", 107},
+                               {"banjo", 103},
+                               {"Cello", 130},
+                               {"Zither", 112},
+                               {"zzz low", 120},
+                               {"Ähre", 109}}));
 
     // The same names in a list box, in voice order, sorted by it.
     plat::ListBox sorter{&window, "SortList"};
