@@ -1,6 +1,7 @@
 #include "core/App.h"
 #include "core/ViewRegistry.h"
 
+#include "core/CKeyChord.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
@@ -19,7 +20,6 @@
 #include "playback/CSequencerPlay.h"
 #include "core/EnginePlayer.h"
 #include "remote/Ghost.h"
-#include "sequencer/CKeyChord.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"

@@ -79,3 +79,11 @@ public:
     seqPaste() : ToolDialog(400, 160) {}
     std::string TitleForType() const override { return Type == "import" ? "Import events" : "Paste events"; }
 };
+
+namespace GlobalStuff {
+// Cut, copy and paste of events through their dialog (the Edit menu's and the style editor's track commands):
+// playback stops, then the dialog shows in its mode. An error is reported as "App.CutEvents" and so on.
+void CutEvents();
+void CopyEvents();
+void PasteEvents();
+} // namespace GlobalStuff

@@ -127,11 +127,16 @@ public:
     // changed, LiveDisplayBar.
     virtual void LiveDisplayStep(PlayStep& step) { (void)step; }
     virtual void LiveDisplayBar(const PlayStep& step) { (void)step; }
-    // The play ended (every view that exists is told; one that is closed does nothing). `recordingKept`: a
+    // The play ended (every view that exists is told; one that is closed does nothing). `recordingEnded`: a
     // recording ended with the play.
-    virtual void EndOfPlaybackReset(bool recordingKept) { (void)recordingKept; }
+    virtual void EndOfPlaybackReset(bool recordingEnded) { (void)recordingEnded; }
     // The style part this view edits, when it is the style editor's.
     virtual std::optional<EditedPart> EditedStylePart() const { return std::nullopt; }
+
+    // Compile the song into sequence GlobalStuff::CurrentSeqId for the export as a MIDI file (the song sheet).
+    virtual void CompileForExport() {}
+    // A loaded style's tempo for the view's tempo field: the tempo the field then holds, none without a field.
+    virtual std::optional<int32_t> TakeStyleTempo(int32_t /*tempo*/) { return std::nullopt; }
 };
 
 // One kind of view: how to find it while it is open and how to make it. `openFlag`, when given, is the stored

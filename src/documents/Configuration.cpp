@@ -1,9 +1,9 @@
 #include "documents/Documents.h"
 #include "core/ViewRegistry.h"
 
+#include "core/CKeyChord.h"
 #include "core/Errors.h"
 #include "documents/SafeSave.h"
-#include "sequencer/CKeyChord.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"

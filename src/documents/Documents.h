@@ -7,6 +7,7 @@
 #include "platform/FolderItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace GlobalStuff {
@@ -30,6 +31,11 @@ FileRef GetFolderItemWithSaveInfo(std::string& path, std::string& saveInfo);
 // MIDI file (no "MThd" at its start), false with a message box giving the engine's reason when the engine
 // refuses it; the sequence is then unchanged.
 bool LoadMidiFile(const FileRef& file, int32_t seqId);
+// Asks the user for a replacement of the multivoice `name` that event eventId of sequence seqId names but the
+// voice list lacks; a MIDI load in edition 1 calls it for each such event. Without one, the load logs a line.
+using UndefinedVoiceAsker = std::function<void(int32_t seqId, int32_t eventId, const std::string& name)>;
+// Sets the asker (the event list's dialog registers itself); returns true, for use as a static initialiser.
+bool SetUndefinedVoiceAsker(UndefinedVoiceAsker asker);
 // Writes sequence seqId as a MIDI file; false when nothing was written (the old file is then untouched).
 bool SaveMidiFile(const FileRef& file, int32_t seqId);
 // The messages the engine has left, oldest first, joined by line breaks; "" when none. They are taken.
@@ -45,8 +51,6 @@ void OpenMidiFile();
 bool SaveFileAs(int32_t kind);
 // The name that the export of the song sheet suggests: the song file's name up to its first "." with ".mid".
 std::string ExportDefaultName();
-// Save dialog for the karaoke playlist.
-void SavePlaylistAs();
 
 // --- Style documents ---
 // True for an existing regular file whose extension is one of the style files' (sty, prs, pst, sst, bcs).

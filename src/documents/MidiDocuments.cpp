@@ -6,11 +6,8 @@
 #include "documents/FileTypes.h"
 #include "documents/SafeSave.h"
 
-#include "event_list/UndefinedVoice.h"
-#include "karaoke/SeqKaraoke.h"
 #include "core/EnginePlayer.h"
 #include "playback/Playback.h"
-#include "songsheet/Zel.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
@@ -29,8 +26,15 @@ void resetViews(bool karaoke)
             kind.instance().DocumentLoaded(karaoke);
 }
 
+UndefinedVoiceAsker& undefinedVoiceAsker()
+{
+    static UndefinedVoiceAsker asker;
+    return asker;
+}
+
 void askForUndefinedVoices(int32_t seqId)
 {
+    const UndefinedVoiceAsker& ask = undefinedVoiceAsker();
     int32_t index = 0;
     int32_t eventId = 0;
     while (eventId >= 0) {
@@ -39,13 +43,11 @@ void askForUndefinedVoices(int32_t seqId)
         std::array<char, 1024> name{};
         SmfGetEventString(seqId, eventId, name.data());
         name.back() = 0;
-        UndefinedVoice& dialog = UndefinedVoice::instance();
-        dialog.lblMessage.Text(std::string("A multivoice with the name '") + name.data() +
-                               "' was found in the MIDI file but can not be found in the list of multivoices. "
-                               "Please select a replacement from the list below.");
-        dialog.EventId = eventId;
-        dialog.SeqId = seqId;
-        dialog.ShowModal();
+        if (ask)
+            ask(seqId, eventId, name.data());
+        else
+            LogLine(1, std::string("Global.LoadMidiFile: the multivoice '") + name.data() +
+                           "' is not in the list of multivoices, and nothing asks for a replacement");
         ++index;
     }
 }
@@ -77,6 +79,12 @@ void retitleStyleEditor()
 }
 
 } // namespace
+
+bool SetUndefinedVoiceAsker(UndefinedVoiceAsker asker)
+{
+    undefinedVoiceAsker() = std::move(asker);
+    return true;
+}
 
 std::string TakeEngineMessages()
 {
@@ -206,7 +214,11 @@ bool SaveFileAs(int32_t kind)
         zel::ScopeExit backToSong([] { CurrentSeqId = 0; });
         if (kind == 3) {
             CurrentSeqId = 95;
-            Zel::instance().CreateSeq();
+            // The song sheet (made when it is not open) compiles the song into the export's sequence.
+            if (const zel::ViewKind* sheet = zel::viewKind(zel::WindowCode::SongSheet))
+                sheet->instance().CompileForExport();
+            else
+                LogLine(1, "Global.SaveFileAs: there is no song sheet to compile for the export");
         }
 
         plat::SaveFileDialog dialog;
@@ -240,20 +252,6 @@ bool SaveFileAs(int32_t kind)
         saved = true;
     });
     return saved;
-}
-
-void SavePlaylistAs()
-{
-    zel::guard("Global.SavePlaylistAs", [] {
-        plat::SaveFileDialog dialog;
-        dialog.Title = "Save a Playlist";
-        dialog.Filter = {FileTypes::Playlists()};
-        const FileRef chosen = dialog.ShowModal();
-        if (!chosen) return;
-        const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), ".lst"));
-        if (!file) throw zel::NilObjectException("no file at the chosen path");
-        SeqKaraoke::instance().SavePlaylist(*file);
-    });
 }
 
 } // namespace GlobalStuff

@@ -6,7 +6,6 @@
 #include "documents/SafeSave.h"
 
 #include "core/EnginePlayer.h"
-#include "songsheet/Zel.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
@@ -105,10 +104,8 @@ void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eve
             ClearClipboard(styleId + 100);
             if (bUseTempoOfStyleInSong) {
                 int32_t tempo = SmfGetTempo(styleId + 100);
-                if (Zel* zel = Zel::existing()) {
-                    zel->txtTempo.Text(std::to_string(tempo));
-                    tempo = std::atoi(zel->txtTempo.Text().c_str());
-                }
+                if (zel::View* sheet = zel::existingView(zel::WindowCode::SongSheet))
+                    if (const std::optional<int32_t> shown = sheet->TakeStyleTempo(tempo)) tempo = *shown;
                 SmfSetTempo(CurrentSeqId, tempo);
                 bUseTempoOfStyleInSong = false;
             }

@@ -7,7 +7,9 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "documents/Documents.h"
 #include "engine/tqseq.h"
+#include "event_list/UndefinedVoice.h"
 #include "platform/Application.h"
 #include "playback/Playback.h"
 
@@ -96,6 +98,8 @@ void SeqEventList::Event_Paint(plat::Graphics& g)
 
 namespace {
 const bool seqEventListViewRegistered = zel::registerView<SeqEventList>(zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
+// A MIDI load asks with the undefined-voice dialog (registered here, where the program always links it).
+const bool undefinedVoiceAskerRegistered = GlobalStuff::SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
 } // namespace
 
 void SeqEventList::Selected()

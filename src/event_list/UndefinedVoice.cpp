@@ -35,6 +35,17 @@ UndefinedVoice::UndefinedVoice()
     btnCancel.Action = [this] { Close(); };
 }
 
+void UndefinedVoice::AskForReplacement(int32_t seqId, int32_t eventId, const std::string& name)
+{
+    UndefinedVoice& dialog = instance();
+    dialog.lblMessage.Text("A multivoice with the name '" + name +
+                           "' was found in the MIDI file but can not be found in the list of multivoices. "
+                           "Please select a replacement from the list below.");
+    dialog.EventId = eventId;
+    dialog.SeqId = seqId;
+    dialog.ShowModal();
+}
+
 void UndefinedVoice::Event_Open()
 {
     zel::guard("UndefinedVoice.Open", [this] {

@@ -6,6 +6,7 @@
 #include "documents/SafeSave.h"
 #include "core/MenuBar1.h"
 #include "documents/Documents.h"
+#include "documents/FileTypes.h"
 #include "engine/tqseq.h"
 #include "karaoke/DrawKaraokeBackground.h"
 #include "platform/Dialogs.h"
@@ -206,6 +207,24 @@ void SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
         GlobalStuff::OpenedPlaylist = file;
     });
 }
+
+namespace GlobalStuff {
+
+void SavePlaylistAs()
+{
+    zel::guard("Global.SavePlaylistAs", [] {
+        plat::SaveFileDialog dialog;
+        dialog.Title = "Save a Playlist";
+        dialog.Filter = {FileTypes::Playlists()};
+        const FileRef chosen = dialog.ShowModal();
+        if (!chosen) return;
+        const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), ".lst"));
+        if (!file) throw zel::NilObjectException("no file at the chosen path");
+        SeqKaraoke::instance().SavePlaylist(*file);
+    });
+}
+
+} // namespace GlobalStuff
 
 namespace {
 const bool seqKaraokeViewRegistered = zel::registerView<SeqKaraoke>(zel::WindowCode::Karaoke, [] { return GlobalStuff::OpenWindowKaraoke; }, true);

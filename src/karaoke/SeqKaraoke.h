@@ -82,3 +82,8 @@ public:
     void Event_Close() override;
     void Event_Activate() override;
 };
+
+namespace GlobalStuff {
+// Save dialog for the karaoke playlist; the chosen file (with ".lst") gets SeqKaraoke's list.
+void SavePlaylistAs();
+} // namespace GlobalStuff

@@ -3,11 +3,12 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
-#include "settings/Preferences.h"
+#include "platform/TextEncoding.h"
 
-#include <any>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // An engine built without the live functions' descriptions leaves this symbol unresolved.
 #pragma weak GetFunctionDescription
@@ -71,22 +72,25 @@ void PopulateFunctionList(plat::ListBox& list, bool withVoices)
         addGroup(list, "---------------Other functions---------------", {{47, 48}, {56, 57}, {66, 68}});
         if (!withVoices) return;
         addRow(list, "---------------Multivoices---------------", -1);
-        plat::ListBox& sort = zel::deref(Preferences::existing(), "Preferences").SortList;
-        sort.DeleteAllRows();
+        struct NamedVoice
+        {
+            std::string name;
+            int32_t voice;
+        };
+        std::vector<NamedVoice> voices;
         for (int32_t voice = 0; voice < 500; ++voice) {
             char name[80] = {};
             GetVoiceName(voice, name);
             name[sizeof name - 1] = 0;
-            const std::string text(name);
+            std::string text(name);
             if (text.rfind("ZZZ", 0) == 0) continue;
-            sort.AddRow(text);
-            sort.RowTag(sort.LastIndex(), voice);
+            voices.push_back({std::move(text), voice});
         }
-        sort.SortedColumn(0);
-        sort.SortAscending(true);
-        sort.Sort();
-        for (int row = 0; row < sort.ListCount(); ++row)
-            addRow(list, sort.List(row), std::any_cast<int32_t>(sort.RowTag(row)) + 100);
+        std::stable_sort(voices.begin(), voices.end(), [](const NamedVoice& a, const NamedVoice& b) {
+            return plat::compareIgnoringCase(a.name, b.name) < 0;
+        });
+        for (const NamedVoice& v : voices)
+            addRow(list, v.name, v.voice + 100);
     });
 }
 

@@ -15,8 +15,8 @@ bool FunctionTexts(int32_t id, std::string& name, std::string& description);
 
 // Appends to list (not emptied first) the live functions under their group headers (tag -1), each row tagged
 // with its function id and named by the engine; with withVoices, then the multivoices not named "ZZZ…",
-// sorted by name, tagged voice + 100. The sorting uses the settings window's SortList. An error is reported
-// as "Global.PopulateFunctionList" and ends the filling.
+// sorted by name as a list box sorts them (plat::compareIgnoringCase, equal names by number), tagged
+// voice + 100. An error is reported as "Global.PopulateFunctionList" and ends the filling.
 void PopulateFunctionList(plat::ListBox& list, bool withVoices);
 
 } // namespace GlobalStuff

@@ -1,6 +1,7 @@
 #include "platform/ListBox.h"
 
 #include "platform/ListBoxView.h"
+#include "platform/TextEncoding.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -282,8 +283,7 @@ void ListBox::Sort()
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int c = QString::compare(QString::fromStdString(rows_[a].cells[col]),
-                                       QString::fromStdString(rows_[b].cells[col]), Qt::CaseInsensitive);
+        const int c = compareIgnoringCase(rows_[a].cells[col], rows_[b].cells[col]);
         return ascending_ ? c < 0 : c > 0;
     });
     std::vector<Row> sorted;

@@ -180,4 +180,10 @@ std::string toLowerUtf8(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toLower().toStdString();
 }
 
+int compareIgnoringCase(std::string_view a, std::string_view b)
+{
+    return QString::compare(QString::fromUtf8(a.data(), qsizetype(a.size())),
+                            QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive);
+}
+
 } // namespace plat

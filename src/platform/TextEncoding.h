@@ -30,6 +30,10 @@ bool isValidUtf8(std::string_view bytes);
 // The Unicode lower case of UTF-8 text (an invalid sequence becomes U+FFFD).
 std::string toLowerUtf8(std::string_view utf8);
 
+// Compares UTF-8 texts as a list box sorts them: by UTF-16 code units after Unicode case folding, the same
+// whatever the locale. Negative when a comes first, 0 when they compare equal, positive otherwise.
+int compareIgnoringCase(std::string_view a, std::string_view b);
+
 // A string whose bytes carry a declared encoding. The bytes are never changed by declaring an encoding; the
 // encoding says how they are read when the text is shown or compared.
 struct EncodedString

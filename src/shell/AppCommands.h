@@ -84,11 +84,6 @@ bool _EditExtractChords_Action();
 bool _EditExtractChordsLyrics_Action();
 bool _EditClearEditor_Action();
 
-// Cut, copy and paste of events through their dialog; the style editor's track commands call them too.
-void CutEvents();
-void CopyEvents();
-void PasteEvents();
-
 // The item names bound on the application, in binding order (62).
 const std::array<const char*, 62>& boundItemNames();
 

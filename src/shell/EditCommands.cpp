@@ -121,36 +121,21 @@ bool _EditInsert_Action()
     return showModeDialog<seqDelete>("App.EditInsert", "insert");
 }
 
-void CutEvents()
-{
-    (void)showModeDialog<seqCopy>("App.CutEvents", "cut");
-}
-
-void CopyEvents()
-{
-    (void)showModeDialog<seqCopy>("App.CopyEvents", "copy");
-}
-
-void PasteEvents()
-{
-    (void)showModeDialog<seqPaste>("App.PasteEvents", "paste");
-}
-
 bool _EditCutEvents_Action()
 {
-    CutEvents();
+    GlobalStuff::CutEvents();
     return true;
 }
 
 bool _EditCopyEvents_Action()
 {
-    CopyEvents();
+    GlobalStuff::CopyEvents();
     return true;
 }
 
 bool _EditPasteEvents_Action()
 {
-    PasteEvents();
+    GlobalStuff::PasteEvents();
     return true;
 }
 

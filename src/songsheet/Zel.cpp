@@ -9,6 +9,9 @@
 
 #include "platform/Dialogs.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
 constexpr const char* kUntitled = "Zoviva zud Iruroz - Untitled";
@@ -312,4 +315,15 @@ void Zel::Selected()
 void Zel::StoppedInFront()
 {
     btnPlay.Caption("Play");
+}
+
+void Zel::CompileForExport()
+{
+    CreateSeq();
+}
+
+std::optional<int32_t> Zel::TakeStyleTempo(int32_t tempo)
+{
+    txtTempo.Text(std::to_string(tempo));
+    return std::atoi(txtTempo.Text().c_str());
 }

@@ -34,6 +34,8 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>, public zel::
     plat::Window& ViewWindow() override { return *this; }
     void Selected() override;
     void StoppedInFront() override;
+    void CompileForExport() override;
+    std::optional<int32_t> TakeStyleTempo(int32_t tempo) override;
     // The cover canvas class of the window's control array rc (element 0 only; this platform makes no covers).
     class RcCanvas : public RectControlCanvas
     {

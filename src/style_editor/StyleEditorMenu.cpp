@@ -4,7 +4,6 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "playback/Playback.h"
-#include "shell/AppCommands.h"
 #include "style_tools/StyleNewPart.h"
 
 #include "engine/tqseq.h"
@@ -108,19 +107,19 @@ bool StyleEditor::_EditSimplifyStyle_Action()
 
 bool StyleEditor::_TrackCopyEvents_Action()
 {
-    AppCommands::CopyEvents();
+    GlobalStuff::CopyEvents();
     return true;
 }
 
 bool StyleEditor::_TrackCutEvents_Action()
 {
-    AppCommands::CutEvents();
+    GlobalStuff::CutEvents();
     return true;
 }
 
 bool StyleEditor::_TrackPasteEvents_Action()
 {
-    AppCommands::PasteEvents();
+    GlobalStuff::PasteEvents();
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "core_test_support.h"
 
 #include "core/App.h"
+#include "core/CKeyChord.h"
 #include "fourth_edition/VortelPhone.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "playback/CSequencerPlay.h"
 #include "sequencer/CKeyboardPoll.h"
-#include "sequencer/CKeyChord.h"
 #include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"
 #include "songsheet/CZelPlay.h"

@@ -1,6 +1,6 @@
 #include "core_test_support.h"
 
-#include "sequencer/CKeyChord.h"
+#include "core/CKeyChord.h"
 
 using coretest::CoreTest;
 

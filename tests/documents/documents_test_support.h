@@ -6,8 +6,8 @@
 #include "core/core_test_support.h"
 #include "support/TestData.h"
 
+#include "core/CKeyChord.h"
 #include "documents/Documents.h"
-#include "sequencer/CKeyChord.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"

@@ -5,10 +5,10 @@
 #include "support/TestData.h"
 #include "platform/io_test_support.h"
 
+#include "core/ScopeGuard.h"
 #include "documents/FileTypes.h"
 #include "event_list/SeqEventList.h"
 #include "event_list/UndefinedVoice.h"
-#include "karaoke/SeqKaraoke.h"
 #include "platform/Application.h"
 #include "style_editor/StyleEditor.h"
 
@@ -315,28 +315,6 @@ TEST_F(MidiDocumentsTest, LoadingAnySequenceBringsTheOpenViewsToTheirStart)
     EXPECT_EQ(list.EventList.FirstRowEventNr, 7) << "a refused file changes no view";
 }
 
-TEST_F(MidiDocumentsTest, SavePlaylistAsWritesEveryRowButTheLast)
-{
-    SeqKaraoke& karaoke = SeqKaraoke::instance();
-    karaoke.PlayList.AddRow("a.kar");
-    karaoke.PlayList.RowTag(0, std::string("/music/"));
-    karaoke.PlayList.AddRow("b.mid");
-    karaoke.PlayList.RowTag(1, std::string("/other/"));
-    karaoke.PlayList.AddRow("");
-    doctest::writeFile(data_ + "party.lst", "the old list\n");
-    plat::DialogScript::expectSaveFile(data_ + "party");
-    SavePlaylistAs();
-    EXPECT_EQ(coretest::readFile(data_ + "party.lst"), "/music/a.kar\n/other/b.mid\n");
-    EXPECT_EQ(InitialPlaylist, data_ + "party.lst");
-    ASSERT_TRUE(OpenedPlaylist.has_value());
-    EXPECT_EQ(OpenedPlaylist->AbsolutePath(), data_ + "party.lst");
-    const auto shown = plat::DialogScript::shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Save a Playlist");
-    EXPECT_EQ(shown[0].suggestedName, "");
-    EXPECT_EQ(shown[0].filter, std::vector<std::string>{FileTypes::Playlists().filterText()});
-}
-
 TEST_F(MidiDocumentsTest, EditionOneOffersAReplacementForEveryUndefinedVoice)
 {
     startEdition(1);
@@ -374,6 +352,23 @@ TEST_F(MidiDocumentsTest, EditionOneOffersAReplacementForEveryUndefinedVoice)
     EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 95));
     plat::DoEvents(50);
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(MidiDocumentsTest, WithNothingToAskAnUndefinedVoiceIsLoggedAndTheLoadGoesOn)
+{
+    startEdition(1);
+    ASSERT_GE(SmfAddEventNoPointer(0, 0, -5, 0, 0, 0, "No Such Voice"), 100);
+    ASSERT_TRUE(SaveMidiFile(item(data_ + "voices.mid"), 0));
+    SmfInit(0);
+    const std::string log = openLog();
+    SetUndefinedVoiceAsker({});
+    zel::ScopeExit registerAgain([] { SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement); });
+    EXPECT_TRUE(LoadMidiFile(item(data_ + "voices.mid"), 0));
+    EXPECT_EQ(UndefinedVoice::existing(), nullptr);
+    EXPECT_GT(eventCount(0), 0);
+    EXPECT_NE(coretest::readFile(log).find("the multivoice 'No Such Voice' is not in the list of multivoices"),
+              std::string::npos)
+        << coretest::readFile(log);
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "FuzzSupport.h"
 #include "QtFuzzSupport.h"
 
+#include "core/CKeyChord.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "platform/FolderItem.h"
 #include "platform/MemoryBlock.h"
-#include "sequencer/CKeyChord.h"
 
 #include <QTemporaryDir>
 

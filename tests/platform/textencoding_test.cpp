@@ -129,3 +129,22 @@ TEST(TextEncoding, ConvertEncodingGivesTheTextInTheWantedEncoding)
     EXPECT_EQ(ConvertEncoding(ansi, Encoding::WindowsANSI), ansi.bytes);
     EXPECT_EQ(ConvertEncoding(ansi, Encoding::UTF8), bytes({0xE2, 0x82, 0xAC, 0xC2, 0x81}));
 }
+
+TEST(TextEncoding, CompareIgnoringCaseFoldsCaseAndIgnoresTheLocale)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    for (const Case c : {Case{"Accordion", "accordion", 0}, Case{"ÄHRE", "ähre", 0}, Case{"banjo", "Cello", -1},
+                         Case{"Zither", "ähre", -1}, Case{"_pad", "accordion", -1}, Case{"10", "9", -1},
+                         Case{"Bass", "bass 2", -1}, Case{"", "a", -1}}) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const int ab = compareIgnoringCase(c.a, c.b);
+        const int ba = compareIgnoringCase(c.b, c.a);
+        EXPECT_EQ((ab > 0) - (ab < 0), c.sign);
+        EXPECT_EQ((ba > 0) - (ba < 0), -c.sign);
+    }
+}

@@ -169,3 +169,20 @@ TEST_F(CompilerWindowTest, OnACooperativeThreadTheOtherThreadsRunBetweenLines)
     EXPECT_GT(compile.turnsOfOthers, 0);
     EXPECT_EQ(eventsOf(95, -2).size(), 80u);
 }
+
+TEST_F(CompilerWindowTest, ALoadedStylesTempoGoesToTheOpenSheetsTempoFieldAndTheSong)
+{
+    ZEL_TESTDATA_OR_SKIP(prs, "styles/16beat.S556.prs");
+    Zel& w = window();
+    w.txtTempo.Text("47");
+    SmfSetTempo(GlobalStuff::CurrentSeqId, 47);
+    GlobalStuff::bUseTempoOfStyleInSong = true;
+    int32_t id = 0;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(prs), id, -1, -1, "");
+    ASSERT_GE(id, 0);
+    const int32_t styleTempo = SmfGetTempo(id + 100);
+    ASSERT_NE(styleTempo, 47);
+    EXPECT_EQ(w.txtTempo.Text(), std::to_string(styleTempo));
+    EXPECT_EQ(SmfGetTempo(GlobalStuff::CurrentSeqId), styleTempo);
+    EXPECT_FALSE(GlobalStuff::bUseTempoOfStyleInSong);
+}

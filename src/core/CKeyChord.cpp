@@ -1,4 +1,4 @@
-#include "sequencer/CKeyChord.h"
+#include "core/CKeyChord.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
