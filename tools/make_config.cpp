@@ -1,7 +1,7 @@
-// Writes the installation-default configuration file of the song player edition ("zel.cfg"),
-// encoded by the engine's own configuration encoder.
+// Writes the installation-default configuration file of one edition ("vrn.cfg", "vor.cfg", "lumetta.cfg" or
+// "zel.cfg"), encoded by the engine's own configuration encoder.
 //
-// Usage: make_config <output file>
+// Usage: make_config <edition 1-4> <output file>
 //
 // The value list is the program's configuration order: 278 values, numbers and strings. Every
 // value below is the program's start value, so a first start with this file behaves as a start
@@ -36,12 +36,25 @@ CfgValue str(const char* name, std::string s)
     return {true, 0, std::move(s), name};
 }
 
-constexpr std::int32_t kEditionSongPlayer = 4;
-constexpr std::int32_t kWindowSongPlayer = 11; // the first window of the song player edition
+// What differs between the editions' files.
+struct Edition
+{
+    std::int32_t window;         // the window stored as current: the one the edition opens first
+    std::int32_t karaokeMode;    // 0 words, 3 chords and lyrics
+    const char* initialPlaylist; // a bare name is taken from the data folder's "MIDI files"
+};
+
+const Edition kEditions[] = {
+    {4, 0, ""},             // 1, the arranger: the live window
+    {10, 0, ""},            // 2, the loop and arrangement edition
+    {9, 0, "playlist.lst"}, // 3, the karaoke player: its installed playlist
+    {11, 3, ""},            // 4, the song player always shows chords and lyrics
+};
+
 constexpr int kChordKeys = 20;
 constexpr int kNotesPerChordKey = 10;
 
-std::vector<CfgValue> defaultValues()
+std::vector<CfgValue> defaultValues(const Edition& edition)
 {
     std::vector<CfgValue> v;
 
@@ -73,19 +86,18 @@ std::vector<CfgValue> defaultValues()
         v.push_back(num(w.name, w.height));
     }
 
-    // 237-240: karaoke font and mode. The configured font is the one the display starts with;
-    // the song player always shows chords and lyrics (mode 3).
+    // 237-240: karaoke font and mode. The configured font is the one the display starts with.
     v.push_back(num("SaveFontSize", 36));
     v.push_back(str("SaveFontName", "Comic Sans MS"));
     v.push_back(str("KaraokePictureFileName", ""));
-    v.push_back(num("KaraokeMode", 3));
+    v.push_back(num("KaraokeMode", edition.karaokeMode));
 
     // 241-254: karaoke display and remote control; colours as red, green, blue.
     v.push_back(num("KaraokeOutlineThickness", 1));
     v.push_back(num("bRemoteEnabled", 0)); // remote control off
     v.push_back(num("bPauseDrumloop", 1));
     v.push_back(num("SaveRightToLeft", 0));
-    v.push_back(str("InitialPlaylist", ""));
+    v.push_back(str("InitialPlaylist", edition.initialPlaylist));
     for (std::int32_t c : {0x66, 0xCC, 0xEE})
         v.push_back(num("KaraokeColorLyrics", c));
     for (std::int32_t c : {0x80, 0x80, 0xFF})
@@ -146,17 +158,21 @@ bool writeFile(const std::filesystem::path& target, const std::vector<unsigned c
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_config <output file>\n");
+    const std::string code = argc == 3 ? argv[1] : "";
+    if (code.size() != 1 || code[0] < '1' || code[0] > '4') {
+        std::fprintf(stderr, "usage: make_config <edition 1-4> <output file>\n");
         return 2;
     }
-    const std::vector<CfgValue> values = defaultValues();
+    const std::int32_t productCode = code[0] - '0';
+    const Edition& edition = kEditions[productCode - 1];
+    const char* target = argv[2];
+    const std::vector<CfgValue> values = defaultValues(edition);
     if (values.size() != 278) {
         std::fprintf(stderr, "make_config: %zu values instead of 278\n", values.size());
         return 1;
     }
 
-    ObjectsInit(kEditionSongPlayer);
+    ObjectsInit(productCode);
     // All channels on the first MIDI destination (the built-in synthesizer), GM compatible,
     // no synchronisation master.
     if (SetPrefMidiDevices(0, 0, 0, 0, 0, 0) != 0) {
@@ -174,7 +190,7 @@ int main(int argc, char** argv)
     }
     // No remembered folders or style yet; marked as the installation default so that the first
     // load starts a first session.
-    const std::int32_t size = ConfigSavePrepare(kWindowSongPlayer, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 1);
+    const std::int32_t size = ConfigSavePrepare(edition.window, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 1);
     if (size <= 0) {
         std::fprintf(stderr, "make_config: the engine prepared no image\n");
         ObjectsClose();
@@ -188,8 +204,8 @@ int main(int argc, char** argv)
     }
     ObjectsClose();
 
-    if (!writeFile(argv[1], image)) {
-        std::fprintf(stderr, "make_config: cannot write %s\n", argv[1]);
+    if (!writeFile(target, image)) {
+        std::fprintf(stderr, "make_config: cannot write %s\n", target);
         return 1;
     }
     return 0;

@@ -33,6 +33,7 @@
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryBlock.h"
+#include "platform/Picture.h"
 #include "platform/Streams.h"
 
 #include <cstdio>
@@ -113,7 +114,8 @@ App* theApp = nullptr;
 
 } // namespace
 
-App::App(int32_t productCode) : productCode_(productCode)
+App::App(int32_t productCode, std::string programFolder)
+    : productCode_(productCode), programFolder_(std::move(programFolder))
 {
     theApp = this;
     MenuBar1();
@@ -164,9 +166,17 @@ void App::Event_Open()
         fDocuments = itemAt(PathWithSeparator(fDocuments->AbsolutePath()) + ProductName + PathSeparator());
         const std::string data = dataFolderPath();
 
-        fStartFolder = plat::GetFolderItem(ProductName + ".app");
+        fStartFolder = programFolder_.empty()
+                           ? plat::GetFolderItem(ProductName + ".app")
+                           : plat::FolderItem::FromPath(PathWithSeparator(programFolder_) + ProductName + ".app");
         if (fStartFolder)
             fStartFolder = fStartFolder->Child("Contents");
+        // The windows' pictures come from this edition's bundle.
+        if (fStartFolder) {
+            const auto resources = fStartFolder->Child("Resources");
+            if (resources && resources->Directory())
+                plat::Picture::setResourceFolder(PathWithSeparator(resources->AbsolutePath()));
+        }
 
         // First run for this data folder: it has not been installed from this bundle (or a newer one) yet.
         if (fStartFolder && FirstSessionInstallPending())

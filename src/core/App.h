@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CKeyboardPoll;
 class CSequencerPlay;
@@ -16,8 +17,9 @@ class CZelPlayUnstructured;
 class App : public plat::Application
 {
 public:
-    // productCode: the edition to start as (the build's edition in the program).
-    explicit App(int32_t productCode);
+    // productCode: the edition to start as (fixed by each program's entry point). programFolder: the folder
+    // that holds the edition's bundle "<ProductName>.app"; empty: the running program's own folder.
+    explicit App(int32_t productCode, std::string programFolder = {});
     ~App() override;
 
     // The one application object (nullptr before it is made).
@@ -41,6 +43,7 @@ public:
 
 private:
     int32_t productCode_;
+    std::string programFolder_;
     bool engineReady_ = false;
     bool configurationLoaded_ = false;
 };

@@ -84,6 +84,9 @@ std::vector<InstallGroup> installList(int32_t edition, const std::string& cfgNam
                 {"Styles", installedStyles()},
                 {"MIDI files", joined(kMidiEdition1, kPictures)},
                 {"Songs", installedSongSheets()}};
+    case 2:
+        // The start-up reads the instrument file and the loops file from the data folder.
+        return {{"Files", {cfgName, insName, "midiloops.mid"}}};
     case 3:
         return {{"Files", {cfgName}},
                 {"MIDI files", joined(joined(kMidiEdition3, {"playlist.lst"}), kPictures)}};

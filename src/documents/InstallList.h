@@ -14,7 +14,7 @@ struct InstallGroup
     std::vector<std::string> files; // in order; each keeps its name in the target folder
 };
 
-// The groups of an edition (1, 3, 4; none for 2 or any other code). cfgName and insName are the edition's
+// The groups of an edition (1 to 4; none for any other code). cfgName and insName are the edition's
 // configuration and instrument file names. "Files" goes into the data folder itself, every other folder into
 // the data folder's subfolder of the same name.
 std::vector<InstallGroup> installList(int32_t edition, const std::string& cfgName, const std::string& insName);

@@ -107,14 +107,13 @@ TEST_F(InstallTest, EditionsOneToThree)
     };
     const Case cases[] = {
         {1, "vrn.cfg", "vrn.ins", 94, {"MIDI files", "Songs", "Styles"}},
-        {2, "vor.cfg", "vor.ins", 0, {}},
+        {2, "vor.cfg", "vor.ins", 3, {}},
         {3, "lumetta.cfg", "", 23, {"MIDI files"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
         fs::remove_all(homePath_ + "/App");
         makeBundle(c.edition, c.cfg, c.ins);
-        if (c.edition == 2) doctest::writeFile(contents_ + "Files/vor.cfg", "bundle vor.cfg");
         const auto bundle = bundleFiles();
         FirstSessionInstall();
         std::size_t copied = 0;
@@ -129,11 +128,11 @@ TEST_F(InstallTest, EditionsOneToThree)
         EXPECT_EQ(copied, c.copied);
         EXPECT_EQ(subfolders, c.subfolders);
         EXPECT_EQ(bundleFiles(), bundle);
+        EXPECT_FALSE(FirstSessionInstallPending());
         if (c.edition == 2) {
-            EXPECT_FALSE(fs::exists(data_));
-            EXPECT_TRUE(FirstSessionInstallPending()) << "called at every start, with no effect";
-        } else {
-            EXPECT_FALSE(FirstSessionInstallPending());
+            // The start-up reads the instrument file and the loops file from the data folder.
+            EXPECT_EQ(filesIn(data_), (std::set<std::string>{"vor.cfg", "vor.ins", "midiloops.mid", "installed.txt"}));
+            EXPECT_EQ(coretest::readFile(data_ + "midiloops.mid"), "bundle midiloops.mid");
         }
     }
     EXPECT_EQ(coretest::readFile(data_ + "MIDI files/playlist.lst"), "bundle playlist.lst");

@@ -1,16 +1,21 @@
+#include "app/Program.h"
+
 #include "core/App.h"
 #include "documents/FileTypes.h"
-#include "app/edition.h"
 #include "platform/Application.h"
 #include "shell/AppCommands.h"
 
-int main(int argc, char** argv)
+namespace zel {
+
+int runProgram(int32_t productCode, const char* name, int argc, char** argv)
 {
-    plat::Toolkit toolkit(argc, argv, "Zelmora");
+    plat::Toolkit toolkit(argc, argv, name);
     FileTypes::_Initialize();
-    App app(zel::buildEdition());
+    App app(productCode);
     _ApplicationAddMenuHandlers(app);
     const int code = app.run();
     FileTypes::_Release();
     return code;
 }
+
+} // namespace zel

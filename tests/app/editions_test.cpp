@@ -1,0 +1,364 @@
+// The four editions as the build makes them: each bundle holds exactly what its first start installs, each
+// program starts as its edition from its own bundle, each edition opens its first window with its Window menu,
+// and editions started one after the other keep their own data folders and settings.
+
+#include "bundle/BundleFolder.h"
+#include "core/core_test_support.h"
+
+#include "core/App.h"
+#include "core/MenuBar1.h"
+#include "documents/Documents.h"
+#include "documents/InstallList.h"
+#include "fourth_edition/VortelPhone.h"
+#include "karaoke/SeqKaraoke.h"
+#include "live_view/Live.h"
+#include "sequencer/Sequencer.h"
+#include "songsheet/Zel.h"
+
+#include "platform/Picture.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <map>
+#include <set>
+
+namespace {
+
+struct EditionCase
+{
+    int code;
+    const char* program;
+    const char* product;
+    const char* cfg;
+    const char* ins;
+    int firstWindow; // the window that the bundle's configuration opens
+};
+
+const EditionCase kEditions[] = {
+    {1, "varnolo", "Varnolo v12.2", "vrn.cfg", "vrn.ins", 4},
+    {2, "vortelan", "Vortelan v1.0", "vor.cfg", "vor.ins", 10},
+    {3, "lumetta", "Lumetta v5.3", "lumetta.cfg", "", 9},
+    {4, "zelmora", "Zelmora v3.1", "zel.cfg", "", 11},
+};
+
+const EditionCase& editionOf(int code)
+{
+    return kEditions[code - 1];
+}
+
+const char* const kInstallFolders[] = {"Files", "Styles", "MIDI files", "Songs"};
+
+// The Window-menu items that an edition's start shows (the others it hides).
+const char* const kWindowItems[] = {"WindowLive",       "WindowStyle",  "WindowMultiVoices",
+                                    "WindowSeqArranger", "WindowVortelan", "WindowSeqKaraoke",
+                                    "WindowEditor",     "WindowPlaylist", "WindowZel"};
+const bool kWindowItemShown[4][9] = {
+    {true, true, true, true, false, true, false, false, true},
+    {false, false, false, false, true, false, false, false, false},
+    {false, false, false, false, false, false, true, true, false},
+    {false, false, false, false, false, false, false, false, true},
+};
+
+plat::Window* openedWindowOfCode(int code)
+{
+    switch (code) {
+    case 1: return Sequencer::existing();
+    case 4: return Live::existing();
+    case 9: return SeqKaraoke::existing();
+    case 10: return VortelPhone::existing();
+    case 11: return Zel::existing();
+    default: return nullptr;
+    }
+}
+
+QString contentsOf(const EditionCase& e)
+{
+    return bundletest::editionContents(e.product);
+}
+
+// Every file under a folder, by its path relative to it.
+std::set<std::string> filesBelow(const QString& folder)
+{
+    std::set<std::string> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.insert(QDir(folder).relativeFilePath(it.next()).toStdString());
+    return out;
+}
+
+// The folders directly in a folder.
+std::set<std::string> foldersIn(const QString& folder)
+{
+    std::set<std::string> out;
+    for (const QString& n : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        out.insert(n.toStdString());
+    return out;
+}
+
+// What the edition's first start puts into its data folder, by path relative to it: the install list, the record
+// of the installed version and the log.
+std::set<std::string> installedFiles(const EditionCase& e)
+{
+    std::set<std::string> out = {"installed.txt", "log.txt"};
+    for (const auto& group : zel::docs::installList(e.code, e.cfg, e.ins))
+        for (const std::string& name : group.files)
+            out.insert(group.folder == "Files" ? name : group.folder + "/" + name);
+    return out;
+}
+
+std::string bytesOf(const QString& path)
+{
+    return coretest::readFile(path.toStdString());
+}
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(EditionBundles, EachHoldsExactlyWhatItsFirstStartInstalls)
+{
+    const std::set<std::string> pictures = filesBelow(contentsOf(editionOf(4)) + "Resources");
+    ASSERT_FALSE(pictures.empty());
+    const std::string version = bytesOf(contentsOf(editionOf(4)) + "Version");
+    ASSERT_FALSE(version.empty());
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.product);
+        const QString contents = contentsOf(e);
+        ASSERT_TRUE(QDir(contents).exists()) << contents.toStdString();
+        std::map<std::string, std::set<std::string>> wanted;
+        for (const auto& group : zel::docs::installList(e.code, e.cfg, e.ins))
+            wanted[group.folder].insert(group.files.begin(), group.files.end());
+        for (const char* folder : kInstallFolders) {
+            SCOPED_TRACE(folder);
+            const QString path = contents + folder;
+            const auto listed = wanted.find(folder);
+            EXPECT_EQ(QDir(path).exists(), listed != wanted.end()) << "the folder is there exactly when the edition installs from it";
+            EXPECT_EQ(filesBelow(path), listed != wanted.end() ? listed->second : std::set<std::string>());
+        }
+        // Beside them only the pictures, the manual and the version.
+        std::set<std::string> folders = {"Resources", "help"};
+        for (const auto& [folder, files] : wanted)
+            folders.insert(folder);
+        EXPECT_EQ(foldersIn(contents), folders);
+        EXPECT_EQ(QDir(contents).entryList(QDir::Files | QDir::Hidden), QStringList{"Version"});
+        EXPECT_EQ(filesBelow(contents + "Resources"), pictures);
+        EXPECT_TRUE(QFile::exists(contents + "help/index.htm"));
+        EXPECT_EQ(bytesOf(contents + "Version"), version);
+    }
+}
+
+// Starts the editions in this process from the bundles built for them, as their programs do.
+class EditionStart : public coretest::CoreTest
+{
+  protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        resourcesBefore_ = plat::Picture::resourceFolder();
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        plat::Picture::setResourceFolder(resourcesBefore_);
+        CoreTest::TearDown();
+    }
+
+    // A fresh start of the edition (program-wide state at its defaults, no window, a new menu bar).
+    App& start(int code)
+    {
+        app_.reset();
+        zel::destroyAllWindows();
+        GlobalStuff::ResetToDefaults();
+        app_ = std::make_unique<App>(code, bundletest::programFolder().toStdString());
+        app_->Event_Open();
+        return *app_;
+    }
+
+    // Quits as the user does with nothing changed: no question, the configuration is written.
+    void quit()
+    {
+        ASSERT_NE(app_, nullptr);
+        EXPECT_FALSE(app_->Event_CancelClose());
+        app_->Event_Close();
+        app_.reset();
+    }
+
+    QString dataFolder(const EditionCase& e) const
+    {
+        return QString::fromStdString(homePath_) + "/Documents/" + e.product + "/";
+    }
+
+    // The edition's first window is current, open and visible.
+    void expectFirstWindow(int code)
+    {
+        EXPECT_EQ(GlobalStuff::CurrentWindow, code);
+        plat::Window* w = openedWindowOfCode(code);
+        ASSERT_NE(w, nullptr) << "window " << code << " is not open";
+        EXPECT_TRUE(w->Visible());
+    }
+
+    std::unique_ptr<App> app_;
+
+  private:
+    std::string resourcesBefore_;
+};
+
+TEST_F(EditionStart, TheFirstStartInstallsTheBundleAndOpensTheFirstWindowWithTheEditionsMenu)
+{
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.product);
+        const QString contents = contentsOf(e);
+        const std::set<std::string> bundleBefore = filesBelow(contents);
+        plat::DialogScript::reset();
+        start(e.code);
+
+        EXPECT_EQ(GlobalStuff::ProductCode, e.code);
+        EXPECT_EQ(GlobalStuff::ProductName, e.product);
+        ASSERT_TRUE(GlobalStuff::fStartFolder.has_value());
+        EXPECT_EQ(GlobalStuff::PathWithSeparator(GlobalStuff::fStartFolder->AbsolutePath()), contents.toStdString());
+        EXPECT_EQ(plat::Picture::resourceFolder(), (contents + "Resources/").toStdString());
+        EXPECT_TRUE(app_->ConfigurationLoaded());
+        EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+
+        // The data folder holds the bundle's installable files, byte for byte, and the installed version.
+        const QString data = dataFolder(e);
+        EXPECT_EQ(filesBelow(data), installedFiles(e));
+        for (const auto& group : zel::docs::installList(e.code, e.cfg, e.ins))
+            for (const std::string& name : group.files) {
+                const QString source = QString::fromStdString(group.folder + "/" + name);
+                const QString target = QString::fromStdString(group.folder == "Files" ? name : group.folder + "/" + name);
+                EXPECT_EQ(bytesOf(data + target), bytesOf(contents + source)) << target.toStdString();
+            }
+        EXPECT_EQ(bytesOf(data + "installed.txt"), bytesOf(contents + "Version"));
+        EXPECT_EQ(filesBelow(contents), bundleBefore) << "the bundle keeps its files";
+        EXPECT_EQ(countOf(bytesOf(data + "log.txt"), "engine ready for edition " + std::to_string(e.code)), 1);
+
+        expectFirstWindow(e.firstWindow);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(MenuItemNamed(kWindowItems[i]).Visible(), kWindowItemShown[e.code - 1][i]) << kWindowItems[i];
+        quit();
+    }
+}
+
+TEST_F(EditionStart, EachEditionOpensItsWindowWhateverTheConfigurationHolds)
+{
+    struct Case
+    {
+        int edition;
+        int stored;   // the window current when the configuration was written
+        int expected; // the window the next start opens
+    };
+    const Case cases[] = {
+        {1, 0, 4}, {1, 1, 1}, {1, 4, 4}, {2, 1, 10}, {2, 11, 10}, {3, 1, 9}, {3, 4, 9}, {4, 1, 11}, {4, 9, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("edition " + std::to_string(c.edition) + ", stored window " + std::to_string(c.stored));
+        start(c.edition);
+        // The configuration as the program writes it while that window is current.
+        GlobalStuff::CurrentWindow = c.stored;
+        GlobalStuff::SaveConfiguration(
+            *plat::FolderItem::FromPath((dataFolder(editionOf(c.edition)) + editionOf(c.edition).cfg).toStdString()));
+        app_.reset();
+        start(c.edition);
+        expectFirstWindow(c.expected);
+        for (int other : {1, 4, 9, 10, 11}) {
+            if (other == c.expected) continue;
+            EXPECT_EQ(openedWindowOfCode(other), nullptr) << "window " << other << " opened too";
+        }
+        quit();
+    }
+}
+
+TEST_F(EditionStart, TwoEditionsOneAfterTheOtherKeepTheirOwnDataFoldersAndSettings)
+{
+    const EditionCase& varnolo = editionOf(1);
+    const EditionCase& zelmora = editionOf(4);
+
+    start(1);
+    expectFirstWindow(4);
+    GlobalStuff::KaraokeSongDelay = 7;
+    quit();
+
+    start(4);
+    expectFirstWindow(11);
+    EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 0) << "the other edition's setting";
+    GlobalStuff::KaraokeSongDelay = 5;
+    quit();
+
+    start(1);
+    expectFirstWindow(4);
+    EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 7);
+    quit();
+
+    start(4);
+    EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 5);
+    quit();
+
+    EXPECT_EQ(foldersIn(QString::fromStdString(homePath_) + "/Documents"),
+              (std::set<std::string>{varnolo.product, zelmora.product}));
+    const std::string varnoloLog = bytesOf(dataFolder(varnolo) + "log.txt");
+    const std::string zelmoraLog = bytesOf(dataFolder(zelmora) + "log.txt");
+    EXPECT_EQ(countOf(varnoloLog, "engine ready for edition 1"), 2);
+    EXPECT_EQ(countOf(varnoloLog, "engine ready for edition 4"), 0);
+    EXPECT_EQ(countOf(zelmoraLog, "engine ready for edition 4"), 2);
+    EXPECT_EQ(countOf(zelmoraLog, "engine ready for edition 1"), 0);
+    // Each folder holds its own configuration only, installed once.
+    for (const auto& [own, other] : {std::pair(varnolo, zelmora), std::pair(zelmora, varnolo)}) {
+        SCOPED_TRACE(own.product);
+        EXPECT_TRUE(QFile::exists(dataFolder(own) + own.cfg));
+        EXPECT_FALSE(QFile::exists(dataFolder(own) + other.cfg));
+        EXPECT_EQ(countOf(bytesOf(dataFolder(own) + "log.txt"), "Global.FirstSessionInstall: the data folder holds"), 1);
+    }
+}
+
+// The built programs themselves, each started once with a home of its own.
+TEST(EditionPrograms, EachProgramStartsAsItsEditionFromItsOwnBundle)
+{
+    QTemporaryDir homes;
+    ASSERT_TRUE(homes.isValid());
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.program);
+        const QString program = bundletest::programFolder() + e.program;
+        ASSERT_TRUE(QFile::exists(program)) << program.toStdString() << " is not built";
+        const QString home = homes.path() + "/" + e.program;
+        ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+        const QString data = home + "/Documents/" + e.product + "/";
+        const std::string ready = "engine ready for edition " + std::to_string(e.code);
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.remove("XDG_CONFIG_HOME"); // the Documents folder is the one in HOME
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForStarted(30000)) << process.errorString().toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        bool started = false;
+        while (!started && clock.elapsed() < 120000) {
+            started = countOf(bytesOf(data + "log.txt"), ready) > 0;
+            if (!started && process.waitForFinished(20)) break; // ended by itself
+        }
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+        ASSERT_TRUE(started) << "no \"" << ready << "\" in " << data.toStdString() << "log.txt";
+        EXPECT_EQ(foldersIn(home + "/Documents"), std::set<std::string>{e.product});
+        EXPECT_EQ(filesBelow(data), installedFiles(e));
+        EXPECT_EQ(bytesOf(data + e.cfg), bytesOf(contentsOf(e) + "Files/" + e.cfg));
+    }
+}
+
+} // namespace
