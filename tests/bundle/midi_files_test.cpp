@@ -359,6 +359,21 @@ TEST_F(MidiFiles, Edition3PlaylistLoadsIntoTheKaraokeWindowWithItsSongsInTheData
     }
     EXPECT_EQ(w.PlayList.List(int(songs.size())), SeqKaraoke::PlaylistEndRow);
     EXPECT_EQ(w.PlayList.ListIndex(), int(songs.size())) << "the end row stays selected";
+
+    // A second playlist goes in at the selected row: a line with a folder keeps it, blank lines are skipped.
+    const std::string second = homePath_ + "/second.lst";
+    const std::string lines = "\n   \n/elsewhere/Song one.kar\nbare.mid\n";
+    songtool::saveFile(second, lines.data(), lines.size());
+    w.PlayList.SetListIndexNoAction(1);
+    w.LoadPlaylist1(*plat::FolderItem::FromPath(second));
+    ASSERT_EQ(w.PlayList.ListCount(), int(songs.size()) + 3);
+    EXPECT_EQ(w.PlayList.List(0), songs[0]);
+    EXPECT_EQ(w.PlayList.List(1), "Song one.kar");
+    EXPECT_EQ(std::any_cast<std::string>(w.PlayList.RowTag(1)), "/elsewhere/");
+    EXPECT_EQ(w.PlayList.List(2), "bare.mid");
+    EXPECT_EQ(std::any_cast<std::string>(w.PlayList.RowTag(2)), songFolder);
+    EXPECT_EQ(w.PlayList.List(3), songs[1]);
+    EXPECT_EQ(w.PlayList.ListIndex(), 3);
 }
 
 // The song source reader and the medley.

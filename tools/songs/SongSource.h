@@ -54,7 +54,8 @@ namespace songtool {
 constexpr int kDivision = 480;
 constexpr int kEighth = kDivision / 2;
 constexpr int kWholeNote = kDivision * 4;
-constexpr int kMaxSongTicks = 1 << 24;
+constexpr int kMaxSongTicks = kWholeNote * 1000; // a thousand bars of 4/4
+constexpr std::size_t kMaxGrooveDrums = 16;
 constexpr int kDrumChannel = 9;
 
 struct MelodyNote
@@ -374,6 +375,8 @@ inline Song parseSong(std::string_view text)
                 fail(lineNo, "a beat line is written as: beat snare --x---x-");
             const std::string steps = rest.substr(gap + 1);
             const int drum = drumOf(trimmed(rest.substr(0, gap)), lineNo);
+            if (song.grooves.back().lines.size() >= kMaxGrooveDrums)
+                fail(lineNo, "a groove holds at most " + std::to_string(kMaxGrooveDrums) + " drums");
             if (steps.size() > 96 || barTicks % int(steps.size()) != 0)
                 fail(lineNo, "the bar cannot be split into " + std::to_string(steps.size()) + " steps");
             if (steps.find_first_not_of("Xxo-.") != std::string::npos)
