@@ -16,7 +16,11 @@
 //                           Jazz, Brush, Orchestra
 //   beat <drum> <steps>     one drum of the groove: one bar split into as many steps as there are characters,
 //                           "X" an accent, "x" a hit, "o" a soft hit, "-" or "." none. Beat lines one after the
-//                           other make one groove; it plays from the next bar line on ("beat off": no drums)
+//                           other make one groove (at most 16 drums); it plays from the next bar line on ("beat
+//                           off": no drums). Drums: kick, kick2, stick, snare, snare2, clap, hat, pedalhat,
+//                           openhat, floortom, lowtom, midtom, hightom, crash, ride, ridebell, splash, tambourine,
+//                           cowbell, hibongo, lobongo, muteconga, hiconga, loconga, timbale, cabasa, maracas,
+//                           claves, woodblock, triangle, shaker, jinglebell
 //   tracks named            each part on a track of its own, named after the part
 //   unit <n>                the length unit of the following notes: 1/n of a whole note (4, 8, 12, 16, 24; 8
 //                           when not given, 12 and 24 for triplets)
@@ -31,7 +35,8 @@
 //   section <name>          names the song from here to the next section (or the end), for medleys
 //   part <song>[: <section>]   a medley: the song "<song>.karaoke" beside this one, whole or one section, each
 //                           at its own tempo; a medley has parts instead of notes, all in its meter
-// Bars run on across notes lines (a line may end with a pick-up); every bar must fill the meter exactly.
+// Bars run on across notes lines (a line may end with a pick-up); every bar must fill the meter exactly. A song
+// is at most as long as a thousand bars of 4/4.
 // Lyrics are lyric events ("/" starts a line, "\" a verse); a song whose texts are not plain ASCII gets a
 // "unicode:off" marker at its start, so that the karaoke display reads them as Windows-1252.
 
