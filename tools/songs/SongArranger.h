@@ -204,20 +204,25 @@ inline tq::SequenceData arrange(const Song& s)
                 finalChord(bar);
                 continue;
             }
+            auto chordStartsAt = [&](int p) {
+                return p == 0 || &chordAt(s, bar + p * pulse) != &chordAt(s, bar + (p - 1) * pulse);
+            };
             int strongCount = 0;
             for (int p = 0; p < pulses; ++p) {
                 const int t = bar + p * pulse;
                 const tq::names::Chord& c = chordAt(s, t);
-                const bool chordStarts = t == bar || &c != &chordAt(s, t - pulse);
+                const bool chordStarts = chordStartsAt(p);
                 const std::vector<int>& tones = tq::style::chordTones(c.type);
                 const int fifth = tones.size() > 2 ? tones[2] : 7;
                 const int low = 28 + ((c.bass >= 0 ? c.bass : c.root) - 4 + 12) % 12; // E1..D#2
-                if (strong(p)) {
-                    const bool root = strongCount++ % 2 == 0 || chordStarts;
-                    note(2, t, (s.comp == "oompah" ? pulse : 2 * pulse) - 40, root ? low : low + fifth,
-                         p == 0 ? 94 : 84);
-                } else if (chordStarts) {
-                    note(2, t, pulse - 40, low, 80);
+                if (strong(p) || chordStarts) {
+                    // The bass holds until its next note, at most two pulses (one in oompah).
+                    int next = p + 1;
+                    while (next < pulses && !strong(next) && !chordStartsAt(next))
+                        ++next;
+                    const int pulsesHeld = std::min(next - p, s.comp == "oompah" ? 1 : 2);
+                    const bool root = !strong(p) || strongCount++ % 2 == 0 || chordStarts;
+                    note(2, t, pulsesHeld * pulse - 40, root ? low : low + fifth, p == 0 ? 94 : strong(p) ? 84 : 80);
                 }
                 if (chordStarts)
                     strings(bar, t, c);
@@ -230,10 +235,13 @@ inline tq::SequenceData arrange(const Song& s)
                 }
                 if ((p * pulse) % beat != 0)
                     continue;
-                for (std::size_t i = 0; i < voicing.size(); ++i)
-                    note(1, t + int(i) * 12, beat - 40 - int(i) * 12, voicing[i], p == 0 ? 76 : 64);
+                // A down-stroke, and on some beats an up-stroke before the next, which ends the down-stroke.
                 const int up = t + (compound ? 2 * kEighth : kEighth);
-                if (compound || (p / (beat / pulse)) % 2 == 1)
+                const bool upStroke = compound || (p / (beat / pulse)) % 2 == 1;
+                const int downEnd = upStroke ? up - 20 : t + beat - 40;
+                for (std::size_t i = 0; i < voicing.size(); ++i)
+                    note(1, t + int(i) * 12, downEnd - t - int(i) * 12, voicing[i], p == 0 ? 76 : 64);
+                if (upStroke)
                     for (std::size_t i = 1; i < voicing.size(); ++i)
                         note(1, up + int(voicing.size() - 1 - i) * 10, kEighth - 30, voicing[i], 48);
             }
