@@ -18,7 +18,7 @@ seconds="${1:-10}"
 build_only=0
 [ "$seconds" = build ] && build_only=1 && seconds=1
 testdata="${ZEL_TESTDATA:-$root/../shared/testdata}"
-engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz"
+engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz songsource_fuzz"
 qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz"
 read -r -a targets <<< "${FUZZ_TARGETS:-$engine_targets $qt_targets}"
 share=$(( seconds / ${#targets[@]} ))
@@ -66,6 +66,7 @@ add smf_fuzz "$testdata"/midi/* "$testdata"/styles/* "$bundle"/Songs/*.kar "$bun
 add smfload_fuzz "$testdata"/midi/* "$testdata"/styles/* "$bundle"/Songs/*.kar "$bundle"/Styles/*
 add style_fuzz "$testdata"/styles/* "$bundle"/Styles/*
 add songfile_fuzz "$bundle"/Songs/*.sng
+add songsource_fuzz bundle/songs/*.karaoke
 add sheet_fuzz bundle/songs/*.txt
 add textenc_fuzz bundle/songs/*.txt
 # MIDI and karaoke files that the lyrics target imports as the user does.

@@ -12,9 +12,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/Picture.h"
+#include "platform/Streams.h"
 #include "platform/System.h"
 #include "playback/Playback.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -127,6 +129,8 @@ void SeqKaraoke::StartPlaylistFile()
         Karaoke.CurrentPicture = -1;
         Karaoke.CurrentTicks = 0;
         if (ext == "mid" || ext == "kar") {
+            // The song's file: a picture its markers name by a bare name lies beside it.
+            OpenedMidiFile = file;
             if (!LoadMidiFile(file, CurrentSeqId)) {
                 LogLine(1, "SeqKaraoke.StartPlaylistFile: not a MIDI file: " + path);
                 ResetPlayButton();
@@ -205,6 +209,38 @@ void SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
         zel::docs::saveUserDocument(file, text);
         GlobalStuff::InitialPlaylist = file.AbsolutePath();
         GlobalStuff::OpenedPlaylist = file;
+    });
+}
+
+void SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
+{
+    zel::guard("SeqKaraoke.LoadPlaylist1", [&] {
+        using namespace GlobalStuff;
+        InitialPlaylist = file.AbsolutePath();
+        if (file.Exists() && !file.Directory()) {
+            const auto in = plat::TextInputStream::Open(file);
+            while (!in->Eof()) {
+                const std::string line = in->ReadLine();
+                const std::size_t first = line.find_first_not_of(" \t\r\n");
+                const std::string trimmedLine =
+                    first == std::string::npos ? std::string()
+                                               : line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+                if (trimmedLine.empty())
+                    continue;
+                int32_t row = PlayList.ListIndex();
+                if (row < 0)
+                    row = std::max(0, PlayList.ListCount() - 1);
+                PlayList.InsertRowNoAction(row, CleanFileName(line));
+                std::string folder = FolderPath(line);
+                if (trimmedLine == CleanFileName(trimmedLine) && fDocuments)
+                    folder = PathWithSeparator(fDocuments->AbsolutePath()) + "MIDI files" + PathSeparator();
+                PlayList.RowTag(row, folder);
+                PlayList.SetListIndexNoAction(row + 1);
+                zel::karaoke::yieldSometimes();
+            }
+        }
+        if (PlayList.ListCount() == 0 || PlayList.List(PlayList.ListCount() - 1) != PlaylistEndRow)
+            PlayList.AddRowNoAction(PlaylistEndRow);
     });
 }
 

@@ -74,6 +74,12 @@ public:
     // Writes the playlist (every row of PlayList but the last: its folder, kept as the row's tag, and its
     // file name) and remembers the file as the open playlist.
     void SavePlaylist(const plat::FolderItem& file);
+    // Inserts the songs of a playlist file, one a line, at the selected row, which stays selected; a line
+    // that is a bare file name names a file of the data folder's "MIDI files". Ends the list with the
+    // separator row when it does not end with it; remembers the file as the initial playlist.
+    void LoadPlaylist1(const plat::FolderItem& file);
+    // The last row of PlayList, which is never a song.
+    static constexpr const char* PlaylistEndRow = "----------------------------------";
     // The play buttons' handlers.
     void btnPlay_Action();
     void btnPlayList_Action();

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char* const playlistEndRow = "----------------------------------";
-
 // The open dialog of these commands, started in InitialMidiFolder. A chosen file that exists makes its
 // folder the new start folder and is returned; nothing otherwise.
 std::optional<plat::FolderItem> chooseFile(const std::string& title, const plat::FileType& type)
@@ -48,7 +46,7 @@ bool _FileNewPlaylist_Action()
     return zel::guard("App.FileNewPlaylist", [] {
         CListBox& list = SeqKaraoke::instance().PlayList;
         list.DeleteAllRowsNoAction();
-        list.AddRow(playlistEndRow);
+        list.AddRow(SeqKaraoke::PlaylistEndRow);
         list.ListIndex(0);
         GlobalStuff::OpenedPlaylist.reset();
     });
