@@ -7,3 +7,5 @@ add_executable(make_midi_files ${PROJECT_SOURCE_DIR}/tools/midifiles/make_midi_f
 target_include_directories(make_midi_files PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(make_midi_files PRIVATE tqseq_static)
 set_target_properties(make_midi_files PROPERTIES AUTOMOC OFF)
+# The song sources: bundle/songs/*.karaoke.
+set(ZEL_MIDI_SOURCES_DIR ${CMAKE_CURRENT_LIST_DIR}/songs)
