@@ -68,8 +68,7 @@ Shot preferencesTab(const std::string& caption)
 }
 
 // A dialog of every edition, shown without its modal loop.
-template <class W>
-Shot dialog(std::string name)
+template <class W> Shot dialog(std::string name)
 {
     return {std::move(name), WindowCode::None, [] { return true; },
             []() -> plat::Window* {

@@ -18,11 +18,11 @@ namespace zel::shots {
 
 struct Shot
 {
-    std::string name;                          // the picture's file name, without ".png"
-    WindowCode view = WindowCode::None;         // the view it shows (None: a dialog)
-    std::function<bool()> offered;             // whether the running edition offers it
-    std::function<plat::Window*()> show;       // shows it (never modally) and gives its window
-    std::function<void(plat::Window&)> done;   // after the picture: closes what show opened
+    std::string name;                        // the picture's file name, without ".png"
+    WindowCode view = WindowCode::None;      // the view it shows (None: a dialog)
+    std::function<bool()> offered;           // whether the running edition offers it
+    std::function<plat::Window*()> show;     // shows it (never modally) and gives its window
+    std::function<void(plat::Window&)> done; // after the picture: closes what show opened
 };
 
 // Every window and dialog the run can take, in the order of the run.

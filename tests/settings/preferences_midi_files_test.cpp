@@ -16,9 +16,7 @@ namespace {
 // A format-1 song: a tempo track and one track with notes on channels 1 and 2.
 std::string twoChannelSong()
 {
-    auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
+    auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     auto chunk = [&](const std::string& id, const std::string& data) { return id + be32(data.size()) + data; };
     const std::string endOfTrack("\x00\xFF\x2F\x00", 4);
     const std::string tempo = std::string("\x00\xFF\x51\x03\x07\xA1\x20", 7) + endOfTrack;
@@ -52,7 +50,7 @@ SavedFile inspect(const std::string& bytes)
         at += 8 + length;
     }
     f.xfChord = bytes.find(std::string("\xFF\x7F\x07\x43\x7B\x01", 6)) != std::string::npos;
-    f.markerChord = bytes.find(std::string("\xFF\x06\x01" "C", 4)) != std::string::npos;
+    f.markerChord = bytes.find(std::string("\xFF\x06\x01", 3) + "C") != std::string::npos;
     return f;
 }
 
@@ -90,16 +88,16 @@ class MidiFileChoice : public SettingsTest, public ::testing::WithParamInterface
     }
     void TearDown() override
     {
-        SetPrefAdvanced(before_[0], before_[1], before_[2], before_[3], before_[4], before_[5], before_[6],
-                        before_[7], before_[8], before_[9], before_[10], before_[11]);
+        SetPrefAdvanced(before_[0], before_[1], before_[2], before_[3], before_[4], before_[5], before_[6], before_[7],
+                        before_[8], before_[9], before_[10], before_[11]);
         SettingsTest::TearDown();
     }
 
     static void storeInEngine(const FileChoice& c)
     {
         SetPrefAdvanced(ctrlDefault1, ctrlDefault7, ctrlDefault10, ctrlDefault91, ctrlDefault93,
-                        styleLoudnessCorrection, styleLoudnessVolume, styleLoudnessVelocity, c.xf, harmonyPerc,
-                        c.type, c.subType);
+                        styleLoudnessCorrection, styleLoudnessVolume, styleLoudnessVelocity, c.xf, harmonyPerc, c.type,
+                        c.subType);
         readAdvanced();
     }
 
