@@ -1,5 +1,6 @@
 #include "core/App.h"
 #include "core/ViewRegistry.h"
+#include "app/Screenshots.h"
 
 #include "core/CKeyChord.h"
 #include "core/Errors.h"
@@ -257,6 +258,7 @@ void App::Event_Open()
 
         if (bRemoteEnabled)
             link.RemoteConnectionOpen();
+        zel::shots::startIfAsked();
     });
     // Without a window this platform shows no menu bar, so nothing could end the program: it ends now
     // (after a start-up that stopped at the missing configuration or at an error).

@@ -63,14 +63,14 @@ int Application::run()
     quitRequested_ = false;
     runGuarded([this] { Event_Open(); });
     if (quitRequested_)
-        return 0;
+        return exitCode_;
     running_ = true;
     const int code = QApplication::exec();
     running_ = false;
     return code;
 }
 
-bool Application::quit()
+bool Application::quit(int exitCode)
 {
     if (quitting_)
         return false;
@@ -95,10 +95,11 @@ bool Application::quit()
     runGuarded([this] { Event_Close(); });
     quitting_ = false;
     quitRequested_ = true;
+    exitCode_ = exitCode;
     // Ending the loop only while it runs: QCoreApplication::exit outside exec() would end every later
     // nested loop (modal dialogs) at once.
     if (running_)
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(exitCode);
     return true;
 }
 

@@ -40,9 +40,9 @@ public:
     // Raises Event_Open, then runs the event loop until quit(); returns the exit code.
     int run();
     // Asks the program to end: CancelClose may refuse, then every open window's CancelClose (quitting) may
-    // refuse, then the windows close, Close runs and the loop ends. Returns false when the program goes on
-    // (refused, or an error in CancelClose).
-    bool quit();
+    // refuse, then the windows close, Close runs and the loop ends; run() returns exitCode. Returns false when
+    // the program goes on (refused, or an error in CancelClose).
+    bool quit(int exitCode = 0);
     // True between run() entering the event loop and the end of the loop.
     bool isRunning() const { return running_; }
 
@@ -94,6 +94,7 @@ private:
     bool running_ = false;
     bool quitting_ = false;
     bool quitRequested_ = false;
+    int exitCode_ = 0;
 };
 
 // A nested turn of the event loop. On the UI thread outside any cooperative thread: runs the pending events

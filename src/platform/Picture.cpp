@@ -160,6 +160,19 @@ plat::Graphics& Picture::Graphics()
     return *d_->graphics;
 }
 
+bool Picture::IsUniform() const
+{
+    const QImage& img = d_->image;
+    if (img.isNull()) return true;
+    const QRgb first = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (line[x] != first) return false;
+    }
+    return true;
+}
+
 bool Picture::Save(const std::string& path) const
 {
     if (d_->image.isNull()) return false;

@@ -54,6 +54,9 @@ class Picture
     // The picture's own drawing surface; made on first use, valid while the picture lives.
     plat::Graphics& Graphics();
 
+    // Whether every pixel has the same colour (true for an empty picture).
+    bool IsUniform() const;
+
     // Writes the picture as a PNG file (through a temporary file); false on failure.
     bool Save(const std::string& path) const;
 

@@ -602,7 +602,8 @@ void Window::installMenuBar()
         menuBar_->attach(qbar);
         top_->setMenuBar(qbar); // deletes the previous one
     }
-    // The content area keeps its size.
+    // The content area keeps its size (a window of fixed size too).
+    if (!resizable_) top_->setFixedSize(width, height + menuBarHeight());
     top_->resize(width, height + menuBarHeight());
 }
 

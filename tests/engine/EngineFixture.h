@@ -3,6 +3,7 @@
 // A fresh engine state for each test: sequences emptied, messages and log lines collected.
 
 #include "engine/EngineState.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/tqseq.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,28 @@ protected:
             out.push_back(id);
         return out;
     }
+};
+
+// The MIDI file layout the engine saves with, set through the preferences for one scope and put back after.
+class SmfSaveLayout
+{
+public:
+    SmfSaveLayout() : before_(tq::prefs::current()) {}
+    ~SmfSaveLayout() { tq::prefs::replace(before_); }
+    SmfSaveLayout(const SmfSaveLayout&) = delete;
+    SmfSaveLayout& operator=(const SmfSaveLayout&) = delete;
+
+    void set(int format, int subType, bool xfChords)
+    {
+        tq::prefs::update([&](tq::prefs::Preferences& p) {
+            p.advanced[tq::prefs::MidiFileType] = format;
+            p.advanced[tq::prefs::MidiFileSubType] = subType;
+            p.advanced[tq::prefs::XfChords] = xfChords ? 1 : 0;
+        });
+    }
+
+private:
+    tq::prefs::Preferences before_;
 };
 
 } // namespace tqtest

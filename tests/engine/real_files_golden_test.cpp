@@ -46,11 +46,9 @@ std::string eventsHash(int32_t seq)
     return f.hex();
 }
 
-std::string savedHash(int32_t seq, int format, int subType, bool xfChords)
+std::string savedHash(SmfSaveLayout& layout, int32_t seq, int format, int subType, bool xfChords)
 {
-    tq::engine().sequences.saveOptions.format = format;
-    tq::engine().sequences.saveOptions.subType = subType;
-    tq::engine().sequences.saveOptions.xfChords = xfChords;
+    layout.set(format, subType, xfChords);
     const int32_t size = SmfSavePrepare(seq, "song.mid");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
     if (size > 0)
@@ -64,10 +62,10 @@ std::string fingerprint(const std::string& name, int32_t seq)
 {
     std::ostringstream out;
     out << name << " events " << tq::engine().sequences.dataOf(seq).size() << " " << eventsHash(seq);
+    SmfSaveLayout layout;
     for (auto [format, subType] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0}})
-        out << " f" << format << "s" << subType << " " << savedHash(seq, format, subType, true);
-    out << " markers " << savedHash(seq, 1, 0, false);
-    tq::engine().sequences.saveOptions = {};
+        out << " f" << format << "s" << subType << " " << savedHash(layout, seq, format, subType, true);
+    out << " markers " << savedHash(layout, seq, 1, 0, false);
     return out.str() + "\n";
 }
 

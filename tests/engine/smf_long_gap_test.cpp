@@ -76,10 +76,10 @@ TEST_F(SmfLongGap, BridgedGapsSaveAndLoadWithoutExtraEvents)
         ASSERT_EQ(SmfLoad(0, c.file.data(), static_cast<int32_t>(c.file.size())), 0);
         const std::vector<GapEvent> first = events(0);
         EXPECT_EQ(texts(first), c.texts);
+        SmfSaveLayout layout;
         for (const auto& [format, subType] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0}}) {
             SCOPED_TRACE("format " + std::to_string(format) + " sub-type " + std::to_string(subType));
-            tq::engine().sequences.saveOptions.format = format;
-            tq::engine().sequences.saveOptions.subType = subType;
+            layout.set(format, subType, true);
             const int32_t size = SmfSavePrepare(0, "song.mid");
             ASSERT_GT(size, 0);
             Bytes saved(static_cast<std::size_t>(size));
@@ -87,7 +87,6 @@ TEST_F(SmfLongGap, BridgedGapsSaveAndLoadWithoutExtraEvents)
             ASSERT_EQ(SmfLoad(1, saved.data(), size), 0);
             EXPECT_EQ(events(1), first);
         }
-        tq::engine().sequences.saveOptions = {};
     }
 }
 

@@ -106,9 +106,9 @@ protected:
         int32_t num, den, div;
         SmfGetTimesig(0, &num, &den, &div);
         const int32_t tempo = SmfGetTempo(0);
+        SmfSaveLayout layout;
         for (const Options o : {Options{1, 0}, Options{1, 1}, Options{0, 0}}) {
-            tq::engine().sequences.saveOptions.format = o.format;
-            tq::engine().sequences.saveOptions.subType = o.subType;
+            layout.set(o.format, o.subType, true);
             const std::vector<std::uint8_t> saved = save(0);
             ASSERT_EQ(SmfLoad(1, saved.data(), static_cast<int32_t>(saved.size())), 0) << p << ": " << message();
             const std::string what = p.filename().string() + " format " + std::to_string(o.format) + " sub-type " +
@@ -127,7 +127,6 @@ protected:
             const std::vector<std::uint8_t> again = save(1);
             EXPECT_EQ(again, saved) << what;
         }
-        tq::engine().sequences.saveOptions = {};
     }
 };
 
@@ -206,8 +205,9 @@ TEST_F(RoundTrip, EngineEventsAndLongTextsSurviveASave)
     SmfSetTempo(0, 93);
     SmfSetTimesig(0, 3, 4, 96);
     const std::vector<Flat> before = flat(0);
+    SmfSaveLayout layout;
     for (int xf = 1; xf >= 0; --xf) {
-        tq::engine().sequences.saveOptions.xfChords = xf == 1;
+        layout.set(1, 0, xf == 1);
         const std::vector<std::uint8_t> saved = save(0);
         ASSERT_EQ(SmfLoad(1, saved.data(), static_cast<int32_t>(saved.size())), 0) << message();
         std::vector<Flat> after = flat(1);

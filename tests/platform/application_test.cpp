@@ -98,6 +98,24 @@ TEST(Application, QuitDuringOpenEndsRunWithoutALoop)
     EXPECT_TRUE(fired);
 }
 
+TEST(Application, RunReturnsTheExitCodeThatQuitGives)
+{
+    for (const bool inLoop : {false, true}) {
+        SCOPED_TRACE(inLoop ? "quit from the loop" : "quit during Open");
+        EventLogApp app;
+        app.onOpen = [&] {
+            if (!inLoop) {
+                app.quit(3);
+                return;
+            }
+            QTimer::singleShot(0, &app, [&] { app.quit(3); });
+            QTimer::singleShot(5000, &app, [] { QCoreApplication::exit(99); }); // safety net
+        };
+        EXPECT_EQ(app.run(), 3);
+        EXPECT_EQ(app.log, (std::vector<std::string>{"Open", "CancelClose", "Close"}));
+    }
+}
+
 TEST(Application, AnErrorInCancelCloseKeepsTheProgramRunning)
 {
     EventLogApp app;

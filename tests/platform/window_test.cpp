@@ -429,14 +429,18 @@ TEST(Window, MenuBarKeepsTheContentSize)
     plat::MenuBar bar;
     bar.Append(std::make_unique<plat::MenuItem>("FileMenu", "File"))
         .Append(std::make_unique<plat::MenuItem>("FileQuit", "Quit"));
-    plat::Window w;
-    w.SetBounds(50, 60, 320, 240);
-    w.MenuBar(&bar);
-    w.Show();
-    QApplication::processEvents();
-    EXPECT_EQ(w.Width(), 320);
-    EXPECT_EQ(w.Height(), 240);
-    EXPECT_EQ(w.content()->height(), 240);
+    for (const bool resizable : {true, false}) {
+        SCOPED_TRACE(resizable ? "resizable" : "of fixed size");
+        plat::Window w;
+        w.SetBounds(50, 60, 320, 240);
+        w.Resizable(resizable);
+        w.MenuBar(&bar);
+        w.Show();
+        QApplication::processEvents();
+        EXPECT_EQ(w.Width(), 320);
+        EXPECT_EQ(w.Height(), 240);
+        EXPECT_EQ(w.content()->height(), 240);
+    }
 }
 
 } // namespace

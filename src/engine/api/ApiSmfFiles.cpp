@@ -1,6 +1,7 @@
 // Loading and saving sequences as Standard MIDI Files.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/seq/SmfConvert.h"
 #include "engine/smf/SmfReader.h"
 #include "engine/smf/SmfWriter.h"
@@ -11,6 +12,20 @@
 
 using namespace tq;
 using namespace tq::api;
+
+namespace {
+
+// The file type, track layout and chord events the user chose in the preferences.
+SmfSaveOptions smfSaveOptionsFromPrefs()
+{
+    SmfSaveOptions options;
+    options.format = prefs::midiFileFormat();
+    options.subType = prefs::midiFileSubType();
+    options.xfChords = prefs::xfChords();
+    return options;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -40,8 +55,8 @@ TQSEQ_API int32_t SmfSavePrepare(int32_t seqId, const char* /*fileName*/)
 {
     ApiCall call("SmfSavePrepare");
     Sequence& s = store().obtain(seqId);
-    const SmfSaveOptions& options = store().saveOptions;
-    std::vector<std::uint8_t> bytes = smf::write(smfconv::toFile(s.data(), options), options.format == 0 ? 0 : 1);
+    const SmfSaveOptions options = smfSaveOptionsFromPrefs();
+    std::vector<std::uint8_t> bytes = smf::write(smfconv::toFile(s.data(), options), options.format);
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
         s.prepared.clear();
         userError(call, "The MIDI file would be too large to save.");

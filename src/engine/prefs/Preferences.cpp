@@ -407,4 +407,11 @@ int midiFileSubType()
     return s.prefs.advanced[MidiFileSubType] == 1 ? 1 : 0;
 }
 
+bool xfChords()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.prefs.advanced[XfChords] == 1;
+}
+
 } // namespace tq::prefs

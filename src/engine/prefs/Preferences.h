@@ -107,5 +107,7 @@ std::int32_t keyCode(std::int32_t position);
 int midiFileFormat();
 // 0: one track per channel; 1: keep the tracks as loaded.
 int midiFileSubType();
+// Chords as XF chord meta events (true) or as marker events.
+bool xfChords();
 
 } // namespace tq::prefs

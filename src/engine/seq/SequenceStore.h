@@ -47,8 +47,6 @@ public:
     // The first of n new consecutive event ids (as n calls of newEventId: the ids past the range are 0).
     EventId newEventIds(std::size_t n);
 
-    SmfSaveOptions saveOptions;
-
 private:
     std::map<SeqId, std::unique_ptr<Sequence>> sequences_;
     SequenceData empty_;

@@ -1,0 +1,182 @@
+#include "app/Screenshots.h"
+
+#include "core/Errors.h"
+#include "core/MenuBar1.h"
+#include "core/SingleWindow.h"
+#include "settings/Preferences.h"
+#include "settings/Progress.h"
+#include "shell/AboutThisApp.h"
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Picture.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "platform/WindowGrab.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace zel::shots {
+
+namespace {
+
+constexpr int kPaintWaitMs = 30000;
+
+// A view, shown as the user shows it: through the Window-menu item that offers it in an edition.
+Shot view(std::string name, std::string menuItem, WindowCode code)
+{
+    auto openedHere = std::make_shared<bool>(false);
+    return {std::move(name), code, [menuItem] { return MenuItemNamed(menuItem).Visible(); },
+            [menuItem, code, openedHere]() -> plat::Window* {
+                *openedHere = existingView(code) == nullptr;
+                plat::Application* app = plat::Application::instance();
+                if (!app || !app->hasMenuHandler(menuItem)) return nullptr;
+                app->handleMenu(menuItem);
+                View* shown = existingView(code);
+                return shown ? &shown->ViewWindow() : nullptr;
+            },
+            [openedHere](plat::Window& w) {
+                if (*openedHere) w.Close();
+            }};
+}
+
+// One tab of the settings window, when the edition keeps that tab.
+Shot preferencesTab(const std::string& caption)
+{
+    std::string name = "Preferences-";
+    for (char c : caption)
+        if (c != ' ') name += c;
+    auto tabOf = [caption] {
+        const plat::TabPanel& tabs = Preferences::instance().TabPanel1;
+        for (int i = 0; i < tabs.TabCount(); ++i)
+            if (tabs.Caption(i) == caption) return i;
+        return -1;
+    };
+    return {std::move(name), WindowCode::None, [tabOf] { return tabOf() >= 0; },
+            [tabOf]() -> plat::Window* {
+                const int tab = tabOf();
+                Preferences& p = Preferences::instance();
+                p.Show();
+                p.TabPanel1.Value(tab); // as a click on the tab would
+                return &p;
+            },
+            [](plat::Window& w) { w.Close(); }};
+}
+
+// A dialog of every edition, shown without its modal loop.
+template <class W> Shot dialog(std::string name)
+{
+    return {std::move(name), WindowCode::None, [] { return true; },
+            []() -> plat::Window* {
+                W& w = W::instance();
+                w.Show();
+                return &w;
+            },
+            [](plat::Window& w) { w.Close(); }};
+}
+
+} // namespace
+
+// One line per window. A view is taken in the editions whose Window menu offers it.
+const std::vector<Shot>& allShots()
+{
+    static const std::vector<Shot> shots = {
+        view("Zel", "WindowZel", WindowCode::SongSheet),
+        view("VortelPhone", "WindowVortelan", WindowCode::VortelPhone),
+        view("Live", "WindowLive", WindowCode::Live),
+        view("Sequencer", "WindowSequencer", WindowCode::Sequencer),
+        view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger),
+        view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),
+        view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll),
+        view("SeqStaff", "WindowSeqStaff", WindowCode::Staff),
+        view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
+        view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
+        view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),
+        view("StyleEditor", "WindowStyle", WindowCode::StyleEditor),
+        view("MultiVoiceDefinition", "WindowMultiVoices", WindowCode::MultiVoices),
+        preferencesTab("MIDI Ports"),
+        preferencesTab("Live Control"),
+        preferencesTab("Sound Control"),
+        preferencesTab("Karaoke"),
+        preferencesTab("Remote"),
+        preferencesTab("MIDI Files"),
+        preferencesTab("Voice List"),
+        preferencesTab("Keyboard"),
+        dialog<AboutThisApp>("About"),
+        dialog<Progress>("Progress"),
+    };
+    return shots;
+}
+
+std::string takeShot(const Shot& shot, const std::string& folder)
+{
+    std::string failure;
+    plat::Window* window = nullptr;
+    if (!guard("Screenshots." + shot.name, [&] { window = shot.show ? shot.show() : nullptr; }))
+        return shot.name + ": showing it failed (see the log)";
+    if (!window) return shot.name + ": the window did not open";
+    if (!plat::WaitUntilPainted(*window, kPaintWaitMs)) {
+        failure = shot.name + ": the window was not painted within " + std::to_string(kPaintWaitMs / 1000) + " s";
+    } else {
+        const std::shared_ptr<plat::Picture> picture = plat::GrabWindow(*window);
+        const std::string path = folder + "/" + shot.name + ".png";
+        if (!picture || picture->Width() == 0)
+            failure = shot.name + ": the window is not shown";
+        else if (!picture->Save(path))
+            failure = shot.name + ": " + path + " cannot be written";
+        else if (picture->IsUniform())
+            failure = shot.name + ": the window is blank (a single colour), see " + path;
+    }
+    if (shot.done) guard("Screenshots." + shot.name, [&] { shot.done(*window); });
+    return failure;
+}
+
+std::vector<std::string> takeShots(const std::vector<Shot>& shots, const std::string& folder)
+{
+    std::vector<std::string> failures;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return {folder + " cannot be made: " + ec.message()};
+    // A dialog that would wait for an answer fails the run instead (the scripted dialogs of a headless run).
+    plat::DialogScript::onUnexpected(
+        [&failures](const std::string& what) { failures.push_back("a dialog came up: " + what); });
+    for (const Shot& shot : shots) {
+        bool offered = false;
+        guard("Screenshots." + shot.name, [&] { offered = shot.offered && shot.offered(); });
+        if (!offered) continue;
+        const std::string failure = takeShot(shot, folder);
+        if (failure.empty())
+            std::printf("screenshot %s/%s.png\n", folder.c_str(), shot.name.c_str());
+        else
+            failures.push_back(failure);
+    }
+    plat::DialogScript::onUnexpected(nullptr);
+    return failures;
+}
+
+void startIfAsked()
+{
+    const char* asked = std::getenv("ZEL_SCREENSHOTS");
+    if (!asked || !*asked) return;
+    static std::unique_ptr<plat::Timer> start;
+    static const bool dropped = (registerWindowDestroyer([] { start.reset(); }), true);
+    (void)dropped;
+    const std::string folder = asked;
+    start = std::make_unique<plat::Timer>();
+    start->Action = [folder] {
+        const std::vector<std::string> failures = takeShots(allShots(), folder);
+        for (const std::string& f : failures)
+            std::fprintf(stderr, "screenshots: %s\n", f.c_str());
+        std::fflush(stdout);
+        plat::Application* app = plat::Application::instance();
+        if (app && !app->quit(failures.empty() ? 0 : 1))
+            std::fprintf(stderr, "screenshots: the program did not quit after the run\n");
+    };
+    start->Start(0);
+}
+
+} // namespace zel::shots

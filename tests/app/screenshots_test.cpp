@@ -1,0 +1,160 @@
+// The screenshot run: a window becomes a PNG once it has painted, a blank window fails, and each edition's list
+// holds the views its Window menu offers, the settings tabs it keeps and the dialogs.
+
+#include "settings/settings_test_support.h"
+
+#include "app/Screenshots.h"
+#include "core/MenuBar1.h"
+#include "settings/Progress.h"
+
+#include "platform/Picture.h"
+#include "platform/Window.h"
+
+#include <filesystem>
+#include <set>
+
+using namespace settingstest;
+
+namespace {
+
+class BlankWindow : public plat::Window
+{
+  public:
+    BlankWindow()
+    {
+        BackColor(plat::RGB(200, 200, 200));
+        Width(200);
+        Height(100);
+    }
+};
+
+const zel::shots::Shot& shotNamed(const std::string& name)
+{
+    for (const zel::shots::Shot& s : zel::shots::allShots())
+        if (s.name == name) return s;
+    throw std::out_of_range("no shot " + name);
+}
+
+struct EditionShots
+{
+    int32_t edition;
+    std::vector<std::string> names;
+};
+
+void PrintTo(const EditionShots& e, std::ostream* os)
+{
+    *os << "edition " << e.edition;
+}
+
+class ScreenshotTest : public SettingsTest
+{
+};
+
+class ScreenshotList : public SettingsTest, public ::testing::WithParamInterface<EditionShots>
+{
+};
+
+} // namespace
+
+TEST_F(ScreenshotTest, AScreenshotIsAPngOfThePaintedWindowAndABlankWindowFails)
+{
+    edition(4);
+    const std::string folder = homePath_ + "/shots";
+    std::filesystem::create_directories(folder);
+
+    EXPECT_EQ(zel::shots::takeShot(shotNamed("Progress"), folder), "");
+    const std::shared_ptr<plat::Picture> progress = plat::Picture::Open(folder + "/Progress.png");
+    ASSERT_TRUE(progress);
+    EXPECT_GE(progress->Width(), 254);
+    EXPECT_FALSE(progress->IsUniform());
+    EXPECT_EQ(Progress::existing(), nullptr) << "the dialog is closed after its picture";
+
+    std::vector<std::unique_ptr<BlankWindow>> blanks;
+    int closed = 0;
+    const zel::shots::Shot shot{"Blank", zel::WindowCode::None, [] { return true; },
+                                [&blanks]() -> plat::Window* {
+                                    blanks.push_back(std::make_unique<BlankWindow>());
+                                    blanks.back()->Show();
+                                    return blanks.back().get();
+                                },
+                                [&closed](plat::Window& w) {
+                                    ++closed;
+                                    w.Close();
+                                }};
+    const std::string failure = zel::shots::takeShot(shot, folder);
+    EXPECT_NE(failure.find("Blank: the window is blank"), std::string::npos) << failure;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Blank.png")) << "written for a look";
+    EXPECT_EQ(closed, 1);
+
+    // Through the run: only the offered shots are taken, a failure is listed, the folder is made.
+    const std::vector<zel::shots::Shot> shots = {
+        shot, {"NotOffered", zel::WindowCode::None, [] { return false; }, [] { return nullptr; }, {}}};
+    const std::vector<std::string> failures = zel::shots::takeShots(shots, folder + "/made");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("Blank: the window is blank"), std::string::npos) << failures[0];
+    EXPECT_FALSE(std::filesystem::exists(folder + "/made/NotOffered.png"));
+}
+
+TEST_F(ScreenshotTest, EveryRegisteredViewHasAScreenshotAndEveryNameIsUnique)
+{
+    std::set<zel::WindowCode> shown;
+    std::set<std::string> names;
+    for (const zel::shots::Shot& s : zel::shots::allShots()) {
+        shown.insert(s.view);
+        EXPECT_TRUE(names.insert(s.name).second) << s.name;
+    }
+    for (const zel::ViewKind& kind : zel::viewKinds())
+        EXPECT_TRUE(shown.count(kind.code)) << "view " << zel::codeOf(kind.code) << " has no screenshot line";
+}
+
+TEST_P(ScreenshotList, EachEditionTakesTheViewsOfItsWindowMenuItsSettingsTabsAndTheDialogs)
+{
+    edition(GetParam().edition);
+    GlobalStuff::ApplyEditionMenus(GetParam().edition);
+    std::vector<std::string> offered;
+    for (const zel::shots::Shot& s : zel::shots::allShots())
+        if (s.offered()) offered.push_back(s.name);
+    EXPECT_EQ(offered, GetParam().names);
+    // Every tab the edition's settings window keeps has its line.
+    const plat::TabPanel& tabs = Preferences::instance().TabPanel1;
+    int tabShots = 0;
+    for (const std::string& name : offered)
+        tabShots += name.rfind("Preferences-", 0) == 0;
+    EXPECT_EQ(tabShots, tabs.TabCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, ScreenshotList,
+    ::testing::Values(EditionShots{1,
+                                   {"Zel",
+                                    "Live",
+                                    "Sequencer",
+                                    "SeqArranger",
+                                    "SeqEventList",
+                                    "SeqRoll",
+                                    "SeqStaff",
+                                    "SeqKaraoke",
+                                    "StyleEditor",
+                                    "MultiVoiceDefinition",
+                                    "Preferences-MIDIPorts",
+                                    "Preferences-LiveControl",
+                                    "Preferences-SoundControl",
+                                    "Preferences-Karaoke",
+                                    "Preferences-Remote",
+                                    "Preferences-MIDIFiles",
+                                    "Preferences-VoiceList",
+                                    "Preferences-Keyboard",
+                                    "About",
+                                    "Progress"}},
+                      EditionShots{2,
+                                   {"VortelPhone", "Sequencer", "SeqEventList", "SeqRoll", "SeqStaff",
+                                    "Preferences-MIDIPorts", "Preferences-MIDIFiles", "Preferences-VoiceList",
+                                    "Preferences-Keyboard", "About", "Progress"}},
+                      EditionShots{3,
+                                   {"Sequencer", "SeqEventList", "SeqRoll", "SeqStaff", "SeqKaraoke-Editor",
+                                    "SeqKaraoke-Playlist", "Preferences-MIDIPorts", "Preferences-Karaoke",
+                                    "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress"}},
+                      EditionShots{4,
+                                   {"Zel", "Sequencer", "SeqEventList", "SeqRoll", "SeqStaff", "Preferences-MIDIPorts",
+                                    "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress"}}),
+    [](const ::testing::TestParamInfo<EditionShots>& info) { return "Edition" + std::to_string(info.param.edition); });
