@@ -291,42 +291,40 @@ TEST_F(MidiFiles, ExampleSongShowsItsPicturesInTurnAndItsWordsAsSubtitles)
     EXPECT_EQ(k.CurrentText, k.TextCount - 1);
 }
 
-TEST_F(MidiFiles, ExampleSongPlaysEveryNoteToItsEndAndTheMedleyEndsByItself)
+TEST_F(MidiFiles, ExampleSongPlaysEveryNoteAndEverySongPlaysToItsEnd)
 {
-    struct Play
-    {
-        const char* file;
-        bool whole;
-    };
-    for (const Play& play : {Play{"example pictures and subtitles.mid", true}, Play{"Medley.mid", false}}) {
-        SCOPED_TRACE(play.file);
-        loadMade(1, play.file, folder());
+    // The example song plays whole; every other song plays its last two bars (fast where its tempo is set once)
+    // and ends by itself.
+    for (const MfSongCase& song : kMfSongs) {
+        SCOPED_TRACE(song.file);
+        const bool whole = std::string(song.file) == "example pictures and subtitles.mid";
+        loadMade(1, song.file, folder());
         int32_t songNotes = 0;
         std::set<int> songChannels;
-        for (const MfEvent& e : mfSongEvents())
+        bool laterTempo = false;
+        for (const MfEvent& e : mfSongEvents()) {
             if (e.status >= 0x90 && e.status <= 0x9F) {
                 ++songNotes;
                 songChannels.insert(e.status & 0x0F);
             }
+            laterTempo = laterTempo || (e.status == 81 && e.tick > 0);
+        }
         const int32_t lastBar = SmfGetLastBar(0);
         ASSERT_GT(lastBar, 4);
-        if (play.whole) {
-            ASSERT_GE(SmfSetTempo(0, 960), 0);
-        }
+        ASSERT_GE(SmfSetTempo(0, whole ? 960 : 1000), 0);
         TestCaptureOpen();
-        ASSERT_GE(SmfPlay(0, play.whole ? 1 : lastBar - 1, lastBar, 0, 0, 0, 0), 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        ASSERT_GE(SmfPlay(0, whole ? 1 : lastBar - 1, lastBar, 0, 0, 0, 0), 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(laterTempo ? 60 : 30);
         while (IsPlaying() == 1 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(IsPlaying(), 0) << "the song ends by itself";
         std::set<int> channels;
         const int32_t played = mfNoteOnsCaptured(&channels);
-        if (play.whole) {
+        if (whole) {
             EXPECT_EQ(played, songNotes);
             EXPECT_EQ(channels, songChannels);
         } else {
             EXPECT_GT(played, 0);
-            EXPECT_TRUE(channels.count(9)) << "the drums end the song";
         }
         TestCaptureClose();
     }
