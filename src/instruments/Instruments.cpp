@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 #include "documents/SafeSave.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
 
 #include <algorithm>
 #include <cctype>
@@ -215,6 +217,16 @@ CPatch& addPatch(int32_t bankSlot, int32_t program, const std::string& name)
     ++InsPatchesCount;
     tablesEdited();
     return patch;
+}
+
+FillTurns::FillTurns() : last_(plat::Microseconds()) {}
+
+void FillTurns::pass()
+{
+    if (plat::Microseconds() - last_ < 5000)
+        return;
+    plat::Thread::YieldToNext();
+    last_ = plat::Microseconds();
 }
 
 bool mayWriteEditionFile() { return !editionFileUnreadable; }

@@ -55,6 +55,18 @@ std::string insText();
 CBank& addBank(const std::string& name, int32_t msb, int32_t lsb);
 CPatch& addPatch(int32_t bankSlot, int32_t program, const std::string& name);
 
+// Gives the cooperative threads a turn from a loop that fills or filters a list: at most once every few
+// milliseconds, so that a short fill costs nothing and a long one keeps playback and the keyboard going.
+class FillTurns
+{
+  public:
+    FillTurns();
+    void pass();
+
+  private:
+    double last_;
+};
+
 // Whether the edition's file may be written at exit: false after a load that left the tables empty because
 // the file was there but could not be read, until the tables are loaded or edited again.
 bool mayWriteEditionFile();

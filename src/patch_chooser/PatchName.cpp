@@ -9,7 +9,6 @@
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
-#include "platform/Thread.h"
 
 #include <cstdio>
 #include <string>
@@ -196,6 +195,7 @@ void PatchName::ShowPatches()
     zel::ScopeExit filled([this] { filling_ = false; });
     zel::guard("PatchName.ShowPatches", [this] {
         using namespace GlobalStuff;
+        zel::ins::FillTurns turns;
         BankList.DeleteAllRows();
         PatchList.DeleteAllRows();
         if (optGM.Value()) {
@@ -207,7 +207,7 @@ void PatchName::ShowPatches()
                 block[sizeof block - 1] = 0;
                 PatchList.AddRow(std::to_string(PatchList.ListCount()));
                 PatchList.Cell(PatchList.LastIndex(), 2, block);
-                plat::Thread::YieldToNext();
+                turns.pass();
             }
             PatchList.ListIndex(patch >= 0 && patch < 128 ? patch : -1);
             PatchList.Left(20);
@@ -234,7 +234,7 @@ void PatchName::ShowPatches()
                 if (byName)
                     cells.push_back(bankName);
                 PatchList.AddRow(cells);
-                plat::Thread::YieldToNext();
+                turns.pass();
             }
             PatchList.SortedColumn(2);
             PatchList.SortAscending(true);
@@ -259,7 +259,7 @@ void PatchName::ShowPatches()
                 const CBank& b = zel::deref(InsBank.at(std::size_t(i)).get());
                 if (!b.Deleted)
                     BankList.AddRow({chooserPadded(b.BankNr, 5), "", b.BankName});
-                plat::Thread::YieldToNext();
+                turns.pass();
             }
             BankList.SortedColumn(0);
             BankList.SortAscending(true);
@@ -287,13 +287,14 @@ void PatchName::fillBankPatches()
         return;
     filling_ = true;
     zel::ScopeExit filled([this] { filling_ = false; });
+    zel::ins::FillTurns turns;
     const int32_t b = chooserNumber(BankList.Cell(row, 0));
     PatchList.DeleteAllRows();
     for (int32_t i = 0; i < InsPatchesCount; ++i) {
         const CPatch& p = zel::deref(InsPatches.at(std::size_t(i)).get());
         if (p.BankNr == b && !p.Deleted)
             PatchList.AddRow({std::to_string(p.PatchNr), std::to_string(b), chooserPadded(p.PatchNr, 3) + "=" + p.PatchName});
-        plat::Thread::YieldToNext();
+        turns.pass();
     }
     PatchList.SortedColumn(2);
     PatchList.SortAscending(true);
@@ -324,12 +325,13 @@ void PatchName::btnFilter_Action()
             return;
         filling_ = true;
         zel::ScopeExit filled([this] { filling_ = false; });
+        zel::ins::FillTurns turns;
         for (int32_t row = 0; row < PatchList.ListCount();) {
             if (chooserUpper(PatchList.Cell(row, 2)).find(filter) == std::string::npos)
                 PatchList.RemoveRow(row);
             else
                 ++row;
-            plat::Thread::YieldToNext();
+            turns.pass();
         }
     });
 }

@@ -10,7 +10,6 @@
 #include "instruments/Instruments.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
-#include "platform/Thread.h"
 
 #include <cstdio>
 #include <string>
@@ -71,12 +70,13 @@ void Preferences::PopulateBanks()
     zel::guard("Preferences.PopulateBanks", [this] {
         lstBanks.DeleteAllRows();
         lstPatches.DeleteAllRows();
+        zel::ins::FillTurns turns;
         for (int32_t i = 0; i < InsBanksCount; ++i) {
             const CBank& b = voiceBank(i);
             if (!b.Deleted)
                 lstBanks.AddRow({voicePadded(b.BankNr, 5), std::to_string(i), std::to_string(b.Msb),
                                  std::to_string(b.Lsb), b.BankName});
-            plat::Thread::YieldToNext();
+            turns.pass();
         }
         lstBanks.SortedColumn(0);
         lstBanks.SortAscending(true);
@@ -98,11 +98,12 @@ void Preferences::lstBanks_Change()
         txtBankName.Text(lstBanks.Cell(row, 4));
         // The bank's own patches: two banks with one number each keep theirs.
         const int32_t slot = voiceCellNumber(lstBanks.Cell(row, 1));
+        zel::ins::FillTurns turns;
         for (int32_t i = 0; i < InsPatchesCount; ++i) {
             const CPatch& p = voicePatch(i);
             if (p.BankIndex == slot && !p.Deleted)
                 lstPatches.AddRow({voicePadded(p.PatchNr, 3), std::to_string(p.PatchNr), std::to_string(i), p.PatchName});
-            plat::Thread::YieldToNext();
+            turns.pass();
         }
         lstPatches.SortedColumn(0);
         lstPatches.SortAscending(true);
