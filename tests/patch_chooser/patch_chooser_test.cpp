@@ -6,10 +6,16 @@
 #include "instruments/Instruments.h"
 #include "patch_chooser/PatchName.h"
 
+#include "core/CSeqChannel.h"
+#include "sequencer/Sequencer.h"
+
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include <QTimer>
+
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,6 +233,55 @@ TEST_F(PatchChooser, ASongChannelGetsItsProgramEventAndHearsTheChoice)
     zel::patches::audition(0, 128, 0, 5);
     EXPECT_TRUE(sent().empty());
     TestCaptureClose();
+}
+
+TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
+{
+    for (auto& channel : GlobalStuff::SeqChannel)
+        channel = std::make_shared<CSeqChannel>();
+    Sequencer& sequencer = Sequencer::instance();
+    const int32_t h = sequencer.SeqView.ChannelElementHeight;
+
+    // The header row: no channel, no chooser.
+    sequencer.SeqView_MouseDown(30, h / 2);
+    EXPECT_EQ(GlobalStuff::SelectedChannel, -1);
+    EXPECT_EQ(PatchName::existing(), nullptr);
+
+    // Channel 3's instrument cell: the chooser opens; its GM row 7 is clicked once the list is filled.
+    GlobalStuff::PatchNameOption = 0;
+    int tries = 0;
+    bool chosen = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        PatchName* chooser = PatchName::existing();
+        if (chooser && chooser->PatchList.ListCount() == 128) {
+            timer.stop();
+            chosen = true;
+            chooser->PatchList_CellClick(7, 2, 5, 5);
+        } else if (++tries > 1000) {
+            timer.stop();
+            if (chooser)
+                chooser->btnCancel_Action();
+        }
+    });
+    timer.start();
+    TestCaptureOpen();
+    sequencer.SeqView_MouseDown(30, 4 * h + h / 2);
+    EXPECT_EQ(GlobalStuff::SelectedChannel, 3);
+    ASSERT_TRUE(chosen) << "the chooser was not filled";
+    std::vector<std::array<int, 3>> sent;
+    for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+        uint8_t b[8] = {};
+        int32_t len = 0;
+        int64_t due = 0, at = 0;
+        if (TestCaptureGet(i, b, sizeof b, &len, &due, &at) == 0 && (len == 2 || len == 3))
+            sent.push_back({b[0], b[1], b[2]});
+    }
+    TestCaptureClose();
+    EXPECT_EQ(sent, (std::vector<std::array<int, 3>>{{179, 0, 0}, {179, 32, 0}, {195, 7, 0}}));
+    EXPECT_EQ(PatchName::existing(), nullptr);
+    sequencer.Close();
 }
 
 } // namespace
