@@ -348,8 +348,15 @@ void PatchName::UpdatePatch(int32_t row)
         if (filling_ || row < 0 || row >= PatchList.ListCount())
             return;
         PatchOpener& opener = zel::deref(Opener);
-        patch = chooserNumber(PatchList.Cell(row, 0));
+        const int32_t program = chooserNumber(PatchList.Cell(row, 0));
         const int32_t b = chooserNumber(PatchList.Cell(row, 1));
+        // A definition file may name programs or banks no MIDI message can carry: they are not written.
+        if (program < 0 || program > 127 || b < 0 || b > 127 * 128 + 127) {
+            GlobalStuff::LogLine(1, "PatchName: program " + std::to_string(program) + " of bank " + std::to_string(b) +
+                                        " is out of range; nothing is changed");
+            return;
+        }
+        patch = program;
         msb = b / 128;
         lsb = b % 128;
         opener.WritePatch(patch, msb, lsb, optGM.Value());

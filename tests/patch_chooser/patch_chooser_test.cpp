@@ -188,6 +188,16 @@ TEST_F(PatchChooser, AChoiceIsWrittenToTheOpenerAsProgramAndBank)
     activate(gm, 0).UpdatePatch(12);
     ASSERT_EQ(gm.writes.size(), 1u);
     EXPECT_EQ(gm.writes[0], (std::array<int32_t, 4>{12, 0, 0, 1}));
+
+    // A program no MIDI message can carry is not written, and the chooser stays open.
+    doctest::writeFile(path("high.ins"), ".Patch Names\n[A]\n200=High\n.Instrument Definitions\nPatch[0]=A\n");
+    GlobalStuff::LoadIns(item(path("high.ins")));
+    RecordingOpener high;
+    PatchName& chooser2 = activate(high, 1);
+    ASSERT_EQ(chooser2.PatchList.ListCount(), 1);
+    chooser2.UpdatePatch(0);
+    EXPECT_TRUE(high.writes.empty());
+    EXPECT_NE(PatchName::existing(), nullptr);
 }
 
 TEST_F(PatchChooser, ASongChannelGetsItsProgramEventAndHearsTheChoice)
