@@ -67,8 +67,7 @@ BENCHMARK(BM_ReadAndFillChooser)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--ins=", 6) == 0)
-            insPath = argv[i] + 6;
+        if (std::strncmp(argv[i], "--ins=", 6) == 0) insPath = argv[i] + 6;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ObjectsInit(1);

@@ -33,8 +33,7 @@ int32_t insLeadingNumber(std::string_view s)
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
         ++i;
     bool minus = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        minus = s[i++] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) minus = s[i++] == '-';
     int64_t v = 0;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
         v = std::min<int64_t>(v * 10 + (s[i] - '0'), INT32_MAX);
@@ -53,12 +52,10 @@ struct InsReadPatch
     int32_t bankIndex = -1;
 };
 
-template <class T>
-T& insSlot(std::vector<std::shared_ptr<T>>& table, int32_t slot)
+template <class T> T& insSlot(std::vector<std::shared_ptr<T>>& table, int32_t slot)
 {
     auto& p = table.at(std::size_t(slot));
-    if (!p)
-        p = std::make_shared<T>();
+    if (!p) p = std::make_shared<T>();
     return *p;
 }
 
@@ -77,14 +74,11 @@ std::string readInsText(std::string_view text)
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(pos, end - pos);
         pos = end;
-        if (pos < text.size() && text[pos] == '\r')
-            ++pos;
-        if (pos < text.size() && text[pos] == '\n')
-            ++pos;
+        if (pos < text.size() && text[pos] == '\r') ++pos;
+        if (pos < text.size() && text[pos] == '\n') ++pos;
 
         if (insUpper(line.substr(0, 12)) == ".PATCH NAMES") {
             section = Section::Patches;
@@ -93,8 +87,7 @@ std::string readInsText(std::string_view text)
         } else if (!line.empty() && line[0] == '.') {
             section = Section::None;
         } else if (section == Section::Patches) {
-            if (insBlank(line) || line[0] == ';' || insUpper(line).find("BASEDON") != std::string::npos)
-                continue;
+            if (insBlank(line) || line[0] == ';' || insUpper(line).find("BASEDON") != std::string::npos) continue;
             if (line[0] == '[') {
                 if (banks.size() >= std::size_t(kMaxBanks))
                     return "it holds more than " + std::to_string(kMaxBanks) + " banks";
@@ -110,17 +103,15 @@ std::string readInsText(std::string_view text)
                                    int32_t(banks.size()) - 1});
             }
         } else if (section == Section::Definitions) {
-            if (insBlank(line) || line[0] == ';')
-                continue;
+            if (insBlank(line) || line[0] == ';') continue;
             const auto eq = line.find('=');
-            if (eq == std::string_view::npos || eq == 0)
-                continue;
+            if (eq == std::string_view::npos || eq == 0) continue;
             const std::string_view head = line.substr(0, eq);
             std::string_view inside;
             if (const auto open = head.find('['); open != std::string_view::npos) {
                 const auto close = head.find(']', open);
-                inside = head.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                               : close - open - 1);
+                inside =
+                    head.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
             }
             definitions.emplace_back(std::string(line.substr(eq + 1)), insLeadingNumber(inside));
         }
@@ -174,20 +165,17 @@ std::string insText()
     std::string out = ".Patch Names\n \n";
     for (int32_t b = 0; b < InsBanksCount; ++b) {
         const CBank* bank = InsBank[std::size_t(b)].get();
-        if (!bank || bank->Deleted)
-            continue;
+        if (!bank || bank->Deleted) continue;
         out += "\n[" + bank->BankName + "]\n";
         for (int32_t i = 0; i < InsPatchesCount; ++i) {
             const CPatch* p = InsPatches[std::size_t(i)].get();
-            if (p && !p->Deleted && p->BankIndex == b)
-                out += std::to_string(p->PatchNr) + "=" + p->PatchName + "\n";
+            if (p && !p->Deleted && p->BankIndex == b) out += std::to_string(p->PatchNr) + "=" + p->PatchName + "\n";
         }
     }
     out += "\n.Instrument Definitions\n\n";
     for (int32_t b = 0; b < InsBanksCount; ++b) {
         const CBank* bank = InsBank[std::size_t(b)].get();
-        if (bank && !bank->Deleted)
-            out += "Patch[" + std::to_string(bank->BankNr) + "]=" + bank->BankName + "\n";
+        if (bank && !bank->Deleted) out += "Patch[" + std::to_string(bank->BankNr) + "]=" + bank->BankName + "\n";
     }
     return out;
 }
@@ -195,8 +183,7 @@ std::string insText()
 CBank& addBank(const std::string& name, int32_t msb, int32_t lsb)
 {
     using namespace GlobalStuff;
-    if (InsBanksCount >= kMaxBanks)
-        throw OutOfBoundsException("the bank table is full");
+    if (InsBanksCount >= kMaxBanks) throw OutOfBoundsException("the bank table is full");
     CBank& bank = insSlot(InsBank, InsBanksCount);
     bank = CBank{name, msb, lsb, false, msb * 128 + lsb};
     ++InsBanksCount;
@@ -207,10 +194,8 @@ CBank& addBank(const std::string& name, int32_t msb, int32_t lsb)
 CPatch& addPatch(int32_t bankSlot, int32_t program, const std::string& name)
 {
     using namespace GlobalStuff;
-    if (InsPatchesCount >= kMaxPatches)
-        throw OutOfBoundsException("the patch table is full");
-    if (bankSlot < 0 || bankSlot >= InsBanksCount)
-        throw OutOfBoundsException("no such bank");
+    if (InsPatchesCount >= kMaxPatches) throw OutOfBoundsException("the patch table is full");
+    if (bankSlot < 0 || bankSlot >= InsBanksCount) throw OutOfBoundsException("no such bank");
     const CBank& bank = zel::deref(InsBank[std::size_t(bankSlot)].get());
     CPatch& patch = insSlot(InsPatches, InsPatchesCount);
     patch = CPatch{name, bank.BankNr, program, false, bankSlot};
@@ -223,14 +208,19 @@ FillTurns::FillTurns() : last_(plat::Microseconds()) {}
 
 void FillTurns::pass()
 {
-    if (plat::Microseconds() - last_ < 5000)
-        return;
+    if (plat::Microseconds() - last_ < 5000) return;
     plat::Thread::YieldToNext();
     last_ = plat::Microseconds();
 }
 
-bool mayWriteEditionFile() { return !editionFileUnreadable; }
-void tablesEdited() { editionFileUnreadable = false; }
+bool mayWriteEditionFile()
+{
+    return !editionFileUnreadable;
+}
+void tablesEdited()
+{
+    editionFileUnreadable = false;
+}
 
 } // namespace zel::ins
 
@@ -241,8 +231,7 @@ void LoadIns(const plat::FolderItem& file)
     // The tables stay as they were. When they hold nothing, writing them would replace a file that is there
     // but could not be read with an empty one; a missing file loses nothing.
     const auto unreadable = [&] {
-        if (InsBanksCount == 0 && file.Exists())
-            editionFileUnreadable = true;
+        if (InsBanksCount == 0 && file.Exists()) editionFileUnreadable = true;
     };
     zel::guard("Global.LoadIns", [&] {
         std::string text;
@@ -278,23 +267,20 @@ void SaveIns(const plat::FolderItem& file)
 
 void SaveIns(const FileRef& file)
 {
-    if (file)
-        SaveIns(*file);
+    if (file) SaveIns(*file);
 }
 
 std::string InstrumentName(int32_t msb, int32_t lsb, int32_t program)
 {
     std::string name;
     zel::guard("Global.InstrumentName", [&] {
-        if (program < 0 || program > 127)
-            return;
+        if (program < 0 || program > 127) return;
         const bool bank = msb >= 0 && msb <= 127 && lsb >= 0 && lsb <= 127;
         const int32_t wanted = bank ? msb * 128 + lsb : -1;
         std::string inBank, fallback;
         for (int32_t i = 0; i < InsPatchesCount; ++i) {
             const CPatch* p = InsPatches[std::size_t(i)].get();
-            if (!p || p->Deleted || p->PatchNr != program)
-                continue;
+            if (!p || p->Deleted || p->PatchNr != program) continue;
             if (p->BankNr == wanted)
                 inBank = p->PatchName;
             else if (p->BankNr == GmBank)

@@ -13,7 +13,7 @@
 // One bank: a bank select MSB and LSB with a name.
 class CBank
 {
-public:
+  public:
     std::string BankName;
     int32_t Msb = 0;
     int32_t Lsb = 0;
@@ -24,10 +24,10 @@ public:
 // One patch: a program number with a name, in a bank.
 class CPatch
 {
-public:
+  public:
     std::string PatchName;
-    int32_t BankNr = 0;    // a copy of its bank's number
-    int32_t PatchNr = 0;   // program number
+    int32_t BankNr = 0;  // a copy of its bank's number
+    int32_t PatchNr = 0; // program number
     bool Deleted = false;
     int32_t BankIndex = -1; // the slot of its bank in GlobalStuff::InsBank
 };

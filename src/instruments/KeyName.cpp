@@ -32,8 +32,7 @@ std::string KeyName(int32_t position)
 
 std::string NoteName(int32_t n)
 {
-    if (n < 0 || n > 127)
-        return {};
+    if (n < 0 || n > 127) return {};
     char buffer[10] = {};
     GetNoteName(n, buffer);
     buffer[sizeof buffer - 1] = 0;
@@ -43,6 +42,7 @@ std::string NoteName(int32_t n)
 std::string PercussionName(int32_t key)
 {
     // Keys 27 to 87.
+    // clang-format off
     static const char* const kDrumSounds[] = {
         "High Q", "Slap", "Scratch Push", "Scratch Pull", "Sticks", "Square Click", "Metronome Click",
         "Metronome Bell", "Bass Drum 2", "Bass Drum 1", "Side Stick/Rimshot", "Snare Drum 1", "Hand Clap",
@@ -52,13 +52,12 @@ std::string PercussionName(int32_t key)
         "Low Bongo", "Mute High Conga", "Open High Conga", "Low Conga", "High Timbale", "Low Timbale", "High Agogo",
         "Low Agogo", "Cabasa", "Maracas", "Short Whistle", "Long Whistle", "Short Guiro", "Long Guiro", "Claves",
         "High Wood Block", "Low Wood Block", "Mute Cuica", "Open Cuica", "Mute Triangle", "Open Triangle", "Shaker",
-        "Jingle Bell", "Belltree", "Castanets", "Mute Surdo", "Open Surdo",
+        "Jingle Bell", "Belltree", "Castanets", "Mute Surdo", "Open Surdo"
     };
-    if (key < 0 || key > 127)
-        return {};
+    // clang-format on
+    if (key < 0 || key > 127) return {};
     std::string name = std::to_string(key) + " ";
-    if (key >= 27 && key <= 87)
-        name += kDrumSounds[key - 27];
+    if (key >= 27 && key <= 87) name += kDrumSounds[key - 27];
     return name;
 }
 

@@ -41,20 +41,21 @@ std::string chooserTrimmed(const std::string& s)
 std::string chooserUpper(std::string s)
 {
     for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
 }
 
 } // namespace
 
-plat::Window& SequencePatchOpener::CallingWindow() { return zel::deref(Window); }
+plat::Window& SequencePatchOpener::CallingWindow()
+{
+    return zel::deref(Window);
+}
 
 void SequencePatchOpener::ReadPatch(int32_t& p, int32_t& m, int32_t& l)
 {
     p = m = l = -1;
-    if (EventId > 0)
-        SmfGetPatchMsbLsb(SeqId, EventId, &p, &m, &l);
+    if (EventId > 0) SmfGetPatchMsbLsb(SeqId, EventId, &p, &m, &l);
 }
 
 void SequencePatchOpener::WritePatch(int32_t p, int32_t m, int32_t l, bool gm)
@@ -62,8 +63,7 @@ void SequencePatchOpener::WritePatch(int32_t p, int32_t m, int32_t l, bool gm)
     int32_t e = EventId;
     if (e == 0) {
         const int32_t channel = NewEventChannel ? NewEventChannel() : GlobalStuff::SelectedChannel;
-        if (channel < 0 || channel > 15)
-            throw zel::OutOfBoundsException("no channel for a new program event");
+        if (channel < 0 || channel > 15) throw zel::OutOfBoundsException("no channel for a new program event");
         e = SmfAddEventNoPointer(SeqId, 0, 192 + channel, 0, 0, 0, "");
         EventId = e;
     }
@@ -72,8 +72,7 @@ void SequencePatchOpener::WritePatch(int32_t p, int32_t m, int32_t l, bool gm)
     else
         SmfSetPatchMsbLsb(SeqId, e, p, m, l);
     zel::patches::audition(AuditionChannel ? AuditionChannel() : GlobalStuff::SelectedChannel, m, l, p);
-    if (AfterWrite)
-        AfterWrite();
+    if (AfterWrite) AfterWrite();
 }
 
 namespace zel::patches {
@@ -97,8 +96,7 @@ void choosePatch(PatchOpener& opener)
     PatchName& chooser = PatchName::instance();
     chooser.Opener = &opener;
     chooser.ShowModal();
-    if (PatchName* still = PatchName::existing())
-        still->Opener = nullptr;
+    if (PatchName* still = PatchName::existing()) still->Opener = nullptr;
 }
 
 } // namespace zel::patches
@@ -126,9 +124,11 @@ PatchName::PatchName()
         int top;
         const char* caption;
     };
-    const char* const bankHelp = "Select both the patchnumber and banknumber, specified by MSB (ctrl-0) and LSB (ctrl-32).";
-    for (const Option& o : {Option{optGM, 334, "GM patches"}, Option{optNumber, 366, "Voicelist patches by number"},
-                            Option{optName, 398, "Voicelist patches by name"}, Option{optBanks, 430, "Banks in voicelist"}}) {
+    const char* const bankHelp =
+        "Select both the patchnumber and banknumber, specified by MSB (ctrl-0) and LSB (ctrl-32).";
+    for (const Option& o :
+         {Option{optGM, 334, "GM patches"}, Option{optNumber, 366, "Voicelist patches by number"},
+          Option{optName, 398, "Voicelist patches by name"}, Option{optBanks, 430, "Banks in voicelist"}}) {
         o.button.SetBounds(20, o.top, 248, 20);
         o.button.Caption(o.caption);
         o.button.Group(1);
@@ -172,14 +172,22 @@ void PatchName::Event_Activate()
     zel::guard("PatchName.Activate", [this] {
         PatchOpener& opener = zel::deref(Opener);
         plat::Window& caller = opener.CallingWindow();
-        if (caller.HasBackColor())
-            BackColor(caller.BackColor());
+        if (caller.HasBackColor()) BackColor(caller.BackColor());
         switch (GlobalStuff::PatchNameOption) {
-        case 0: optGM.Value(true); break;
-        case 1: optNumber.Value(true); break;
-        case 2: optName.Value(true); break;
-        case 3: optBanks.Value(true); break;
-        default: break;
+        case 0:
+            optGM.Value(true);
+            break;
+        case 1:
+            optNumber.Value(true);
+            break;
+        case 2:
+            optName.Value(true);
+            break;
+        case 3:
+            optBanks.Value(true);
+            break;
+        default:
+            break;
         }
         opener.ReadPatch(patch, msb, lsb);
         bankNr = opener.BankWithoutTest() || (msb >= 0 && lsb >= 0) ? msb * 128 + lsb : -1;
@@ -189,8 +197,7 @@ void PatchName::Event_Activate()
 
 void PatchName::ShowPatches()
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     filling_ = true;
     zel::ScopeExit filled([this] { filling_ = false; });
     zel::guard("PatchName.ShowPatches", [this] {
@@ -218,8 +225,7 @@ void PatchName::ShowPatches()
             PatchList.ColumnCount(byName ? 4 : 3);
             for (int32_t i = 0; i < InsPatchesCount; ++i) {
                 const CPatch& p = zel::deref(InsPatches.at(std::size_t(i)).get());
-                if (p.Deleted)
-                    continue;
+                if (p.Deleted) continue;
                 std::string shown;
                 std::string bankName;
                 if (byName) {
@@ -231,8 +237,7 @@ void PatchName::ShowPatches()
                             chooserPadded(p.BankNr % 128, 3) + "]=" + p.PatchName;
                 }
                 std::vector<std::string> cells{std::to_string(p.PatchNr), std::to_string(p.BankNr), shown};
-                if (byName)
-                    cells.push_back(bankName);
+                if (byName) cells.push_back(bankName);
                 PatchList.AddRow(cells);
                 turns.pass();
             }
@@ -243,8 +248,7 @@ void PatchName::ShowPatches()
             for (int32_t row = 0; row < PatchList.ListCount(); ++row) {
                 const int32_t program = chooserNumber(PatchList.Cell(row, 0));
                 if (bankNr == -1) {
-                    if (selected < 0 && program == patch)
-                        selected = row;
+                    if (selected < 0 && program == patch) selected = row;
                 } else if (program == patch && chooserNumber(PatchList.Cell(row, 1)) == bankNr) {
                     selected = row;
                 }
@@ -257,8 +261,7 @@ void PatchName::ShowPatches()
             PatchList.ColumnCount(3);
             for (int32_t i = 0; i < InsBanksCount; ++i) {
                 const CBank& b = zel::deref(InsBank.at(std::size_t(i)).get());
-                if (!b.Deleted)
-                    BankList.AddRow({chooserPadded(b.BankNr, 5), "", b.BankName});
+                if (!b.Deleted) BankList.AddRow({chooserPadded(b.BankNr, 5), "", b.BankName});
                 turns.pass();
             }
             BankList.SortedColumn(0);
@@ -269,10 +272,8 @@ void PatchName::ShowPatches()
             BankList.Visible(true);
             int32_t selected = -1;
             for (int32_t row = 0; row < BankList.ListCount(); ++row)
-                if (chooserNumber(BankList.Cell(row, 0)) == bankNr)
-                    selected = row;
-            if (bankNr == -1 && BankList.ListCount() > 0)
-                selected = 0;
+                if (chooserNumber(BankList.Cell(row, 0)) == bankNr) selected = row;
+            if (bankNr == -1 && BankList.ListCount() > 0) selected = 0;
             filling_ = false;
             BankList.ListIndex(selected); // fills the patch list
         }
@@ -283,8 +284,7 @@ void PatchName::fillBankPatches()
 {
     using namespace GlobalStuff;
     const int32_t row = BankList.ListIndex();
-    if (row < 0 || filling_)
-        return;
+    if (row < 0 || filling_) return;
     filling_ = true;
     zel::ScopeExit filled([this] { filling_ = false; });
     zel::ins::FillTurns turns;
@@ -293,7 +293,8 @@ void PatchName::fillBankPatches()
     for (int32_t i = 0; i < InsPatchesCount; ++i) {
         const CPatch& p = zel::deref(InsPatches.at(std::size_t(i)).get());
         if (p.BankNr == b && !p.Deleted)
-            PatchList.AddRow({std::to_string(p.PatchNr), std::to_string(b), chooserPadded(p.PatchNr, 3) + "=" + p.PatchName});
+            PatchList.AddRow(
+                {std::to_string(p.PatchNr), std::to_string(b), chooserPadded(p.PatchNr, 3) + "=" + p.PatchName});
         turns.pass();
     }
     PatchList.SortedColumn(2);
@@ -301,8 +302,7 @@ void PatchName::fillBankPatches()
     PatchList.Sort();
     int32_t selected = PatchList.ListCount() > 0 ? 0 : -1;
     for (int32_t r = 0; r < PatchList.ListCount(); ++r)
-        if (chooserNumber(PatchList.Cell(r, 0)) == patch)
-            selected = r;
+        if (chooserNumber(PatchList.Cell(r, 0)) == patch) selected = r;
     PatchList.ListIndex(selected);
 }
 
@@ -313,16 +313,14 @@ void PatchName::BankList_Change()
 
 void PatchName::btnFilter_Action()
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     zel::guard("PatchName.btnFilter.action", [this] {
         if (optBanks.Value())
             fillBankPatches();
         else
             ShowPatches();
         const std::string filter = chooserUpper(chooserTrimmed(txtFilter.Text()));
-        if (filter.empty())
-            return;
+        if (filter.empty()) return;
         filling_ = true;
         zel::ScopeExit filled([this] { filling_ = false; });
         zel::ins::FillTurns turns;
@@ -345,8 +343,7 @@ bool PatchName::PatchList_CellClick(int32_t row, int32_t, int32_t, int32_t)
 void PatchName::UpdatePatch(int32_t row)
 {
     zel::guard("PatchName.UpdatePatches", [&] {
-        if (filling_ || row < 0 || row >= PatchList.ListCount())
-            return;
+        if (filling_ || row < 0 || row >= PatchList.ListCount()) return;
         PatchOpener& opener = zel::deref(Opener);
         const int32_t program = chooserNumber(PatchList.Cell(row, 0));
         const int32_t b = chooserNumber(PatchList.Cell(row, 1));
@@ -368,15 +365,13 @@ void PatchName::UpdatePatch(int32_t row)
 
 void PatchName::btnLoad_Action()
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     zel::guard("PatchName.btnLoad.Action", [this] {
         plat::OpenFileDialog dialog;
         dialog.Filter = {FileTypes::InsFiles()};
         dialog.InitialFolder = GlobalStuff::fDocuments;
         const auto file = dialog.ShowModal();
-        if (!file || !GlobalStuff::FileExists(file))
-            return;
+        if (!file || !GlobalStuff::FileExists(file)) return;
         GlobalStuff::LoadIns(*file);
         ShowPatches();
     });
@@ -384,8 +379,7 @@ void PatchName::btnLoad_Action()
 
 void PatchName::btnCancel_Action()
 {
-    if (!filling_)
-        Close();
+    if (!filling_) Close();
 }
 
 void PatchName::optGM_Action()

@@ -38,19 +38,16 @@ int32_t voiceCellNumber(const std::string& text)
 int32_t voiceTypedNumber(const std::string& text)
 {
     const auto a = text.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return -1;
+    if (a == std::string::npos) return -1;
     const std::string digits = text.substr(a, text.find_last_not_of(' ') - a + 1);
-    if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
+    if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
     const int32_t v = std::stoi(digits);
     return v <= 127 ? v : -1;
 }
 
 CBank& voiceBank(int32_t slot)
 {
-    if (slot < 0 || slot >= InsBanksCount)
-        throw zel::OutOfBoundsException("no bank in slot " + std::to_string(slot));
+    if (slot < 0 || slot >= InsBanksCount) throw zel::OutOfBoundsException("no bank in slot " + std::to_string(slot));
     return zel::deref(InsBank[std::size_t(slot)].get());
 }
 
@@ -63,7 +60,10 @@ CPatch& voicePatch(int32_t slot)
 
 } // namespace
 
-void Preferences::lstBanks_Open() { PopulateBanks(); }
+void Preferences::lstBanks_Open()
+{
+    PopulateBanks();
+}
 
 void Preferences::PopulateBanks()
 {
@@ -81,8 +81,7 @@ void Preferences::PopulateBanks()
         lstBanks.SortedColumn(0);
         lstBanks.SortAscending(true);
         lstBanks.Sort();
-        if (lstBanks.ListCount() > 0)
-            lstBanks.ListIndex(0);
+        if (lstBanks.ListCount() > 0) lstBanks.ListIndex(0);
     });
 }
 
@@ -91,8 +90,7 @@ void Preferences::lstBanks_Change()
     zel::guard("Preferences.lstBanks.Change", [this] {
         lstPatches.DeleteAllRows();
         const int32_t row = lstBanks.ListIndex();
-        if (row < 0)
-            return;
+        if (row < 0) return;
         txtBankMsb.Text(lstBanks.Cell(row, 2));
         txtBankLsb.Text(lstBanks.Cell(row, 3));
         txtBankName.Text(lstBanks.Cell(row, 4));
@@ -102,22 +100,21 @@ void Preferences::lstBanks_Change()
         for (int32_t i = 0; i < InsPatchesCount; ++i) {
             const CPatch& p = voicePatch(i);
             if (p.BankIndex == slot && !p.Deleted)
-                lstPatches.AddRow({voicePadded(p.PatchNr, 3), std::to_string(p.PatchNr), std::to_string(i), p.PatchName});
+                lstPatches.AddRow(
+                    {voicePadded(p.PatchNr, 3), std::to_string(p.PatchNr), std::to_string(i), p.PatchName});
             turns.pass();
         }
         lstPatches.SortedColumn(0);
         lstPatches.SortAscending(true);
         lstPatches.Sort();
-        if (lstPatches.ListCount() > 0)
-            lstPatches.ListIndex(0);
+        if (lstPatches.ListCount() > 0) lstPatches.ListIndex(0);
     });
 }
 
 void Preferences::lstPatches_Change()
 {
     const int32_t row = lstPatches.ListIndex();
-    if (row < 0)
-        return;
+    if (row < 0) return;
     txtPatchNumber.Text(lstPatches.Cell(row, 1));
     txtPatchName.Text(lstPatches.Cell(row, 3));
 }
@@ -142,8 +139,7 @@ void Preferences::btnUpdateBank_Action()
         int32_t target = -1;
         for (int32_t row = 0; row < lstBanks.ListCount() && target < 0; ++row) {
             const CBank& b = voiceBank(voiceCellNumber(lstBanks.Cell(row, 1)));
-            if (b.BankNr == number && !b.Deleted)
-                target = row;
+            if (b.BankNr == number && !b.Deleted) target = row;
         }
         // Otherwise a selected bank whose name is kept takes the new number, with its patches.
         const int32_t selected = lstBanks.ListIndex();
@@ -155,8 +151,7 @@ void Preferences::btnUpdateBank_Action()
             b.Lsb = lsb;
             for (int32_t i = 0; i < InsPatchesCount; ++i) {
                 CPatch& p = voicePatch(i);
-                if (p.BankIndex == slot)
-                    p.BankNr = number;
+                if (p.BankIndex == slot) p.BankNr = number;
             }
             lstBanks.Cell(selected, 0, voicePadded(number, 5));
             lstBanks.Cell(selected, 2, std::to_string(msb));
@@ -169,14 +164,14 @@ void Preferences::btnUpdateBank_Action()
         } else {
             const int32_t slot = InsBanksCount;
             zel::ins::addBank(name, msb, lsb); // throws at a full table, before any row is added
-            lstBanks.AddRow({voicePadded(number, 5), std::to_string(slot), std::to_string(msb), std::to_string(lsb), name});
+            lstBanks.AddRow(
+                {voicePadded(number, 5), std::to_string(slot), std::to_string(msb), std::to_string(lsb), name});
         }
         lstBanks.SortedColumn(0);
         lstBanks.SortAscending(true);
         lstBanks.Sort();
         for (int32_t row = 0; row < lstBanks.ListCount(); ++row)
-            if (voiceCellNumber(lstBanks.Cell(row, 0)) == number)
-                lstBanks.ListIndex(row);
+            if (voiceCellNumber(lstBanks.Cell(row, 0)) == number) lstBanks.ListIndex(row);
     });
 }
 
@@ -192,16 +187,13 @@ void Preferences::btnDeleteBank_Action()
         lstPatches.DeleteAllRows();
         for (int32_t i = 0; i < InsPatchesCount; ++i) {
             CPatch& p = voicePatch(i);
-            if (p.BankIndex == slot)
-                p.Deleted = true;
+            if (p.BankIndex == slot) p.Deleted = true;
         }
         voiceBank(slot).Deleted = true;
         zel::ins::tablesEdited();
         lstBanks.RemoveRow(row);
-        if (row >= lstBanks.ListCount())
-            --row;
-        if (row >= 0)
-            lstBanks.ListIndex(row);
+        if (row >= lstBanks.ListCount()) --row;
+        if (row >= 0) lstBanks.ListIndex(row);
     });
 }
 
@@ -223,8 +215,7 @@ void Preferences::btnUpdatePatch_Action()
         int32_t found = -1;
         for (int32_t row = 0; row < lstPatches.ListCount() && found < 0; ++row) {
             const CPatch& p = voicePatch(voiceCellNumber(lstPatches.Cell(row, 2)));
-            if (p.PatchNr == program && !p.Deleted)
-                found = row;
+            if (p.PatchNr == program && !p.Deleted) found = row;
         }
         if (found >= 0) {
             voicePatch(voiceCellNumber(lstPatches.Cell(found, 2))).PatchName = name;
@@ -239,8 +230,7 @@ void Preferences::btnUpdatePatch_Action()
         lstPatches.SortAscending(true);
         lstPatches.Sort();
         for (int32_t row = 0; row < lstPatches.ListCount(); ++row)
-            if (voiceCellNumber(lstPatches.Cell(row, 1)) == program)
-                lstPatches.ListIndex(row);
+            if (voiceCellNumber(lstPatches.Cell(row, 1)) == program) lstPatches.ListIndex(row);
     });
 }
 
@@ -255,10 +245,8 @@ void Preferences::btnDeletePatch_Action()
         voicePatch(voiceCellNumber(lstPatches.Cell(row, 2))).Deleted = true;
         zel::ins::tablesEdited();
         lstPatches.RemoveRow(row);
-        if (row >= lstPatches.ListCount())
-            --row;
-        if (row >= 0)
-            lstPatches.ListIndex(row);
+        if (row >= lstPatches.ListCount()) --row;
+        if (row >= 0) lstPatches.ListIndex(row);
     });
 }
 
@@ -270,8 +258,7 @@ void Preferences::btnImport_Action()
         dialog.Filter = {FileTypes::InsFiles()};
         dialog.InitialFolder = fDocuments;
         const FileRef file = dialog.ShowModal();
-        if (!file || !FileExists(file))
-            return;
+        if (!file || !FileExists(file)) return;
         plat::SetMouseCursor(plat::AppCursor::Wait);
         LoadIns(*file);
         PopulateBanks();
@@ -287,8 +274,7 @@ void Preferences::btnExport_Action()
         dialog.Filter = {FileTypes::InsFiles()};
         dialog.InitialFolder = fDocuments;
         const FileRef file = dialog.ShowModal();
-        if (!file)
-            return;
+        if (!file) return;
         // The banks in list order, each with the patches its selection lists; names as stored, so that a
         // name with blanks at its ends finds its bank again when the file is read.
         std::string text = ".Patch Names\n \n";

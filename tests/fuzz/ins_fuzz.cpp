@@ -24,8 +24,7 @@ std::vector<std::string> insListed()
             out.push_back(InsBank[std::size_t(i)]->BankName + "=" + std::to_string(InsBank[std::size_t(i)]->BankNr));
     for (int32_t i = 0; i < InsPatchesCount; ++i) {
         const CPatch& p = *InsPatches[std::size_t(i)];
-        if (!p.Deleted)
-            out.push_back(std::to_string(p.BankNr) + ":" + std::to_string(p.PatchNr) + "=" + p.PatchName);
+        if (!p.Deleted) out.push_back(std::to_string(p.BankNr) + ":" + std::to_string(p.PatchNr) + "=" + p.PatchName);
     }
     return out;
 }
@@ -44,8 +43,7 @@ void insCheckTables()
     }
     for (int32_t i = 0; i < InsPatchesCount; ++i) {
         const CPatch& p = *InsPatches[std::size_t(i)];
-        if (p.BankIndex < 0 || p.BankIndex >= InsBanksCount)
-            fuzz::failWith(kName, "a patch outside the banks");
+        if (p.BankIndex < 0 || p.BankIndex >= InsBanksCount) fuzz::failWith(kName, "a patch outside the banks");
         const CBank& b = *InsBank[std::size_t(p.BankIndex)];
         if (p.Deleted != b.Deleted || (!p.Deleted && p.BankNr != b.BankNr))
             fuzz::failWith(kName, "a patch that does not follow its bank");
@@ -53,7 +51,10 @@ void insCheckTables()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -64,16 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!why.empty() && (GlobalStuff::InsBanksCount != 0 || GlobalStuff::InsPatchesCount != 0))
         fuzz::failWith(kName, "a refused file changed the tables");
     insCheckTables();
-    if (!why.empty())
-        return 0;
+    if (!why.empty()) return 0;
 
     // Names holding a line end cannot come from a file; every other table goes round the writer unchanged.
     const std::vector<std::string> before = insListed();
     const std::string written = zel::ins::insText();
-    if (!zel::ins::readInsText(written).empty())
-        fuzz::failWith(kName, "the written tables do not read back");
+    if (!zel::ins::readInsText(written).empty()) fuzz::failWith(kName, "the written tables do not read back");
     insCheckTables();
-    if (insListed() != before)
-        fuzz::failWith(kName, "the written tables read back different");
+    if (insListed() != before) fuzz::failWith(kName, "the written tables read back different");
     return 0;
 }

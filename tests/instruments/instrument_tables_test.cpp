@@ -35,8 +35,7 @@ std::vector<std::string> listedBanks()
     std::vector<std::string> out;
     for (int32_t i = 0; i < GlobalStuff::InsBanksCount; ++i) {
         const CBank& b = *GlobalStuff::InsBank[std::size_t(i)];
-        if (!b.Deleted)
-            out.push_back(b.BankName + "=" + std::to_string(b.BankNr));
+        if (!b.Deleted) out.push_back(b.BankName + "=" + std::to_string(b.BankNr));
     }
     return out;
 }
@@ -45,18 +44,18 @@ std::vector<std::string> listedPatches()
     std::vector<std::string> out;
     for (int32_t i = 0; i < GlobalStuff::InsPatchesCount; ++i) {
         const CPatch& p = *GlobalStuff::InsPatches[std::size_t(i)];
-        if (!p.Deleted)
-            out.push_back(std::to_string(p.BankNr) + ":" + std::to_string(p.PatchNr) + "=" + p.PatchName);
+        if (!p.Deleted) out.push_back(std::to_string(p.BankNr) + ":" + std::to_string(p.PatchNr) + "=" + p.PatchName);
     }
     return out;
 }
 
-const char* const kWriterExample = ".Patch Names\n \n\n[Piano Set]\n0=Grand\n1=Bright\n\n[Strings Plus]\n48=Slow "
-                                   "Strings\n\n.Instrument Definitions\n\nPatch[0]=Piano Set\nPatch[129]=Strings Plus\n";
+const char* const kWriterExample =
+    ".Patch Names\n \n\n[Piano Set]\n0=Grand\n1=Bright\n\n[Strings Plus]\n48=Slow "
+    "Strings\n\n.Instrument Definitions\n\nPatch[0]=Piano Set\nPatch[129]=Strings Plus\n";
 
 class InstrumentTables : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
@@ -65,7 +64,10 @@ protected:
     }
     void TearDown() override { GlobalStuff::ResetToDefaults(); }
 
-    std::string path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const
+    {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
     plat::FolderItem item(const std::string& name) const { return *plat::FolderItem::FromPath(path(name)); }
     void load(const std::string& text)
     {
@@ -102,30 +104,52 @@ TEST_F(InstrumentTables, ReaderRules)
     const Case cases[] = {
         {"bank numbers split into MSB and LSB",
          ".Patch Names\n[A]\n[B]\n[C]\n.Instrument Definitions\nPatch[128]=A\nPatch[127]=b\nPatch[16383]=C\n",
-         {"A=128", "B=127", "C=16383"}, {}},
+         {"A=128", "B=127", "C=16383"},
+         {}},
         {"a bank without a definition is dropped with its patches",
-         ".Patch Names\n[A]\n0=x\n[B]\n1=y\n.Instrument Definitions\nPatch[5]=A\n", {"A=5"}, {"5:0=x"}},
+         ".Patch Names\n[A]\n0=x\n[B]\n1=y\n.Instrument Definitions\nPatch[5]=A\n",
+         {"A=5"},
+         {"5:0=x"}},
         {"two banks of one name: only the first is numbered",
-         ".Patch Names\n[A]\n0=x\n[a]\n1=y\n.Instrument Definitions\nPatch[3]=A\n", {"A=3"}, {"3:0=x"}},
-        {"a blank bank name is dropped", ".Patch Names\n[  ]\n0=x\n[B]\n.Instrument Definitions\nPatch[1]=  \nPatch[2]=B\n",
-         {"B=2"}, {}},
+         ".Patch Names\n[A]\n0=x\n[a]\n1=y\n.Instrument Definitions\nPatch[3]=A\n",
+         {"A=3"},
+         {"3:0=x"}},
+        {"a blank bank name is dropped",
+         ".Patch Names\n[  ]\n0=x\n[B]\n.Instrument Definitions\nPatch[1]=  \nPatch[2]=B\n",
+         {"B=2"},
+         {}},
         {"lower-case heads; another section closes the patch names",
-         ".patch names\n[A]\n0=x\n.Note Names\n[A]\n1=y\n.instrument definitions\nPatch[0]=A\n", {"A=0"}, {"0:0=x"}},
+         ".patch names\n[A]\n0=x\n.Note Names\n[A]\n1=y\n.instrument definitions\nPatch[0]=A\n",
+         {"A=0"},
+         {"0:0=x"}},
         {"lines without a name, BASEDON and an empty name",
-         ".Patch Names\n[A]\n=z\nnothing\nBasedOn=Other\n7=\n8=a=b\n.Instrument Definitions\nPatch[0]=A\n", {"A=0"},
+         ".Patch Names\n[A]\n=z\nnothing\nBasedOn=Other\n7=\n8=a=b\n.Instrument Definitions\nPatch[0]=A\n",
+         {"A=0"},
          {"0:7=", "0:8=a=b"}},
         {"definitions before the patch names still number the banks",
-         ".Instrument Definitions\nPatch[9]=A\n.Patch Names\n[A]\n2=x\n", {"A=9"}, {"9:2=x"}},
+         ".Instrument Definitions\nPatch[9]=A\n.Patch Names\n[A]\n2=x\n",
+         {"A=9"},
+         {"9:2=x"}},
         {"a later definition wins; other definition lines count",
-         ".Patch Names\n[A]\n[B]\n.Instrument Definitions\nPatch[1]=A\nPatch[2]=A\nControl=B\n", {"A=2", "B=0"}, {}},
-        {"a number of -1 drops the bank", ".Patch Names\n[A]\n[B]\n.Instrument Definitions\nPatch[-1]=A\nPatch[4]=B\n",
-         {"B=4"}, {}},
+         ".Patch Names\n[A]\n[B]\n.Instrument Definitions\nPatch[1]=A\nPatch[2]=A\nControl=B\n",
+         {"A=2", "B=0"},
+         {}},
+        {"a number of -1 drops the bank",
+         ".Patch Names\n[A]\n[B]\n.Instrument Definitions\nPatch[-1]=A\nPatch[4]=B\n",
+         {"B=4"},
+         {}},
         {"a patch before the first bank is skipped",
-         ".Patch Names\n5=early\n[A]\n6=x\n.Instrument Definitions\nPatch[0]=A\n", {"A=0"}, {"0:6=x"}},
+         ".Patch Names\n5=early\n[A]\n6=x\n.Instrument Definitions\nPatch[0]=A\n",
+         {"A=0"},
+         {"0:6=x"}},
         {"carriage returns and a cut last line",
-         ".Patch Names\r\n[A]\r\n6=x\r\n.Instrument Definitions\r\nPatch[*]=A", {"A=0"}, {"0:6=x"}},
-        {"bank names keep their blanks", ".Patch Names\n[ A ]\n1=x\n.Instrument Definitions\nPatch[3]= A \n",
-         {" A =3"}, {"3:1=x"}},
+         ".Patch Names\r\n[A]\r\n6=x\r\n.Instrument Definitions\r\nPatch[*]=A",
+         {"A=0"},
+         {"0:6=x"}},
+        {"bank names keep their blanks",
+         ".Patch Names\n[ A ]\n1=x\n.Instrument Definitions\nPatch[3]= A \n",
+         {" A =3"},
+         {"3:1=x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +164,8 @@ TEST_F(InstrumentTables, AFileWithoutUsableBanksKeepsTheTables)
     load(kWriterExample);
     const auto banks = listedBanks();
     const auto patches = listedPatches();
-    for (const char* text : {".Patch Names\n[A]\n0=x\n", "", "garbage\n", ".Patch Names\n[A]\n.Instrument Definitions\n"}) {
+    for (const char* text :
+         {".Patch Names\n[A]\n0=x\n", "", "garbage\n", ".Patch Names\n[A]\n.Instrument Definitions\n"}) {
         SCOPED_TRACE(text);
         load(text);
         EXPECT_EQ(listedBanks(), banks);
@@ -198,8 +223,8 @@ TEST_F(InstrumentTables, SaveAndReloadKeepsEveryBankAndPatch)
     GlobalStuff::LoadIns(item("out.ins"));
     EXPECT_EQ(listedBanks(), banks);
     // The file holds each bank's patches together, in table order within the bank.
-    EXPECT_EQ(listedPatches(), (std::vector<std::string>{"0:0=Grand", "0:5=Fifth", "129:48=Slow Strings",
-                                                         "16383:127= Lead "}));
+    EXPECT_EQ(listedPatches(),
+              (std::vector<std::string>{"0:0=Grand", "0:5=Fifth", "129:48=Slow Strings", "16383:127= Lead "}));
     EXPECT_EQ(patches.size(), 4u);
     EXPECT_EQ(GlobalStuff::InsPatchesCount, 4);
 }
@@ -231,11 +256,12 @@ TEST_F(InstrumentTables, InstrumentNameTakesTheBankThenTheFallback)
         const char* name;
     };
     const Case cases[] = {
-        {1, 1, 5, "Later"}, {2, 0, 5, "Piano"},  {-1, 0, 5, "Piano"}, {1, 1, 6, "Organ"}, {0, 0, 9, ""},
-        {1, 1, 7, ""},      {1, 1, 128, ""},     {1, 1, -1, ""},      {200, 1, 5, "Piano"}, {0, 0, 5, "Piano"},
+        {1, 1, 5, "Later"}, {2, 0, 5, "Piano"}, {-1, 0, 5, "Piano"}, {1, 1, 6, "Organ"},   {0, 0, 9, ""},
+        {1, 1, 7, ""},      {1, 1, 128, ""},    {1, 1, -1, ""},      {200, 1, 5, "Piano"}, {0, 0, 5, "Piano"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GlobalStuff::InstrumentName(c.msb, c.lsb, c.program), c.name) << c.msb << "/" << c.lsb << "/" << c.program;
+        EXPECT_EQ(GlobalStuff::InstrumentName(c.msb, c.lsb, c.program), c.name)
+            << c.msb << "/" << c.lsb << "/" << c.program;
     GlobalStuff::InsPatches[0]->Deleted = true;
     EXPECT_EQ(GlobalStuff::InstrumentName(2, 0, 5), "");
 }

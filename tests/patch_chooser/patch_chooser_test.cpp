@@ -56,8 +56,7 @@ class PatchChooser : public doctest::DocumentsTest
     }
     void TearDown() override
     {
-        if (PatchName* chooser = PatchName::existing())
-            chooser->Close();
+        if (PatchName* chooser = PatchName::existing()) chooser->Close();
         DocumentsTest::TearDown();
     }
 
@@ -271,8 +270,7 @@ TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
             chooser->PatchList_CellClick(7, 2, 5, 5);
         } else if (++tries > 1000) {
             timer.stop();
-            if (chooser)
-                chooser->btnCancel_Action();
+            if (chooser) chooser->btnCancel_Action();
         }
     });
     timer.start();

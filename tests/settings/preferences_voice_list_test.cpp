@@ -57,7 +57,7 @@ TEST_F(VoiceList, BankNumbersAreCheckedBeforeAnythingChanges)
         const char* lsb;
         const char* message;
     } cases[] = {
-        {"", "0", "Msb must be 0-127."},   {"  ", "0", "Msb must be 0-127."}, {"-1", "0", "Msb must be 0-127."},
+        {"", "0", "Msb must be 0-127."},    {"  ", "0", "Msb must be 0-127."},  {"-1", "0", "Msb must be 0-127."},
         {"128", "0", "Msb must be 0-127."}, {"abc", "0", "Msb must be 0-127."}, {"1", "x", "Lsb must be 0-127."},
         {"1", "128", "Lsb must be 0-127."}, {"-1", "x", "Msb must be 0-127."},
     };
@@ -139,9 +139,10 @@ TEST_F(VoiceList, PatchesAreAddedRenamedAndDeletedInTheSelectedBank)
     p.btnDeleteBank_Action();
     p.btnDeleteBank_Action();
     EXPECT_EQ(p.lstBanks.ListCount(), 0);
-    for (auto [action, text] : {std::pair<void (Preferences::*)(), const char*>{&Preferences::btnDeleteBank_Action, "Select a bank first"},
-                                {&Preferences::btnUpdatePatch_Action, "Select a Bank first"},
-                                {&Preferences::btnDeletePatch_Action, "Select a patch first"}}) {
+    for (auto [action, text] :
+         {std::pair<void (Preferences::*)(), const char*>{&Preferences::btnDeleteBank_Action, "Select a bank first"},
+          {&Preferences::btnUpdatePatch_Action, "Select a Bank first"},
+          {&Preferences::btnDeletePatch_Action, "Select a patch first"}}) {
         plat::DialogScript::reset();
         plat::DialogScript::expectMessage("OK");
         (p.*action)();
@@ -152,11 +153,12 @@ TEST_F(VoiceList, PatchesAreAddedRenamedAndDeletedInTheSelectedBank)
 TEST_F(VoiceList, SaveWritesEachBankWithItsOwnPatchesAndLoadReadsItBack)
 {
     // Two banks with one number: each keeps its own patches in the file.
-    Preferences& p = open(".Patch Names\n[A]\n9=a9\n1=a1\n[B]\n2=b2\n.Instrument Definitions\nPatch[5]=A\nPatch[5]=B\n");
+    Preferences& p =
+        open(".Patch Names\n[A]\n9=a9\n1=a1\n[B]\n2=b2\n.Instrument Definitions\nPatch[5]=A\nPatch[5]=B\n");
     plat::DialogScript::expectSaveFile(path("saved.ins"));
     p.btnExport_Action();
     EXPECT_EQ(coretest::readFile(path("saved.ins")), ".Patch Names\n \n\n[A]\n1=a1\n9=a9\n\n[B]\n2=b2\n\n"
-                                                      ".Instrument Definitions\n\nPatch[5]=A\nPatch[5]=B\n");
+                                                     ".Instrument Definitions\n\nPatch[5]=A\nPatch[5]=B\n");
     EXPECT_EQ(p.lstBanks.ListIndex(), 1) << "the last bank ends selected";
 
     ResetToDefaults();
