@@ -70,7 +70,9 @@ add songsource_fuzz bundle/songs/*.karaoke
 add sheet_fuzz bundle/songs/*.txt
 add textenc_fuzz bundle/songs/*.txt
 # The instrument files of the first edition's bundle.
-add ins_fuzz build/fuzz-qt/bundle/varnolo/Files/*.ins build/asan/bundle/varnolo/Files/*.ins
+for d in build/fuzz-qt/bundle/varnolo/Files build/asan/bundle/varnolo/Files; do
+  [ -d "$d" ] && add ins_fuzz "$d"/*.ins && break
+done
 # MIDI and karaoke files that the lyrics target imports as the user does.
 add lyrics_fuzz "$testdata"/midi/* "$bundle"/Songs/*.kar "$bundle"/Songs/*.mid
 # Configuration images without their checksum: the targets put size and checksum right themselves.
