@@ -19,7 +19,7 @@ build_only=0
 [ "$seconds" = build ] && build_only=1 && seconds=1
 testdata="${ZEL_TESTDATA:-$root/../shared/testdata}"
 engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz songsource_fuzz"
-qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz playlist_fuzz"
+qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz playlist_fuzz ins_fuzz"
 read -r -a targets <<< "${FUZZ_TARGETS:-$engine_targets $qt_targets}"
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -lt 1 ] && share=1
@@ -69,6 +69,10 @@ add songfile_fuzz "$bundle"/Songs/*.sng
 add songsource_fuzz bundle/songs/*.karaoke
 add sheet_fuzz bundle/songs/*.txt
 add textenc_fuzz bundle/songs/*.txt
+# The instrument files of the first edition's bundle.
+for d in build/fuzz-qt/bundle/varnolo/Files build/asan/bundle/varnolo/Files; do
+  [ -d "$d" ] && add ins_fuzz "$d"/*.ins && break
+done
 # MIDI and karaoke files that the lyrics target imports as the user does.
 add lyrics_fuzz "$testdata"/midi/* "$bundle"/Songs/*.kar "$bundle"/Songs/*.mid
 # Configuration images without their checksum: the targets put size and checksum right themselves.

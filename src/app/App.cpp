@@ -314,8 +314,13 @@ void App::Event_Close()
         VstAsioEnd();
         // After a start-up that stopped before the configuration the instrument tables were never read:
         // writing them would replace the stored file with an empty one.
-        if ((zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops)) && configurationLoaded_)
-            SaveIns(itemAt(data + InsFileName));
+        // Nor is a file that was there but could not be read replaced by the empty tables.
+        if ((zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops)) && configurationLoaded_) {
+            if (zel::ins::mayWriteEditionFile())
+                SaveIns(itemAt(data + InsFileName));
+            else
+                LogLine(1, "App.Close: " + InsFileName + " could not be read at start; it is kept as it was");
+        }
     });
     zel::guard("App.Close", [this] {
         if (KeyboardPoll)

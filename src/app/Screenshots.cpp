@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/MenuBar1.h"
 #include "core/SingleWindow.h"
+#include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
@@ -79,6 +80,36 @@ template <class W> Shot dialog(std::string name)
             [](plat::Window& w) { w.Close(); }};
 }
 
+// The patch chooser for an opener with program 0 and no bank, in the mode last chosen.
+class ShotPatchOpener : public PatchOpener
+{
+  public:
+    plat::Window& CallingWindow() override { return PatchName::instance(); }
+    void ReadPatch(int32_t& patch, int32_t& msb, int32_t& lsb) override
+    {
+        patch = 0;
+        msb = lsb = -1;
+    }
+    void WritePatch(int32_t, int32_t, int32_t, bool) override {}
+};
+
+Shot patchChooser()
+{
+    return {"PatchName", WindowCode::None, [] { return true; },
+            []() -> plat::Window* {
+                static ShotPatchOpener opener;
+                PatchName& w = PatchName::instance();
+                w.Opener = &opener;
+                w.Show();
+                w.Event_Activate();
+                return &w;
+            },
+            [](plat::Window& w) {
+                static_cast<PatchName&>(w).Opener = nullptr;
+                w.Close();
+            }};
+}
+
 } // namespace
 
 // One line per window. A view is taken in the editions whose Window menu offers it.
@@ -108,6 +139,7 @@ const std::vector<Shot>& allShots()
         preferencesTab("Keyboard"),
         dialog<AboutThisApp>("About"),
         dialog<Progress>("Progress"),
+        patchChooser(),
     };
     return shots;
 }

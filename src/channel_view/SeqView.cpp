@@ -71,6 +71,16 @@ std::string SeqView::CellText(int32_t index)
     }
 }
 
+int32_t SeqView::ElementAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || ChannelElementHeight <= 0) return -1;
+    const int32_t row = y / ChannelElementHeight - 1;
+    if (row > 15) return -1;
+    for (int32_t column = 0; column < 11; ++column)
+        if (x < columnLeft(column + 1)) return 11 * (row + 1) + column;
+    return -1;
+}
+
 void SeqView::drawCell(plat::Graphics& g, int32_t index)
 {
     const int32_t row = index / 11 - 1, column = index % 11;

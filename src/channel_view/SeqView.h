@@ -27,6 +27,8 @@ class SeqView : public CCanvasWithLock
     void DrawInstrument(int32_t channel, bool lock);
     // The text a cell shows for the chased state ("" for none).
     static std::string CellText(int32_t index);
+    // The cell at a point of the grid; -1 outside every cell.
+    int32_t ElementAt(int x, int y) const;
 
   private:
     void drawCell(plat::Graphics& g, int32_t index);

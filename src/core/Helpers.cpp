@@ -260,6 +260,8 @@ std::string MultiVoiceName(int32_t index)
             name = "none";
             return;
         }
+        if (index < 0 || index >= 500) // the engine holds voices 0 to 499
+            return;
         char buffer[80] = {};
         GetVoiceName(index, buffer);
         buffer[sizeof buffer - 1] = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Printable names of the computer keys that stand for the positions of the live window's computer keyboard.
+// Printable names of drum keys, MIDI notes and the computer keys that stand for the positions of the live
+// window's computer keyboard.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,11 @@ namespace GlobalStuff {
 // "'". An error is reported as "Global.KeyName" and gives "".
 std::string KeyName(int32_t position);
 
-// The engine's name of MIDI note n (0 to 127).
+// The engine's name of MIDI note n (0 to 127); "" for any other number.
 std::string NoteName(int32_t n);
+
+// The key in decimal, a blank and its drum-sound name ("36 Bass Drum 1"); keys outside 27..87 have no
+// drum-sound name ("26 "); "" for a key outside 0..127.
+std::string PercussionName(int32_t key);
 
 } // namespace GlobalStuff

@@ -3,6 +3,9 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/CSeqChannel.h"
+#include "core/PlayStop.h"
+#include "patch_chooser/PatchName.h"
 #include "engine/tqseq.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
@@ -77,6 +80,26 @@ Sequencer::Sequencer()
     };
     btnPlay.Action = [this] { btnPlay_Action(); };
     SeqView.startBar = [this] { return leadingNumber(txtFrom.Text()); };
+    SeqView.MouseDown = [this](int x, int y) { return SeqView_MouseDown(x, y); };
+}
+
+bool Sequencer::SeqView_MouseDown(int x, int y)
+{
+    zel::guard("Sequencer.SeqView.MouseDown", [&] {
+        const int32_t index = SeqView.ElementAt(x, y);
+        if (index < 0) return;
+        const int32_t row = index / 11 - 1;
+        GlobalStuff::SelectedChannel = row;
+        if (row < 0 || index % 11 != 1) return;
+        GlobalStuff::StopPlayingAndWait();
+        SequencePatchOpener opener;
+        opener.Window = this;
+        opener.SeqId = GlobalStuff::CurrentSeqId;
+        opener.EventId = zel::deref(GlobalStuff::SeqChannel.at(size_t(row)).get()).PatchEventId;
+        zel::patches::choosePatch(opener);
+        SeqView.Refresh(true);
+    });
+    return false;
 }
 
 void Sequencer::btnPlay_Action()

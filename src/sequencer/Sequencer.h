@@ -85,6 +85,10 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void Event_Resized() override;
     void Event_Paint(plat::Graphics& g) override;
 
+    // A plain click on the channel overview selects the row's channel; on a channel's instrument cell it opens
+    // the patch chooser for the channel's program event.
+    bool SeqView_MouseDown(int x, int y);
+
   private:
     void btnPlay_Action();
     // While the song plays: the bar grid follows the play bar a page at a time; the channel knobs and the

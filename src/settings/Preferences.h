@@ -321,6 +321,18 @@ class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
     // --- MIDI Files ---
     void popMidiFileType_Change();
 
+    // --- Voice List ---
+    void lstBanks_Open();
+    void PopulateBanks();
+    void lstBanks_Change();
+    void lstPatches_Change();
+    void btnUpdateBank_Action();
+    void btnDeleteBank_Action();
+    void btnUpdatePatch_Action();
+    void btnDeletePatch_Action();
+    void btnImport_Action();
+    void btnExport_Action();
+
     // --- Keyboard ---
     void KeyCaption_Action(int index);
 

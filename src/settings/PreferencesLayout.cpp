@@ -554,6 +554,15 @@ void Preferences::buildOtherTabs()
     }
     btnImport.HelpTag("Load the voicelist contained in a (Cakewalk compatible) *.ins file.");
     btnExport.HelpTag("Save a voicelist.");
+    lstBanks.Open = [this] { lstBanks_Open(); };
+    lstBanks.Change = [this] { lstBanks_Change(); };
+    lstPatches.Change = [this] { lstPatches_Change(); };
+    btnUpdateBank.Action = [this] { btnUpdateBank_Action(); };
+    btnDeleteBank.Action = [this] { btnDeleteBank_Action(); };
+    btnUpdatePatch.Action = [this] { btnUpdatePatch_Action(); };
+    btnDeletePatch.Action = [this] { btnDeletePatch_Action(); };
+    btnImport.Action = [this] { btnImport_Action(); };
+    btnExport.Action = [this] { btnExport_Action(); };
 
     // Keyboard.
     put(StaticText47, TabKeyboard, 53, 72, 488, 20);

@@ -4,6 +4,9 @@
 
 #include "BundleTools.h"
 
+#include "core/GlobalStuff.h"
+#include "instruments/Instruments.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -395,6 +398,38 @@ TEST_F(InstrumentFiles, XgFileNamesTheVoicesKitsAndEffects)
     EXPECT_EQ(instrumentName(t, 127, 0, 0), "Standard Kit");
     EXPECT_EQ(instrumentName(t, 126, 0, 0), "SFX Kit 1");
     EXPECT_EQ(instrumentName(t, 64, 0, 33), "Thunder");
+}
+
+TEST_F(InstrumentFiles, TheProgramsReaderLoadsEveryFileAsTheRulesRead)
+{
+    for (const char* name : {"vrn.ins", "gm.ins", "xg.ins", "vor.ins"}) {
+        SCOPED_TRACE(name);
+        GlobalStuff::ResetToDefaults();
+        GlobalStuff::LoadIns(*plat::FolderItem::FromPath(folder_->filePath(name).toStdString()));
+        const InsTables t = readIns(text(name));
+        ASSERT_EQ(GlobalStuff::InsBanksCount, int32_t(t.banks.size()));
+        ASSERT_EQ(GlobalStuff::InsPatchesCount, int32_t(t.patches.size()));
+        for (std::size_t i = 0; i < t.banks.size(); ++i) {
+            const CBank& b = *GlobalStuff::InsBank[i];
+            EXPECT_EQ(b.BankName, t.banks[i].name);
+            EXPECT_EQ(b.BankNr, t.banks[i].number);
+            EXPECT_FALSE(b.Deleted);
+        }
+        for (std::size_t i = 0; i < t.patches.size(); ++i) {
+            const CPatch& p = *GlobalStuff::InsPatches[i];
+            EXPECT_EQ(p.PatchName, t.patches[i].name);
+            EXPECT_EQ(p.PatchNr, t.patches[i].program);
+            EXPECT_EQ(p.BankNr, t.patches[i].bankNumber);
+            EXPECT_FALSE(p.Deleted);
+        }
+        // What the program writes back reads as the same tables.
+        const std::string written = zel::ins::insText();
+        const InsTables again = readIns(written);
+        EXPECT_TRUE(again.faults.empty()) << again.faults.front();
+        EXPECT_EQ(again.banks.size(), t.banks.size());
+        EXPECT_EQ(again.patches.size(), t.patches.size());
+    }
+    GlobalStuff::ResetToDefaults();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/CKeyChord.h"
 #include "fourth_edition/VortelPhone.h"
+#include "instruments/Instruments.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "playback/CSequencerPlay.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <functional>
 
 using coretest::CoreTest;
 using coretest::lines;
@@ -301,6 +303,34 @@ TEST_F(AppTest, AStartThatStoppedAtTheConfigurationWritesNoInstrumentFile)
     const std::string log = readFile(data + "log.txt");
     EXPECT_EQ(log.find("Global.SaveIns"), std::string::npos);
     EXPECT_EQ(readFile(data + "vrn.cfg").substr(0, 4), "TQCF") << "the configuration is written at every quit";
+}
+
+TEST_F(AppTest, EditionOneWritesTheInstrumentFileItReadAndKeepsOneItCouldNotRead)
+{
+    const std::string data = install(editions[0]);
+    const auto run = [](const std::function<void()>& whileOpen) {
+        App app(1);
+        app.Event_Open();
+        whileOpen();
+        ASSERT_FALSE(app.Event_CancelClose());
+        app.Event_Close();
+        plat::DoEvents(20);
+    };
+    // Nothing of it can be read: the tables stay empty, and the file is kept at the quit.
+    writeFile(data + "vrn.ins", "not an instrument file\n");
+    run([] { EXPECT_EQ(GlobalStuff::InsBanksCount, 0); });
+    EXPECT_EQ(readFile(data + "vrn.ins"), "not an instrument file\n");
+    EXPECT_NE(readFile(data + "log.txt").find("vrn.ins could not be read at start"), std::string::npos);
+
+    // A file read at start goes back with what was changed.
+    GlobalStuff::ResetToDefaults();
+    writeFile(data + "vrn.ins", ".Patch Names\n[Piano]\n0=Grand\n.Instrument Definitions\nPatch[0]=Piano\n");
+    run([] {
+        ASSERT_EQ(GlobalStuff::InsBanksCount, 1);
+        zel::ins::addBank("Added", 2, 0);
+    });
+    EXPECT_EQ(readFile(data + "vrn.ins"), ".Patch Names\n \n\n[Piano]\n0=Grand\n\n[Added]\n\n.Instrument Definitions\n\n"
+                                          "Patch[0]=Piano\nPatch[256]=Added\n");
 }
 
 TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
