@@ -172,4 +172,35 @@ TEST_F(VoiceList, SaveWritesEachBankWithItsOwnPatchesAndLoadReadsItBack)
     EXPECT_EQ(InsPatchesCount, 3);
 }
 
+TEST_F(VoiceList, FullTablesTakeNoNewBankOrPatch)
+{
+    Preferences& p = open();
+    // Deleted records fill the rest of both tables; they count.
+    for (int32_t i = InsBanksCount; i < zel::ins::kMaxBanks; ++i)
+        InsBank[std::size_t(i)] = std::make_shared<CBank>(CBank{"gone", 0, 0, true, -1});
+    InsBanksCount = zel::ins::kMaxBanks;
+    for (int32_t i = InsPatchesCount; i < zel::ins::kMaxPatches; ++i)
+        InsPatches[std::size_t(i)] = std::make_shared<CPatch>(CPatch{"gone", 0, 0, true, 0});
+    InsPatchesCount = zel::ins::kMaxPatches;
+
+    p.txtBankMsb.Text("5");
+    p.txtBankLsb.Text("5");
+    p.txtBankName.Text("Over");
+    p.btnUpdateBank_Action();
+    EXPECT_EQ(InsBanksCount, zel::ins::kMaxBanks);
+    EXPECT_EQ(p.lstBanks.ListCount(), 3);
+
+    p.lstBanks.ListIndex(0);
+    p.txtPatchNumber.Text("77");
+    p.txtPatchName.Text("Over");
+    p.btnUpdatePatch_Action();
+    EXPECT_EQ(InsPatchesCount, zel::ins::kMaxPatches);
+    EXPECT_EQ(column(p.lstPatches, 3), (std::vector<std::string>{"Three", "Ten"}));
+    // Renaming still works at a full table.
+    p.txtPatchNumber.Text("3");
+    p.txtPatchName.Text("Third");
+    p.btnUpdatePatch_Action();
+    EXPECT_EQ(column(p.lstPatches, 3), (std::vector<std::string>{"Third", "Ten"}));
+}
+
 } // namespace
