@@ -68,6 +68,11 @@ SeqViewKnob seqViewKnob(int32_t type, const CSeqChannel& r)
 
 } // namespace
 
+void SeqView::YieldToThreads()
+{
+    if (plat::isInCooperativeThread()) plat::Thread::YieldToNext();
+}
+
 std::shared_ptr<CSeqElement> SeqView::Element(int32_t position) const
 {
     if (position < 0 || position >= kElements) throw zel::OutOfBoundsException();
@@ -109,7 +114,7 @@ void SeqView::CreateElements(bool lock)
                 e->width = kSeqViewColumnUnits[size_t(k)] * h;
                 e->left = k == 0 ? 5 : elements_[size_t(p + k - 1)]->left + elements_[size_t(p + k - 1)]->width;
             }
-            plat::Thread::YieldToNext();
+            YieldToThreads();
         }
         const CSeqElement& last = *elements_[kCells - 1];
         Width(last.left + last.width);
@@ -133,7 +138,7 @@ std::shared_ptr<CSeqElement> SeqView::GetElement(int32_t x, int32_t y, bool lock
                 found = e;
                 return;
             }
-            plat::Thread::YieldToNext();
+            YieldToThreads();
         }
     });
     return found;
@@ -213,7 +218,7 @@ void SeqView::DrawType(int32_t type)
     zel::guard("SeqView.DrawType", [&] {
         for (int32_t i = 0; i < kElements && elements_[size_t(i)]; ++i) {
             if (elements_[size_t(i)]->type == type) DrawElement(i, false, false);
-            plat::Thread::YieldToNext();
+            YieldToThreads();
         }
     });
 }
@@ -264,21 +269,23 @@ void SeqView::Event_Paint(plat::Graphics& g)
     zel::ScopeExit done([this] { bPainting = false; });
     Guard lock(*this);
     CCanvasWithLock::Event_Paint(g);
-    if (!GlobalStuff::SeqChannel.at(0)) return; // before the start-up made the channel records
-    int32_t bar = GlobalStuff::playbar;
-    if (bar < 1) bar = ContainingWindow == 1 && startBar ? startBar() : 0;
-    GlobalStuff::SequencerSetBar(bar);
-    for (int32_t row = 0; row <= 15; ++row) {
-        if (auto e = elements_[size_t(11 * (row + 1) + 5)])
-            e->caption = GlobalStuff::IsAlternate(row) ? std::string("alt")
-                                                       : std::to_string(seqViewChannel(row).Events);
-        DrawInstrument(row, false);
-        plat::Thread::YieldToNext();
-    }
-    for (int32_t i = 0; i < kElements && elements_[size_t(i)]; ++i) {
-        if (elements_[size_t(i)]->type != 4 && elements_[size_t(i)]->type != 5) DrawElement(i, true, false);
-        plat::Thread::YieldToNext();
-    }
+    zel::guard("vrn", [this] {
+        if (!GlobalStuff::SeqChannel.at(0)) return; // before the start-up made the channel records
+        int32_t bar = GlobalStuff::playbar;
+        if (bar < 1) bar = ContainingWindow == 1 && startBar ? startBar() : 0;
+        GlobalStuff::SequencerSetBar(bar);
+        for (int32_t row = 0; row <= 15; ++row) {
+            if (auto e = elements_[size_t(11 * (row + 1) + 5)])
+                e->caption = GlobalStuff::IsAlternate(row) ? std::string("alt")
+                                                           : std::to_string(seqViewChannel(row).Events);
+            DrawInstrument(row, false);
+            YieldToThreads();
+        }
+        for (int32_t i = 0; i < kElements && elements_[size_t(i)]; ++i) {
+            if (elements_[size_t(i)]->type != 4 && elements_[size_t(i)]->type != 5) DrawElement(i, true, false);
+            YieldToThreads();
+        }
+    });
 }
 
 std::string SeqView::GetInfo(int32_t position, bool recording, bool lock)

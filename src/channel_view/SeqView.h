@@ -67,6 +67,10 @@ class SeqView : public CCanvasWithLock
     // The cell at a position, nullptr for none (an error beyond the table).
     std::shared_ptr<CSeqElement> Element(int32_t position) const;
 
+    // Gives the other cooperative threads a turn from a loop of the grid; on the user-interface thread
+    // outside any thread it does nothing (a nested event loop inside a paint or a hit test could reenter it).
+    static void YieldToThreads();
+
     // Where a knob's dot goes for a value, in the control's pixels (reals, before rounding).
     static void KnobDot(int32_t value, int32_t left, int32_t top, int32_t width, int32_t height, double& x, double& y);
 

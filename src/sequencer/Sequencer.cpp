@@ -258,7 +258,7 @@ void Sequencer::PianoClear()
     zel::guard("Sequencer.PianoClear", [this] {
         for (int32_t key = 0; key < 88; ++key) {
             DrawKey(key, false);
-            plat::Thread::YieldToNext();
+            ::SeqView::YieldToThreads();
         }
     });
 }
@@ -293,7 +293,7 @@ void Sequencer::Event_Open()
         popChannelDirection.AddRow("Unchanged");
         for (int32_t i = 1; i <= 16; ++i) {
             popChannelDirection.AddRow("Channel " + std::to_string(i));
-            plat::Thread::YieldToNext();
+            ::SeqView::YieldToThreads();
         }
         SeqView.CreateElements(true);
         lblInfo.SetBounds(SeqView.Left() + 3, SeqView.Top() + SeqView.Height(), SeqView.Width(), lblInfo.Height());

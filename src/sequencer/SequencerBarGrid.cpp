@@ -66,9 +66,9 @@ void Sequencer::BarView_Paint()
                 g.DrawString(text, lx, baseline, width, true);
                 last = j;
             }
-            plat::Thread::YieldToNext();
+            ::SeqView::YieldToThreads();
         }
-        plat::Thread::YieldToNext();
+        ::SeqView::YieldToThreads();
     }
 }
 
