@@ -49,13 +49,13 @@ void designLabel(plat::StaticText& s, int l, int t, int w, int h, const char* te
 } // namespace
 
 Sequencer::Sequencer()
-    : StaticText1(this, "StaticText1"), txtThru(this, "txtThru", true), txtFrom(this, "txtFrom", true),
+    : StaticText1(this, "StaticText1"), txtThru(this, "txtThru"), txtFrom(this, "txtFrom"),
       btnPlay(this, "btnPlay"), StaticText2(this, "StaticText2"), btnSilence(this, "btnSilence"),
       StaticText3(this, "StaticText3"), lblTimeList(this, "lblTimeList"), chkMetronome(this, "chkMetronome"),
       chkLoop(this, "chkLoop"), chkRecord(this, "chkRecord"), popChannelDirection(this, "popChannelDirection"),
-      txtTempo(this, "txtTempo", true), txtMChannel(this, "txtMChannel", true),
-      txtCChannel(this, "txtCChannel", true), txtMVelocity(this, "txtMVelocity", true),
-      txtCVelocity(this, "txtCVelocity", true), btnTimesig(this, "btnTimesig"), BarView(this, "BarView"),
+      txtTempo(this, "txtTempo"), txtMChannel(this, "txtMChannel"),
+      txtCChannel(this, "txtCChannel"), txtMVelocity(this, "txtMVelocity"),
+      txtCVelocity(this, "txtCVelocity"), btnTimesig(this, "btnTimesig"), BarView(this, "BarView"),
       SeqView(this, "SeqView"), BarViewScrollBar(this, "BarViewScrollBar"), SpinWheel1(this, "SpinWheel1"),
       lblInfo(this, "lblInfo"), txtEdit(this, "txtEdit"), Piano(this, "Piano"), btnLeft(this, "btnLeft"),
       btnRight(this, "btnRight"), lblMelody(this, "lblMelody"), lblChannel(this, "lblChannel"),
@@ -184,6 +184,10 @@ Sequencer::Sequencer()
     lblInfo.Paint = [this](plat::Graphics& g) { lblInfo_Paint(g); };
     txtEdit.KeyDown = [this](const std::string& key) { return txtEdit_KeyDown(key); };
     txtEdit.LostFocus = [this] { txtEdit_LostFocus(); };
+    Piano.Paint = [this](plat::Graphics&) {
+        for (int32_t key = 0; key < 88; ++key)
+            DrawKey(key, PianoKeyPressed[size_t(key)]);
+    };
     btnLeft.Action = [this] {
         PianoShift = std::max(-13, PianoShift - 1);
         PianoClear();

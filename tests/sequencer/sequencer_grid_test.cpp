@@ -258,6 +258,23 @@ TEST_F(SequencerGridTest, BarGridShowsTheOccupiedCellsAndItsMenuSelectsBarAndCha
     }
 }
 
+TEST_F(SequencerGridTest, TheEndOfAPlayLeavesAClosedWindowClosed)
+{
+    add(0, 0xB0, 7, 90);
+    seq_->Close();
+    ASSERT_EQ(Sequencer::existing(), nullptr);
+    CSequencerPlay thread;
+    GlobalStuff::playbar = 3;
+    GlobalStuff::SequencerRecording = true;
+    GlobalStuff::SequencerRecordedEvents = 1;
+    thread.EndOfPlaybackReset();
+    GlobalStuff::SequencerRecording = false;
+    GlobalStuff::SequencerRecordedEvents = 0;
+    EXPECT_EQ(GlobalStuff::playbar, 0);
+    EXPECT_EQ(Sequencer::existing(), nullptr);
+    EXPECT_FALSE(GlobalStuff::OpenWindowSequencer);
+}
+
 TEST_F(SequencerGridTest, PlayIsIgnoredWithin500MsOfAStop)
 {
     Sequencer& s = *seq_;
