@@ -270,6 +270,7 @@ void SeqView::Event_Paint(plat::Graphics& g)
     Guard lock(*this);
     CCanvasWithLock::Event_Paint(g);
     zel::guard("vrn", [this] {
+        plat::Graphics::Hold hold(Graphics());
         if (!GlobalStuff::SeqChannel.at(0)) return; // before the start-up made the channel records
         int32_t bar = GlobalStuff::playbar;
         if (bar < 1) bar = ContainingWindow == 1 && startBar ? startBar() : 0;

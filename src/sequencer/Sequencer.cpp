@@ -225,20 +225,29 @@ void Sequencer::BarViewDrawBarNumber(plat::Graphics& g, int32_t column, bool hig
     zel::guard("Sequencer.BarViewDrawBarNumber", [&] {
         if (column < 0) return;
         const int32_t sq = BarViewSquareSize, top = BarViewTopMargin;
-        plat::Picture flat(top, sq);
-        plat::Graphics& fg = flat.Graphics();
-        const int32_t k = (column % 2) * 30;
-        fg.ForeColor(highlighted ? plat::RGB(0, 0, 255) : plat::RGB(180 + k, 190 + k, 200 + k));
-        fg.FillRect(0, 0, top, sq);
-        const std::string number = std::to_string(BarViewFirstBar + column);
-        fg.ForeColor(highlighted ? plat::RGB(255, 255, 255) : plat::RGB(0, 0, 0));
-        fg.TextSize(g.TextSize());
-        fg.DrawString(number, top - g.StringWidth(number) - 2, sq - 3);
-        plat::Picture turned(sq, top);
-        for (int32_t i = 0; i < top; ++i)
-            for (int32_t j = 0; j < sq; ++j)
-                turned.Pixel(j, i, flat.Pixel(i, sq - 1 - j));
-        g.DrawPicture(&turned, column * sq + BarViewLeftMargin, 0);
+        const int32_t bar = BarViewFirstBar + column;
+        auto& turned = barNumbers_[{bar, column % 2, highlighted, g.TextSize()}];
+        if (!turned || turned->Width() != sq || turned->Height() != top) {
+            if (barNumbers_.size() > 2000) {
+                barNumbers_.clear();
+                BarViewDrawBarNumber(g, column, highlighted);
+                return;
+            }
+            plat::Picture flat(top, sq);
+            plat::Graphics& fg = flat.Graphics();
+            const int32_t k = (column % 2) * 30;
+            fg.ForeColor(highlighted ? plat::RGB(0, 0, 255) : plat::RGB(180 + k, 190 + k, 200 + k));
+            fg.FillRect(0, 0, top, sq);
+            const std::string number = std::to_string(bar);
+            fg.ForeColor(highlighted ? plat::RGB(255, 255, 255) : plat::RGB(0, 0, 0));
+            fg.TextSize(g.TextSize());
+            fg.DrawString(number, top - g.StringWidth(number) - 2, sq - 3);
+            turned = std::make_shared<plat::Picture>(sq, top);
+            for (int32_t i = 0; i < top; ++i)
+                for (int32_t j = 0; j < sq; ++j)
+                    turned->Pixel(j, i, flat.Pixel(i, sq - 1 - j));
+        }
+        g.DrawPicture(turned, column * sq + BarViewLeftMargin, 0);
     });
 }
 

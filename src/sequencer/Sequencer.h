@@ -15,12 +15,15 @@
 #include "platform/ScrollBar.h"
 #include "platform/StaticText.h"
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include <array>
 
 namespace plat {
 class Graphics;
+class Picture;
 class MenuItem;
 }
 
@@ -169,6 +172,8 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void showPlayedEvent(int32_t id, int32_t status, int32_t data1, int32_t data2);
 
     int32_t savedBarScroll_ = 0;
+    // Turned bar-number pictures by bar, look and text size.
+    std::map<std::tuple<int32_t, int32_t, bool, double>, std::shared_ptr<plat::Picture>> barNumbers_;
     // The channel event follower's pending event: its data and the id they belong to.
     int32_t pendingId_ = 0;
     int32_t pendingTick_ = 0;

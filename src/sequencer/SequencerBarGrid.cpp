@@ -25,6 +25,7 @@ void Sequencer::BarView_Paint()
 {
     if (bResizing) return;
     plat::Graphics& g = BarView.Graphics();
+    plat::Graphics::Hold hold(g);
     const int32_t seq = GlobalStuff::CurrentSeqId;
     const int32_t S = BarViewSquareSize, T = BarViewTopMargin, L = BarViewLeftMargin, N = BarViewNumberOfBars;
     BarViewCreate(seq, BarViewFirstBar, N);
