@@ -258,6 +258,31 @@ TEST_F(SequencerGridTest, BarGridShowsTheOccupiedCellsAndItsMenuSelectsBarAndCha
     }
 }
 
+TEST_F(SequencerGridTest, EventsCellMenuAndHeaderClicks)
+{
+    Sequencer& s = *seq_;
+    struct Case
+    {
+        int x, y;
+        int items;
+    };
+    for (const Case& c : {Case{cx(5), cy(7), 3}, Case{cx(7), cy(7), 0}, Case{cx(5), 5, 0}, Case{500, 40, 0}}) {
+        plat::MenuItem base;
+        EXPECT_TRUE(s.SeqView_ConstructContextualMenu(base, c.x, c.y));
+        ASSERT_EQ(base.Count(), c.items) << c.x << "," << c.y;
+        if (c.items == 0) continue;
+        EXPECT_EQ(base.Item(0)->Text(), "Event List");
+        EXPECT_EQ(base.Item(1)->Text(), "Piano Roll");
+        EXPECT_EQ(base.Item(2)->Text(), "Staff");
+        EXPECT_EQ(s.ElementMouseDown->channel, 7);
+    }
+    GlobalStuff::SelectedChannel = 4;
+    EXPECT_FALSE(s.SeqView_MouseDown(cx(1), 10));
+    EXPECT_EQ(GlobalStuff::SelectedChannel, -1);
+    EXPECT_FALSE(s.SeqView_MouseDown(480, 10));
+    EXPECT_EQ(s.ElementMouseDown, nullptr);
+}
+
 TEST_F(SequencerGridTest, TheEndOfAPlayLeavesAClosedWindowClosed)
 {
     add(0, 0xB0, 7, 90);
