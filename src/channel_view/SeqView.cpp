@@ -5,138 +5,357 @@
 #include "core/GlobalStuff.h"
 #include "core/ScopeGuard.h"
 #include "engine/tqseq.h"
+#include "instruments/Instruments.h"
 #include "platform/Graphics.h"
+#include "platform/Picture.h"
+#include "platform/Thread.h"
 #include "playback/Playback.h"
 
-#include <array>
+#include <cmath>
 #include <optional>
 
 namespace {
 
-constexpr std::array<int32_t, 11> kColumnWidth = {18, 100, 26, 26, 26, 36, 18, 18, 18, 18, 18};
-constexpr std::array<const char*, 11> kHeader = {"M",  "Instrument", "Pat", "Msb", "Lsb", "Ev",
-                                                 "Mo", "Vo",         "Pa",  "Re",  "Ch"};
+constexpr std::array<int32_t, 11> kSeqViewColumnUnits = {1, 9, 2, 2, 2, 3, 1, 1, 1, 1, 1};
+constexpr std::array<const char*, 11> kSeqViewCaptions = {"m",      "instrument", "pat", "msb", "lsb", "events",
+                                                          "m",      "v",          "p",   "r",   "c"};
+// Degrees to radians as the grid has always turned its knobs (3.14 / 180).
+constexpr double kSeqViewDegree = 3.14 / 180;
 
-int32_t columnLeft(int32_t column)
+std::shared_ptr<plat::Picture> seqViewPicture(const char* file)
 {
-    int32_t x = 0;
-    for (int32_t c = 0; c < column; ++c)
-        x += kColumnWidth[size_t(c)];
-    return x;
+    auto p = plat::Picture::Resource(file);
+    if (p) p->Transparent(true);
+    return p;
 }
 
-// The first or second data value of a chased event; nullopt for none.
-std::optional<int32_t> eventValue(int32_t id, bool second)
+CSeqChannel& seqViewChannel(int32_t channel)
 {
-    if (id <= 0) return std::nullopt;
-    int32_t v1 = 0, v2 = 0, v3 = 0;
-    SmfGetEventDB(GlobalStuff::DefinedSeqId(), &id, &v1, &v2, &v3);
-    if (id == -1) return std::nullopt;
-    return second ? v2 : v1;
+    return zel::deref(GlobalStuff::SeqChannel.at(size_t(channel)).get());
+}
+
+// A knob's event id, recorded value and default, by element type 8..12.
+struct SeqViewKnob
+{
+    int32_t eventId;
+    int32_t recorded;
+    int32_t fallback;
+    const char* valueText;
+    const char* noValueText;
+    const char* logText;
+};
+
+SeqViewKnob seqViewKnob(int32_t type, const CSeqChannel& r)
+{
+    switch (type) {
+    case 8:
+        return {r.ModEventId, r.ModRecordingValue, GlobalStuff::ctrlDefault1, " modulation=",
+                " modulation (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Mod"};
+    case 9:
+        return {r.VolEventId, r.VolRecordingValue, GlobalStuff::ctrlDefault7, " volume=",
+                " volume (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Vol"};
+    case 10:
+        return {r.PanEventId, r.PanRecordingValue, GlobalStuff::ctrlDefault10, " pan=",
+                " pan (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Pan"};
+    case 11:
+        return {r.ReverbEventId, r.ReverbRecordingValue, GlobalStuff::ctrlDefault91, " reverb=",
+                " reverb (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Reverb"};
+    default:
+        return {r.ChorusEventId, r.ChorusRecordingValue, GlobalStuff::ctrlDefault93, " chorus=",
+                " chorus (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Chorus"};
+    }
 }
 
 } // namespace
 
-std::string SeqView::CellText(int32_t index)
+void SeqView::YieldToThreads()
 {
-    const int32_t row = index / 11 - 1, column = index % 11;
-    if (row < 0) return kHeader[size_t(column)];
-    if (row > 15) return "";
-    const CSeqChannel& r = zel::deref(GlobalStuff::SeqChannel.at(size_t(row)).get());
-    auto text = [](std::optional<int32_t> v) { return v ? std::to_string(*v) : std::string(); };
-    switch (column) {
-    case 0:
-        return std::to_string(row + 1);
-    case 1:
-    case 2:
-        return text(eventValue(r.PatchEventId, false));
-    case 3:
-        return text(eventValue(r.MsbEventId, true));
-    case 4:
-        return text(eventValue(r.LsbEventId, true));
-    case 5:
-        return r.Events > 0 ? std::to_string(r.Events) : std::string();
-    case 6:
-        return text(eventValue(r.ModEventId, true));
-    case 7:
-        return text(eventValue(r.VolEventId, true));
-    case 8:
-        return text(eventValue(r.PanEventId, true));
-    case 9:
-        return text(eventValue(r.ReverbEventId, true));
-    case 10:
-        return text(eventValue(r.ChorusEventId, true));
-    default:
-        return "";
-    }
+    if (plat::isInCooperativeThread()) plat::Thread::YieldToNext();
 }
 
-int32_t SeqView::ElementAt(int x, int y) const
+std::shared_ptr<CSeqElement> SeqView::Element(int32_t position) const
 {
-    if (x < 0 || y < 0 || ChannelElementHeight <= 0) return -1;
-    const int32_t row = y / ChannelElementHeight - 1;
-    if (row > 15) return -1;
-    for (int32_t column = 0; column < 11; ++column)
-        if (x < columnLeft(column + 1)) return 11 * (row + 1) + column;
-    return -1;
+    if (position < 0 || position >= kElements) throw zel::OutOfBoundsException();
+    return elements_[size_t(position)];
 }
 
-void SeqView::drawCell(plat::Graphics& g, int32_t index)
+bool SeqView::simpleView() const
 {
-    const int32_t row = index / 11 - 1, column = index % 11;
-    const int32_t x = columnLeft(column), y = (row + 1) * ChannelElementHeight;
-    const int32_t w = kColumnWidth[size_t(column)];
-    g.ForeColor(row < 0 ? plat::RGB(200, 200, 200) : plat::RGB(238, 238, 238));
-    g.FillRect(x, y, w, ChannelElementHeight);
-    g.ForeColor(plat::RGB(150, 150, 150));
-    g.DrawRect(x, y, w, ChannelElementHeight);
-    g.ForeColor(plat::RGB(0, 0, 0));
-    g.TextSize(10);
-    g.DrawString(CellText(index), x + 2, y + ChannelElementHeight - 5, w - 3, true);
+    return ContainingWindow == 2 && styleSimple && styleSimple();
 }
 
-void SeqView::DrawElement(int32_t index, bool header, bool lock)
+int32_t SeqView::knobSequence() const
 {
-    zel::guard("SeqView.DrawElement", [&] {
-        if (index < 0 || index >= 17 * 11 || (index < 11 && !header)) return;
+    return ContainingWindow == 2 ? GlobalStuff::CurrentStyleId + 100 : GlobalStuff::CurrentSeqId;
+}
+
+void SeqView::CreateElements(bool lock)
+{
+    zel::guard("CreateElements", [&] {
         std::optional<Guard> held;
         if (lock) held.emplace(*this);
-        drawCell(Graphics(), index);
+        const int32_t h = ChannelElementHeight;
+        const auto knob = seqViewPicture("knob.bmp");
+        for (int32_t r = -1; r <= 15; ++r) {
+            const int32_t p = 11 * (r + 1);
+            for (int32_t k = 0; k <= 10; ++k) {
+                auto e = std::make_shared<CSeqElement>();
+                elements_[size_t(p + k)] = e;
+                if (r < 0) {
+                    e->type = 1;
+                    if (k > 0 || ContainingWindow == 1) e->caption = kSeqViewCaptions[size_t(k)];
+                } else {
+                    e->type = k + 2;
+                    if (k >= 6) e->picture = knob;
+                }
+                e->channel = r;
+                e->top = r * h + 25;
+                e->height = h;
+                e->width = kSeqViewColumnUnits[size_t(k)] * h;
+                e->left = k == 0 ? 5 : elements_[size_t(p + k - 1)]->left + elements_[size_t(p + k - 1)]->width;
+            }
+            YieldToThreads();
+        }
+        const CSeqElement& last = *elements_[kCells - 1];
+        Width(last.left + last.width);
+        Height(last.top + last.height);
     });
 }
 
-void SeqView::DrawInstrument(int32_t channel, bool lock)
+std::shared_ptr<CSeqElement> SeqView::GetElement(int32_t x, int32_t y, bool lock)
 {
-    zel::guard("SeqView.DrawInstrument", [&] {
-        if (channel < 0 || channel > 15) return;
+    std::shared_ptr<CSeqElement> found;
+    zel::guard("SeqView.GetElement", [&] {
         std::optional<Guard> held;
         if (lock) held.emplace(*this);
-        for (int32_t column = 1; column <= 4; ++column)
-            drawCell(Graphics(), 11 * (channel + 1) + column);
+        const bool simple = simpleView();
+        if (simple) y += 144;
+        for (int32_t i = 0; i < kElements && elements_[size_t(i)]; ++i) {
+            const auto& e = elements_[size_t(i)];
+            if (e->left <= x && x < e->left + e->width && e->top <= y && y < e->top + e->height &&
+                !(simple && e->channel < 8)) {
+                e->index = i;
+                found = e;
+                return;
+            }
+            YieldToThreads();
+        }
+    });
+    return found;
+}
+
+void SeqView::KnobDot(int32_t value, int32_t left, int32_t top, int32_t width, int32_t height, double& x, double& y)
+{
+    const double degrees = double(value * 300) / 127 + 120;
+    const double r = degrees * kSeqViewDegree;
+    x = left + width / 2.0 + 5 * std::cos(r);
+    y = top + height / 2.0 + 5 * std::sin(r);
+}
+
+void SeqView::DrawElement(int32_t position, bool full, bool lock)
+{
+    zel::guard("SeqView.DrawElement", [&] {
+        if (position < 0) return;
+        const auto e = Element(position);
+        const int32_t sequence = knobSequence();
+        const bool simple = simpleView();
+        if (!e || (simple && e->channel < 8 && e->type != 1)) return;
+        std::optional<Guard> held;
+        if (lock) held.emplace(*this);
+        plat::Graphics& g = Graphics();
+        const int32_t left = e->left, width = e->width, height = e->height;
+        const int32_t top = simple && e->type != 1 ? e->top - 8 * height : e->top;
+        if (e->type >= 3 && e->type <= 7) {
+            GlobalStuff::DrawRect(g, left, top, width, height, plat::Color(0xFF, 0xFF, 0xFF));
+            g.Bold(true);
+        } else {
+            g.Bold(false);
+        }
+        g.ForeColor(plat::Color(0, 0, 0));
+        if (e->type != 1 || full)
+            GlobalStuff::DrawStringCentered(e->caption, g, left, top + ChannelElementHeight - 5, width);
+        if (e->picture) g.DrawPicture(e->picture, left, top);
+        if (e->type >= 8) {
+            SeqViewKnob knob = seqViewKnob(e->type, seqViewChannel(e->channel));
+            int32_t value = -1;
+            if (GlobalStuff::SequencerRecording) {
+                if (knob.recorded > -1) {
+                    value = knob.recorded;
+                    g.DrawPicture(seqViewPicture("knobActive.bmp"), left, top);
+                } else {
+                    value = knob.fallback;
+                }
+            } else if (knob.eventId > 0) {
+                int32_t v1 = 0, v2 = 0, v3 = 0;
+                SmfGetEventDB(sequence, &knob.eventId, &v1, &v2, &v3);
+                if (knob.eventId == -1) GlobalStuff::LogLine(1, "Invalid eventId in SeqView.DrawElement");
+                value = v2;
+                g.DrawPicture(seqViewPicture("knobActive.bmp"), left, top);
+            } else {
+                value = knob.fallback;
+            }
+            if (value > -1) {
+                const bool active = knob.eventId > 0 || (GlobalStuff::SequencerRecording && knob.recorded > -1);
+                g.ForeColor(active ? plat::Color(0xFF, 0xFF, 0xFF) : plat::Color(0xAA, 0xBB, 0xCC));
+                double x = 0, y = 0;
+                KnobDot(value, left, top, width, height, x, y);
+                g.FillRect(int(x), int(y), 2, 2);
+            }
+        }
+        if (e->type == 2) {
+            bool muted;
+            if (ContainingWindow == 2)
+                muted = !(styleTrackNr && e->channel == styleTrackNr());
+            else
+                muted = GetChannelMute(e->channel) == 1;
+            g.DrawPicture(seqViewPicture(muted ? "muteYes.bmp" : "muteNo.bmp"), left, top);
+        }
+    });
+}
+
+void SeqView::DrawType(int32_t type)
+{
+    zel::guard("SeqView.DrawType", [&] {
+        for (int32_t i = 0; i < kElements && elements_[size_t(i)]; ++i) {
+            if (elements_[size_t(i)]->type == type) DrawElement(i, false, false);
+            YieldToThreads();
+        }
+    });
+}
+
+void SeqView::DrawInstrument(int32_t row, bool lock)
+{
+    zel::guard("SeqView.DrawInstrument", [&] {
+        const int32_t sequence = knobSequence();
+        const int32_t base = 11 * (row + 1);
+        std::optional<Guard> held;
+        if (lock) held.emplace(*this);
+        auto cell = [&](int32_t k) { return Element(base + k); };
+        for (int32_t k = 1; k <= 4; ++k)
+            if (auto e = cell(k)) e->caption.clear();
+        int32_t id = seqViewChannel(row).PatchEventId;
+        int32_t patch = -1, msb = 0, lsb = 0;
+        if (id > 0) {
+            patch = 0;
+            SmfGetPatchMsbLsb(sequence, id, &patch, &msb, &lsb);
+            if (auto e = cell(2)) e->caption = std::to_string(patch);
+            if (auto e = cell(3)) e->caption = std::to_string(msb);
+            if (auto e = cell(4)) e->caption = std::to_string(lsb);
+        }
+        if (auto e = cell(1)) {
+            if (GlobalStuff::ProductCode == 3 || GlobalStuff::ProductCode == 4) {
+                char buffer[512] = {};
+                GetPatchName(patch, buffer);
+                std::string name = buffer;
+                const auto dash = name.find('-');
+                if (dash != std::string::npos) name = name.substr(dash + 1);
+                e->caption = name;
+            } else {
+                e->caption = GlobalStuff::InstrumentName(msb, lsb, patch);
+            }
+        }
+        for (int32_t k = 1; k <= 4; ++k)
+            if (cell(k)) DrawElement(base + k, false, false);
     });
 }
 
 void SeqView::Event_Paint(plat::Graphics& g)
 {
-    if (painting_) {
+    if (bPainting) {
         GlobalStuff::LogLine(1, "Dubbele Paint in Seqview");
         return;
     }
-    painting_ = true;
-    zel::ScopeExit done([this] { painting_ = false; });
+    bPainting = true;
+    zel::ScopeExit done([this] { bPainting = false; });
     Guard lock(*this);
     CCanvasWithLock::Event_Paint(g);
-    zel::guard("SeqView.Paint", [&] {
+    zel::guard("vrn", [this] {
+        plat::Graphics::Hold hold(Graphics());
         if (!GlobalStuff::SeqChannel.at(0)) return; // before the start-up made the channel records
-        // The grid shows the state at the playing bar, or at the start of the range when nothing plays.
-        if (ContainingWindow == 1) {
-            int32_t bar = GlobalStuff::playbar;
-            if (bar < 1 && startBar) bar = startBar();
-            GlobalStuff::SequencerSetBar(bar);
-        } else {
-            GlobalStuff::SequencerSetBar(GlobalStuff::playbar >= 1 ? GlobalStuff::playbar : 0);
+        int32_t bar = GlobalStuff::playbar;
+        if (bar < 1) bar = ContainingWindow == 1 && startBar ? startBar() : 0;
+        GlobalStuff::SequencerSetBar(bar);
+        for (int32_t row = 0; row <= 15; ++row) {
+            if (auto e = elements_[size_t(11 * (row + 1) + 5)])
+                e->caption = GlobalStuff::IsAlternate(row) ? std::string("alt")
+                                                           : std::to_string(seqViewChannel(row).Events);
+            DrawInstrument(row, false);
+            YieldToThreads();
         }
-        for (int32_t index = 0; index < 17 * 11; ++index)
-            drawCell(g, index);
+        for (int32_t i = 0; i < kElements && elements_[size_t(i)]; ++i) {
+            if (elements_[size_t(i)]->type != 4 && elements_[size_t(i)]->type != 5) DrawElement(i, true, false);
+            YieldToThreads();
+        }
     });
+}
+
+std::string SeqView::GetInfo(int32_t position, bool recording, bool lock)
+{
+    std::string text;
+    const bool ok = zel::guard("SeqView.Info", [&] {
+        const int32_t sequence = knobSequence();
+        if (position < 0) return;
+        const auto e = Element(position);
+        if (!e) return;
+        std::optional<Guard> held;
+        if (lock) held.emplace(*this);
+        if (e->channel > -1) {
+            const std::string number = std::to_string(e->channel + 1);
+            text = (ContainingWindow == 1 || simpleView() ? "Channel " : "Track ") + number;
+            switch (e->type) {
+            case 2:
+                if (ContainingWindow == 2)
+                    text += styleTrackNr && e->channel == styleTrackNr() ? " selected" : ", click to select";
+                else if (GetChannelMute(e->channel) == 1)
+                    text += " muted, leftclick to mute/unmute, rightclick to solo/unsolo";
+                else
+                    text += " not muted, leftclick to mute/unmute, rightclick to solo/unsolo";
+                break;
+            case 3:
+                text += " instrument, leftclick to edit, rightclick to clear";
+                break;
+            case 4:
+                text += " patchnumber, leftclick to edit, rightclick to clear";
+                break;
+            case 5:
+                text += " msb part of banknumber, leftclick to edit, rightclick to clear";
+                break;
+            case 6:
+                text += " lsb part of banknumber, leftclick to edit, rightclick to clear";
+                break;
+            case 7:
+                text += " events, rightclick to edit in list, roll or staff window";
+                break;
+            case 8:
+            case 9:
+            case 10:
+            case 11:
+            case 12: {
+                SeqViewKnob knob = seqViewKnob(e->type, seqViewChannel(e->channel));
+                if (recording) {
+                    if (knob.recorded > -1)
+                        text += knob.valueText + std::to_string(knob.recorded) + ", drag up and down to change value";
+                    else
+                        text += knob.noValueText;
+                } else if (knob.eventId < 1) {
+                    text += knob.noValueText;
+                } else {
+                    int32_t v1 = 0, v2 = 0, v3 = 0;
+                    SmfGetEventDB(sequence, &knob.eventId, &v1, &v2, &v3);
+                    if (knob.eventId == -1) GlobalStuff::LogLine(1, knob.logText);
+                    text += knob.valueText + std::to_string(v2) + ", drag up and down to change value";
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            if (ContainingWindow == 2 && e->destchan < 0)
+                text = simpleView() ? "Initialize this channel in the Edit menu before starting to use it"
+                                    : "Initialize this track in the Edit menu before starting to use it";
+        }
+        return;
+    });
+    if (!ok) text.clear();
+    return text;
 }

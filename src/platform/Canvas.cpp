@@ -34,6 +34,11 @@ void CanvasWidget::paintSurface(bool erase)
 {
     if (painting_ || !owner_) return; // no repaint inside the canvas's own Paint
     painting_ = true;
+    struct PaintingEnds
+    {
+        bool& flag;
+        ~PaintingEnds() { flag = false; }
+    } ends{painting_};
     dirty_ = false;
     if (erase) {
         surface.fill(background());
@@ -46,7 +51,6 @@ void CanvasWidget::paintSurface(bool erase)
         Graphics g(&surface);
         owner_->Event_Paint(g);
     }
-    painting_ = false;
 }
 
 void CanvasWidget::paintEvent(QPaintEvent*)

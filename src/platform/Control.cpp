@@ -15,6 +15,20 @@
 
 namespace plat {
 
+namespace {
+bool contextualClick = false;
+} // namespace
+
+bool IsContextualClick()
+{
+    return contextualClick;
+}
+
+void IsContextualClick(bool contextual)
+{
+    contextualClick = contextual;
+}
+
 // Turns the Qt events of a control's widgets into the control's events.
 class ControlEventFilter : public QObject
 {
@@ -40,6 +54,7 @@ class ControlEventFilter : public QObject
             auto* me = static_cast<QMouseEvent*>(ev);
             QPoint p = local(me->position());
             c.tracking_ = false;
+            IsContextualClick(me->button() == Qt::RightButton);
             bool track = c.Event_MouseDown(p.x(), p.y());
             if (track) {
                 c.tracking_ = true;

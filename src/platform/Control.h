@@ -162,4 +162,9 @@ class Control
     std::string helpTag_;
 };
 
+// True while the mouse press being handled is a contextual click (the right button). The event routing sets
+// it before each press; tests set it to stand for a right click.
+bool IsContextualClick();
+void IsContextualClick(bool contextual);
+
 } // namespace plat

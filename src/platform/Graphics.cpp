@@ -110,6 +110,30 @@ class Graphics::PainterScope
     bool saved_ = false;
 };
 
+Graphics::Hold::Hold(Graphics& g) : root_(*g.root_)
+{
+    if (root_.painter_ || !root_.device_ || root_.device_->width() <= 0 || root_.device_->height() <= 0) return;
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(root_.device_)) {
+        painter_.reset();
+        return;
+    }
+    root_.painter_ = painter_.get();
+    root_.hold_ = this;
+}
+
+Graphics::Hold::~Hold()
+{
+    if (!painter_) return;
+    root_.painter_ = nullptr;
+    root_.hold_ = nullptr;
+    painter_->end();
+    if (root_.changedWhileHeld_) {
+        root_.changedWhileHeld_ = false;
+        root_.changed();
+    }
+}
+
 Graphics::Graphics(QPaintDevice* device) : device_(device) {}
 
 Graphics::Graphics(QPainter* painter) : painter_(painter) {}
@@ -135,6 +159,10 @@ int Graphics::Height() const
 
 void Graphics::changed()
 {
+    if (root_ == this && hold_) {
+        changedWhileHeld_ = true;
+        return;
+    }
     if (root_->touched_) root_->touched_();
     if (onChanged) onChanged();
 }

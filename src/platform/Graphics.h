@@ -111,6 +111,22 @@ class Graphics
     // it reports changes through its own onChanged, which starts as a copy of this one's.
     std::unique_ptr<Graphics> Clip(int x, int y, int width, int height);
 
+    // Keeps one painter open on the surface while it lives, so that a run of many small drawing operations
+    // does not open a painter for each. Nested holds share the outer one. Nothing else may paint on the same
+    // device meanwhile.
+    class Hold
+    {
+      public:
+        explicit Hold(Graphics& g);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        Graphics& root_;
+        std::unique_ptr<QPainter> painter_;
+    };
+
   protected:
     // Runs before every drawing operation (a printer starts a pending new page here).
     virtual void beforeDraw() {}
@@ -124,6 +140,8 @@ class Graphics
 
     QPaintDevice* device_ = nullptr;
     QPainter* painter_ = nullptr;   // not owned
+    Hold* hold_ = nullptr;          // the hold in force on this root surface
+    bool changedWhileHeld_ = false;
     int width_ = -1, height_ = -1;  // explicit size, -1: the device's
     Graphics* root_ = this;         // the surface a Clip was made from, through any number of Clips
     int originX_ = 0, originY_ = 0; // offset of a Clip surface in the root surface

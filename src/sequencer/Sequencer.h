@@ -15,10 +15,16 @@
 #include "platform/ScrollBar.h"
 #include "platform/StaticText.h"
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 #include <array>
 
 namespace plat {
 class Graphics;
+class Picture;
+class MenuItem;
 }
 
 // The sequencer window (window code 1): the parts that the application core and playback use.
@@ -38,15 +44,19 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void EndOfPlaybackReset(bool recordingEnded) override;
     Sequencer();
 
+    plat::StaticText StaticText1;
+    plat::EditField txtThru;
+    plat::EditField txtFrom;
     plat::PushButton btnPlay;
+    plat::StaticText StaticText2;
+    plat::PushButton btnSilence;
+    plat::StaticText StaticText3;
     plat::StaticText lblTimeList;
     plat::CheckBox chkMetronome;
     plat::CheckBox chkLoop;
     plat::CheckBox chkRecord;
     PopUpMenuTq popChannelDirection;
     plat::EditField txtTempo;
-    plat::EditField txtFrom;
-    plat::EditField txtThru;
     plat::EditField txtMChannel;
     plat::EditField txtCChannel;
     plat::EditField txtMVelocity;
@@ -56,7 +66,27 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     ::SeqView SeqView;
     plat::ScrollBar BarViewScrollBar;
     SpinWheel SpinWheel1;
+    plat::Canvas lblInfo;
+    plat::EditField txtEdit;
     plat::Canvas Piano;
+    plat::PushButton btnLeft;
+    plat::PushButton btnRight;
+    plat::StaticText lblMelody;
+    plat::StaticText lblChannel;
+    plat::StaticText lblChords;
+    plat::StaticText lblVelocity;
+
+    bool TextControlActive = false;
+    bool bResizing = false;
+    bool bActivating = false;
+    int32_t PianoShift = 0;
+    int32_t PianoKeyMouseDown = -1;
+    std::shared_ptr<CSeqElement> ElementMouseDown;
+    int32_t ValueMouseDown = 0;
+    int32_t SeqViewX = 0;
+    int32_t SeqViewY = 0;
+    int32_t YMouseDown = 0;
+    int32_t ElementMousedownType = 0;
 
     int32_t BarViewFirstBar = 1;
     int32_t BarViewNumberOfBars = 0;
@@ -78,19 +108,67 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void PianoClear();
     // Lays the bar grid out for the window's width.
     void SetSize();
+    void ResetWindow();
+    // A knob drag step: the pressed knob's value moves one step per pixel of upward movement.
+    void SetKnob();
+    // Sets a knob's controller to value (0..127), or with value -1 changes it by delta; sends it, and keeps
+    // it in the song (or in the channel's recording value while recording).
+    void ElementSetValue(const std::shared_ptr<CSeqElement>& element, int32_t delta, int32_t value);
+    // Writes a cell's hint into the hint area.
+    void DisplayInfo(const std::shared_ptr<CSeqElement>& element);
+    // Deletes the chased event or events behind a cell.
+    void RemoveEvent(const std::shared_ptr<CSeqElement>& element);
+
+    // Handlers of the window's controls.
+    bool Label_MouseDown();
+    void NumberField_GotFocus(plat::EditField& field);
+    bool NumberField_KeyDown(const std::string& key);
+    void txtThru_LostFocus();
+    void txtFrom_LostFocus();
+    void txtTempo_LostFocus();
+    bool Button_MouseDown(plat::Control& control);
+    void btnSilence_Action();
+    void popChannelDirection_Change();
+    void btnTimesig_Action();
+    void BarViewScrollBar_ValueChanged();
+    void BarView_Paint();
+    bool BarView_ConstructContextualMenu(plat::MenuItem& base, int32_t x, int32_t y);
+    bool BarView_ContextualMenuAction(plat::MenuItem& item);
+    bool SeqView_MouseDown(int32_t x, int32_t y);
+    void SeqView_MouseDrag(int32_t x, int32_t y);
+    void SeqView_MouseUp(int32_t x, int32_t y);
+    void SeqView_MouseMove(int32_t x, int32_t y);
+    void SeqView_MouseExit();
+    bool SeqView_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY);
+    bool SeqView_ConstructContextualMenu(plat::MenuItem& base, int32_t x, int32_t y);
+    bool SeqView_ContextualMenuAction(plat::MenuItem& item);
+    void lblInfo_Paint(plat::Graphics& g);
+    bool txtEdit_KeyDown(const std::string& key);
+    void txtEdit_LostFocus();
 
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;
     void Event_Resized() override;
     void Event_Paint(plat::Graphics& g) override;
+    void Event_Deactivate() override;
+    bool Event_MouseDown(int x, int y) override;
+    void Event_MouseDrag(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+    bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
+
+    void btnPlay_Action();
 
     // A plain click on the channel overview selects the row's channel; on a channel's instrument cell it opens
     // the patch chooser for the channel's program event.
     bool SeqView_MouseDown(int x, int y);
 
   private:
-    void btnPlay_Action();
+    void muteChannel(int32_t channel);
+    void soloChannel(int32_t channel);
+    int32_t knobValueAtPress(const CSeqElement& e);
+    void openNumberField(const CSeqElement& e);
+    bool editOpen_ = false;
     // While the song plays: the bar grid follows the play bar a page at a time; the channel knobs and the
     // piano follow the song's events up to the play position.
     void followBarGrid(zel::PlayStep& step);
@@ -98,6 +176,8 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void showPlayedEvent(int32_t id, int32_t status, int32_t data1, int32_t data2);
 
     int32_t savedBarScroll_ = 0;
+    // Turned bar-number pictures by bar, look and text size.
+    std::map<std::tuple<int32_t, int32_t, bool, double>, std::shared_ptr<plat::Picture>> barNumbers_;
     // The channel event follower's pending event: its data and the id they belong to.
     int32_t pendingId_ = 0;
     int32_t pendingTick_ = 0;

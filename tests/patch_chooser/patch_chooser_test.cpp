@@ -249,10 +249,16 @@ TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
     for (auto& channel : GlobalStuff::SeqChannel)
         channel = std::make_shared<CSeqChannel>();
     Sequencer& sequencer = Sequencer::instance();
-    const int32_t h = sequencer.SeqView.ChannelElementHeight;
+    sequencer.SeqView.CreateElements(false);
+    // A cell's centre; cells count 11 per row from the header row.
+    auto clickCell = [&](int32_t position) {
+        const auto cell = sequencer.SeqView.Element(position);
+        ASSERT_TRUE(cell);
+        sequencer.SeqView_MouseDown(cell->left + cell->width / 2, cell->top + cell->height / 2);
+    };
 
     // The header row: no channel, no chooser.
-    sequencer.SeqView_MouseDown(30, h / 2);
+    clickCell(1);
     EXPECT_EQ(GlobalStuff::SelectedChannel, -1);
     EXPECT_EQ(PatchName::existing(), nullptr);
 
@@ -275,7 +281,7 @@ TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
     });
     timer.start();
     TestCaptureOpen();
-    sequencer.SeqView_MouseDown(30, 4 * h + h / 2);
+    clickCell(11 * 4 + 1);
     EXPECT_EQ(GlobalStuff::SelectedChannel, 3);
     ASSERT_TRUE(chosen) << "the chooser was not filled";
     std::vector<std::array<int, 3>> sent;

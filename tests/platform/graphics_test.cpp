@@ -549,3 +549,34 @@ TEST(Graphics, HighDensityImageMeasuresInDrawingCoordinates)
     EXPECT_EQ(image.pixelColor(20, 10), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(19, 10), QColor(255, 255, 255));
 }
+
+namespace {
+
+TEST(Graphics, AHoldDrawsTheSameAndReportsOneChangeAtItsEnd)
+{
+    Surface plain(20, 10), held(20, 10);
+    int changes = 0;
+    held.g->onChanged = [&changes] { ++changes; };
+    auto draw = [](Graphics& g) {
+        g.ForeColor(kRed);
+        g.FillRect(1, 1, 5, 5);
+        g.ForeColor(kBlue);
+        g.DrawLine(0, 8, 19, 8);
+        g.DrawRect(10, 0, 6, 6);
+    };
+    draw(*plain.g);
+    {
+        Graphics::Hold hold(*held.g);
+        Graphics::Hold inner(*held.g);
+        draw(*held.g);
+        EXPECT_EQ(changes, 0);
+    }
+    EXPECT_EQ(changes, 1);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(held.at(x, y), plain.at(x, y)) << x << "," << y;
+    held.g->FillRect(0, 0, 1, 1);
+    EXPECT_EQ(changes, 2);
+}
+
+} // namespace

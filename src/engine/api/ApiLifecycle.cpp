@@ -6,6 +6,7 @@
 #include "engine/style/LiveArranger.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
+#include "engine/views/BarView.h"
 
 using namespace tq;
 using namespace tq::api;
@@ -38,6 +39,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     engine().sequences.clear();
     style::live().reset();
     style::registry().clear();
+    views::barView().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();
