@@ -159,9 +159,6 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
 
     void btnPlay_Action();
 
-    // A plain click on the channel overview selects the row's channel; on a channel's instrument cell it opens
-    // the patch chooser for the channel's program event.
-    bool SeqView_MouseDown(int x, int y);
 
   private:
     void muteChannel(int32_t channel);
