@@ -10,6 +10,7 @@
 // of its own that bears its name.
 
 #include "engine/names/GmNames.h"
+#include "../common/DrumNames.h"
 #include "engine/seq/SequenceData.h"
 #include "engine/seq/SmfConvert.h"
 #include "engine/smf/SmfWriter.h"
@@ -66,19 +67,10 @@ int number(const std::string& text, int line, int lo, int hi)
 
 int drumNoteOf(const std::string& name, int line)
 {
-    static const std::map<std::string, int> kDrumNotes = {
-        {"kick2", 35},   {"kick", 36},      {"rim", 37},      {"snare", 38},    {"clap", 39},     {"snare2", 40},
-        {"tom6", 41},    {"hat", 42},       {"tom5", 43},     {"pedal", 44},    {"tom4", 45},     {"open", 46},
-        {"tom3", 47},    {"tom2", 48},      {"crash", 49},    {"tom1", 50},     {"ride", 51},     {"china", 52},
-        {"bell", 53},    {"tamb", 54},      {"splash", 55},   {"cow", 56},      {"crash2", 57},   {"vibraslap", 58},
-        {"ride2", 59},   {"bongohi", 60},   {"bongolo", 61},  {"congamute", 62}, {"congahi", 63}, {"congalo", 64},
-        {"timbhi", 65},  {"timblo", 66},    {"agogohi", 67},  {"agogolo", 68},  {"cabasa", 69},   {"maracas", 70},
-        {"whistle", 71}, {"guiro", 73},     {"claves", 75},   {"woodhi", 76},   {"woodlo", 77},   {"cuicahi", 78},
-        {"cuicalo", 79}, {"trianglemute", 80}, {"triangle", 81}};
-    auto it = kDrumNotes.find(squeezed(name));
-    if (it == kDrumNotes.end())
+    const int key = tooldrums::drumKey(squeezed(name));
+    if (key < 0)
         fail(line, "unknown drum \"" + name + "\"");
-    return it->second;
+    return key;
 }
 
 int soundOf(const std::string& name, bool drums, int line)
