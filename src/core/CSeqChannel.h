@@ -21,4 +21,28 @@ class CSeqChannel
     int32_t PanRecordingValue = -1;
     int32_t ReverbRecordingValue = -1;
     int32_t VolRecordingValue = -1;
+
+    // The field that keeps the event id of a controller (bank select 0 and 32, 1, 7, 10, 91, 93); nullptr for a
+    // controller the record does not keep.
+    int32_t* ControllerEventId(int32_t controller)
+    {
+        switch (controller) {
+        case 0:
+            return &MsbEventId;
+        case 32:
+            return &LsbEventId;
+        case 1:
+            return &ModEventId;
+        case 7:
+            return &VolEventId;
+        case 10:
+            return &PanEventId;
+        case 91:
+            return &ReverbEventId;
+        case 93:
+            return &ChorusEventId;
+        default:
+            return nullptr;
+        }
+    }
 };

@@ -68,10 +68,8 @@ bool isOpen(const ViewKind& kind)
 void forEachOpenView(const std::function<void(View&)>& fn)
 {
     for (const ViewKind& k : kinds())
-        if (k.openFlag && !k.openFlag())
-            continue;
-        else if (View* v = k.existing ? k.existing() : nullptr)
-            fn(*v);
+        if (isOpen(k))
+            fn(*k.existing());
 }
 
 void forEachExistingView(const std::function<void(View&)>& fn)

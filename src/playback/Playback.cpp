@@ -281,31 +281,7 @@ void SequencerSetBar(int32_t bar)
                     if (status >= 192 && status <= 207) {
                         r.PatchEventId = id;
                     } else if (status >= 176 && status <= 191) {
-                        switch (d1) {
-                        case 0:
-                            r.MsbEventId = id;
-                            break;
-                        case 1:
-                            r.ModEventId = id;
-                            break;
-                        case 7:
-                            r.VolEventId = id;
-                            break;
-                        case 10:
-                            r.PanEventId = id;
-                            break;
-                        case 32:
-                            r.LsbEventId = id;
-                            break;
-                        case 91:
-                            r.ReverbEventId = id;
-                            break;
-                        case 93:
-                            r.ChorusEventId = id;
-                            break;
-                        default:
-                            break;
-                        }
+                        if (int32_t* slot = r.ControllerEventId(d1)) *slot = id;
                     }
                 }
             }

@@ -96,37 +96,16 @@ void Sequencer::showPlayedEvent(int32_t id, int32_t status, int32_t data1, int32
         r.PatchEventId = id;
         SeqView.DrawInstrument(ch, true);
     } else if (status >= 176) {
-        int32_t column = -1;
-        switch (data1) {
-        case 0:
-            r.MsbEventId = id;
-            break;
-        case 32:
-            r.LsbEventId = id;
-            break;
-        case 1:
-            r.ModEventId = id;
-            column = 17;
-            break;
-        case 7:
-            r.VolEventId = id;
-            column = 18;
-            break;
-        case 10:
-            r.PanEventId = id;
-            column = 19;
-            break;
-        case 91:
-            r.ReverbEventId = id;
-            column = 20;
-            break;
-        case 93:
-            r.ChorusEventId = id;
-            column = 21;
-            break;
-        default:
-            return;
-        }
+        int32_t* slot = r.ControllerEventId(data1);
+        if (!slot) return;
+        *slot = id;
+        // The knob columns of controllers 1, 7, 10, 91 and 93; bank selects redraw the instrument.
+        const int32_t column = data1 == 1    ? 17
+                               : data1 == 7  ? 18
+                               : data1 == 10 ? 19
+                               : data1 == 91 ? 20
+                               : data1 == 93 ? 21
+                                             : -1;
         if (column < 0)
             SeqView.DrawInstrument(ch, true);
         else
