@@ -8,7 +8,7 @@ class CKeyChord
 {
 public:
     CKeyChord() { Key.fill(-1); }
-    std::array<int32_t, 11> Key{};
+    std::array<int32_t, 10> Key{};
     int32_t KeyCode = -1;
     bool IsDown = false;
 };

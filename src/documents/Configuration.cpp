@@ -213,7 +213,8 @@ void applyValueList()
     ChordVelocity = r.number(n) ? n : 50;
     for (int i = 0; i < kChordKeys; ++i)
         for (int j = 0; j < kKeysPerChord; ++j)
-            keyChord(i).Key.at(std::size_t(j)) = r.number(n) ? n : -1;
+            // A slot is a piano key 0..87; anything else is an empty slot.
+            keyChord(i).Key.at(std::size_t(j)) = r.number(n) && n >= 0 && n <= 87 ? n : -1;
 
     // Window geometry, on 205.
     if (r.number(n)) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 
 #ifdef __linux__
 #include <linux/input-event-codes.h>
@@ -17,6 +18,14 @@ namespace plat {
 namespace {
 
 std::bitset<128> keysDown;
+std::function<void()> keyChangeListener;
+
+void setKeyDown(size_t code, bool down)
+{
+    if (keysDown[code] == down) return;
+    keysDown[code] = down;
+    if (keyChangeListener) keyChangeListener();
+}
 Qt::KeyboardModifiers eventModifiers; // from the last non-modifier input event
 
 constexpr std::array<const char*, 128> kKeyNames = {
@@ -290,7 +299,7 @@ protected:
             const int code = Keyboard::virtualKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier),
                                                       key->nativeScanCode());
             if (code >= 0)
-                keysDown[size_t(code)] = pressed;
+                setKeyDown(size_t(code), pressed);
             if (code < 0 || !isModifierCode(code))
                 eventModifiers = key->modifiers();
             else if (!pressed)
@@ -400,8 +409,15 @@ void Keyboard::install()
 
 void Keyboard::reset()
 {
+    const bool anyDown = keysDown.any();
     keysDown.reset();
     eventModifiers = Qt::NoModifier;
+    if (anyDown && keyChangeListener) keyChangeListener();
+}
+
+void Keyboard::OnChange(std::function<void()> listener)
+{
+    keyChangeListener = std::move(listener);
 }
 
 std::unique_ptr<QObject> Keyboard::watchKeyPresses()

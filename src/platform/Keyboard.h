@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,43 @@ public:
         RightControlKeyCode = 62,
     };
 
+    // Virtual key codes that the program names (the key's cap on an ANSI keyboard; a PC keyboard's Insert key
+    // gives HelpKeyCode, its Delete key ForwardDeleteKeyCode). Codes below 96 are the character keys; the
+    // function and navigation keys lie from 96 on.
+    enum : int
+    {
+        AKeyCode = 0,
+        DKeyCode = 2,
+        FKeyCode = 3,
+        VKeyCode = 9,
+        IKeyCode = 34,
+        PKeyCode = 35,
+        LKeyCode = 37,
+        MKeyCode = 46,
+        F5KeyCode = 96,
+        F6KeyCode = 97,
+        F7KeyCode = 98,
+        F3KeyCode = 99,
+        F8KeyCode = 100,
+        F9KeyCode = 101,
+        F11KeyCode = 103,
+        F10KeyCode = 109,
+        F12KeyCode = 111,
+        HelpKeyCode = 114,
+        HomeKeyCode = 115,
+        PageUpKeyCode = 116,
+        ForwardDeleteKeyCode = 117,
+        F4KeyCode = 118,
+        EndKeyCode = 119,
+        F2KeyCode = 120,
+        PageDownKeyCode = 121,
+        F1KeyCode = 122,
+        LeftKeyCode = 123,
+        RightKeyCode = 124,
+        DownKeyCode = 125,
+        UpKeyCode = 126,
+    };
+
     // True while the key with that code is down; false for codes outside 0 to 127.
     static bool AsyncKeyDown(int code);
     // Modifier keys. On this platform the command key (the menu-shortcut key) is the Ctrl key, and the
@@ -50,6 +88,8 @@ public:
     static void install();
     // Forgets every key that is down.
     static void reset();
+    // Called on the UI thread after a key's state has changed (one listener; an empty function removes it).
+    static void OnChange(std::function<void()> listener);
 
     // Starts a watcher of the application's key presses that keeps the code of the last key pressed that is
     // not a modifier, whether or not the key is still held and whatever modifier is held with it (-1 for a

@@ -1,8 +1,44 @@
 #include "sequencer/CKeyboardPoll.h"
 
 #include "core/App.h"
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "platform/Application.h"
+#include "platform/Keyboard.h"
+#include "platform/Window.h"
+#include "sequencer/Sequencer.h"
+
+namespace {
+
+using KB = plat::Keyboard;
+
+std::map<int32_t, CKeyboardPollTarget*>& pollTargets()
+{
+    static std::map<int32_t, CKeyboardPollTarget*> targets;
+    return targets;
+}
+
+// The editors' mode keys: the mode pop-up's index they select, -1 for any other key.
+int32_t modeOfKey(int32_t code)
+{
+    switch (code) {
+    case KB::IKeyCode:
+    case KB::HelpKeyCode: return 1;
+    case KB::DKeyCode:
+    case KB::ForwardDeleteKeyCode: return 2;
+    case KB::MKeyCode: return 0;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+CKeyboardPoll::CKeyboardPoll() = default;
+
+CKeyboardPoll::~CKeyboardPoll()
+{
+    Kill();
+}
 
 bool CKeyboardPoll::PollsWindow(int32_t windowCode)
 {
@@ -19,20 +55,161 @@ bool CKeyboardPoll::PollsWindow(int32_t windowCode)
 
 void CKeyboardPoll::FrontWindowChanged()
 {
-    if (State() == Suspended && PollsWindow(GlobalStuff::foreGroundWindow))
+    const int state = State();
+    if ((state == Suspended && PollsWindow(GlobalStuff::foreGroundWindow)) || state == Sleeping)
         Resume();
+}
+
+void CKeyboardPoll::SetTarget(int32_t windowCode, CKeyboardPollTarget* target)
+{
+    if (target)
+        pollTargets()[windowCode] = target;
+    else
+        pollTargets().erase(windowCode);
+}
+
+CKeyboardPollTarget* CKeyboardPoll::Target(int32_t windowCode)
+{
+    const auto it = pollTargets().find(windowCode);
+    return it == pollTargets().end() ? nullptr : it->second;
+}
+
+int32_t CKeyboardPoll::TargetWindow()
+{
+    const int32_t front = GlobalStuff::foreGroundWindow;
+    if (!PollsWindow(front)) return -1;
+    if (front == 1) {
+        Sequencer* seq = Sequencer::existing();
+        return seq && plat::Window::front() == seq ? 1 : -1;
+    }
+    CKeyboardPollTarget* target = Target(front);
+    return target && target->IsFrontmost() ? front : -1;
+}
+
+void CKeyboardPoll::Pass()
+{
+    const int32_t w = TargetWindow();
+    switch (w) {
+    case 4:
+        if (GlobalStuff::LiveUItype == 0) recordedLoop(4);
+        break;
+    case 1:
+        if (!zel::deref(Sequencer::existing(), "Sequencer").TextControlActive) recordedLoop(1);
+        break;
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+        editorLoop(w);
+        break;
+    default:
+        break;
+    }
+}
+
+// The sequencer and the live window record the state they handled; a key whose state differs from that
+// record goes to them.
+void CKeyboardPoll::recordedLoop(int32_t windowCode)
+{
+    for (int32_t c = 0; c < 128; ++c) {
+        const bool d = KB::AsyncKeyDown(c);
+        if (windowCode == 1) {
+            if (d == bool(GlobalStuff::SequencerKeyDown.at(size_t(c)))) continue;
+            zel::deref(Sequencer::existing(), "Sequencer").ProcessKey(c, d);
+        } else {
+            if (d == bool(GlobalStuff::LiveControlKeyDown.at(size_t(c)))) continue;
+            zel::deref(Target(windowCode), "Live").ProcessKey(c, d);
+        }
+        // The window's work may have taken a while: the others get their turn before the next key.
+        plat::Thread::YieldToNext();
+        if (TargetWindow() != windowCode) return;
+    }
+}
+
+void CKeyboardPoll::editorLoop(int32_t windowCode)
+{
+    EditorKeys& keys = editorKeys_[windowCode];
+    for (int32_t c = 0; c < 128; ++c) {
+        const bool d = KB::AsyncKeyDown(c);
+        if (d == keys.down[size_t(c)]) continue;
+        keys.down[size_t(c)] = d;
+        editorKey(windowCode, keys, c, d);
+        plat::Thread::YieldToNext();
+        if (TargetWindow() != windowCode) return;
+    }
+}
+
+void CKeyboardPoll::editorKey(int32_t windowCode, EditorKeys& keys, int32_t code, bool down)
+{
+    CKeyboardPollTarget* target = Target(windowCode);
+    if (!target) return;
+    if (windowCode == 9) {
+        const bool button = code == KB::PKeyCode || code == KB::AKeyCode || code == KB::FKeyCode;
+        if (button && down && target->PlayListShown()) target->PushKeyButton(code);
+        return;
+    }
+    if (windowCode != 6 && windowCode != 7) return;
+    // Presses count only while no text field of the window has the focus; releases always end what their
+    // press began.
+    const bool pressAllowed = !target->TextControlActive();
+    if (code == KB::VKeyCode || (code == KB::LKeyCode && windowCode == 7)) {
+        if (!down || pressAllowed) target->SetWheelKey(code, down);
+        return;
+    }
+    const int32_t mode = modeOfKey(code);
+    if (mode < 0) return;
+    auto anyHeld = [&keys] {
+        for (const bool held : keys.modeHeld)
+            if (held) return true;
+        return false;
+    };
+    if (down) {
+        if (!pressAllowed) return;
+        if (!anyHeld()) keys.savedMode = target->EditMode();
+        keys.modeHeld[size_t(code)] = true;
+        target->SetEditMode(mode);
+        return;
+    }
+    if (!keys.modeHeld[size_t(code)]) return;
+    keys.modeHeld[size_t(code)] = false;
+    // While another mode key is held its mode stays; the last release brings back the mode from before.
+    for (int32_t other = 0; other < 128; ++other)
+        if (keys.modeHeld[size_t(other)]) {
+            target->SetEditMode(modeOfKey(other));
+            return;
+        }
+    if (keys.savedMode >= 0) target->SetEditMode(keys.savedMode);
 }
 
 void CKeyboardPoll::Event_Run()
 {
+    KB::OnChange([this] {
+        keyChanged_ = true;
+        if (State() == Sleeping) Resume();
+    });
+    struct ListenerEnd
+    {
+        ~ListenerEnd() { KB::OnChange({}); }
+    } listenerEnd;
     for (;;) {
-        plat::DoEvents(1);
         if (GlobalStuff::bClosing)
             return;
-        ++Passes;
         // Nothing to poll: no wake-ups until a window whose keys are read comes to the front.
-        if (!PollsWindow(GlobalStuff::foreGroundWindow))
+        if (!PollsWindow(GlobalStuff::foreGroundWindow)) {
             Suspend();
+            continue;
+        }
+        keyChanged_ = false;
+        ++Passes;
+        // A failed pass is reported; the poller rests and goes on.
+        const bool passed = zel::guard("CKeyboardPoll.Run", [this] { Pass(); });
+        // A key changed during the pass: the next pass follows after 1 ms. Otherwise the poller rests until a
+        // key changes (the keyboard wakes it at once) or the rest is over, which catches the changes of focus and
+        // front that come without a key.
+        if (passed && keyChanged_)
+            plat::DoEvents(1);
+        else
+            Sleep(kRestMs);
     }
 }
 

@@ -2,26 +2,94 @@
 
 #include "platform/Thread.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 
-// The keyboard poller: one pass per turn of the event loop while a window whose keys it reads is in front, until
-// the program closes. With any other window in front (or none) it has nothing to poll and lies suspended until
-// such a window comes to the front. The routing of the computer keys to the front window arrives with the
-// sequencer window.
+// What the keyboard poller asks of a window whose computer keys it reads, other than the sequencer window
+// (which it serves itself). A window registers its target with CKeyboardPoll::SetTarget while it exists.
+class CKeyboardPollTarget
+{
+public:
+    virtual ~CKeyboardPollTarget() = default;
+    // The target's window is the application's frontmost window.
+    virtual bool IsFrontmost() = 0;
+
+    // The live window (code 4): a key went down or up. The window records the state it handled in
+    // GlobalStuff::LiveControlKeyDown itself.
+    virtual void ProcessKey(int32_t keyCode, bool down)
+    {
+        (void)keyCode;
+        (void)down;
+    }
+
+    // The editors' hold keys (codes 6 and 7). True while a text field of the window has the focus.
+    virtual bool TextControlActive() { return false; }
+    // The index of the window's mode pop-up (0 modify, 1 insert, 2 delete); -1 when it has none.
+    virtual int32_t EditMode() { return -1; }
+    virtual void SetEditMode(int32_t index) { (void)index; }
+    // V (velocity) or L (length) is held or let go: the mouse wheel changes that value while it is held.
+    virtual void SetWheelKey(int32_t keyCode, bool held)
+    {
+        (void)keyCode;
+        (void)held;
+    }
+
+    // The karaoke player (code 9): true while its playlist is shown; P, A and F push its Play, Pause and Full
+    // screen buttons.
+    virtual bool PlayListShown() { return false; }
+    virtual void PushKeyButton(int32_t keyCode) { (void)keyCode; }
+};
+
+// The keyboard poller: reads the state of every computer key and turns each change into a press or a release
+// for the window in front: the sequencer's melody and chord keys, the live window's keys, the piano roll's
+// and staff view's hold keys and the karaoke player's buttons. It passes while such a window is in front and
+// wakes at once when a key changes; with no such window in front it lies suspended. It ends when the program
+// closes.
 class CKeyboardPoll : public plat::Thread
 {
 public:
+    CKeyboardPoll();
+    ~CKeyboardPoll() override;
+
     // True for the windows whose keys the poller reads: the sequencer (1), the live window (4), the event list
     // (5), the piano roll (6), the staff view (7) and the karaoke player (9).
     static bool PollsWindow(int32_t windowCode);
     // The window in front has changed (GlobalStuff::foreGroundWindow): wakes the poller when it has keys to read.
     void FrontWindowChanged();
+    // Registers (or with nullptr removes) the target of a window code.
+    static void SetTarget(int32_t windowCode, CKeyboardPollTarget* target);
+    static CKeyboardPollTarget* Target(int32_t windowCode);
 
-    // Passes run (the poller's work, for tests).
+    // The window whose keys this pass reads: 1, 4, 5, 6, 7 or 9, or -1 for none. The window's code must be in
+    // GlobalStuff::foreGroundWindow and its window must be the frontmost.
+    static int32_t TargetWindow();
+    // One pass over the 128 key codes for the window in front.
+    void Pass();
+
+    // Passes run (the poller's work, for tests and benchmarks).
     int64_t Passes = 0;
+    // Longest rest between passes when no key changes (a focus or front change is seen within it).
+    static constexpr int kRestMs = 50;
 
 protected:
     void Event_Run() override;
+
+private:
+    // An editor window's own record of the keys: the state last seen while it was in front, and its hold
+    // keys' mode from before the first mode key that is still held.
+    struct EditorKeys
+    {
+        std::array<bool, 128> down{};
+        std::array<bool, 128> modeHeld{};
+        int32_t savedMode = 0;
+    };
+    void recordedLoop(int32_t windowCode);
+    void editorLoop(int32_t windowCode);
+    void editorKey(int32_t windowCode, EditorKeys& keys, int32_t code, bool down);
+
+    std::map<int32_t, EditorKeys> editorKeys_;
+    bool keyChanged_ = false;
 };
 
 // Records the window in front (GlobalStuff::foreGroundWindow) and tells the program's keyboard poller.

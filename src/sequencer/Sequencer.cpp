@@ -16,20 +16,6 @@
 
 namespace {
 
-bool isBlackKey(int32_t key)
-{
-    switch ((key + 9) % 12) { // key 0 is note 21, an A
-    case 1:
-    case 3:
-    case 6:
-    case 8:
-    case 10:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void designNumberField(plat::EditField& f, int l, int t, int w, int h, const char* help = "")
 {
     f.SetBounds(l, t, w, h);
@@ -147,9 +133,9 @@ Sequencer::Sequencer()
     txtFrom.LostFocus = [this] { txtFrom_LostFocus(); };
     txtTempo.LostFocus = [this] { txtTempo_LostFocus(); };
     for (plat::EditField* field : {&txtMChannel, &txtMVelocity, &txtCChannel, &txtCVelocity}) {
-        field->GotFocus = [this] { TextControlActive = true; };
-        field->LostFocus = [this] { TextControlActive = false; };
-        field->KeyDown = [this](const std::string& key) { return NumberField_KeyDown(key); };
+        field->GotFocus = [this, field] { PlayField_GotFocus(*field); };
+        field->LostFocus = [this, field] { PlayField_LostFocus(*field); };
+        field->KeyDown = [this, field](const std::string& key) { return PlayField_KeyDown(*field, key); };
     }
     for (plat::EditField* field :
          {&txtTempo, &txtFrom, &txtThru, &txtMChannel, &txtCChannel, &txtMVelocity, &txtCVelocity})
@@ -184,18 +170,12 @@ Sequencer::Sequencer()
     lblInfo.Paint = [this](plat::Graphics& g) { lblInfo_Paint(g); };
     txtEdit.KeyDown = [this](const std::string& key) { return txtEdit_KeyDown(key); };
     txtEdit.LostFocus = [this] { txtEdit_LostFocus(); };
-    Piano.Paint = [this](plat::Graphics&) {
-        for (int32_t key = 0; key < 88; ++key)
-            DrawKey(key, PianoKeyPressed[size_t(key)]);
-    };
-    btnLeft.Action = [this] {
-        PianoShift = std::max(-13, PianoShift - 1);
-        PianoClear();
-    };
-    btnRight.Action = [this] {
-        PianoShift = std::min(17, PianoShift + 1);
-        PianoClear();
-    };
+    Piano.Open = [this] { Piano_Open(); };
+    Piano.Paint = [this](plat::Graphics& g) { Piano_Paint(g); };
+    Piano.MouseDown = [this](int x, int y) { return Piano_MouseDown(x, y); };
+    Piano.MouseUp = [this](int x, int y) { Piano_MouseUp(x, y); };
+    btnLeft.Action = [this] { btnLeft_Action(); };
+    btnRight.Action = [this] { btnRight_Action(); };
 }
 
 void Sequencer::DisplayTempoAndTimesig()
@@ -251,31 +231,6 @@ void Sequencer::BarViewDrawBarNumber(plat::Graphics& g, int32_t column, bool hig
     });
 }
 
-void Sequencer::DrawKey(int32_t key, bool pressed)
-{
-    zel::guard("Sequencer.DrawKey", [&] {
-        if (key < 0 || key > 87) return;
-        PianoKeyPressed[size_t(key)] = pressed;
-        const int32_t w = std::max(1, Piano.Width() / 88);
-        plat::Graphics& g = Piano.Graphics();
-        const bool black = isBlackKey(key);
-        g.ForeColor(pressed ? plat::RGB(255, 0, 0) : (black ? plat::RGB(0, 0, 0) : plat::RGB(255, 255, 255)));
-        g.FillRect(key * w, 0, w, black ? Piano.Height() * 6 / 10 : Piano.Height());
-        g.ForeColor(plat::RGB(0, 0, 0));
-        g.DrawRect(key * w, 0, w, Piano.Height());
-    });
-}
-
-void Sequencer::PianoClear()
-{
-    zel::guard("Sequencer.PianoClear", [this] {
-        for (int32_t key = 0; key < 88; ++key) {
-            DrawKey(key, false);
-            ::SeqView::YieldToThreads();
-        }
-    });
-}
-
 void Sequencer::SetSize()
 {
     zel::guard("Sequencer.SetSize", [this] {
@@ -313,9 +268,10 @@ void Sequencer::Event_Open()
         popChannelDirection.ListIndex(0);
         bResizing = true;
         SetBounds(GlobalStuff::SequencerLeft, GlobalStuff::SequencerTop, GlobalStuff::SequencerWidth, Height());
+        Height(GlobalStuff::SequencerHeight);
+        // The restored height is kept on the screen like the other values.
         GlobalStuff::CorrectBorders(this);
         bResizing = false;
-        Height(GlobalStuff::SequencerHeight);
         SetSize();
         btnLeft.SetBounds(70, btnLeft.Top(), 30, 16);
         btnRight.SetBounds(110, btnRight.Top(), 30, 16);

@@ -7,6 +7,7 @@
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
+#include "sequencer/CPianoKey.h"
 
 #include "platform/Canvas.h"
 #include "platform/CheckBox.h"
@@ -94,7 +95,9 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     int32_t BarViewTopMargin = 25;
     int32_t BarViewLeftMargin = 17;
 
-    // Piano keys 0 to 87 (notes 21 to 108) as last drawn: pressed or not.
+    // The on-screen piano's keys 0 to 87 (key k plays note k + 21); the slots above stay empty.
+    std::array<std::shared_ptr<CPianoKey>, 101> PianoKey{};
+    // Piano keys 0 to 87 as last drawn: pressed or not.
     std::array<bool, 88> PianoKeyPressed{};
 
     void DisplayTempoAndTimesig();
@@ -102,10 +105,17 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     // Draws the number of bar BarViewFirstBar + column as a vertical label above its column, highlighted in
     // blue or in the column's plain colour; nothing for a negative column.
     void BarViewDrawBarNumber(plat::Graphics& g, int32_t column, bool highlighted);
-    // Draws piano key 0 to 87 pressed or released.
+    // Draws piano key 0 to 87 pressed or released, straight onto the piano.
     void DrawKey(int32_t key, bool pressed);
-    // Releases every key of the piano.
+    // Draws every key of the piano released; sends nothing.
     void PianoClear();
+    // Gives the piano keys the computer keys of the keyboard layout, from PianoShift white keys off G2.
+    void MapPianoCharacters();
+    // A computer key went down or up: melody keys (codes below 96) play on the melody channel, chord keys on
+    // the chord channel.
+    void ProcessKey(int32_t keyCode, bool down);
+    // True when a held chord key holds piano key `key`.
+    bool ChordKeyPlaying(int32_t key);
     // Lays the bar grid out for the window's width.
     void SetSize();
     void ResetWindow();
@@ -121,6 +131,16 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
 
     // Handlers of the window's controls.
     bool Label_MouseDown();
+    void Piano_Open();
+    void Piano_Paint(plat::Graphics& g);
+    bool Piano_MouseDown(int32_t x, int32_t y);
+    void Piano_MouseUp(int32_t x, int32_t y);
+    void btnLeft_Action();
+    void btnRight_Action();
+    // The melody and chord channel and velocity fields.
+    void PlayField_GotFocus(plat::EditField& field);
+    void PlayField_LostFocus(plat::EditField& field);
+    bool PlayField_KeyDown(plat::EditField& field, const std::string& key);
     void NumberField_GotFocus(plat::EditField& field);
     bool NumberField_KeyDown(const std::string& key);
     void txtThru_LostFocus();

@@ -50,9 +50,13 @@ std::vector<Field> fields()
     num(PianoVelocity);
     num(ChordChannel);
     num(ChordVelocity);
+    // Chord slots hold piano keys 0..87.
+    auto slot = [&f](int32_t& r) {
+        f.push_back({1, [&r] { return std::to_string(r); }, [&r](int s) { r = s % 88; }, [&r] { SetCfgValue(r); }});
+    };
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 10; ++j)
-            num(KeyChord.at(i)->Key.at(j));
+            slot(KeyChord.at(i)->Key.at(j));
     for (int32_t* p : {&SequencerTop,
                        &SequencerLeft,
                        &SequencerWidth,
