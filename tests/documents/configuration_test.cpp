@@ -284,6 +284,19 @@ TEST_F(ConfigurationTest, AnEmptyListGivesTheAbsentValues)
     EXPECT_EQ(SequencerTop, 50 + 3 * 204) << "geometry keeps its value";
 }
 
+TEST_F(ConfigurationTest, ChordSlotsOutsideThePianoLoadAsEmpty)
+{
+    setAll(10);
+    KeyChord.at(0)->Key = {-5, 88, 200, 0, 87, 12, -1, 1000, 3, 87};
+    KeyChord.at(19)->Key = {-2, 44, 89, -1, -1, -1, -1, -1, -1, 2147483647};
+    auto file = imageWithValues(204);
+    setAll(20);
+    LoadConfiguration(file);
+    EXPECT_EQ(KeyChord.at(0)->Key, (std::array<int32_t, 10>{-1, -1, -1, 0, 87, 12, -1, -1, 3, 87}));
+    EXPECT_EQ(KeyChord.at(19)->Key, (std::array<int32_t, 10>{-1, 44, -1, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(KeyChord.at(1)->Key.at(0), (10 + 3 * 14) % 88) << "slots within the piano load as stored";
+}
+
 TEST_F(ConfigurationTest, AFileEndingAfterTheSungColourKeepsTheLaterKaraokeSettings)
 {
     setAll(200);
