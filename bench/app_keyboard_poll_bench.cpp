@@ -61,8 +61,13 @@ bool waitForOutput(int32_t count)
 
 CKeyboardPoll* poller = nullptr;
 
+// Argument 1: the sequencer window in front, the poller passing; 0: no window whose keys it reads in front (the
+// poller suspended), the UI thread's own idle cost for comparison.
 void BM_PollerIdleCpuPerSecond(benchmark::State& state)
 {
+    GlobalStuff::foreGroundWindow = state.range(0) == 1 ? 1 : -1;
+    poller->FrontWindowChanged();
+    plat::DoEvents(100);
     const int64_t passes0 = poller->Passes;
     double cpu = 0, wall = 0;
     for (auto _ : state) {
@@ -79,6 +84,8 @@ void BM_PollerIdleCpuPerSecond(benchmark::State& state)
     }
     state.counters["cpu_share_pct"] = 100.0 * cpu / wall;
     state.counters["passes_per_s"] = double(poller->Passes - passes0) / wall;
+    GlobalStuff::foreGroundWindow = 1;
+    poller->FrontWindowChanged();
 }
 
 void BM_KeyPressToEngineOutput(benchmark::State& state)
@@ -111,7 +118,7 @@ void BM_KeyPressToEngineOutput(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PollerIdleCpuPerSecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollerIdleCpuPerSecond)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyPressToEngineOutput)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

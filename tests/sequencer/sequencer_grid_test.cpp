@@ -315,4 +315,65 @@ TEST_F(SequencerGridTest, PlayIsIgnoredWithin500MsOfAStop)
     StopPlaying();
 }
 
+TEST_F(SequencerGridTest, SecondaryClicksRemoveTheChasedEventsAndResendTheChannels)
+{
+    Sequencer& s = *seq_;
+    add(0, 0xC2, 5);
+    add(0, 0xB2, 0, 1);
+    add(0, 0xB2, 32, 2);
+    add(0, 0xB2, 7, 90);
+    s.SeqView.Refresh(true);
+    const CSeqChannel& r = *GlobalStuff::SeqChannel[2];
+    ASSERT_GE(r.PatchEventId, 100);
+    ASSERT_GE(r.MsbEventId, 100);
+    ASSERT_GE(r.LsbEventId, 100);
+    const int32_t program = r.PatchEventId, lsb = r.LsbEventId;
+    struct Case
+    {
+        int column;
+        int removed; // events deleted by the click
+    };
+    // Bank MSB only; then the instrument cell takes the program and the LSB; a knob without an event nothing.
+    for (const Case& c : {Case{3, 1}, Case{1, 2}, Case{8, 0}, Case{1, 0}}) {
+        SCOPED_TRACE(c.column);
+        const int32_t before = eventCount();
+        const int32_t from = TestCaptureCount();
+        EXPECT_FALSE(press(c.column, 2, true));
+        EXPECT_EQ(eventCount(), before - c.removed);
+        bool resent = false;
+        for (const Bytes& m : captured(from))
+            resent = resent || m == Bytes{0xB2, 7, 90};
+        EXPECT_TRUE(resent) << "the channels are sent again";
+        EXPECT_EQ(surface(s.lblInfo).pixel(3, 3) & 0xFFFFFFu, 0xCCCCCCu) << "the hint area is written";
+    }
+    int32_t gone = program;
+    int32_t d1 = 0, d2 = 0, d3 = 0;
+    SmfGetEventDB(0, &gone, &d1, &d2, &d3);
+    EXPECT_EQ(gone, -1);
+    gone = lsb;
+    SmfGetEventDB(0, &gone, &d1, &d2, &d3);
+    EXPECT_EQ(gone, -1);
+
+    // The header row: nothing at all.
+    const int32_t from = TestCaptureCount();
+    plat::IsContextualClick(true);
+    s.SeqView_MouseDown(cx(1), 10);
+    plat::IsContextualClick(false);
+    EXPECT_TRUE(captured(from).empty());
+}
+
+TEST_F(SequencerGridTest, WhileRecordingAKnobOnlySoundsAndKeepsTheRecordingValue)
+{
+    Sequencer& s = *seq_;
+    s.SeqView.Refresh(true);
+    const int32_t before = eventCount();
+    GlobalStuff::SequencerRecording = true;
+    const int32_t from = TestCaptureCount();
+    s.SeqView_MouseWheel(cx(8), cy(2), 0, 1);
+    GlobalStuff::SequencerRecording = false;
+    EXPECT_EQ(captured(from), (std::vector<Bytes>{{0xB2, 10, uint8_t(GlobalStuff::ctrlDefault10 + 1)}}));
+    EXPECT_EQ(GlobalStuff::SeqChannel[2]->PanRecordingValue, GlobalStuff::ctrlDefault10 + 1);
+    EXPECT_EQ(eventCount(), before) << "the song is not changed";
+}
+
 } // namespace

@@ -66,6 +66,28 @@ TEST_F(SequencerPianoTest, KeysHaveTheirGeometryAndTheCanvasItsWidth)
     EXPECT_EQ(s.Piano.Width(), 645);
 }
 
+TEST_F(SequencerPianoTest, KeysAreDrawnPressedAndAWhiteKeyRedrawsItsBlackNeighboursReleased)
+{
+    Sequencer& s = *seq_;
+    s.Piano.Refresh(true);
+    QImage& img = surface(s.Piano);
+    auto at = [&img](const CPianoKey& k, int dy) { return img.pixel(k.left + 3, k.top + dy) & 0xFFFFFFu; };
+    const CPianoKey& white = *s.PianoKey[2];
+    const CPianoKey& black = *s.PianoKey[1];
+    EXPECT_EQ(img.pixel(3, 3) & 0xFFFFFFu, 0x698FA3u) << "the bed";
+    EXPECT_EQ(at(white, 50), 0xFFFFFFu);
+    EXPECT_EQ(at(black, 20), 0x000000u);
+    s.DrawKey(1, true);
+    EXPECT_EQ(at(black, 20), 0xAAAAAAu);
+    s.DrawKey(2, true);
+    EXPECT_EQ(at(white, 50), 0xAAAAAAu);
+    EXPECT_EQ(at(black, 20), 0x000000u) << "the black neighbour is shown released";
+    s.PianoClear();
+    EXPECT_EQ(at(white, 50), 0xFFFFFFu);
+    for (int k = 0; k < 88; ++k)
+        EXPECT_FALSE(s.PianoKeyPressed[size_t(k)]);
+}
+
 TEST_F(SequencerPianoTest, ComputerKeysMapFromTheirRowsAndMoveWithTheButtons)
 {
     Sequencer& s = *seq_;
