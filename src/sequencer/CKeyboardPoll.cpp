@@ -183,14 +183,23 @@ void CKeyboardPoll::editorKey(int32_t windowCode, EditorKeys& keys, int32_t code
 
 void CKeyboardPoll::Event_Run()
 {
+    // The keyboard's one listener: the poller that started last.
+    static CKeyboardPoll* listening = nullptr;
+    listening = this;
     KB::OnChange([this] {
         keyChanged_ = true;
         if (State() == Sleeping) Resume();
     });
     struct ListenerEnd
     {
-        ~ListenerEnd() { KB::OnChange({}); }
-    } listenerEnd;
+        CKeyboardPoll* self;
+        ~ListenerEnd()
+        {
+            if (listening != self) return;
+            listening = nullptr;
+            KB::OnChange({});
+        }
+    } listenerEnd{this};
     for (;;) {
         if (GlobalStuff::bClosing)
             return;

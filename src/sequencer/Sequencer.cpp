@@ -322,6 +322,7 @@ void Sequencer::Event_Resized()
 void Sequencer::Event_Paint(plat::Graphics& g)
 {
     (void)g;
+    zel::guard("Sequencer.Paint", [this] { GlobalStuff::PaintWallPaper(this); });
 }
 
 bool Sequencer::Event_MouseDown(int x, int y)
