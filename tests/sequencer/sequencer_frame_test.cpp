@@ -103,6 +103,27 @@ TEST_F(SequencerFrameTest, TheBarGridTakesTheWholeColumnsThatFit)
     EXPECT_EQ(GlobalStuff::SequencerWidth, gridLeft + 17 + 18 * 5);
 }
 
+TEST_F(SequencerFrameTest, TheInitialTempoAndTimeSignatureAreShownAndSet)
+{
+    Sequencer& s = Sequencer::instance();
+    struct Case
+    {
+        int32_t tempo, numerator, denominator, division;
+        const char* caption;
+    };
+    for (const Case& c : {Case{96, 6, 8, 192, "6/8"}, Case{140, 3, 4, 480, "3/4"}}) {
+        SCOPED_TRACE(c.caption);
+        SmfSetTempo(0, c.tempo);
+        SmfSetTimesig(0, c.numerator, c.denominator, c.division);
+        s.DisplayTempoAndTimesig();
+        EXPECT_EQ(s.txtTempo.Text(), std::to_string(c.tempo));
+        EXPECT_EQ(s.btnTimesig.Caption(), c.caption);
+        EXPECT_EQ(GlobalStuff::TicksPerQuarterNote, c.division);
+    }
+    s.SetTempo(77);
+    EXPECT_EQ(SmfGetTempo(0), 77);
+}
+
 TEST_F(SequencerFrameTest, BarNumbersAreTurnedCellsAboveTheirColumns)
 {
     Sequencer& s = Sequencer::instance();
