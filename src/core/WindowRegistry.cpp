@@ -8,9 +8,11 @@
 #include "core/ViewRegistry.h"
 
 #include "engine/tqseq.h"
+#include "platform/EditField.h"
 #include "platform/PopupMenu.h"
 #include "platform/PushButton.h"
 #include "platform/System.h"
+#include "platform/Window.h"
 
 namespace zel {
 

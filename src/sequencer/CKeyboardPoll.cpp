@@ -12,12 +12,6 @@ namespace {
 
 using KB = plat::Keyboard;
 
-std::map<int32_t, CKeyboardPollTarget*>& pollTargets()
-{
-    static std::map<int32_t, CKeyboardPollTarget*> targets;
-    return targets;
-}
-
 // The editors' mode keys: the mode pop-up's index they select, -1 for any other key.
 int32_t modeOfKey(int32_t code)
 {
@@ -58,20 +52,6 @@ void CKeyboardPoll::FrontWindowChanged()
     const int state = State();
     if ((state == Suspended && PollsWindow(GlobalStuff::foreGroundWindow)) || state == Sleeping)
         Resume();
-}
-
-void CKeyboardPoll::SetTarget(int32_t windowCode, CKeyboardPollTarget* target)
-{
-    if (target)
-        pollTargets()[windowCode] = target;
-    else
-        pollTargets().erase(windowCode);
-}
-
-CKeyboardPollTarget* CKeyboardPoll::Target(int32_t windowCode)
-{
-    const auto it = pollTargets().find(windowCode);
-    return it == pollTargets().end() ? nullptr : it->second;
 }
 
 int32_t CKeyboardPoll::TargetWindow()

@@ -1,45 +1,11 @@
 #pragma once
 
+#include "core/KeyPollTarget.h"
 #include "platform/Thread.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
-
-// What the keyboard poller asks of a window whose computer keys it reads, other than the sequencer window
-// (which it serves itself). A window registers its target with CKeyboardPoll::SetTarget while it exists.
-class CKeyboardPollTarget
-{
-public:
-    virtual ~CKeyboardPollTarget() = default;
-    // The target's window is the application's frontmost window.
-    virtual bool IsFrontmost() = 0;
-
-    // The live window (code 4): a key went down or up. The window records the state it handled in
-    // GlobalStuff::LiveControlKeyDown itself.
-    virtual void ProcessKey(int32_t keyCode, bool down)
-    {
-        (void)keyCode;
-        (void)down;
-    }
-
-    // The editors' hold keys (codes 6 and 7). True while a text field of the window has the focus.
-    virtual bool TextControlActive() { return false; }
-    // The index of the window's mode pop-up (0 modify, 1 insert, 2 delete); -1 when it has none.
-    virtual int32_t EditMode() { return -1; }
-    virtual void SetEditMode(int32_t index) { (void)index; }
-    // V (velocity) or L (length) is held or let go: the mouse wheel changes that value while it is held.
-    virtual void SetWheelKey(int32_t keyCode, bool held)
-    {
-        (void)keyCode;
-        (void)held;
-    }
-
-    // The karaoke player (code 9): true while its playlist is shown; P, A and F push its Play, Pause and Full
-    // screen buttons.
-    virtual bool PlayListShown() { return false; }
-    virtual void PushKeyButton(int32_t keyCode) { (void)keyCode; }
-};
 
 // The keyboard poller: reads the state of every computer key and turns each change into a press or a release
 // for the window in front: the sequencer's melody and chord keys, the live window's keys, the piano roll's
@@ -57,9 +23,9 @@ public:
     static bool PollsWindow(int32_t windowCode);
     // The window in front has changed (GlobalStuff::foreGroundWindow): wakes the poller when it has keys to read.
     void FrontWindowChanged();
-    // Registers (or with nullptr removes) the target of a window code.
-    static void SetTarget(int32_t windowCode, CKeyboardPollTarget* target);
-    static CKeyboardPollTarget* Target(int32_t windowCode);
+    // Registers (or with nullptr removes) the target of a window code (see core/KeyPollTarget.h).
+    static void SetTarget(int32_t windowCode, CKeyboardPollTarget* target) { zel::setKeyPollTarget(windowCode, target); }
+    static CKeyboardPollTarget* Target(int32_t windowCode) { return zel::keyPollTarget(windowCode); }
 
     // The window whose keys this pass reads: 1, 4, 5, 6, 7 or 9, or -1 for none. The window's code must be in
     // GlobalStuff::foreGroundWindow and its window must be the frontmost.
