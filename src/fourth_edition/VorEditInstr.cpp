@@ -84,11 +84,12 @@ VorEditInstr::VorEditInstr()
     Rectangle1.BorderWidth(1);
     Rectangle1.CornerWidth(0);
     Rectangle1.CornerHeight(0);
-    vorEditLabel(lblVoice, 149, 34, 124, 20, "Voice", 1);
+    vorEditLabel(lblVoice, 149, 34, 124, 20, "Voice", 2);
+    lblVoice.TextSize(8); // long instrument names fit the box
     lblVoice.MouseDown = [this](int, int) { return lblVoice_MouseDown(); };
-    vorEditLabel(StaticText3, 269, 14, 40, 14, "patch", 1);
-    vorEditLabel(StaticText2, 312, 14, 33, 14, "msb", 1);
-    vorEditLabel(StaticText1, 348, 14, 33, 14, "lsb", 1);
+    vorEditLabel(StaticText3, 269, 14, 40, 14, "patch", 2);
+    vorEditLabel(StaticText2, 312, 14, 33, 14, "msb", 2);
+    vorEditLabel(StaticText1, 348, 14, 33, 14, "lsb", 2);
     struct FieldPlace
     {
         plat::EditField* field;
@@ -102,7 +103,7 @@ VorEditInstr::VorEditInstr()
         field.SetBounds(f.left, f.top, 33, 20);
         field.Text(f.text);
         field.TextSize(13);
-        field.Alignment(1);
+        field.Alignment(2);
         field.LostFocus = [this, &field] { txtField_LostFocus(field); };
         field.KeyDown = [this, &field](const std::string& key) { return txtField_KeyDown(field, key); };
     }

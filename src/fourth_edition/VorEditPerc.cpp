@@ -48,7 +48,7 @@ VorEditPerc::VorEditPerc()
     vorPercLabel(StaticText13, 148, "Velocity:");
     txtVelocity.SetBounds(149, 142, 33, 20);
     txtVelocity.TextSize(13);
-    txtVelocity.Alignment(1);
+    txtVelocity.Alignment(2);
     txtVelocity.LostFocus = [this] { txtVelocity_LostFocus(); };
     txtVelocity.KeyDown = [this](const std::string& key) { return txtVelocity_KeyDown(key); };
     btnOK.SetBounds(79, 187, 80, 22);
