@@ -125,11 +125,21 @@ void changeAtNextBar(benchmark::State& state, bool loop)
     double offSum = 0, offWorst = 0, waitSum = 0;
     int iteration = 0;
     for (auto _ : state) {
-        VorActivateMidiLoop(1, -1);
-        // Wait for a point `fraction` into a bar (bars of 1920 ticks).
+        // Channel 2 falls silent at the next bar line; wait past it, then for a point `fraction` into a bar
+        // (bars of 1920 ticks).
+        int64_t silentFrom = 0;
+        {
+            tq::ApiCall call("bench");
+            silentFrom = tq::vor::arrangement().nextBarTick();
+            tq::vor::arrangement().activate(1, -1);
+        }
         const double fraction = 0.15 + 0.2 * (iteration++ % 4);
         int32_t status = 0, pos = 0;
         int64_t tickNow = 0;
+        while (GetSeqPlayTime() / 1000 < silentFrom + 10) {
+            VorGetPlayingStatus(&status, &pos);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         do {
             VorGetPlayingStatus(&status, &pos);
             tickNow = GetSeqPlayTime() / 1000;

@@ -362,6 +362,12 @@ TEST_F(VorTest, ChangeIsHeardAtTheNextBar)
     VorActivateMidiLoop(0, 100000 + a);
     ASSERT_EQ(VorPlayStart(), 0);
     ASSERT_TRUE(waitForMessages(0x90, 1));
+    // Well inside a bar (a quarter to half of it), so that the change is made before the bar line comes.
+    const auto inside = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((GetSeqPlayTime() / 1000) % 1920 < 480 || (GetSeqPlayTime() / 1000) % 1920 > 960) {
+        ASSERT_LT(std::chrono::steady_clock::now(), inside);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     int32_t nextBar = 0;
     {
         tq::ApiCall call("test"); // the bar line and the change at one moment
