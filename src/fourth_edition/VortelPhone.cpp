@@ -28,6 +28,9 @@ void vortelLabel(plat::StaticText& t, int left, int top, int width, int height, 
     t.TextAlign(align);
 }
 
+// A loop is being edited in the sequence views: kept apart from the window, which may close and open meanwhile.
+bool vortelLoopEditing = false;
+
 bool vortelIsReturn(const std::string& key)
 {
     return !key.empty() && key[0] == 13;
@@ -205,7 +208,7 @@ void VortelPhone::Event_Activate()
 {
     // Coming back from loop editing: the loops' file and the song's take their places again. Tested before the
     // window is made current, which sets the sequence id back to 0.
-    if (loopEditing_ || GlobalStuff::CurrentSeqId == 96)
+    if (vortelLoopEditing || GlobalStuff::CurrentSeqId == 96)
         EndLoopEditing();
     const bool otherView = GlobalStuff::CurrentWindow != zel::codeOf(zel::WindowCode::VortelPhone);
     if (otherView) {
@@ -218,9 +221,14 @@ void VortelPhone::Event_Activate()
     ShowPercussion();
 }
 
+bool VortelPhone::LoopEditing()
+{
+    return vortelLoopEditing;
+}
+
 void VortelPhone::EndLoopEditing()
 {
-    loopEditing_ = false;
+    vortelLoopEditing = false;
     GlobalStuff::OpenedMidiLoops = GlobalStuff::OpenedMidiFile;
     GlobalStuff::OpenedMidiFile = GlobalStuff::OpenedMidiFileSaved;
     GlobalStuff::OpenedMidiFileSaved = std::nullopt;
@@ -340,7 +348,7 @@ void VortelPhone::btnEdit_Action(int32_t row)
         GlobalStuff::OpenedMidiFileSaved = GlobalStuff::OpenedMidiFile;
         GlobalStuff::OpenedMidiFile = GlobalStuff::OpenedMidiLoops;
     }
-    loopEditing_ = true;
+    vortelLoopEditing = true;
     GlobalStuff::CurrentSeqId = 96;
     GlobalStuff::SetWindow(zel::WindowCode::EventList);
     GlobalStuff::CurrentSeqId = 96;

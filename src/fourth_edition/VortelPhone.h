@@ -201,9 +201,8 @@ public:
     static int32_t SelectedTag(const PopUpMenuTq& pop);
     static int32_t TagOf(const PopUpMenuTq& pop, int32_t item);
     // Whether a MIDI loop of this window is being edited in the sequence views.
-    bool LoopEditing() const { return loopEditing_; }
+    static bool LoopEditing();
 
 private:
     void EndLoopEditing();
-    bool loopEditing_ = false;
 };

@@ -423,8 +423,15 @@ TEST_F(VortelPhoneTest, LoopEditingAndTheWayBack)
     EXPECT_EQ(list->EventList.SelectedChannel, 1);
     EXPECT_EQ(list->EventList.TicksOffset, 3840);
     EXPECT_EQ(list->popIncludeChannels.ListIndex(), 1);
-    // Back in the loop window: the song's reference again, the sequence views closed.
-    w.Event_Activate();
+    EXPECT_TRUE(VortelPhone::LoopEditing());
+    // Back in the loop window through the Window menu, which makes the view current first, and with a new
+    // instance of the window: the song's reference again, the sequence views closed.
+    w.Close();
+    QApplication::processEvents();
+    GlobalStuff::SetWindow(zel::WindowCode::VortelPhone);
+    VortelPhone& again = window();
+    again.Event_Activate();
+    EXPECT_FALSE(VortelPhone::LoopEditing());
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
     EXPECT_EQ(GlobalStuff::CurrentWindow, 10);
     ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
