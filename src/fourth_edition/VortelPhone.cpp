@@ -289,7 +289,7 @@ void VortelPhone::btnPlay_Action()
         VorPlayStart();
         btnPlay.Caption("Stop");
         App* app = App::instance();
-        if (app && app->VorPlay && app->VorPlay->State() == 4)
+        if (app && app->VorPlay && app->VorPlay->State() == plat::Thread::NotRunning)
             app->VorPlay->Run();
     } else {
         VorPlayStop();
