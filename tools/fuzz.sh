@@ -18,7 +18,7 @@ seconds="${1:-10}"
 build_only=0
 [ "$seconds" = build ] && build_only=1 && seconds=1
 testdata="${ZEL_TESTDATA:-$root/../shared/testdata}"
-engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz songsource_fuzz"
+engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz songsource_fuzz vorloops_fuzz"
 qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz playlist_fuzz ins_fuzz"
 read -r -a targets <<< "${FUZZ_TARGETS:-$engine_targets $qt_targets}"
 share=$(( seconds / ${#targets[@]} ))
@@ -73,6 +73,10 @@ add textenc_fuzz bundle/songs/*.txt
 for d in build/fuzz-qt/bundle/varnolo/Files build/asan/bundle/varnolo/Files; do
   [ -d "$d" ] && add ins_fuzz "$d"/*.ins && break
 done
+# The second edition's loops file.
+for d in build/fuzz-qt/bundle/edition2/Files build/asan/bundle/edition2/Files; do
+  [ -d "$d" ] && add vorloops_fuzz "$d"/midiloops.mid && break
+done
 # MIDI and karaoke files that the lyrics target imports as the user does.
 add lyrics_fuzz "$testdata"/midi/* "$bundle"/Songs/*.kar "$bundle"/Songs/*.mid
 # Configuration images without their checksum: the targets put size and checksum right themselves.
@@ -89,6 +93,7 @@ mkdir -p build/fuzz/crashes build/fuzz/logs
 max_len_of() {
   case "$1" in
     smfload_fuzz) echo 8192 ;;
+    vorloops_fuzz) echo 8192 ;;
     style_fuzz) echo 16384 ;;
   esac
 }

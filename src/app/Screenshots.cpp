@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 #include "core/MenuBar1.h"
 #include "core/SingleWindow.h"
+#include "fourth_edition/VorEditInstr.h"
+#include "fourth_edition/VorEditPerc.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
@@ -80,6 +82,21 @@ template <class W> Shot dialog(std::string name)
             [](plat::Window& w) { w.Close(); }};
 }
 
+// The generator editors of the loop edition, shown without their modal loop: a new note generator, the first
+// percussion row.
+template <class W> Shot loopEditor(std::string name)
+{
+    return {std::move(name), WindowCode::None, [] { return zel::isEdition(zel::Edition::Loops); },
+            []() -> plat::Window* {
+                GlobalStuff::SelectedChannel = -1;
+                W& w = W::instance();
+                w.Show();
+                w.Event_Activate();
+                return &w;
+            },
+            [](plat::Window& w) { w.Close(); }};
+}
+
 // The patch chooser for an opener with program 0 and no bank, in the mode last chosen.
 class ShotPatchOpener : public PatchOpener
 {
@@ -140,6 +157,8 @@ const std::vector<Shot>& allShots()
         dialog<AboutThisApp>("About"),
         dialog<Progress>("Progress"),
         patchChooser(),
+        loopEditor<VorEditInstr>("VorEditInstr"),
+        loopEditor<VorEditPerc>("VorEditPerc"),
     };
     return shots;
 }

@@ -12,6 +12,12 @@ void EventList::ListEvents(int32_t firstEventNr)
     Refresh(true);
 }
 
+void EventList::ListEventsTicksOffset(int32_t tick)
+{
+    TicksOffset = tick;
+    Refresh(true);
+}
+
 void EventList::DrawRow(int32_t row)
 {
     zel::guard("EventList.DrawRow", [&] {

@@ -17,7 +17,8 @@
 
 SeqEventList::SeqEventList()
     : txtEdit(this, "txtEdit"), SpinWheel(this, "SpinWheel"), PopupButton(this, "PopupButton"), btnPlay(this, "btnPlay"),
-      EventListScrollBar(this, "EventListScrollBar"), EventList(this, "EventList")
+      EventListScrollBar(this, "EventListScrollBar"), EventList(this, "EventList"),
+      popIncludeChannels(this, "popIncludeChannels")
 {
     Name = "SeqEventList";
     Title("Sequencer Eventlist View - Untitled");
@@ -29,6 +30,10 @@ SeqEventList::SeqEventList()
     PopupButton.Caption("...");
     PopupButton.Visible(false);
     btnPlay.Caption("Play");
+    popIncludeChannels.AddRow("All");
+    for (int32_t channel = 1; channel <= 16; ++channel)
+        popIncludeChannels.AddRow(std::to_string(channel));
+    popIncludeChannels.SetIndexWithoutAction(0);
     btnPlay.Action = [this] {
         if (GlobalStuff::PlayClickTooSoon())
             return;

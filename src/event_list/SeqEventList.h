@@ -30,6 +30,7 @@ public:
     plat::PushButton btnPlay;
     CScrollBar EventListScrollBar;
     ::EventList EventList;
+    PopUpMenuTq popIncludeChannels; // "All", "1" .. "16"
 
     // Steps the value being edited in txtEdit by delta (+1, -1 or 0) through the engine.
     void EventValueScroll(int32_t delta);

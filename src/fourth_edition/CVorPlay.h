@@ -2,7 +2,14 @@
 
 #include "platform/Thread.h"
 
-// The play thread of the loop and arrangement window; its body arrives with that window.
+#include <cstdint>
+
+// Follows the arrangement while the engine plays it: copies the auto-conductor's chord sequence, tempo and metre
+// into the loop window (when its auto box is checked) and sets the chord sequence's played part in bold. It works
+// on the window while it exists and never makes one; a run ends when the engine no longer plays or the window has
+// closed.
 class CVorPlay : public plat::Thread
 {
+protected:
+    void Event_Run() override;
 };

@@ -1,18 +1,208 @@
 #pragma once
 
-#include "core/ViewRegistry.h"
+#include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
+#include "core/ViewRegistry.h"
 
+#include "platform/CheckBox.h"
+#include "platform/ControlArray.h"
+#include "platform/EditField.h"
+#include "platform/ListBox.h"
+#include "platform/PushButton.h"
+#include "platform/Slider.h"
+#include "platform/StaticText.h"
 #include "platform/Window.h"
 
-// The loop and arrangement window of edition 2 (window code 10); its rows and loops arrive with that edition.
+#include <cstdint>
+#include <string>
+
+namespace plat {
+class MenuItem;
+}
+
+// The loop and arrangement window of edition 2 (window code 10): the arrangement bar, 16 channel rows (a MIDI loop
+// or a note generator each) and 8 percussion rows. The engine holds the arrangement; the window shows and sends it.
 class VortelPhone : public plat::Window, public zel::SingleWindow<VortelPhone>, public zel::View
 {
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::VortelPhone; }
     plat::Window& ViewWindow() override { return *this; }
     VortelPhone();
-    void Event_Open() override;
-    void Event_Close() override;
+
+    static constexpr int32_t kChannelRows = 16;
+    static constexpr int32_t kPercussionRows = 8;
+    static constexpr int32_t kGeneratorTagBase = 100000;
+
+    // Arrangement bar and chord sequence.
+    plat::PushButton btnPlay;
+    plat::CheckBox chkRecord;
+    plat::StaticText StaticText16;
+    plat::CheckBox chkAuto;
+    plat::StaticText StaticText17;
+    plat::StaticText StaticText20;
+    plat::Slider sliderGeneratorLoops;
+    plat::StaticText StaticText21;
+    plat::StaticText StaticText11;
+    plat::EditField txtTempo;
+    plat::StaticText StaticText12;
+    PopUpMenuTq popBeats;
+    plat::StaticText StaticText13;
+    PopUpMenuTq popTicks;
+    plat::StaticText StaticText15;
+    plat::EditField txtChordsSequence;
+    // Column headings and the channel rows.
+    plat::StaticText StaticText8;
+    plat::StaticText StaticText9;
+    plat::StaticText StaticText18;
+    plat::StaticText StaticText7;
+    plat::PushButton btnNewNoteGenerator;
+    plat::CheckBox chkVolEdit;
+    plat::StaticText StaticText10;
+    plat::ControlArray<plat::StaticText> txtChannel;
+    plat::ControlArray<plat::CheckBox> chkAutoInstrument;
+    plat::ControlArray<plat::CheckBox> chkMute;
+    plat::ControlArray<PopUpMenuTq> popChannelInstrument;
+    plat::ControlArray<plat::Slider> sliderVolume;
+    plat::ControlArray<plat::PushButton> btnEdit;
+    // Percussion rows and the sorting list.
+    plat::StaticText StaticText19;
+    plat::PushButton btnNewPercussion;
+    plat::ControlArray<PopUpMenuTq> popPercussion;
+    plat::ControlArray<plat::PushButton> btnEditPercussion;
+    plat::ListBox lstSort;
+
+    // Control handlers.
+    void popChannelInstrument_Change(int32_t row);
+    void btnPlay_Action();
+    void sliderVolume_ValueChanged(int32_t row);
+    void chkMute_Action(int32_t row);
+    bool chkMute_MouseDown(int32_t row);
+    void chkAutoInstrument_Action(int32_t row);
+    void btnEdit_Action(int32_t row);
+    void chkAuto_Action();
+    void txtTempo_LostFocus();
+    bool txtTempo_KeyDown(const std::string& key);
+    void popBeats_Change();
+    void popTicks_Change();
+    void chkRecord_Action();
+    bool txtChordsSequence_KeyDown(const std::string& key);
+    void txtChordsSequence_LostFocus();
+    void popPercussion_Change(int32_t row);
+    void btnEditPercussion_Action(int32_t row);
+    void sliderGeneratorLoops_ValueChanged();
+    void btnNewNoteGenerator_Action();
+    void btnNewPercussion_Action();
+
+    // Items of the shared menu bar.
+    plat::MenuItem& HelpMenu();
+    plat::MenuItem& HelpWebsite();
+    plat::MenuItem& HelpManual();
+    plat::MenuItem& WindowMenu();
+    plat::MenuItem& WindowVSTASIO();
+    plat::MenuItem& WindowAsio();
+    plat::MenuItem& WindowVst(int32_t index);
+    plat::MenuItem& WindowMultiVoices();
+    plat::MenuItem& WindowStyle();
+    plat::MenuItem& WindowSequencerSubMenu();
+    plat::MenuItem& WindowSeqKaraoke();
+    plat::MenuItem& WindowSeqStaff();
+    plat::MenuItem& WindowSeqRoll();
+    plat::MenuItem& WindowSeqEventlist();
+    plat::MenuItem& WindowSeqArranger();
+    plat::MenuItem& WindowSequencer();
+    plat::MenuItem& WindowVortelan();
+    plat::MenuItem& WindowZel();
+    plat::MenuItem& WindowLive();
+    plat::MenuItem& WindowPlaylist();
+    plat::MenuItem& WindowEditor();
+    plat::MenuItem& EditMenu();
+    plat::MenuItem& EditPaste();
+    plat::MenuItem& EditCopy();
+    plat::MenuItem& EditCut();
+    plat::MenuItem& EditTweak();
+    plat::MenuItem& EditHumanize();
+    plat::MenuItem& EditImportPart();
+    plat::MenuItem& EditProcessBarTriggers();
+    plat::MenuItem& EditImportTrack();
+    plat::MenuItem& EditImport();
+    plat::MenuItem& EditChannels();
+    plat::MenuItem& EditSlide();
+    plat::MenuItem& EditAdjust();
+    plat::MenuItem& EditTranspose();
+    plat::MenuItem& EditQuantize();
+    plat::MenuItem& EditDelete();
+    plat::MenuItem& EditInsert();
+    plat::MenuItem& EditClear();
+    plat::MenuItem& EditPasteEvents();
+    plat::MenuItem& EditCopyEvents();
+    plat::MenuItem& EditCutEvents();
+    plat::MenuItem& EditRemoveChordsLyrics();
+    plat::MenuItem& EditRemoveChords();
+    plat::MenuItem& EditRemoveLyrics();
+    plat::MenuItem& EditExtractChordsLyrics();
+    plat::MenuItem& EditExtractChords();
+    plat::MenuItem& EditExtractLyrics();
+    plat::MenuItem& EditClearEditor();
+    plat::MenuItem& EditSimplifyStyle();
+    plat::MenuItem& TrackPasteEvents();
+    plat::MenuItem& TrackCopyEvents();
+    plat::MenuItem& TrackCutEvents();
+    plat::MenuItem& TrackDrumNotes();
+    plat::MenuItem& TrackImport();
+    plat::MenuItem& TrackQuantize();
+    plat::MenuItem& TrackVelocity();
+    plat::MenuItem& TrackClear();
+    plat::MenuItem& TrackInit();
+    plat::MenuItem& VariationMultiCopy();
+    plat::MenuItem& VariationImport();
+    plat::MenuItem& VariationVelocity();
+    plat::MenuItem& VariationDelete();
+    plat::MenuItem& VariationAdd();
+    plat::MenuItem& UntitledMenu1();
+    plat::MenuItem& EditUndo();
+    plat::MenuItem& FileMenu();
+    plat::MenuItem& FileQuit();
+    plat::MenuItem& About();
+    plat::MenuItem& FilePreference();
+    plat::MenuItem& FilePrint();
+    plat::MenuItem& FileSaveRecording();
+    plat::MenuItem& FileImportMidiFile();
+    plat::MenuItem& FileExportMidiFile();
+    plat::MenuItem& FileSaveSongAs();
+    plat::MenuItem& FileSaveSong();
+    plat::MenuItem& FileOpenSong();
+    plat::MenuItem& FileNewSong();
+    plat::MenuItem& FileSavePlaylistAs();
+    plat::MenuItem& FileSavePlaylist();
+    plat::MenuItem& FileOpenPlaylist();
+    plat::MenuItem& FileNewPlaylist();
+    plat::MenuItem& FileSaveStyleFileAs();
+    plat::MenuItem& FileSaveStyleFile();
+    plat::MenuItem& FileOpenStyleFile();
+    plat::MenuItem& FileNewStyleFile();
+    plat::MenuItem& FileSaveMidiFileAs();
+    plat::MenuItem& FileSaveMidiFile();
+    plat::MenuItem& FileOpenMidiFile();
+    plat::MenuItem& FileNewMidiFile();
+
     void Event_Activate() override;
+    void Event_Open() override;
+    void Event_Paint(plat::Graphics& g) override;
+    void Event_Close() override;
+
+    void PopulateInstruments();
+    void PopulatePercussion();
+    void ShowPercussion();
+    void ShowInstruments();
+    void SetArrangement();
+    void SetArrangementChannel(int32_t channel, int32_t volume);
+
+    // The tag of a row pop-up's selected item; -1 when none is selected.
+    static int32_t SelectedTag(const PopUpMenuTq& pop);
+    static int32_t TagOf(const PopUpMenuTq& pop, int32_t item);
+    // Whether a MIDI loop of this window is being edited in the sequence views.
+    static bool LoopEditing();
+
+private:
+    void EndLoopEditing();
 };

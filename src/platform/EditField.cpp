@@ -314,6 +314,36 @@ Color EditField::TextColorAt(int position) const
     return Color(std::uint8_t(q.red()), std::uint8_t(q.green()), std::uint8_t(q.blue()));
 }
 
+void EditField::SetBoldRange(int start, int length, bool bold)
+{
+    if (!multiLine_) return;
+    auto* e = static_cast<QTextEdit*>(widget());
+    const int len = Length();
+    start = std::clamp(start, 0, len);
+    const int end = std::clamp(start + std::max(0, length), start, len);
+    if (end == start) return;
+    QTextCursor c(e->document());
+    c.setPosition(toUnits(start));
+    c.setPosition(toUnits(end), QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    setting_ = true;
+    c.mergeCharFormat(f);
+    setting_ = false;
+}
+
+bool EditField::BoldAt(int position) const
+{
+    if (!multiLine_) return Bold();
+    auto* e = static_cast<QTextEdit*>(widget());
+    QTextCursor c(e->document());
+    const int length = Length();
+    if (position < 0 || position >= length) return false;
+    c.setPosition(toUnits(position));
+    c.setPosition(toUnits(position + 1), QTextCursor::KeepAnchor);
+    return c.charFormat().fontWeight() >= QFont::Bold;
+}
+
 bool EditField::ReadOnly() const
 {
     if (multiLine_) return static_cast<QTextEdit*>(widget())->isReadOnly();

@@ -37,6 +37,9 @@ class EditField : public Control
     // Styled text: colour of a character range (multi-line fields), and the colour at a position.
     void SetTextColorRange(int start, int length, Color color);
     Color TextColorAt(int position) const;
+    // Bold or plain characters of a multi-line field (styled text).
+    void SetBoldRange(int start, int length, bool bold);
+    bool BoldAt(int position) const;
 
     bool ReadOnly() const;
     void ReadOnly(bool readOnly);

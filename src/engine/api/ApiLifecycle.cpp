@@ -4,6 +4,7 @@
 #include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/style/LiveArranger.h"
+#include "engine/vor/VorArrangement.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 #include "engine/views/BarView.h"
@@ -38,6 +39,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     ports().closeEngine();
     engine().sequences.clear();
     style::live().reset();
+    vor::arrangement().reset();
     style::registry().clear();
     views::barView().clear();
     engine().windowCode = 0;

@@ -1,0 +1,496 @@
+// The loop and arrangement window: its rows and lists, the exchange with the engine, the generator editors, loop
+// editing, the follower thread and the menu items.
+
+#include "core/core_test_support.h"
+
+#include "core/App.h"
+#include "core/MenuBar1.h"
+#include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
+#include "event_list/SeqEventList.h"
+#include "fourth_edition/CVorPlay.h"
+#include "fourth_edition/VorEditInstr.h"
+#include "fourth_edition/VorEditPerc.h"
+#include "fourth_edition/VortelPhone.h"
+#include "platform/Application.h"
+#include "platform/Control.h"
+#include "platform/Menu.h"
+#include "platform/System.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class VortelPhoneTest : public coretest::CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        app_ = std::make_unique<App>(2);
+        ObjectsInit(2);
+        SmfInit(0);
+        SmfInit(96);
+        app_->VorPlay = std::make_unique<CVorPlay>();
+        GlobalStuff::CurrentWindow = 10;
+    }
+    void TearDown() override
+    {
+        VorPlayStop();
+        runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }, 3000);
+        TestCaptureClose();
+        app_.reset();
+        CoreTest::TearDown();
+    }
+
+    template <class F> static bool runUntil(F done, int ms = 5000)
+    {
+        const double end = plat::Microseconds() + ms * 1000.0;
+        while (!done()) {
+            if (plat::Microseconds() > end)
+                return false;
+            plat::DoEvents(2);
+        }
+        return true;
+    }
+
+    // Loops in sequence 96: a drum loop (channel 10), a bass loop (channel 11) and a piano loop (channel 1).
+    static void loops()
+    {
+        auto add = [](int32_t tick, int32_t status, int32_t v1, int32_t v2, const char* text = "") {
+            EXPECT_GE(SmfAddEventNoPointer(96, tick, status, v1, v2, 0, text), 100);
+        };
+        add(0, 6, 0, 0, "Rock");
+        add(0, 0xC9, 0, 0);
+        add(0, 0x99, 36, 100);
+        add(1920, 6, 0, 0, "Walking");
+        add(1920, 0xCA, 33, 0);
+        add(1920, 0xBA, 7, 99);
+        add(1920, 0x9A, 36, 90);
+        add(3840, 6, 0, 0, "Keys");
+        add(3840, 0xC0, 5, 0);
+        add(3840, 0x90, 60, 80);
+    }
+
+    VortelPhone& window()
+    {
+        VortelPhone& w = VortelPhone::instance();
+        w.Show();
+        QApplication::processEvents();
+        return w;
+    }
+
+    static std::vector<std::string> items(const PopUpMenuTq& pop)
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < pop.ListCount(); ++i)
+            out.push_back(pop.List(i));
+        return out;
+    }
+
+    static int32_t itemWithTag(const PopUpMenuTq& pop, int32_t tag)
+    {
+        for (int32_t i = 0; i < pop.ListCount(); ++i)
+            if (VortelPhone::TagOf(pop, i) == tag)
+                return i;
+        return -1;
+    }
+
+    // Runs `act` once the modal window is up, then shows it modally.
+    template <class W> static void whileModal(W& w, std::function<void(W&)> act)
+    {
+        QTimer::singleShot(0, [&w, act] { act(w); });
+        w.ShowModal();
+    }
+
+    static std::string arrangementText(int32_t* tempo = nullptr, int32_t* beats = nullptr)
+    {
+        char text[2048] = {};
+        int32_t t = 0, b = 0, k = 0;
+        VorGetArrangement(text, &t, &b, &k);
+        if (tempo)
+            *tempo = t;
+        if (beats)
+            *beats = b;
+        return text;
+    }
+
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(VortelPhoneTest, OpensWithSixteenChannelRowsAndEightPercussionRows)
+{
+    VorActivateMidiLoop(5, 0); // opening clears channels 2 to 16
+    VortelPhone& w = window();
+    for (int32_t r = 0; r < 16; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_NE(w.popChannelInstrument(r), nullptr);
+        EXPECT_EQ(w.popChannelInstrument(r)->Top(), 131 + 24 * r);
+        EXPECT_EQ(w.txtChannel(r)->Text(), r == 9 ? "drums" : r == 10 ? "bass" : std::to_string(r + 1));
+        EXPECT_FALSE(w.btnEdit(r)->Visible());
+        EXPECT_EQ(w.sliderVolume(r)->Value(), 80);
+        EXPECT_EQ(w.popChannelInstrument(r)->ListIndex(), 0);
+        if (r > 0) {
+            EXPECT_EQ(w.chkMute(r)->Top(), w.popChannelInstrument(r)->Top());
+            EXPECT_EQ(VorGetChannelIdent(r), -1);
+        }
+    }
+    for (int32_t s = 0; s < 8; ++s) {
+        EXPECT_EQ(w.popPercussion(s)->Top(), 240 + 24 * s);
+        EXPECT_FALSE(w.btnEditPercussion(s)->Visible());
+    }
+    EXPECT_EQ(w.Title(), "Vortelan");
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    EXPECT_TRUE(w.chkAuto.Value());
+    EXPECT_TRUE(w.txtTempo.Enabled());
+    EXPECT_EQ(w.txtTempo.Text(), "120");
+    EXPECT_EQ(w.popBeats.Text(), "4");
+    EXPECT_EQ(w.popTicks.Text(), "4");
+    EXPECT_EQ(w.sliderGeneratorLoops.Value(), 50);
+    EXPECT_FALSE(w.lstSort.Visible());
+}
+
+TEST_F(VortelPhoneTest, RowsOfferTheLoopsAndGeneratorsOfTheirKind)
+{
+    loops();
+    VorAddInstrument(2, 0, 0, 4, 1, 60, 80, 1, 2, 3, 90, 90); // a melody generator: no row lists it
+    VortelPhone& w = window();
+    const std::vector<std::string> drums = items(*w.popChannelInstrument(9));
+    EXPECT_EQ(drums, (std::vector<std::string>{"None", "drums   {Rock}"}));
+    const std::vector<std::string> bass = items(*w.popChannelInstrument(10));
+    ASSERT_GE(bass.size(), 3u);
+    EXPECT_NE(bass[1].find("{bass,"), std::string::npos); // generators first
+    EXPECT_NE(bass.back().find(": Walking"), std::string::npos);
+    EXPECT_EQ(bass.back().substr(0, 4), "033 ");
+    const std::vector<std::string> keys = items(*w.popChannelInstrument(0));
+    EXPECT_EQ(keys.back().substr(0, 4), "005 ");
+    EXPECT_NE(keys.back().find(": Keys"), std::string::npos);
+    for (const std::string& text : keys) {
+        EXPECT_EQ(text.find("{bass,"), std::string::npos);
+        EXPECT_EQ(text.find("{mel,"), std::string::npos);
+        EXPECT_EQ(text.find("drums   {"), std::string::npos);
+    }
+    // A generator's text: program, instrument, type word, frequencies, range, volume, velocity.
+    const int32_t id = VorAddInstrument(7, 0, 0, 2, 2, 48, 72, 8, 4, 0, 90, 91);
+    GlobalStuff::CurrentWindow = 5;
+    w.Event_Activate();
+    const int32_t item = itemWithTag(*w.popChannelInstrument(3), 100000 + id);
+    ASSERT_GE(item, 0);
+    EXPECT_NE(w.popChannelInstrument(3)->List(item).find(": {arp,und,840,"), std::string::npos);
+    EXPECT_EQ(w.popChannelInstrument(3)->List(item).substr(0, 4), "007 ");
+    EXPECT_EQ(item, itemWithTag(*w.popChannelInstrument(0), 100000 + id));
+    EXPECT_EQ(itemWithTag(*w.popChannelInstrument(9), 100000 + id), -1);
+    // Percussion rows: None, then every definition, sorted by text.
+    const std::vector<std::string> perc = items(*w.popPercussion(0));
+    ASSERT_GE(perc.size(), 2u);
+    EXPECT_EQ(perc[0], "None");
+    EXPECT_TRUE(std::is_sorted(perc.begin() + 1, perc.end()));
+    EXPECT_EQ(items(*w.popPercussion(7)), perc);
+}
+
+TEST_F(VortelPhoneTest, ChoosingALoopOrGeneratorTellsTheEngine)
+{
+    loops();
+    VortelPhone& w = window();
+    PopUpMenuTq& bassRow = *w.popChannelInstrument(10);
+    const int32_t loopItem = itemWithTag(bassRow, 1); // "Walking", loop index 1
+    ASSERT_GT(loopItem, 0);
+    bassRow.ListIndex(loopItem);
+    EXPECT_EQ(VorGetChannelIdent(10), 1);
+    EXPECT_TRUE(w.btnEdit(10)->Visible());
+    EXPECT_EQ(w.sliderVolume(10)->Value(), 99); // the loop's own volume
+    bassRow.ListIndex(1); // a bass generator
+    EXPECT_GE(VorGetChannelIdent(10), 100000);
+    EXPECT_TRUE(w.btnEdit(10)->Visible());
+    bassRow.ListIndex(0);
+    EXPECT_EQ(VorGetChannelIdent(10), -1);
+    EXPECT_FALSE(w.btnEdit(10)->Visible());
+    EXPECT_EQ(w.sliderVolume(10)->Value(), 99); // None leaves the slider
+    // The window's own selections send nothing.
+    VorActivateMidiLoop(2, 2);
+    w.ShowInstruments();
+    EXPECT_EQ(VortelPhone::SelectedTag(*w.popChannelInstrument(2)), 2);
+    EXPECT_FALSE(w.btnEdit(2)->Visible());
+    // Percussion.
+    w.popPercussion(4)->ListIndex(1);
+    const int32_t tag = VortelPhone::SelectedTag(*w.popPercussion(4));
+    int32_t slotTag = -2, v = 0;
+    VorGetSlotPerc(4, &slotTag, &v, &v, &v, &v, &v);
+    EXPECT_EQ(slotTag, tag);
+    EXPECT_TRUE(w.btnEditPercussion(4)->Visible());
+}
+
+TEST_F(VortelPhoneTest, ArrangementBarGoesToTheEngine)
+{
+    VortelPhone& w = window();
+    w.chkAuto.Value(false); // the first click unchecks: the fields stay enabled
+    EXPECT_TRUE(w.txtTempo.Enabled());
+    w.txtTempo.Text("96 bpm");
+    w.txtChordsSequence.Text("C Am F G");
+    EXPECT_TRUE(w.txtChordsSequence.KeyDown(std::string(1, char(13)))); // Return is taken
+    EXPECT_EQ(w.txtChordsSequence.Text(), "C Am F G");
+    int32_t tempo = 0, beats = 0;
+    EXPECT_EQ(arrangementText(&tempo, &beats), "C Am F G");
+    EXPECT_EQ(tempo, 96);
+    EXPECT_FALSE(w.txtTempo.KeyDown("a"));
+    w.popBeats.ListIndex(5);
+    arrangementText(&tempo, &beats);
+    EXPECT_EQ(beats, 7);
+    w.popBeats.ListIndex(0);
+    arrangementText(&tempo, &beats);
+    EXPECT_EQ(beats, 2);
+    w.chkAuto.Value(true); // checked: the fields belong to the auto-conductor
+    EXPECT_FALSE(w.txtTempo.Enabled());
+    EXPECT_FALSE(w.popBeats.Enabled());
+    EXPECT_FALSE(w.txtChordsSequence.Enabled());
+}
+
+TEST_F(VortelPhoneTest, RightClickOnAMuteBoxSolos)
+{
+    VortelPhone& w = window();
+    plat::IsContextualClick(true);
+    EXPECT_TRUE(w.chkMute(3)->MouseDown(5, 5));
+    for (int32_t r = 0; r < 16; ++r)
+        EXPECT_EQ(w.chkMute(r)->Value(), r != 3) << r;
+    EXPECT_TRUE(w.chkMute(3)->MouseDown(5, 5)); // again: every channel sounds
+    for (int32_t r = 0; r < 16; ++r)
+        EXPECT_FALSE(w.chkMute(r)->Value()) << r;
+    plat::IsContextualClick(false);
+    EXPECT_FALSE(w.chkMute(3)->MouseDown(5, 5)); // a left click is the box's own
+}
+
+TEST_F(VortelPhoneTest, PercussionEditorChangesLiveAndCancelRestores)
+{
+    VortelPhone& w = window();
+    w.popPercussion(2)->ListIndex(1);
+    const int32_t tag = VortelPhone::SelectedTag(*w.popPercussion(2));
+    int32_t t = 0, drum = 0, bar = 0, beat = 0, tick = 0, vel = 0;
+    VorGetSlotPerc(2, &t, &drum, &bar, &beat, &tick, &vel);
+    const int32_t drumBefore = drum, beatBefore = beat;
+    QTimer::singleShot(0, [beatBefore] {
+        VorEditPerc& e = *VorEditPerc::existing();
+        e.Event_Activate(); // as the window system activates it
+        EXPECT_EQ(e.Slot, 2);
+        e.popBeatFrequency.ListIndex(beatBefore == 8 ? 7 : 8);
+        int32_t t2 = 0, d2 = 0, b2 = 0, be2 = 0, ti2 = 0, v2 = 0;
+        VorGetSlotPerc(2, &t2, &d2, &b2, &be2, &ti2, &v2);
+        EXPECT_NE(be2, beatBefore); // at once
+        e.txtVelocity.Text("300");
+        EXPECT_TRUE(e.txtVelocity.KeyDown(std::string(1, char(13))));
+        EXPECT_EQ(e.txtVelocity.Text(), "127");
+        VorGetSlotPerc(2, &t2, &d2, &b2, &be2, &ti2, &v2);
+        EXPECT_EQ(v2, 127);
+        e.btnCancel.Push();
+    });
+    w.btnEditPercussion(2)->Push();
+    VorGetSlotPerc(2, &t, &drum, &bar, &beat, &tick, &vel);
+    EXPECT_EQ(t, tag);
+    EXPECT_EQ(drum, drumBefore);
+    EXPECT_EQ(beat, beatBefore);
+    EXPECT_EQ(VortelPhone::SelectedTag(*w.popPercussion(2)), tag);
+}
+
+TEST_F(VortelPhoneTest, NewPercussionAddsADefinition)
+{
+    VortelPhone& w = window();
+    const int32_t before = w.popPercussion(0)->ListCount();
+    QTimer::singleShot(0, [] {
+        VorEditPerc& e = *VorEditPerc::existing();
+        e.Event_Activate(); // as the window system activates it
+        e.popDrumNote.ListIndex(99); // a key without a drum name
+        EXPECT_EQ(e.popDrumNote.Text(), "99 ");
+        e.btnOK.Push();
+    });
+    w.btnNewPercussion.Push();
+    EXPECT_EQ(w.popPercussion(0)->ListCount(), before + 1);
+    int32_t t = -1, drum = 0, v = 0;
+    VorGetSlotPerc(0, &t, &drum, &v, &v, &v, &v);
+    EXPECT_GE(t, 0);
+    EXPECT_EQ(drum, 99);
+    EXPECT_EQ(VortelPhone::SelectedTag(*w.popPercussion(0)), t);
+    EXPECT_TRUE(w.btnEditPercussion(0)->Visible());
+    // Cancel takes a new one away again.
+    QTimer::singleShot(0, [] { VorEditPerc::existing()->btnCancel.Push(); });
+    w.btnNewPercussion.Push();
+    EXPECT_EQ(w.popPercussion(0)->ListCount(), before + 1);
+    VorGetSlotPerc(1, &t, &drum, &v, &v, &v, &v);
+    EXPECT_LT(t, 0);
+    EXPECT_FALSE(w.btnEditPercussion(1)->Visible());
+}
+
+TEST_F(VortelPhoneTest, NoteGeneratorEditorChecksAndCommits)
+{
+    VortelPhone& w = window();
+    PopUpMenuTq& row = *w.popChannelInstrument(0);
+    row.ListIndex(1);
+    const int32_t tag = VortelPhone::SelectedTag(row);
+    ASSERT_GE(tag, 100000);
+    int32_t v[12];
+    auto read = [&v] {
+        VorGetChannelInstr(0, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
+    };
+    read();
+    const std::vector<int32_t> before(v, v + 12);
+    QTimer::singleShot(0, [&] {
+        VorEditInstr& e = *VorEditInstr::existing();
+        e.Event_Activate(); // as the window system activates it
+        EXPECT_EQ(e.popLowestNote.ListCount(), 128);
+        e.popLowestNote.ListIndex(100); // above the highest: the highest follows
+        EXPECT_EQ(e.popHighestNote.ListIndex(), 100);
+        read();
+        EXPECT_EQ(v[5], 100);
+        EXPECT_EQ(v[6], 100);
+        e.txtVolume.Text("300");
+        e.txtVolume.KeyDown(std::string(1, char(13)));
+        EXPECT_EQ(e.txtVolume.Text(), "127");
+        read();
+        EXPECT_EQ(v[10], 127);
+        e.txtVelocity.Text("abc");
+        e.txtVelocity.LostFocus();
+        read();
+        EXPECT_EQ(v[11], 0);
+        e.btnCancel.Push();
+    });
+    w.btnEdit(0)->Push();
+    read();
+    EXPECT_EQ(std::vector<int32_t>(v, v + 12), before);
+    // An edit that stays: the row lists the generator with its new text.
+    QTimer::singleShot(0, [] {
+        VorEditInstr& e = *VorEditInstr::existing();
+        e.Event_Activate(); // as the window system activates it
+        e.popTickFrequency.ListIndex(7);
+        e.btnOK.Push();
+    });
+    w.btnEdit(0)->Push();
+    EXPECT_EQ(VortelPhone::SelectedTag(row), tag);
+    EXPECT_NE(row.List(row.ListIndex()).find(std::to_string(before[7]) + std::to_string(before[8]) + "7,"),
+              std::string::npos);
+    // Delete: the channel has no generator, the lists no longer hold it.
+    QTimer::singleShot(0, [] { VorEditInstr::existing()->btnDelete.Push(); });
+    w.btnEdit(0)->Push();
+    EXPECT_EQ(VorGetChannelIdent(0), -1);
+    EXPECT_EQ(row.ListIndex(), 0);
+    EXPECT_EQ(itemWithTag(*w.popChannelInstrument(1), tag), -1);
+    EXPECT_FALSE(w.btnEdit(0)->Visible());
+}
+
+TEST_F(VortelPhoneTest, NewNoteGeneratorIsAddedOnOK)
+{
+    VortelPhone& w = window();
+    const int32_t before = w.popChannelInstrument(0)->ListCount();
+    QTimer::singleShot(0, [] {
+        VorEditInstr& e = *VorEditInstr::existing();
+        e.Event_Activate(); // as the window system activates it
+        EXPECT_EQ(e.popLowestNote.ListIndex(), 36);
+        EXPECT_EQ(e.popHighestNote.ListIndex(), 72);
+        EXPECT_EQ(e.popType.ListIndex(), 1);
+        e.txtPatch.Text("24");
+        e.popSubtype.ListIndex(2);
+        EXPECT_EQ(VorGetChannelIdent(0), -1); // nothing is sent before OK
+        e.btnOK.Push();
+    });
+    w.btnNewNoteGenerator.Push();
+    EXPECT_EQ(w.popChannelInstrument(0)->ListCount(), before + 1);
+    bool found = false;
+    for (const std::string& text : items(*w.popChannelInstrument(0)))
+        found = found || (text.substr(0, 4) == "024 " && text.find("{arp,sin,050,") != std::string::npos);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(VortelPhoneTest, LoopEditingAndTheWayBack)
+{
+    loops();
+    GlobalStuff::OpenedMidiFile = plat::FolderItem::FromPath(homePath_ + "/song.mid");
+    GlobalStuff::OpenedMidiLoops = plat::FolderItem::FromPath(homePath_ + "/midiloops.mid");
+    VortelPhone& w = window();
+    PopUpMenuTq& row = *w.popChannelInstrument(0);
+    row.ListIndex(itemWithTag(row, 2)); // "Keys" on channel 1 of the loops, from tick 3840
+    w.btnEdit(0)->Push();
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 96);
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 5);
+    ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), homePath_ + "/midiloops.mid");
+    SeqEventList* list = SeqEventList::existing();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->EventList.SelectedChannel, 1);
+    EXPECT_EQ(list->EventList.TicksOffset, 3840);
+    EXPECT_EQ(list->popIncludeChannels.ListIndex(), 1);
+    EXPECT_TRUE(VortelPhone::LoopEditing());
+    // Back in the loop window through the Window menu, which makes the view current first, and with a new
+    // instance of the window: the song's reference again, the sequence views closed.
+    w.Close();
+    QApplication::processEvents();
+    GlobalStuff::SetWindow(zel::WindowCode::VortelPhone);
+    VortelPhone& again = window();
+    again.Event_Activate();
+    EXPECT_FALSE(VortelPhone::LoopEditing());
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    EXPECT_EQ(GlobalStuff::CurrentWindow, 10);
+    ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), homePath_ + "/song.mid");
+    ASSERT_TRUE(GlobalStuff::OpenedMidiLoops.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedMidiLoops->AbsolutePath(), homePath_ + "/midiloops.mid");
+    EXPECT_EQ(SeqEventList::existing(), nullptr);
+}
+
+TEST_F(VortelPhoneTest, FollowerCopiesTheArrangementAndBoldsThePlayedPart)
+{
+    TestCaptureOpen();
+    VortelPhone& w = window();
+    w.txtChordsSequence.Text("");
+    w.chkAuto.Value(false);
+    w.txtTempo.Text("600");
+    w.txtChordsSequence.Text("C G");
+    w.popBeats.ListIndex(2);
+    w.chkAuto.Value(true); // sends the arrangement with the conductor on: its first round plays "C G"
+    w.btnPlay.Push();
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(2); }, 10000)); // the second bar
+    EXPECT_TRUE(w.txtChordsSequence.BoldAt(0));
+    EXPECT_EQ(w.txtTempo.Text(), "600");
+    EXPECT_EQ(w.txtChordsSequence.SelLength(), 0);
+    w.btnPlay.Push();
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }));
+    EXPECT_FALSE(w.txtChordsSequence.BoldAt(0)); // all plain at the end
+}
+
+TEST_F(VortelPhoneTest, FollowerNeverMakesAClosedWindowAgain)
+{
+    TestCaptureOpen();
+    VortelPhone& w = window();
+    w.btnPlay.Push();
+    ASSERT_NE(app_->VorPlay->State(), plat::Thread::NotRunning);
+    w.Close();
+    QApplication::processEvents();
+    ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }));
+    EXPECT_EQ(VortelPhone::existing(), nullptr);
+    int32_t status = 0, position = 0;
+    VorGetPlayingStatus(&status, &position);
+    EXPECT_EQ(status, 1); // the arrangement itself plays on until stopped
+}
+
+TEST_F(VortelPhoneTest, MenuItemsOfTheSharedBar)
+{
+    VortelPhone& w = window();
+    std::set<plat::MenuItem*> vst;
+    for (int32_t i = 0; i < 4; ++i) {
+        plat::MenuItem& item = w.WindowVst(i);
+        EXPECT_EQ(item.Text(), "VST " + std::to_string(i + 1) + ":");
+        vst.insert(&item);
+    }
+    EXPECT_EQ(vst.size(), 4u);
+    EXPECT_EQ(&w.WindowSeqRoll(), &MenuItemNamed("WindowSeqRoll"));
+    EXPECT_EQ(&w.FileMenu(), &MenuItemNamed("FileMenu"));
+    EXPECT_EQ(&w.HelpMenu(), &MenuItemNamed("HelpMenu"));
+}
+
+} // namespace
