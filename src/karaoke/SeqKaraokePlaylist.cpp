@@ -103,12 +103,18 @@ void SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
         InitialPlaylist = file.AbsolutePath();
         if (file.Exists() && !file.Directory()) {
             const std::string text = zel::docs::readWholeFile(file, int64_t(16) << 20);
+            // The songs go before the selected row, which stays selected; with none selected, to the end.
+            int32_t at = PlayList.ListIndex();
+            const bool keepSelection = at >= 0 && at < PlayList.ListCount();
+            if (!keepSelection) at = PlayList.ListCount();
             for (const zel::karaoke::PlaylistLine& line : zel::karaoke::readPlaylistText(text, bareNameFolder())) {
-                int32_t row = PlayList.ListIndex();
-                if (row < 0 || row >= PlayList.ListCount()) row = std::max(0, PlayList.ListCount() - 1);
-                PlayList.InsertRowNoAction(row, line.name);
-                PlayList.RowTag(row, line.folder);
-                PlayList.SetListIndexNoAction(row + 1);
+                if (at >= PlayList.ListCount())
+                    PlayList.AddRowNoAction(line.name);
+                else
+                    PlayList.InsertRowNoAction(at, line.name);
+                PlayList.RowTag(at, line.folder);
+                ++at;
+                if (keepSelection) PlayList.SetListIndexNoAction(at);
                 playlistYield();
             }
         }

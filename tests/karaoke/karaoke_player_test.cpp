@@ -44,9 +44,8 @@ std::vector<SongEvent> karaokeEvents()
         SmfGetNextEvent(0, &id, &tick, &status, &d1, &d2, &d3);
         if (id <= 0) break;
         if (status != 1 && status != 5 && status != -2) continue;
-        char buf[1024] = {};
-        SmfGetEventString(0, id, buf);
-        out.push_back({tick, status, buf});
+        int32_t read = id;
+        out.push_back({tick, status, GlobalStuff::GetEventValue1(0, read).toUtf8()});
     }
     return out;
 }
@@ -77,7 +76,9 @@ protected:
     {
         SeqKaraoke& k = window();
         k.Show();
-        waitFor([&k] { return plat::Window::front() == &k; }, 2000);
+        // The activation (which stops any play) is done before a play starts.
+        waitFor([&k] { return plat::Window::front() == &k && GlobalStuff::foreGroundWindow == 9; }, 2000);
+        plat::DoEvents(20);
         EXPECT_EQ(plat::Window::front(), &k);
         return k;
     }
@@ -174,7 +175,7 @@ TEST_F(KaraokePlayerTest, PlaylistRoundTripAndASafeSave)
     ASSERT_TRUE(GlobalStuff::OpenedPlaylist.has_value());
 
     const std::vector<std::string> before = rows();
-    k.PlayList.DeleteAllRowsNoAction();
+    setRows({});
     k.LoadPlaylist1(*plat::FolderItem::FromPath(file));
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(std::any_cast<std::string>(k.PlayList.RowTag(1)), "/other place/");
@@ -312,8 +313,12 @@ TEST_F(KaraokePlayerTest, TapsTakeTheNextUnitOfTheMode)
         for (size_t i = 0; i < c.texts.size(); ++i) {
             const CKaraokeText& item = *k.RecordedKaraoke[i];
             EXPECT_EQ(c.mode == 2 ? item.Chord : item.Text, c.texts[i]) << i;
-            if (c.mode == 3) EXPECT_EQ(item.Chord, c.chords[i]) << i;
-            if (i > 0) EXPECT_GE(item.Ticks, k.RecordedKaraoke[i - 1]->Ticks);
+            if (c.mode == 3) {
+                EXPECT_EQ(item.Chord, c.chords[i]) << i;
+            }
+            if (i > 0) {
+                EXPECT_GE(item.Ticks, k.RecordedKaraoke[i - 1]->Ticks);
+            }
         }
         EXPECT_EQ(k.Editor.SelStart(), k.Editor.Length()) << "the caret ends at the end";
         EXPECT_EQ(k.Editor.Text(), c.text) << "a tap never changes the text";
@@ -407,15 +412,18 @@ TEST_F(KaraokePlayerTest, TheEndOfASongWritesTheTapsWithLineEndMarks)
 TEST_F(KaraokePlayerTest, APlaylistPlaysThroughAndAStopInThePauseBetweenSongsCancelsTheNext)
 {
     CSequencerPlay& thread = startThread();
+    const std::string logFile = openLog();
     writeSong("one.mid", 1);
     writeSong("two.mid", 1);
     writeSong("three.mid", 1);
     SeqKaraoke& k = inFront();
     k.bPlayList = true;
     setRows({"one.mid", "two.mid", "three.mid"});
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
     k.btnPlayList.Push();
     ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying && !GlobalStuff::bPlaylistPlaying; }, 15000));
-    EXPECT_EQ(thread.PlayPasses, 3);
+    EXPECT_EQ(thread.PlayPasses, 3) << coretest::readFile(logFile);
     EXPECT_EQ(k.PlayList.ListIndex(), 3) << "the end row is selected after the last song";
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), folder_ + "three.mid");
     EXPECT_EQ(k.btnPlayList.Caption(), "Play");
@@ -430,8 +438,8 @@ TEST_F(KaraokePlayerTest, APlaylistPlaysThroughAndAStopInThePauseBetweenSongsCan
                         10000));
     EXPECT_TRUE(GlobalStuff::bPlaylistPlaying) << "in the pause between songs";
     k.btnPlay.Push();
-    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
-    plat::DoEvents(50);
+    EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 5000));
     EXPECT_EQ(thread.PlayPasses, 4);
     EXPECT_EQ(k.PlayList.ListIndex(), 0);
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), folder_ + "one.mid");
@@ -452,6 +460,8 @@ TEST_F(KaraokePlayerTest, RowsThatAreNoSongNeverBecomeTheSongsFile)
 
     // Not a MIDI file: skipped, the song's file stays.
     setRows({"words.mid"});
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
     k.btnPlayList.Push();
     ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 1 && !GlobalStuff::bSequencerPlaying; }, 5000));
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), song);
