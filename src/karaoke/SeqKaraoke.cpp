@@ -275,6 +275,8 @@ void SeqKaraoke::Event_Resizing()
 
 void SeqKaraoke::Event_Resized()
 {
+    // A notification without a change of size (a window shown with the size it was given) lays out nothing.
+    if (Width() == laidOutWidth_ && Height() == laidOutHeight_) return;
     zel::guard("SeqKaraoke.Resized", [this] { SetSize(); });
 }
 
@@ -311,6 +313,8 @@ void SeqKaraoke::SetSize()
             zel::ScopeExit done([this] { Resizing = false; });
             const int W = Width();
             const int H = Height();
+            laidOutWidth_ = W;
+            laidOutHeight_ = H;
             Karaoke.Width(YScrollBar.Visible() ? W - YScrollBar.Width() : W);
             Karaoke.Height(H - Karaoke.Top());
             Editor.Width(W - Editor.Left());

@@ -164,6 +164,8 @@ private:
     void setEditorBandVisible(bool visible);
     void setPlaylistBandVisible(bool visible);
     double ownResizeMs_ = -1e9; // when the window last changed its own size
+    int laidOutWidth_ = -1;     // the size SetSize laid the controls out for
+    int laidOutHeight_ = -1;
     std::shared_ptr<plat::Picture> playlistPicture_; // the picture of the playlist's last picture row
     bool isFolderRow(int32_t row) const;
     void pauseStopAndWait();
