@@ -626,3 +626,104 @@ TEST_F(KaraokePlayerTest, TheKaraokeFilesOfTheTestDataShowTheirLyrics)
     }
     EXPECT_GT(files, 0);
 }
+
+TEST_F(KaraokePlayerTest, TheFileBrowserListsNavigatesAndActivates)
+{
+    namespace fs = std::filesystem;
+    const std::string root = folder_ + "browse/";
+    fs::create_directories(root + "Zeta");
+    fs::create_directories(root + "alpha/inner");
+    fs::create_directories(root + "song.mid"); // a folder named like a song is a folder
+    writeSong("browse/alpha/a1.mid", 1);
+    writeSong("browse/alpha/a2.KAR", 1);
+    std::ofstream(root + "alpha/notes.txt") << "x";
+    writeSong("browse/one.kar", 1);
+    std::ofstream(root + ".hidden.mid") << "x";
+    std::ofstream(root + "x.mid") << "x"; // five characters: a song
+    std::ofstream(root + "a.mi") << "x";  // fewer than five characters: no extension
+    std::ofstream(root + "cover.jpeg") << "x";
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(root + "back.png")));
+    std::ofstream(root + "party.lst") << root << "one.kar\n";
+
+    SeqKaraoke& k = inFront();
+    GlobalStuff::InitialMidiFolder = root;
+    GlobalStuff::ListFilesFolder = root;
+    k.DisplayListFiles();
+    std::vector<std::string> listed;
+    for (int i = 0; i < k.ListFiles.ListCount(); ++i)
+        listed.push_back(k.ListFiles.List(i));
+    // Header: devices, the ancestors from the root, the folder itself; then sorted folders, then files.
+    ASSERT_GE(listed.size(), 3u);
+    EXPECT_EQ(listed[0], "<< Devices");
+    const std::size_t n = listed.size();
+    int current = -1;
+    for (int i = 0; i < int(n); ++i)
+        if (listed[size_t(i)].find("<< browse >>") != std::string::npos) current = i;
+    ASSERT_GT(current, 0);
+    EXPECT_EQ(k.ListFiles.ListIndex(), current);
+    EXPECT_EQ(listed[size_t(current)], std::string(size_t(3 * current), ' ') + "<< browse >>");
+    const std::string indent(size_t(3 * (current + 1)), ' ');
+    const std::vector<std::string> contents(listed.begin() + current + 1, listed.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{indent + ">> alpha", indent + ">> song.mid", indent + ">> Zeta",
+                                                   indent + "back.png", indent + "one.kar", indent + "party.lst",
+                                                   indent + "x.mid"}))
+        << "folders sorted, then files in the folder's order";
+    EXPECT_EQ(std::any_cast<std::string>(k.ListFiles.RowTag(int(n) - 1)), root);
+    EXPECT_EQ(k.Title(), "Sequencer Karaoke View - Untitled") << "the old title is back after the listing";
+
+    // A click on a sub-folder row opens it; a second change within 500 ms is put back.
+    const int alphaRow = current + 1;
+    k.ListfilesClickTime = ClockGetTimeX() - 1000;
+    k.ListFiles.ListIndex(alphaRow);
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, root + "alpha/");
+    EXPECT_EQ(GlobalStuff::ListFilesFolder, root + "alpha/");
+    const int alphaCurrent = k.ListFiles.ListIndex();
+    EXPECT_NE(k.ListFiles.List(alphaCurrent).find("<< alpha >>"), std::string::npos);
+    k.ListFiles.ListIndex(alphaCurrent - 1);
+    EXPECT_EQ(k.ListFiles.ListIndex(), alphaCurrent) << "put back within 500 ms";
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, root + "alpha/");
+
+    // A double click on the current folder's row adds its songs (not its sub-folders' or other files).
+    setRows({"keep.mid"}, 1);
+    k.ListFilesDoubleClickAction();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"keep.mid", "a1.mid", "a2.KAR", SeqKaraoke::PlaylistEndRow}));
+    EXPECT_EQ(std::any_cast<std::string>(k.PlayList.RowTag(1)), root + "alpha/");
+
+    // The ancestor row just above goes one level up.
+    k.ListfilesClickTime = ClockGetTimeX() - 1000;
+    k.ListFiles.ListIndex(alphaCurrent - 1);
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, root);
+
+    // A picture row becomes the background without touching playback; a playlist row replaces the playlist.
+    const auto rowOf = [&k](const std::string& name) {
+        for (int i = 0; i < k.ListFiles.ListCount(); ++i)
+            if (k.ListFiles.List(i).find(name) != std::string::npos) return i;
+        return -1;
+    };
+    const auto choose = [&k, &rowOf](const std::string& name) {
+        k.ListfilesClickTime = ClockGetTimeX() - 1000; // no change within 500 ms of the last
+        k.ListFiles.SetListIndexNoAction(rowOf(name));
+        ASSERT_EQ(k.ListFiles.ListIndex(), rowOf(name));
+    };
+    choose("back.png");
+    k.ListFilesDoubleClickAction();
+    ASSERT_NE(GlobalStuff::KaraokePicture, nullptr);
+    EXPECT_EQ(GlobalStuff::KaraokePicture->Width(), 4);
+    choose("party.lst");
+    k.ListFilesDoubleClickAction();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"one.kar", SeqKaraoke::PlaylistEndRow}));
+    EXPECT_TRUE(k.bPlayList);
+    ASSERT_TRUE(GlobalStuff::OpenedPlaylist.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedPlaylist->AbsolutePath(), root + "party.lst");
+
+    // A song row plays at once.
+    startThread();
+    choose("one.kar");
+    k.ListFilesDoubleClickAction();
+    EXPECT_EQ(IsPlaying(), 1);
+    EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), root + "one.kar");
+    EXPECT_EQ(k.btnPlayList.Caption(), "Stop");
+    GlobalStuff::StopPlayingAndWait();
+}
