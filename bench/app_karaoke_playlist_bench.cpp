@@ -7,6 +7,7 @@
 // SeqKaraoke::StartPlaylistFile on the karaoke player window in its playlist layout, then waits (spinning) for
 // the first note-on on the engine's capture port; the engine is stopped between iterations, outside the timing.
 
+#include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -103,6 +105,8 @@ int main(int argc, char** argv)
     SmfInit(0);
     GlobalStuff::ProductCode = 3;
     GlobalStuff::CurrentSeqId = 0;
+    for (int i = 0; i < 16; ++i)
+        GlobalStuff::SeqChannel.at(size_t(i)) = std::make_shared<CSeqChannel>();
     GlobalStuff::SaveFontName = "DejaVu Sans";
     GlobalStuff::SaveFontSize = 20;
     GlobalStuff::KaraokeWallpaper = 0;
