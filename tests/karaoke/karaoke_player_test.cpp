@@ -727,3 +727,43 @@ TEST_F(KaraokePlayerTest, TheFileBrowserListsNavigatesAndActivates)
     EXPECT_EQ(k.btnPlayList.Caption(), "Stop");
     GlobalStuff::StopPlayingAndWait();
 }
+
+TEST_F(KaraokePlayerTest, LyricsTappedDuringAPlayAreInTheSongWhenItStops)
+{
+    startThread();
+    SeqKaraoke& k = inFront();
+    k.bPlayList = false;
+    k.Selected();
+    GlobalStuff::KaraokeMode = 0;
+    k.PopMode.ListIndex(0);
+    SmfInit(0);
+    SmfSetTempo(0, 120);
+    for (int b = 1; b <= 20; ++b)
+        add(barTick(b), 0x90, 60, 100);
+    k.Editor.Text("Twin-kle twin-kle");
+    k.Editor.SelStart(0);
+    k.txtFrom.Text("1");
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    k.btnPlay.Push();
+    ASSERT_EQ(IsPlaying(), 1);
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_EQ(k.btnPlay.Caption(), "Stop");
+    for (int i = 0; i < 4; ++i) {
+        const int32_t tick = int32_t(GetSeqPlayTime() / 1000);
+        ASSERT_TRUE(waitFor([tick] { return GetSeqPlayTime() / 1000 > tick + 10; }, 2000));
+        EXPECT_TRUE(k.Editor_KeyDown("x"));
+    }
+    ASSERT_EQ(k.RecordedKaraokeCount, 4);
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    k.btnPlay.Push(); // stop: the end of the play writes the taps
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 5000));
+    std::vector<std::string> lyrics;
+    for (const SongEvent& e : karaokeEvents())
+        if (e.status == 5) lyrics.push_back(e.text);
+    EXPECT_EQ(lyrics, (std::vector<std::string>{"Twin", "kle ", "twin", "kle"}));
+    EXPECT_EQ(k.btnPlay.Caption(), "Play");
+    // The display shows them now.
+    EXPECT_EQ(k.Karaoke.TextCount, 4);
+}
