@@ -188,10 +188,6 @@ void SeqKaraoke::Event_Open()
     zel::guard("SeqKaraoke.Open", [this] {
         using namespace GlobalStuff;
         PopMode.ListIndex(KaraokeMode >= 0 && KaraokeMode < PopMode.ListCount() ? KaraokeMode : 0);
-        if (!KaraokePictureFileName.empty()) {
-            if (const FileRef picture = plat::FolderItem::FromPath(KaraokePictureFileName))
-                KaraokePicture = picture->Exists() ? plat::Picture::Open(picture->AbsolutePath()) : nullptr;
-        }
         Editor.TextFont(KaraokeFontNameEditor);
         Editor.TextSize(KaraokeFontSizeEditor);
         MouseDisplay.TextFont(KaraokeFontNameEditor == "Courier New" ? "System" : KaraokeFontNameEditor);
@@ -230,6 +226,11 @@ void SeqKaraoke::Event_Open()
         if (IsPlaying() == 1) {
             btnPlay.Caption("Stop");
             btnPlayList.Caption("Stop");
+        }
+        // The background picture of the settings, after the layout (a rebuild of the display drops it).
+        if (!KaraokePictureFileName.empty()) {
+            if (const FileRef picture = plat::FolderItem::FromPath(KaraokePictureFileName))
+                KaraokePicture = picture->Exists() ? plat::Picture::Open(picture->AbsolutePath()) : nullptr;
         }
         WindowsOpen(1);
     });
@@ -326,7 +327,10 @@ void SeqKaraoke::SetSize()
             YScrollBar.Left(Karaoke.Width());
             YScrollBar.Height(Karaoke.Height());
         }
+        // A new size keeps the picture behind the lyrics.
+        const auto picture = GlobalStuff::KaraokePicture;
         Karaoke.InitKaraokeText(true, bPlayList);
+        if (!GlobalStuff::KaraokePicture) GlobalStuff::KaraokePicture = picture;
         Refresh();
         const int W = Width();
         const int H = Height();

@@ -188,6 +188,9 @@ void SeqKaraoke::StartPlaylistFile()
         if (song) {
             SequencerSendChannels();
             SmfPlay(CurrentSeqId, 0, 0, 0, 0, 0, 0);
+            // A song after a row that played nothing (its buttons went back to Play) shows Stop again.
+            btnPlay.Caption("Stop");
+            btnPlayList.Caption("Stop");
         }
         zel::playback::wakeSequencerPlay(true);
     });
