@@ -108,6 +108,8 @@ public:
     // The end of a play while this window is open: the next playlist song after the song delay, or the end
     // of the playlist and the recorded lyric taps written into the song; the lyrics go back to their top.
     void KaraokeFinish();
+    // True while the end of a song waits the song delay before the next playlist song.
+    bool BetweenSongs() const { return betweenSongs_; }
 
     // Playlist panel and playlist files.
     void btnPlayList_Action();
@@ -172,6 +174,7 @@ private:
     void writeRecordedKaraoke();
     void remoteSend(const std::string& line);
     bool tapsFullLogged_ = false;
+    bool betweenSongs_ = false;
 };
 
 namespace GlobalStuff {

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/PlayStop.h"
+#include "core/ScopeGuard.h"
 #include "documents/Documents.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
@@ -272,6 +273,8 @@ void SeqKaraoke::KaraokeFinish()
         Karaoke.bIsDirty = true;
         if (bPlaylistPlaying && row < PlayList.ListCount() - 2 && !stopAfterSong) {
             if (KaraokeSongDelay > 0 && midiRow) {
+                betweenSongs_ = true;
+                zel::ScopeExit waited([this] { betweenSongs_ = false; });
                 const int32_t start = ClockGetTimeX();
                 while (ClockGetTimeX() < start + KaraokeSongDelay * 1000) {
                     // A stop during the pause between songs cancels the next song.

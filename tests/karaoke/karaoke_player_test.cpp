@@ -434,8 +434,7 @@ TEST_F(KaraokePlayerTest, APlaylistPlaysThroughAndAStopInThePauseBetweenSongsCan
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses == 4 && IsPlaying() == 0 && GlobalStuff::bSequencerPlaying; },
-                        10000));
+    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses == 4 && k.BetweenSongs(); }, 10000));
     EXPECT_TRUE(GlobalStuff::bPlaylistPlaying) << "in the pause between songs";
     k.btnPlay.Push();
     EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
