@@ -766,3 +766,33 @@ TEST_F(KaraokePlayerTest, LyricsTappedDuringAPlayAreInTheSongWhenItStops)
     // The display shows them now.
     EXPECT_EQ(k.Karaoke.TextCount, 4);
 }
+
+TEST_F(KaraokePlayerTest, TheStartBarFieldAndThePlaylistKeys)
+{
+    SeqKaraoke& k = inFront();
+    k.bPlayList = false;
+    k.Selected();
+    k.txtFrom.Text("12");
+    k.txtFrom_GotFocus();
+    EXPECT_TRUE(k.SpinWheel1.Visible());
+    EXPECT_EQ(k.SpinWheel1.Left(), k.txtFrom.Left() + k.txtFrom.Width());
+    EXPECT_EQ(k.txtFrom.SelLength(), 2);
+    EXPECT_TRUE(k.txtFrom_KeyDown(std::string(1, char(13)))) << "Return adds no line";
+    EXPECT_FALSE(k.txtFrom_KeyDown("7"));
+    k.txtFrom_LostFocus();
+    EXPECT_FALSE(k.SpinWheel1.Visible());
+    EXPECT_EQ(k.txtFrom.SelLength(), 0);
+
+    // In the playlist layout F toggles full screen and A pauses; other keys go on.
+    k.bPlayList = true;
+    k.Selected();
+    ASSERT_TRUE(k.PlayList.KeyDown);
+    EXPECT_TRUE(k.PlayList.KeyDown("f"));
+    EXPECT_TRUE(k.bFullscreen);
+    EXPECT_TRUE(k.PlayList.KeyDown("F"));
+    EXPECT_FALSE(k.bFullscreen);
+    EXPECT_FALSE(k.PlayList.KeyDown("x"));
+    k.bPlayList = false;
+    EXPECT_FALSE(k.PlayList.KeyDown("f"));
+    EXPECT_FALSE(k.bFullscreen);
+}

@@ -2,7 +2,11 @@
 
 #include "remote_test_support.h"
 
+#include "engine/tqseq.h"
 #include "karaoke/SeqKaraoke.h"
+
+#include <QDir>
+#include <QFile>
 
 using remotetest::RemoteLinkTest;
 using remotetest::settle;
@@ -124,4 +128,57 @@ TEST_F(KaraokeRemoteTest, RemoveSendsTheNewPlaylistAndButtonsPressTheWindowsButt
     // Unknown keys are ignored without a reply.
     EXPECT_TRUE(ask("bt08", 0).empty());
     EXPECT_TRUE(ask("xx00", 0).empty());
+}
+
+TEST_F(KaraokeRemoteTest, TheFileListingOpensFoldersAndNamesTheChoice)
+{
+    const std::string root = homePath_ + "/browse/";
+    QDir().mkpath(QString::fromStdString(root + "inner"));
+    QFile song(QString::fromStdString(root + "one.kar"));
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    song.close();
+    SeqKaraoke& k = SeqKaraoke::instance();
+    GlobalStuff::InitialMidiFolder = root;
+    GlobalStuff::ListFilesFolder = root;
+    k.DisplayListFiles();
+    ASSERT_TRUE(connectAndGetForm());
+    settle(100);
+
+    // The listing: every row as the browser shows it, the current folder's path, Activate Selected on.
+    const int rows = k.ListFiles.ListCount();
+    std::vector<std::string> got = ask("bt01", size_t(rows) + 3);
+    ASSERT_EQ(got.size(), size_t(rows) + 3);
+    EXPECT_EQ(got[0], "cl0000");
+    for (int i = 0; i < rows; ++i)
+        EXPECT_EQ(got[size_t(i) + 1], "al0000" + k.ListFiles.List(i));
+    EXPECT_EQ(got[size_t(rows) + 1], "st-100Selected folder: " + root);
+    EXPECT_EQ(got[size_t(rows) + 2], "ss0601");
+    EXPECT_EQ(k.RemoteList, 2);
+
+    // A file row while the current folder's row is selected.
+    int fileRow = -1, innerRow = -1;
+    for (int i = 0; i < rows; ++i) {
+        if (k.ListFiles.List(i).find("one.kar") != std::string::npos) fileRow = i;
+        if (k.ListFiles.List(i).find(">> inner") != std::string::npos) innerRow = i;
+    }
+    ASSERT_GE(fileRow, 0);
+    ASSERT_GE(innerRow, 0);
+    k.ListfilesClickTime = ClockGetTimeX() - 1000;
+    EXPECT_EQ(ask("li" + std::to_string(fileRow), 2),
+              (std::vector<std::string>{"st-100Processing files in folder....", "st-100Selected file: one.kar"}));
+
+    // A sub-folder row while a file row is selected: the new listing, then its path twice.
+    k.ListfilesClickTime = ClockGetTimeX() - 1000;
+    app_.clearReceived();
+    app_.send("li" + std::to_string(innerRow) + "\n");
+    ASSERT_TRUE(remotetest::waitUntil([&] { return GlobalStuff::InitialMidiFolder == root + "inner/"; }));
+    const int innerRows = k.ListFiles.ListCount();
+    ASSERT_TRUE(app_.waitForLines(size_t(innerRows) + 4));
+    settle(100);
+    got = app_.lines();
+    ASSERT_EQ(got.size(), size_t(innerRows) + 4);
+    EXPECT_EQ(got[0], "cl0000");
+    EXPECT_EQ(got[size_t(innerRows) + 1], "st-100Selected folder: " + root + "inner/");
+    EXPECT_EQ(got[size_t(innerRows) + 2], "ss0601");
+    EXPECT_EQ(got[size_t(innerRows) + 3], "st-100Selected folder: " + root + "inner/");
 }
