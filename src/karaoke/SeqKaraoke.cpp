@@ -1,247 +1,407 @@
+// The karaoke player window: its controls, opening and closing, the layout of its two bands and full screen.
 #include "karaoke/SeqKaraoke.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "documents/SafeSave.h"
 #include "core/MenuBar1.h"
-#include "documents/Documents.h"
+#include "core/ScopeGuard.h"
 #include "documents/FileTypes.h"
+#include "platform/Dialogs.h"
 #include "engine/tqseq.h"
 #include "karaoke/DrawKaraokeBackground.h"
-#include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/Picture.h"
-#include "platform/Streams.h"
 #include "platform/System.h"
 #include "playback/Playback.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
+#include <string>
 
-#include <any>
+namespace {
+
+// Left edge of the playlist panel in the design; its buttons keep their distance from it.
+constexpr int kPanelDesignLeft = 188;
+// A resize made by the window itself may be reported a little later; no user drag stops a song then.
+constexpr double kOwnResizeQuietMs = 1000.0;
+
+double karaokeNowMs()
+{
+    return plat::Microseconds() / 1000.0;
+}
+
+} // namespace
 
 SeqKaraoke::SeqKaraoke()
-    : CanvasEditor(this, "CanvasEditor"), Editor(this, "Editor", true), ListFiles(this, "ListFiles"),
-      PlayList(this, "PlayList"), CanvasPlayList(this, "CanvasPlayList"), Karaoke(this, "Karaoke"),
-      YScrollBar(this, "YScrollBar"), txtFrom(this, "txtFrom"), SpinWheel1(this, "SpinWheel1"),
-      MouseDisplay(this, "MouseDisplay"), btnPlay(this, "btnPlay"), btnPlayList(this, "btnPlayList"),
-      btnPause(this, "btnPause"), chkHalfSpeed(this, "chkHalfSpeed"), lblBar(this, "lblBar")
+    : CanvasEditor(this, "CanvasEditor"), btnPlay(this, "btnPlay"), StaticText1(this, "StaticText1"),
+      txtFrom(this, "txtFrom"), SpinWheel1(this, "SpinWheel1"), lblBar(this, "lblBar"),
+      chkHalfSpeed(this, "chkHalfSpeed"), StaticText2(this, "StaticText2"), PopMode(this, "PopMode"),
+      MouseDisplay(this, "MouseDisplay"), Editor(this, "Editor", true), ListFiles(this, "ListFiles"),
+      CanvasPlayList(this, "CanvasPlayList"), btnPlayList(this, "btnPlayList"), btnPause(this, "btnPause"),
+      btnFullScreen(this, "btnFullScreen"), btnAdd(this, "btnAdd"), btnRemove(this, "btnRemove"),
+      btnUp(this, "btnUp"), btnDown(this, "btnDown"), PlayList(this, "PlayList"), Karaoke(this, "Karaoke"),
+      YScrollBar(this, "YScrollBar"), ListFiles1(this, "ListFiles1"), ListFiles2(this, "ListFiles2")
 {
     Name = "SeqKaraoke";
-    Title("Sequencer Karaoke View - Untitled");
+    Title("Karaoke");
     MenuBar(&MenuBar1());
+    BackColor(plat::Color(0xDA, 0xDA, 0xDA));
+    MinWidth(64);
+    MinHeight(64);
+    MaxWidth(32000);
+    MaxHeight(32000);
+    Resizable(true);
+    LiveResize(true);
+
+    // Editor band.
+    CanvasEditor.SetBounds(0, -1, 309, 122);
+    btnPlay.SetBounds(14, 9, 53, 21);
+    btnPlay.Caption("Play");
+    btnPlay.HelpTag("Start playing the MIDI file or stop when it is already playing");
+    StaticText1.SetBounds(79, 9, 38, 20);
+    StaticText1.Text("from:");
+    txtFrom.SetBounds(115, 8, 36, 22);
+    txtFrom.Alignment(2);
+    txtFrom.HelpTag("Specify at which bar to start playing.");
+    SpinWheel1.SetBounds(157, 8, 19, 20);
     SpinWheel1.Visible(false);
     SpinWheel1.AcceptFocus(false);
     SpinWheel1.Serve(txtFrom);
-    Karaoke.SetBounds(0, 119, 580, 281);
-    MouseDisplay.SetBounds(8, 94, 295, 30);
-    btnPlay.SetBounds(8, 8, 60, 22);
-    btnPlay.Caption("Play");
-    btnPlayList.SetBounds(76, 8, 60, 22);
-    btnPlayList.Caption("Play");
-    btnPause.SetBounds(144, 8, 60, 22);
-    btnPause.Caption("Pause");
-    chkHalfSpeed.SetBounds(212, 8, 90, 22);
+    lblBar.SetBounds(163, 9, 44, 20);
+    chkHalfSpeed.SetBounds(14, 38, 107, 20);
     chkHalfSpeed.Caption("Half speed");
-    lblBar.SetBounds(310, 10, 50, 18);
+    chkHalfSpeed.HelpTag("Check before playing for slow playing.");
+    StaticText2.SetBounds(14, 70, 53, 20);
+    StaticText2.Text("Mode:");
+    PopMode.SetBounds(73, 70, 152, 20);
+    for (const char* mode : {"Words", "Lines", "Chords", "Chords and lyrics", "Characters"})
+        PopMode.AddRow(mode);
+    PopMode.ListIndex(0);
+    PopMode.HelpTag(std::string("Word: Insert words/syllables, display lyrics. ") + char(13) +
+                    "Lines: insert complete lines of lyrics, display lyrics. " + char(13) +
+                    "Chords: insert and display chords. " + char(13) +
+                    "Chords and lyrics: insert and display chords and lyrics." + char(13) +
+                    "Characters: insert one character at a time.");
+    MouseDisplay.SetBounds(8, 94, 295, 30);
+    Editor.SetBounds(309, -1, 291, 122);
+    Editor.TextFont("Courier New");
+
+    // Playlist band, hidden until the layout is chosen.
+    ListFiles.SetBounds(0, 0, 190, 122);
+    ListFiles.HelpTag("Doubleclick to play a karaoke file, display a picture, add the contents of a playlist to the "
+                      "playlist or add all the karaoke files in a folder to the playlist.");
+    CanvasPlayList.SetBounds(188, -1, 212, 122);
+    btnPlayList.SetBounds(199, 4, 87, 22);
+    btnPlayList.Caption("Play");
+    btnPlayList.HelpTag("Play starting with the file selected in the list on the right.");
+    btnPause.SetBounds(199, 32, 87, 22);
+    btnPause.Caption("Pause");
+    btnPause.HelpTag("Pause and resume while playing. If specified in the karaoke preferences a drumloop will sound "
+                     "while paused.");
+    btnFullScreen.SetBounds(199, 60, 90, 22);
+    btnFullScreen.Caption("Full screen");
+    btnFullScreen.HelpTag("Switch to full screen, any mouse click wil return to normal screen.");
+    btnAdd.SetBounds(298, 4, 92, 22);
+    btnAdd.Caption("Add");
+    btnAdd.HelpTag("Add the selected song in the filelist on the left to the playlist on the right.");
+    btnRemove.SetBounds(298, 32, 92, 22);
+    btnRemove.Caption("Remove");
+    btnRemove.HelpTag("Remove the selected song on the right from the playlist.");
+    btnUp.SetBounds(298, 60, 92, 22);
+    btnUp.Caption("Move up");
+    btnUp.HelpTag("Move the selected song up in the playlist");
+    btnDown.SetBounds(298, 88, 92, 22);
+    btnDown.Caption("Move down");
+    btnDown.HelpTag("Move the selected song down in the playlist");
+    PlayList.SetBounds(386, 0, 194, 122);
+    for (plat::Control* c : std::initializer_list<plat::Control*>{&ListFiles, &CanvasPlayList, &btnPlayList,
+                                                                    &btnPause, &btnFullScreen, &btnAdd, &btnRemove,
+                                                                    &btnUp, &btnDown, &PlayList})
+        c->Visible(false);
+
+    Karaoke.SetBounds(0, 119, 580, 281);
+    YScrollBar.SetBounds(584, 119, 16, 281);
+    YScrollBar.Minimum(0);
+    YScrollBar.Maximum(100);
+    YScrollBar.LineStep(1);
+    YScrollBar.PageStep(20);
+    ListFiles1.SetBounds(60, 230, 100, 100);
+    ListFiles2.SetBounds(203, 230, 100, 100);
+    ListFiles1.Visible(false);
+    ListFiles2.Visible(false);
+
     btnPlay.Action = [this] { btnPlay_Action(); };
-    btnPlayList.Action = [this] { btnPlayList_Action(); };
-    YScrollBar.ValueChanged = [this] { YScrollBar_ValueChanged(); };
-    Karaoke.ConstructContextualMenu = [this](plat::MenuItem&, int x, int y) {
-        return Karaoke_ConstructContextualMenu(x, y);
-    };
-    CanvasEditor.Paint = [this](plat::Graphics&) { GlobalStuff::DrawKaraokeBackground(CanvasEditor); };
-    CanvasPlayList.Paint = [this](plat::Graphics&) { GlobalStuff::DrawKaraokeBackground(CanvasPlayList); };
-}
-
-void SeqKaraoke::btnPlay_Action()
-{
-    if (GlobalStuff::PlayClickTooSoon())
-        return;
-    zel::guard("SeqKaraoke.btnPlay.Action", [this] {
-        const int32_t from = int32_t(std::strtod(txtFrom.Text().c_str(), nullptr));
-        GlobalStuff::PlayButtonAction(btnPlay, from, 0, false, chkHalfSpeed.Value());
-    });
-}
-
-void SeqKaraoke::btnPlayList_Action()
-{
-    if (GlobalStuff::PlayClickTooSoon())
-        return;
-    zel::guard("SeqKaraoke.btnPlayList.Action", [this] {
-        if (btnPlayList.Caption() == "Play")
-            GlobalStuff::bPlaylistPlaying = true;
-        GlobalStuff::PlayButtonAction(btnPlayList, 0, 0, false, chkHalfSpeed.Value());
-    });
-}
-
-void SeqKaraoke::YScrollBar_ValueChanged()
-{
-    zel::guard("SeqKaraoke.YscrollBar.ValueChanged", [this] {
-        if (Resizing || YScrollBar.NoAction > 0)
-            return;
-        const int32_t value = YScrollBar.Value();
-        Karaoke.ScrollbarChanged(value, YScrollBar.PageStep() < std::abs(value - YScrollBar.PrevValue));
-        YScrollBar.PrevValue = value;
-    });
-}
-
-bool SeqKaraoke::Karaoke_ConstructContextualMenu(int32_t x, int32_t y)
-{
-    if (bFullscreen)
+    btnPlay.MouseDown = [this](int, int) {
+        btnPlay.Refresh();
         return false;
-    Karaoke.PointedKaraokeText = Karaoke.FindKaraoke(Karaoke.TextX(x), y + Karaoke.Offset);
-    // The lyric editor's entries (Delete, Edit, Attach Chord) arrive with the lyric editor: no menu yet.
+    };
+    PopMode.Change = [this] { PopMode_Change(); };
+    btnPause.Action = [this] { btnPause_Action(); };
+    btnFullScreen.Action = [this] { btnFullScreen_Action(); };
+    btnPlayList.Action = [this] { btnPlayList_Action(); };
+    btnAdd.Action = [this] { btnAdd_Action(); };
+    btnRemove.Action = [this] { btnRemove_Action(); };
+    btnUp.Action = [this] { btnUp_Action(); };
+    btnDown.Action = [this] { btnDown_Action(); };
+    PlayList.DoubleClick = [this] { btnPlayList.Push(); };
+    ListFiles.Change = [this] { ListFiles_Change(); };
+    ListFiles.DoubleClick = [this] { ListFilesDoubleClickAction(); };
+    Editor.KeyDown = [this](const std::string& key) { return Editor_KeyDown(key); };
+    txtFrom.KeyDown = [this](const std::string& key) { return txtFrom_KeyDown(key); };
+    txtFrom.GotFocus = [this] { txtFrom_GotFocus(); };
+    txtFrom.LostFocus = [this] { txtFrom_LostFocus(); };
+    StaticText1.MouseDown = [this](int, int) {
+        StaticText1.SetFocus();
+        return false;
+    };
+    YScrollBar.ValueChanged = [this] { YScrollBar_ValueChanged(); };
+    Karaoke.ConstructContextualMenu = [this](plat::MenuItem& menu, int x, int y) {
+        return Karaoke_ConstructContextualMenu(menu, x, y);
+    };
+    Karaoke.ContextualMenuAction = [this](plat::MenuItem& chosen) {
+        return Karaoke_ContextualMenuAction(chosen.Text());
+    };
+    CanvasEditor.Paint = [this](plat::Graphics&) {
+        zel::guard("SeqKaraoke.CanvasEditor.Paint", [this] { GlobalStuff::DrawKaraokeBackground(CanvasEditor); });
+    };
+    CanvasPlayList.Paint = [this](plat::Graphics&) {
+        zel::guard("SeqKaraoke.CanvasPlaylist.Paint",
+                   [this] { GlobalStuff::DrawKaraokeBackground(CanvasPlayList); });
+    };
+    // The playlist layout's keys: P plays or stops, A pauses or resumes, F toggles full screen.
+    const auto playlistKeys = [this](const std::string& key) {
+        if (!bPlayList || key.size() != 1) return false;
+        switch (key[0]) {
+        case 'p': case 'P': btnPlayList.Push(); return true;
+        case 'a': case 'A': btnPause.Push(); return true;
+        case 'f': case 'F': btnFullScreen.Push(); return true;
+        default: return false;
+        }
+    };
+    PlayList.KeyDown = playlistKeys;
+    ListFiles.KeyDown = playlistKeys;
+    Karaoke.KeyDown = playlistKeys;
+    YScrollBar.KeyDown = playlistKeys;
+}
+
+void SeqKaraoke::Event_Open()
+{
+    zel::guard("SeqKaraoke.Open", [this] {
+        using namespace GlobalStuff;
+        PopMode.ListIndex(KaraokeMode >= 0 && KaraokeMode < PopMode.ListCount() ? KaraokeMode : 0);
+        Editor.TextFont(KaraokeFontNameEditor);
+        Editor.TextSize(KaraokeFontSizeEditor);
+        MouseDisplay.TextFont(KaraokeFontNameEditor == "Courier New" ? "System" : KaraokeFontNameEditor);
+        OpenWindowKaraoke = true;
+
+        Resizing = true;
+        ownResizeMs_ = karaokeNowMs();
+        Top(SeqKaraokeTop);
+        Left(SeqKaraokeLeft);
+        Width(SeqKaraokeWidth);
+        ListFiles.Top(0);
+        PlayList.Top(0);
+        CorrectBorders(this);
+        Resizing = false;
+        Height(SeqKaraokeHeight);
+        SetSize();
+
+        Editor.Top(-1);
+        Karaoke.Top(Editor.Height());
+        DisplayListFiles();
+
+        std::string initial = zel::karaoke::trimBlanks(InitialPlaylist);
+        if (!initial.empty() && initial == CleanFileName(initial) && fDocuments)
+            initial = PathWithSeparator(fDocuments->AbsolutePath()) + "MIDI files" + PathSeparator() + initial;
+        InitialPlaylist = initial;
+        PlayList.DeleteAllRowsNoAction();
+        PlayList.AddRowNoAction(PlaylistEndRow);
+        PlayList.SetListIndexNoAction(0);
+        if (!initial.empty()) {
+            const FileRef file = plat::FolderItem::FromPath(initial);
+            if (file && file->Exists() && !file->Directory()) {
+                LoadPlaylist1(*file);
+                OpenedPlaylist = file;
+            }
+        }
+        if (IsPlaying() == 1) {
+            btnPlay.Caption("Stop");
+            btnPlayList.Caption("Stop");
+        }
+        // The background picture of the settings, after the layout (a rebuild of the display drops it).
+        if (!KaraokePictureFileName.empty()) {
+            if (const FileRef picture = plat::FolderItem::FromPath(KaraokePictureFileName))
+                KaraokePicture = picture->Exists() ? plat::Picture::Open(picture->AbsolutePath()) : nullptr;
+        }
+        WindowsOpen(1);
+    });
+}
+
+void SeqKaraoke::Event_Close()
+{
+    zel::guard("SeqKaraoke.Close", [this] {
+        GlobalStuff::OpenWindowKaraoke = false;
+        if (!bFullscreen) {
+            GlobalStuff::SeqKaraokeTop = Top();
+            GlobalStuff::SeqKaraokeLeft = Left();
+        }
+        GlobalStuff::WindowsOpen(-1);
+    });
+}
+
+void SeqKaraoke::Event_Activate()
+{
+    if (bActivating) return;
+    zel::guard("SeqKaraoke.Activate", [this] {
+        bActivating = true;
+        zel::ScopeExit done([this] { bActivating = false; });
+        GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
+        GlobalStuff::DisplaySequencerWindow(this);
+        GlobalStuff::foreGroundWindow = 9;
+        GlobalStuff::hWndSeqKaraoke = GlobalStuff::GetForegroundWin();
+    });
+}
+
+void SeqKaraoke::Event_Deactivate()
+{
+    if (GlobalStuff::foreGroundWindow == 9) GlobalStuff::foreGroundWindow = -1;
+    GlobalStuff::hWndSeqKaraoke = 0;
+}
+
+void SeqKaraoke::Event_Resizing()
+{
+    // Only a size the user drags stops the song: the window's own size changes (open, full screen) do not.
+    if (Resizing || karaokeNowMs() - ownResizeMs_ < kOwnResizeQuietMs) return;
+    zel::guard("SeqKaraoke.Resizing", [] { GlobalStuff::StopPlayingAndWait(); });
+}
+
+void SeqKaraoke::Event_Resized()
+{
+    // A notification without a change of size (a window shown with the size it was given) lays out nothing.
+    if (Width() == laidOutWidth_ && Height() == laidOutHeight_) return;
+    zel::guard("SeqKaraoke.Resized", [this] { SetSize(); });
+}
+
+bool SeqKaraoke::Event_MouseDown(int x, int y)
+{
+    (void)x;
+    (void)y;
+    zel::guard("SeqKaraoke.MouseDown", [this] {
+        if (bFullscreen) Fullscreen(false);
+    });
     return false;
 }
 
-void SeqKaraoke::StartPlaylistFile()
+void SeqKaraoke::placeBands()
 {
-    zel::guard("SeqKaraoke.StartPlaylistFile", [this] {
-        using namespace GlobalStuff;
-        const int row = PlayList.ListIndex();
-        if (row < 0 || row >= PlayList.ListCount() || PlayList.List(row).empty()) {
-            ResetPlayButton();
-            return;
+    // The panel's buttons keep their places on the panel when it moves.
+    const int shift = CanvasPlayList.Left() - kPanelDesignLeft;
+    struct Place
+    {
+        plat::PushButton* button;
+        int left;
+    };
+    for (const Place& p : {Place{&btnPlayList, 199}, Place{&btnPause, 199}, Place{&btnFullScreen, 199},
+                           Place{&btnAdd, 298}, Place{&btnRemove, 298}, Place{&btnUp, 298}, Place{&btnDown, 298}})
+        p.button->Left(p.left + shift);
+}
+
+void SeqKaraoke::SetSize()
+{
+    zel::guard("SeqKaraoke.SetSize", [this] {
+        if (Resizing) return;
+        Resizing = true;
+        {
+            zel::ScopeExit done([this] { Resizing = false; });
+            const int W = Width();
+            const int H = Height();
+            laidOutWidth_ = W;
+            laidOutHeight_ = H;
+            Karaoke.Width(YScrollBar.Visible() ? W - YScrollBar.Width() : W);
+            Karaoke.Height(H - Karaoke.Top());
+            Editor.Width(W - Editor.Left());
+            ListFiles.Width(int(double(W - CanvasPlayList.Width()) / 2.0));
+            CanvasPlayList.Left(ListFiles.Width());
+            PlayList.Left(CanvasPlayList.Left() + CanvasPlayList.Width());
+            PlayList.Width(W - ListFiles.Width() - CanvasPlayList.Width());
+            placeBands();
+            YScrollBar.Left(Karaoke.Width());
+            YScrollBar.Height(Karaoke.Height());
         }
-        if (SmfIsDirty(CurrentSeqId) == 1) {
-            const auto answer = plat::MsgBox("Sequence has been changed, do you want to save it?",
-                                             plat::MsgButtons::YesNo, "Sequence changed");
-            // A question closed without an answer plays nothing: the song stays loaded and changed.
-            if (answer == plat::MsgAnswer::Cancel) {
-                ResetPlayButton();
-                return;
-            }
-            if (answer == plat::MsgAnswer::Yes) SaveFileAs(1);
+        // A new size keeps the picture behind the lyrics.
+        const auto picture = GlobalStuff::KaraokePicture;
+        Karaoke.InitKaraokeText(true, bPlayList);
+        if (!GlobalStuff::KaraokePicture) GlobalStuff::KaraokePicture = picture;
+        Refresh();
+        const int W = Width();
+        const int H = Height();
+        const int screenW = plat::MainScreenWidth();
+        const int screenH = plat::MainScreenHeight();
+        if ((screenW <= 0 || W < screenW) && (screenH <= 0 || H < screenH - 50) && !bFullscreen) {
+            GlobalStuff::SeqKaraokeWidth = W;
+            GlobalStuff::SeqKaraokeHeight = H;
         }
-        const std::any tag = PlayList.RowTag(row);
-        const std::string* folder = std::any_cast<std::string>(&tag);
-        const std::string path = (folder ? *folder : std::string()) + PlayList.List(row);
-        std::string ext = FileExtension(path);
-        for (char& c : ext)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        const FileRef file = plat::FolderItem::FromPath(path);
-        Karaoke.Offset = 0;
-        Karaoke.CurrentText = -1;
-        Karaoke.CurrentPicture = -1;
-        Karaoke.CurrentTicks = 0;
-        if (ext == "mid" || ext == "kar") {
-            // The song's file: a picture its markers name by a bare name lies beside it.
-            OpenedMidiFile = file;
-            if (!LoadMidiFile(file, CurrentSeqId)) {
-                LogLine(1, "SeqKaraoke.StartPlaylistFile: not a MIDI file: " + path);
-                ResetPlayButton();
-                return;
-            }
-            Karaoke.InitKaraokeText(true, bPlayList);
-            Karaoke.Refresh1();
-            SequencerSetBar(1);
-            SequencerSendChannels();
-            SmfPlay(CurrentSeqId, 0, 0, 0, 0, 0, 0);
-            zel::playback::wakeSequencerPlay(true);
-            return;
-        }
-        if (ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "gif" || ext == "bmp") {
-            if (auto picture = plat::Picture::Open(path))
-                KaraokePicture = picture;
-            Karaoke.Refresh1();
-        }
-        ResetPlayButton();
+        YScrollBar.Refresh();
     });
 }
 
 void SeqKaraoke::Fullscreen(bool on)
 {
-    if (on) {
-        FullScreen(true);
-        bFullscreen = true;
-        plat::SetMouseCursor(plat::AppCursor::Invisible);
-        return;
-    }
-    FullScreen(false);
-    plat::SetMouseCursor(plat::AppCursor::Arrow);
-    Height(GlobalStuff::SeqKaraokeHeight);
-    Width(GlobalStuff::SeqKaraokeWidth);
-    if (bPlayList) {
-        ListFiles.Visible(true);
-        PlayList.Visible(true);
-        CanvasPlayList.Visible(true);
-    } else {
-        CanvasEditor.Visible(true);
-        Editor.Visible(true);
-    }
-    bFullscreen = false;
-}
-
-void SeqKaraoke::Event_Open()
-{
-    GlobalStuff::OpenWindowKaraoke = true;
-    GlobalStuff::WindowsOpen(1);
-    SetBounds(GlobalStuff::SeqKaraokeLeft, GlobalStuff::SeqKaraokeTop, GlobalStuff::SeqKaraokeWidth,
-              GlobalStuff::SeqKaraokeHeight);
-    GlobalStuff::CorrectBorders(this);
-}
-
-void SeqKaraoke::Event_Close()
-{
-    GlobalStuff::OpenWindowKaraoke = false;
-    GlobalStuff::WindowsOpen(-1);
-}
-
-void SeqKaraoke::Event_Activate()
-{
-    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
-    GlobalStuff::DisplaySequencerWindow(this);
-}
-
-void SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
-{
-    zel::guard("SeqKaraoke.SavePlaylist", [&] {
-        std::string text;
-        for (int row = 0; row + 1 < PlayList.ListCount(); ++row) {
-            const std::any tag = PlayList.RowTag(row);
-            const std::string* folder = std::any_cast<std::string>(&tag);
-            text += (folder ? *folder : std::string()) + PlayList.List(row) + "\n";
-        }
-        zel::docs::saveUserDocument(file, text);
-        GlobalStuff::InitialPlaylist = file.AbsolutePath();
-        GlobalStuff::OpenedPlaylist = file;
-    });
-}
-
-void SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
-{
-    zel::guard("SeqKaraoke.LoadPlaylist1", [&] {
-        using namespace GlobalStuff;
-        InitialPlaylist = file.AbsolutePath();
-        if (file.Exists() && !file.Directory()) {
-            const auto in = plat::TextInputStream::Open(file);
-            while (!in->Eof()) {
-                const std::string line = in->ReadLine();
-                const std::size_t first = line.find_first_not_of(" \t\r\n");
-                const std::string trimmedLine =
-                    first == std::string::npos ? std::string()
-                                               : line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
-                if (trimmedLine.empty())
-                    continue;
-                int32_t row = PlayList.ListIndex();
-                if (row < 0)
-                    row = std::max(0, PlayList.ListCount() - 1);
-                PlayList.InsertRowNoAction(row, CleanFileName(line));
-                std::string folder = FolderPath(line);
-                if (trimmedLine == CleanFileName(trimmedLine) && fDocuments)
-                    folder = PathWithSeparator(fDocuments->AbsolutePath()) + "MIDI files" + PathSeparator();
-                PlayList.RowTag(row, folder);
-                PlayList.SetListIndexNoAction(row + 1);
-                zel::karaoke::yieldSometimes();
+    zel::guard("SeqKaraoke.Fullscreen", [this, on] {
+        Resizing = true;
+        ownResizeMs_ = karaokeNowMs();
+        {
+            zel::ScopeExit done([this] { Resizing = false; });
+            if (on) {
+                plat::SetMouseCursor(plat::AppCursor::Invisible);
+                MenuBar(nullptr);
+                FullScreen(true);
+                setEditorBandVisible(false);
+                setPlaylistBandVisible(false);
+                YScrollBar.Visible(false);
+                Karaoke.Top(0);
+                Karaoke.Width(Width());
+                bFullscreen = true;
+            } else {
+                FullScreen(false);
+                MenuBar(&MenuBar1());
+                plat::SetMouseCursor(plat::AppCursor::Arrow);
+                Height(GlobalStuff::SeqKaraokeHeight);
+                Width(GlobalStuff::SeqKaraokeWidth);
+                if (bPlayList)
+                    setPlaylistBandVisible(true);
+                else
+                    setEditorBandVisible(true);
+                YScrollBar.Visible(true);
+                Karaoke.Top(Editor.Height());
+                Karaoke.Width(Width() - YScrollBar.Width());
+                bFullscreen = false;
             }
         }
-        if (PlayList.ListCount() == 0 || PlayList.List(PlayList.ListCount() - 1) != PlaylistEndRow)
-            PlayList.AddRowNoAction(PlaylistEndRow);
+        ownResizeMs_ = karaokeNowMs();
+        SetSize();
     });
+}
+
+void SeqKaraoke::btnFullScreen_Action()
+{
+    zel::guard("SeqKaraoke.btnFullscreen", [this] { Fullscreen(!bFullscreen); });
+}
+
+void SeqKaraoke::setEditorBandVisible(bool visible)
+{
+    for (plat::Control* c : std::initializer_list<plat::Control*>{&CanvasEditor, &btnPlay, &StaticText1, &txtFrom,
+                                                                    &lblBar, &chkHalfSpeed, &StaticText2, &PopMode,
+                                                                    &MouseDisplay, &Editor})
+        c->Visible(visible);
+    if (!visible) SpinWheel1.Visible(false);
+}
+
+void SeqKaraoke::setPlaylistBandVisible(bool visible)
+{
+    for (plat::Control* c : std::initializer_list<plat::Control*>{&ListFiles, &CanvasPlayList, &btnPlayList,
+                                                                    &btnPause, &btnFullScreen, &btnAdd, &btnRemove,
+                                                                    &btnUp, &btnDown, &PlayList})
+        c->Visible(visible);
 }
 
 namespace GlobalStuff {
@@ -256,6 +416,7 @@ void SavePlaylistAs()
         if (!chosen) return;
         const FileRef file = plat::FolderItem::FromPath(FileNameCorrectedExtension(chosen->AbsolutePath(), ".lst"));
         if (!file) throw zel::NilObjectException("no file at the chosen path");
+        // The old file stays until the new one is written in full.
         SeqKaraoke::instance().SavePlaylist(*file);
     });
 }
@@ -274,18 +435,12 @@ void SeqKaraoke::Selected()
     }
     if (bPlayList) {
         if (zel::isEdition(zel::Edition::KaraokePlayer)) {
-            CanvasEditor.Visible(false);
-            Editor.Visible(false);
-            ListFiles.Visible(true);
-            PlayList.Visible(true);
-            CanvasPlayList.Visible(true);
+            setEditorBandVisible(false);
+            setPlaylistBandVisible(true);
         }
     } else {
-        CanvasEditor.Visible(true);
-        Editor.Visible(true);
-        ListFiles.Visible(false);
-        CanvasPlayList.Visible(false);
-        PlayList.Visible(false);
+        setEditorBandVisible(true);
+        setPlaylistBandVisible(false);
     }
     Show();
     Refresh(true);

@@ -14,10 +14,18 @@
 #include "platform/PushButton.h"
 #include "platform/StaticText.h"
 
+namespace plat {
+class Picture;
+}
+
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-// The karaoke player window (window code 9): the parts that the application core uses.
+// The karaoke player window (window code 9): the karaoke display under either the lyric editor (the editor
+// layout) or the file browser, the playlist and their buttons (the playlist layout); full screen shows the
+// display alone.
 class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>, public zel::View
 {
 public:
@@ -40,56 +48,151 @@ public:
     bool bPlayList = false;
     bool bFullscreen = false;
     bool Resizing = false; // the window lays out its controls; the karaoke display does not paint
+    bool bActivating = false;
+    int32_t RemoteList = 0; // the list the remote app shows: 0 none yet, 1 the playlist, 2 the file browser
+    bool bRemoteHelp = false;
+    int32_t ListfilesClickTime = 0;
+    int32_t ListfilesPrevIndex = 0;
 
+    // Editor band.
     plat::Canvas CanvasEditor;
-    CEditField Editor;
-    CListBox ListFiles;
-    CListBox PlayList;
-    plat::Canvas CanvasPlayList;
-    ::Karaoke Karaoke;
-    CScrollBar YScrollBar;
+    plat::PushButton btnPlay;
+    plat::StaticText StaticText1;
     plat::EditField txtFrom;
     SpinWheel SpinWheel1;
+    plat::StaticText lblBar;
+    plat::CheckBox chkHalfSpeed;
+    plat::StaticText StaticText2;
+    PopUpMenuTq PopMode;
     plat::StaticText MouseDisplay;
-    plat::PushButton btnPlay;
+    CEditField Editor;
+    // Playlist band.
+    CListBox ListFiles;
+    plat::Canvas CanvasPlayList;
     plat::PushButton btnPlayList;
     plat::PushButton btnPause;
-    plat::CheckBox chkHalfSpeed;
-    plat::StaticText lblBar;
+    plat::PushButton btnFullScreen;
+    plat::PushButton btnAdd;
+    plat::PushButton btnRemove;
+    plat::PushButton btnUp;
+    plat::PushButton btnDown;
+    CListBox PlayList;
+    // Both layouts.
+    ::Karaoke Karaoke;
+    CScrollBar YScrollBar;
+    // Scratch lists of the file browser, never shown.
+    CListBox ListFiles1;
+    CListBox ListFiles2;
 
-    // The lyric taps recorded during a play (10,000 places); the play's end writes them into the song.
-    std::vector<std::unique_ptr<CKaraokeText>> RecordedKaraoke = std::vector<std::unique_ptr<CKaraokeText>>(10000);
+    // The lyric taps recorded during a play (10,000 at most); the play's end writes them into the song.
+    static constexpr int32_t RecordedSlots = 10000;
+    std::vector<std::unique_ptr<CKaraokeText>> RecordedKaraoke =
+        std::vector<std::unique_ptr<CKaraokeText>>(RecordedSlots);
     int32_t RecordedKaraokeCount = 0;
 
+    // The last row of PlayList, which is never a song.
+    static constexpr const char* PlaylistEndRow = "----------------------------------";
+
+    // Layout and full screen.
+    void SetSize();
+    void Fullscreen(bool on);
+    void btnFullScreen_Action();
+
+    // Playing.
+    void btnPlay_Action();
+    void PopMode_Change();
+    void btnPause_Action();
     // Plays the selected playlist row: a MIDI or karaoke file is loaded into the song and played, a picture
     // is shown; the play buttons go back to idle where nothing plays.
     void StartPlaylistFile();
-    // The end of a play while this window is in front: writes the recorded lyric taps into the song, resets
-    // the lyrics and, while a playlist plays, starts the next song after the song delay or ends the playlist.
+    // The end of a play while this window is open: the next playlist song after the song delay, or the end
+    // of the playlist and the recorded lyric taps written into the song; the lyrics go back to their top.
     void KaraokeFinish();
-    void YScrollBar_ValueChanged();
-    bool Karaoke_ConstructContextualMenu(int32_t x, int32_t y);
+    // True while the end of a song waits the song delay before the next playlist song.
+    bool BetweenSongs() const { return betweenSongs_; }
 
-    void Fullscreen(bool on);
+    // Playlist panel and playlist files.
+    void btnPlayList_Action();
+    void btnAdd_Action();
+    void btnRemove_Action();
+    void btnUp_Action();
+    void btnDown_Action();
+    // Replaces the playlist by the file's songs and shows the playlist layout.
+    void LoadPlaylist(const plat::FolderItem& file);
     // Writes the playlist (every row of PlayList but the last: its folder, kept as the row's tag, and its
-    // file name) and remembers the file as the open playlist.
-    void SavePlaylist(const plat::FolderItem& file);
+    // file name) through a temporary file; on success remembers the file as the open and initial playlist.
+    // False when nothing was written (the old file is then untouched).
+    bool SavePlaylist(const plat::FolderItem& file);
     // Inserts the songs of a playlist file, one a line, at the selected row, which stays selected; a line
     // that is a bare file name names a file of the data folder's "MIDI files". Ends the list with the
     // separator row when it does not end with it; remembers the file as the initial playlist.
     void LoadPlaylist1(const plat::FolderItem& file);
-    // The last row of PlayList, which is never a song.
-    static constexpr const char* PlaylistEndRow = "----------------------------------";
-    // The play buttons' handlers.
-    void btnPlay_Action();
-    void btnPlayList_Action();
+
+    // File browser.
+    void DisplayListFiles();
+    void ListFiles_Change();
+    void ListFilesDoubleClickAction();
+
+    // Lyric tapping and the controls beside the editor.
+    bool Editor_KeyDown(const std::string& key);
+    void YScrollBar_ValueChanged();
+    bool txtFrom_KeyDown(const std::string& key);
+    void txtFrom_GotFocus();
+    void txtFrom_LostFocus();
+    // Sets the chord of the item being tapped from the chord line above the tapped word (position counted
+    // from 1 in the editor's text).
+    void AttachChord(int32_t position);
+
+    // Lyric and chord items of the display.
+    bool Karaoke_ConstructContextualMenu(plat::MenuItem& menu, int32_t x, int32_t y);
+    bool Karaoke_ContextualMenuAction(const std::string& chosen);
+
+    // Remote-control pages.
+    void RemoteShowForm();
+    void RemoteMessage(const std::string& text);
+    void RemoteShowPlaylist();
+    void RemoteShowFilelist();
 
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;
+    void Event_Deactivate() override;
+    void Event_Resizing() override;
+    void Event_Resized() override;
+    bool Event_MouseDown(int x, int y) override;
+
+private:
+    void placeBands();
+    void setEditorBandVisible(bool visible);
+    void setPlaylistBandVisible(bool visible);
+    double ownResizeMs_ = -1e9; // when the window last changed its own size
+    int laidOutWidth_ = -1;     // the size SetSize laid the controls out for
+    int laidOutHeight_ = -1;
+    std::shared_ptr<plat::Picture> playlistPicture_; // the picture of the playlist's last picture row
+    bool isFolderRow(int32_t row) const;
+    void pauseStopAndWait();
+    void writeRecordedKaraoke();
+    void remoteSend(const std::string& line);
+    bool tapsFullLogged_ = false;
+    bool betweenSongs_ = false;
 };
 
 namespace GlobalStuff {
 // Save dialog for the karaoke playlist; the chosen file (with ".lst") gets SeqKaraoke's list.
 void SavePlaylistAs();
 } // namespace GlobalStuff
+
+namespace zel::karaoke {
+// The text without blanks, tabs and line ends at either end.
+std::string trimBlanks(const std::string& text);
+// The text of a playlist row's path: its folder (the tag) and its file name.
+std::string playlistRowPath(const CListBox& list, int32_t row);
+// The rows a ".lst" file's text gives, in order: file name and folder. A bare name (no ":", "\" or "/") lies in
+// bareFolder.
+struct PlaylistLine
+{
+    std::string name;
+    std::string folder;
+};
+std::vector<PlaylistLine> readPlaylistText(const std::string& text, const std::string& bareFolder);
+} // namespace zel::karaoke

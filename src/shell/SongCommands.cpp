@@ -54,8 +54,17 @@ bool _FileNewPlaylist_Action()
 
 bool _FileOpenPlaylist_Action()
 {
-    return zel::guard("App.OpenPlaylist",
-                      [] { throw zel::NotAvailableException("loading a playlist is not available"); });
+    return zel::guard("App.OpenPlaylist", [] {
+        using namespace GlobalStuff;
+        plat::OpenFileDialog dialog;
+        dialog.Title = "Select a playlist";
+        dialog.Filter = {FileTypes::Playlists()};
+        if (!InitialMidiFolder.empty()) dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
+        const FileRef file = dialog.ShowModal();
+        if (!file || !file->Exists()) return;
+        InitialMidiFolder = PathWithSeparator(FolderPath(file->AbsolutePath()));
+        SeqKaraoke::instance().LoadPlaylist(*file);
+    });
 }
 
 bool _FileSavePlaylist_Action()

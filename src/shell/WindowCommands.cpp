@@ -123,6 +123,8 @@ bool _WindowSeqArranger_Action()
 
 bool _WindowSeqKaraoke_Action()
 {
+    // The song player's edition shows the karaoke window with its playlist.
+    if (zel::isEdition(zel::Edition::SongPlayer)) SeqKaraoke::instance().bPlayList = true;
     return showView<SeqKaraoke>("App.WindowSeqKaraoke", 9);
 }
 

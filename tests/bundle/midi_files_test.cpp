@@ -339,6 +339,7 @@ TEST_F(MidiFiles, Edition3PlaylistLoadsIntoTheKaraokeWindowWithItsSongsInTheData
         songtool::saveFile(midiFolder + f.name, f.bytes.data(), f.bytes.size());
 
     SeqKaraoke& w = window();
+    w.PlayList.DeleteAllRowsNoAction();
     w.PlayList.AddRow(SeqKaraoke::PlaylistEndRow);
     w.PlayList.SetListIndexNoAction(0);
     w.LoadPlaylist1(*plat::FolderItem::FromPath(midiFolder + "playlist.lst"));

@@ -43,7 +43,9 @@ int timesLogged(const std::string& logPath, const std::string& part)
 
 TEST_F(KaraokeTest, NewControlStartsEmpty)
 {
-    Karaoke& k = display();
+    // A control of its own: the karaoke window lays its display out when it opens.
+    plat::Window holder;
+    Karaoke k(&holder, "Karaoke");
     EXPECT_EQ(k.TextCount, 0);
     EXPECT_EQ(k.CurrentText, -1);
     EXPECT_EQ(k.CurrentPicture, -1);
@@ -380,11 +382,11 @@ TEST_F(KaraokeTest, ShorterRebuildLeavesClearedRecords)
 TEST_F(KaraokeTest, TwentyThousandSyllablesShowTheFirstTenThousandWithOneLogLine)
 {
     const std::string log = openLog();
+    Karaoke& k = display(); // the window opens (and builds its display) before the song is loaded
     std::vector<Meta> song;
     for (int i = 0; i < 20000; ++i)
         song.push_back({100 + i * 10, 5, (i % 8 == 7) ? "la/" : "la "});
     loadSong(song);
-    Karaoke& k = display();
     const auto start = std::chrono::steady_clock::now();
     k.InitKaraokeText(true, true);
     const auto ms =

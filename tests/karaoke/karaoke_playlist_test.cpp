@@ -12,6 +12,7 @@ using KaraokePlaylistTest = doctest::DocumentsTest;
 TEST_F(KaraokePlaylistTest, SavePlaylistAsWritesEveryRowButTheLast)
 {
     SeqKaraoke& karaoke = SeqKaraoke::instance();
+    karaoke.PlayList.DeleteAllRowsNoAction();
     karaoke.PlayList.AddRow("a.kar");
     karaoke.PlayList.RowTag(0, std::string("/music/"));
     karaoke.PlayList.AddRow("b.mid");

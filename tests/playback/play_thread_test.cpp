@@ -251,10 +251,12 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
     kar.Show();
     plat::DoEvents(50); // the activation (which stops any play) is done before the playlist starts
     ASSERT_EQ(plat::Window::front(), &kar);
+    kar.PlayList.DeleteAllRowsNoAction();
     for (int i = 1; i <= 3; ++i) {
         kar.PlayList.AddRow("song" + std::to_string(i) + ".mid");
         kar.PlayList.RowTag(i - 1, std::string(folder));
     }
+    kar.PlayList.AddRow(SeqKaraoke::PlaylistEndRow);
     kar.PlayList.SetListIndexNoAction(0);
     GlobalStuff::KaraokeSongDelay = 0;
     GlobalStuff::bPlaylistPlaying = true;
@@ -276,7 +278,7 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
     EXPECT_EQ(thread.PlayPasses, 3);
     EXPECT_EQ(thread.MessagesShown, 1);
     EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
-    EXPECT_EQ(kar.PlayList.ListIndex(), 2);
+    EXPECT_EQ(kar.PlayList.ListIndex(), 3) << "the end row is selected after the last song";
     EXPECT_EQ(kar.btnPlay.Caption(), "Play");
     EXPECT_EQ(kar.btnPlayList.Caption(), "Play");
     EXPECT_EQ(kar.btnPause.Caption(), "Pause");

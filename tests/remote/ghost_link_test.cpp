@@ -317,7 +317,7 @@ TEST_F(RemoteLinkTest, BytesFromTheAppOnTheConnectionBackAreThrownAway)
 
 TEST_F(RemoteLinkTest, EditionsWithoutRemotePagesSayNotAvailable)
 {
-    for (int32_t edition : {1, 3}) {
+    for (int32_t edition : {1}) {
         SCOPED_TRACE(edition);
         GlobalStuff::ProductCode = edition;
         app_.clearReceived();

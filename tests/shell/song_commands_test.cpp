@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <fstream>
+
 using shelltest::eventCount;
 using shelltest::ShellTest;
 
@@ -265,12 +267,31 @@ TEST_F(SongCommandsTest, NewPlaylistLeavesOnlyTheEndRowSelected)
     EXPECT_FALSE(GlobalStuff::OpenedPlaylist.has_value());
 }
 
-TEST_F(SongCommandsTest, OpenPlaylistReportsThatItIsNotAvailable)
+TEST_F(SongCommandsTest, OpenPlaylistReplacesThePlaylistAndShowsItsLayout)
 {
-    const std::string log = openLog();
-    EXPECT_FALSE(AppCommands::_FileOpenPlaylist_Action());
-    EXPECT_TRUE(plat::DialogScript::shown().empty());
-    EXPECT_NE(coretest::readFile(log).find("App.OpenPlaylist"), std::string::npos);
+    const std::string file = startFolder_ + "party.lst";
+    std::ofstream(file) << "/music/One.kar\n\n/music/Two.mid\n";
+    GlobalStuff::ProductCode = 3;
+    SeqKaraoke& karaoke = SeqKaraoke::instance();
+    karaoke.PlayList.AddRowNoAction("old.mid");
+    plat::DialogScript::expectOpenFile(file);
+    EXPECT_TRUE(AppCommands::_FileOpenPlaylist_Action());
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(plat::DialogScript::shown()[0].title, "Select a playlist");
+    ASSERT_EQ(karaoke.PlayList.ListCount(), 3);
+    EXPECT_EQ(karaoke.PlayList.List(0), "One.kar");
+    EXPECT_EQ(karaoke.PlayList.List(1), "Two.mid");
+    EXPECT_EQ(karaoke.PlayList.List(2), SeqKaraoke::PlaylistEndRow);
+    EXPECT_TRUE(karaoke.bPlayList);
+    EXPECT_TRUE(karaoke.PlayList.Visible());
+    ASSERT_TRUE(GlobalStuff::OpenedPlaylist.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedPlaylist->AbsolutePath(), file);
+    EXPECT_EQ(GlobalStuff::InitialPlaylist, file);
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, startFolder_);
+    // A cancelled dialog changes nothing.
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(AppCommands::_FileOpenPlaylist_Action());
+    EXPECT_EQ(karaoke.PlayList.ListCount(), 3);
 }
 
 TEST_F(SongCommandsTest, SaveRecordingListsNoRowWithoutRecordingsAndSavesNothing)

@@ -1,0 +1,215 @@
+// The karaoke window's playlist: its rows, the panel's buttons and the ".lst" files (one path a line).
+#include "karaoke/SeqKaraoke.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "documents/SafeSave.h"
+#include "platform/Thread.h"
+#include "playback/Playback.h"
+
+#include <any>
+#include <string>
+
+namespace zel::karaoke {
+
+std::string trimBlanks(const std::string& text)
+{
+    const char* blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string playlistRowPath(const CListBox& list, int32_t row)
+{
+    if (row < 0 || row >= list.ListCount()) return std::string();
+    const std::any tag = list.RowTag(row);
+    const std::string* folder = std::any_cast<std::string>(&tag);
+    const std::string name = list.List(row);
+    if (name == SeqKaraoke::PlaylistEndRow) return std::string();
+    return (folder ? *folder : std::string()) + name;
+}
+
+std::vector<PlaylistLine> readPlaylistText(const std::string& text, const std::string& bareFolder)
+{
+    std::vector<PlaylistLine> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        // A line ends at CR, LF or CR LF.
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end;
+        if (start < text.size())
+            start += (text[start] == '\r' && start + 1 < text.size() && text[start + 1] == '\n') ? 2 : 1;
+        const std::string trimmed = trimBlanks(line);
+        if (trimmed.empty()) continue;
+        PlaylistLine row;
+        row.name = GlobalStuff::CleanFileName(line);
+        row.folder = trimmed != GlobalStuff::CleanFileName(trimmed) ? GlobalStuff::FolderPath(line) : bareFolder;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace zel::karaoke
+
+namespace {
+
+void playlistYield()
+{
+    if (!plat::isUiThread()) plat::Thread::YieldToNext();
+}
+
+std::string rowTagText(const CListBox& list, int32_t row)
+{
+    const std::any tag = list.RowTag(row);
+    const std::string* text = std::any_cast<std::string>(&tag);
+    return text ? *text : std::string();
+}
+
+// The data folder's "MIDI files" folder, where a bare name in a playlist lies.
+std::string bareNameFolder()
+{
+    using namespace GlobalStuff;
+    if (!fDocuments) return std::string();
+    return PathWithSeparator(fDocuments->AbsolutePath()) + "MIDI files" + PathSeparator();
+}
+
+} // namespace
+
+bool SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
+{
+    bool saved = false;
+    zel::guard("SeqKaraoke.SavePlaylist", [&] {
+        std::string text;
+        for (int32_t row = 0; row + 1 < PlayList.ListCount(); ++row) {
+            text += rowTagText(PlayList, row) + PlayList.List(row) + "\n";
+            playlistYield();
+        }
+        zel::docs::saveUserDocument(file, text);
+        // Only a playlist written in full becomes the one to open next time.
+        GlobalStuff::InitialPlaylist = file.AbsolutePath();
+        GlobalStuff::OpenedPlaylist = file;
+        saved = true;
+    });
+    return saved;
+}
+
+void SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
+{
+    zel::guard("SeqKaraoke.LoadPlaylist1", [&] {
+        using namespace GlobalStuff;
+        InitialPlaylist = file.AbsolutePath();
+        if (file.Exists() && !file.Directory()) {
+            const std::string text = zel::docs::readWholeFile(file, int64_t(16) << 20);
+            // The songs go before the selected row, which stays selected; with none selected, to the end.
+            int32_t at = PlayList.ListIndex();
+            const bool keepSelection = at >= 0 && at < PlayList.ListCount();
+            if (!keepSelection) at = PlayList.ListCount();
+            for (const zel::karaoke::PlaylistLine& line : zel::karaoke::readPlaylistText(text, bareNameFolder())) {
+                if (at >= PlayList.ListCount())
+                    PlayList.AddRowNoAction(line.name);
+                else
+                    PlayList.InsertRowNoAction(at, line.name);
+                PlayList.RowTag(at, line.folder);
+                ++at;
+                if (keepSelection) PlayList.SetListIndexNoAction(at);
+                playlistYield();
+            }
+        }
+        if (PlayList.ListCount() == 0 || PlayList.List(PlayList.ListCount() - 1) != PlaylistEndRow)
+            PlayList.AddRowNoAction(PlaylistEndRow);
+    });
+}
+
+void SeqKaraoke::LoadPlaylist(const plat::FolderItem& file)
+{
+    zel::guard("SeqKaraoke.LoadPlaylist", [&] {
+        PlayList.DeleteAllRowsNoAction();
+        PlayList.AddRowNoAction(PlaylistEndRow);
+        PlayList.SetListIndexNoAction(0);
+        LoadPlaylist1(file);
+        GlobalStuff::OpenedPlaylist = file;
+        bPlayList = true;
+        GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
+    });
+}
+
+void SeqKaraoke::btnAdd_Action()
+{
+    zel::guard("SeqKaraoke.btnAdd.Action", [this] {
+        using namespace GlobalStuff;
+        const int32_t selected = ListFiles.ListIndex();
+        if (selected >= 0 && selected < ListFiles.ListCount()) {
+            const std::string text = ListFiles.List(selected);
+            const std::string tag = rowTagText(ListFiles, selected);
+            if (text.find("<<") == std::string::npos && text.find(">>") == std::string::npos && !tag.empty()) {
+                const std::string name = zel::karaoke::trimBlanks(text);
+                if (FileExtension(name) == "lst") {
+                    const FileRef file = plat::FolderItem::FromPath(zel::karaoke::trimBlanks(tag) + name);
+                    if (file && file->Exists()) LoadPlaylist1(*file);
+                } else {
+                    // With no playlist row selected the song goes to the end of the songs.
+                    int32_t row = PlayList.ListIndex();
+                    if (row < 0 || row >= PlayList.ListCount()) row = std::max(0, PlayList.ListCount() - 1);
+                    PlayList.InsertRowNoAction(row, name);
+                    PlayList.RowTag(row, tag);
+                }
+            }
+        }
+        if (PlayList.ListCount() == 0 || PlayList.List(PlayList.ListCount() - 1) != PlaylistEndRow)
+            PlayList.AddRowNoAction(PlaylistEndRow);
+    });
+}
+
+void SeqKaraoke::btnRemove_Action()
+{
+    zel::guard("SeqKaraoke.btnRemove.Action", [this] {
+        const int32_t i = PlayList.ListIndex();
+        if (i < 0 || i >= PlayList.ListCount() - 1) return;
+        PlayList.RemoveRow(i);
+        PlayList.SetListIndexNoAction(i);
+    });
+}
+
+void SeqKaraoke::btnUp_Action()
+{
+    zel::guard("SeqKaraoke.btnUp.Action", [this] {
+        const int32_t i = PlayList.ListIndex();
+        if (i < 1 || i >= PlayList.ListCount() - 1) return;
+        const std::string text = PlayList.List(i);
+        const std::string tag = rowTagText(PlayList, i);
+        PlayList.RemoveRow(i);
+        PlayList.InsertRowNoAction(i - 1, text);
+        PlayList.RowTag(i - 1, tag);
+        PlayList.SetListIndexNoAction(i - 1);
+    });
+}
+
+void SeqKaraoke::btnDown_Action()
+{
+    zel::guard("SeqKaraoke.btnDown.Action", [this] {
+        const int32_t i = PlayList.ListIndex();
+        if (i < 0 || i >= PlayList.ListCount() - 2) return;
+        const std::string text = PlayList.List(i);
+        const std::string tag = rowTagText(PlayList, i);
+        PlayList.RemoveRow(i);
+        PlayList.InsertRowNoAction(i + 1, text);
+        PlayList.RowTag(i + 1, tag);
+        PlayList.SetListIndexNoAction(i + 1);
+    });
+}
+
+void SeqKaraoke::btnPlayList_Action()
+{
+    if (GlobalStuff::PlayClickTooSoon()) return;
+    zel::guard("SeqKaraoke.btnPlayList.Action", [this] {
+        const int32_t count = PlayList.ListCount();
+        if (PlayList.ListIndex() < 0 || PlayList.ListIndex() >= count - 1) PlayList.SetListIndexNoAction(0);
+        if (PlayList.ListIndex() < count - 1 || btnPlayList.Caption() == "Stop") {
+            GlobalStuff::bPlaylistPlaying = true;
+            GlobalStuff::PlayButtonAction(btnPlay, 0, 0, false, chkHalfSpeed.Value());
+        }
+    });
+}
