@@ -124,6 +124,7 @@ App::App(int32_t productCode, std::string programFolder)
 
 App::~App()
 {
+    zel::onForeGroundWindowChange({});
     KeyboardPoll.reset();
     SequencerPlay.reset();
     StyleEditorPlay.reset();
@@ -244,6 +245,7 @@ void App::Event_Open()
             TemplatePart.at(i) = std::make_shared<CTemplatePart>();
 
         KeyboardPoll = std::make_unique<CKeyboardPoll>();
+        zel::onForeGroundWindowChange([poll = KeyboardPoll.get()] { poll->FrontWindowChanged(); });
         KeyboardPoll->Run();
         SequencerPlay = std::make_unique<CSequencerPlay>();
         SequencerPlay->Run();

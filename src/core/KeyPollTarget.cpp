@@ -1,5 +1,7 @@
 #include "core/KeyPollTarget.h"
 
+#include "core/GlobalStuff.h"
+
 #include <map>
 
 namespace zel {
@@ -10,6 +12,12 @@ std::map<int32_t, CKeyboardPollTarget*>& keyPollTargets()
 {
     static std::map<int32_t, CKeyboardPollTarget*> targets;
     return targets;
+}
+
+std::function<void()>& foreGroundListener()
+{
+    static std::function<void()> listener;
+    return listener;
 }
 
 } // namespace
@@ -28,4 +36,15 @@ CKeyboardPollTarget* keyPollTarget(int32_t windowCode)
     return it == keyPollTargets().end() ? nullptr : it->second;
 }
 
+void onForeGroundWindowChange(std::function<void()> listener)
+{
+    foreGroundListener() = std::move(listener);
+}
+
 } // namespace zel
+
+void SetForeGroundWindow(int32_t windowCode)
+{
+    GlobalStuff::foreGroundWindow = windowCode;
+    if (const auto& listener = zel::foreGroundListener()) listener();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // What the keyboard poller (sequencer/CKeyboardPoll) asks of a window whose computer keys it reads, other than the
 // sequencer window (which it serves itself). A window registers its target for its window code while it exists.
@@ -43,5 +44,14 @@ namespace zel {
 void setKeyPollTarget(int32_t windowCode, CKeyboardPollTarget* target);
 // The target of a window code, or nullptr.
 CKeyboardPollTarget* keyPollTarget(int32_t windowCode);
+// Called after each change of the window in front (the program's keyboard poller wakes); empty removes it.
+void onForeGroundWindowChange(std::function<void()> listener);
+
+} // namespace zel
+
+// Records the window in front (GlobalStuff::foreGroundWindow) and tells the keyboard poller.
+void SetForeGroundWindow(int32_t windowCode);
+
+namespace zel {
 
 } // namespace zel

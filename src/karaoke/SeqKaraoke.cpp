@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "engine/tqseq.h"
 #include "karaoke/DrawKaraokeBackground.h"
+#include "platform/Keyboard.h"
 #include "platform/Menu.h"
 #include "platform/Picture.h"
 #include "platform/System.h"
@@ -167,20 +168,29 @@ SeqKaraoke::SeqKaraoke()
         zel::guard("SeqKaraoke.CanvasPlaylist.Paint",
                    [this] { GlobalStuff::DrawKaraokeBackground(CanvasPlayList); });
     };
-    // The playlist layout's keys: P plays or stops, A pauses or resumes, F toggles full screen.
-    const auto playlistKeys = [this](const std::string& key) {
-        if (!bPlayList || key.size() != 1) return false;
-        switch (key[0]) {
-        case 'p': case 'P': btnPlayList.Push(); return true;
-        case 'a': case 'A': btnPause.Push(); return true;
-        case 'f': case 'F': btnFullScreen.Push(); return true;
-        default: return false;
-        }
-    };
-    PlayList.KeyDown = playlistKeys;
-    ListFiles.KeyDown = playlistKeys;
-    Karaoke.KeyDown = playlistKeys;
-    YScrollBar.KeyDown = playlistKeys;
+    zel::setKeyPollTarget(int32_t(zel::WindowCode::Karaoke), &KeyPollTarget);
+}
+
+SeqKaraoke::~SeqKaraoke()
+{
+    if (zel::keyPollTarget(int32_t(zel::WindowCode::Karaoke)) == &KeyPollTarget)
+        zel::setKeyPollTarget(int32_t(zel::WindowCode::Karaoke), nullptr);
+}
+
+bool SeqKaraoke::KeyTarget::IsFrontmost()
+{
+    return plat::Window::front() == &window_;
+}
+
+void SeqKaraoke::KeyTarget::PushKeyButton(int32_t keyCode)
+{
+    using KB = plat::Keyboard;
+    if (keyCode == KB::PKeyCode)
+        window_.btnPlayList.Push();
+    else if (keyCode == KB::AKeyCode)
+        window_.btnPause.Push();
+    else if (keyCode == KB::FKeyCode)
+        window_.btnFullScreen.Push();
 }
 
 void SeqKaraoke::Event_Open()
@@ -256,14 +266,14 @@ void SeqKaraoke::Event_Activate()
         zel::ScopeExit done([this] { bActivating = false; });
         GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
         GlobalStuff::DisplaySequencerWindow(this);
-        GlobalStuff::foreGroundWindow = 9;
+        SetForeGroundWindow(9);
         GlobalStuff::hWndSeqKaraoke = GlobalStuff::GetForegroundWin();
     });
 }
 
 void SeqKaraoke::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == 9) GlobalStuff::foreGroundWindow = -1;
+    if (GlobalStuff::foreGroundWindow == 9) SetForeGroundWindow(-1);
     GlobalStuff::hWndSeqKaraoke = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
+#include "core/KeyPollTarget.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
@@ -44,6 +45,22 @@ public:
     void LiveDisplayBar(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     SeqKaraoke();
+    ~SeqKaraoke() override;
+
+    // What the keyboard poller reads of the window: in the playlist layout P, A and F push Play, Pause and
+    // Full screen.
+    class KeyTarget : public CKeyboardPollTarget
+    {
+    public:
+        explicit KeyTarget(SeqKaraoke& window) : window_(window) {}
+        bool IsFrontmost() override;
+        bool PlayListShown() override { return window_.bPlayList; }
+        void PushKeyButton(int32_t keyCode) override;
+
+    private:
+        SeqKaraoke& window_;
+    };
+    KeyTarget KeyPollTarget{*this};
 
     bool bPlayList = false;
     bool bFullscreen = false;

@@ -1,6 +1,5 @@
 #include "sequencer/CKeyboardPoll.h"
 
-#include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "platform/Application.h"
@@ -200,11 +199,4 @@ void CKeyboardPoll::Event_Run()
         else
             Sleep(kRestMs);
     }
-}
-
-void SetForeGroundWindow(int32_t windowCode)
-{
-    GlobalStuff::foreGroundWindow = windowCode;
-    if (App* app = App::instance(); app && app->KeyboardPoll)
-        app->KeyboardPoll->FrontWindowChanged();
 }

@@ -57,6 +57,3 @@ private:
     std::map<int32_t, EditorKeys> editorKeys_;
     bool keyChanged_ = false;
 };
-
-// Records the window in front (GlobalStuff::foreGroundWindow) and tells the program's keyboard poller.
-void SetForeGroundWindow(int32_t windowCode);

@@ -8,7 +8,10 @@
 #include "karaoke/SeqKarText.h"
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Dialogs.h"
+#include "platform/Keyboard.h"
 #include "platform/Picture.h"
+#include "sequencer/CKeyboardPoll.h"
+#include "sequencer/computer_keys.h"
 
 #include <QImage>
 #include <QTimer>
@@ -783,16 +786,26 @@ TEST_F(KaraokePlayerTest, TheStartBarFieldAndThePlaylistKeys)
     EXPECT_FALSE(k.SpinWheel1.Visible());
     EXPECT_EQ(k.txtFrom.SelLength(), 0);
 
-    // In the playlist layout F toggles full screen and A pauses; other keys go on.
+    // In the playlist layout the keyboard poller presses Full screen for F, once per press; other keys and the
+    // editor layout press nothing.
     k.bPlayList = true;
     k.Selected();
-    ASSERT_TRUE(k.PlayList.KeyDown);
-    EXPECT_TRUE(k.PlayList.KeyDown("f"));
+    ASSERT_EQ(zel::keyPollTarget(9), &k.KeyPollTarget);
+    ASSERT_EQ(GlobalStuff::foreGroundWindow, 9);
+    CKeyboardPoll poll;
+    auto pressed = [&poll](int32_t code) {
+        computerkeys::press(code);
+        poll.Pass();
+        computerkeys::release(code);
+        poll.Pass();
+    };
+    pressed(plat::Keyboard::FKeyCode);
     EXPECT_TRUE(k.bFullscreen);
-    EXPECT_TRUE(k.PlayList.KeyDown("F"));
+    pressed(plat::Keyboard::FKeyCode);
     EXPECT_FALSE(k.bFullscreen);
-    EXPECT_FALSE(k.PlayList.KeyDown("x"));
+    pressed(plat::Keyboard::IKeyCode);
     k.bPlayList = false;
-    EXPECT_FALSE(k.PlayList.KeyDown("f"));
+    pressed(plat::Keyboard::FKeyCode);
     EXPECT_FALSE(k.bFullscreen);
+    EXPECT_FALSE(k.PlayList.KeyDown) << "typed keys are not read twice";
 }
