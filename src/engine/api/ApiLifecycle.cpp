@@ -7,6 +7,7 @@
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 #include "engine/views/BarView.h"
+#include "engine/views/EventListView.h"
 
 using namespace tq;
 using namespace tq::api;
@@ -40,6 +41,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     style::live().reset();
     style::registry().clear();
     views::barView().clear();
+    views::eventListView().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();
