@@ -280,8 +280,8 @@ TEST_F(SpinValueTest, EventListStepsTheCellBeingEdited)
     ASSERT_GE(note, 100);
     SeqEventList& e = SeqEventList::instance();
     toFront(e);
-    e.CursorEventId = note;
-    e.EditColumn = 4; // second value: the velocity
+    e.EventList.CursorEventId = note;
+    e.EventList.CursorColumn = 4; // second value: the velocity
     e.txtEdit.Text("100");
     GlobalStuff::SpinWheelDelta = 1;
     GlobalStuff::SpinWheelSetValue();
