@@ -3,6 +3,11 @@
 #include "core/Errors.h"
 #include "core/MenuBar1.h"
 #include "core/SingleWindow.h"
+#include "event_list/EventType.h"
+#include "event_list/NoteGenerator.h"
+#include "event_list/Part.h"
+#include "event_list/Timesignature.h"
+#include "event_list/UndefinedVoice.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
@@ -140,6 +145,11 @@ const std::vector<Shot>& allShots()
         dialog<AboutThisApp>("About"),
         dialog<Progress>("Progress"),
         patchChooser(),
+        dialog<EventType>("EventType"),
+        dialog<Timesignature>("Timesignature"),
+        dialog<NoteGenerator>("NoteGenerator"),
+        dialog<Part>("Part"),
+        dialog<UndefinedVoice>("UndefinedVoice"),
     };
     return shots;
 }

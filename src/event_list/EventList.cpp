@@ -78,6 +78,7 @@ void CEventListField::Event_MouseUp(int x, int y)
     zel::guard("CEventListField.MouseUp", [&] {
         MouseX = x;
         MouseY = y;
+        MouseCaret = SelStart();
         SelectRange();
         HighlightRange();
     });
@@ -89,8 +90,7 @@ void CEventListField::SelectRange()
         SelectedRange = 0;
         if (CursorColumn != 0 && CursorColumn != 5)
             return;
-        // The caret stands where the last click put it; positions count from 1 as the colons' do.
-        SelectedRange = PartAt(Text(), SelStart() + 1);
+        SelectedRange = PartAt(Text(), MouseCaret);
     });
 }
 

@@ -20,6 +20,7 @@ public:
     int32_t SelectedRange = 0; // 0 none, 1 bar, 2 beat, 3 tick
     int32_t MouseX = 0;
     int32_t MouseY = 0;
+    int32_t MouseCaret = 0; // the character position of the last mouse point (the caret the click left)
     int32_t CursorColumn = 0;
     // The text the edit started with: a cell left unchanged is not written back.
     std::string StartText;
