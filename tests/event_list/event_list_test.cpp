@@ -11,7 +11,12 @@
 #include "event_list/Timesignature.h"
 #include "event_list/UndefinedVoice.h"
 
+#include "documents/Documents.h"
+#include "shell/AppCommands.h"
+#include "support/TestData.h"
+
 #include "platform/Dialogs.h"
+#include "platform/FolderItem.h"
 
 #include <QTimer>
 
@@ -264,6 +269,44 @@ TEST_F(EventListTest, CellsAreEditedInPlaceAndUndone)
     EXPECT_EQ(SmfGetEventTicks(0, note), barTick(1) + 480 + 10);
 }
 
+TEST_F(EventListTest, ARealSongIsPagedEditedAndUndone)
+{
+    ZEL_TESTDATA_OR_SKIP(file, "midi/Schubert_Standchen.mid");
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(file), 0));
+    SeqEventList& w = openList();
+    ::EventList& grid = w.EventList;
+    ASSERT_GT(grid.EventCount, 4 * grid.NumberOfRows);
+    for (int page = 0; page < 3; ++page)
+        w.Event_KeyDown(std::string(1, char(12)));
+    EXPECT_EQ(grid.FirstRowEventNr, 1 + 3 * (grid.NumberOfRows - 1));
+    // The first note on the page.
+    int32_t row = 1;
+    while (row < grid.NumberOfRows && (cell(row * 6).status < 144 || cell(row * 6).status > 159))
+        ++row;
+    ASSERT_LT(row, grid.NumberOfRows);
+    const int32_t note = cell(row * 6).eventId;
+    const int32_t tick = SmfGetEventTicks(0, note);
+    const std::string velocity = value2(note);
+    const std::string newVelocity = velocity == "33" ? "34" : "33";
+
+    edit(w, row, 4);
+    typeAndReturn(w, newVelocity);
+    EXPECT_EQ(value2(note), newVelocity);
+    ASSERT_EQ(cell(row * 6).eventId, note);
+    edit(w, row, 0);
+    w.EventValueScroll(1); // one bar on
+    typeAndReturn(w, w.txtEdit.Text());
+    EXPECT_EQ(SmfTicksToBars(0, SmfGetEventTicks(0, note)), SmfTicksToBars(0, tick) + 1);
+
+    AppCommands::_EditUndo_Action();
+    EXPECT_EQ(SmfGetEventTicks(0, note), tick);
+    AppCommands::_EditUndo_Action();
+    EXPECT_EQ(value2(note), velocity);
+    EXPECT_EQ(grid.FirstRowEventNr, 1 + 3 * (grid.NumberOfRows - 1));
+    EXPECT_EQ(cell(row * 6).eventId, note);
+    EXPECT_EQ(cell(row * 6 + 4).text, velocity);
+}
+
 TEST_F(EventListTest, AuditionsSendOnlyChannelMessages)
 {
     const int32_t controller = add(0, 0xB3, 7, 99);
@@ -277,6 +320,20 @@ TEST_F(EventListTest, AuditionsSendOnlyChannelMessages)
     plat::DoEvents(20);
     const std::vector<Bytes> sent = captured(before);
     EXPECT_EQ(sent, (std::vector<Bytes>{{0xBC, 7, 99}, {0xEC, 300 & 127, 300 >> 7}}));
+
+    // A right click on a note plays it with its velocity until the button is released; on another event nothing.
+    add(480, 0x93, 64, 77);
+    SeqEventList& w = openList();
+    const int32_t start = TestCaptureCount();
+    for (int32_t row = 1; row <= 5; ++row) {
+        const Cell c = cell(row * 6 + 3);
+        plat::IsContextualClick(true);
+        w.EventList.Event_MouseDown(c.left + 2, c.top + 2);
+        w.EventList.Event_MouseUp(c.left + 2, c.top + 2);
+    }
+    plat::IsContextualClick(false);
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= start + 2; }, 2000));
+    EXPECT_EQ(captured(start), (std::vector<Bytes>{{0x93, 64, 77}, {0x93, 64, 0}}));
 }
 
 TEST_F(EventListTest, TheEventTypeDialogRetypesAtTheFirstClickAndAStyleNeedsAFile)
@@ -506,7 +563,14 @@ TEST_F(EventListTest, ThePlayingRowFollowsPlayback)
             return grid.FirstRowEventNr > 1;
         },
         10000);
+    // An edit stops the playback of the listed song before its editor opens.
+    const bool playing = IsPlaying() == 1;
+    edit(w, 1, 4);
+    EXPECT_TRUE(w.txtEdit.Visible());
+    EXPECT_EQ(IsPlaying(), 0);
+    w.txtEdit_KeyDown("\r");
     StopPlaying();
+    EXPECT_TRUE(playing);
     std::string trace;
     for (int32_t r : seen)
         trace += std::to_string(r) + " ";
