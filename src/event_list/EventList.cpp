@@ -251,8 +251,8 @@ void EventList::DrawRow(int32_t row)
                     text = GlobalStuff::CleanFileName(text);
             }
             if (!(ContainerWindow == 2 && e.column == 5))
-                DrawElement(text, e.left, e.top, e.width, e.height, e.status, row != 0 && row == CursorRow, row == 0,
-                            useEditorFont);
+                DrawElement(text, e.left, e.top, e.width, e.height, e.status,
+                            row != 0 && row == CursorRow && e.eventId >= 0, row == 0, useEditorFont);
             e = gridElement(e.index + 1);
         }
     });

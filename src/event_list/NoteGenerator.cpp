@@ -70,6 +70,10 @@ void NoteGenerator::Event_Open()
         popHighestNote.AddRow(name);
     }
     Values defaults;
+    popType.ListIndex(defaults.type);
+    popInterval.ListIndex(defaults.interval);
+    popChance.ListIndex(defaults.chance);
+    popHighestNote1.ListIndex(defaults.apply);
     popLowestNote.ListIndex(defaults.lowest);
     popHighestNote.ListIndex(defaults.highest);
     EditField1.Text(std::to_string(defaults.velocity));

@@ -215,6 +215,8 @@ TEST_F(EventListTest, CellsAreEditedInPlaceAndUndone)
     EXPECT_EQ(w.txtEdit.SelLength(), 1);
     EXPECT_TRUE(w.SpinWheel.Visible());
     EXPECT_EQ(w.SpinWheel.Left(), w.txtEdit.Left() + w.txtEdit.Width() + 3);
+    EXPECT_EQ(w.SpinWheel.Top(), int(w.txtEdit.Top() - (w.SpinWheel.Height() - w.txtEdit.Height()) / 2.0));
+    EXPECT_EQ(w.Focus(), &w.txtEdit);
     // The engine's value stepping moves the selected part.
     w.EventValueScroll(1);
     EXPECT_EQ(w.txtEdit.Text(), "2:02:0010");
