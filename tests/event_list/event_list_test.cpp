@@ -13,6 +13,7 @@
 
 #include "documents/Documents.h"
 #include "shell/AppCommands.h"
+#include "style_editor/StyleEditor.h"
 #include "support/TestData.h"
 
 #include "platform/Dialogs.h"
@@ -307,6 +308,45 @@ TEST_F(EventListTest, ARealSongIsPagedEditedAndUndone)
     EXPECT_EQ(grid.FirstRowEventNr, 1 + 3 * (grid.NumberOfRows - 1));
     EXPECT_EQ(cell(row * 6).eventId, note);
     EXPECT_EQ(cell(row * 6 + 4).text, velocity);
+}
+
+TEST_F(EventListTest, TheStyleEditorsGridEditsValuesOnlyAndAuditionsOnTheTrackDestination)
+{
+    GlobalStuff::CurrentStyleId = 0;
+    const int32_t controller = SmfAddEventNoPointer(100, 0, 0xB9, 7, 100, 0, "");
+    ASSERT_GE(controller, 100);
+    StyleEditor& editor = StyleEditor::instance();
+    editor.Show();
+    GlobalStuff::SetWindow(2);
+    ::EventList& grid = editor.EventList;
+    EXPECT_EQ(grid.ContainerWindow, 2);
+    EXPECT_EQ(grid.ActiveSeqId(), 100);
+    grid.SetBounds(10, 300, 536, 200);
+    grid.SelectedChannel = 10; // track 9
+    grid.ListEvents(1);
+    ASSERT_EQ(cell(6 + 3).eventId, controller);
+
+    // Time and channel cells are read-only there.
+    for (int32_t column : {0, 1}) {
+        grid.CursorColumn = 4;
+        click(grid, 1, column);
+        EXPECT_FALSE(editor.txtEdit1.Visible()) << column;
+        EXPECT_EQ(grid.CursorColumn, 4) << column;
+    }
+    // A value: a field without a wheel; its Return writes and plays the event on track 9's destination.
+    click(grid, 1, 4);
+    ASSERT_TRUE(editor.txtEdit1.Visible());
+    EXPECT_EQ(editor.txtEdit1.Text(), "100");
+    const int32_t before = TestCaptureCount();
+    editor.txtEdit1.Text("50");
+    editor.txtEdit1.KeyDown("\r");
+    EXPECT_FALSE(editor.txtEdit1.Visible());
+    char value[512] = {};
+    SmfGetEventValue2(100, controller, value);
+    EXPECT_EQ(std::string(value), "50");
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() > before; }, 2000));
+    EXPECT_EQ(captured(before).front(), (Bytes{0xB9, 7, 50}));
+    editor.Close();
 }
 
 TEST_F(EventListTest, AuditionsSendOnlyChannelMessages)
