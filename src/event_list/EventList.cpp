@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -50,8 +50,7 @@ bool usesEditorFontFor(int32_t status)
 std::string trimmedText(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
@@ -66,10 +65,8 @@ int32_t CEventListField::PartAt(const std::string& text, int32_t caret)
     const int32_t p1 = first == std::string::npos ? 0 : int32_t(first) + 1;
     const auto second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
     const int32_t p2 = second == std::string::npos ? 0 : int32_t(second) + 1;
-    if (p2 > 0 && p2 < caret)
-        return 3;
-    if (p1 > 0 && p1 < caret)
-        return 2;
+    if (p2 > 0 && p2 < caret) return 3;
+    if (p1 > 0 && p1 < caret) return 2;
     return 1;
 }
 
@@ -88,8 +85,7 @@ void CEventListField::SelectRange()
 {
     zel::guard("CEventListField.SelectRange", [&] {
         SelectedRange = 0;
-        if (CursorColumn != 0 && CursorColumn != 5)
-            return;
+        if (CursorColumn != 0 && CursorColumn != 5) return;
         SelectedRange = PartAt(Text(), MouseCaret);
     });
 }
@@ -158,10 +154,8 @@ CWindowWithItems* EventList::host() const
 
 int32_t EventList::ActiveSeqId() const
 {
-    if (ContainerWindow == 5)
-        return GlobalStuff::CurrentSeqId;
-    if (ContainerWindow == 2)
-        return GlobalStuff::CurrentStyleId + 100;
+    if (ContainerWindow == 5) return GlobalStuff::CurrentSeqId;
+    if (ContainerWindow == 2) return GlobalStuff::CurrentStyleId + 100;
     return 0;
 }
 
@@ -172,8 +166,7 @@ void EventList::layOut(int32_t firstEventNr, int32_t firstTick)
     EventListCreate(ActiveSeqId(), BarOffset, BarLength, &FirstRowEventNr, &FirstRowTicks, Width(), Height(),
                     SelectedChannel, SelectedType, &EventCount, &NumberOfRows);
     LastRowFilled = EventCount - FirstRowEventNr + 1;
-    if (NumberOfRows < LastRowFilled)
-        LastRowFilled = NumberOfRows;
+    if (NumberOfRows < LastRowFilled) LastRowFilled = NumberOfRows;
 }
 
 void EventList::refreshList()
@@ -187,11 +180,9 @@ void EventList::refreshList()
 void EventList::ListEvents(int32_t firstEventNr)
 {
     zel::guard("EventList.ListEvents", [&] {
-        if (!GlobalStuff::bListEvents)
-            return;
+        if (!GlobalStuff::bListEvents) return;
         layOut(firstEventNr, -1);
-        if (LastRowFilled < CursorRow)
-            SetCursor(LastRowFilled);
+        if (LastRowFilled < CursorRow) SetCursor(LastRowFilled);
         refreshList();
     });
 }
@@ -200,8 +191,7 @@ void EventList::ListEventsTicksOffset(int32_t ticks)
 {
     zel::guard("EventList.ListEventsTicksOffset", [&] {
         layOut(-1, ticks);
-        if (GlobalStuff::bListEvents)
-            refreshList();
+        if (GlobalStuff::bListEvents) refreshList();
     });
 }
 
@@ -210,8 +200,7 @@ void EventList::EventListSetScrollBar(int32_t range)
     zel::guard("EventList.EventListSetScrollBar", [&] {
         CWindowWithItems* w = host();
         CScrollBar* bar = w ? w->EventListScroll : nullptr;
-        if (!bar)
-            return;
+        if (!bar) return;
         // The maximum first, so that the value is not cut to the old one; no change handler runs meanwhile.
         ++bar->NoAction;
         bar->Maximum(std::max(range - 1, 0));
@@ -224,8 +213,7 @@ void EventList::EventListSetScrollBar(int32_t range)
 void EventList::Event_Paint(plat::Graphics& g)
 {
     (void)g;
-    if (bPainting)
-        return;
+    if (bPainting) return;
     bPainting = true;
     for (int32_t row = 0; row < NumberOfRows; ++row)
         DrawRow(row);
@@ -243,12 +231,9 @@ void EventList::DrawRow(int32_t row)
             if (e.column == 3 && e.eventId >= 0) {
                 int32_t id = e.eventId;
                 text = GlobalStuff::GetEventValue1(ActiveSeqId(), id).toUtf8();
-                if (id == -1)
-                    GlobalStuff::LogLine(1, "Invalid eventId in EventList.DrawRow");
-                if (usesEditorFontFor(e.status))
-                    useEditorFont = true;
-                if (e.status == -3)
-                    text = GlobalStuff::CleanFileName(text);
+                if (id == -1) GlobalStuff::LogLine(1, "Invalid eventId in EventList.DrawRow");
+                if (usesEditorFontFor(e.status)) useEditorFont = true;
+                if (e.status == -3) text = GlobalStuff::CleanFileName(text);
             }
             if (!(ContainerWindow == 2 && e.column == 5))
                 DrawElement(text, e.left, e.top, e.width, e.height, e.status,
@@ -261,14 +246,10 @@ void EventList::DrawRow(int32_t row)
 uint32_t EventList::TextColourFor(int32_t status, bool isHeader)
 {
     const int32_t s = bareStatus(status);
-    if (isHeader)
-        return 0x000000;
-    if (s == 176 || s == 192)
-        return 0x0000C8;
-    if (s == 144 || s == -6)
-        return 0x000000;
-    if (s == 81 || s == 88 || s == 6 || s == -2 || s == -3 || s == -4 || s == -5)
-        return 0x7F0000;
+    if (isHeader) return 0x000000;
+    if (s == 176 || s == 192) return 0x0000C8;
+    if (s == 144 || s == -6) return 0x000000;
+    if (s == 81 || s == 88 || s == 6 || s == -2 || s == -3 || s == -4 || s == -5) return 0x7F0000;
     return 0x7F007F;
 }
 
@@ -278,7 +259,8 @@ void EventList::DrawElement(const std::string& text, int32_t left, int32_t top, 
     zel::guard("EventList.DrawElement ", [&] {
         plat::Graphics& g = Graphics();
         g.ForeColor(isCursorRow ? plat::RGB(164, 255, 255)
-                                : isHeader ? plat::RGB(200, 200, 200) : plat::RGB(255, 255, 255));
+                    : isHeader  ? plat::RGB(200, 200, 200)
+                                : plat::RGB(255, 255, 255));
         g.FillRect(left, top, width, height);
         g.ForeColor(plat::RGB(63, 63, 63));
         g.DrawLine(left, top, left + width - 2, top);
@@ -299,18 +281,14 @@ void EventList::SetCursor(int32_t row)
     zel::guard("EventList.SetCursor", [&] {
         GridElement e = gridElement(row * NumberOfColumns);
         int32_t r = e.index == -1 ? 1 : e.row;
-        if (e.index == -1)
-            e = gridElement(NumberOfColumns);
-        if (r >= NumberOfRows)
-            r = NumberOfRows;
-        if (r < 1)
-            return;
+        if (e.index == -1) e = gridElement(NumberOfColumns);
+        if (r >= NumberOfRows) r = NumberOfRows;
+        if (r < 1) return;
         const int32_t old = CursorRow;
         CursorRow = r;
         CursorEventId = e.eventId;
         CursorStatus = e.status;
-        if (old >= 1 && old <= NumberOfRows && old != r)
-            DrawRow(old);
+        if (old >= 1 && old <= NumberOfRows && old != r) DrawRow(old);
         DrawRow(r);
     });
 }
@@ -325,16 +303,14 @@ bool EventList::Event_MouseDown(int x, int y)
         }
         const int32_t element = EventListGetElementAt(x, y);
         const GridElement e = gridElement(element);
-        if (e.eventId <= 0)
-            return;
+        if (e.eventId <= 0) return;
         bool focusHost = true;
         if (plat::IsContextualClick()) {
             if (e.status >= 144 && e.status <= 159) {
                 MouseNoteStatus = e.status;
                 int32_t id = e.eventId, spare = 0;
                 SmfGetEventDB(ActiveSeqId(), &id, &MouseNotePitch, &MouseNoteVelocity, &spare);
-                if (id == -1)
-                    GlobalStuff::LogLine(1, "Invalid eventId in EventList.MouseDown");
+                if (id == -1) GlobalStuff::LogLine(1, "Invalid eventId in EventList.MouseDown");
                 MidiPortSendShort(MouseNoteStatus, MouseNotePitch, MouseNoteVelocity);
             }
         } else {
@@ -370,22 +346,18 @@ void EventList::Event_MouseUp(int x, int y)
 
 void EventList::openPicker(const std::function<void()>& show)
 {
-    if (GlobalStuff::bEditStyleTrack && ModalPicker)
-        ModalPicker(true);
+    if (GlobalStuff::bEditStyleTrack && ModalPicker) ModalPicker(true);
     show();
-    if (GlobalStuff::bEditStyleTrack && ModalPicker)
-        ModalPicker(false);
+    if (GlobalStuff::bEditStyleTrack && ModalPicker) ModalPicker(false);
 }
 
 void EventList::chooseStyleFile(int32_t eventId, int32_t row)
 {
     const std::string path = GlobalStuff::PickStyleName();
-    if (path.empty() || !GlobalStuff::PickedStyle)
-        return;
+    if (path.empty() || !GlobalStuff::PickedStyle) return;
     int32_t styleId = -1;
     GlobalStuff::LoadStyle(*GlobalStuff::PickedStyle, styleId, 0, eventId, std::string());
-    if (styleId < 0)
-        return;
+    if (styleId < 0) return;
     SmfSetEventValue1(ActiveSeqId(), eventId, path.c_str());
     DrawRow(row);
 }
@@ -397,13 +369,12 @@ void EventList::EditStart(int32_t element)
         auto* field = w ? dynamic_cast<CEventListField*>(w->EventListEditField) : nullptr;
         GlobalStuff::StopPlayingAndWait();
         const GridElement e = gridElement(element);
-        if (ContainerWindow == 2 && (e.column == 0 || e.column == 1))
-            return;
+        if (ContainerWindow == 2 && (e.column == 0 || e.column == 1)) return;
         CursorColumn = e.column;
         const std::string text = e.text;
         if (field)
             field->TextFont(e.column == 3 && usesEditorFontFor(e.status) ? GlobalStuff::KaraokeFontNameEditor
-                                                                           : "System");
+                                                                         : "System");
         const int32_t status = bareStatus(e.status);
         if (GlobalStuff::CurrentWindow == 3 && (e.column == 1 || (e.column == 2 && (status == -5 || status == -6))))
             return;
@@ -412,14 +383,12 @@ void EventList::EditStart(int32_t element)
                 EventType& dialog = EventType::instance();
                 dialog.channel = SelectedChannel;
                 dialog.ShowModal();
-                if (EventType* open = EventType::existing())
-                    open->Close();
+                if (EventType* open = EventType::existing()) open->Close();
             });
             return;
         }
         if (e.column == 3 && status == 192) {
-            if (PatchChooserOpening)
-                PatchChooserOpening(CursorEventId);
+            if (PatchChooserOpening) PatchChooserOpening(CursorEventId);
             openPicker([&] {
                 SequencePatchOpener opener;
                 opener.Window = ParentWindow();
@@ -447,12 +416,9 @@ void EventList::EditStart(int32_t element)
             });
             return;
         }
-        if (status == -7)
-            return;
-        if (text.empty() && e.column != 3)
-            return;
-        if (!field)
-            return;
+        if (status == -7) return;
+        if (text.empty() && e.column != 3) return;
+        if (!field) return;
 
         field->Left(Left() + e.left);
         field->Top(Top() + e.top);
@@ -494,32 +460,39 @@ void EventList::EditFinish()
         CWindowWithItems* w = host();
         auto* field = w ? dynamic_cast<CEventListField*>(w->EventListEditField) : nullptr;
         // One finish per edit: the field's focus loss and an explicit finish may both ask.
-        if (!field || !field->Editing)
-            return;
+        if (!field || !field->Editing) return;
         field->Editing = false;
         const std::string started = field->StartText;
-        if (w->Name != "StyleEditor" && w->EventListSpinWheel)
-            w->EventListSpinWheel->Visible(false);
-        if (w->EventListPopupButton)
-            w->EventListPopupButton->Visible(false);
+        if (w->Name != "StyleEditor" && w->EventListSpinWheel) w->EventListSpinWheel->Visible(false);
+        if (w->EventListPopupButton) w->EventListPopupButton->Visible(false);
         field->Visible(false);
         int32_t eventId = CursorEventId;
         const std::string typed = field->Text();
-        if (typed == started)
-            return; // an unchanged cell is not written back
+        if (typed == started) return; // an unchanged cell is not written back
         const int32_t seq = ActiveSeqId();
         bool written = true;
         switch (CursorColumn) {
-        case 0: SmfSetEventTicks(seq, &eventId, typed.c_str()); break;
-        case 1: SmfSetEventChannel(seq, eventId, typed.c_str()); break;
-        case 3: SmfSetEventValue1(seq, eventId, GlobalStuff::Convert(typed).c_str()); break;
-        case 4: SmfSetEventValue2(seq, eventId, typed.c_str()); break;
-        case 5: SmfSetEventLength(seq, eventId, typed.c_str()); break;
-        default: written = false; break;
+        case 0:
+            SmfSetEventTicks(seq, &eventId, typed.c_str());
+            break;
+        case 1:
+            SmfSetEventChannel(seq, eventId, typed.c_str());
+            break;
+        case 3:
+            SmfSetEventValue1(seq, eventId, GlobalStuff::Convert(typed).c_str());
+            break;
+        case 4:
+            SmfSetEventValue2(seq, eventId, typed.c_str());
+            break;
+        case 5:
+            SmfSetEventLength(seq, eventId, typed.c_str());
+            break;
+        default:
+            written = false;
+            break;
         }
         ListEvents(FirstRowEventNr);
-        if (written && EditWritten)
-            EditWritten(CursorEventId);
+        if (written && EditWritten) EditWritten(CursorEventId);
     });
 }
 
@@ -534,8 +507,7 @@ void EventList::AuditionEvent(int32_t seqId, int32_t eventId, int32_t destinatio
             return;
         }
         // Meta events and the engine's own kinds are no MIDI messages: nothing is sent for them.
-        if (status < 128 || status > 239 || destination < 0 || destination > 15)
-            return;
+        if (status < 128 || status > 239 || destination < 0 || destination > 15) return;
         if (status - status % 16 == 224) {
             const int32_t bend = std::clamp(data1 + 8192, 0, 16383);
             data1 = bend & 127;

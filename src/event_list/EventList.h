@@ -12,7 +12,7 @@ class CWindowWithItems;
 // The in-place edit field of the event list: selects the bar, beat or tick part of a time text.
 class CEventListField : public CEditField
 {
-public:
+  public:
     CEventListField(plat::Window* window, std::string name) : CEditField(window, std::move(name)) {}
 
     int32_t row = 0;
@@ -38,7 +38,7 @@ public:
 // place through its host's edit field, spin wheel and pop-up button (CWindowWithItems).
 class EventList : public CCanvasWithLock
 {
-public:
+  public:
     EventList(plat::Window* window, std::string name);
     ~EventList() override;
     // The grid whose host is the container (5 the event list window, 2 the style editor), nullptr when none is.
@@ -95,7 +95,7 @@ public:
     // The colour of a cell's text for its status (channel bits ignored), as 0xRRGGBB.
     static uint32_t TextColourFor(int32_t status, bool isHeader);
 
-private:
+  private:
     CWindowWithItems* host() const;
     void layOut(int32_t firstEventNr, int32_t firstTick);
     void refreshList();

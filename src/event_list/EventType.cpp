@@ -79,28 +79,20 @@ EventType::EventType()
 plat::RadioButton* EventType::OptionFor(int32_t s)
 {
     for (const EventTypeOption& o : kEventTypeOptions)
-        if (o.status < 128 && o.status == s)
-            return &(this->*o.member);
-    if (s >= 224)
-        return &optWheel;
-    if (s >= 208)
-        return &optChanAft;
-    if (s >= 192)
-        return &optPatch;
-    if (s >= 176)
-        return &optController;
-    if (s >= 160)
-        return &optKeyAft;
-    if (s >= 128)
-        return &optNote;
+        if (o.status < 128 && o.status == s) return &(this->*o.member);
+    if (s >= 224) return &optWheel;
+    if (s >= 208) return &optChanAft;
+    if (s >= 192) return &optPatch;
+    if (s >= 176) return &optController;
+    if (s >= 160) return &optKeyAft;
+    if (s >= 128) return &optNote;
     return nullptr;
 }
 
 int32_t EventType::ChosenStatus() const
 {
     for (const EventTypeOption& o : kEventTypeOptions)
-        if ((this->*o.member).Value())
-            return o.status;
+        if ((this->*o.member).Value()) return o.status;
     return 0;
 }
 
@@ -128,16 +120,14 @@ void EventType::Event_Open()
                                              &optCopyright, &optLyrics, &optMarker, &OptTimesig})
                     b->Visible(false);
         }
-        if (plat::RadioButton* b = OptionFor(s))
-            b->Value(true);
+        if (plat::RadioButton* b = OptionFor(s)) b->Value(true);
         bIgnoreClicks = false;
     });
 }
 
 void EventType::SetType()
 {
-    if (bIgnoreClicks)
-        return;
+    if (bIgnoreClicks) return;
     zel::guard("EventType.SetType", [this] {
         EventList* grid = eventTypeGrid();
         int32_t seq = 0, event = 0;
@@ -145,8 +135,7 @@ void EventType::SetType()
             seq = GlobalStuff::CurrentSeqId;
         else if (GlobalStuff::CurrentWindow == 2)
             seq = GlobalStuff::CurrentStyleId + 100;
-        if (grid)
-            event = grid->CursorEventId;
+        if (grid) event = grid->CursorEventId;
         const int32_t status = ChosenStatus();
         plat::DoEvents(-1);
         if (status == -3) {
@@ -163,8 +152,7 @@ void EventType::SetType()
         } else {
             SmfSetEventType(seq, event, status, channel);
         }
-        if (grid)
-            grid->ListEvents(grid->FirstRowEventNr);
+        if (grid) grid->ListEvents(grid->FirstRowEventNr);
         Hide();
     });
 }

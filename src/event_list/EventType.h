@@ -13,7 +13,7 @@
 // the present kind's switched on; a click on another retypes the event at once.
 class EventType : public plat::Window, public zel::SingleWindow<EventType>
 {
-public:
+  public:
     EventType();
 
     plat::RadioButton optNote;

@@ -42,18 +42,23 @@ NoteGenerator::NoteGenerator()
         l.label.SetBounds(20, l.top, l.width, 20);
     }
     popType.SetBounds(132, 14, 96, 20);
-    for (const char* t : kGeneratorTypes) popType.AddRow(t);
+    for (const char* t : kGeneratorTypes)
+        popType.AddRow(t);
     popInterval.SetBounds(132, 46, 96, 20);
-    for (const char* t : kGeneratorIntervals) popInterval.AddRow(t);
+    for (const char* t : kGeneratorIntervals)
+        popInterval.AddRow(t);
     popChance.SetBounds(132, 78, 96, 20);
-    for (const char* t : kGeneratorChances) popChance.AddRow(t);
+    for (const char* t : kGeneratorChances)
+        popChance.AddRow(t);
     popLowestNote.SetBounds(132, 110, 96, 20);
     popHighestNote.SetBounds(132, 142, 96, 20);
     EditField1.SetBounds(132, 174, 58, 22);
     EditField1.TextSize(14);
     popHighestNote1.SetBounds(178, 238, 148, 20);
-    for (const char* t : kGeneratorScopes) popHighestNote1.AddRow(t);
-    for (PopUpMenuTq* p : {&popType, &popInterval, &popChance, &popHighestNote1}) p->ListIndex(0);
+    for (const char* t : kGeneratorScopes)
+        popHighestNote1.AddRow(t);
+    for (PopUpMenuTq* p : {&popType, &popInterval, &popChance, &popHighestNote1})
+        p->ListIndex(0);
     btnOK.Caption("OK");
     btnOK.SetBounds(20, 285, 80, 22);
     btnOK.Action = [this] { btnOK_Action(); };
@@ -82,8 +87,7 @@ void NoteGenerator::Event_Open()
 NoteGenerator::Values NoteGenerator::Unpack(int32_t d1, int32_t d2, int32_t d3)
 {
     Values v;
-    if (d1 == 0 && d2 == 0 && d3 == 0)
-        return v; // a new generator: the defaults
+    if (d1 == 0 && d2 == 0 && d3 == 0) return v; // a new generator: the defaults
     v.lowest = std::clamp(d1, 0, 127);
     v.highest = std::clamp(d2, 0, 127);
     v.type = std::clamp(d3 & 15, 0, 2);
@@ -168,8 +172,7 @@ void NoteGenerator::btnOK_Action()
         SmfSetEventDB(seqId_, eventId_, d1, d2, d3);
         SmfSetEventValue1(seqId_, eventId_, Summary(v).c_str());
         SmfBatchMut(seqId_, "Note generator");
-        if (written_)
-            written_();
+        if (written_) written_();
         Close();
     });
 }

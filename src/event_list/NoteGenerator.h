@@ -15,7 +15,7 @@
 // applies to. It opens on the event's values; OK writes them into the event.
 class NoteGenerator : public plat::Window, public zel::SingleWindow<NoteGenerator>
 {
-public:
+  public:
     NoteGenerator();
 
     plat::StaticText StaticText1, StaticText2, StaticText5, StaticText4, StaticText3, StaticText6, StaticText7;
@@ -47,7 +47,7 @@ public:
     void Event_Open() override;
     void btnOK_Action();
 
-private:
+  private:
     int32_t seqId_ = 0;
     int32_t eventId_ = 0;
     std::function<void()> written_;

@@ -35,11 +35,9 @@ void Part::Event_Open()
         EventList* grid = EventList::ForContainer(5);
         int32_t id = grid ? grid->CursorEventId : 0;
         const std::string value = GlobalStuff::GetEventValue1(GlobalStuff::CurrentSeqId, id).toUtf8();
-        if (id == -1)
-            GlobalStuff::LogLine(1, "Invalid eventId in Part.Open");
+        if (id == -1) GlobalStuff::LogLine(1, "Invalid eventId in Part.Open");
         for (int row = 0; row < PartList.ListCount(); ++row)
-            if (PartList.List(row) == value)
-                PartList.ListIndex(row);
+            if (PartList.List(row) == value) PartList.ListIndex(row);
     });
 }
 
@@ -47,12 +45,10 @@ void Part::PartList_CellClick(int32_t row, int32_t column)
 {
     (void)column;
     zel::guard("Part.PartList.CellClick", [&] {
-        if (row < 0 || row >= PartList.ListCount())
-            return;
+        if (row < 0 || row >= PartList.ListCount()) return;
         const std::string text = PartList.List(row);
         EventList* grid = EventList::ForContainer(5);
-        if (!grid)
-            return;
+        if (!grid) return;
         SmfSetEventValue1(GlobalStuff::CurrentSeqId, grid->CursorEventId, text.c_str());
         grid->ListEvents(grid->FirstRowEventNr);
         Close();

@@ -11,7 +11,7 @@
 // Picks the style part that the part event under the event list window's cursor names.
 class Part : public plat::Window, public zel::SingleWindow<Part>
 {
-public:
+  public:
     Part();
 
     plat::ListBox PartList;

@@ -115,8 +115,7 @@ void SeqEventList::Event_Open()
         GlobalStuff::CorrectBorders(this);
         bResizeEventList = false;
         Event_Resized();
-        if (IsPlaying() == 1)
-            btnPlay.Caption("Stop");
+        if (IsPlaying() == 1) btnPlay.Caption("Stop");
         GlobalStuff::WindowsOpen(1);
     });
 }
@@ -135,18 +134,13 @@ void SeqEventList::Event_Close()
 
 void SeqEventList::Event_Activate()
 {
-    if (bActivating)
-        return;
+    if (bActivating) return;
     bActivating = true;
     zel::guard("SeqEventList.Activate", [this] {
-        if (Left() < 10)
-            Left(10);
-        if (Top() < 30)
-            Top(30);
-        if (Width() < 100)
-            Width(100);
-        if (Height() < 100)
-            Height(100);
+        if (Left() < 10) Left(10);
+        if (Top() < 30) Top(30);
+        if (Width() < 100) Width(100);
+        if (Height() < 100) Height(100);
         GlobalStuff::SetWindow(zel::WindowCode::EventList);
         GlobalStuff::DisplaySequencerWindow(this);
         GlobalStuff::foreGroundWindow = 5;
@@ -158,11 +152,9 @@ void SeqEventList::Event_Activate()
 
 void SeqEventList::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == 5)
-        GlobalStuff::foreGroundWindow = -1;
+    if (GlobalStuff::foreGroundWindow == 5) GlobalStuff::foreGroundWindow = -1;
     GlobalStuff::hWndSeqEventList = 0;
-    if (GlobalStuff::bEditStyleTrack && !bModalWindowShowing)
-        Close();
+    if (GlobalStuff::bEditStyleTrack && !bModalWindowShowing) Close();
 }
 
 void SeqEventList::Event_Resizing()
@@ -172,8 +164,7 @@ void SeqEventList::Event_Resizing()
 
 void SeqEventList::Event_Resized()
 {
-    if (bResizeEventList)
-        return;
+    if (bResizeEventList) return;
     bResizeEventList = true;
     zel::guard("SeqEventList.Resized", [this] {
         EventList.Height(std::max(Height() - EventList.Top() - 10, EventList.RowHeight));
@@ -207,8 +198,7 @@ bool SeqEventList::Event_MouseDown(int x, int y)
 
 void SeqEventList::popIncludeChannels_Change()
 {
-    if (popIncludeChannels.NoAction > 0)
-        return;
+    if (popIncludeChannels.NoAction > 0) return;
     zel::guard("SeqEventList.popIncludeChannels.Change", [this] {
         EventList.SelectedChannel = popIncludeChannels.ListIndex();
         EventList.ListEventsTicksOffset(EventList.FirstRowTicks);
@@ -221,8 +211,7 @@ void SeqEventList::popIncludeChannels_Change()
 
 void SeqEventList::popIncludeTypes_Change()
 {
-    if (popIncludeTypes.NoAction > 0)
-        return;
+    if (popIncludeTypes.NoAction > 0) return;
     zel::guard("SeqEventList.popIncludeTypes.Change", [this] {
         EventList.SelectedType = popIncludeTypes.ListIndex();
         EventList.ListEventsTicksOffset(EventList.FirstRowTicks);
@@ -235,8 +224,7 @@ void SeqEventList::popIncludeTypes_Change()
 
 void SeqEventList::EventListScrollBar_ValueChanged()
 {
-    if (EventListScrollBar.NoAction > 0)
-        return;
+    if (EventListScrollBar.NoAction > 0) return;
     zel::guard("SeqEventList.EventListScrollBar.ValueChanged", [this] {
         txtEdit.Visible(false);
         EventList.EditFinish();
@@ -247,8 +235,7 @@ void SeqEventList::EventListScrollBar_ValueChanged()
 bool SeqEventList::Event_KeyDown(const std::string& key)
 {
     zel::guard("SeqEventList.KeyDown", [&] {
-        if (key.empty())
-            return;
+        if (key.empty()) return;
         ::EventList& grid = EventList;
         const int32_t v = EventListScrollBar.Value();
         switch (static_cast<unsigned char>(key[0])) {
@@ -257,8 +244,7 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
             break;
         case 12: {
             const int32_t target = std::min(v + grid.NumberOfRows, grid.EventCount - grid.NumberOfRows + 4);
-            if (grid.FirstRowEventNr < target)
-                grid.ListEvents(target);
+            if (grid.FirstRowEventNr < target) grid.ListEvents(target);
             break;
         }
         case 30:
@@ -275,8 +261,7 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
             break;
         case 5:
         case 'i':
-            if (GlobalStuff::CurrentWindow == 3 && grid.CursorStatus == -5)
-                break;
+            if (GlobalStuff::CurrentWindow == 3 && grid.CursorStatus == -5) break;
             GlobalStuff::StopPlayingAndWait();
             SmfInsertEvent(GlobalStuff::CurrentSeqId, grid.CursorEventId, popIncludeTypes.ListIndex(),
                            popIncludeChannels.ListIndex(), 0);
@@ -284,10 +269,8 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
             break;
         case 127:
         case 'd': {
-            if (grid.CursorEventId <= 0)
-                break;
-            if (GlobalStuff::CurrentWindow == 3 && (grid.CursorStatus == -5 || grid.CursorStatus == -6))
-                break;
+            if (grid.CursorEventId <= 0) break;
+            if (GlobalStuff::CurrentWindow == 3 && (grid.CursorStatus == -5 || grid.CursorStatus == -6)) break;
             GlobalStuff::StopPlayingAndWait();
             int32_t id = grid.CursorEventId;
             SmfDeleteEvent(GlobalStuff::CurrentSeqId, &id);
@@ -322,8 +305,7 @@ void SeqEventList::PopupButton_Action()
 
 void SeqEventList::btnPlay_Action()
 {
-    if (GlobalStuff::PlayClickTooSoon())
-        return;
+    if (GlobalStuff::PlayClickTooSoon()) return;
     zel::guard("SeqEventList.btnPlay.Action", [this] {
         ::EventList& grid = EventList;
         int32_t row = 0;
@@ -354,12 +336,26 @@ void SeqEventList::EventValueScroll(int32_t delta)
         }
         int32_t field = 0, part = 0;
         switch (column) {
-        case 0: field = 1; part = txtEdit.SelectedRange; break;
-        case 1: field = 2; break;
-        case 3: field = 3; break;
-        case 4: field = 4; break;
-        case 5: field = 5; part = txtEdit.SelectedRange; break;
-        default: field = 0; break;
+        case 0:
+            field = 1;
+            part = txtEdit.SelectedRange;
+            break;
+        case 1:
+            field = 2;
+            break;
+        case 3:
+            field = 3;
+            break;
+        case 4:
+            field = 4;
+            break;
+        case 5:
+            field = 5;
+            part = txtEdit.SelectedRange;
+            break;
+        default:
+            field = 0;
+            break;
         }
         std::array<char, 512> buffer{};
         const std::string text = txtEdit.Text();
@@ -373,8 +369,8 @@ void SeqEventList::EventValueScroll(int32_t delta)
 }
 
 namespace {
-const bool seqEventListViewRegistered =
-    zel::registerView<SeqEventList>(zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
+const bool seqEventListViewRegistered = zel::registerView<SeqEventList>(
+    zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
 // A MIDI load asks with the undefined-voice dialog (registered here, where the program always links it).
 const bool undefinedVoiceAskerRegistered = GlobalStuff::SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
 } // namespace
@@ -411,8 +407,7 @@ void SeqEventList::LiveDisplayStep(zel::PlayStep& step)
     zel::guard("CSequencerPlay.EventListLiveDisplay", [this] {
         ::EventList& list = EventList;
         const int32_t row = EventListGetLiveDisplay();
-        if (row < 0 || row == liveRow_)
-            return;
+        if (row < 0 || row == liveRow_) return;
         if (row >= list.NumberOfRows - 1) {
             // The page's last event plays: the next page starts with it.
             liveRow_ = -1;
@@ -422,8 +417,7 @@ void SeqEventList::LiveDisplayStep(zel::PlayStep& step)
         const int32_t previous = liveRow_;
         list.CursorRow = row;
         liveRow_ = row;
-        if (previous >= 0 && previous < list.NumberOfRows)
-            list.DrawRow(previous);
+        if (previous >= 0 && previous < list.NumberOfRows) list.DrawRow(previous);
         list.DrawRow(row);
     });
 }
@@ -432,7 +426,6 @@ void SeqEventList::EndOfPlaybackReset(bool recordingEnded)
 {
     (void)recordingEnded;
     liveRow_ = -1;
-    if (!GlobalStuff::OpenWindowEventList)
-        return;
+    if (!GlobalStuff::OpenWindowEventList) return;
     btnPlay.Caption("Play");
 }

@@ -17,7 +17,7 @@
 // channel and kind, edited in place, with insert, delete, paging and play from the cursor's bar.
 class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventList>, public zel::View
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::EventList; }
     plat::Window& ViewWindow() override { return *this; }
     void DocumentLoaded(bool lyricsToo) override;
@@ -64,6 +64,6 @@ public:
     void PopupButton_Action();
     bool txtEdit_KeyDown(const std::string& key);
 
-private:
+  private:
     int32_t liveRow_ = -1; // the row the live display marked last
 };

@@ -25,8 +25,7 @@ Timesignature::Timesignature()
     StaticText2.Text("Beat Value:");
     StaticText2.SetBounds(20, 46, 125, 20);
     txtDenominator.SetBounds(177, 44, 56, 22);
-    txtDenominator.HelpTag(
-        "Denominator of the timesignature. Indicates the notelength of a beat. E.g. 8 is 1/8 note.");
+    txtDenominator.HelpTag("Denominator of the timesignature. Indicates the notelength of a beat. E.g. 8 is 1/8 note.");
     StaticText3.Text("Ticks Per Quarternote:");
     StaticText3.SetBounds(20, 105, 145, 20);
     txtDivision.SetBounds(177, 104, 56, 22);
@@ -45,8 +44,7 @@ Timesignature::Timesignature()
 int32_t Timesignature::LeadingNumber(const std::string& text)
 {
     const double value = std::strtod(text.c_str(), nullptr);
-    if (!(value > -2147483648.0 && value < 2147483648.0))
-        return 0;
+    if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
     return int32_t(value);
 }
 
@@ -78,8 +76,7 @@ void Timesignature::btnOK_Action()
         const int32_t denominator = LeadingNumber(txtDenominator.Text());
         const int32_t division = LeadingNumber(txtDivision.Text());
         const int32_t window = GlobalStuff::CurrentWindow;
-        if (window != 1 && window != 2)
-            return;
+        if (window != 1 && window != 2) return;
         if (!ValidSignature(numerator, denominator)) {
             plat::MsgBox("The beats per measure must be a number from 1 to 32 and the beat value one of 1, 2, 4, 8, "
                          "16 and 32.");
@@ -93,16 +90,13 @@ void Timesignature::btnOK_Action()
         GlobalStuff::StopPlayingAndWait();
         if (window == 1) {
             SmfSetTimesig(GlobalStuff::CurrentSeqId, numerator, denominator, division);
-            if (Applied)
-                Applied();
+            if (Applied) Applied();
             auto focus = ReturnFocus;
             Close();
-            if (focus)
-                focus();
+            if (focus) focus();
         } else {
             SmfSetTimesig(GlobalStuff::CurrentStyleId + 100, numerator, denominator, division);
-            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
-                editor->StyleContentsChanged();
+            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleContentsChanged();
             Close();
         }
     });
@@ -113,7 +107,6 @@ void Timesignature::btnCancel_Action()
     zel::guard("Timesignature.btnCancel.Action", [this] {
         auto focus = ReturnFocus;
         Close();
-        if (GlobalStuff::CurrentWindow == 1 && focus)
-            focus();
+        if (GlobalStuff::CurrentWindow == 1 && focus) focus();
     });
 }

@@ -15,7 +15,7 @@
 // style being edited (current window 2).
 class Timesignature : public plat::Window, public zel::SingleWindow<Timesignature>
 {
-public:
+  public:
     Timesignature();
 
     plat::StaticText StaticText1;

@@ -9,7 +9,7 @@ namespace {
 
 class EventListViewTest : public tqtest::EngineTest
 {
-protected:
+  protected:
     struct Layout
     {
         int32_t first = 0, tick = 0, count = 0, rows = 0;
@@ -45,7 +45,10 @@ protected:
             out.push_back(cell(row * 6 + c).text);
         return out;
     }
-    static int32_t at(int32_t bar, int32_t beat = 1, int32_t tick = 0) { return SmfBarBeatTickToTicks(0, bar, beat, tick); }
+    static int32_t at(int32_t bar, int32_t beat = 1, int32_t tick = 0)
+    {
+        return SmfBarBeatTickToTicks(0, bar, beat, tick);
+    }
 };
 
 TEST_F(EventListViewTest, RowsShowEveryKindWithTheHeaderFirst)
@@ -109,8 +112,8 @@ TEST_F(EventListViewTest, PagesStartAtANumberOrATickAndStayInRange)
         int32_t first, tick;
         int32_t wantFirst, wantTick;
     };
-    const Case cases[] = {{1, -1, 1, 0}, {0, -1, 1, 0},  {-5, -1, 1, 0},   {20, -1, 20, 1900},
-                          {80, -1, 50, 4900}, {-1, 1950, 21, 2000}, {-1, 0, 1, 0}, {-1, 99999, 50, 4900}};
+    const Case cases[] = {{1, -1, 1, 0},      {0, -1, 1, 0},        {-5, -1, 1, 0}, {20, -1, 20, 1900},
+                          {80, -1, 50, 4900}, {-1, 1950, 21, 2000}, {-1, 0, 1, 0},  {-1, 99999, 50, 4900}};
     for (const Case& c : cases) {
         const Layout l = list(0, c.first, c.tick, 5 * 18);
         EXPECT_EQ(l.first, c.wantFirst) << c.first << "," << c.tick;
@@ -125,18 +128,18 @@ TEST_F(EventListViewTest, PagesStartAtANumberOrATickAndStayInRange)
 
 TEST_F(EventListViewTest, FiltersByKindRowChannelAndBars)
 {
-    SmfAddEventNoPointer(0, at(1), 144 + 0, 60, 100, 0, "");   // notes
-    SmfAddEventNoPointer(0, at(1), 176 + 1, 7, 100, 0, "");    // controllers
-    SmfAddEventNoPointer(0, at(2), 192 + 1, 3, 0, 0, "");      // patches
-    SmfAddEventNoPointer(0, at(2), 224 + 0, 100, 0, 0, "");    // wheel
-    SmfAddEventNoPointer(0, at(2), 208 + 3, 10, 0, 0, "");     // aftertouch
-    SmfAddEventNoPointer(0, at(3), 81, 600000, 0, 0, "");      // tempo
-    SmfAddEventNoPointer(0, at(3), -1, 0, 0, 0, "F0 7E F7");   // system exclusive
-    SmfAddEventNoPointer(0, at(3), 6, 0, 0, 0, "Verse");       // markers and texts
+    SmfAddEventNoPointer(0, at(1), 144 + 0, 60, 100, 0, ""); // notes
+    SmfAddEventNoPointer(0, at(1), 176 + 1, 7, 100, 0, "");  // controllers
+    SmfAddEventNoPointer(0, at(2), 192 + 1, 3, 0, 0, "");    // patches
+    SmfAddEventNoPointer(0, at(2), 224 + 0, 100, 0, 0, "");  // wheel
+    SmfAddEventNoPointer(0, at(2), 208 + 3, 10, 0, 0, "");   // aftertouch
+    SmfAddEventNoPointer(0, at(3), 81, 600000, 0, 0, "");    // tempo
+    SmfAddEventNoPointer(0, at(3), -1, 0, 0, 0, "F0 7E F7"); // system exclusive
+    SmfAddEventNoPointer(0, at(3), 6, 0, 0, 0, "Verse");     // markers and texts
     SmfAddEventNoPointer(0, at(4), 1, 0, 0, 0, "hello");
-    SmfAddEventNoPointer(0, at(4), -2, 0, 0, -1, "C");         // chords
-    SmfAddEventNoPointer(0, at(4), -4, 0, 0, 0, "Main A");     // styles and parts
-    SmfAddEventNoPointer(0, at(5), -5, 3, 0, 0, "");           // multi voices
+    SmfAddEventNoPointer(0, at(4), -2, 0, 0, -1, "C");     // chords
+    SmfAddEventNoPointer(0, at(4), -4, 0, 0, 0, "Main A"); // styles and parts
+    SmfAddEventNoPointer(0, at(5), -5, 3, 0, 0, "");       // multi voices
     const int32_t wantByRow[11] = {12, 1, 1, 1, 2, 1, 1, 2, 1, 1, 1};
     for (int32_t row = 0; row < 11; ++row)
         EXPECT_EQ(list(0, 1, -1, 200, 0, row).count, wantByRow[row]) << "type row " << row;
@@ -191,8 +194,8 @@ TEST_F(EventListViewTest, PlayingRowFollowsTheTickAndTurnsThePage)
         tq::Ticks tick;
         int32_t row;
     };
-    const Case cases[] = {{0, 0, -1}, {0, 199, -1}, {0, 200, 1}, {0, 250, 1}, {0, 300, 2},
-                          {0, 499, 3}, {0, 500, 4}, {0, 5000, 4}, {1, 300, -1}};
+    const Case cases[] = {{0, 0, -1},  {0, 199, -1}, {0, 200, 1},  {0, 250, 1}, {0, 300, 2},
+                          {0, 499, 3}, {0, 500, 4},  {0, 5000, 4}, {1, 300, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(layout.rowPlayingAt(c.seq, c.tick), c.row) << c.seq << "," << c.tick;
     EXPECT_EQ(EventListGetLiveDisplay(), -1); // the engine plays nothing

@@ -31,7 +31,7 @@ namespace {
 
 class EventListTest : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -62,8 +62,8 @@ protected:
     {
         Cell c;
         std::array<char, 1024> text{};
-        EventListGetElement(&element, &c.eventId, &c.status, &c.row, &c.column, text.data(), &c.left, &c.top,
-                            &c.width, &c.height);
+        EventListGetElement(&element, &c.eventId, &c.status, &c.row, &c.column, text.data(), &c.left, &c.top, &c.width,
+                            &c.height);
         c.text = text.data();
         return c;
     }
@@ -78,8 +78,7 @@ protected:
     // Two clicks on a cell: the first moves the cursor there, the second opens its editor.
     static void edit(SeqEventList& w, int32_t row, int32_t column)
     {
-        if (w.EventList.CursorRow != row)
-            click(w.EventList, row, column);
+        if (w.EventList.CursorRow != row) click(w.EventList, row, column);
         click(w.EventList, row, column);
     }
     static void typeAndReturn(SeqEventList& w, const std::string& text)
@@ -116,19 +115,32 @@ TEST_F(EventListTest, StatusCodesGiveTheColourAndTheTypeOption)
         plat::RadioButton* option;
     };
     const Case cases[] = {
-        {144, 0x000000, &dialog.optNote},          {146, 0x000000, &dialog.optNote},
-        {128 + 5, 0x7F007F, &dialog.optNote},      {160, 0x7F007F, &dialog.optKeyAft},
-        {176 + 3, 0x0000C8, &dialog.optController}, {192 + 15, 0x0000C8, &dialog.optPatch},
-        {208, 0x7F007F, &dialog.optChanAft},       {239, 0x7F007F, &dialog.optWheel},
-        {1, 0x7F007F, &dialog.optText},            {2, 0x7F007F, &dialog.optCopyright},
-        {5, 0x7F007F, &dialog.optLyrics},          {6, 0x7F0000, &dialog.optMarker},
-        {81, 0x7F0000, &dialog.optTempo},          {88, 0x7F0000, &dialog.OptTimesig},
-        {-1, 0x7F007F, &dialog.optSysex},          {-2, 0x7F0000, &dialog.optChord},
-        {-3, 0x7F0000, &dialog.optStyle},          {-4, 0x7F0000, &dialog.optPart},
-        {-5, 0x7F0000, &dialog.optVoice},          {-6, 0x000000, nullptr},
-        {-7, 0x7F007F, &dialog.optMelody},         {-8, 0x7F007F, nullptr},
-        {-9, 0x7F007F, nullptr},                   {-10, 0x7F007F, nullptr},
-        {-11, 0x7F007F, &dialog.optNoteGenerator}, {89, 0x7F007F, nullptr},
+        {144, 0x000000, &dialog.optNote},
+        {146, 0x000000, &dialog.optNote},
+        {128 + 5, 0x7F007F, &dialog.optNote},
+        {160, 0x7F007F, &dialog.optKeyAft},
+        {176 + 3, 0x0000C8, &dialog.optController},
+        {192 + 15, 0x0000C8, &dialog.optPatch},
+        {208, 0x7F007F, &dialog.optChanAft},
+        {239, 0x7F007F, &dialog.optWheel},
+        {1, 0x7F007F, &dialog.optText},
+        {2, 0x7F007F, &dialog.optCopyright},
+        {5, 0x7F007F, &dialog.optLyrics},
+        {6, 0x7F0000, &dialog.optMarker},
+        {81, 0x7F0000, &dialog.optTempo},
+        {88, 0x7F0000, &dialog.OptTimesig},
+        {-1, 0x7F007F, &dialog.optSysex},
+        {-2, 0x7F0000, &dialog.optChord},
+        {-3, 0x7F0000, &dialog.optStyle},
+        {-4, 0x7F0000, &dialog.optPart},
+        {-5, 0x7F0000, &dialog.optVoice},
+        {-6, 0x000000, nullptr},
+        {-7, 0x7F007F, &dialog.optMelody},
+        {-8, 0x7F007F, nullptr},
+        {-9, 0x7F007F, nullptr},
+        {-10, 0x7F007F, nullptr},
+        {-11, 0x7F007F, &dialog.optNoteGenerator},
+        {89, 0x7F007F, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(::EventList::TextColourFor(c.status, false), c.colour) << c.status;
@@ -399,8 +411,7 @@ TEST_F(EventListTest, TheEventTypeDialogRetypesAtTheFirstClickAndAStyleNeedsAFil
     // Style, and the file dialog cancelled: the event keeps its kind.
     plat::DialogScript::expectCancel();
     QTimer::singleShot(0, [] {
-        if (EventType* d = EventType::existing())
-            d->optStyle.Value(true);
+        if (EventType* d = EventType::existing()) d->optStyle.Value(true);
     });
     edit(w, 1, 2);
     EXPECT_EQ(SmfGetEventStatus(0, id) & 0xF0, 0xB0);
@@ -460,8 +471,8 @@ TEST_F(EventListTest, TheNoteGeneratorWritesWhatWasChosen)
     int32_t d1 = 0, d2 = 0, d3 = 0;
     NoteGenerator::Pack(v, d1, d2, d3);
     const NoteGenerator::Values back = NoteGenerator::Unpack(d1, d2, d3);
-    EXPECT_EQ(std::vector<int32_t>({back.type, back.interval, back.chance, back.lowest, back.highest, back.velocity,
-                                    back.apply}),
+    EXPECT_EQ(std::vector<int32_t>(
+                  {back.type, back.interval, back.chance, back.lowest, back.highest, back.velocity, back.apply}),
               std::vector<int32_t>({2, 4, 7, 40, 80, 127, 3}));
 
     const int32_t gen = SmfAddEventNoPointer(0, 0, -11, 0, 0, 0, "");
@@ -527,8 +538,7 @@ TEST_F(EventListTest, UndefinedVoicesAreAskedOneByOneAndReplacedByNumber)
     int32_t index = 0, eventId = 0;
     while (true) {
         SmfGetUndefinedVoice(0, index, &eventId);
-        if (eventId < 0)
-            break;
+        if (eventId < 0) break;
         asked.push_back(eventId);
         ++index;
     }
@@ -541,8 +551,7 @@ TEST_F(EventListTest, UndefinedVoicesAreAskedOneByOneAndReplacedByNumber)
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         UndefinedVoice* d = UndefinedVoice::existing();
-        if (!d || !d->Visible())
-            return;
+        if (!d || !d->Visible()) return;
         ++shown;
         messages.push_back(d->lblMessage.Text());
         EXPECT_EQ(d->VoiceList.ListIndex(), 0);
@@ -600,8 +609,7 @@ TEST_F(EventListTest, ThePlayingRowFollowsPlayback)
     const bool turned = waitFor(
         [&] {
             w.LiveDisplayStep(step);
-            if (seen.empty() || seen.back() != grid.CursorRow)
-                seen.push_back(grid.CursorRow);
+            if (seen.empty() || seen.back() != grid.CursorRow) seen.push_back(grid.CursorRow);
             return grid.FirstRowEventNr > 1;
         },
         10000);

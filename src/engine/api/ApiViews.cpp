@@ -1,8 +1,8 @@
 // Layouts of the program's views.
 
 #include "engine/api/ApiSupport.h"
-#include "engine/tqseq.h"
 #include "engine/play/Playback.h"
+#include "engine/tqseq.h"
 #include "engine/views/BarView.h"
 #include "engine/views/EventListView.h"
 
@@ -38,8 +38,7 @@ TQSEQ_API int32_t EventListCreate(int32_t seqId, int32_t barOffset, int32_t barL
     q.barLength = barLength;
     q.firstEventNr = firstEventNr ? *firstEventNr : 1;
     q.firstTick = firstTick ? *firstTick : -1;
-    if (q.firstEventNr >= 0 && q.firstTick >= 0)
-        q.firstTick = -1; // both given: the number counts
+    if (q.firstEventNr >= 0 && q.firstTick >= 0) q.firstTick = -1; // both given: the number counts
     q.width = width;
     q.height = height;
     q.channelFilter = channelFilter;
@@ -86,8 +85,7 @@ TQSEQ_API int32_t EventListGetElementAt(int32_t x, int32_t y)
 TQSEQ_API int32_t EventListGetLiveDisplay(void)
 {
     ApiCall call("EventListGetLiveDisplay");
-    if (!playback().isPlaying())
-        return -1;
+    if (!playback().isPlaying()) return -1;
     const Ticks tick = static_cast<Ticks>(playback().positionMilli() / 1000);
     return views::eventListView().rowPlayingAt(playback().playedSequence(), tick);
 }

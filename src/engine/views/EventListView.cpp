@@ -16,43 +16,58 @@ constexpr std::int32_t kEventListWidths[EventListLayout::kColumns] = {190, 80, 1
 std::string eventListKindText(const Event& e)
 {
     std::string name = kindName(e.status);
-    if (!name.empty())
-        return name;
+    if (!name.empty()) return name;
     const int k = kindOf(e.status);
-    if (k == status::NoteOff)
-        return "Note Off";
-    if (isMetaStatus(k))
-        return "Meta " + std::to_string(k);
+    if (k == status::NoteOff) return "Note Off";
+    if (isMetaStatus(k)) return "Meta " + std::to_string(k);
     return "Kind " + std::to_string(k);
 }
 
 std::string eventListCellText(const Event& e, const TimeMap& map, std::int32_t column)
 {
     switch (column) {
-    case 0: return map.positionText(e.tick);
-    case 1: return isChannelStatus(e.status) ? std::to_string(channelOf(e.status) + 1) : std::string();
-    case 2: return eventListKindText(e);
-    case 3: return value1Text(e);
-    case 4: return value2Text(e);
-    default: return isNote(e.status) ? map.lengthText(e.tick, e.length) : std::string();
+    case 0:
+        return map.positionText(e.tick);
+    case 1:
+        return isChannelStatus(e.status) ? std::to_string(channelOf(e.status) + 1) : std::string();
+    case 2:
+        return eventListKindText(e);
+    case 3:
+        return value1Text(e);
+    case 4:
+        return value2Text(e);
+    default:
+        return isNote(e.status) ? map.lengthText(e.tick, e.length) : std::string();
     }
 }
 
 bool kindInRow(int k, std::int32_t row)
 {
     switch (row) {
-    case 0: return true;
-    case 1: return k == status::NoteOn || k == status::NoteOff;
-    case 2: return k == status::Controller;
-    case 3: return k == status::Program;
-    case 4: return k == status::PitchWheel || k == status::KeyAftertouch || k == status::ChannelAftertouch;
-    case 5: return k == status::Tempo || k == status::TimeSignature;
-    case 6: return k == status::SysEx;
-    case 7: return isTextMeta(k);
-    case 8: return k == status::Chord;
-    case 9: return k == status::Style || k == status::StylePart;
-    case 10: return k == status::MultiVoice || k == status::VoiceNote;
-    default: return false;
+    case 0:
+        return true;
+    case 1:
+        return k == status::NoteOn || k == status::NoteOff;
+    case 2:
+        return k == status::Controller;
+    case 3:
+        return k == status::Program;
+    case 4:
+        return k == status::PitchWheel || k == status::KeyAftertouch || k == status::ChannelAftertouch;
+    case 5:
+        return k == status::Tempo || k == status::TimeSignature;
+    case 6:
+        return k == status::SysEx;
+    case 7:
+        return isTextMeta(k);
+    case 8:
+        return k == status::Chord;
+    case 9:
+        return k == status::Style || k == status::StylePart;
+    case 10:
+        return k == status::MultiVoice || k == status::VoiceNote;
+    default:
+        return false;
     }
 }
 
@@ -72,13 +87,11 @@ const std::vector<std::uint32_t>& EventListLayout::passing(const Sequence::Snaps
 {
     const bool hit = cacheable && cacheKey_ == data.get() && !cacheData_.expired() && cacheLo_ == lo &&
                      cacheHi_ == hi && cacheChannel_ == channel && cacheType_ == type;
-    if (hit)
-        return cache_;
+    if (hit) return cache_;
     cache_.clear();
     const std::vector<Event>& events = data->events();
     for (std::size_t i = lo; i < hi; ++i)
-        if (passesEventListFilter(events[i], channel, type))
-            cache_.push_back(std::uint32_t(i));
+        if (passesEventListFilter(events[i], channel, type)) cache_.push_back(std::uint32_t(i));
     cacheData_ = cacheable ? std::weak_ptr<const SequenceData>(data) : std::weak_ptr<const SequenceData>();
     cacheKey_ = cacheable ? data.get() : nullptr;
     cacheLo_ = lo;
@@ -110,11 +123,12 @@ EventListResult EventListLayout::create(const Sequence::Snapshot& data, bool cac
                          events->begin());
     }
     const bool filtered = q.typeFilter != 0 || (q.channelFilter >= 1 && q.channelFilter <= 16);
-    const std::vector<std::uint32_t>* places = filtered ? &passing(data, cacheable, lo, hi, q.channelFilter,
-                                                                   q.typeFilter)
-                                                        : nullptr;
+    const std::vector<std::uint32_t>* places =
+        filtered ? &passing(data, cacheable, lo, hi, q.channelFilter, q.typeFilter) : nullptr;
     const std::int32_t count = std::int32_t(filtered ? places->size() : hi - lo);
-    auto placeOf = [&](std::int32_t nr) { return filtered ? std::size_t((*places)[std::size_t(nr - 1)]) : lo + std::size_t(nr - 1); };
+    auto placeOf = [&](std::int32_t nr) {
+        return filtered ? std::size_t((*places)[std::size_t(nr - 1)]) : lo + std::size_t(nr - 1);
+    };
 
     EventListResult result;
     result.eventCount = count;
@@ -146,8 +160,7 @@ EventListResult EventListLayout::create(const Sequence::Snapshot& data, bool cac
     for (std::int32_t r = 0; r < rows_; ++r) {
         const std::int32_t nr = first + r - 1;
         const Event* e = r > 0 && nr <= count ? &(*events)[placeOf(nr)] : nullptr;
-        if (e)
-            rowTicks_[std::size_t(r)] = e->tick;
+        if (e) rowTicks_[std::size_t(r)] = e->tick;
         for (std::int32_t c = 0; c < kColumns; ++c) {
             EventListCell cell;
             cell.row = r;
@@ -167,44 +180,36 @@ EventListResult EventListLayout::create(const Sequence::Snapshot& data, bool cac
         }
     }
     const std::int32_t after = first + rows_ - 1;
-    if (after <= count)
-        afterPageTick_ = (*events)[placeOf(after)].tick;
+    if (after <= count) afterPageTick_ = (*events)[placeOf(after)].tick;
     return result;
 }
 
 const EventListCell* EventListLayout::element(std::int32_t index) const
 {
-    if (index < 0 || std::size_t(index) >= cells_.size())
-        return nullptr;
+    if (index < 0 || std::size_t(index) >= cells_.size()) return nullptr;
     return &cells_[std::size_t(index)];
 }
 
 std::int32_t EventListLayout::elementAt(std::int32_t x, std::int32_t y) const
 {
-    if (y < 0 || x < 0)
-        return -1;
+    if (y < 0 || x < 0) return -1;
     const std::int32_t row = y / kRowHeight;
-    if (row >= rows_)
-        return -1;
+    if (row >= rows_) return -1;
     for (std::int32_t c = 0; c < kColumns; ++c) {
         const EventListCell& cell = cells_[std::size_t(row * kColumns + c)];
-        if (x >= cell.left && x < cell.left + cell.width)
-            return row * kColumns + c;
+        if (x >= cell.left && x < cell.left + cell.width) return row * kColumns + c;
     }
     return -1;
 }
 
 std::int32_t EventListLayout::rowPlayingAt(SeqId seq, Ticks tick) const
 {
-    if (seq != seq_ || rows_ <= 1)
-        return -1;
-    if (afterPageTick_ >= 0 && tick >= afterPageTick_)
-        return rows_;
+    if (seq != seq_ || rows_ <= 1) return -1;
+    if (afterPageTick_ >= 0 && tick >= afterPageTick_) return rows_;
     std::int32_t playing = -1;
     for (std::int32_t r = 1; r < rows_; ++r) {
         const Ticks t = rowTicks_[std::size_t(r)];
-        if (t < 0 || t > tick)
-            break;
+        if (t < 0 || t > tick) break;
         playing = r;
     }
     return playing;

@@ -30,8 +30,8 @@ struct EventListCell
 struct EventListRequest
 {
     SeqId seq = 0;
-    std::int32_t barOffset = 0; // bars before the listed range
-    std::int32_t barLength = 0; // bars listed; 0 or less: the whole sequence
+    std::int32_t barOffset = 0;    // bars before the listed range
+    std::int32_t barLength = 0;    // bars listed; 0 or less: the whole sequence
     std::int32_t firstEventNr = 0; // from 1 among the passing events; used when firstTick is negative
     std::int32_t firstTick = -1;
     std::int32_t width = 0;
@@ -55,7 +55,7 @@ bool passesEventListFilter(const Event& e, std::int32_t channelFilter, std::int3
 
 class EventListLayout
 {
-public:
+  public:
     static constexpr std::int32_t kColumns = 6;
     static constexpr std::int32_t kRowHeight = 18;
 
@@ -71,7 +71,7 @@ public:
     SeqId sequence() const { return seq_; }
     void clear();
 
-private:
+  private:
     const std::vector<std::uint32_t>& passing(const Sequence::Snapshot& data, bool cacheable, std::size_t lo,
                                               std::size_t hi, std::int32_t channel, std::int32_t type);
 
