@@ -5,6 +5,11 @@
 #include "core/SingleWindow.h"
 #include "fourth_edition/VorEditInstr.h"
 #include "fourth_edition/VorEditPerc.h"
+#include "event_list/EventType.h"
+#include "event_list/NoteGenerator.h"
+#include "event_list/Part.h"
+#include "event_list/Timesignature.h"
+#include "event_list/UndefinedVoice.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
@@ -159,6 +164,11 @@ const std::vector<Shot>& allShots()
         patchChooser(),
         loopEditor<VorEditInstr>("VorEditInstr"),
         loopEditor<VorEditPerc>("VorEditPerc"),
+        dialog<EventType>("EventType"),
+        dialog<Timesignature>("Timesignature"),
+        dialog<NoteGenerator>("NoteGenerator"),
+        dialog<Part>("Part"),
+        dialog<UndefinedVoice>("UndefinedVoice"),
     };
     return shots;
 }

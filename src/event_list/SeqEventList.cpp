@@ -1,98 +1,185 @@
 #include "event_list/SeqEventList.h"
-#include <array>
-#include "platform/Graphics.h"
-#include "playback/EngineViews.h"
-#include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
-#include "documents/Documents.h"
+#include "core/PlayStop.h"
+#include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
+#include "event_list/Part.h"
 #include "event_list/UndefinedVoice.h"
 #include "platform/Application.h"
+#include "platform/Graphics.h"
+#include "platform/System.h"
 #include "playback/Playback.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
+namespace {
+const char* const kEventListTypeRows[] = {"All",
+                                          "Notes",
+                                          "Controllers",
+                                          "Patches",
+                                          "Wheel && Aftertouch",
+                                          "Tempo && TimeSign",
+                                          "System Exclusive",
+                                          "Markers, Lyrics, Text",
+                                          "Chords",
+                                          "Styles && Variations",
+                                          "Multivoices"};
+} // namespace
+
 SeqEventList::SeqEventList()
-    : txtEdit(this, "txtEdit"), SpinWheel(this, "SpinWheel"), PopupButton(this, "PopupButton"), btnPlay(this, "btnPlay"),
-      EventListScrollBar(this, "EventListScrollBar"), EventList(this, "EventList"),
-      popIncludeChannels(this, "popIncludeChannels")
+    : btnPlay(this, "btnPlay"), lblEventTypes(this, "lblEventTypes"), popIncludeTypes(this, "popIncludeTypes"),
+      lblChannel(this, "lblChannel"), popIncludeChannels(this, "popIncludeChannels"), EventList(this, "EventList"),
+      txtEdit(this, "txtEdit"), SpinWheel(this, "SpinWheel"), PopupButton(this, "PopupButton"),
+      EventListScrollBar(this, "EventListScrollBar")
 {
     Name = "SeqEventList";
-    Title("Sequencer Eventlist View - Untitled");
+    Title("Eventlist");
+    SetBounds(150, 100, 586, 426);
+    BackColor(plat::RGB(0xC1, 0xD1, 0xDD));
+    Resizable(true);
+    LiveResize(true);
+    MinWidth(64);
+    MinHeight(64);
     MenuBar(&MenuBar1());
+
+    btnPlay.SetBounds(10, 10, 53, 21);
+    btnPlay.Caption("Play");
+    btnPlay.HelpTag("Start playing the MIDI file or stop when it is already playing");
+    btnPlay.Action = [this] { btnPlay_Action(); };
+    lblEventTypes.SetBounds(69, 12, 122, 20);
+    lblEventTypes.Text("Show event types:");
+    popIncludeTypes.SetBounds(189, 10, 176, 20);
+    popIncludeTypes.HelpTag("Select which event types to include.");
+    ++popIncludeTypes.NoAction;
+    for (const char* row : kEventListTypeRows)
+        popIncludeTypes.AddRow(row);
+    popIncludeTypes.ListIndex(0);
+    --popIncludeTypes.NoAction;
+    popIncludeTypes.Change = [this] { popIncludeTypes_Change(); };
+    lblChannel.SetBounds(373, 11, 65, 20);
+    lblChannel.Text("Channels:");
+    popIncludeChannels.SetBounds(438, 10, 78, 20);
+    popIncludeChannels.HelpTag("Select which channels to include.");
+    ++popIncludeChannels.NoAction;
+    popIncludeChannels.AddRow("All");
+    for (int channel = 1; channel <= 16; ++channel)
+        popIncludeChannels.AddRow(std::to_string(channel));
+    popIncludeChannels.ListIndex(0);
+    --popIncludeChannels.NoAction;
+    popIncludeChannels.Change = [this] { popIncludeChannels_Change(); };
+
+    EventList.SetBounds(10, 54, 536, 342);
+    EventList.NumberOfColumns = 6;
+    EventList.RowHeight = 18;
+    EventList.AcceptFocus(false);
+    EventList.ModalPicker = [this](bool showing) { bModalWindowShowing = showing; };
+
+    txtEdit.SetBounds(327, 175, 77, 22);
+    txtEdit.Visible(false);
+    txtEdit.Bold(true);
+    txtEdit.Alignment(2);
+    txtEdit.KeyDown = [this](const std::string& key) { return txtEdit_KeyDown(key); };
+    txtEdit.LostFocus = [this] { EventList.EditFinish(); };
+    SpinWheel.SetBounds(391, 90, 15, 20);
     SpinWheel.Visible(false);
     SpinWheel.AcceptFocus(false);
-    SpinWheel.Serve(txtEdit);
-    PopupButton.SetBounds(0, 0, 22, 22);
+    PopupButton.SetBounds(206, 164, 22, 22);
     PopupButton.Caption("...");
     PopupButton.Visible(false);
-    btnPlay.Caption("Play");
-    popIncludeChannels.AddRow("All");
-    for (int32_t channel = 1; channel <= 16; ++channel)
-        popIncludeChannels.AddRow(std::to_string(channel));
-    popIncludeChannels.SetIndexWithoutAction(0);
-    btnPlay.Action = [this] {
-        if (GlobalStuff::PlayClickTooSoon())
-            return;
-        zel::guard("SeqEventList.btnPlay.Action", [this] {
-            const int32_t bar = SmfTicksToBars(GlobalStuff::CurrentSeqId, firstTickShown);
-            GlobalStuff::PlayButtonAction(btnPlay, bar > 0 ? bar : 1, 0, false, false);
-        });
-    };
-}
-
-void SeqEventList::EventValueScroll(int32_t delta)
-{
-    zel::guard("SeqEventList.EventValueScroll", [&] {
-        const std::string text = txtEdit.Text();
-        int32_t part = 0;
-        if (EditColumn == 1 || EditColumn == 5) {
-            const int caret = txtEdit.SelStart();
-            const auto first = text.find(':');
-            const auto second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
-            if (first == std::string::npos || std::size_t(caret) <= first)
-                part = 1;
-            else if (second == std::string::npos || std::size_t(caret) <= second)
-                part = 2;
-            else
-                part = 3;
-        }
-        char buffer[512] = {};
-        std::strncpy(buffer, text.c_str(), sizeof buffer - 1);
-        SmfEventValueScroll(GlobalStuff::CurrentSeqId, CursorEventId, EditColumn, part, delta, buffer);
-        buffer[sizeof buffer - 1] = 0;
-        txtEdit.Text(buffer);
-        plat::DoEvents(-1);
-    });
+    PopupButton.AcceptFocus(false);
+    PopupButton.Action = [this] { PopupButton_Action(); };
+    EventListScrollBar.SetBounds(558, 43, 15, 365);
+    EventListScrollBar.Minimum(0);
+    EventListScrollBar.Maximum(100);
+    EventListScrollBar.LineStep(1);
+    EventListScrollBar.PageStep(20);
+    EventListScrollBar.ValueChanged = [this] { EventListScrollBar_ValueChanged(); };
 }
 
 void SeqEventList::Event_Open()
 {
-    GlobalStuff::OpenWindowEventList = true;
-    GlobalStuff::WindowsOpen(1);
-    SetBounds(GlobalStuff::seqEventListLeft, GlobalStuff::seqEventListTop, GlobalStuff::seqEventListWidth,
-              GlobalStuff::seqEventListHeight);
-    GlobalStuff::CorrectBorders(this);
-    EventListEditField = &txtEdit;
-    EventListSpinWheel = &SpinWheel;
-    EventListPopupButton = &PopupButton;
-    EventListScroll = &EventListScrollBar;
+    zel::guard("SeqEventList.Open", [this] {
+        EventListEditField = &txtEdit;
+        EventListSpinWheel = &SpinWheel;
+        EventListPopupButton = &PopupButton;
+        EventListScroll = &EventListScrollBar;
+        GlobalStuff::OpenWindowEventList = true;
+        bResizeEventList = true;
+        SetBounds(GlobalStuff::seqEventListLeft, GlobalStuff::seqEventListTop, GlobalStuff::seqEventListWidth,
+                  GlobalStuff::seqEventListHeight);
+        GlobalStuff::CorrectBorders(this);
+        bResizeEventList = false;
+        Event_Resized();
+        if (IsPlaying() == 1) btnPlay.Caption("Stop");
+        GlobalStuff::WindowsOpen(1);
+    });
 }
 
 void SeqEventList::Event_Close()
 {
-    GlobalStuff::OpenWindowEventList = false;
-    GlobalStuff::WindowsOpen(-1);
-    EventListSpinWheel = nullptr;
+    zel::guard("SeqEventList.Close", [this] {
+        GlobalStuff::OpenWindowEventList = false;
+        GlobalStuff::bActivatedFromStyleEditor = false;
+        GlobalStuff::seqEventListTop = Top();
+        GlobalStuff::seqEventListLeft = Left();
+        EventListSpinWheel = nullptr;
+        GlobalStuff::WindowsOpen(-1);
+    });
 }
 
 void SeqEventList::Event_Activate()
 {
-    GlobalStuff::SetWindow(zel::WindowCode::EventList);
-    GlobalStuff::DisplaySequencerWindow(this);
+    if (bActivating) return;
+    bActivating = true;
+    zel::guard("SeqEventList.Activate", [this] {
+        if (Left() < 10) Left(10);
+        if (Top() < 30) Top(30);
+        if (Width() < 100) Width(100);
+        if (Height() < 100) Height(100);
+        GlobalStuff::SetWindow(zel::WindowCode::EventList);
+        GlobalStuff::DisplaySequencerWindow(this);
+        GlobalStuff::foreGroundWindow = 5;
+        GlobalStuff::hWndSeqEventList = GlobalStuff::GetForegroundWin();
+        SetFocus();
+    });
+    bActivating = false;
+}
+
+void SeqEventList::Event_Deactivate()
+{
+    if (GlobalStuff::foreGroundWindow == 5) GlobalStuff::foreGroundWindow = -1;
+    GlobalStuff::hWndSeqEventList = 0;
+    if (GlobalStuff::bEditStyleTrack && !bModalWindowShowing) Close();
+}
+
+void SeqEventList::Event_Resizing()
+{
+    GlobalStuff::StopPlayingAndWait();
+}
+
+void SeqEventList::Event_Resized()
+{
+    if (bResizeEventList) return;
+    bResizeEventList = true;
+    zel::guard("SeqEventList.Resized", [this] {
+        EventList.Height(std::max(Height() - EventList.Top() - 10, EventList.RowHeight));
+        EventList.Width(std::max(Width() - EventList.Left() - EventListScrollBar.Width() - 10, 60));
+        EventList.ListEvents(EventList.FirstRowEventNr);
+        EventListScrollBar.Top(EventList.Top());
+        EventListScrollBar.Height(std::max(EventList.NumberOfRows * EventList.RowHeight, 20));
+        EventListScrollBar.Left(EventList.Left() + EventList.Width());
+    });
+    bResizeEventList = false;
+    if (Width() < plat::MainScreenWidth() && Height() < plat::MainScreenHeight() - 50 && !FullScreen()) {
+        GlobalStuff::seqEventListWidth = Width();
+        GlobalStuff::seqEventListHeight = Height();
+    }
+    EventListScrollBar.Refresh();
 }
 
 void SeqEventList::Event_Paint(plat::Graphics& g)
@@ -101,8 +188,189 @@ void SeqEventList::Event_Paint(plat::Graphics& g)
     GlobalStuff::PaintWallPaper(this);
 }
 
+bool SeqEventList::Event_MouseDown(int x, int y)
+{
+    (void)x;
+    (void)y;
+    SetFocus();
+    return false;
+}
+
+void SeqEventList::popIncludeChannels_Change()
+{
+    if (popIncludeChannels.NoAction > 0) return;
+    zel::guard("SeqEventList.popIncludeChannels.Change", [this] {
+        EventList.SelectedChannel = popIncludeChannels.ListIndex();
+        EventList.ListEventsTicksOffset(EventList.FirstRowTicks);
+        if (EventList.EventCount - EventList.FirstRowEventNr + 1 < EventList.NumberOfRows)
+            EventList.FirstRowEventNr = std::max(EventList.EventCount - EventList.NumberOfRows + 1, 1);
+        EventList.ListEvents(EventList.FirstRowEventNr);
+        SetFocus();
+    });
+}
+
+void SeqEventList::popIncludeTypes_Change()
+{
+    if (popIncludeTypes.NoAction > 0) return;
+    zel::guard("SeqEventList.popIncludeTypes.Change", [this] {
+        EventList.SelectedType = popIncludeTypes.ListIndex();
+        EventList.ListEventsTicksOffset(EventList.FirstRowTicks);
+        if (EventList.EventCount - EventList.FirstRowEventNr + 1 < EventList.NumberOfRows)
+            EventList.FirstRowEventNr = std::max(EventList.EventCount - EventList.NumberOfRows + 1, 1);
+        EventList.ListEvents(EventList.FirstRowEventNr);
+        SetFocus();
+    });
+}
+
+void SeqEventList::EventListScrollBar_ValueChanged()
+{
+    if (EventListScrollBar.NoAction > 0) return;
+    zel::guard("SeqEventList.EventListScrollBar.ValueChanged", [this] {
+        txtEdit.Visible(false);
+        EventList.EditFinish();
+        EventList.ListEvents(EventListScrollBar.Value() + 1);
+    });
+}
+
+bool SeqEventList::Event_KeyDown(const std::string& key)
+{
+    zel::guard("SeqEventList.KeyDown", [&] {
+        if (key.empty()) return;
+        ::EventList& grid = EventList;
+        const int32_t v = EventListScrollBar.Value();
+        switch (static_cast<unsigned char>(key[0])) {
+        case 11:
+            grid.ListEvents(v + 2 - grid.NumberOfRows);
+            break;
+        case 12: {
+            const int32_t target = std::min(v + grid.NumberOfRows, grid.EventCount - grid.NumberOfRows + 4);
+            if (grid.FirstRowEventNr < target) grid.ListEvents(target);
+            break;
+        }
+        case 30:
+            if (grid.CursorRow > 1)
+                grid.SetCursor(grid.CursorRow - 1);
+            else
+                grid.ListEvents(v);
+            break;
+        case 31:
+            if (grid.CursorRow < grid.NumberOfRows - 1 && grid.CursorRow < grid.LastRowFilled)
+                grid.SetCursor(grid.CursorRow + 1);
+            else if (grid.FirstRowEventNr + grid.NumberOfRows <= grid.EventCount + 4)
+                grid.ListEvents(v + 2);
+            break;
+        case 5:
+        case 'i':
+            if (GlobalStuff::CurrentWindow == 3 && grid.CursorStatus == -5) break;
+            GlobalStuff::StopPlayingAndWait();
+            SmfInsertEvent(GlobalStuff::CurrentSeqId, grid.CursorEventId, popIncludeTypes.ListIndex(),
+                           popIncludeChannels.ListIndex(), 0);
+            grid.ListEvents(grid.FirstRowEventNr);
+            break;
+        case 127:
+        case 'd': {
+            if (grid.CursorEventId <= 0) break;
+            if (GlobalStuff::CurrentWindow == 3 && (grid.CursorStatus == -5 || grid.CursorStatus == -6)) break;
+            GlobalStuff::StopPlayingAndWait();
+            int32_t id = grid.CursorEventId;
+            SmfDeleteEvent(GlobalStuff::CurrentSeqId, &id);
+            grid.ListEvents(grid.FirstRowEventNr);
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    return true;
+}
+
+bool SeqEventList::txtEdit_KeyDown(const std::string& key)
+{
+    if (!key.empty() && key[0] == 13) {
+        txtEdit.Visible(false);
+        EventList.EditFinish();
+        return true;
+    }
+    return false;
+}
+
+void SeqEventList::PopupButton_Action()
+{
+    if (PopupButton.PopUpWindowName == "Part") {
+        Part::instance().ShowModal();
+    } else if (PopupButton.PopUpWindowName == "Chord") {
+        GlobalStuff::LogLine(1, "SeqEventList.PopupButton: the chord picker is not part of this program");
+    }
+}
+
+void SeqEventList::btnPlay_Action()
+{
+    if (GlobalStuff::PlayClickTooSoon()) return;
+    zel::guard("SeqEventList.btnPlay.Action", [this] {
+        ::EventList& grid = EventList;
+        int32_t row = 0;
+        if (btnPlay.Caption() == "Play") {
+            row = grid.CursorRow;
+            grid.CursorRow = -1;
+            grid.DrawRow(row);
+            grid.CursorRow = row;
+        }
+        int32_t element = row * grid.NumberOfColumns, eventId = 0, status = 0, r = 0, column = 0, left = 0, top = 0,
+                width = 0, height = 0;
+        std::array<char, 1024> text{};
+        EventListGetElement(&element, &eventId, &status, &r, &column, text.data(), &left, &top, &width, &height);
+        const int32_t tick = eventId < 100 ? grid.FirstRowTicks : SmfGetEventTicks(GlobalStuff::CurrentSeqId, eventId);
+        GlobalStuff::PlayButtonAction(btnPlay, SmfTicksToBars(GlobalStuff::CurrentSeqId, tick), 0, false, false);
+        SetFocus();
+    });
+}
+
+void SeqEventList::EventValueScroll(int32_t delta)
+{
+    zel::guard("SeqEventList.EventValueScroll", [&] {
+        const int32_t event = EventList.CursorEventId;
+        const int32_t column = EventList.CursorColumn;
+        if ((column == 0 || column == 5) && txtEdit.SelLength() == 0) {
+            txtEdit.SelectedRange = CEventListField::PartAt(txtEdit.Text(), txtEdit.SelStart());
+            txtEdit.HighlightRange();
+        }
+        int32_t field = 0, part = 0;
+        switch (column) {
+        case 0:
+            field = 1;
+            part = txtEdit.SelectedRange;
+            break;
+        case 1:
+            field = 2;
+            break;
+        case 3:
+            field = 3;
+            break;
+        case 4:
+            field = 4;
+            break;
+        case 5:
+            field = 5;
+            part = txtEdit.SelectedRange;
+            break;
+        default:
+            field = 0;
+            break;
+        }
+        std::array<char, 512> buffer{};
+        const std::string text = txtEdit.Text();
+        std::strncpy(buffer.data(), text.c_str(), buffer.size() - 1);
+        SmfEventValueScroll(GlobalStuff::CurrentSeqId, event, field, part, delta, buffer.data());
+        buffer.back() = 0;
+        txtEdit.Text(buffer.data());
+        txtEdit.HighlightRange();
+        plat::DoEvents(-1);
+    });
+}
+
 namespace {
-const bool seqEventListViewRegistered = zel::registerView<SeqEventList>(zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
+const bool seqEventListViewRegistered = zel::registerView<SeqEventList>(
+    zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
 // A MIDI load asks with the undefined-voice dialog (registered here, where the program always links it).
 const bool undefinedVoiceAskerRegistered = GlobalStuff::SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
 } // namespace
@@ -138,25 +406,26 @@ void SeqEventList::LiveDisplayStep(zel::PlayStep& step)
     (void)step;
     zel::guard("CSequencerPlay.EventListLiveDisplay", [this] {
         ::EventList& list = EventList;
-        const int32_t row = zel::views::eventListGetLiveDisplay();
-        if (row != liveRow_ && row >= 0) {
-            list.CursorRow = row;
-            if (liveRow_ >= 0 && liveRow_ < list.NumberOfRows) list.DrawRow(liveRow_);
-            if (row < list.NumberOfRows) list.DrawRow(row);
-            liveRow_ = row;
-        }
-        // A row that is none (negative) never turns the page, also while the list has no rows.
-        if (row >= 0 && row >= list.NumberOfRows - 1) {
-            list.CursorRow = 0;
+        const int32_t row = EventListGetLiveDisplay();
+        if (row < 0 || row == liveRow_) return;
+        if (row >= list.NumberOfRows - 1) {
+            // The page's last event plays: the next page starts with it.
             liveRow_ = -1;
             EventListScrollBar.Value(EventListScrollBar.Value() + EventListScrollBar.PageStep());
+            return;
         }
+        const int32_t previous = liveRow_;
+        list.CursorRow = row;
+        liveRow_ = row;
+        if (previous >= 0 && previous < list.NumberOfRows) list.DrawRow(previous);
+        list.DrawRow(row);
     });
 }
 
 void SeqEventList::EndOfPlaybackReset(bool recordingEnded)
 {
     (void)recordingEnded;
+    liveRow_ = -1;
     if (!GlobalStuff::OpenWindowEventList) return;
     btnPlay.Caption("Play");
 }

@@ -1,18 +1,23 @@
 #pragma once
 
-#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
+#include "core/ViewRegistry.h"
 #include "event_list/EventList.h"
 
 #include "platform/PushButton.h"
+#include "platform/StaticText.h"
 
-// The event list window (window code 5): the parts that the application core uses.
+#include <cstdint>
+#include <string>
+
+// The event list window (window code 5): every event of the current song in the event list grid, filtered by
+// channel and kind, edited in place, with insert, delete, paging and play from the cursor's bar.
 class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventList>, public zel::View
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::EventList; }
     plat::Window& ViewWindow() override { return *this; }
     void DocumentLoaded(bool lyricsToo) override;
@@ -24,27 +29,40 @@ public:
     void EndOfPlaybackReset(bool recordingEnded) override;
     SeqEventList();
 
-    CEditField txtEdit;
+    plat::PushButton btnPlay;
+    plat::StaticText lblEventTypes;
+    PopUpMenuTq popIncludeTypes;
+    plat::StaticText lblChannel;
+    PopUpMenuTq popIncludeChannels;
+    ::EventList EventList;
+    CEventListField txtEdit;
     ::SpinWheel SpinWheel;
     PopUpButton PopupButton;
-    plat::PushButton btnPlay;
     CScrollBar EventListScrollBar;
-    ::EventList EventList;
-    PopUpMenuTq popIncludeChannels; // "All", "1" .. "16"
 
-    // Steps the value being edited in txtEdit by delta (+1, -1 or 0) through the engine.
+    bool bResizeEventList = false;
+    bool bModalWindowShowing = false;
+    bool bActivating = false;
+
+    // Steps the value being edited in txtEdit by delta through the engine.
     void EventValueScroll(int32_t delta);
-    // The event at the grid's cursor and the column being edited (1 time, 2 channel, 3 first value,
-    // 4 second value, 5 length, 0 other); the cell editor sets them.
-    int32_t CursorEventId = 0;
-    int32_t EditColumn = 0;
-    // The tick of the first event listed (the play button plays from its bar).
-    int32_t firstTickShown = 0;
 
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;
+    void Event_Deactivate() override;
+    void Event_Resized() override;
+    void Event_Resizing() override;
     void Event_Paint(plat::Graphics& g) override;
+    bool Event_KeyDown(const std::string& key) override;
+    bool Event_MouseDown(int x, int y) override;
+
+    void popIncludeChannels_Change();
+    void popIncludeTypes_Change();
+    void EventListScrollBar_ValueChanged();
+    void btnPlay_Action();
+    void PopupButton_Action();
+    bool txtEdit_KeyDown(const std::string& key);
 
   private:
     int32_t liveRow_ = -1; // the row the live display marked last

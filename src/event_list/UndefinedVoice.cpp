@@ -9,30 +9,31 @@
 #include <any>
 #include <string>
 
-UndefinedVoice::UndefinedVoice()
-    : lblMessage(this, "lblMessage"), lstVoices(this, "lstVoices"), btnOK(this, "btnOK"), btnCancel(this, "btnCancel")
+UndefinedVoice::UndefinedVoice() : lblMessage(this, "lblMessage"), VoiceList(this, "VoiceList"), btnOK(this, "btnOK")
 {
-    Title("Undefined multivoice");
+    Title("Select Multivoice");
     Frame(FrameKind::MovableModal);
-    SetBounds(200, 200, 420, 360);
-    lblMessage.SetBounds(10, 10, 400, 60);
+    Resizable(false);
+    SetBounds(200, 200, 300, 374);
+    lblMessage.SetBounds(20, 14, 264, 133);
     lblMessage.MultiLine(true);
-    lstVoices.SetBounds(10, 80, 400, 230);
-    btnOK.SetBounds(330, 320, 80, 26);
+    lblMessage.Text("Untitled");
+    VoiceList.SetBounds(20, 159, 264, 163);
+    VoiceList.ColumnCount(1);
+    btnOK.SetBounds(204, 334, 80, 20);
     btnOK.Caption("OK");
-    btnCancel.SetBounds(240, 320, 80, 26);
-    btnCancel.Caption("Cancel");
-    btnOK.Action = [this] {
-        zel::guard("UndefinedVoice.btnOK.Action", [this] {
-            const int row = lstVoices.ListIndex();
-            if (row >= 0) {
-                const int32_t voice = std::any_cast<int32_t>(lstVoices.RowTag(row));
-                SmfSetEventValue1(SeqId, EventId, std::to_string(voice).c_str());
-            }
-        });
-        Close();
-    };
-    btnCancel.Action = [this] { Close(); };
+    btnOK.Action = [this] { btnOK_Action(); };
+}
+
+void UndefinedVoice::btnOK_Action()
+{
+    const int row = VoiceList.ListIndex();
+    if (row >= 0) {
+        // The voice's number, not the row: the list is sorted by name.
+        const int32_t voice = std::any_cast<int32_t>(VoiceList.CellTag(row, 0));
+        SmfSetEventValue1(SeqId, EventId, std::to_string(voice).c_str());
+    }
+    Close();
 }
 
 void UndefinedVoice::AskForReplacement(int32_t seqId, int32_t eventId, const std::string& name)
@@ -49,16 +50,15 @@ void UndefinedVoice::AskForReplacement(int32_t seqId, int32_t eventId, const std
 void UndefinedVoice::Event_Open()
 {
     zel::guard("UndefinedVoice.Open", [this] {
-        lstVoices.DeleteAllRows();
         for (int32_t voice = 0; voice < 500; ++voice) {
             const std::string name = GlobalStuff::MultiVoiceName(voice);
             if (name.compare(0, 3, "ZZZ") == 0) continue;
-            lstVoices.AddRow(name);
-            lstVoices.RowTag(lstVoices.ListCount() - 1, voice);
+            VoiceList.AddRow(name);
+            VoiceList.CellTag(VoiceList.ListCount() - 1, 0, voice);
         }
-        lstVoices.SortedColumn(0);
-        lstVoices.SortAscending(true);
-        lstVoices.Sort();
-        if (lstVoices.ListCount() > 0) lstVoices.ListIndex(0);
+        VoiceList.SortedColumn(0);
+        VoiceList.SortAscending(true);
+        VoiceList.Sort();
+        if (VoiceList.ListCount() > 0) VoiceList.ListIndex(0);
     });
 }

@@ -18,9 +18,8 @@ class UndefinedVoice : public plat::Window, public zel::SingleWindow<UndefinedVo
     UndefinedVoice();
 
     plat::StaticText lblMessage;
-    plat::ListBox lstVoices;
+    plat::ListBox VoiceList;
     plat::PushButton btnOK;
-    plat::PushButton btnCancel;
 
     int32_t EventId = 0;
     int32_t SeqId = 0;
@@ -29,4 +28,5 @@ class UndefinedVoice : public plat::Window, public zel::SingleWindow<UndefinedVo
     static void AskForReplacement(int32_t seqId, int32_t eventId, const std::string& name);
 
     void Event_Open() override;
+    void btnOK_Action();
 };

@@ -1,5 +1,6 @@
 // The sequencer window's transport row: play, the bar range, tempo, time signature, MIDI-in channel, silence.
 #include "sequencer/Sequencer.h"
+#include "event_list/Timesignature.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -106,6 +107,9 @@ void Sequencer::popChannelDirection_Change()
 
 void Sequencer::btnTimesig_Action()
 {
-    GlobalStuff::LogLine(1, "Sequencer.btnTimesig.Action: the time signature dialog is not available yet");
+    Timesignature& dialog = Timesignature::instance();
+    dialog.Applied = [this] { DisplayTempoAndTimesig(); };
+    dialog.ReturnFocus = [this] { ResetWindow(); };
+    dialog.Show();
     SetFocus();
 }

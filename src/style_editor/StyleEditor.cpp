@@ -3,6 +3,7 @@
 
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "engine/tqseq.h"
 
 StyleEditor::StyleEditor()
     : txtEdit1(this, "txtEdit1"), PopupButton(this, "PopupButton"), EventListScrollBar(this, "EventListScrollBar"),
@@ -15,6 +16,30 @@ StyleEditor::StyleEditor()
     PopupButton.Caption("...");
     PopupButton.Visible(false);
     AddMenuHandlers();
+    txtEdit1.Visible(false);
+    txtEdit1.KeyDown = [this](const std::string& key) {
+        if (key.empty() || key[0] != 13)
+            return false;
+        txtEdit1.Visible(false);
+        EventList.EditFinish();
+        return true;
+    };
+    txtEdit1.LostFocus = [this] {
+        StyleSetPart(0);
+        EventList.EditFinish();
+        StyleSetPart(PopPart.ListIndex() + 1);
+    };
+    EventList.EditWritten = [this](int32_t eventId) {
+        EventList::AuditionEvent(EventList.ActiveSeqId(), eventId, AuditionDestination());
+    };
+}
+
+int32_t StyleEditor::AuditionDestination()
+{
+    const int32_t track = EventList.SelectedChannel - 1;
+    const int32_t destination = track == 1 ? 15 : track < 8 ? track + 8 : track;
+    StyleTrackUpdate(GlobalStuff::CurrentStyleId, 0, track, 2, destination, 0, "");
+    return destination;
 }
 
 void StyleEditor::Event_Open()

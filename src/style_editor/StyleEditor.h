@@ -23,7 +23,7 @@ public:
     }
     StyleEditor();
 
-    CEditField txtEdit1;
+    CEventListField txtEdit1;
     PopUpButton PopupButton;
     CScrollBar EventListScrollBar;
     ::EventList EventList;
@@ -40,6 +40,9 @@ public:
     void ShowStyle();
     // Makes the track (0 to 15) the edited one.
     void SetTrack(int32_t track);
+    // The destination channel (0..15) of the edited track for an audition from the control area's event list;
+    // the default channel is stored on the track.
+    int32_t AuditionDestination();
     // Binds the editor's own Edit-menu commands on this window.
     void AddMenuHandlers();
 

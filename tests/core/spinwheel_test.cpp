@@ -280,8 +280,8 @@ TEST_F(SpinValueTest, EventListStepsTheCellBeingEdited)
     ASSERT_GE(note, 100);
     SeqEventList& e = SeqEventList::instance();
     toFront(e);
-    e.CursorEventId = note;
-    e.EditColumn = 4; // second value: the velocity
+    e.EventList.CursorEventId = note;
+    e.EventList.CursorColumn = 4; // second value: the velocity
     e.txtEdit.Text("100");
     GlobalStuff::SpinWheelDelta = 1;
     GlobalStuff::SpinWheelSetValue();
@@ -337,8 +337,9 @@ TEST_F(SpinWheelTest, TheWheelStandsBesideTheFocusedFieldAndHidesWhenItLeaves)
         {&s, &s.SpinWheel1, &s.txtCVelocity, &s.BarViewScrollBar},  {&a, &a.SpinWheel1, &a.txtFrom, &a.btnPlay},
         {&a, &a.SpinWheel1, &a.txtThru, &a.btnPlay},       {&k, &k.SpinWheel1, &k.txtFrom, &k.btnPlay},
         {&r, &r.SpinWheel1, &r.RollInsertVelocity, &r.btnPlay}, {&st, &st.SpinWheel1, &st.StaffInsertVelocity, &st.btnPlay},
-        {&e, &e.SpinWheel, &e.txtEdit, &e.btnPlay},
     };
+    // The event list's field is hidden between edits; its cell editor places the wheel (tests/event_list).
+    (void)e;
     // The first window brought up in a process takes its first focus changes with its activation.
     toFront(s);
     s.txtThru.SetFocus();

@@ -334,7 +334,7 @@ TEST_F(MidiDocumentsTest, EditionOneOffersAReplacementForEveryUndefinedVoice)
             return;
         }
         asked.push_back(dialog->lblMessage.Text());
-        dialog->btnCancel.Push();
+        dialog->Close(); // its close box: nothing chosen
         if (asked.size() < 5) QTimer::singleShot(10, &timers, answer);
     };
     QTimer::singleShot(10, &timers, answer);

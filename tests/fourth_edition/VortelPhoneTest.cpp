@@ -421,7 +421,7 @@ TEST_F(VortelPhoneTest, LoopEditingAndTheWayBack)
     SeqEventList* list = SeqEventList::existing();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->EventList.SelectedChannel, 1);
-    EXPECT_EQ(list->EventList.TicksOffset, 3840);
+    EXPECT_EQ(list->EventList.FirstRowTicks, 3840);
     EXPECT_EQ(list->popIncludeChannels.ListIndex(), 1);
     EXPECT_TRUE(VortelPhone::LoopEditing());
     // Back in the loop window through the Window menu, which makes the view current first, and with a new

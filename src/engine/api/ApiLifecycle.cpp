@@ -8,6 +8,7 @@
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 #include "engine/views/BarView.h"
+#include "engine/views/EventListView.h"
 
 using namespace tq;
 using namespace tq::api;
@@ -42,6 +43,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     vor::arrangement().reset();
     style::registry().clear();
     views::barView().clear();
+    views::eventListView().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();

@@ -53,6 +53,7 @@ void Playback::play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, 
     drain();
     take_.clear();
 
+    playedSeq_ = seq;
     Sequence& s = engine().sequences.obtain(seq);
     s.publishPending();
     PlayRequest r;

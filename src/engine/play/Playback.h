@@ -22,6 +22,8 @@ public:
     bool stop();
     bool isPlaying();
     std::int64_t positionMilli();
+    // The sequence of the last SmfPlay (-1 before the first).
+    SeqId playedSequence() const { return playedSeq_; }
     // Merges the take into the sequence as one undo step "Record"; false when there is nothing to merge.
     bool keepRecording(SeqId seq);
     void setMuted(int channel, bool muted) { player_.setMuted(channel, muted); }
@@ -42,6 +44,7 @@ private:
     std::vector<InputMessage> take_;
     Ticks takeEnd_ = 0;
     bool recordingPlay_ = false;
+    SeqId playedSeq_ = -1;
 };
 
 Playback& playback();

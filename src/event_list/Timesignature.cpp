@@ -1,0 +1,112 @@
+#include "event_list/Timesignature.h"
+
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "core/PlayStop.h"
+#include "core/ViewRegistry.h"
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+
+#include <cstdlib>
+
+Timesignature::Timesignature()
+    : StaticText1(this, "StaticText1"), txtNominator(this, "txtNominator"), StaticText2(this, "StaticText2"),
+      txtDenominator(this, "txtDenominator"), StaticText3(this, "StaticText3"), txtDivision(this, "txtDivision"),
+      btnOK(this, "btnOK"), btnCancel(this, "btnCancel")
+{
+    Title("Timesignature");
+    Frame(FrameKind::MovableModal);
+    Resizable(false);
+    SetBounds(200, 200, 255, 192);
+    StaticText1.Text("Beats Per Measure:");
+    StaticText1.SetBounds(20, 14, 125, 20);
+    txtNominator.SetBounds(177, 13, 56, 22);
+    txtNominator.HelpTag("Nominator of the timesignature. Indicates the number of beats in a measure.");
+    StaticText2.Text("Beat Value:");
+    StaticText2.SetBounds(20, 46, 125, 20);
+    txtDenominator.SetBounds(177, 44, 56, 22);
+    txtDenominator.HelpTag("Denominator of the timesignature. Indicates the notelength of a beat. E.g. 8 is 1/8 note.");
+    StaticText3.Text("Ticks Per Quarternote:");
+    StaticText3.SetBounds(20, 105, 145, 20);
+    txtDivision.SetBounds(177, 104, 56, 22);
+    txtDivision.HelpTag("Number of ticks in a quarter note. If the beat value is 4 then this is also the number of "
+                        "ticks in a beat. This value is constant for the entire MIDI file.");
+    for (plat::EditField* f : {&txtNominator, &txtDenominator, &txtDivision})
+        f->TextSize(13);
+    btnOK.Caption("OK");
+    btnOK.SetBounds(52, 152, 80, 20);
+    btnOK.Action = [this] { btnOK_Action(); };
+    btnCancel.Caption("Cancel");
+    btnCancel.SetBounds(153, 152, 80, 20);
+    btnCancel.Action = [this] { btnCancel_Action(); };
+}
+
+int32_t Timesignature::LeadingNumber(const std::string& text)
+{
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
+    return int32_t(value);
+}
+
+bool Timesignature::ValidSignature(int32_t numerator, int32_t denominator)
+{
+    return numerator >= 1 && numerator <= 32 &&
+           (denominator == 1 || denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16 ||
+            denominator == 32);
+}
+
+void Timesignature::Event_Open()
+{
+    zel::guard("Timesignature.Open", [this] {
+        int32_t numerator = 0, denominator = 0, division = 0;
+        if (GlobalStuff::CurrentWindow == 1)
+            SmfGetTimesig(GlobalStuff::CurrentSeqId, &numerator, &denominator, &division);
+        else if (GlobalStuff::CurrentWindow == 2)
+            SmfGetTimesig(GlobalStuff::CurrentStyleId + 100, &numerator, &denominator, &division);
+        txtNominator.Text(std::to_string(numerator));
+        txtDenominator.Text(std::to_string(denominator));
+        txtDivision.Text(std::to_string(division));
+    });
+}
+
+void Timesignature::btnOK_Action()
+{
+    zel::guard("Timesignature.btnOK.Action", [this] {
+        const int32_t numerator = LeadingNumber(txtNominator.Text());
+        const int32_t denominator = LeadingNumber(txtDenominator.Text());
+        const int32_t division = LeadingNumber(txtDivision.Text());
+        const int32_t window = GlobalStuff::CurrentWindow;
+        if (window != 1 && window != 2) return;
+        if (!ValidSignature(numerator, denominator)) {
+            plat::MsgBox("The beats per measure must be a number from 1 to 32 and the beat value one of 1, 2, 4, 8, "
+                         "16 and 32.");
+            return;
+        }
+        if (division < 1 || division > 9999) {
+            plat::MsgBox("The ticks per quarter note must be a number from 1 to 9999.");
+            return;
+        }
+        // The whole sequence is rescaled: the player cannot follow that, so it stops first.
+        GlobalStuff::StopPlayingAndWait();
+        if (window == 1) {
+            SmfSetTimesig(GlobalStuff::CurrentSeqId, numerator, denominator, division);
+            if (Applied) Applied();
+            auto focus = ReturnFocus;
+            Close();
+            if (focus) focus();
+        } else {
+            SmfSetTimesig(GlobalStuff::CurrentStyleId + 100, numerator, denominator, division);
+            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleContentsChanged();
+            Close();
+        }
+    });
+}
+
+void Timesignature::btnCancel_Action()
+{
+    zel::guard("Timesignature.btnCancel.Action", [this] {
+        auto focus = ReturnFocus;
+        Close();
+        if (GlobalStuff::CurrentWindow == 1 && focus) focus();
+    });
+}
