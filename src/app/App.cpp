@@ -273,6 +273,8 @@ bool App::Event_CancelClose()
     using namespace GlobalStuff;
     bool keepRunning = false;
     zel::guard("App.CancelClose", [&keepRunning] {
+        // A song put aside for loop editing is asked about and saved as itself, never over the loops' file.
+        if (VortelPhone::LoopEditing()) VortelPhone::LeaveLoopEditing();
         if (SmfIsDirty(0) == 1) {
             const auto answer = plat::MsgBox("Sequence has been changed, do you want to save it?",
                                              plat::MsgButtons::YesNo, "Sequence changed");

@@ -226,13 +226,18 @@ bool VortelPhone::LoopEditing()
     return vortelLoopEditing;
 }
 
-void VortelPhone::EndLoopEditing()
+void VortelPhone::LeaveLoopEditing()
 {
     vortelLoopEditing = false;
     GlobalStuff::OpenedMidiLoops = GlobalStuff::OpenedMidiFile;
     GlobalStuff::OpenedMidiFile = GlobalStuff::OpenedMidiFileSaved;
     GlobalStuff::OpenedMidiFileSaved = std::nullopt;
-    GlobalStuff::CurrentSeqId = 0; // before the views close: their closing may activate this window again
+    GlobalStuff::CurrentSeqId = 0;
+}
+
+void VortelPhone::EndLoopEditing()
+{
+    LeaveLoopEditing(); // before the views close: their closing may activate this window again
     struct Flagged
     {
         bool open;

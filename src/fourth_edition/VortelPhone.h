@@ -202,6 +202,8 @@ public:
     static int32_t TagOf(const PopUpMenuTq& pop, int32_t item);
     // Whether a MIDI loop of this window is being edited in the sequence views.
     static bool LoopEditing();
+    // Ends loop editing without closing the sequence views: the song's file reference and sequence come back.
+    static void LeaveLoopEditing();
 
 private:
     void EndLoopEditing();

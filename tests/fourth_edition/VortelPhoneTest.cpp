@@ -14,6 +14,7 @@
 #include "fourth_edition/VortelPhone.h"
 #include "platform/Application.h"
 #include "platform/Control.h"
+#include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/System.h"
 
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -439,6 +442,42 @@ TEST_F(VortelPhoneTest, LoopEditingAndTheWayBack)
     ASSERT_TRUE(GlobalStuff::OpenedMidiLoops.has_value());
     EXPECT_EQ(GlobalStuff::OpenedMidiLoops->AbsolutePath(), homePath_ + "/midiloops.mid");
     EXPECT_EQ(SeqEventList::existing(), nullptr);
+}
+
+TEST_F(VortelPhoneTest, QuittingWhileALoopIsEditedSavesTheSongAsItself)
+{
+    loops();
+    const std::string song = homePath_ + "/song.mid", loopsFile = homePath_ + "/midiloops.mid";
+    GlobalStuff::OpenedMidiFile = plat::FolderItem::FromPath(song);
+    GlobalStuff::OpenedMidiLoops = plat::FolderItem::FromPath(loopsFile);
+    ASSERT_GE(SmfAddEventNoPointer(0, 0, 0x90, 64, 100, 240, ""), 100);
+    SmfSetDirty(0);
+    VortelPhone& w = window();
+    PopUpMenuTq& row = *w.popChannelInstrument(0);
+    row.ListIndex(itemWithTag(row, 2));
+    w.btnEdit(0)->Push();
+    ASSERT_TRUE(VortelPhone::LoopEditing());
+
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("Yes");
+    plat::DialogScript::expectSaveFile(song);
+    EXPECT_FALSE(app_->Event_CancelClose());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].suggestedName, "song.mid");
+    EXPECT_FALSE(VortelPhone::LoopEditing());
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    EXPECT_FALSE(std::filesystem::exists(loopsFile));
+    // The saved file is the song (its note), not the loops.
+    std::ifstream in(song, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SmfInit(0);
+    ASSERT_GE(SmfLoad(0, bytes.data(), int32_t(bytes.size())), 0);
+    int32_t notes = 0;
+    for (int32_t id = SmfGetNextEventId(0, 0); id > 0; id = SmfGetNextEventId(0, id))
+        notes += (SmfGetEventStatus(0, id) & 0xF0) == 0x90;
+    EXPECT_EQ(notes, 1);
+    plat::DialogScript::reset();
 }
 
 TEST_F(VortelPhoneTest, FollowerCopiesTheArrangementAndBoldsThePlayedPart)
