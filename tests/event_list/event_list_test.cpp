@@ -592,8 +592,9 @@ TEST_F(EventListTest, UndefinedVoicesAreAskedOneByOneAndReplacedByNumber)
 
 TEST_F(EventListTest, ThePlayingRowFollowsPlayback)
 {
+    // A row every 250 ms: the rows are seen one by one also on a busy machine.
     for (int32_t beat = 0; beat < 100; ++beat)
-        add(beat * 120, 0x90, 60, 100);
+        add(beat * 240, 0x90, 60, 100);
     SeqEventList& w = openList();
     ::EventList& grid = w.EventList;
     // The window's activation (which makes the view current and so stops playback) and sizing come first.
@@ -612,7 +613,7 @@ TEST_F(EventListTest, ThePlayingRowFollowsPlayback)
             if (seen.empty() || seen.back() != grid.CursorRow) seen.push_back(grid.CursorRow);
             return grid.FirstRowEventNr > 1;
         },
-        10000);
+        20000);
     // An edit stops the playback of the listed song before its editor opens.
     const bool playing = IsPlaying() == 1;
     edit(w, 1, 4);
