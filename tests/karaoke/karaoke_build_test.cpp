@@ -484,6 +484,7 @@ protected:
 TEST_F(KaraokePictures, PictureMarkersLoadRegularPictureFilesOnly)
 {
     const std::string log = openLog();
+    display(); // the window opens (and builds its display) before the song has its markers
     marker(100, "Picture:Stage 1.JPG");
     marker(200, "picture:missing.jpg");
     marker(300, "picture:fake.png");
@@ -508,6 +509,7 @@ TEST_F(KaraokePictures, PictureMarkersLoadRegularPictureFilesOnly)
 TEST_F(KaraokePictures, MoreThanTheTableHoldsAreDropped)
 {
     const std::string log = openLog();
+    display(); // the window opens (and builds its display) before the song has its markers
     for (int i = 0; i < 110; ++i)
         marker(100 + i, "picture:Stage 1.JPG");
     Karaoke& k = build();

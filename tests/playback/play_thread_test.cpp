@@ -63,7 +63,9 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     EXPECT_EQ(GlobalStuff::playbar, 0);
     EXPECT_GT(GlobalStuff::StopPlayingAndWaitTime, int64_t(1) << 31 >> 31); // a 64-bit millisecond time
     EXPECT_TRUE(GlobalStuff::PlayClickTooSoon());
-    EXPECT_EQ(thread.State(), plat::Thread::Suspended);
+    // The thread suspends itself at its next turn.
+    EXPECT_TRUE(waitFor([&thread] { return thread.State() == plat::Thread::Suspended; }, 2000))
+        << "state " << thread.State();
 }
 
 TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
