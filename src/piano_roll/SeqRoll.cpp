@@ -204,6 +204,10 @@ SeqRoll::SeqRoll()
     XScrollBar.LineStep(1);
     XScrollBar.PageStep(20);
     XScrollBar.ValueChanged = [this] { XScrollBar_ValueChanged(); };
+    // The song's range from the start, so that a position set before the window opens is kept.
+    XScrollBar.Maximum(std::max(100, int32_t((double(SmfGetLastTick(GlobalStuff::CurrentSeqId)) +
+                                              4.0 * GlobalStuff::TicksPerQuarterNote) /
+                                             RollXScrollScale())));
     struct Zoom
     {
         plat::BevelButton& button;
@@ -434,7 +438,9 @@ void SeqRoll::RollDisplayNotes(int32_t kind)
             const int32_t y = (12 * o - Roll.BottomOffset) * n;
             if (y >= 0 && y <= h - labelHeight) {
                 label.Top(int32_t(Roll.Top() + h - y - labelHeight / 2.0));
-                label.Text("C" + std::to_string(o));
+                std::string caption(1, 'C');
+                caption += std::to_string(o);
+                label.Text(caption);
                 label.Visible(true);
             } else {
                 label.Visible(false);
