@@ -291,11 +291,9 @@ SeqRoll::SeqRoll()
     RollInsertVelocity.TextSize(13);
     RollInsertVelocity.Alignment(2);
     RollInsertVelocity.HelpTag("Velocity of inserted notes.");
+    // The spin wheel (served below) shows itself beside the field and hides when it leaves.
     RollInsertVelocity.GotFocus = [this] {
         TextControlActive = true;
-        SpinWheel1.Top(RollInsertVelocity.Top() + 1);
-        SpinWheel1.Left(RollInsertVelocity.Left() + RollInsertVelocity.Width());
-        SpinWheel1.Visible(true);
         RollInsertVelocity.SelectAll();
     };
     RollInsertVelocity.LostFocus = [this] { RollInsertVelocity_LostFocus(); };
@@ -509,7 +507,6 @@ int32_t SeqRoll::InsertVelocity()
 
 void SeqRoll::RollInsertVelocity_LostFocus()
 {
-    SpinWheel1.Visible(false);
     const std::string text = std::to_string(InsertVelocity());
     if (RollInsertVelocity.Text() != text) RollInsertVelocity.Text(text);
     RollInsertVelocity.SelLength(0);
