@@ -2,6 +2,10 @@
 
 #include "engine/api/ApiSupport.h"
 #include "engine/views/RollView.h"
+#include "support/TestData.h"
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -255,6 +259,31 @@ TEST_F(RollViewTest, LiveDisplayMarksTheSoundingNoteAndReportsThePageExitOnce)
     int32_t kind = 7;
     RollGetLiveDisplay(&kind, &index); // nothing plays
     EXPECT_EQ(kind, 0);
+}
+
+TEST_F(RollViewTest, ARealFileShowsEveryNoteOfThePageAtItsTickAndPitch)
+{
+    ZEL_TESTDATA_OR_SKIP(path, "midi/mozart_aveverum.mid");
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(SmfLoad(0, bytes.data(), int32_t(bytes.size())), 0);
+    int32_t shown = 0;
+    for (int32_t channel = 0; channel < 16; ++channel) {
+        int32_t left = 0;
+        RollPrepare(0, channel, &left, 0, 40, 3, 800, 384, 2); // notes 0..127 at 3 pixels
+        for (const Note& n : notes()) {
+            ++shown;
+            tq::ApiCall call("test");
+            const tq::SequenceData& d = tq::engine().sequences.dataOf(0);
+            const tq::Event* e = d.find(n.eventId);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->status, 144 + channel);
+            EXPECT_EQ(n.x, int32_t(int64_t(e->tick) * 40 / d.division()));
+            EXPECT_EQ(n.y, 384 - (e->d1 + 1) * 3);
+            EXPECT_EQ(n.velocity, e->d2);
+        }
+    }
+    EXPECT_GT(shown, 20);
 }
 
 } // namespace
