@@ -98,6 +98,8 @@ bool Sequencer::BarView_ContextualMenuAction(plat::MenuItem& item)
             view.Show();
         } else if (text == "Piano Roll") {
             SeqRoll& view = SeqRoll::instance();
+            if (GlobalStuff::SelectedChannel >= 0 && GlobalStuff::SelectedChannel < 16)
+                view.popRollChannel.ListIndex(GlobalStuff::SelectedChannel);
             view.XScrollBar.Value(SmfBarBeatTickToTicks(seq, GlobalStuff::SelectedBar, 1, 0) / view.RollXScrollScale());
             view.Show();
         } else if (text == "Play from here") {

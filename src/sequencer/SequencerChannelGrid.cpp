@@ -362,6 +362,8 @@ bool Sequencer::SeqView_ContextualMenuAction(plat::MenuItem& item)
         view.Show();
     } else if (text == "Piano Roll") {
         GlobalStuff::SetWindow(zel::WindowCode::PianoRoll);
+        if (ElementMouseDown->channel >= 0 && ElementMouseDown->channel < 16)
+            SeqRoll::instance().popRollChannel.ListIndex(ElementMouseDown->channel);
         SeqRoll::instance().Show();
     } else if (text == "Staff") {
         GlobalStuff::SetWindow(zel::WindowCode::Staff);

@@ -9,6 +9,7 @@
 #include "engine/tqseq.h"
 #include "engine/views/BarView.h"
 #include "engine/views/EventListView.h"
+#include "engine/views/RollView.h"
 
 using namespace tq;
 using namespace tq::api;
@@ -44,6 +45,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     style::registry().clear();
     views::barView().clear();
     views::eventListView().clear();
+    views::rollView().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();

@@ -5,6 +5,7 @@
 #include "engine/tqseq.h"
 #include "engine/views/BarView.h"
 #include "engine/views/EventListView.h"
+#include "engine/views/RollView.h"
 
 using namespace tq;
 using namespace tq::api;
@@ -88,6 +89,110 @@ TQSEQ_API int32_t EventListGetLiveDisplay(void)
     if (!playback().isPlaying()) return -1;
     const Ticks tick = static_cast<Ticks>(playback().positionMilli() / 1000);
     return views::eventListView().rowPlayingAt(playback().playedSequence(), tick);
+}
+
+TQSEQ_API int32_t RollPrepare(int32_t seqId, int32_t channel, int32_t* leftTick, int32_t bottomNote, int32_t pxPerBeat,
+                              int32_t pxPerSemitone, int32_t width, int32_t height, int32_t /*kind*/)
+{
+    ApiCall call("RollPrepare");
+    views::RollRequest q;
+    q.seq = seqId;
+    q.channel = channel;
+    q.leftTick = leftTick ? *leftTick : 0;
+    q.bottomNote = bottomNote;
+    q.pxPerBeat = pxPerBeat;
+    q.pxPerSemitone = pxPerSemitone;
+    q.width = width;
+    q.height = height;
+    Sequence* s = store().find(seqId);
+    const Ticks left = views::rollView().prepare(s ? s->snapshot() : Sequence::Snapshot(), s && !s->batchOpen(), q);
+    if (leftTick) *leftTick = left;
+    return 0;
+}
+
+TQSEQ_API int32_t RollGetBeat(int32_t* index, int32_t* bar, int32_t* beat, int32_t* x)
+{
+    ApiCall call("RollGetBeat");
+    const views::RollBeat* b = views::rollView().beat(index ? *index : -1);
+    if (!b) {
+        if (index) *index = -1;
+        return -1;
+    }
+    if (bar) *bar = b->bar;
+    if (beat) *beat = b->beat;
+    if (x) *x = b->x;
+    return 0;
+}
+
+TQSEQ_API int32_t RollGetNote(int32_t* index, int32_t* x, int32_t* y, int32_t* width, int32_t* height,
+                              int32_t* eventId, int32_t* unused1, int32_t* unused2, int32_t* unused3, int32_t* unused4,
+                              int32_t* velocity, int32_t* dragFlag)
+{
+    ApiCall call("RollGetNote");
+    const views::RollNote* n = views::rollView().note(index ? *index : -1);
+    if (!n) {
+        if (index) *index = -1;
+        return -1;
+    }
+    if (x) *x = n->x;
+    if (y) *y = n->y;
+    if (width) *width = n->width;
+    if (height) *height = n->height;
+    if (eventId) *eventId = n->eventId;
+    for (int32_t* u : {unused1, unused2, unused3, unused4})
+        if (u) *u = 0;
+    if (velocity) *velocity = n->velocity;
+    if (dragFlag) *dragFlag = n->dragged ? 1 : 0;
+    return 0;
+}
+
+TQSEQ_API int32_t RollNotePointed(int32_t x, int32_t y, int32_t* unused)
+{
+    ApiCall call("RollNotePointed");
+    if (unused) *unused = 0;
+    return views::rollView().notePointed(x, y);
+}
+
+TQSEQ_API int32_t RollMouseDown(int32_t x, int32_t y, int32_t mode, int32_t length, int32_t velocity, int32_t channel,
+                                int32_t grid, int32_t contextual)
+{
+    ApiCall call("RollMouseDown");
+    views::RollLayout& roll = views::rollView();
+    Sequence* s = store().find(roll.sequence());
+    const EventId newId = mode == 1 && !contextual && s ? store().newEventId() : 0;
+    return roll.mouseDown(s, x, y, mode, length, velocity, channel, grid, contextual != 0, newId);
+}
+
+TQSEQ_API int32_t RollMouseMove(int32_t x, int32_t y, int32_t* hitKind, int32_t* changed, int32_t* pointedNote)
+{
+    ApiCall call("RollMouseMove");
+    int32_t hit = 0, pointed = -1;
+    bool didChange = false;
+    views::rollView().mouseMove(x, y, hit, didChange, pointed);
+    if (hitKind) *hitKind = hit;
+    if (changed) *changed = didChange ? 1 : 0;
+    if (pointedNote) *pointedNote = pointed;
+    return 0;
+}
+
+TQSEQ_API int32_t RollMouseUp(void)
+{
+    ApiCall call("RollMouseUp");
+    views::RollLayout& roll = views::rollView();
+    roll.mouseUp(store().find(roll.sequence()));
+    return 0;
+}
+
+TQSEQ_API int32_t RollGetLiveDisplay(int32_t* kind, int32_t* noteIndex)
+{
+    ApiCall call("RollGetLiveDisplay");
+    int32_t k = 0, n = -1;
+    if (playback().isPlaying())
+        k = views::rollView().liveDisplay(playback().playedSequence(),
+                                          static_cast<Ticks>(playback().positionMilli() / 1000), n);
+    if (kind) *kind = k;
+    if (noteIndex) *noteIndex = n;
+    return 0;
 }
 
 } // extern "C"

@@ -180,6 +180,7 @@ void SequenceData::setBaseTimeSignature(std::int32_t numerator, std::int32_t den
 
 void SequenceData::rescaleDivision(std::int32_t division)
 {
+    lastTick_.value = -1;
     if (division <= 0 || division == division_)
         return;
     const std::int64_t from = division_;
@@ -214,6 +215,7 @@ std::size_t SequenceData::placeFor(const Event& e) const
 
 void SequenceData::insert(Event e)
 {
+    lastTick_.value = -1;
     if (e.serial == 0)
         e.serial = nextSerial();
     else
@@ -228,6 +230,7 @@ void SequenceData::insert(Event e)
 
 void SequenceData::assign(std::vector<Event> events)
 {
+    lastTick_.value = -1;
     events_ = std::move(events);
     for (Event& e : events_) {
         if (e.serial == 0)
@@ -240,6 +243,7 @@ void SequenceData::assign(std::vector<Event> events)
 
 void SequenceData::assignInOrder(std::vector<Event> events, std::uint64_t lastSerial)
 {
+    lastTick_.value = -1;
     events_ = std::move(events);
     serial_ = std::max(serial_, lastSerial);
     index_.reset(events_.size());
@@ -249,6 +253,7 @@ void SequenceData::assignInOrder(std::vector<Event> events, std::uint64_t lastSe
 
 bool SequenceData::erase(EventId id)
 {
+    lastTick_.value = -1;
     const std::ptrdiff_t i = indexOf(id);
     if (i < 0)
         return false;
@@ -263,6 +268,7 @@ bool SequenceData::erase(EventId id)
 
 bool SequenceData::modify(EventId id, const std::function<void(Event&)>& change)
 {
+    lastTick_.value = -1;
     const std::ptrdiff_t i = indexOf(id);
     if (i < 0)
         return false;
@@ -286,6 +292,7 @@ bool SequenceData::modify(EventId id, const std::function<void(Event&)>& change)
 
 void SequenceData::clear()
 {
+    lastTick_.value = -1;
     events_.clear();
     index_.clear();
     otherChunks.clear();
@@ -348,11 +355,14 @@ std::pair<std::int32_t, std::int32_t> SequenceData::initialTimeSignature() const
 
 Ticks SequenceData::lastTick() const
 {
+    const std::int64_t known = lastTick_.value.load(std::memory_order_relaxed);
+    if (known >= 0) return static_cast<Ticks>(known);
     Ticks last = 0;
     for (const Event& e : events_) {
         const std::int64_t end = std::int64_t(e.tick) + (isNote(e.status) ? e.length : 0);
         last = static_cast<Ticks>(std::max<std::int64_t>(last, std::min<std::int64_t>(end, std::numeric_limits<Ticks>::max())));
     }
+    lastTick_.value.store(last, std::memory_order_relaxed);
     return last;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/seq/TimeMap.h"
 #include "engine/smf/SmfFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,20 @@ private:
     IdIndex index_;
     std::shared_ptr<const TimeMap> timeMap_; // shared between copies until the meter changes
     std::uint64_t serial_ = 0;
+
+    // lastTick() once computed (-1 unknown); a copy or any change of the events starts unknown again.
+    struct LastTickCache
+    {
+        mutable std::atomic<std::int64_t> value{-1};
+        LastTickCache() = default;
+        LastTickCache(const LastTickCache&) {}
+        LastTickCache& operator=(const LastTickCache&)
+        {
+            value = -1;
+            return *this;
+        }
+    };
+    LastTickCache lastTick_;
 };
 
 // Order of the store: tick, then same-tick rank, then insertion.
