@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,9 +126,10 @@ void BM_ChordKeyWhilePlaying(benchmark::State& state)
 }
 BENCHMARK(BM_ChordKeyWhilePlaying)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// A chord played on the MIDI input while the accompaniment plays at 240 bpm (a beat is 250 ms): the live
-// window's poll (LiveGetActions every 2 ms) hands it to the arranger; the counters say by how much the first
-// note of the new chord missed the next beat (0: it is on the beat) and how late it was sent after it was due.
+// A chord played on the MIDI input while the accompaniment plays at 240 bpm (a beat is 250 ms, 480 ticks): the
+// live window's poll (LiveGetActions every 2 ms) hands it to the arranger. Counters: the share of chords that
+// took effect on the next beat (the dashboard's chord changes in that beat), the worst distance of that change
+// from the beat in microseconds (at most one poll), and the worst lateness of a message of the player.
 void BM_MidiChordToNextBeat(benchmark::State& state)
 {
     ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
@@ -141,55 +143,57 @@ void BM_MidiChordToNextBeat(benchmark::State& state)
     LiveSetChord(0, 0, -1);
     int32_t a[5];
     LiveGetActions(&a[0], &a[1], &a[2], &a[3], &a[4]);
-    constexpr int64_t kBeatUs = 250000;
-    int roots[] = {5, 7, 9, 0};
+    const auto chordShown = [] {
+        char part[20], chord[20], voice[512];
+        int32_t v[20];
+        LiveGetDashboardInfo(part, chord, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
+                             &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
+        return std::string(chord);
+    };
+    const int roots[] = {5, 7, 9, 0};
+    const char* const names[] = {"F", "G", "A", "C"};
     int n = 0;
-    int64_t worstMiss = 0, worstSend = 0, onBeat = 0, changes = 0;
+    int64_t onBeat = 0, changes = 0;
+    double worstMissUs = 0;
     for (auto _ : state) {
-        const int prevRoot = n == 0 ? 0 : roots[(n - 1) % 4];
-        const int root = roots[n++ % 4];
-        // Wait for a moment inside a beat (not right before its end) so the chord belongs to the next beat.
-        // (the play time counts thousandths of a tick; 480 ticks a beat)
+        const int root = roots[n % 4];
+        const std::string name = names[n++ % 4];
+        // Play the chord early in a beat, as a musician does (not in the last instant before the next one).
         while ((GetSeqPlayTime() / 1000) % 480 > 120)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const int64_t boundary = ((GetSeqPlayTime() / 1000) / 480 + 1) * kBeatUs;
-        const int32_t before = TestCaptureCount();
-        const uint8_t on[] = {0x90, uint8_t(48 + root), 90, 0x90, uint8_t(52 + root), 90, 0x90, uint8_t(55 + root), 90};
+        const int64_t nextBeat = ((GetSeqPlayTime() / 1000) / 480 + 1) * 480;
+        const uint8_t on[] = {0x90, uint8_t(36 + root), 90, 0x90, uint8_t(40 + root), 90, 0x90, uint8_t(43 + root), 90};
         for (int k = 0; k < 9; k += 3)
             TestMidiInput(on + k, 3);
-        int64_t firstDue = -1, sent = -1;
+        int64_t shownAt = -1;
         const auto until = Clock::now() + std::chrono::seconds(3);
-        while (firstDue < 0 && Clock::now() < until) {
+        while (shownAt < 0 && Clock::now() < until) {
             LiveGetActions(&a[0], &a[1], &a[2], &a[3], &a[4]);
-            for (int32_t i = before; i < TestCaptureCount(); ++i) {
-                uint8_t b[3];
-                int32_t len = 0;
-                int64_t due = -1, s = -1;
-                TestCaptureGet(i, b, 3, &len, &due, &s);
-                const int pc = (b[1] + 12 - root) % 12;
-                const int prevPc = (b[1] + 12 - prevRoot) % 12;
-                // a pitched note that only the new chord has (drums on channel 10 tell nothing)
-                if (due >= boundary && (b[0] & 0xF0) == 0x90 && (b[0] & 15) != 9 && b[2] > 0 &&
-                    (pc == 0 || pc == 4 || pc == 7) && !(prevPc == 0 || prevPc == 4 || prevPc == 7)) {
-                    firstDue = due;
-                    sent = s;
-                    break;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (chordShown() == name)
+                shownAt = GetSeqPlayTime() / 1000;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        const uint8_t off[] = {0x80, uint8_t(48 + root), 0, 0x80, uint8_t(52 + root), 0, 0x80, uint8_t(55 + root), 0};
+        const uint8_t off[] = {0x80, uint8_t(36 + root), 0, 0x80, uint8_t(40 + root), 0, 0x80, uint8_t(43 + root), 0};
         for (int k = 0; k < 9; k += 3)
             TestMidiInput(off + k, 3);
         ++changes;
-        if (firstDue == boundary)
+        if (shownAt >= nextBeat && shownAt < nextBeat + 480)
             ++onBeat;
-        worstMiss = std::max(worstMiss, firstDue < 0 ? kBeatUs : firstDue - boundary);
-        worstSend = std::max(worstSend, sent - firstDue);
+        worstMissUs = std::max(worstMissUs, shownAt < 0 ? 250000.0 : double(shownAt - nextBeat) * 250000.0 / 480.0);
+    }
+    int64_t worstLate = 0;
+    for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+        uint8_t b[3];
+        int32_t len = 0;
+        int64_t due = -1, sent = -1;
+        TestCaptureGet(i, b, 3, &len, &due, &sent);
+        if (due >= 0)
+            worstLate = std::max(worstLate, sent - due);
     }
     state.counters["on_next_beat"] = double(onBeat) / double(std::max<int64_t>(1, changes));
-    state.counters["worst_miss_us"] = double(worstMiss);
-    state.counters["worst_send_late_us"] = double(worstSend);
+    state.counters["worst_after_beat_us"] = worstMissUs;
+    state.counters["worst_send_late_us"] = double(worstLate);
     stopEngine();
 }
 BENCHMARK(BM_MidiChordToNextBeat)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();

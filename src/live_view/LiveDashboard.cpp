@@ -187,7 +187,8 @@ bool CLiveAction::Pass()
         if (!live) return;
         LiveGetActions(&beat_, &refresh_, &resume_, &note_, &released_);
         CSequencerPlay* play = zel::playback::sequencerPlay();
-        const bool followed = play && play->State() != plat::Thread::Suspended;
+        // The playback-display thread drives the lamps while it follows a song.
+        const bool followed = play && play->State() != plat::Thread::Suspended && play->State() != plat::Thread::NotRunning;
         if (beat_ != lastBeat_ && !followed && !live->LyricsIsFullSize) {
             lastBeat_ = beat_;
             if (beat_ <= 4) {

@@ -320,11 +320,8 @@ LiveArranger::Actions LiveArranger::actions()
     }
     keepAhead();
     const Ticks pos = position();
-    const int beat = seq_.data().timeMap().positionOf(pos).beat;
-    if (beat != lastBeat_) {
-        a.beat = beat;
-        lastBeat_ = beat;
-    }
+    a.beat = seq_.data().timeMap().positionOf(pos).beat; // the beat now (the live window lights its lamp)
+    lastBeat_ = a.beat;
     const auto due = std::remove_if(changes_.begin(), changes_.end(), [&](Ticks t) { return t <= pos; });
     if (due != changes_.end()) {
         a.refresh = 1;

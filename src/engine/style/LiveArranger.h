@@ -44,7 +44,7 @@ public:
 
     struct Actions
     {
-        int beat = 0;    // a new beat 1.. since the last call, 0 none
+        int beat = 0;    // the beat 1.. where the accompaniment stands, 0 while it does not play
         int refresh = 0; // the part or chord shown has changed
     };
     Actions actions();

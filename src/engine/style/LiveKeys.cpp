@@ -251,10 +251,8 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
             }
             if (p.values[0] > 0)
                 live().setTempo(p.values[0]);
-            if (lyrics_ != p.text) {
-                lyrics_ = p.text;
-                redraw = 1;
-            }
+            lyrics_ = p.text;
+            redraw = 1; // the preset's lyrics are shown
         }
         break;
     case 7:
@@ -395,6 +393,7 @@ bool LiveKeys::takeNote(int& note, int& released)
 
 void LiveKeys::setRecording(bool on)
 {
+    (void)live().running(); // a performance that has stopped is kept before recording changes
     recording_ = on;
     if (!on)
         recordingRun_ = false;
