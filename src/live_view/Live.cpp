@@ -34,7 +34,7 @@ Live::Live()
         lamp.FillColor(plat::RGB(0, 0, 0));
         lamp.Visible(true);
     }
-    Karaoke.SetBounds(600, 83, 340, 540);
+    Karaoke.SetBounds(480, 107, 300, 520);
     Karaoke.Visible(false);
 
     Dashboard2.SetBounds(20, 83, 268, 175);
@@ -76,17 +76,17 @@ Live::Live()
         f.label.TextAlign(f.right ? 2 : 0);
     }
 
-    Lyrics.SetBounds(600, 83, 340, 540);
+    Lyrics.SetBounds(480, 107, 300, 520);
     Lyrics.ReadOnly(true);
     Lyrics.TextFont("Courier New");
     Lyrics.TextSize(13);
     Lyrics.Bold(true);
     Lyrics.Visible(false);
-    ListHeading.SetBounds(600, 83, 340, 22);
+    ListHeading.SetBounds(480, 83, 300, 22);
     ListHeading.ReadOnly(true);
     ListHeading.TextFont("Arial");
     ListHeading.Bold(true);
-    ListStyles.SetBounds(600, 107, 340, 516);
+    ListStyles.SetBounds(480, 107, 300, 520);
     ListStyles.TextFont("Arial");
     ListStyles.Bold(true);
     ListStyles.Change = [this] { ListStyles_Change(); };
@@ -97,10 +97,10 @@ Live::Live()
     };
     ListStyles1.Visible(false);
     ListStyles2.Visible(false);
-    optLyricsViewer.SetBounds(600, 50, 100, 20);
+    optLyricsViewer.SetBounds(480, 55, 90, 20);
     optLyricsViewer.Caption("Lyrics");
     optLyricsViewer.Action = [this] { optLyricsViewer_Action(); };
-    optStyleBrowser.SetBounds(710, 50, 120, 20);
+    optStyleBrowser.SetBounds(580, 55, 130, 20);
     optStyleBrowser.Caption("Style browser");
     optStyleBrowser.Value(true);
     optStyleBrowser.Action = [this] { optStyleBrowser_Action(); };

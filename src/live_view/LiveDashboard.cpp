@@ -22,6 +22,7 @@ std::array<plat::StaticText*, 25> Live::dashboardFields()
 void Live::paintDashboard(plat::Graphics& g)
 {
     g.ForeColor(Dashboard.FillColor());
+    g.FillRect(0, 0, g.Width(), g.Height());
     for (plat::StaticText* label : dashboardFields()) {
         const int x0 = label->Left() - DashBoard3.Left();
         const int y0 = label->Top() + 1000 - DashBoard3.Top();
@@ -140,7 +141,7 @@ void Live::LyricsFullSize(bool on)
     if (on)
         Lyrics.SetBounds(0, 0, Width(), Height());
     else
-        Lyrics.SetBounds(600, 83, 340, 540);
+        Lyrics.SetBounds(480, 107, 300, 520);
 }
 
 void Live::optLyricsViewer_Action()

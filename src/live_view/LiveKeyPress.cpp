@@ -341,9 +341,9 @@ void Live::PlaceKeys()
     // Six rows of thirteen keys below the dashboard.
     for (int i = 0; i < kKeys; ++i) {
         CShape& s = KeyShape[size_t(i)];
-        s.Left = 20 + (i % 13) * 44;
+        s.Left = 20 + (i % 13) * 34;
         s.Top = 290 + (i / 13) * 56;
-        s.Width = 42;
+        s.Width = 32;
         s.Height = 54;
         s.IsAvailable = true;
         s.IsBlack = false;

@@ -94,7 +94,10 @@ TQSEQ_API int32_t LiveGetDashboardInfo(char* partName, char* chordName, int32_t*
     if (chordName)
         copyOut(chordName, kDashboardNameBuf, live.chordName());
     if (voiceName)
-        copyOut(voiceName, kVoiceNameBuf, voices::name(voices::current()));
+    {
+        const std::string name = voices::name(voices::current());
+        copyOut(voiceName, kVoiceNameBuf, name == voices::kUnusedName ? std::string() : name);
+    }
     put(tempo, live.tempo());
     put(tempoHighlight, 0);
     put(transposition, 0);
