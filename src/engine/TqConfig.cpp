@@ -4,6 +4,7 @@
 #include "engine/PreparedBuffer.h"
 #include "engine/TextOut.h"
 #include "engine/config/ConfigSession.h"
+#include "engine/style/LiveKeys.h"
 #include "engine/tqseq.h"
 
 #include <limits>
@@ -122,18 +123,35 @@ int32_t ConfigLoad(const void* image, int32_t size, int32_t* currentWindow, char
 int32_t ConfigLoadGetPresetStyle(int32_t* index, char* path)
 {
     tq::ApiCall call("ConfigLoadGetPresetStyle");
-    // The engine holds no Live presets yet, so no preset names a style file.
+    const int from = index ? *index : 0;
+    for (const auto& [i, action] : tq::style::liveKeys().presets()) {
+        if (i < from || action->preset.fileType != 0 || action->preset.path.empty())
+            continue;
+        tq::putOut(index, i);
+        tq::copyOut(path, kPathBuffer, action->preset.path);
+        return 0;
+    }
     tq::putOut(index, -1);
     tq::copyOut(path, kPathBuffer, "");
-    tq::logLine(tq::kLogError, "ConfigLoadGetPresetStyle: Live presets are not available in this engine");
     return -1;
 }
 
-int32_t ConfigLoadSetPresetSaveInfo(int32_t index, int32_t /*length*/, const void* /*saveInfo*/)
+int32_t ConfigLoadSetPresetSaveInfo(int32_t index, int32_t length, const void* saveInfo)
 {
     tq::ApiCall call("ConfigLoadSetPresetSaveInfo");
-    tq::logLine(tq::kLogError, "ConfigLoadSetPresetSaveInfo: no Live preset " + std::to_string(index) +
-                                   " (Live presets are not available in this engine)");
+    for (const auto& [i, action] : tq::style::liveKeys().presets()) {
+        if (i != index)
+            continue;
+        if (length < 0 || length > 4000 || (length > 0 && !saveInfo)) {
+            tq::logLine(tq::kLogError, "ConfigLoadSetPresetSaveInfo: bad save information length " +
+                                           std::to_string(length));
+            return -1;
+        }
+        const auto* b = static_cast<const std::uint8_t*>(saveInfo);
+        action->preset.saveInfo.assign(b, b + length);
+        return 0;
+    }
+    tq::logLine(tq::kLogError, "ConfigLoadSetPresetSaveInfo: no Live preset " + std::to_string(index));
     return -1;
 }
 

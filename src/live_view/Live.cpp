@@ -3,12 +3,25 @@
 
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/PlayStop.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
 #include <cstdlib>
 
-Live::Live() : BeatDisplay(this, "BeatDisplay"), Karaoke(this, "Karaoke")
+Live::Live()
+    : BeatDisplay(this, "BeatDisplay"), Karaoke(this, "Karaoke"), KeyText(this, "KeyText"), KeyChar(this, "KeyChar"),
+      Lyrics(this, "Lyrics", true), ListStyles(this, "ListStyles"), ListHeading(this, "ListHeading"),
+      ListStyles1(this, "ListStyles1"), ListStyles2(this, "ListStyles2"), optLyricsViewer(this, "optLyricsViewer"),
+      optStyleBrowser(this, "optStyleBrowser"), chkRecord(this, "chkRecord"), Dashboard2(this, "Dashboard2"),
+      Dashboard(this, "Dashboard"), DashBoard3(this, "DashBoard3"), StyleName1(this, "StyleName1"),
+      VoiceName1(this, "VoiceName1"), PartName1(this, "PartName1"), ChordName1(this, "ChordName1"),
+      TempoValue1(this, "TempoValue1"), Transposition1(this, "Transposition1"), Drums1(this, "Drums1"),
+      Bass1(this, "Bass1"), Other1(this, "Other1"), LeftHand1(this, "LeftHand1"), Accomp1(this, "Accomp1"),
+      RightHand1(this, "RightHand1"), StyleName(this, "StyleName"), VoiceName(this, "VoiceName"),
+      PartName(this, "PartName"), ChordName(this, "ChordName"), TempoValue(this, "TempoValue"),
+      Transposition(this, "Transposition"), Drums(this, "Drums"), Bass(this, "Bass"), Other(this, "Other"),
+      LeftHand(this, "LeftHand"), Accomp(this, "Accomp"), RightHand(this, "RightHand"), Variety(this, "Variety")
 {
     Name = "Live";
     Title("Live - Untitled.sty");
@@ -21,21 +34,112 @@ Live::Live() : BeatDisplay(this, "BeatDisplay"), Karaoke(this, "Karaoke")
         lamp.FillColor(plat::RGB(0, 0, 0));
         lamp.Visible(true);
     }
-    Karaoke.SetBounds(0, 60, 600, 300);
+    Karaoke.SetBounds(480, 107, 300, 520);
     Karaoke.Visible(false);
+
+    Dashboard2.SetBounds(20, 83, 268, 175);
+    Dashboard2.FillColor(plat::RGB(0xFF, 0xFF, 0xFF));
+    Dashboard.SetBounds(20, 83, 264, 175);
+    Dashboard.FillColor(plat::RGB(0x9E, 0xEE, 0xFF));
+    DashBoard3.SetBounds(25, 88, 255, 163);
+    DashBoard3.Paint = [this](plat::Graphics& g) { paintDashboard(g); };
+    struct Field
+    {
+        plat::StaticText& label;
+        int top, left, width;
+        const char* caption;
+        bool right;
+    };
+    const Field fields[] = {
+        {StyleName1, 86, 30, 39, "Style:", false},           {StyleName, 86, 74, 206, "", false},
+        {VoiceName1, 106, 30, 45, "Voice:", false},          {VoiceName, 106, 74, 206, "", false},
+        {PartName1, 126, 30, 32, "Part:", false},            {PartName, 126, 67, 64, "", true},
+        {ChordName1, 126, 144, 49, "Chord:", false},         {ChordName, 126, 201, 72, "", true},
+        {TempoValue1, 146, 30, 51, "Tempo:", false},         {TempoValue, 146, 101, 30, "", true},
+        {Transposition1, 146, 144, 97, "Transposition:", false}, {Transposition, 146, 251, 22, "", true},
+        {Drums1, 166, 30, 51, "Drums:", false},              {Drums, 166, 101, 30, "", true},
+        {Bass1, 166, 144, 40, "Bass:", false},               {Bass, 166, 233, 40, "", true},
+        {Other1, 186, 30, 51, "Other:", false},              {Other, 186, 101, 30, "", true},
+        {Accomp1, 186, 144, 65, "Accomp:", false},           {Accomp, 186, 221, 52, "", true},
+        {LeftHand1, 206, 30, 68, "Left hand: ", false},      {LeftHand, 206, 101, 30, "", true},
+        {RightHand1, 206, 144, 88, "Right hand:", false},    {RightHand, 206, 221, 52, "", true},
+        {Variety, 226, 30, 243, "Variety: velocity=10 drums=10 bass=10", false},
+    };
+    for (const Field& f : fields) {
+        // The fields never show themselves: the dashboard draws them 1000 pixels lower.
+        f.label.SetBounds(f.left, f.top - 1000, f.width, 20);
+        f.label.Text(f.caption);
+        f.label.TextFont("Arial");
+        f.label.Bold(true);
+        f.label.TextSize(11);
+        f.label.TextColor(plat::RGB(0x00, 0x33, 0x66));
+        f.label.TextAlign(f.right ? 2 : 0);
+    }
+
+    Lyrics.SetBounds(480, 107, 300, 520);
+    Lyrics.ReadOnly(true);
+    Lyrics.TextFont("Courier New");
+    Lyrics.TextSize(13);
+    Lyrics.Bold(true);
+    Lyrics.Visible(false);
+    ListHeading.SetBounds(480, 83, 300, 22);
+    ListHeading.ReadOnly(true);
+    ListHeading.TextFont("Arial");
+    ListHeading.Bold(true);
+    ListStyles.SetBounds(480, 107, 300, 520);
+    ListStyles.TextFont("Arial");
+    ListStyles.Bold(true);
+    ListStyles.Change = [this] { ListStyles_Change(); };
+    ListStyles.CellBackgroundPaint = [](plat::Graphics& g, int, int) {
+        g.ForeColor(plat::RGB(158, 238, 255));
+        g.FillRect(0, 0, g.Width(), g.Height());
+        return false;
+    };
+    ListStyles1.Visible(false);
+    ListStyles2.Visible(false);
+    optLyricsViewer.SetBounds(480, 55, 90, 20);
+    optLyricsViewer.Caption("Lyrics");
+    optLyricsViewer.Action = [this] { optLyricsViewer_Action(); };
+    optStyleBrowser.SetBounds(580, 55, 130, 20);
+    optStyleBrowser.Caption("Style browser");
+    optStyleBrowser.Value(true);
+    optStyleBrowser.Action = [this] { optStyleBrowser_Action(); };
+    chkRecord.SetBounds(300, 25, 90, 20);
+    chkRecord.Caption("Record");
+    chkRecord.HelpTag("When checked all MIDI events will be recorded from the start until the end of the "
+                      "accompaniment. Use menu File>Save Recording to save the recordings to disk.");
+    chkRecord.Action = [this] { chkRecord_Action(); };
+
+    for (int i = 1; i < kKeys; ++i) {
+        KeyText.Add(i);
+        KeyChar.Add(i);
+    }
+    PlaceKeys();
 }
 
 void Live::Event_Open()
 {
-    GlobalStuff::OpenWindowLive = true;
-    GlobalStuff::WindowsOpen(1);
     SetBounds(GlobalStuff::LiveLeft, GlobalStuff::LiveTop, GlobalStuff::LiveWidth, GlobalStuff::LiveHeight);
     GlobalStuff::CorrectBorders(this);
+    GlobalStuff::OpenWindowLive = true;
+    GlobalStuff::WindowsOpen(1);
+    zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), &keyTarget_);
+    LiveAction = std::make_unique<CLiveAction>();
+    LiveAction->Run();
+    DisplayStyleList();
+    DisplayKeyLabels();
 }
 
 void Live::Event_Close()
 {
+    GlobalStuff::StopPlayingAndWait();
     GlobalStuff::OpenWindowLive = false;
+    plat::Thread::YieldToNext();
+    GlobalStuff::LiveTop = Top();
+    GlobalStuff::LiveLeft = Left();
+    if (LiveAction) LiveAction->Kill();
+    if (zel::keyPollTarget(int32_t(zel::WindowCode::Live)) == &keyTarget_)
+        zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), nullptr);
     GlobalStuff::WindowsOpen(-1);
 }
 
@@ -46,6 +150,7 @@ void Live::Event_Activate()
         Karaoke.InitKaraokeText(false, true);
         Karaoke.Refresh1();
     }
+    DisplayLiveWindow();
 }
 
 namespace {

@@ -5,11 +5,48 @@
 #include "core/SingleWindow.h"
 #include "karaoke/Karaoke.h"
 
+#include "core/KeyPollTarget.h"
+#include "core/NoActionControls.h"
+
+#include "platform/Canvas.h"
+#include "platform/Graphics.h"
+#include "platform/CheckBox.h"
 #include "platform/ControlArray.h"
 #include "platform/OvalShape.h"
+#include "platform/RadioButton.h"
+#include "platform/RoundRectangle.h"
+#include "platform/StaticText.h"
+#include "platform/Thread.h"
 
-// The live window (window code 4); its layouts and keys arrive with the live subsystems. Playback lights
-// its beat lamps and drives its lyrics display.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+// One drawn key of the live window, in window coordinates.
+struct CShape
+{
+    int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+    bool IsAvailable = false;
+    bool IsBlack = false;
+};
+
+// Follows the engine's live state while the live window is open: beat lamps, keys of the MIDI keyboard,
+// dashboard refreshes and the engine's messages.
+class CLiveAction : public plat::Thread
+{
+public:
+    ~CLiveAction() override { Kill(); }
+    void Event_Run() override;
+    // One pass (without the waits); false when the thread is to end.
+    bool Pass();
+
+private:
+    int32_t beat_ = 0, lastBeat_ = 0, refresh_ = 0, resume_ = 0, note_ = 0, released_ = 0;
+};
+
+// The live window (window code 4): 78 live keys that carry the engine's actions, the dashboard, the lyrics and
+// the style browser. Playback lights its beat lamps and drives its lyrics display.
 class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel::View
 {
 public:
@@ -26,11 +63,89 @@ public:
     plat::ControlArray<plat::OvalShape> BeatDisplay;
     ::Karaoke Karaoke;
     bool LyricsIsFullSize = false;
+    bool LyricsIsKaraoke = false;
+    int32_t TextSize = 13;
+
+    static constexpr int kKeys = 78;
+    plat::ControlArray<plat::StaticText> KeyText;
+    plat::ControlArray<plat::StaticText> KeyChar;
+    std::array<CShape, 121> KeyShape{};
+    CEditField Lyrics;
+    CListBox ListStyles;
+    CEditField ListHeading;
+    CListBox ListStyles1;
+    CListBox ListStyles2;
+    plat::RadioButton optLyricsViewer;
+    plat::RadioButton optStyleBrowser;
+    plat::CheckBox chkRecord;
+    plat::RoundRectangle Dashboard2;
+    plat::RoundRectangle Dashboard;
+    plat::Canvas DashBoard3;
+    // The 25 dashboard fields (captions end in 1), drawn into DashBoard3.
+    plat::StaticText StyleName1, VoiceName1, PartName1, ChordName1, TempoValue1, Transposition1, Drums1, Bass1,
+        Other1, LeftHand1, Accomp1, RightHand1, StyleName, VoiceName, PartName, ChordName, TempoValue,
+        Transposition, Drums, Bass, Other, LeftHand, Accomp, RightHand, Variety;
+
+    // Key actions (the assignment menu fills them; the editors read them).
+    int32_t SelectedKey = 0, type1 = 0, func = 0, voice = 0, note = 0, chordNote = 0, chordType = 0, chordBass = 0,
+            menu = 0, autoReturn = 0, paste = 0;
+    std::string KeyLabel, MidiDataDown, MidiDataUp, KeyDescription;
+    int32_t MouseDownKey = -1;
+    bool skipMouseUp = false;
+    bool bRemoteShowForm = false;
+    std::unique_ptr<CLiveAction> LiveAction;
+    // Opens the editor of an action kind (1 function ... 7 submenu) for SelectedKey; set by the editors.
+    static std::function<void(int32_t kind)>& ActionEditor();
 
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;
+    bool Event_MouseDown(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+
+    // A live key pressed or released: source 0 key number, 2 computer key code.
+    void ProcessKey(int32_t source, int32_t key, int32_t released);
+    void chkRecord_Action();
+    void MouseDownContextual();
+    // The assignment menu's items, marked and enabled for the key's action (the fields above).
+    void BuildKeyMenu(plat::MenuItem& base);
+    void KeyMenuChosen(const plat::MenuItem* chosen);
+    void DisplayKeyLabels();
+    void DisplayLiveWindow();
+    void ShowDashboardValue(plat::StaticText& label, const std::string& text);
+    void ShowDashboardValues();
+    void RefreshCheckButtons();
+    void LyricsFullSize(bool on);
+    void optLyricsViewer_Action();
+    void optStyleBrowser_Action();
+    // Style browser.
+    void DisplayStyleList();
+    void ListStyles_Change();
+    // Remote pages.
+    static int32_t BtnToKey(int32_t button);
+    void RemoteInitForm();
+    void RemoteShowForm();
+    void RemoteMessage(const std::string& line);
+    void RemoteShowStyleList();
+    void RemoteShowStyleList1();
+    // Places the keys in a plain grid (the layouts of the keyboard kinds come with the window's view).
+    void PlaceKeys();
 
 private:
+    void loadReturnedFile(const std::string& path, int32_t length, bool& cancelled);
+    void paintDashboard(plat::Graphics& g);
+    std::array<plat::StaticText*, 25> dashboardFields();
     int32_t lastBeat_ = 0;
+
+    class KeyTarget : public CKeyboardPollTarget
+    {
+    public:
+        explicit KeyTarget(Live& live) : live_(live) {}
+        bool IsFrontmost() override;
+        void ProcessKey(int32_t keyCode, bool down) override;
+
+    private:
+        Live& live_;
+    };
+    KeyTarget keyTarget_{*this};
 };

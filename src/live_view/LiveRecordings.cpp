@@ -12,19 +12,20 @@
 
 #include <any>
 #include <array>
+#include <stdexcept>
 
 LiveRecordings::LiveRecordings()
     : lstRecordings(this, "lstRecordings"), btnSave(this, "btnSave"), btnCancel(this, "btnCancel")
 {
     Title("Live recordings");
     Frame(FrameKind::MovableModal);
-    Width(360);
-    Height(300);
-    lstRecordings.SetBounds(20, 20, 320, 220);
+    Width(381);
+    Height(492);
+    lstRecordings.SetBounds(20, 15, 341, 411);
     lstRecordings.SortedColumn(0);
-    btnSave.SetBounds(160, 258, 80, 22);
+    btnSave.SetBounds(58, 452, 80, 20);
     btnSave.Caption("Save");
-    btnCancel.SetBounds(260, 258, 80, 22);
+    btnCancel.SetBounds(242, 452, 80, 20);
     btnCancel.Caption("Cancel");
     btnSave.Action = [this] { btnSave_Action(); };
     btnCancel.Action = [this] { Close(); };
@@ -57,8 +58,8 @@ void LiveRecordings::Event_Open()
             lstRecordings.ListIndex(lstRecordings.ListCount() - 1);
         if (zel::isCurrentWindow(zel::WindowCode::Live)) {
             if (Live* live = Live::existing()) {
-                Left(live->Left() + (live->Width() - Width()) / 2);
-                Top(live->Top() + (live->Height() - Height()) / 2);
+                Left(int(live->Left() + (live->Width() - Width()) / 2.0));
+                Top(int(live->Top() + (live->Height() - Height()) / 2.0));
             }
         }
     });
@@ -67,10 +68,10 @@ void LiveRecordings::Event_Open()
 void LiveRecordings::btnSave_Action()
 {
     using namespace GlobalStuff;
-    zel::guard("LiveRecordings.Save", [this] {
+    zel::guard("LiveRecordings.btnSave.Action", [this] {
         const int32_t seq = SelectedSequence();
         if (seq < 0)
-            return;
+            throw std::runtime_error("no recording is selected");
         plat::SaveFileDialog dialog;
         dialog.Title = "Save a MIDI file";
         dialog.Filter = {FileTypes::MidifilesAndStyles()};
@@ -83,6 +84,7 @@ void LiveRecordings::btnSave_Action()
         const FileRef file = chosen->Parent()
                                  ? chosen->Parent()->Child(FileNameCorrectedExtension(chosen->Name(), ".mid"))
                                  : chosen;
+        if (file && file->Parent()) InitialMidiFolder = PathWithSeparator(file->Parent()->AbsolutePath());
         // The old file stays whole until the new one is written.
         if (SaveMidiFile(file, seq))
             Close();

@@ -14,6 +14,8 @@
 #include <limits>
 #include <tuple>
 
+using tqtest::SmfSaveLayout;
+
 namespace {
 
 using tqtest::EngineTest;

@@ -315,29 +315,18 @@ TEST_F(RemoteLinkTest, BytesFromTheAppOnTheConnectionBackAreThrownAway)
     EXPECT_TRUE(isHelp(app_.lines()[0]));
 }
 
-TEST_F(RemoteLinkTest, EditionsWithoutRemotePagesSayNotAvailable)
+TEST_F(RemoteLinkTest, EditionOneServesTheLiveWindowsPages)
 {
-    for (int32_t edition : {1}) {
-        SCOPED_TRACE(edition);
-        GlobalStuff::ProductCode = edition;
-        app_.clearReceived();
-        ASSERT_TRUE(app_.connectTo(port_));
-        app_.send("ip127.0.0.1\nbt05\n");
-        ASSERT_TRUE(waitForLog("TCPSend Connected"));
-        EXPECT_TRUE(logHas("Ghost: the remote pages of this edition's window are not available yet"));
-        EXPECT_TRUE(logHas("bt05"));
-        settle();
-        EXPECT_TRUE(app_.received().empty());
-        EXPECT_EQ(Zel::existing(), nullptr);
-        // The app leaves; the link listens again for the next one.
-        app_.control.disconnectFromHost();
-        Ghost& g = Ghost::instance();
-        ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
-        port_ = g.TCPReceive.LocalPort();
-        // A fresh log for the next edition, in which its lines are written anew.
-        GlobalStuff::FlushLog();
-        std::ofstream(log_, std::ios::trunc).close();
-    }
+    GlobalStuff::ProductCode = 1;
+    app_.clearReceived();
+    ASSERT_TRUE(app_.connectTo(port_));
+    app_.send("ip127.0.0.1\nbt05\n");
+    ASSERT_TRUE(waitForLog("TCPSend Connected"));
+    EXPECT_TRUE(logHas("bt05"));
+    ASSERT_TRUE(app_.waitForLines(117)); // the live window's first form
+    EXPECT_FALSE(logHas("Ghost: the remote pages of this edition's window are not available yet"));
+    EXPECT_EQ(app_.lines()[0], "ss-3-1");
+    EXPECT_EQ(Zel::existing(), nullptr);
 }
 
 TEST_F(RemoteLinkTest, ANewAppDoesNotGetTheEarlierAppsConnectionBack)

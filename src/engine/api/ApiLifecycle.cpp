@@ -4,6 +4,7 @@
 #include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/style/LiveArranger.h"
+#include "engine/style/LiveKeys.h"
 #include "engine/vor/VorArrangement.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
@@ -40,6 +41,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     playback().closeEngine(); // the player reads the sequences: it stops first
     ports().closeEngine();
     engine().sequences.clear();
+    style::liveKeys().reset(); // first: no recording is made of the stop below
     style::live().reset();
     vor::arrangement().reset();
     style::registry().clear();

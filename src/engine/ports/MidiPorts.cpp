@@ -402,6 +402,14 @@ void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscR
     const std::size_t n = channelMessageLength(status);
     if (length < n)
         return;
+    if (self.liveListening.load(std::memory_order_acquire)) {
+        InputMessage l;
+        std::copy(bytes, bytes + n, l.bytes);
+        l.length = static_cast<std::uint8_t>(n);
+        std::lock_guard lock(self.liveMutex_);
+        if (self.liveIn_.size() < 4096)
+            self.liveIn_.push_back(l);
+    }
     const bool rec = self.recording.load(std::memory_order_acquire);
     int channel = status & 15;
     if (rec) {
@@ -435,6 +443,13 @@ void MidiPorts::drainInput(std::vector<InputMessage>& take)
             take.push_back(m);
     while (injected_.pop(m))
         take.push_back(m);
+}
+
+void MidiPorts::drainLive(std::vector<InputMessage>& take)
+{
+    std::lock_guard lock(liveMutex_);
+    take.insert(take.end(), liveIn_.begin(), liveIn_.end());
+    liveIn_.clear();
 }
 
 MidiPorts& ports()

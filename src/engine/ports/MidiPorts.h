@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     // While recording: -1 the input's own channels, else 0..15.
     std::atomic<int> recordChannel{-1};
     std::atomic<bool> recording{false};
+    // While set, channel messages of the inputs also wait for the live functions (drainLive).
+    std::atomic<bool> liveListening{false};
+    void drainLive(std::vector<InputMessage>& take);
 
 private:
     OutputPort* portForDevice(int device) const;
@@ -133,6 +137,8 @@ private:
     int lastFailedDevice_ = -1;
     Nanos lastFailureNs_ = 0;
     SpscRing<InputMessage> injected_{1024};
+    std::mutex liveMutex_; // input threads and the program's thread; never the player
+    std::vector<InputMessage> liveIn_;
 };
 
 MidiPorts& ports();

@@ -5,6 +5,7 @@
 #include "engine/names/Chords.h"
 #include "engine/play/PlayPosition.h"
 #include "engine/play/Playback.h"
+#include "engine/style/LiveKeys.h"
 #include "engine/style/StyleRegistry.h"
 
 #include <algorithm>
@@ -48,19 +49,34 @@ const Style* LiveArranger::style(int& id) const
 bool LiveArranger::running()
 {
     if (started_ && !(playback().player().playing() && playStartNs().load() == startNs_))
-        started_ = false;
+        finishRun();
     if (started_ && endAt_ >= 0 && position() >= endAt_) {
         playback().stop(); // the ending has played
-        started_ = false;
+        finishRun();
     }
     return started_;
+}
+
+void LiveArranger::finishRun()
+{
+    if (!started_)
+        return;
+    const Ticks end = endAt_ >= 0 ? std::min(endAt_, lastPos_) : lastPos_;
+    std::vector<Event> events = std::move(played_);
+    played_.clear();
+    for (const Event& e : seq_.data().events())
+        if (e.tick < end)
+            events.push_back(e);
+    started_ = false;
+    liveKeys().accompanimentStopped(events, seq_.data().baseNumerator(), seq_.data().baseDenominator());
 }
 
 Ticks LiveArranger::position()
 {
     if (!started_)
         return 0;
-    return static_cast<Ticks>(std::max<std::int64_t>(0, playPosition().milliNow() / 1000));
+    lastPos_ = std::max(lastPos_, static_cast<Ticks>(std::max<std::int64_t>(0, playPosition().milliNow() / 1000)));
+    return lastPos_;
 }
 
 Ticks LiveArranger::nextBeat()
@@ -132,6 +148,10 @@ bool LiveArranger::start(const ChordNow& chord)
 
     if (playback().isPlaying())
         playback().stop();
+    finishRun();
+    played_.clear();
+    lastPos_ = 0;
+    liveKeys().accompanimentStarted();
     seq_.publishPending();
     PlayRequest r;
     r.cell = &seq_.published();
@@ -175,9 +195,12 @@ void LiveArranger::rebuildSequence(std::vector<Event> generated, Ticks from)
     const Ticks keepFrom = std::max<Ticks>(0, position() - old.timeMap().meterAt(0).barTicks);
     std::vector<Event> events;
     events.reserve(old.size() + generated.size());
-    for (const Event& e : old.events())
+    for (const Event& e : old.events()) {
         if (e.status != status::Tempo && e.tick >= keepFrom && e.tick < from)
             events.push_back(e);
+        else if (started_ && e.status != status::Tempo && e.tick < keepFrom)
+            played_.push_back(e);
+    }
     for (const auto& [tick, us] : tempos_) {
         Event t;
         t.id = nextId_++;
@@ -297,11 +320,8 @@ LiveArranger::Actions LiveArranger::actions()
     }
     keepAhead();
     const Ticks pos = position();
-    const int beat = seq_.data().timeMap().positionOf(pos).beat;
-    if (beat != lastBeat_) {
-        a.beat = beat;
-        lastBeat_ = beat;
-    }
+    a.beat = seq_.data().timeMap().positionOf(pos).beat; // the beat now (the live window lights its lamp)
+    lastBeat_ = a.beat;
     const auto due = std::remove_if(changes_.begin(), changes_.end(), [&](Ticks t) { return t <= pos; });
     if (due != changes_.end()) {
         a.refresh = 1;
@@ -340,7 +360,9 @@ std::string LiveArranger::chordName()
 void LiveArranger::reset()
 {
     stopPlayerReadingSequence();
-    started_ = false;
+    finishRun();
+    played_.clear();
+    lastPos_ = 0;
     seq_.reset(nullptr);
     script_.clear();
     tempos_.clear();

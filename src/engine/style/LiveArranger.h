@@ -44,7 +44,7 @@ public:
 
     struct Actions
     {
-        int beat = 0;    // a new beat 1.. since the last call, 0 none
+        int beat = 0;    // the beat 1.. where the accompaniment stands, 0 while it does not play
         int refresh = 0; // the part or chord shown has changed
     };
     Actions actions();
@@ -64,6 +64,8 @@ private:
     };
 
     void stopPlayerReadingSequence();
+    // The accompaniment ended (or is replaced): hands what was played to the live recording.
+    void finishRun();
     const Style* style(int& id) const;
     bool start(const ChordNow& chord);
     Ticks position();
@@ -93,6 +95,8 @@ private:
     bool tempoSet_ = false;
     int lastBeat_ = 0;
     int fullSize_ = 0;
+    std::vector<Event> played_; // events dropped from the sequence while it played
+    Ticks lastPos_ = 0;
 };
 
 LiveArranger& live();

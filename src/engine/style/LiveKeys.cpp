@@ -1,0 +1,477 @@
+#include "engine/style/LiveKeys.h"
+
+#include "engine/Engine.h"
+#include "engine/EngineState.h"
+#include "engine/ports/MidiPorts.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/style/LiveArranger.h"
+#include "engine/voices/MultiVoices.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tq::style {
+
+namespace {
+
+constexpr std::size_t kFileBuf = 512;
+constexpr std::size_t kSaveInfoBuf = 4000;
+
+void sendMessage(const std::uint8_t* m, std::size_t n)
+{
+    ports().sendChannel(m, n, -1);
+}
+
+std::size_t liveMessageLength(std::uint8_t status)
+{
+    const int kind = status & 0xF0;
+    return (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+}
+
+struct FunctionText
+{
+    const char* name;
+    const char* description;
+};
+
+// clang-format off
+constexpr FunctionText kFunctions[79] = {
+    {"Variation up", "Switches to the next main variation (A to D) at the next bar."},
+    {"Variation down", "Switches to the previous main variation (D to A) at the next bar."},
+    {"Fill in", "Plays the fill of the current variation in the next bar."},
+    {"Intro/Ending", "Before the start: the accompaniment starts with the intro. While playing: the ending follows."},
+    {"Main A", "Main variation A."}, {"Main B", "Main variation B."}, {"Main C", "Main variation C."},
+    {"Main D", "Main variation D."}, {"Fill in AA", "Fill of variation A."}, {"Fill in BB", "Fill of variation B."},
+    {"Fill in CC", "Fill of variation C."}, {"Fill in DD", "Fill of variation D."}, {"Intro A", "Intro A."},
+    {"Intro B", "Intro B."}, {"Intro C", "Intro C."}, {"Ending A", "Ending A."}, {"Ending B", "Ending B."},
+    {"Ending C", "Ending C."}, {"Break", "A bar of silence in the accompaniment."},
+    {"Drums volume up", "Raises the drums volume."}, {"Drums volume down", "Lowers the drums volume."},
+    {"Bass volume up", "Raises the bass volume."}, {"Bass volume down", "Lowers the bass volume."},
+    {"Other volume up", "Raises the volume of the other parts."},
+    {"Other volume down", "Lowers the volume of the other parts."},
+    {"Accompaniment volume up", "Raises the accompaniment volume."},
+    {"Accompaniment volume down", "Lowers the accompaniment volume."},
+    {"Right hand volume up", "Raises the right-hand volume."},
+    {"Right hand volume down", "Lowers the right-hand volume."},
+    {"Tempo up", "Raises the tempo."}, {"Tempo down", "Lowers the tempo."},
+    {"Transpose up", "Transposes one semitone up."}, {"Transpose down", "Transposes one semitone down."},
+    {"Drums on/off", "Mutes or unmutes the drums."}, {"Bass on/off", "Mutes or unmutes the bass."},
+    {"Other on/off", "Mutes or unmutes the other parts."}, {"Left hand on/off", "Mutes or unmutes the left hand."},
+    {"Tap tempo", "Sets the tempo from taps."}, {"Start/Stop", "Starts or stops the accompaniment."},
+    {"Chord fingering single", "Chords from one finger."}, {"Chord fingering fingered", "Chords as played."},
+    {"Chord fingering full keyboard", "Chords over the whole keyboard."},
+    {"Chord recognition off", "No chord recognition."}, {"Chord hold on", "Keeps the chord after the keys are let go."},
+    {"Chord hold off", "The chord ends when the keys are let go."}, {"Sync start", "Starts with the first chord."},
+    {"Sync stop", "Stops when the keys are let go."}, {"Panic", "Silences every channel."},
+    {"Reset", "Resets the live settings."}, {"Split point", "Sets the keyboard split."},
+    {"Chord fingering lower", "Chords below the split."}, {"Preset voice 1", "Voice of preset 1."},
+    {"Preset voice 2", "Voice of preset 2."}, {"Preset voice 3", "Voice of preset 3."},
+    {"Preset voice 4", "Voice of preset 4."}, {"Tempo reset", "Back to the style's tempo."},
+    {"Pause", "Pauses or continues."}, {"Metronome", "Switches the metronome."},
+    {"Lyrics normal size", "Shows the lyrics beside the keys again."}, {"Lyrics page down", "Lyrics one page down."},
+    {"Lyrics page up", "Lyrics one page up."}, {"Record", "Switches live recording."},
+    {"Octave up", "Right hand one octave up."}, {"Octave down", "Right hand one octave down."},
+    {"Sustain", "Sustain pedal."}, {"Chord fingering bass", "Bass note from the lowest key."},
+    {"Harmony on/off", "Switches the harmony."}, {"Next song", "Loads the next song."},
+    {"Previous song", "Loads the previous song."}, {"Main up wrap", "Next main variation, D wraps to A."},
+    {"Main down wrap", "Previous main variation, A wraps to D."}, {"Fill to next", "Fill, then the next variation."},
+    {"Fill to previous", "Fill, then the previous variation."}, {"Variety velocity up", "More velocity variety."},
+    {"Variety velocity down", "Less velocity variety."}, {"Variety drums up", "More drum variety."},
+    {"Variety drums down", "Less drum variety."}, {"Variety bass up", "More bass variety."},
+    {"Variety bass down", "Less bass variety."},
+};
+// clang-format on
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+void copyText(char* buf, std::size_t size, const std::string& s)
+{
+    const std::size_t n = std::min(s.size(), size - 1);
+    std::memcpy(buf, s.data(), n);
+    buf[n] = '\0';
+}
+
+} // namespace
+
+std::string functionName(int id)
+{
+    return id >= 0 && id <= 78 ? kFunctions[id].name : "";
+}
+
+std::string functionDescription(int id)
+{
+    return id >= 0 && id <= 78 ? kFunctions[id].description : "";
+}
+
+LiveKeys::LiveKeys() : main_(kLiveKeys)
+{
+}
+
+KeyAction* LiveKeys::action(int key)
+{
+    if (key < 0 || key >= kLiveKeys)
+        return nullptr;
+    if (menu_ >= 0) {
+        std::vector<KeyAction>& set = menus_[menu_];
+        set.resize(kLiveKeys);
+        return &set[std::size_t(key)];
+    }
+    return &main_[std::size_t(key)];
+}
+
+int LiveKeys::keyOfCode(int code) const
+{
+    const auto codes = prefs::current().keyCodes;
+    for (int k = 0; k < kLiveKeys; ++k)
+        if (codes[std::size_t(k)] == code)
+            return k;
+    return -1;
+}
+
+void LiveKeys::sendBytes(const std::string& hex)
+{
+    std::vector<std::uint8_t> bytes;
+    int hi = -1;
+    for (char c : hex) {
+        const int d = hexDigit(c);
+        if (d < 0) {
+            hi = -1;
+            continue;
+        }
+        if (hi < 0) {
+            hi = d;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(hi * 16 + d));
+            hi = -1;
+        }
+    }
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint8_t st = bytes[i];
+        if (st < 0x80 || st >= 0xF0) {
+            ++i; // only channel messages are sent
+            continue;
+        }
+        const std::size_t n = liveMessageLength(st);
+        if (i + n > bytes.size()) {
+            logLine(kLogError, "LiveDoKeyAction: incomplete MIDI message in \"" + hex + "\"");
+            return;
+        }
+        std::uint8_t m[3] = {st, static_cast<std::uint8_t>(bytes[i + 1] & 0x7F),
+                             static_cast<std::uint8_t>(n > 2 ? bytes[i + 2] & 0x7F : 0)};
+        sendMessage(m, n);
+        i += n;
+    }
+}
+
+void LiveKeys::sendVoice(int voice)
+{
+    if (!voices::setCurrent(voice)) {
+        logLine(kLogError, "LiveDoKeyAction: voice " + std::to_string(voice) + " does not exist");
+        return;
+    }
+    for (int l = 0; l < voices::kLayerCount; ++l) {
+        voices::Layer v;
+        if (!voices::layer(voice, l, v) || v[0] < 0 || v[2] < 0)
+            continue; // mode or program not set: the layer is unused
+        const int ch = (v[10] >= 1 && v[10] <= 16 ? v[10] - 1 : l) & 15;
+        const auto cc = [&](int c, int value) {
+            if (value < 0)
+                return;
+            const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | ch), static_cast<std::uint8_t>(c),
+                                       static_cast<std::uint8_t>(value & 0x7F)};
+            sendMessage(m, 3);
+        };
+        cc(0, v[3]);
+        cc(32, v[4]);
+        const std::uint8_t pc[2] = {static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(v[2] & 0x7F)};
+        sendMessage(pc, 2);
+        cc(7, v[5]);
+        cc(10, v[6]);
+        cc(91, v[7]);
+        cc(93, v[8]);
+        cc(1, v[9]);
+    }
+}
+
+int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, char* fileBuf,
+                    std::uint8_t* saveInfo, std::int32_t* saveInfoLength)
+{
+    if (fileBuf)
+        fileBuf[0] = '\0';
+    if (source == 2)
+        key = keyOfCode(key);
+    if (key < 0 || key >= kLiveKeys) {
+        logLine(kLogError, "LiveDoKeyAction: no live key " + std::to_string(key) + " (0 to 77)");
+        return 0;
+    }
+    const KeyAction a = *action(key);
+    int redraw = 0;
+    switch (a.type) {
+    case 1:
+        if (!released)
+            live().doFunction(a.func);
+        break;
+    case 2:
+        if (!released)
+            sendVoice(a.voice);
+        break;
+    case 3:
+        if (!released)
+            live().setChord(a.chordNote, a.chordType, a.chordBass);
+        break;
+    case 4: {
+        const std::uint8_t m[3] = {static_cast<std::uint8_t>(released ? 0x80 : 0x90),
+                                   static_cast<std::uint8_t>(std::clamp(a.note, 0, 127)),
+                                   static_cast<std::uint8_t>(released ? 64 : 100)};
+        sendMessage(m, 3);
+        break;
+    }
+    case 5:
+        sendBytes(released ? a.bytesUp : a.bytesDown);
+        break;
+    case 6:
+        if (!released) {
+            const LivePreset& p = a.preset;
+            if (fileBuf && !p.path.empty()) {
+                copyText(fileBuf, kFileBuf, p.path);
+                if (fileType)
+                    *fileType = p.fileType;
+                const std::size_t n = std::min(p.saveInfo.size(), kSaveInfoBuf);
+                if (saveInfo && n)
+                    std::memcpy(saveInfo, p.saveInfo.data(), n);
+                if (saveInfoLength)
+                    *saveInfoLength = static_cast<std::int32_t>(saveInfo ? n : 0);
+            }
+            if (p.values[0] > 0)
+                live().setTempo(p.values[0]);
+            lyrics_ = p.text;
+            redraw = 1; // the preset's lyrics are shown
+        }
+        break;
+    case 7:
+        if (!released && menu_ < 0) {
+            menu_ = key;
+            menus_[key].resize(kLiveKeys);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    // In a submenu: a key without an action, or any key of a set that returns by itself, shows the main set.
+    if (menu_ >= 0 && !released && a.type != 7) {
+        if (a.type == 0 || main_[std::size_t(menu_)].autoReturn) {
+            menu_ = -1;
+            redraw = 1;
+        }
+    }
+    return redraw;
+}
+
+void LiveKeys::cut(int key)
+{
+    KeyAction* a = action(key);
+    if (!a)
+        return;
+    cut_ = *a;
+    cutValid_ = true;
+    *a = KeyAction{};
+}
+
+void LiveKeys::paste(int key)
+{
+    KeyAction* a = action(key);
+    if (!a || !cutValid_)
+        return;
+    *a = cut_;
+}
+
+bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass)
+{
+    if (notes.empty())
+        return false;
+    unsigned mask = 0;
+    for (int n : notes)
+        mask |= 1u << (n % 12);
+    struct Shape
+    {
+        unsigned intervals;
+        int type;
+    };
+    const auto bits = [](std::initializer_list<int> l) {
+        unsigned m = 0;
+        for (int i : l)
+            m |= 1u << i;
+        return m;
+    };
+    // Most specific first.
+    const Shape shapes[] = {
+        {bits({0, 4, 7, 11}), 2}, {bits({0, 3, 7, 10}), 10}, {bits({0, 4, 7, 10}), 19}, {bits({0, 3, 6, 9}), 18},
+        {bits({0, 3, 6, 10}), 11}, {bits({0, 4, 7, 9}), 1},  {bits({0, 3, 7, 9}), 9},   {bits({0, 5, 7, 10}), 20},
+        {bits({0, 3, 7, 11}), 15}, {bits({0, 4, 7}), 0},     {bits({0, 3, 7}), 8},      {bits({0, 3, 6}), 17},
+        {bits({0, 4, 8}), 7},      {bits({0, 5, 7}), 32},    {bits({0, 7}), 31},        {bits({0}), 30},
+    };
+    const int lowest = *notes.begin() % 12;
+    for (const Shape& s : shapes) {
+        // A root at the lowest note wins over the others.
+        for (int i = 0; i < 12; ++i) {
+            const int r = (lowest + i) % 12;
+            const unsigned rotated = ((mask >> r) | (mask << (12 - r))) & 0xFFFu;
+            if (rotated == s.intervals) {
+                root = r;
+                type = s.type;
+                bass = r == lowest ? -1 : lowest;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void LiveKeys::recogniseChord()
+{
+    int root = -1, type = 0, bass = -1;
+    if (style::recogniseChord(held_, root, type, bass))
+        live().setChord(root, type, bass);
+}
+
+void LiveKeys::pollInput()
+{
+    ports().liveListening.store(true, std::memory_order_release);
+    std::vector<InputMessage> take;
+    ports().drainLive(take);
+    if (take.empty())
+        return;
+    const auto lc = prefs::current().liveControl;
+    const int chordChannel = lc[1];   // 0 every channel
+    const int highestChordKey = lc[2]; // 0: the whole keyboard
+    const int uiChannel = lc[9];      // 0 none
+    bool chordChanged = false;
+    for (const InputMessage& m : take) {
+        const int kind = m.bytes[0] & 0xF0;
+        const int ch = (m.bytes[0] & 15) + 1;
+        if (kind != 0x90 && kind != 0x80)
+            continue;
+        const int note = m.bytes[1];
+        const bool off = kind == 0x80 || m.bytes[2] == 0;
+        if (uiChannel != 0 && ch == uiChannel) {
+            notes_.emplace_back(note, off ? 1 : 0);
+            continue;
+        }
+        if (chordChannel != 0 && ch != chordChannel)
+            continue;
+        if (highestChordKey != 0 && note > highestChordKey)
+            continue;
+        if (off) {
+            held_.erase(note);
+        } else {
+            held_.insert(note);
+            chordChanged = true;
+        }
+    }
+    // A chord is read when a key goes down; letting keys go keeps the chord.
+    if (chordChanged)
+        recogniseChord();
+}
+
+bool LiveKeys::takeNote(int& note, int& released)
+{
+    if (notes_.empty())
+        return false;
+    note = notes_.front().first;
+    released = notes_.front().second;
+    notes_.pop_front();
+    return true;
+}
+
+void LiveKeys::setRecording(bool on)
+{
+    (void)live().running(); // a performance that has stopped is kept before recording changes
+    recording_ = on;
+    if (!on)
+        recordingRun_ = false;
+}
+
+void LiveKeys::accompanimentStarted()
+{
+    recordingRun_ = recording_;
+}
+
+void LiveKeys::accompanimentStopped(const std::vector<Event>& played, int numerator, int denominator)
+{
+    if (!recordingRun_)
+        return;
+    recordingRun_ = false;
+    SequenceStore& store = engine().sequences;
+    int id = -1;
+    for (int s = kFirstRecording; s <= kLastRecording && id < 0; ++s) {
+        const Sequence* seq = store.find(s);
+        if (!seq || (seq->name().empty() && seq->data().size() == 0))
+            id = s;
+    }
+    if (id < 0) {
+        logLine(kLogError, "LiveSetRecording: all recordings (sequences 11 to 49) are in use; this one is dropped");
+        return;
+    }
+    std::vector<Event> events = played;
+    const EventId first = store.newEventIds(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        events[i].id = first + static_cast<EventId>(i);
+        events[i].serial = 0;
+    }
+    auto data = std::make_shared<SequenceData>();
+    data->setBaseTimeSignature(numerator, denominator);
+    data->assign(std::move(events));
+    Sequence& seq = store.obtain(id);
+    seq.reset(std::move(data));
+    seq.setName("Live " + std::to_string(++recordings_));
+}
+
+std::vector<std::pair<int, KeyAction*>> LiveKeys::presets()
+{
+    std::vector<std::pair<int, KeyAction*>> out;
+    int index = 0;
+    const auto scan = [&](std::vector<KeyAction>& set) {
+        for (KeyAction& a : set) {
+            if (a.type == 6)
+                out.emplace_back(index, &a);
+            ++index;
+        }
+    };
+    scan(main_);
+    for (auto& [k, set] : menus_)
+        scan(set);
+    return out;
+}
+
+void LiveKeys::reset()
+{
+    main_.assign(kLiveKeys, KeyAction{});
+    menus_.clear();
+    menu_ = -1;
+    cut_ = {};
+    cutValid_ = false;
+    lyrics_.clear();
+    held_.clear();
+    notes_.clear();
+    recording_ = recordingRun_ = false;
+    recordings_ = 0;
+    ports().liveListening.store(false);
+    std::vector<InputMessage> drop;
+    ports().drainLive(drop);
+}
+
+LiveKeys& liveKeys()
+{
+    static LiveKeys keys;
+    return keys;
+}
+
+} // namespace tq::style

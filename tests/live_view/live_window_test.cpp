@@ -1,0 +1,388 @@
+// The live window: key presses from the mouse, the computer keyboard and the MIDI keyboard on the engine's capture
+// port, the assignment menu, the key labels, the dashboard, the style browser and the recordings dialog.
+
+#include "core/core_test_support.h"
+
+#include "core/GlobalStuff.h"
+#include "live_view/Live.h"
+#include "live_view/LiveRecordings.h"
+
+#include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
+#include "platform/Dialogs.h"
+#include "platform/Menu.h"
+#include "platform/MemoryBlock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class LiveWindowTest : public coretest::CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        ObjectsInit(1);
+        TestSynthWithoutAudio();
+        TestCaptureOpen();
+        GlobalStuff::SaveInfo = std::make_shared<plat::MemoryBlock>(4000);
+    }
+    void TearDown() override
+    {
+        StopPlaying();
+        TestCaptureClose();
+        CoreTest::TearDown();
+    }
+
+    static std::vector<std::vector<uint8_t>> sent()
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+            uint8_t b[8];
+            int32_t len = 0;
+            TestCaptureGet(i, b, 8, &len, nullptr, nullptr);
+            out.emplace_back(b, b + std::min(len, 8));
+        }
+        return out;
+    }
+    static void noteKey(int key, int note, const char* label = "")
+    {
+        ASSERT_EQ(LiveSetKeyAction(key, 4, 0, 0, note, 0, 0, -1, "", "", 0, 0, label, ""), 0);
+    }
+    static void press(int note)
+    {
+        const uint8_t on[] = {0x90, uint8_t(note), 100};
+        ASSERT_EQ(sent().size(), 1u);
+        EXPECT_EQ(sent()[0], std::vector<uint8_t>(on, on + 3));
+    }
+    using Msgs = std::vector<std::vector<uint8_t>>;
+};
+
+TEST_F(LiveWindowTest, MouseClicksPressAndReleaseOneKey)
+{
+    Live& live = Live::instance();
+    noteKey(0, 60);
+    noteKey(1, 62);
+    // Key 1 overlaps key 0: the first hit is pressed, and released wherever the mouse goes up.
+    live.KeyShape[0] = {10, 10, 40, 40, true, false};
+    live.KeyShape[1] = {30, 10, 40, 40, true, false};
+    live.KeyShape[2] = {100, 10, 40, 40, false, false};
+    EXPECT_TRUE(live.Event_MouseDown(50, 50)); // the right and bottom edges belong to the key
+    EXPECT_EQ(live.MouseDownKey, 0);
+    live.Event_MouseUp(500, 500);
+    EXPECT_EQ(live.MouseDownKey, -1);
+    EXPECT_EQ(sent(), (Msgs{{0x90, 60, 100}, {0x80, 60, 64}}));
+    live.Event_MouseDown(120, 20); // unavailable
+    live.Event_MouseUp(120, 20);
+    EXPECT_EQ(sent().size(), 2u);
+
+    // In the touch grid the button's key is pressed.
+    GlobalStuff::LiveUItype = 2;
+    GlobalStuff::LiveUIbuttons = 4;
+    noteKey(14, 64);
+    live.Event_MouseDown(60, 20); // button 1 only
+    live.Event_MouseUp(60, 20);
+    EXPECT_EQ(sent().size(), 4u);
+    EXPECT_EQ(sent()[2], (std::vector<uint8_t>{0x90, 64, 100}));
+}
+
+TEST_F(LiveWindowTest, ComputerKeysAreHeldBetweenPressAndRelease)
+{
+    Live& live = Live::instance();
+    char name[80];
+    int32_t codes[78];
+    (void)name;
+    // The engine's keyboard table: position 20 holds this code.
+    int32_t code = -1;
+    for (int32_t c = 0; c < 128 && code < 0; ++c) {
+        GlobalStuff::LiveControlKeyDown.assign(129, false);
+        noteKey(20, 70);
+        TestCaptureClose();
+        TestCaptureOpen();
+        live.ProcessKey(2, c, 0);
+        if (!sent().empty()) code = c;
+        live.ProcessKey(2, c, 1);
+    }
+    (void)codes;
+    ASSERT_GE(code, 0);
+    TestCaptureClose();
+    TestCaptureOpen();
+    CKeyboardPollTarget* target = zel::keyPollTarget(4);
+    if (!target) {
+        live.Show();
+        target = zel::keyPollTarget(4);
+    }
+    ASSERT_NE(target, nullptr);
+    target->ProcessKey(code, true);
+    EXPECT_TRUE(GlobalStuff::LiveControlKeyDown.at(size_t(code)));
+    target->ProcessKey(code, false);
+    EXPECT_FALSE(GlobalStuff::LiveControlKeyDown.at(size_t(code)));
+    EXPECT_EQ(sent(), (Msgs{{0x90, 70, 100}, {0x80, 70, 64}}));
+}
+
+TEST_F(LiveWindowTest, MidiKeyboardNotesReachKeysThroughTheActionThread)
+{
+    Live& live = Live::instance();
+    live.Show();
+    GlobalStuff::SetWindow(zel::WindowCode::Live);
+    ASSERT_EQ(SetPrefLiveControl(0, 1, 59, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0), 0);
+    noteKey(0, 50);
+    noteKey(4, 54);
+    CLiveAction thread;
+    ASSERT_TRUE(thread.Pass()); // the window listens from now on
+    TestCaptureClose();
+    TestCaptureOpen();
+    struct Case
+    {
+        uint8_t status, note;
+        std::vector<uint8_t> expect;
+    };
+    const Case cases[] = {{0x91, 36, {0x90, 50, 100}}, {0x81, 36, {0x80, 50, 64}}, {0x91, 40, {0x90, 54, 100}},
+                          {0x91, 35, {}}, {0x91, 114, {}}};
+    for (const Case& c : cases) {
+        TestCaptureClose();
+        TestCaptureOpen();
+        const uint8_t m[] = {c.status, c.note, 90};
+        TestMidiInput(m, 3);
+        // MIDI thru sends the note itself first; the key's note follows.
+        ASSERT_TRUE(thread.Pass());
+        Msgs got = sent();
+        if (!got.empty()) got.erase(got.begin());
+        EXPECT_EQ(got, c.expect.empty() ? Msgs{} : Msgs{c.expect}) << int(c.note);
+    }
+    GlobalStuff::OpenWindowLive = false;
+    EXPECT_FALSE(thread.Pass());
+}
+
+TEST_F(LiveWindowTest, TheAssignmentMenuMarksTheKindAndCutsAndPastes)
+{
+    Live& live = Live::instance();
+    ASSERT_EQ(LiveSetKeyAction(3, 3, 0, 0, 60, 2, 8, -1, "", "", 0, 0, "Dm", ""), 0);
+    const auto menuFor = [&](int key) {
+        live.SelectedKey = key;
+        std::array<char, 512> d{}, u{}, l{}, t{};
+        std::array<char, 1024> desc{};
+        int32_t unused;
+        LiveGetKeyAction(key, &live.type1, &live.func, &live.voice, &live.note, &live.chordNote, &live.chordType,
+                         &live.chordBass, d.data(), u.data(), &unused, &live.menu, &live.autoReturn, l.data(), t.data(),
+                         desc.data(), &live.paste);
+        live.KeyLabel = l.data();
+        auto base = std::make_unique<plat::MenuItem>();
+        live.BuildKeyMenu(*base);
+        return base;
+    };
+    auto m = menuFor(3);
+    ASSERT_EQ(m->Count(), 9);
+    std::vector<std::string> checked;
+    for (int i = 0; i < m->Count(); ++i)
+        if (m->Item(i)->Checked()) checked.push_back(m->Item(i)->Text());
+    EXPECT_EQ(checked, std::vector<std::string>{"Assign to Chord..."});
+    EXPECT_TRUE(m->Item(7)->Enabled());  // Cut
+    EXPECT_FALSE(m->Item(8)->Enabled()); // Paste
+    EXPECT_EQ(live.chordNote, 2);
+    live.KeyMenuChosen(m->Item(7));
+    m = menuFor(5);
+    EXPECT_FALSE(m->Item(7)->Enabled());
+    EXPECT_TRUE(m->Item(8)->Enabled());
+    live.KeyMenuChosen(m->Item(8));
+    EXPECT_EQ(live.KeyText(5)->Text(), "Dm");
+    EXPECT_EQ(live.KeyText(3)->Text(), "");
+    // An assignment item opens the editor of its kind.
+    int32_t opened = 0;
+    Live::ActionEditor() = [&](int32_t kind) { opened = kind; };
+    live.KeyMenuChosen(m->Item(2));
+    EXPECT_EQ(opened, 6); // "Assign to Preset..." is the third item
+    Live::ActionEditor() = nullptr;
+}
+
+TEST_F(LiveWindowTest, KeyLabelsTakeTheColourAndHelpOfTheirAction)
+{
+    Live& live = Live::instance();
+    struct Case
+    {
+        int key, type;
+        const char* label;
+        const char* description;
+        bool black;
+        plat::Color colour;
+        const char* help;
+    };
+    const Case cases[] = {
+        {0, 1, "Var up", "Next variation", false, plat::RGB(0, 0, 1), "Next variation"},
+        {1, 2, "Organ", "x", false, plat::RGB(0x00, 0x66, 0x00), "Multivoice"},
+        {2, 3, "C", "x", true, plat::RGB(0xFF, 0x33, 0x66), "Chord"},
+        {3, 4, "E4", "", false, plat::RGB(0x66, 0x99, 0x99), "Note"},
+        {4, 5, "Sus", "  ", false, plat::RGB(0xFF, 0x66, 0x33), "MIDI messages"},
+        {5, 7, "R&B", "Rock & Blues", false, plat::RGB(0x66, 0x00, 0x00), "Rock && Blues"},
+        {6, 7, "Menu", "", true, plat::RGB(0x99, 0x33, 0x33), "Submenu"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(LiveSetKeyAction(c.key, c.type, 0, 0, 60, 0, 0, -1, "", "", 0, 0, c.label, c.description), 0);
+        live.KeyShape[size_t(c.key)].IsBlack = c.black;
+    }
+    ASSERT_EQ(LiveSetKeyAction(7, 1, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "", "x"), 0);
+    live.KeyText(7)->TextColor(plat::RGB(1, 2, 3));
+    live.DisplayKeyLabels();
+    for (const Case& c : cases) {
+        EXPECT_EQ(live.KeyText(c.key)->TextColor(), c.colour) << c.key;
+        EXPECT_EQ(live.KeyText(c.key)->HelpTag(), c.help) << c.key;
+        EXPECT_EQ(live.KeyChar(c.key)->HelpTag(), c.help) << c.key;
+    }
+    EXPECT_EQ(live.KeyText(5)->Text(), "R&&B");
+    EXPECT_EQ(live.KeyText(7)->TextColor(), plat::RGB(1, 2, 3)); // a function without label keeps its colour
+    EXPECT_EQ(live.KeyText(7)->HelpTag(), "Right click to assign an action to a key.");
+
+    // Touch grid: label 1 shows key 14, and labels from 56 on keep their text.
+    GlobalStuff::LiveUItype = 2;
+    GlobalStuff::LiveUIbuttons = 0;
+    ASSERT_EQ(LiveSetKeyAction(14, 4, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "Fourteen", ""), 0);
+    live.KeyText(60)->Text("keep");
+    live.DisplayKeyLabels();
+    EXPECT_EQ(live.KeyText(1)->Text(), "Fourteen");
+    EXPECT_EQ(live.KeyText(60)->Text(), "keep");
+}
+
+TEST_F(LiveWindowTest, PresetKeysLoadTheirFileUnlessTheSaveQuestionIsCancelled)
+{
+    Live& live = Live::instance();
+    const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+    if (!QFile::exists(QString::fromStdString(styleFile))) GTEST_SKIP() << "no test data";
+    ASSERT_EQ(LiveSetPreset(9, 0, styleFile.c_str(), 0, nullptr, "", 0, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 100, 0, 100,
+                            100, 100, 0, "Arial", 13, 1, "Line one", 59, 0),
+              0);
+    // A changed style: Cancel, and Yes with a cancelled save dialog, load nothing.
+    GlobalStuff::CurrentStyleId = 0;
+    ASSERT_EQ(SmfInit(100), 0);
+    SmfAddEventNoPointer(100, 0, 0x90, 60, 100, 100, "");
+    ASSERT_EQ(SmfIsDirty(100), 1);
+    for (bool yes : {false, true}) {
+        if (yes) {
+            plat::DialogScript::expectMessage("Yes");
+            plat::DialogScript::expectCancel();
+        } else {
+            plat::DialogScript::expectCancel();
+        }
+        live.ProcessKey(0, 9, 0);
+        EXPECT_FALSE(GlobalStuff::OpenedStyleFile.has_value()) << yes;
+    }
+    plat::DialogScript::expectMessage("No");
+    live.ProcessKey(0, 9, 0);
+    ASSERT_TRUE(GlobalStuff::OpenedStyleFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedStyleFile->AbsolutePath(), QDir::cleanPath(QString::fromStdString(styleFile)).toStdString());
+    EXPECT_EQ(GlobalStuff::liveFileType, 0);
+    EXPECT_EQ(live.Lyrics.Text(), "Line one"); // the preset's lyrics
+    EXPECT_TRUE(live.optLyricsViewer.Value());
+
+    // A MIDI file that no longer exists loads nothing and leaves the song alone.
+    ASSERT_EQ(LiveSetPreset(10, 1, "/no/such/song.mid", 0, nullptr, "", 0, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 100, 0,
+                            100, 100, 100, 0, "Arial", 13, 1, "", 59, 0),
+              0);
+    GlobalStuff::CurrentSeqId = 0;
+    live.ProcessKey(0, 10, 0);
+    EXPECT_FALSE(GlobalStuff::OpenedMidiFile.has_value());
+    EXPECT_EQ(IsPlaying(), 0);
+}
+
+TEST_F(LiveWindowTest, TheDashboardShowsTheEngineState)
+{
+    Live& live = Live::instance();
+    GlobalStuff::liveFileType = 0;
+    live.DisplayLiveWindow();
+    EXPECT_EQ(live.Title(), "Live - Untitled.sty");
+    EXPECT_EQ(live.StyleName.Text(), "Untitled.sty");
+    EXPECT_EQ(live.Drums.Text(), "100");
+    EXPECT_EQ(live.Accomp.Text(), "100");
+    EXPECT_EQ(live.TempoValue.Text(), "120");
+    EXPECT_EQ(live.Variety.Text(), "Variety: velocity=0 pitch=0 bass=0");
+    EXPECT_LT(live.StyleName.Top(), 0); // drawn, never shown itself
+    GlobalStuff::liveFileType = 2;
+    live.DisplayLiveWindow();
+    EXPECT_EQ(live.StyleName1.Text(), "Kar:");
+    EXPECT_EQ(live.PartName.Text(), "-");
+    EXPECT_EQ(live.ChordName.Text(), "-");
+    EXPECT_EQ(live.Title(), "Live - Untitled.sty");
+}
+
+TEST_F(LiveWindowTest, TheStyleBrowserListsTheChainFoldersAndStyles)
+{
+    Live& live = Live::instance();
+    QDir home(QString::fromStdString(homePath_));
+    ASSERT_TRUE(home.mkpath("top/mid/low/Zeta"));
+    ASSERT_TRUE(home.mkpath("top/mid/low/alpha"));
+    ASSERT_TRUE(home.mkpath("top/mid/low/.hidden"));
+    for (const char* f : {"top/mid/low/b.STY", "top/mid/low/a.prs", "top/mid/low/x.mid", "top/mid/low/.h.sty",
+                          "top/mid/low/s.sty"}) {
+        QFile file(home.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const std::string low = home.filePath("top/mid/low").toStdString() + "/";
+    GlobalStuff::InitialStyleFolder = low;
+    GlobalStuff::ListStylesFolder = low;
+    live.DisplayStyleList();
+    std::vector<std::string> rows;
+    for (int r = 0; r < live.ListStyles.ListCount(); ++r)
+        rows.push_back(live.ListStyles.List(r));
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "<< Devices");
+    // The chain from the root down to "low", three blanks more on each level.
+    const size_t chain = std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("<< ") != std::string::npos; }) - 1;
+    const std::string indent(3 * (chain + 1), ' ');
+    const std::vector<std::string> tail(rows.end() - 5, rows.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{indent + ">> Zeta", indent + ">> alpha", indent + "a.prs",
+                                              indent + "b.STY", indent + "s.sty"}));
+    EXPECT_EQ(rows[chain], std::string(3 * chain, ' ') + "<< low >>");
+    EXPECT_EQ(live.ListStyles.ListIndex(), int(chain));
+    EXPECT_EQ(live.ListHeading.Text(), low);
+
+    // A sub-folder row opens it; the parent row just above climbs one level.
+    live.ListStyles.ListIndex(int(rows.size()) - 4); // alpha
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, low + "alpha/");
+    live.ListStyles.ListIndex(int(chain)); // "low" is now the parent right above
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, low);
+    live.ListStyles.ListIndex(0); // Devices: the volumes
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, "");
+    ASSERT_GT(live.ListStyles.ListCount(), 0);
+    EXPECT_EQ(live.ListStyles.List(0).rfind(">> ", 0), 0u);
+}
+
+TEST_F(LiveWindowTest, RecordingsAreListedAndSaved)
+{
+    const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+    if (!QFile::exists(QString::fromStdString(styleFile))) GTEST_SKIP() << "no test data";
+    QFile f(QString::fromStdString(styleFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    int32_t id = -2;
+    StyleLoad(&id, reinterpret_cast<const uint8_t*>(bytes.data()), -1, -1, styleFile.c_str(), int32_t(bytes.size()));
+    ASSERT_GE(id, 0);
+    Live& live = Live::instance();
+    live.chkRecord.Value(true);
+    live.chkRecord_Action();
+    LiveSetTempo(900);
+    LiveSetChord(0, 0, -1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GetSeqPlayTime() / 1000 < 1920 + 200 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    live.chkRecord.Value(false);
+    live.chkRecord_Action(); // stops first
+    int32_t bar, beat;
+    LiveGetBarBeat(&bar, &beat);
+
+    LiveRecordings& dialog = LiveRecordings::instance();
+    dialog.Event_Open();
+    ASSERT_EQ(dialog.lstRecordings.ListCount(), 1);
+    EXPECT_EQ(dialog.lstRecordings.List(0).rfind("Live 1-", 0), 0u);
+    EXPECT_EQ(dialog.SelectedSequence(), 11);
+    const std::string target = homePath_ + "/take";
+    plat::DialogScript::expectSaveFile(target);
+    dialog.btnSave.Push();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(target + ".mid")));
+    EXPECT_EQ(GlobalStuff::InitialMidiFolder, homePath_ + "/");
+}
+
+} // namespace
