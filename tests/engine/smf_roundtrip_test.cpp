@@ -14,8 +14,6 @@
 #include <limits>
 #include <tuple>
 
-using tqtest::SmfSaveLayout;
-
 namespace {
 
 using tqtest::EngineTest;
