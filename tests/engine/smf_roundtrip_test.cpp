@@ -17,6 +17,7 @@
 namespace {
 
 using tqtest::EngineTest;
+using tqtest::SmfSaveLayout;
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& p)
 {
