@@ -286,8 +286,10 @@ void SeqArranger::ArrangerPaint()
                 break;
             }
             // The playback display may highlight a box or turn the page between two boxes. On the UI thread
-            // outside a cooperative thread the page yields at most every 2 ms.
-            if (plat::isInCooperativeThread() || plat::Microseconds() - lastYield > 2000) {
+            // outside a cooperative thread the page yields at most every 2 ms, and not inside the canvas's own
+            // paint event.
+            if (plat::isInCooperativeThread() ||
+                (!inCanvasPaint_ && plat::Microseconds() - lastYield > 2000)) {
                 hold.reset();
                 plat::Thread::YieldToNext();
                 lastYield = plat::Microseconds();
@@ -342,6 +344,8 @@ void SeqArranger::SetSize()
         resizing = false;
         mark = 12;
         ++layouts_;
+        laidOutWidth_ = Width();
+        laidOutHeight_ = Height();
         Refresh(true);
         ArrangerCanvas.Refresh(true);
         mark = 13;
@@ -393,6 +397,18 @@ bool SeqArranger::Arranger_MouseDown(int x, int y)
 
 void SeqArranger::Arranger_Paint()
 {
+    const bool outer = !inCanvasPaint_;
+    inCanvasPaint_ = true;
+    struct Release
+    {
+        bool& flag;
+        bool outer;
+        ~Release()
+        {
+            if (outer)
+                flag = false;
+        }
+    } release{inCanvasPaint_, outer};
     ArrangerPaint();
 }
 
@@ -460,6 +476,12 @@ bool SeqArranger::txtField_KeyDown(const std::string& key, const char* where)
 void SeqArranger::Event_Open()
 {
     int32_t step = 8;
+    opening_ = true;
+    struct OpeningDone
+    {
+        bool& flag;
+        ~OpeningDone() { flag = false; }
+    } openingDone{opening_};
     try {
         resizing = true;
         step = 9;
@@ -528,6 +550,10 @@ void SeqArranger::Event_Paint(plat::Graphics& g)
 
 void SeqArranger::Event_Resizing()
 {
+    // Only the user's resizing stops playback, not the window's own size changes while it opens or lays out
+    // (their notices may come late, with the size the layout was made for).
+    if (resizing || opening_ || (Width() == laidOutWidth_ && Height() == laidOutHeight_))
+        return;
     GlobalStuff::StopPlayingAndWait();
 }
 

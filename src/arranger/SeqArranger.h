@@ -112,4 +112,7 @@ class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArrange
     int32_t liveBar_ = 0;    // the bar the live display highlighted last
     uint64_t pageBuild_ = 0; // counts page builds
     int32_t layouts_ = 0;    // completed layouts
+    bool inCanvasPaint_ = false;
+    bool opening_ = false;
+    int laidOutWidth_ = -1, laidOutHeight_ = -1; // the size of the last layout
 };

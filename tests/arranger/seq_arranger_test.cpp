@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -311,6 +312,29 @@ TEST_F(SeqArrangerTest, StyleChosenRemovedAndACancelledPickChangesNothing)
     bar(3, nullptr, nullptr, &style);
     EXPECT_LE(style, 0);
     EXPECT_EQ(a.barElement[2]->style, "");
+}
+
+TEST_F(SeqArrangerTest, AStyleThatDoesNotLoadLeavesTheBarAsItWas)
+{
+    fixtureSong();
+    SeqArranger& a = arranger();
+    const std::string gone = homePath_ + "/gone.sty";
+    std::ofstream(gone) << "x";
+    editBar(a, 2, [&](SeqArrangerEdit& e) {
+        plat::DialogScript::expectOpenFile(gone);
+        e.btnStyle_Action();
+        std::filesystem::remove(gone);
+        e.txtChords.Text("E7");
+        e.Part.ListIndex(row(e.Part, "Intro A"));
+        plat::DialogScript::expectMessage("OK"); // "Unable to load style ..."
+        e.btnOK_Action();
+    });
+    std::string part;
+    int32_t style = 0;
+    EXPECT_EQ(bar(2, &part, nullptr, &style), "Am7");
+    EXPECT_EQ(part, "");
+    EXPECT_LE(style, 0);
+    EXPECT_EQ(a.barElement[1]->chords, "Am7 ");
 }
 
 TEST_F(SeqArrangerTest, GenerateBuildsAndRemovesAccompanimentAndHarmony)

@@ -234,6 +234,8 @@ TEST_F(PlayViews, PlayWhileTheEngineAlreadyPlaysOnlyClearsBarScrolling)
     ASSERT_EQ(IsPlaying(), 1);
     SeqArranger& arr = SeqArranger::instance();
     ASSERT_EQ(IsPlaying(), 1);
+    EXPECT_EQ(arr.btnPlay.Caption(), "Stop") << "opened while the engine plays";
+    arr.btnPlay.Caption("Play"); // a press on Play while the engine plays
     GlobalStuff::bKaraokeBarscrolling = true;
     const int32_t before = TestCaptureCount();
     GlobalStuff::PlayButtonAction(arr.btnPlay, 2, 0, false, false);
