@@ -46,8 +46,8 @@ int32_t arrangerBarOf(const plat::EditField& field)
 } // namespace
 
 SeqArranger::SeqArranger()
-    : btnPlay(this, "btnPlay"), StaticText2(this, "StaticText2"), txtFrom(this, "txtFrom", true),
-      StaticText1(this, "StaticText1"), txtThru(this, "txtThru", true), SpinWheel1(this, "SpinWheel1"),
+    : btnPlay(this, "btnPlay"), StaticText2(this, "StaticText2"), txtFrom(this, "txtFrom"),
+      StaticText1(this, "StaticText1"), txtThru(this, "txtThru"), SpinWheel1(this, "SpinWheel1"),
       chkLoop(this, "chkLoop"), btnGenerate(this, "btnGenerate"), chkAccomp(this, "chkAccomp"),
       chkHarmony(this, "chkHarmony"), ArrangerCanvas(this, "ArrangerCanvas"), YScrollBar(this, "YScrollBar"),
       VoiceList(this, "VoiceList")
