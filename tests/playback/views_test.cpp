@@ -199,12 +199,14 @@ TEST_F(PlayViews, ArrangerMovesItsHighlightAndTurnsThePage)
     SeqArranger& arr = SeqArranger::instance();
     arr.Show();
     plat::DoEvents(50);
-    arr.ArrangerCanvas.SetBounds(0, 40, SeqArranger::BoxWidth * 10, SeqArranger::BoxHeight + 4);
-    arr.YScrollBar.Maximum(100);
-    arr.YScrollBar.Value(1);
+    arr.ArrangerCanvas.SetBounds(0, 40, 400, 36);
+    arr.firstbar = 1;
+    arr.ArrangerPaint();
     ASSERT_EQ(arr.firstbar, 1);
+    ASSERT_GT(arr.numberOfBars, 2);
     auto boxColour = [&](int index) {
-        return surface(arr.ArrangerCanvas).pixelColor(index * SeqArranger::BoxWidth + 5, 5);
+        const CArrangerBar& b = *arr.barElement[size_t(index)];
+        return surface(arr.ArrangerCanvas).pixelColor(b.left + 1, b.top + 14);
     };
     GlobalStuff::OpenWindowArranger = true;
     auto liveBar = [&arr](int32_t bar) {
@@ -219,7 +221,7 @@ TEST_F(PlayViews, ArrangerMovesItsHighlightAndTurnsThePage)
     EXPECT_EQ(boxColour(2), QColor(0xBB, 0xBB, 0xFF));
     // A bar past the page turns the page first.
     liveBar(1 + arr.numberOfBars);
-    EXPECT_EQ(arr.firstbar, 1 + arr.numberOfBars);
+    EXPECT_EQ(arr.firstbar, 1 + arr.YScrollBar.PageStep());
     EXPECT_EQ(boxColour(0), QColor(0xBB, 0xBB, 0xFF));
 }
 
@@ -232,6 +234,8 @@ TEST_F(PlayViews, PlayWhileTheEngineAlreadyPlaysOnlyClearsBarScrolling)
     ASSERT_EQ(IsPlaying(), 1);
     SeqArranger& arr = SeqArranger::instance();
     ASSERT_EQ(IsPlaying(), 1);
+    EXPECT_EQ(arr.btnPlay.Caption(), "Stop") << "opened while the engine plays";
+    arr.btnPlay.Caption("Play"); // a press on Play while the engine plays
     GlobalStuff::bKaraokeBarscrolling = true;
     const int32_t before = TestCaptureCount();
     GlobalStuff::PlayButtonAction(arr.btnPlay, 2, 0, false, false);

@@ -46,6 +46,8 @@ public:
 
     // Ids of the accompaniment last generated into each sequence.
     std::map<SeqId, std::vector<EventId>> accompaniment;
+    // Ids of the harmony last generated into each sequence.
+    std::map<SeqId, std::vector<EventId>> harmony;
 
 private:
     std::map<std::int32_t, std::unique_ptr<Style>> styles_;

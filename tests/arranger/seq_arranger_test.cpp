@@ -1,0 +1,438 @@
+// The arranger window: layout, flowing bar boxes, paging, the bar editor, Generate and the live display.
+
+#include "playback/playback_test_support.h"
+
+#include "arranger/SeqArranger.h"
+#include "arranger/SeqArrangerEdit.h"
+#include "support/TestData.h"
+
+#include "platform/Thread.h"
+
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int32_t kArrTick = 1920; // one 4/4 bar at 480
+
+class SeqArrangerTest : public playbacktest::PlaybackTest
+{
+  protected:
+    void TearDown() override
+    {
+        if (SeqArrangerEdit* e = SeqArrangerEdit::existing())
+            e->Close();
+        if (SeqArranger* a = SeqArranger::existing())
+            a->Close();
+        PlaybackTest::TearDown();
+    }
+
+    // The window shown and laid out for width × height, its page built from bar 1.
+    SeqArranger& arranger(int width = 700, int height = 300)
+    {
+        GlobalStuff::SeqArrangerWidth = width;
+        GlobalStuff::SeqArrangerHeight = height;
+        SeqArranger& a = SeqArranger::instance();
+        a.Show();
+        plat::DoEvents(20);
+        a.Width(width);
+        a.Height(height);
+        a.SetSize();
+        a.firstbar = 1;
+        a.ArrangerPaint();
+        return a;
+    }
+
+    static std::string bar(int32_t n, std::string* part = nullptr, int32_t* voice = nullptr, int32_t* style = nullptr)
+    {
+        char chords[512] = {};
+        int32_t ev = 0, s = 0, p = 0, v = 0;
+        SmfGetArrangerBar(0, n, &ev, &s, &p, &v, chords);
+        if (part) {
+            char buf[1024] = {};
+            int32_t id = p;
+            *part = p > 0 ? (SmfGetEventValue1(0, &id, buf), std::string(buf)) : std::string();
+        }
+        if (voice) {
+            int32_t id = v, d2 = 0, d3 = 0;
+            *voice = -9;
+            if (v > 0)
+                SmfGetEventDB(0, &id, voice, &d2, &d3);
+        }
+        if (style)
+            *style = s;
+        return chords;
+    }
+
+    // Presses the box of bar n and runs act once the editor is up.
+    static void editBar(SeqArranger& a, int32_t n, const std::function<void(SeqArrangerEdit&)>& act)
+    {
+        const CArrangerBar& box = *a.barElement[size_t(n - a.firstbar)];
+        QTimer::singleShot(0, [act] {
+            SeqArrangerEdit* e = SeqArrangerEdit::existing();
+            ASSERT_NE(e, nullptr);
+            act(*e);
+            if (SeqArrangerEdit* open = SeqArrangerEdit::existing())
+                open->Close();
+        });
+        EXPECT_TRUE(a.Arranger_MouseDown(box.left + 2, box.top + 2));
+    }
+
+    static int row(const plat::ListBox& list, const std::string& text)
+    {
+        for (int i = 0; i < list.ListCount(); ++i)
+            if (list.List(i) == text)
+                return i;
+        return -1;
+    }
+    static int row(const PopUpMenuTq& pop, const std::string& text)
+    {
+        for (int i = 0; i < pop.ListCount(); ++i)
+            if (pop.List(i) == text)
+                return i;
+        return -1;
+    }
+
+    static QColor inside(SeqArranger& a, int index)
+    {
+        const CArrangerBar& b = *a.barElement[size_t(index)];
+        return surface(a.ArrangerCanvas).pixelColor(b.left + 1, b.top + 14);
+    }
+
+    // Song 0: a style at bar 1, a part, chords in bars 1 to 3, a melody note in bar 6.
+    static void fixtureSong()
+    {
+        ASSERT_GE(SmfAddEventNoPointer(0, 0, -3, 0, 0, 0, "Styles:pop.sty"), 100);
+        ASSERT_GE(SmfAddEventNoPointer(0, 0, -4, 0, 0, 0, "Main A"), 100);
+        SmfAddEventNoPointer(0, 0, -2, 0, 0, 0, "C");
+        SmfAddEventNoPointer(0, 960, -2, 0, 0, 0, "G7");
+        SmfAddEventNoPointer(0, kArrTick, -2, 0, 0, 0, "Am7");
+        SmfAddEventNoPointer(0, 2 * kArrTick + 480, -2, 0, 0, 0, "Fmaj7/A");
+        add(5 * kArrTick, 0x90, 72, 100);
+    }
+};
+
+TEST_F(SeqArrangerTest, LaysCanvasAndScrollBarOutForTheWindowSize)
+{
+    struct Case
+    {
+        int width, height, windowWidth, windowHeight, canvasWidth, canvasHeight, unit;
+    };
+    for (const Case& c : {Case{700, 300, 700, 300, 653, 240, 108}, Case{250, 280, 300, 300, 253, 240, 126},
+                          Case{800, 330, 800, 330, 753, 272, 107}}) {
+        SCOPED_TRACE(c.width);
+        SeqArranger& a = arranger(c.width, c.height);
+        EXPECT_EQ(a.Width(), c.windowWidth);
+        EXPECT_EQ(a.Height(), c.windowHeight);
+        EXPECT_EQ(a.ArrangerCanvas.Width(), c.canvasWidth);
+        EXPECT_EQ(a.ArrangerCanvas.Height(), c.canvasHeight);
+        EXPECT_EQ(a.YScrollBar.Left(), 21 + c.canvasWidth);
+        EXPECT_EQ(a.YScrollBar.Top(), 37);
+        EXPECT_EQ(a.YScrollBar.Height(), c.canvasHeight);
+        EXPECT_TRUE(a.ArrangerCanvas.Visible());
+        EXPECT_FALSE(a.resizing) << "released after the layout";
+        EXPECT_EQ(a.elementWidth, c.unit);
+        EXPECT_EQ(GlobalStuff::SeqArrangerWidth, c.windowWidth);
+        a.Close();
+    }
+}
+
+TEST_F(SeqArrangerTest, BoxesFlowInRowsAndWrapAtTheCanvasWidth)
+{
+    fixtureSong();
+    SeqArranger& a = arranger(420, 300);
+    const int32_t canvasWidth = a.ArrangerCanvas.Width();
+    ASSERT_GT(a.numberOfBars, 10);
+    const CArrangerBar& one = *a.barElement[0];
+    EXPECT_EQ(one.bar, 1);
+    EXPECT_EQ(one.left, 0);
+    EXPECT_EQ(one.top, 0);
+    EXPECT_EQ(one.chords, "C,,G7 ");
+    EXPECT_EQ(one.style, "pop.sty ");
+    EXPECT_EQ(one.part, "Main A ");
+    EXPECT_EQ(a.barElement[1]->chords, "Am7 ");
+    EXPECT_EQ(a.barElement[2]->chords, ",Fmaj7/A ");
+    EXPECT_EQ(a.barElement[3]->chords, "");
+    EXPECT_EQ(a.barElement[8]->chords + a.barElement[8]->style, "") << "past the song's end: label only";
+    int rows = 1;
+    for (int32_t i = 1; i < a.numberOfBars; ++i) {
+        SCOPED_TRACE(i);
+        const CArrangerBar& prev = *a.barElement[size_t(i - 1)];
+        const CArrangerBar& box = *a.barElement[size_t(i)];
+        EXPECT_EQ(box.bar, i + 1);
+        EXPECT_EQ(box.height, 16);
+        EXPECT_LE(box.left + box.width, canvasWidth);
+        if (box.left == 0) {
+            ++rows;
+            EXPECT_EQ(box.top, prev.top + 16);
+            EXPECT_EQ(prev.left + prev.width, canvasWidth) << "the row's last box reaches the edge";
+        } else {
+            EXPECT_EQ(box.top, prev.top);
+            EXPECT_EQ(box.left, prev.left + prev.width) << "boxes of a row touch";
+        }
+        if (i + 1 < a.numberOfBars && a.barElement[size_t(i + 1)]->left != 0) {
+            EXPECT_EQ(box.width % a.elementWidth, 0) << "whole units";
+        }
+    }
+    EXPECT_EQ(rows, a.ArrangerCanvas.Height() / 16) << "the canvas is filled to its last whole row";
+    EXPECT_GT(a.barElement[0]->width, a.barElement[4]->width) << "a box with texts takes more units";
+    EXPECT_EQ(inside(a, 3), QColor(255, 255, 255));
+    const CArrangerBar& b = *a.barElement[3];
+    EXPECT_EQ(surface(a.ArrangerCanvas).pixelColor(b.left, b.top + 5), QColor(0x3F, 0x3F, 0x3F));
+    EXPECT_EQ(surface(a.ArrangerCanvas).pixelColor(b.left + b.width - 1, b.top + 5), QColor(0xBF, 0xBF, 0xBF));
+}
+
+TEST_F(SeqArrangerTest, AThousandBoxesAllDrawAndTheScrollBarPagesFromBarOne)
+{
+    SeqArranger& a = arranger();
+    a.ArrangerCanvas.SetBounds(21, 37, 2000, 1200);
+    a.ArrangerPaint();
+    EXPECT_EQ(a.numberOfBars, 1000);
+    EXPECT_EQ(inside(a, 999), QColor(255, 255, 255)) << "the last box is drawn too";
+    EXPECT_EQ(a.YScrollBar.PageStep(), 1000);
+    EXPECT_EQ(a.YScrollBar.Maximum(), 2001);
+
+    a.ArrangerCanvas.SetBounds(21, 37, 653, 240);
+    a.YScrollBar.Value(5);
+    EXPECT_EQ(a.firstbar, 5);
+    EXPECT_EQ(a.barElement[0]->bar, 5);
+    EXPECT_EQ(a.YScrollBar.PageStep(), a.numberOfBars);
+    EXPECT_EQ(a.YScrollBar.Maximum(), 5 + 2 * a.numberOfBars);
+    a.DocumentLoaded(false); // a loader asks for 0
+    EXPECT_EQ(a.firstbar, 1);
+    EXPECT_EQ(a.barElement[0]->bar, 1);
+}
+
+TEST_F(SeqArrangerTest, TheEditorShowsTheBarAndWritesItBack)
+{
+    fixtureSong();
+    SetVoiceName(7, "Strings Duo");
+    SeqArranger& a = arranger();
+    editBar(a, 2, [&](SeqArrangerEdit& e) {
+        EXPECT_EQ(e.Bar(), 2);
+        EXPECT_EQ(e.txtChords.Text(), "Am7");
+        EXPECT_EQ(e.btnStyle.Caption(), "Unchanged");
+        EXPECT_EQ(e.Part.ListIndex(), 0);
+        EXPECT_EQ(e.Part.ListCount(), 20);
+        EXPECT_EQ(e.MultiVoice.List(0), "Unchanged");
+        EXPECT_EQ(e.MultiVoice.List(1), "none");
+        ASSERT_GE(row(e.MultiVoice, "Strings Duo"), 2);
+        e.txtChords.Text("Dm7,G7");
+        e.Part.ListIndex(row(e.Part, "Main B"));
+        e.MultiVoice.ListIndex(row(e.MultiVoice, "Strings Duo"));
+        e.btnOK_Action();
+        EXPECT_EQ(SeqArrangerEdit::existing(), nullptr) << "OK closes the editor";
+    });
+    std::string part;
+    int32_t voice = 0;
+    EXPECT_EQ(bar(2, &part, &voice), "Dm7,G7");
+    EXPECT_EQ(part, "Main B");
+    EXPECT_EQ(voice, 7);
+    EXPECT_EQ(a.barEdited, -1);
+    EXPECT_EQ(a.barElement[1]->chords, "Dm7,G7 ");
+    EXPECT_EQ(a.barElement[1]->multivoice, "Strings Duo ");
+
+    // Read again: the editor shows what was written; Cancel changes nothing.
+    editBar(a, 2, [&](SeqArrangerEdit& e) {
+        EXPECT_EQ(e.Part.List(e.Part.ListIndex()), "Main B");
+        EXPECT_EQ(e.MultiVoice.List(e.MultiVoice.ListIndex()), "Strings Duo");
+        e.txtChords.Text("E");
+        e.btnCancel_Action();
+    });
+    EXPECT_EQ(bar(2), "Dm7,G7");
+
+    // Chords that do not read: the engine's message, the bar untouched, the editor still open.
+    plat::DialogScript::expectMessage("OK");
+    editBar(a, 3, [&](SeqArrangerEdit& e) {
+        e.txtChords.Text("Dm,Qx");
+        e.Part.ListIndex(row(e.Part, "none"));
+        e.btnOK_Action();
+        EXPECT_NE(SeqArrangerEdit::existing(), nullptr);
+    });
+    std::string part3;
+    EXPECT_EQ(bar(3, &part3), ",Fmaj7/A");
+    SetVoiceName(7, "ZZZ");
+}
+
+TEST_F(SeqArrangerTest, TheEditorWritesTheBarItOpenedOnWhenThePageTurns)
+{
+    fixtureSong();
+    SeqArranger& a = arranger();
+    const int32_t pageStep = a.numberOfBars;
+    editBar(a, 2, [&](SeqArrangerEdit& e) {
+        a.YScrollBar.Value(a.YScrollBar.Value() + a.YScrollBar.PageStep()); // the live display pages on
+        ASSERT_EQ(a.firstbar, 1 + pageStep);
+        e.txtChords.Text("Bb");
+        e.btnOK_Action();
+    });
+    EXPECT_EQ(bar(2), "Bb");
+    EXPECT_EQ(bar(2 + pageStep), "");
+    EXPECT_EQ(a.barElement[1]->bar, 2 + pageStep) << "the page shown is left as it is";
+}
+
+TEST_F(SeqArrangerTest, StyleChosenRemovedAndACancelledPickChangesNothing)
+{
+    const auto stylePath = zeltest::findTestData("styles/LingusFunk.S066.sty");
+    if (!stylePath)
+        GTEST_SKIP() << "test data missing";
+    fixtureSong();
+    SeqArranger& a = arranger();
+    editBar(a, 3, [&](SeqArrangerEdit& e) {
+        plat::DialogScript::expectOpenFile(*stylePath);
+        e.btnStyle_Action();
+        EXPECT_EQ(e.btnStyle.Caption(), "LingusFunk.S066.sty");
+        // A second pick, cancelled, keeps the first.
+        plat::DialogScript::expectMessage("Yes");
+        plat::DialogScript::expectCancel();
+        e.btnStyle_Action();
+        EXPECT_EQ(e.btnStyle.Caption(), "LingusFunk.S066.sty");
+        e.btnOK_Action();
+    });
+    int32_t style = 0;
+    bar(3, nullptr, nullptr, &style);
+    ASSERT_GT(style, 0);
+    char path[1024] = {};
+    SmfGetEventValue1(0, &style, path);
+    EXPECT_EQ(std::filesystem::weakly_canonical(path), std::filesystem::weakly_canonical(*stylePath));
+    EXPECT_EQ(a.barElement[2]->style, "LingusFunk.S066.sty ");
+
+    // Remove it again: No to another style, Yes to removing.
+    editBar(a, 3, [&](SeqArrangerEdit& e) {
+        EXPECT_EQ(e.btnStyle.Caption(), "LingusFunk.S066.sty");
+        plat::DialogScript::expectMessage("No");
+        plat::DialogScript::expectMessage("Yes");
+        e.btnStyle_Action();
+        EXPECT_EQ(e.btnStyle.Caption(), "Unchanged");
+        e.btnOK_Action();
+    });
+    bar(3, nullptr, nullptr, &style);
+    EXPECT_LE(style, 0);
+    EXPECT_EQ(a.barElement[2]->style, "");
+}
+
+TEST_F(SeqArrangerTest, AStyleThatDoesNotLoadLeavesTheBarAsItWas)
+{
+    fixtureSong();
+    SeqArranger& a = arranger();
+    const std::string gone = homePath_ + "/gone.sty";
+    std::ofstream(gone) << "x";
+    editBar(a, 2, [&](SeqArrangerEdit& e) {
+        plat::DialogScript::expectOpenFile(gone);
+        e.btnStyle_Action();
+        std::filesystem::remove(gone);
+        e.txtChords.Text("E7");
+        e.Part.ListIndex(row(e.Part, "Intro A"));
+        plat::DialogScript::expectMessage("OK"); // "Unable to load style ..."
+        e.btnOK_Action();
+    });
+    std::string part;
+    int32_t style = 0;
+    EXPECT_EQ(bar(2, &part, nullptr, &style), "Am7");
+    EXPECT_EQ(part, "");
+    EXPECT_LE(style, 0);
+    EXPECT_EQ(a.barElement[1]->chords, "Am7 ");
+}
+
+TEST_F(SeqArrangerTest, GenerateBuildsAndRemovesAccompanimentAndHarmony)
+{
+    const auto stylePath = zeltest::findTestData("styles/LingusFunk.S066.sty");
+    if (!stylePath)
+        GTEST_SKIP() << "test data missing";
+    SmfAddEventNoPointer(0, 0, -4, 0, 0, 0, "Main A");
+    for (int b = 0; b < 4; ++b) {
+        SmfAddEventNoPointer(0, b * kArrTick, -2, 0, 0, 0, b % 2 ? "F" : "C");
+        add(b * kArrTick, 0x90, 76, 100);
+        add(b * kArrTick + 960, 0x90, 72, 100);
+    }
+    SeqArranger& a = arranger();
+    editBar(a, 1, [&](SeqArrangerEdit& e) {
+        plat::DialogScript::expectOpenFile(*stylePath);
+        e.btnStyle_Action();
+        e.btnOK_Action();
+    });
+    auto notesOn = [](int lowChannel, int highChannel) {
+        int n = 0;
+        for (int32_t id = SmfGetNextEventId(0, 0); id > 0; id = SmfGetNextEventId(0, id)) {
+            const int32_t s = SmfGetEventStatus(0, id);
+            n += (s & 0xF0) == 0x90 && (s & 0x0F) >= lowChannel && (s & 0x0F) <= highChannel;
+        }
+        return n;
+    };
+    ASSERT_EQ(notesOn(1, 15), 0);
+    a.btnGenerate_Action();
+    EXPECT_GT(notesOn(8, 15), 0) << "accompaniment";
+    EXPECT_EQ(notesOn(1, 1), 8) << "one harmony note under each melody note";
+    const int accomp = notesOn(8, 15);
+
+    // Made again: the old ones go first.
+    a.btnGenerate_Action();
+    EXPECT_EQ(notesOn(8, 15), accomp);
+    EXPECT_EQ(notesOn(1, 1), 8);
+
+    // Harmony only, with the chords gone: the harmony goes, the accompaniment stays.
+    for (int b = 1; b <= 4; ++b) {
+        int32_t style = 0;
+        bar(b, nullptr, nullptr, &style);
+        ASSERT_EQ(SmfSetArrangerBar(0, b, 0, &style, "", -2, ""), 0);
+    }
+    a.chkAccomp.Value(false);
+    a.btnGenerate_Action();
+    EXPECT_EQ(notesOn(1, 1), 0);
+    EXPECT_EQ(notesOn(8, 15), accomp);
+}
+
+TEST_F(SeqArrangerTest, LivePagingHighlightsAndTurnsPagesAlsoDuringAPaint)
+{
+    SeqArranger& a = arranger();
+    GlobalStuff::OpenWindowArranger = true;
+    const int32_t page = a.numberOfBars;
+    auto liveBar = [&a](int32_t b) {
+        zel::PlayStep step;
+        step.bar = b;
+        a.LiveDisplayBar(step);
+    };
+    liveBar(2);
+    EXPECT_EQ(inside(a, 1), QColor(0xBB, 0xBB, 0xFF));
+    liveBar(3);
+    EXPECT_EQ(inside(a, 1), QColor(255, 255, 255));
+    EXPECT_EQ(inside(a, 2), QColor(0xBB, 0xBB, 0xFF));
+    liveBar(1 + page);
+    EXPECT_EQ(a.firstbar, 1 + page);
+    EXPECT_EQ(inside(a, 0), QColor(0xBB, 0xBB, 0xFF));
+    liveBar(1 + 5 * page); // a jump ahead
+    EXPECT_EQ(a.firstbar, 1 + 5 * page);
+    liveBar(2); // a loop back
+    EXPECT_EQ(a.firstbar, 2);
+    EXPECT_EQ(inside(a, 0), QColor(0xBB, 0xBB, 0xFF));
+
+    // A page turn while a page is being built: the interrupted build gives way to the new page.
+    struct Painter : plat::Thread
+    {
+        std::function<void()> body;
+        bool done = false;
+        void Event_Run() override
+        {
+            body();
+            done = true;
+        }
+        ~Painter() override { Kill(); }
+    };
+    a.YScrollBar.Value(1);
+    Painter builder, turner;
+    builder.body = [&a] { a.ArrangerPaint(); };
+    turner.body = [&a, page] { a.YScrollBar.Value(1 + page); };
+    builder.Run();
+    turner.Run();
+    ASSERT_TRUE(waitFor([&] { return builder.done && turner.done; }, 5000));
+    EXPECT_EQ(a.firstbar, 1 + page);
+    EXPECT_EQ(a.barElement[0]->bar, 1 + page);
+    EXPECT_EQ(a.numberOfBars, page);
+    EXPECT_EQ(a.YScrollBar.Maximum(), 1 + 3 * page);
+    EXPECT_FALSE(a.resizing);
+}
+
+} // namespace
