@@ -100,8 +100,7 @@ void Timesignature::btnOK_Action()
             SmfGetTimesig(seq, &oldNumerator, &oldDenominator, &oldDivision);
             const bool changed =
                 oldNumerator != numerator || oldDenominator != denominator || oldDivision != division;
-            // The change erases the style's events: it can be undone and counts as a change of the style.
-            if (changed) StyleSaveUndo(GlobalStuff::CurrentStyleId, "Change timesignature");
+            // The engine records the change as an undo step; it is a change of the style for the save questions.
             SmfSetTimesig(seq, numerator, denominator, division);
             if (changed) SmfSetDirty(seq);
             if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleContentsChanged();

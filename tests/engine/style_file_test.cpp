@@ -165,6 +165,28 @@ TEST_F(StyleFileTest, EveryTestStyleRoundTrips)
     }
 }
 
+TEST_F(StyleFileTest, AnUnchangedStyleSavesAsItsOwnFile)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
+    for (const auto& f : styleFilePaths()) {
+        SCOPED_TRACE(f.filename().string());
+        const auto bytes = readFile(f);
+        int32_t a = 0;
+        StyleLoad(&a, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+        ASSERT_EQ(a, 0);
+        const auto saved = saveStyleBytes(0);
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), bytes.begin(), bytes.end()));
+        // A change is saved in this engine's own encoding; taken back, the file's bytes come again.
+        const int32_t before = SmfGetTempo(100);
+        SmfSetTempo(100, before + 7);
+        const auto changed = saveStyleBytes(0);
+        EXPECT_FALSE(std::equal(changed.begin(), changed.end(), bytes.begin(), bytes.end()));
+        SmfSetTempo(100, before);
+        const auto back = saveStyleBytes(0);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes.begin(), bytes.end()));
+    }
+}
+
 TEST_F(StyleFileTest, HostileFilesAreRefusedWithAMessage)
 {
     ZEL_TESTDATA_OR_SKIP(prs, "styles/PopBossa1.S629.prs");

@@ -7,6 +7,7 @@
 #include "platform/FolderItem.h"
 #include "style_editor/CStyleEditorPlay.h"
 #include "style_editor/StyleEditor.h"
+#include "style_tools/CTemplatePart.h"
 #include "style_tools/StyleWizardHooks.h"
 
 #include <QFile>
@@ -79,8 +80,8 @@ class StyleEditorTest : public playbacktest::PlaybackTest
 
 TEST_F(StyleEditorTest, ControlsAndTheTwoViews)
 {
-    StyleEditor& e = StyleEditor::instance();
-    e.Show();
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
     // Opens in the simple view with channel labels.
     EXPECT_TRUE(e.bSimple);
     EXPECT_EQ(e.Width(), 490);
@@ -116,6 +117,11 @@ TEST_F(StyleEditorTest, ControlsAndTheTwoViews)
     e.TrackNr = 2;
     e.btnAdvanced.Push();
     EXPECT_EQ(e.TrackNr, 9);
+    // In the simple view label 5 selects row 12; the blank labels 9 to 16 select nothing.
+    e.lblTrackNr_MouseDown(4);
+    EXPECT_EQ(e.TrackNr, 12);
+    e.lblTrackNr_MouseDown(12);
+    EXPECT_EQ(e.TrackNr, 12);
 
     // Item lists and the mute arrays' rows.
     EXPECT_EQ(e.popChordType.ListCount(), 34);
@@ -288,7 +294,7 @@ TEST_F(StyleEditorTest, EachParameterHandlerWritesItsSetting)
     EXPECT_EQ(t.ChordMute[33], mute33);
     e.btnNoteNone.Push();
     t.GetTrack(0, 1, track);
-    EXPECT_EQ(t.NoteMute, std::array<bool, 12>{});
+    EXPECT_EQ(t.NoteMute, (std::array<bool, 12>{}));
     e.btnNoteAll.Push();
     t.GetTrack(0, 1, track);
     std::array<bool, 12> all{};
@@ -310,12 +316,11 @@ TEST_F(StyleEditorTest, WithoutAVariationTheTrackControlsAreOff)
     EXPECT_FALSE(e.btnPlay.Enabled());
     EXPECT_FALSE(e.popChordNote.Enabled());
     EXPECT_FALSE(e.checkNoteMute(3)->Enabled());
-    const int32_t from = TestCaptureCount();
     e.btnPlay_Action();
     e.ParameterChanged(4, 3, "", 0, "test");
     EXPECT_EQ(IsPlaying(), 0);
     EXPECT_EQ(e.btnPlay.Caption(), "Play");
-    EXPECT_EQ(TestCaptureCount(), from);
+    EXPECT_FALSE(GlobalStuff::StyleRecording);
 }
 
 TEST_F(StyleEditorTest, TypedPatchMarksTheStyleChangedAndIsSent)
@@ -360,7 +365,7 @@ TEST_F(StyleEditorTest, TimeSignatureChangeIsUndoableAndMarksTheStyle)
     EXPECT_EQ(SmfIsDirty(100), 1);
     char text[512] = {};
     SmfGetUndoDescription(100, text);
-    EXPECT_EQ(std::string(text), "Change timesignature");
+    EXPECT_EQ(std::string(text), "Change time signature");
     EXPECT_EQ(e.btnTimesig.Caption(), "3/4");
 }
 
@@ -379,8 +384,9 @@ TEST_F(StyleEditorTest, WizardStartStopsWhenTheSaveDialogIsCancelled)
     e.btnWizard_Action();
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(SmfIsDirty(100), 1);
-    // Answered No, the choice dialog comes; its cancel ends the start.
+    // Answered No (and No for the song), the choice dialog comes; its cancel ends the start.
     plat::DialogScript::expectMessage("No");
+    if (SmfIsDirty(0) == 1) plat::DialogScript::expectMessage("No");
     e.btnWizard_Action();
     EXPECT_EQ(chosen, 1);
 }

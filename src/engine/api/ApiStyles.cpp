@@ -263,6 +263,11 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
     Sequence& sq = store().obtain(seqOf(id));
     sq.reset(std::move(loaded.events));
     sq.setName("");
+    if (Style* kept = registry().find(id)) {
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        kept->fileBytes.assign(first, first + size);
+        kept->encodedAtLoad = writeStyle(*kept, store().dataOf(seqOf(id)));
+    }
     *styleId = id;
     return 0;
 }
@@ -288,7 +293,10 @@ TQSEQ_API int32_t StyleSavePrepare(int32_t styleId, const char* /*fileName*/)
         userError(call, "The style file would be too large to save.");
         return -1;
     }
-    s->prepared = std::move(bytes);
+    if (!s->fileBytes.empty() && bytes == s->encodedAtLoad)
+        s->prepared = s->fileBytes;
+    else
+        s->prepared = std::move(bytes);
     return static_cast<int32_t>(s->prepared.size());
 }
 
