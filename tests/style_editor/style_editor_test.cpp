@@ -426,6 +426,8 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
 {
     ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    // The window's activation shows the style again (and so stops a play): let it come first.
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
     SmfSetTempo(100, 600);
     const int32_t from = TestCaptureCount();
     e.btnPlay_Action();
@@ -461,7 +463,8 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
     const uint8_t on[] = {0x90, 60, 100};
     const uint8_t off[] = {0x80, 60, 0};
     TestMidiInput(on, 3);
-    waitFor([] { return false; }, 50);
+    const int32_t at = GetSeqPlayTime();
+    waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000);
     TestMidiInput(off, 3);
     e.btnPlay_Action();
     ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000));
@@ -472,7 +475,15 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
     EXPECT_GT(after, before);
     char text[512] = {};
     SmfGetUndoDescription(100, text);
-    EXPECT_EQ(std::string(text).rfind("Record Track (Variation " + e.PopPart.Text() + ", Track 10)", 0), 0u);
+    // The take is one undo step after the editor's own step for the recorded track.
+    EXPECT_EQ(std::string(text), "Record");
+    SmfUndo(100);
+    int32_t undone = 0;
+    for (int32_t id = SmfGetNextEventId(100, 0); id >= 100; id = SmfGetNextEventId(100, id))
+        ++undone;
+    EXPECT_EQ(undone, before);
+    SmfGetUndoDescription(100, text);
+    EXPECT_EQ(std::string(text), "Record Track (Variation " + e.PopPart.Text() + ", Track 10)");
 }
 
 } // namespace
