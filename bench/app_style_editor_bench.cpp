@@ -48,6 +48,25 @@ void BM_OpenStyle(benchmark::State& state)
 }
 BENCHMARK(BM_OpenStyle)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The two halves: the file read and loaded by the engine, and the editor showing the loaded style.
+void BM_LoadOnly(benchmark::State& state)
+{
+    const GlobalStuff::FileRef file = plat::FolderItem::FromPath(zeltest::testDataPath("styles/LingusFunk.S066.sty"));
+    for (auto _ : state) {
+        int32_t styleId = 0;
+        GlobalStuff::LoadStyle(file, styleId, 0, 0, "");
+    }
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_ShowOnly(benchmark::State& state)
+{
+    StyleEditor& editor = StyleEditor::instance();
+    for (auto _ : state)
+        editor.ShowStyle();
+}
+BENCHMARK(BM_ShowOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 } // namespace
 
 int main(int argc, char** argv)

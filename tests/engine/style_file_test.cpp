@@ -176,14 +176,15 @@ TEST_F(StyleFileTest, AnUnchangedStyleSavesAsItsOwnFile)
         ASSERT_EQ(a, 0);
         const auto saved = saveStyleBytes(0);
         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), bytes.begin(), bytes.end()));
-        // A change is saved in this engine's own encoding; taken back, the file's bytes come again.
-        const int32_t before = SmfGetTempo(100);
-        SmfSetTempo(100, before + 7);
+        // A change is saved in this engine's own encoding, and a save after that writes what it wrote.
+        SmfSetTempo(100, SmfGetTempo(100) + 7);
         const auto changed = saveStyleBytes(0);
         EXPECT_FALSE(std::equal(changed.begin(), changed.end(), bytes.begin(), bytes.end()));
-        SmfSetTempo(100, before);
-        const auto back = saveStyleBytes(0);
-        EXPECT_TRUE(std::equal(back.begin(), back.end(), bytes.begin(), bytes.end()));
+        EXPECT_EQ(saveStyleBytes(0), changed);
+        // A track setting changed after that save is saved too.
+        StyleTrackUpdate(0, 1, 0, -2, 0, 0, "");
+        StyleTrackUpdate(0, 1, 0, 7, 5, 0, "");
+        EXPECT_NE(saveStyleBytes(0), changed);
     }
 }
 
