@@ -326,6 +326,8 @@ void StyleEditor::createControls()
         zel::guard("StyleEditor.txtEdit.KeyDown", [&] {
             if (key.empty() || key[0] != 13) return;
             txtEdit1.Visible(false);
+            // Hiding the field commits as its focus loss does; a field that never had the focus commits here.
+            EventList.EditFinish();
             consumed = true;
         });
         return consumed;
