@@ -23,19 +23,6 @@ bool command(const char* place, const std::function<void()>& f)
 
 } // namespace
 
-void StyleEditor::ShowStyle()
-{
-    const GlobalStuff::FileRef& file = GlobalStuff::OpenedStyleFile;
-    Title("Style Editor - " + (file ? file->Name() : std::string("Untitled")));
-}
-
-void StyleEditor::SetTrack(int32_t track)
-{
-    if (track < 0 || track > 15)
-        throw zel::OutOfBoundsException("track " + std::to_string(track));
-    TrackNr = track;
-}
-
 void StyleEditor::AddMenuHandlers()
 {
     bindMenuHandler("VariationImport", [this] { return _VariationImport_Action(); });

@@ -1,6 +1,17 @@
 #pragma once
 
-// One part of the style-wizard template; its fields arrive with the style wizard.
+#include <array>
+#include <cstdint>
+
+// One row of the style-wizard template: a bar range of the song and how it becomes a variation.
 class CTemplatePart
 {
+  public:
+    int32_t From = 0;
+    int32_t Length = 0;
+    int32_t Transposition = 0;
+    int32_t Effect = 0;
+    int32_t Velocity = 0;
+    int32_t Repeats = 0;
+    std::array<int32_t, 17> DestChan{}; // one per track column, 0..15 used
 };

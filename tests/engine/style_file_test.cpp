@@ -165,6 +165,29 @@ TEST_F(StyleFileTest, EveryTestStyleRoundTrips)
     }
 }
 
+TEST_F(StyleFileTest, AnUnchangedStyleSavesAsItsOwnFile)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
+    for (const auto& f : styleFilePaths()) {
+        SCOPED_TRACE(f.filename().string());
+        const auto bytes = readFile(f);
+        int32_t a = 0;
+        StyleLoad(&a, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+        ASSERT_EQ(a, 0);
+        const auto saved = saveStyleBytes(0);
+        EXPECT_TRUE(std::equal(saved.begin(), saved.end(), bytes.begin(), bytes.end()));
+        // A change is saved in this engine's own encoding, and a save after that writes what it wrote.
+        SmfSetTempo(100, SmfGetTempo(100) + 7);
+        const auto changed = saveStyleBytes(0);
+        EXPECT_FALSE(std::equal(changed.begin(), changed.end(), bytes.begin(), bytes.end()));
+        EXPECT_EQ(saveStyleBytes(0), changed);
+        // A track setting changed after that save is saved too.
+        StyleTrackUpdate(0, 1, 0, -2, 0, 0, "");
+        StyleTrackUpdate(0, 1, 0, 7, 5, 0, "");
+        EXPECT_NE(saveStyleBytes(0), changed);
+    }
+}
+
 TEST_F(StyleFileTest, HostileFilesAreRefusedWithAMessage)
 {
     ZEL_TESTDATA_OR_SKIP(prs, "styles/PopBossa1.S629.prs");

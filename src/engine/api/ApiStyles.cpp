@@ -263,6 +263,11 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
     Sequence& sq = store().obtain(seqOf(id));
     sq.reset(std::move(loaded.events));
     sq.setName("");
+    if (Style* kept = registry().find(id)) {
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        kept->fileBytes.assign(first, first + size);
+        kept->fileContents = sq.snapshot();
+    }
     *styleId = id;
     return 0;
 }
@@ -283,6 +288,11 @@ TQSEQ_API int32_t StyleSavePrepare(int32_t styleId, const char* /*fileName*/)
     Style* s = styleOrLog(call, styleId);
     if (!s)
         return -1;
+    const Sequence& sq = store().obtain(seqOf(styleId));
+    if (!s->fileBytes.empty() && !sq.dirty() && sq.snapshot() == s->fileContents) {
+        s->prepared = s->fileBytes;
+        return static_cast<int32_t>(s->prepared.size());
+    }
     std::vector<std::uint8_t> bytes = writeStyle(*s, store().dataOf(seqOf(styleId)));
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
         userError(call, "The style file would be too large to save.");
@@ -299,8 +309,11 @@ TQSEQ_API int32_t StyleSaveGetBuffer(int32_t styleId, void* buf)
     if (!s || s->prepared.empty() || !call.require(buf, "buffer"))
         return -1;
     std::memcpy(buf, s->prepared.data(), s->prepared.size());
+    Sequence& sq = store().obtain(seqOf(styleId));
+    s->fileBytes = std::move(s->prepared);
+    s->fileContents = sq.snapshot();
     s->prepared.clear();
-    store().obtain(seqOf(styleId)).setDirty(false);
+    sq.setDirty(false);
     return 0;
 }
 

@@ -11,10 +11,14 @@
 #include "engine/smf/SmfFile.h"
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace tq {
+class SequenceData;
+}
 namespace tq::style {
 
 inline constexpr int kTracks = 16;
@@ -84,6 +88,11 @@ struct Style
     std::vector<Variation> variations;
     std::vector<smf::Chunk> keptChunks; // chunks after the track other than CASM, byte-exact, in file order
     std::vector<std::uint8_t> prepared; // bytes between StyleSavePrepare and StyleSaveGetBuffer
+    // The file as last read or written and the contents it holds: while the sequence still holds those
+    // contents and is not marked changed, a save writes these bytes, so that an unchanged style is saved as it
+    // came.
+    std::vector<std::uint8_t> fileBytes;
+    std::shared_ptr<const SequenceData> fileContents;
     std::vector<SettingsStep> settingsUndo; // settings before each undo step of the sequence that changed them
 
     // Bars before variation k (1-based): the control bar and the variations before it.

@@ -1,0 +1,167 @@
+// Playing and recording a variation, the play chord and the control area of the style editor; the style play
+// thread.
+#include "style_editor/CStyleEditorPlay.h"
+#include "style_editor/StyleEditor.h"
+
+#include "core/App.h"
+#include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "engine/tqseq.h"
+#include "platform/System.h"
+#include "playback/Playback.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace GlobalStuff {
+
+// Gives the track of the part its default settings when the engine reports it as not existing.
+void StyleTrackDefault(int32_t style, int32_t part, int32_t track)
+{
+    CTrack t;
+    t.GetTrack(style, part, track);
+    if (!t.Exists()) StyleTrackUpdate(style, part, track, -2, 0, 0, "");
+}
+
+} // namespace GlobalStuff
+
+CStyleEditorPlay::~CStyleEditorPlay()
+{
+    Kill();
+}
+
+std::string CStyleEditorPlay::PositionText(int32_t seqId, int32_t tick, int32_t barsOffset)
+{
+    char buf[512] = {};
+    SmfGetTimeA(seqId, tick, buf);
+    buf[sizeof buf - 1] = 0;
+    int bar = 0, beat = 0, ticks = 0;
+    if (std::sscanf(buf, "%d:%d:%d", &bar, &beat, &ticks) != 3) return buf;
+    char out[64] = {};
+    std::snprintf(out, sizeof out, "%d:%02d", bar - barsOffset, beat);
+    return out;
+}
+
+void CStyleEditorPlay::Event_Run()
+{
+    using namespace GlobalStuff;
+    StyleRecordedEvents = 0;
+    bStylePlaying = true;
+    StyleEditor* editor = StyleEditor::existing();
+    while (IsPlaying() == 1) {
+        plat::DoEvents(1);
+        editor = StyleEditor::existing();
+        if (editor) {
+            const int32_t tick = int32_t(double(GetSeqPlayTime()) / 1000.0);
+            editor->lblTimeList.Text(PositionText(CurrentStyleId + 100, tick, barsOffset));
+        }
+        plat::Thread::YieldToNext();
+    }
+    editor = StyleEditor::existing();
+    if (editor) {
+        editor->lblTimeList.Text("");
+        editor->btnPlay.Caption("Play");
+    }
+    if (StyleRecording) {
+        if (StyleRecordedEvents == 1) {
+            SmfKeepRecording(CurrentStyleId + 100);
+            if (editor) editor->ShowStyle();
+        }
+        StyleRecording = false;
+    }
+    bStylePlaying = false;
+}
+
+void StyleEditor::btnPlay_Action()
+{
+    zel::guard("StyleEditor.btnPlay.Action", [this] {
+        using namespace GlobalStuff;
+        if (PlayClickTooSoon()) return;
+        SendControlData();
+        int32_t record = 0;
+        if (chkRecord.Value() && PopPart.ListIndex() >= 0) {
+            StyleRecording = true;
+            record = 1;
+            const std::string text =
+                "Record Track (Variation " + PopPart.Text() + ", Track " + std::to_string(TrackNr + 1) + ")";
+            StyleSaveUndo(CurrentStyleId, text.c_str());
+            StyleTrackDefault(CurrentStyleId, SelectedPart(), TrackNr);
+        }
+        const int32_t metronome = chkMetronome.Value() ? 1 : 0;
+        if (PopPart.ListIndex() == -1) return;
+        int32_t part = SelectedPart(), offset = 0, length = 0;
+        StyleGetPartBars(CurrentStyleId, &part, &offset, &length);
+        App* app = App::instance();
+        if (app && !app->StyleEditorPlay) app->StyleEditorPlay = std::make_unique<CStyleEditorPlay>();
+        if (app) app->StyleEditorPlay->barsOffset = offset;
+        const int32_t firstBar = offset + 1;
+        if (part <= 0) return;
+        if (btnPlay.Caption() == "Play") {
+            btnPlay.Caption("Stop");
+            SmfPlay(CurrentStyleId + 100, firstBar, firstBar + length - 1, 1, record, metronome, 0);
+            if (app && app->StyleEditorPlay->State() == plat::Thread::NotRunning) app->StyleEditorPlay->Run();
+        } else {
+            StyleRecordedEvents = StopPlaying();
+            const int64_t start = zel::playback::nowMs();
+            while (bStylePlaying && zel::playback::nowMs() - start < zel::playback::StopWaitLimitMs) {
+                plat::DoEvents(10);
+                plat::Thread::YieldToNext();
+            }
+            btnPlay.Caption("Play");
+        }
+    });
+}
+
+void StyleEditor::chkAllTracks_Action()
+{
+    zel::guard("StyleEditor.chkAllTracks.Action", [this] {
+        SetMute();
+        GlobalStuff::AllNotesOff();
+    });
+}
+
+void StyleEditor::chkRecord_Action()
+{
+    zel::guard("StyleEditor.chkRecord.Action", [this] {
+        if (chkRecord.NoAction != 0) return;
+        chkMetronome.Visible(chkRecord.Value());
+        DisplayTrack();
+        UpdateTrack(0);
+    });
+}
+
+void StyleEditor::chkMetronome_Action()
+{
+    zel::guard("StyleEditor.chkMetronome.Action", [this] {
+        if (chkMetronome.NoAction != 0) return;
+        UpdateTrack(0);
+    });
+}
+
+void StyleEditor::popPlayChord_Change()
+{
+    GlobalStuff::StopPlayingAndWait();
+    StyleEditorSetChord(popPlayChordNote.ListIndex(), popPlayChordType.ListIndex(), 0);
+}
+
+void StyleEditor::popDestChanControlArea_Change()
+{
+    zel::guard("StyleEditor.popDestChanControlArea.Change", [this] {
+        if (popDestChanControlArea.NoAction == 0 && popDestChanControlArea.ListIndex() >= 0) {
+            SmfSetDirty(GlobalStuff::CurrentStyleId + 100);
+            StyleTrackUpdate(GlobalStuff::CurrentStyleId, 0, TrackNr, 2, popDestChanControlArea.ListIndex() + 8,
+                             std::max(PopApplyParts.ListIndex(), 0), "");
+        }
+        SetFocus();
+    });
+}
+
+void StyleEditor::EventListScrollBar_ValueChanged()
+{
+    zel::guard("StyleEditor.EventListScrollBar.ValueChanged", [this] {
+        if (EventListScrollBar.NoAction > 0) return;
+        StyleSetPart(0);
+        EventList.ListEvents(EventListScrollBar.Value() + 1);
+        StyleSetPart(SelectedPart());
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace zel {
+
+// The style wizard's dialogs as the style editor starts them; the wizard registers them when it is built.
+struct StyleWizardHooks
+{
+    // Shows the choice dialog modally: 0 cancel, 1 new from a MIDI file, 2 load a template, 3 continue the
+    // template in memory.
+    std::function<int32_t()> choose;
+    // Shows the wizard modally on the loaded song.
+    std::function<void()> run;
+};
+
+StyleWizardHooks& styleWizardHooks();
+
+} // namespace zel
