@@ -369,6 +369,11 @@ void EventList::EditStart(int32_t element)
         auto* field = w ? dynamic_cast<CEventListField*>(w->EventListEditField) : nullptr;
         GlobalStuff::StopPlayingAndWait();
         const GridElement e = gridElement(element);
+        // The cursor row's event as listed now: a relist since the cursor was set may have changed it.
+        if (e.eventId > 0) {
+            CursorEventId = e.eventId;
+            CursorStatus = e.status;
+        }
         if (ContainerWindow == 2 && (e.column == 0 || e.column == 1)) return;
         CursorColumn = e.column;
         const std::string text = e.text;

@@ -13,6 +13,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using tqtest::SmfSaveLayout;
 
 // Format 0, 480 per quarter, one track with the given events (end of track added).
 Bytes format0(Bytes track)

@@ -334,8 +334,8 @@ TEST_F(EventListTest, TheStyleEditorsGridEditsValuesOnlyAndAuditionsOnTheTrackDe
     EXPECT_EQ(grid.ContainerWindow, 2);
     EXPECT_EQ(grid.ActiveSeqId(), 100);
     grid.SetBounds(10, 300, 536, 200);
-    grid.SelectedChannel = 10; // track 9
-    grid.ListEvents(1);
+    editor.TrackNr = 9; // the editor lists track 9 (channel 10)
+    editor.ListEvents();
     ASSERT_EQ(cell(6 + 3).eventId, controller);
 
     // Time and channel cells are read-only there.
