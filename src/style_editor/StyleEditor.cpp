@@ -38,7 +38,7 @@ void placeControl(plat::Control& c, int left, int top, int width, int height)
 
 StyleEditor::StyleEditor()
     : PopPart(this, "PopPart"), StaticText1(this, "StaticText1"), txtBars(this, "txtBars"),
-      StaticText17(this, "StaticText17"), StaticText18(this, "StaticText18"), txtTempo(this, "txtTempo", true),
+      StaticText17(this, "StaticText17"), StaticText18(this, "StaticText18"), txtTempo(this, "txtTempo"),
       btnTimesig(this, "btnTimesig"), GroupBox2(this, "GroupBox2"), btnPlay(this, "btnPlay"),
       chkAllTracks(this, "chkAllTracks"), chkMetronome(this, "chkMetronome"), chkRecord(this, "chkRecord"),
       lblTimeList(this, "lblTimeList"), StaticText22(this, "StaticText22"), popPlayChordNote(this, "popPlayChordNote"),
