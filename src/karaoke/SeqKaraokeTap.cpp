@@ -7,6 +7,7 @@
 #include "engine/tqseq.h"
 #include "karaoke/SeqKarText.h"
 #include "platform/Menu.h"
+#include "platform/TextEncoding.h"
 #include "platform/Thread.h"
 
 #include <cmath>
@@ -34,23 +35,8 @@ std::u32string tapCharacters(const std::string& utf8)
 std::string tapUtf8(const std::u32string& text)
 {
     std::string out;
-    for (char32_t cp : text) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
+    for (char32_t cp : text)
+        plat::appendUtf8(out, cp);
     return out;
 }
 

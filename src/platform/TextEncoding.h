@@ -30,6 +30,9 @@ bool isValidUtf8(std::string_view bytes);
 // The Unicode lower case of UTF-8 text (an invalid sequence becomes U+FFFD).
 std::string toLowerUtf8(std::string_view utf8);
 
+// Appends the UTF-8 bytes of one code point.
+void appendUtf8(std::string& out, char32_t cp);
+
 // Compares UTF-8 texts as a list box sorts them: by UTF-16 code units after Unicode case folding, the same
 // whatever the locale. Negative when a comes first, 0 when they compare equal, positive otherwise.
 int compareIgnoringCase(std::string_view a, std::string_view b);
