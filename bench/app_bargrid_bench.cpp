@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "BenchMidi.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,23 +26,12 @@ namespace {
 
 constexpr int kBars = 500;
 
-void appendVlq(std::string& out, uint32_t v)
-{
-    char buf[5];
-    int n = 0;
-    buf[n++] = char(v & 0x7F);
-    while (v >>= 7)
-        buf[n++] = char(0x80 | (v & 0x7F));
-    while (n)
-        out += buf[--n];
-}
-
 std::string barGridSong()
 {
     std::string track;
     uint32_t pending = 0;
     auto event = [&](std::initializer_list<int> bytes) {
-        appendVlq(track, pending);
+        benchmidi::appendVlq(track, pending);
         pending = 0;
         for (int b : bytes)
             track += char(b);
@@ -56,14 +47,7 @@ std::string barGridSong()
         pending = 10;
     }
     track += std::string("\x00\xFF\x2F\x00", 4);
-    std::string file("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
-    const uint32_t n = uint32_t(track.size());
-    file += char(n >> 24);
-    file += char((n >> 16) & 0xFF);
-    file += char((n >> 8) & 0xFF);
-    file += char(n & 0xFF);
-    file += track;
-    return file;
+    return benchmidi::singleTrackFile(track);
 }
 
 void BM_BarGridRepaint(benchmark::State& state)

@@ -20,29 +20,20 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "BenchMidi.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-void appendVlq(std::string& out, uint32_t v)
-{
-    char buf[5];
-    int n = 0;
-    buf[n++] = char(v & 0x7F);
-    while (v >>= 7)
-        buf[n++] = char(0x80 | (v & 0x7F));
-    while (n)
-        out += buf[--n];
-}
-
 std::string eventListSong(int events)
 {
     std::string track;
     for (int i = 0; i < events; ++i) {
         const int channel = i % 16;
-        appendVlq(track, i == 0 ? 0 : 48);
+        benchmidi::appendVlq(track, i == 0 ? 0 : 48);
         if (i % 10 == 9) {
             track += char(0xB0 + channel);
             track += char(7);
@@ -52,21 +43,14 @@ std::string eventListSong(int events)
             track += char(36 + i % 48);
             track += char(90);
             // The note-off at the same tick: the note is one event of the song.
-            appendVlq(track, 0);
+            benchmidi::appendVlq(track, 0);
             track += char(0x80 + channel);
             track += char(36 + i % 48);
             track += char(0);
         }
     }
     track += std::string("\x00\xFF\x2F\x00", 4);
-    std::string file("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
-    const uint32_t n = uint32_t(track.size());
-    file += char(n >> 24);
-    file += char((n >> 16) & 0xFF);
-    file += char((n >> 8) & 0xFF);
-    file += char(n & 0xFF);
-    file += track;
-    return file;
+    return benchmidi::singleTrackFile(track);
 }
 
 int loadedEvents = 0;

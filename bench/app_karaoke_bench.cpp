@@ -14,22 +14,13 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "BenchMidi.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-void appendVlq(std::string& out, uint32_t v)
-{
-    char buf[5];
-    int n = 0;
-    buf[n++] = char(v & 0x7F);
-    while (v >>= 7)
-        buf[n++] = char(0x80 | (v & 0x7F));
-    while (n)
-        out += buf[--n];
-}
 
 // A format-0 file at 480 ticks per quarter: `syllables` lyric events an eighth apart.
 std::string karaokeSong(int syllables)
@@ -42,21 +33,14 @@ std::string karaokeSong(int syllables)
         else if (i > 0 && i % 8 == 0)
             text = "/";
         text += (i % 2 == 0) ? "la" : "lo ";
-        appendVlq(track, i == 0 ? 0 : 240);
+        benchmidi::appendVlq(track, i == 0 ? 0 : 240);
         track += char(0xFF);
         track += char(0x05);
-        appendVlq(track, uint32_t(text.size()));
+        benchmidi::appendVlq(track, uint32_t(text.size()));
         track += text;
     }
     track += std::string("\x00\xFF\x2F\x00", 4);
-    std::string file("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
-    const uint32_t n = uint32_t(track.size());
-    file += char(n >> 24);
-    file += char((n >> 16) & 0xFF);
-    file += char((n >> 8) & 0xFF);
-    file += char(n & 0xFF);
-    file += track;
-    return file;
+    return benchmidi::singleTrackFile(track);
 }
 
 void BM_BuildAndLayOut(benchmark::State& state)

@@ -19,22 +19,13 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "BenchMidi.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-void rollAppendVlq(std::string& out, uint32_t v)
-{
-    char buf[5];
-    int n = 0;
-    buf[n++] = char(v & 0x7F);
-    while (v >>= 7)
-        buf[n++] = char(0x80 | (v & 0x7F));
-    while (n)
-        out += buf[--n];
-}
 
 std::string denseSong(int bars)
 {
@@ -42,27 +33,20 @@ std::string denseSong(int bars)
     const int steps = bars * 16;
     for (int s = 0; s < steps; ++s) {
         for (int c = 0; c < 16; ++c) {
-            rollAppendVlq(track, 0);
+            benchmidi::appendVlq(track, 0);
             track += char(0x90 + c);
             track += char(36 + (s + c * 3) % 48);
             track += char(90);
         }
         for (int c = 0; c < 16; ++c) {
-            rollAppendVlq(track, c == 0 ? 120 : 0);
+            benchmidi::appendVlq(track, c == 0 ? 120 : 0);
             track += char(0x80 + c);
             track += char(36 + (s + c * 3) % 48);
             track += char(0);
         }
     }
     track += std::string("\x00\xFF\x2F\x00", 4);
-    std::string file("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
-    const uint32_t n = uint32_t(track.size());
-    file += char(n >> 24);
-    file += char((n >> 16) & 0xFF);
-    file += char((n >> 8) & 0xFF);
-    file += char(n & 0xFF);
-    file += track;
-    return file;
+    return benchmidi::singleTrackFile(track);
 }
 
 int loadedBars = 0;
