@@ -145,7 +145,13 @@ void Live::Event_Close()
 
 void Live::Event_Activate()
 {
-    GlobalStuff::SetWindow(zel::WindowCode::Live);
+    // Making a view current stops playback. The live window that comes back to the front while it is the
+    // current view already (after a menu, a dialog, another program, or the system's late activation of a
+    // new window) keeps the performance playing and only shows its menus again.
+    if (zel::isCurrentWindow(zel::WindowCode::Live))
+        zel::setMenusForWindowCode(zel::WindowCode::Live);
+    else
+        GlobalStuff::SetWindow(zel::WindowCode::Live);
     if (GlobalStuff::liveFileType == 2) {
         Karaoke.InitKaraokeText(false, true);
         Karaoke.Refresh1();

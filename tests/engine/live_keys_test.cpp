@@ -3,6 +3,7 @@
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
 
+#include "engine/config/ByteIO.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/style/LiveKeys.h"
 #include "engine/tqseq_testing.h"
@@ -164,6 +165,37 @@ TEST_F(LiveKeysTest, ChordAndFunctionKeysDriveTheArranger)
     EXPECT_EQ(withStatus(captured(), 0x9B)[0].bytes[1], 67);
 }
 
+TEST_F(LiveKeysTest, LyricsPageKeysAskTheDashboardOnce)
+{
+    setKey(7, 1, 59);
+    setKey(8, 1, 60);
+    const auto poll = [] {
+        int32_t beat, refresh = -1, resume, note, released;
+        LiveGetActions(&beat, &refresh, &resume, &note, &released);
+        return refresh;
+    };
+    const auto page = [] {
+        char part[20], chord[20], voice[512];
+        int32_t v[21];
+        LiveGetDashboardInfo(part, chord, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                             &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
+        return v[14];
+    };
+    EXPECT_EQ(poll(), 0);
+    struct Case
+    {
+        int key, request;
+    };
+    for (const Case c : {Case{7, 1}, Case{8, -1}}) {
+        press(0, c.key);
+        press(0, c.key, 1);
+        EXPECT_EQ(poll(), 1) << c.key; // the window refreshes its dashboard
+        EXPECT_EQ(page(), c.request) << c.key;
+        EXPECT_EQ(page(), 0) << c.key; // reported once
+        EXPECT_EQ(poll(), 0) << c.key;
+    }
+}
+
 TEST_F(LiveKeysTest, ComputerKeysAndKeyNumbersOutOfRange)
 {
     const auto codes = tq::prefs::defaultKeyCodes();
@@ -254,6 +286,84 @@ TEST_F(LiveKeysTest, APresetKeyNamesItsFileAndLyrics)
     EXPECT_EQ(index, -1);
 }
 
+TEST_F(LiveKeysTest, KeysSubmenusAndPresetsTravelInTheConfiguration)
+{
+    setKey(1, 1, 2, 0, 60, 0, 0, "", "", "Fill");
+    setKey(2, 5, 0, 0, 60, 0, 0, "B0 40 7F", "B0 40 00", "Sus");
+    setKey(3, 7, 0, 0, 60, 0, 0, "", "", "More", 1);
+    const uint8_t info[] = {7, 0, 7};
+    ASSERT_EQ(LiveSetPreset(12, 1, "/songs/a.mid", 3, info, "Main C", 90, 1, 2, 3, 4, -2, 1, 80, 0, 70, 1, 60, 0, 50,
+                            40, 30, 0, "Arial", 15, 1, "Lyrics\nline two", 60, 1),
+              0);
+    press(0, 3); // into the submenu: its own key 4 plays a note
+    setKey(4, 4, 0, 0, 50, 0, 0, "", "", "Low");
+    ConfigSaveInit();
+    const int32_t size = ConfigSavePrepare(4, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 0);
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> image(static_cast<size_t>(size));
+    ASSERT_EQ(GetBuffer(image.data()), size);
+
+    // A fresh engine, then the image: the same keys, the main set shown.
+    ObjectsClose();
+    ObjectsInit(1);
+    EXPECT_EQ(typeOf(1), 0);
+    int32_t window = 0, offsets[3], lengths[3], first = 0;
+    char paths[3][512];
+    ASSERT_EQ(ConfigLoad(image.data(), size, &window, paths[0], &offsets[0], &lengths[0], paths[1], &offsets[1],
+                         &lengths[1], paths[2], &offsets[2], &lengths[2], "/Data/", &first),
+              0);
+    std::string label;
+    int32_t menu = 0;
+    EXPECT_EQ(typeOf(1, &menu, &label), 1);
+    EXPECT_EQ(label, "Fill");
+    EXPECT_EQ(menu, -1);
+    EXPECT_EQ(typeOf(3), 7);
+    char down[512], up[512];
+    int32_t t, f, v, n, cn, ct, cb, u11, m, ar, pa;
+    char lab[512], text[512], desc[1024];
+    LiveGetKeyAction(2, &t, &f, &v, &n, &cn, &ct, &cb, down, up, &u11, &m, &ar, lab, text, desc, &pa);
+    EXPECT_STREQ(down, "B0 40 7F");
+    EXPECT_STREQ(up, "B0 40 00");
+    EXPECT_STREQ(desc, "described");
+    Press p = press(0, 12);
+    EXPECT_EQ(p.file, "/songs/a.mid");
+    EXPECT_EQ(p.fileType, 1);
+    ASSERT_EQ(p.saveLength, 3);
+    EXPECT_EQ(std::memcmp(p.saveInfo.data(), info, 3), 0);
+    int32_t values[21];
+    char path[512], variation[80], font[80];
+    std::vector<char> lyrics(10000);
+    int32_t type = 0;
+    LiveGetPreset(12, &type, path, variation, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5],
+                  &values[6], &values[7], &values[8], &values[9], &values[10], &values[11], &values[12], &values[13],
+                  &values[14], &values[15], &values[16], font, &values[17], &values[18], lyrics.data(), &values[19],
+                  &values[20]);
+    EXPECT_STREQ(variation, "Main C");
+    EXPECT_STREQ(font, "Arial");
+    EXPECT_STREQ(lyrics.data(), "Lyrics\nline two");
+    EXPECT_EQ(std::vector<int32_t>(values, values + 21),
+              (std::vector<int32_t>{90, 1, 2, 3, 4, -2, 1, 80, 0, 70, 1, 60, 0, 50, 40, 30, 0, 15, 1, 60, 1}));
+    press(0, 3);
+    EXPECT_EQ(typeOf(4, nullptr, &label), 4);
+    EXPECT_EQ(label, "Low");
+
+    // A damaged live section refuses the whole image and leaves the keys as they are.
+    setKey(1, 4, 0, 0, 61, 0, 0, "", "", "Kept");
+    const auto at = std::search(image.begin(), image.end(), std::begin("LIVE"), std::end("LIVE") - 1);
+    ASSERT_NE(at, image.end());
+    // The section's version (after tag and length) made unknown; the CRC is made good again.
+    image[size_t(at - image.begin()) + 8] = 0x7F;
+    const uint32_t crc = tq::config::crc32(image.data(), image.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        image[image.size() - 4 + size_t(i)] = uint8_t(crc >> (8 * i));
+    EXPECT_EQ(ConfigLoad(image.data(), size, &window, paths[0], &offsets[0], &lengths[0], paths[1], &offsets[1],
+                         &lengths[1], paths[2], &offsets[2], &lengths[2], "/Data/", &first),
+              -1);
+    EXPECT_NE(message().find("live keys"), std::string::npos) << message();
+    EXPECT_EQ(typeOf(1, nullptr, &label), 4);
+    EXPECT_EQ(label, "Kept");
+}
+
 TEST_F(LiveKeysTest, MidiInputPlaysChordsAndLiveControlNotes)
 {
     loadStyle();
@@ -281,6 +391,29 @@ TEST_F(LiveKeysTest, MidiInputPlaysChordsAndLiveControlNotes)
     EXPECT_EQ(note, 0);
     ASSERT_TRUE(waitForMessages(0x9B, 1));
     EXPECT_EQ(withStatus(captured(), 0x9B)[0].bytes[1], 65);
+
+    // A chord played and let go between two polls still counts: G major.
+    for (uint8_t n : {48, 53, 57}) {
+        const uint8_t off[] = {0x80, n, 0};
+        TestMidiInput(off, 3);
+    }
+    for (uint8_t n : {43, 47, 50}) {
+        const uint8_t on[] = {0x90, n, 90};
+        TestMidiInput(on, 3);
+    }
+    for (uint8_t n : {43, 47, 50}) {
+        const uint8_t off[] = {0x80, n, 0};
+        TestMidiInput(off, 3);
+    }
+    LiveGetActions(&beat, &refresh, &resume, &note, &released);
+    char part[20], chord[20], voice[512];
+    int32_t v[20];
+    pollUntil([&] {
+        LiveGetDashboardInfo(part, chord, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
+                             &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
+        return std::string(chord) == "G";
+    });
+    EXPECT_STREQ(chord, "G");
 }
 
 TEST_F(LiveKeysTest, ChordRecognition)

@@ -350,6 +350,46 @@ TEST_F(LiveWindowTest, TheStyleBrowserListsTheChainFoldersAndStyles)
     EXPECT_EQ(live.ListStyles.List(0).rfind(">> ", 0), 0u);
 }
 
+TEST_F(LiveWindowTest, TheStyleBrowserLoadsAStyleUnlessTheSaveQuestionIsCancelled)
+{
+    const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+    if (!QFile::exists(QString::fromStdString(styleFile))) GTEST_SKIP() << "no test data";
+    Live& live = Live::instance();
+    QDir home(QString::fromStdString(homePath_));
+    ASSERT_TRUE(home.mkpath("browse"));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(styleFile), home.filePath("browse/beat.prs")));
+    GlobalStuff::InitialStyleFolder = home.filePath("browse").toStdString() + "/";
+    GlobalStuff::ListStylesFolder = GlobalStuff::InitialStyleFolder;
+    live.DisplayStyleList();
+    const int row = live.ListStyles.ListCount() - 1;
+    ASSERT_NE(live.ListStyles.List(row).find("beat.prs"), std::string::npos);
+
+    // A changed style: Cancel, and Yes with a cancelled save dialog, keep it and load nothing.
+    GlobalStuff::CurrentStyleId = 0;
+    ASSERT_EQ(SmfInit(100), 0);
+    SmfAddEventNoPointer(100, 0, 0x90, 60, 100, 100, "");
+    ASSERT_EQ(SmfIsDirty(100), 1);
+    struct Case
+    {
+        const char* answer;
+        bool saveDialog, loads;
+    };
+    for (const Case c : {Case{"Cancel", false, false}, Case{"Yes", true, false}, Case{"No", false, true}}) {
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage(c.answer);
+        if (c.saveDialog) plat::DialogScript::expectCancel();
+        live.ListStyles.SetListIndexNoAction(-1);
+        live.ListStyles.ListIndex(row);
+        EXPECT_EQ(plat::DialogScript::pending(), 0u) << c.answer;
+        ASSERT_FALSE(plat::DialogScript::shown().empty()) << c.answer;
+        EXPECT_EQ(plat::DialogScript::shown().front().text, "Style has been changed, do you want to save it?");
+        EXPECT_EQ(GlobalStuff::OpenedStyleFile.has_value(), c.loads) << c.answer;
+        EXPECT_EQ(GlobalStuff::CurrentStyleId == 0, !c.loads) << c.answer;
+    }
+    EXPECT_EQ(GlobalStuff::OpenedStyleFile->Name(), "beat.prs");
+    EXPECT_EQ(GlobalStuff::liveFileType, 0);
+}
+
 TEST_F(LiveWindowTest, RecordingsAreListedAndSaved)
 {
     const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";

@@ -113,7 +113,7 @@ TQSEQ_API int32_t LiveGetDashboardInfo(char* partName, char* chordName, int32_t*
     put(leftVol, 100);
     put(rightVol, 100);
     put(lyricsFullSize, live.fullSizeRequest());
-    put(lyricsPage, 0);
+    put(lyricsPage, live.takePageRequest());
     put(unused19, 0);
     put(paused, 0);
     put(varVelocity, 0);

@@ -4,6 +4,7 @@
 #include "engine/config/ByteIO.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/style/LiveKeys.h"
 #include "engine/voices/MultiVoices.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ constexpr std::uint32_t kTagPrefs = makeTag("PREF");
 constexpr std::uint32_t kTagKeys = makeTag("KEYS");
 constexpr std::uint32_t kTagVoices = makeTag("VOIC");
 constexpr std::uint32_t kTagPorts = makeTag("PORT");
+constexpr std::uint32_t kTagLive = makeTag("LIVE");
 constexpr std::size_t kPortNameMax = 511;
 
 // PORT: 16 × (u32 length + destination name, "" the built-in synthesizer), u32 count + that many input names.
@@ -168,6 +170,9 @@ std::vector<StateSection> encodeEngineState()
     ByteWriter rw;
     encodeRouting(ports().storedRouting(), rw);
     sections.push_back({kTagPorts, std::move(rw.bytes())});
+    ByteWriter lw;
+    style::liveKeys().encode(lw);
+    sections.push_back({kTagLive, std::move(lw.bytes())});
     return sections;
 }
 
@@ -179,6 +184,7 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
     bool haveVoices = false;
     bool havePrefs = false;
     std::unique_ptr<StoredRouting> routing;
+    std::unique_ptr<style::LiveKeys::Sets> liveSets;
     for (const StateSection& s : sections) {
         ByteReader r(s.payload.data(), s.payload.size());
         if (s.tag == kTagPrefs) {
@@ -192,11 +198,15 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
         } else if (s.tag == kTagPorts) {
             routing = std::make_unique<StoredRouting>();
             if (!decodeRouting(r, *routing, error)) return false;
+        } else if (s.tag == kTagLive) {
+            liveSets = std::make_unique<style::LiveKeys::Sets>();
+            if (!style::LiveKeys::decode(r, *liveSets, error)) return false;
         }
         // Sections of later engine versions are skipped.
     }
     prefs::replace(p);
     if (haveVoices) voices::replace(*voiceTable);
+    if (liveSets) style::liveKeys().replace(std::move(*liveSets));
     if (routing || havePrefs) applyStoredRouting(routing.get(), p);
     return true;
 }

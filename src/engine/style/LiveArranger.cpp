@@ -279,6 +279,10 @@ void LiveArranger::doFunction(int id)
     case 58:
         fullSize_ = 0;
         break;
+    case 59:
+    case 60:
+        pageRequest_ = id == 59 ? 1 : -1;
+        break;
     default:
         logLine(kLogInfo, "LiveDoFunction: function " + std::to_string(id) + " does not concern the live accompaniment");
     }
@@ -311,9 +315,17 @@ void LiveArranger::barBeat(int& bar, int& beat)
     beat = p.beat;
 }
 
+int LiveArranger::takePageRequest()
+{
+    const int r = pageRequest_;
+    pageRequest_ = 0;
+    return r;
+}
+
 LiveArranger::Actions LiveArranger::actions()
 {
     Actions a;
+    a.refresh = pageRequest_ != 0 ? 1 : 0; // the dashboard's refresh carries out the request
     if (!running()) {
         lastBeat_ = 0;
         return a;
@@ -378,6 +390,7 @@ void LiveArranger::reset()
     tempoSet_ = false;
     lastBeat_ = 0;
     fullSize_ = 0;
+    pageRequest_ = 0;
 }
 
 LiveArranger& live()

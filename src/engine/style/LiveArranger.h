@@ -11,7 +11,8 @@
 //   when one was armed). A negative root changes nothing.
 // - Functions: 0 variation up, 1 variation down (A..D), 2 fill in, 3 intro (armed while stopped) or ending
 //   (while playing; the accompaniment stops when the ending has played); each takes effect at the next bar.
-//   58 clears the full-size-lyrics request.
+//   58 clears the full-size-lyrics request; 59 and 60 ask the live window for one page of lyrics down or up
+//   (a request is reported once, and makes the window refresh its dashboard).
 // - The tempo takes effect on the next beat.
 // - Bars and beats count from 1.
 // Program's thread only (inside ApiCall).
@@ -52,6 +53,8 @@ public:
     std::string partName();
     std::string chordName();
     int fullSizeRequest() const { return fullSize_; }
+    // The lyrics page request: 0 none, 1 a page down, -1 a page up; reading it clears it.
+    int takePageRequest();
 
     bool running();
     // Stops and forgets the performance (ObjectsClose).
@@ -95,6 +98,7 @@ private:
     bool tempoSet_ = false;
     int lastBeat_ = 0;
     int fullSize_ = 0;
+    int pageRequest_ = 0;
     std::vector<Event> played_; // events dropped from the sequence while it played
     Ticks lastPos_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineState.h"
+#include "engine/config/ByteIO.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/style/LiveArranger.h"
@@ -335,10 +336,10 @@ bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass)
     return false;
 }
 
-void LiveKeys::recogniseChord()
+void LiveKeys::recogniseChord(const std::set<int>& notes)
 {
     int root = -1, type = 0, bass = -1;
-    if (style::recogniseChord(held_, root, type, bass))
+    if (style::recogniseChord(notes, root, type, bass))
         live().setChord(root, type, bass);
 }
 
@@ -354,6 +355,7 @@ void LiveKeys::pollInput()
     const int highestChordKey = lc[2]; // 0: the whole keyboard
     const int uiChannel = lc[9];      // 0 none
     bool chordChanged = false;
+    std::set<int> chord; // the held notes after the last key that went down: a chord let go in this batch counts
     for (const InputMessage& m : take) {
         const int kind = m.bytes[0] & 0xF0;
         const int ch = (m.bytes[0] & 15) + 1;
@@ -374,11 +376,12 @@ void LiveKeys::pollInput()
         } else {
             held_.insert(note);
             chordChanged = true;
+            chord = held_;
         }
     }
     // A chord is read when a key goes down; letting keys go keeps the chord.
     if (chordChanged)
-        recogniseChord();
+        recogniseChord(chord);
 }
 
 bool LiveKeys::takeNote(int& note, int& released)
@@ -466,6 +469,112 @@ void LiveKeys::reset()
     ports().liveListening.store(false);
     std::vector<InputMessage> drop;
     ports().drainLive(drop);
+}
+
+namespace {
+
+constexpr std::uint32_t kLiveSetsVersion = 1;
+
+// Longest texts the read-back buffers hold (without their zero).
+constexpr std::size_t kMaxBytesText = 511, kMaxLabel = 511, kMaxDescription = 1023, kMaxPath = 511,
+                      kMaxShortText = 79, kMaxLyrics = 9999;
+
+void encodeAction(const KeyAction& a, config::ByteWriter& w)
+{
+    for (int v : {a.type, a.func, a.voice, a.note, a.chordNote, a.chordType, a.chordBass, a.autoReturn})
+        w.i32(v);
+    for (const std::string* t : {&a.bytesDown, &a.bytesUp, &a.label, &a.description})
+        w.text(*t);
+    const LivePreset& p = a.preset;
+    w.i32(p.fileType);
+    w.text(p.path);
+    w.bytesWithLength(p.saveInfo);
+    w.text(p.variation);
+    w.text(p.font);
+    w.text(p.text);
+    w.u32(static_cast<std::uint32_t>(p.values.size()));
+    for (std::int32_t v : p.values)
+        w.i32(v);
+}
+
+bool decodeAction(config::ByteReader& r, KeyAction& a)
+{
+    std::int32_t* ints[] = {&a.type, &a.func, &a.voice, &a.note, &a.chordNote, &a.chordType, &a.chordBass,
+                            &a.autoReturn};
+    for (std::int32_t* v : ints)
+        if (!r.i32(*v))
+            return false;
+    if (a.type < 0 || a.type > 7 || a.note < 0 || a.note > 127)
+        return false;
+    LivePreset& p = a.preset;
+    std::uint32_t count = 0;
+    if (!r.text(a.bytesDown, kMaxBytesText) || !r.text(a.bytesUp, kMaxBytesText) || !r.text(a.label, kMaxLabel) ||
+        !r.text(a.description, kMaxDescription) || !r.i32(p.fileType) || p.fileType < 0 || p.fileType > 2 ||
+        !r.text(p.path, kMaxPath) || !r.bytesWithLength(p.saveInfo, kSaveInfoBuf) ||
+        !r.text(p.variation, kMaxShortText) || !r.text(p.font, kMaxShortText) || !r.text(p.text, kMaxLyrics) ||
+        !r.u32(count) || count != p.values.size())
+        return false;
+    for (std::int32_t& v : p.values)
+        if (!r.i32(v))
+            return false;
+    return true;
+}
+
+bool decodeSet(config::ByteReader& r, std::vector<KeyAction>& set)
+{
+    std::uint32_t count = 0;
+    if (!r.u32(count) || count != kLiveKeys)
+        return false;
+    set.assign(kLiveKeys, KeyAction{});
+    for (KeyAction& a : set)
+        if (!decodeAction(r, a))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void LiveKeys::encode(config::ByteWriter& w) const
+{
+    w.u32(kLiveSetsVersion);
+    const auto encodeSet = [&w](const std::vector<KeyAction>& set) {
+        w.u32(static_cast<std::uint32_t>(set.size()));
+        for (const KeyAction& a : set)
+            encodeAction(a, w);
+    };
+    encodeSet(main_);
+    w.u32(static_cast<std::uint32_t>(menus_.size()));
+    for (const auto& [key, set] : menus_) {
+        w.i32(key);
+        std::vector<KeyAction> full = set;
+        full.resize(kLiveKeys);
+        encodeSet(full);
+    }
+}
+
+bool LiveKeys::decode(config::ByteReader& r, Sets& out, std::string& error)
+{
+    error = "the live keys section is damaged";
+    std::uint32_t version = 0, menus = 0;
+    if (!r.u32(version) || version != kLiveSetsVersion || !decodeSet(r, out.main) || !r.u32(menus) ||
+        menus > std::uint32_t(kLiveKeys))
+        return false;
+    out.menus.clear();
+    for (std::uint32_t i = 0; i < menus; ++i) {
+        std::int32_t key = -1;
+        if (!r.i32(key) || key < 0 || key >= kLiveKeys || out.menus.count(key) || !decodeSet(r, out.menus[key]))
+            return false;
+    }
+    error.clear();
+    return true;
+}
+
+void LiveKeys::replace(Sets sets)
+{
+    main_ = std::move(sets.main);
+    main_.resize(kLiveKeys);
+    menus_ = std::move(sets.menus);
+    menu_ = -1;
 }
 
 LiveKeys& liveKeys()

@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+namespace tq::config {
+class ByteReader;
+class ByteWriter;
+} // namespace tq::config
+
 namespace tq::style {
 
 inline constexpr int kLiveKeys = 78;
@@ -83,10 +88,22 @@ public:
 
     void reset();
 
+    // The key sets (main set and submenus) with their presets, as the configuration keeps them.
+    void encode(config::ByteWriter& w) const;
+    // Reads what encode wrote into a set of its own; false (with the reason) when the bytes are damaged.
+    struct Sets
+    {
+        std::vector<KeyAction> main;
+        std::map<int, std::vector<KeyAction>> menus;
+    };
+    static bool decode(config::ByteReader& r, Sets& out, std::string& error);
+    // Takes decoded sets; the main set is shown.
+    void replace(Sets sets);
+
 private:
     void sendBytes(const std::string& hex);
     void sendVoice(int voice);
-    void recogniseChord();
+    void recogniseChord(const std::set<int>& notes);
 
     std::vector<KeyAction> main_;
     std::map<int, std::vector<KeyAction>> menus_;

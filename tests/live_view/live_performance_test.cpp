@@ -1,0 +1,287 @@
+// A live performance in the running program of edition 1: the live window is the first window, the keyboard
+// poller and the playback-display thread run, and the event loop turns while the accompaniment plays.
+
+#include "bundle/BundleFolder.h"
+#include "core/core_test_support.h"
+
+#include "core/App.h"
+#include "core/GlobalStuff.h"
+#include "live_view/Live.h"
+#include "live_view/LiveRecordings.h"
+#include "platform/Dialogs.h"
+
+#include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
+#include "platform/Application.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class LivePerformance : public coretest::CoreTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        styleFile_ = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+        if (!QFile::exists(QString::fromStdString(styleFile_))) GTEST_SKIP() << "no test data";
+        app_ = std::make_unique<App>(1, bundletest::programFolder().toStdString());
+        app_->Event_Open();
+        ASSERT_NE(Live::existing(), nullptr);
+        TestSynthWithoutAudio();
+        TestCaptureOpen();
+    }
+    void TearDown() override
+    {
+        StopPlaying();
+        waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 3000);
+        app_.reset();
+        TestCaptureClose();
+        CoreTest::TearDown();
+    }
+
+    // Turns the event loop (and so the cooperative threads) until pred holds or timeoutMs passed.
+    static bool waitFor(const std::function<bool()>& pred, int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            plat::DoEvents(5);
+        }
+        return true;
+    }
+
+    // The style browser lists a folder holding the test style; choosing its row loads it.
+    void loadStyleFromTheBrowser()
+    {
+        Live& live = *Live::existing();
+        const QString folder = QString::fromStdString(homePath_) + "/live styles";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(styleFile_), folder + "/16beat.prs"));
+        GlobalStuff::InitialStyleFolder = folder.toStdString() + "/";
+        GlobalStuff::ListStylesFolder = GlobalStuff::InitialStyleFolder;
+        live.DisplayStyleList();
+        const int last = live.ListStyles.ListCount() - 1;
+        ASSERT_GE(last, 0);
+        ASSERT_EQ(live.ListStyles.List(last).find("16beat.prs") != std::string::npos, true);
+        live.ListStyles.ListIndex(last);
+        ASSERT_TRUE(GlobalStuff::OpenedStyleFile.has_value());
+        EXPECT_EQ(GlobalStuff::OpenedStyleFile->Name(), "16beat.prs");
+    }
+
+    // A mouse click on a drawn key.
+    static void click(int key)
+    {
+        Live& live = *Live::existing();
+        const CShape& s = live.KeyShape[size_t(key)];
+        ASSERT_TRUE(s.IsAvailable);
+        live.Event_MouseDown(s.Left + 1, s.Top + 1);
+        live.Event_MouseUp(s.Left + 1, s.Top + 1);
+    }
+
+    static int32_t playTick() { return int32_t(GetSeqPlayTime() / 1000); }
+
+    std::string styleFile_;
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(LivePerformance, AStyleStartedFromTheWindowKeepsPlayingAndLightsTheLamps)
+{
+    Live& live = *Live::existing();
+    ASSERT_EQ(plat::Window::front(), &live);
+    loadStyleFromTheBrowser();
+    ASSERT_EQ(LiveSetKeyAction(3, 3, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "C", ""), 0);
+    LiveSetTempo(600);
+    click(3);
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 3000));
+
+    // Four bars at least, the lamps following the beats while the loop turns.
+    bool sawRed = false, sawGreen = false;
+    int32_t bar = 0, beat = 0;
+    const bool played = waitFor(
+        [&] {
+            int lit = 0;
+            for (int i = 1; i <= 4; ++i)
+                if (live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0)) ++lit;
+            EXPECT_LE(lit, 1);
+            sawRed = sawRed || live.BeatDisplay(1)->FillColor() == plat::RGB(255, 0, 0);
+            for (int i = 2; i <= 4; ++i)
+                sawGreen = sawGreen || live.BeatDisplay(i)->FillColor() == plat::RGB(0, 255, 0);
+            LiveGetBarBeat(&bar, &beat);
+            return IsPlaying() != 1 || bar >= 5;
+        },
+        20000);
+    EXPECT_TRUE(played);
+    EXPECT_EQ(IsPlaying(), 1) << "stopped at tick " << playTick();
+    EXPECT_GE(bar, 5);
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(sawGreen);
+}
+
+TEST_F(LivePerformance, ChordAndFunctionKeysOfTheWindowChangeTheAccompanimentAndTheDashboard)
+{
+    Live& live = *Live::existing();
+    loadStyleFromTheBrowser();
+    ASSERT_EQ(LiveSetKeyAction(3, 3, 0, 0, 60, 7, 8, -1, "", "", 0, 0, "Gm", ""), 0);
+    ASSERT_EQ(LiveSetKeyAction(4, 1, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "Var up", ""), 0);
+    ASSERT_EQ(LiveSetKeyAction(5, 1, 59, 0, 60, 0, 0, -1, "", "", 0, 0, "Page down", ""), 0);
+    LiveSetTempo(600);
+    click(3);
+    // The action thread refreshes the dashboard when the chord takes effect.
+    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "Gm"; }, 5000)) << live.ChordName.Text();
+    EXPECT_EQ(live.PartName.Text(), "Main A");
+    click(4);
+    EXPECT_TRUE(waitFor([&] { return live.PartName.Text() == "Main B"; }, 10000)) << live.PartName.Text();
+    EXPECT_EQ(IsPlaying(), 1);
+
+    // A lyrics page key: the refresh scrolls the lyrics one page (at least 7 lines) down.
+    std::string lyrics;
+    for (int i = 1; i <= 200; ++i)
+        lyrics += "line " + std::to_string(i) + "\n";
+    live.Lyrics.Text(lyrics);
+    live.Lyrics.ScrollPosition(0);
+    click(5);
+    EXPECT_TRUE(waitFor([&] { return live.Lyrics.ScrollPosition() >= 7; }, 5000)) << live.Lyrics.ScrollPosition();
+}
+
+// The keys, their submenus and presets are kept in the configuration: a fresh start of the program has them.
+TEST_F(LivePerformance, KeysAndPresetsSurviveARestart)
+{
+    const std::string style = homePath_ + "/kept.prs";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(styleFile_), QString::fromStdString(style)));
+    ASSERT_EQ(LiveSetKeyAction(2, 3, 0, 0, 60, 9, 8, 4, "", "", 0, 0, "Am/E", ""), 0);
+    ASSERT_EQ(LiveSetKeyAction(5, 5, 0, 0, 60, 0, 0, -1, "b0 40 7f ", "b0 40 00 ", 0, 0, "Sus", "Sustain"), 0);
+    ASSERT_EQ(LiveSetKeyAction(9, 6, 0, 0, 0, 0, 0, 0, "", "", 0, 0, "Kept", "A kept preset"), 0);
+    ASSERT_EQ(LiveSetPreset(9, 0, style.c_str(), 0, nullptr, "Main B", 96, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 100, 0,
+                            100, 100, 100, 0, "Monaco", 13, 1, "Verse", 59, 0),
+              0);
+    EXPECT_FALSE(app_->Event_CancelClose());
+    app_->Event_Close();
+    app_.reset();
+    zel::destroyAllWindows();
+    GlobalStuff::ResetToDefaults();
+    int32_t type = -1, f, v, n, cn, ct, cb, u11, m, ar, pa;
+    char down[512], up[512], label[512], text[512], desc[1024];
+    LiveGetKeyAction(2, &type, &f, &v, &n, &cn, &ct, &cb, down, up, &u11, &m, &ar, label, text, desc, &pa);
+    ASSERT_EQ(type, 0); // the engine has ended: nothing is left but the configuration file
+
+    app_ = std::make_unique<App>(1, bundletest::programFolder().toStdString());
+    app_->Event_Open();
+    Live& live = *Live::existing();
+    LiveGetKeyAction(2, &type, &f, &v, &n, &cn, &ct, &cb, down, up, &u11, &m, &ar, label, text, desc, &pa);
+    EXPECT_EQ(std::vector<int32_t>({type, cn, ct, cb}), (std::vector<int32_t>{3, 9, 8, 4}));
+    EXPECT_EQ(live.KeyText(2)->Text(), "Am/E");
+    LiveGetKeyAction(5, &type, &f, &v, &n, &cn, &ct, &cb, down, up, &u11, &m, &ar, label, text, desc, &pa);
+    EXPECT_EQ(type, 5);
+    EXPECT_STREQ(down, "b0 40 7f ");
+    EXPECT_STREQ(desc, "Sustain");
+    EXPECT_EQ(live.KeyText(9)->Text(), "Kept");
+    // The preset key loads its style as before the restart.
+    TestCaptureClose();
+    TestCaptureOpen();
+    click(9);
+    ASSERT_TRUE(GlobalStuff::OpenedStyleFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedStyleFile->Name(), "kept.prs");
+    EXPECT_EQ(LiveGetTempo(), 96);
+    EXPECT_EQ(live.Lyrics.Text(), "Verse");
+}
+
+// A whole performance: a style from the browser, chords from the MIDI input, variations and voices from keys,
+// a recording, saved from the recordings dialog and played back through a preset key.
+TEST_F(LivePerformance, APerformanceIsPlayedRecordedAndPlayedBack)
+{
+    Live& live = *Live::existing();
+    loadStyleFromTheBrowser();
+    // Chords from every channel below note 60; no live-control channel.
+    ASSERT_EQ(SetPrefLiveControl(0, 0, 59, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(SetVoiceName(140, "Organ"), 0);
+    ASSERT_EQ(SetVoiceChannel(140, 0, 1, 0, 17, 0, 0, 100, 64, 0, 0, 0, 4), 0);
+    ASSERT_EQ(LiveSetKeyAction(6, 2, 0, 140, 60, 0, 0, -1, "", "", 0, 0, "Organ", ""), 0);
+    ASSERT_EQ(LiveSetKeyAction(4, 1, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "Var up", ""), 0);
+    LiveSetTempo(600);
+    live.chkRecord.Value(true); // the check box's action switches recording on
+
+    const auto chord = [](std::initializer_list<uint8_t> notes) {
+        for (uint8_t n : notes) {
+            const uint8_t on[] = {0x90, n, 90};
+            TestMidiInput(on, 3);
+        }
+        for (uint8_t n : notes) {
+            const uint8_t off[] = {0x80, n, 0};
+            TestMidiInput(off, 3);
+        }
+    };
+    // The engine reads the live input from the action thread's first poll on; this one need not wait for it.
+    int32_t b = 0, refresh = 0, resume = 0, note = 0, released = 0;
+    LiveGetActions(&b, &refresh, &resume, &note, &released);
+    chord({48, 52, 55}); // C
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "C"; }, 5000)) << live.ChordName.Text();
+    chord({43, 47, 50}); // G
+    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "G"; }, 5000)) << live.ChordName.Text();
+    click(4);
+    click(6);
+    EXPECT_TRUE(waitFor([&] { return live.PartName.Text() == "Main B"; }, 10000)) << live.PartName.Text();
+    int32_t bar = 0, beat = 0;
+    ASSERT_TRUE(waitFor([&] { LiveGetBarBeat(&bar, &beat); return bar >= 5 || IsPlaying() != 1; }, 20000));
+    EXPECT_EQ(IsPlaying(), 1);
+    // The voice key selected its program on its channel.
+    bool programSent = false;
+    for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+        uint8_t b[3];
+        int32_t len = 0;
+        TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+        programSent = programSent || (len == 2 && b[0] == 0xC3 && b[1] == 17);
+    }
+    EXPECT_TRUE(programSent);
+
+    // Record off stops the accompaniment: the performance is a recording.
+    live.chkRecord.Value(false);
+    EXPECT_EQ(IsPlaying(), 0);
+    LiveRecordings& dialog = LiveRecordings::instance();
+    dialog.Event_Open();
+    ASSERT_EQ(dialog.lstRecordings.ListCount(), 1);
+    const std::string take = homePath_ + "/performance";
+    plat::DialogScript::expectSaveFile(take);
+    dialog.btnSave.Push();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(take + ".mid")));
+
+    // A preset key plays it back; the playback-display thread follows it and lights the lamps.
+    ASSERT_EQ(LiveSetPreset(7, 1, (take + ".mid").c_str(), 0, nullptr, "", 0, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 100,
+                            0, 100, 100, 100, 0, "Arial", 13, 1, "", 59, 0),
+              0);
+    TestCaptureClose();
+    TestCaptureOpen();
+    for (int i = 1; i <= 4; ++i)
+        live.BeatDisplay(i)->FillColor(plat::RGB(0, 0, 0));
+    click(7);
+    EXPECT_EQ(GlobalStuff::liveFileType, 1);
+    ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedMidiFile->Name(), "performance.mid");
+    bool lit = false;
+    int notes = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (int i = 1; i <= 4; ++i)
+                lit = lit || live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0);
+            notes = 0;
+            for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+                uint8_t b[3];
+                int32_t len = 0;
+                TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+                if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++notes;
+            }
+            return lit && notes >= 8;
+        },
+        10000))
+        << notes;
+    EXPECT_EQ(IsPlaying(), 1);
+}
+
+} // namespace
