@@ -15,6 +15,7 @@
 #include "fourth_edition/VortelPhone.h"
 #include "instruments/Instruments.h"
 #include "karaoke/SeqKaraoke.h"
+#include "live_keys/KeyActionEditors.h"
 #include "live_view/Live.h"
 #include "multivoice/MultiVoiceDefinition.h"
 #include "piano_roll/SeqRoll.h"
@@ -120,6 +121,7 @@ App::App(int32_t productCode, std::string programFolder)
 {
     theApp = this;
     MenuBar1();
+    zel::livekeys::registerKeyActionEditors();
 }
 
 App::~App()

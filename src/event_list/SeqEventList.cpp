@@ -1,4 +1,5 @@
 #include "event_list/SeqEventList.h"
+#include "live_keys/Chord.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -299,7 +300,28 @@ void SeqEventList::PopupButton_Action()
     if (PopupButton.PopUpWindowName == "Part") {
         Part::instance().ShowModal();
     } else if (PopupButton.PopUpWindowName == "Chord") {
-        GlobalStuff::LogLine(1, "SeqEventList.PopupButton: the chord picker is not part of this program");
+        Chord& chord = Chord::instance();
+        chord.CallingWindow = this;
+        chord.caller.read = [this](int32_t& root, int32_t& type, int32_t& bass) {
+            int32_t id = EventList.CursorEventId;
+            root = type = bass = 0;
+            SmfGetEventDB(GlobalStuff::CurrentSeqId, &id, &root, &type, &bass);
+            if (id == -1) GlobalStuff::LogLine(1, "Invalid eventId in Chord.Activate");
+            return true;
+        };
+        // The event under the cursor when OK is pressed; one that is no longer valid is left alone.
+        chord.caller.write = [this](int32_t root, int32_t type, int32_t bass) {
+            int32_t id = EventList.CursorEventId, r = 0, t = 0, b = 0;
+            SmfGetEventDB(GlobalStuff::CurrentSeqId, &id, &r, &t, &b);
+            if (id == -1) {
+                GlobalStuff::LogLine(1, "Chord.btnOK: the event under the cursor is not valid; no chord is written");
+                return true;
+            }
+            SmfSetEventDB(GlobalStuff::CurrentSeqId, EventList.CursorEventId, root, type, bass);
+            EventList.ListEvents(EventList.FirstRowEventNr);
+            return true;
+        };
+        chord.ShowModal();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "event_list/NoteGenerator.h"
 #include "event_list/Part.h"
 #include "event_list/SeqEventList.h"
+#include "live_keys/Chord.h"
 #include "event_list/Timesignature.h"
 #include "event_list/UndefinedVoice.h"
 
@@ -524,6 +525,50 @@ TEST_F(EventListTest, ThePartPickerPreselectsAndWritesTheClickedPart)
     EXPECT_EQ(q.PartList.ListIndex(), -1);
     q.btnCancel_Action();
     EXPECT_EQ(value1(part), "Verse 9");
+}
+
+TEST_F(EventListTest, TheChordChooserWritesTheChordEventUnderTheCursorOnlyWhileItIsValid)
+{
+    const int32_t chordId = SmfAddEventNoPointer(0, 0, -2, 7, 10, 2, "");
+    SeqEventList& w = openList();
+    w.EventList.SetCursor(1);
+    ASSERT_EQ(w.EventList.CursorEventId, chordId);
+    const auto chordOf = [](int32_t id) {
+        int32_t r = 0, t = 0, b = 0;
+        SmfGetEventDB(0, &id, &r, &t, &b);
+        return std::vector<int32_t>{id, r, t, b};
+    };
+    struct Case
+    {
+        bool deleteFirst;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        w.PopupButton.PopUpWindowName = "Chord";
+        bool preselected = false;
+        QTimer::singleShot(0, [&] {
+            Chord* chord = Chord::existing();
+            ASSERT_NE(chord, nullptr);
+            chord->Event_Activate();
+            preselected = chord->PopRoot.ListIndex() == 8 && chord->PopType.ListIndex() == 10 &&
+                          chord->PopBass.ListIndex() == 3;
+            chord->PopRoot.ListIndex(1);
+            chord->PopType.ListIndex(8);
+            chord->PopBass.ListIndex(0);
+            if (c.deleteFirst) {
+                int32_t id = chordId;
+                SmfDeleteEvent(0, &id);
+            }
+            chord->btnOK_Action();
+        });
+        w.PopupButton_Action();
+        EXPECT_EQ(Chord::existing(), nullptr);
+        if (!c.deleteFirst) {
+            EXPECT_TRUE(preselected);
+            EXPECT_EQ(chordOf(chordId), (std::vector<int32_t>{chordId, 0, 8, -1}));
+        } else {
+            EXPECT_EQ(chordOf(chordId)[0], -1); // gone, and nothing was written to it
+        }
+    }
 }
 
 TEST_F(EventListTest, UndefinedVoicesAreAskedOneByOneAndReplacedByNumber)

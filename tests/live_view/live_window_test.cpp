@@ -194,10 +194,11 @@ TEST_F(LiveWindowTest, TheAssignmentMenuMarksTheKindAndCutsAndPastes)
     EXPECT_EQ(live.KeyText(3)->Text(), "");
     // An assignment item opens the editor of its kind.
     int32_t opened = 0;
+    const auto editors = Live::ActionEditor();
     Live::ActionEditor() = [&](int32_t kind) { opened = kind; };
     live.KeyMenuChosen(m->Item(2));
     EXPECT_EQ(opened, 6); // "Assign to Preset..." is the third item
-    Live::ActionEditor() = nullptr;
+    Live::ActionEditor() = editors;
 }
 
 TEST_F(LiveWindowTest, KeyLabelsTakeTheColourAndHelpOfTheirAction)
