@@ -10,6 +10,9 @@
 #include "event_list/Part.h"
 #include "event_list/Timesignature.h"
 #include "event_list/UndefinedVoice.h"
+#include "live_keys/Chord.h"
+#include "live_keys/KeyActionDialogs.h"
+#include "live_keys/PresetDefinition.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 
 namespace zel::shots {
 
@@ -82,6 +86,20 @@ template <class W> Shot dialog(std::string name)
             []() -> plat::Window* {
                 W& w = W::instance();
                 w.Show();
+                return &w;
+            },
+            [](plat::Window& w) { w.Close(); }};
+}
+
+// A key-action dialog of the live window (the editions that offer the live window), for key 0.
+template <class W> Shot liveKeyDialog(std::string name)
+{
+    return {std::move(name), WindowCode::None, [] { return MenuItemNamed("WindowLive").Visible(); },
+            []() -> plat::Window* {
+                W& w = W::instance();
+                if constexpr (std::is_same_v<W, Chord>) w.ForLiveKey();
+                w.Show();
+                w.Event_Activate();
                 return &w;
             },
             [](plat::Window& w) { w.Close(); }};
@@ -169,6 +187,13 @@ const std::vector<Shot>& allShots()
         dialog<NoteGenerator>("NoteGenerator"),
         dialog<Part>("Part"),
         dialog<UndefinedVoice>("UndefinedVoice"),
+        liveKeyDialog<FunctionPicker>("FunctionPicker"),
+        liveKeyDialog<VoicePicker>("VoicePicker"),
+        liveKeyDialog<NotePicker>("NotePicker"),
+        liveKeyDialog<MenuDefinition>("MenuDefinition"),
+        liveKeyDialog<MidiMessage>("MidiMessage"),
+        liveKeyDialog<Chord>("Chord"),
+        liveKeyDialog<PresetDefinition>("PresetDefinition"),
     };
     return shots;
 }

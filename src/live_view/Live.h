@@ -102,6 +102,8 @@ public:
     void Event_Activate() override;
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
+    // Draws the available keys under their labels.
+    void Event_Paint(plat::Graphics& g) override;
 
     // A live key pressed or released: source 0 key number, 2 computer key code.
     void ProcessKey(int32_t source, int32_t key, int32_t released);

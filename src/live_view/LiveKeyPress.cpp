@@ -6,6 +6,7 @@
 #include "core/GlobalStuff.h"
 #include "core/PlayStop.h"
 #include "documents/Documents.h"
+#include "instruments/KeyName.h"
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryBlock.h"
@@ -336,6 +337,18 @@ void Live::DisplayKeyLabels()
     });
 }
 
+void Live::Event_Paint(plat::Graphics& g)
+{
+    for (int i = 0; i < kKeys; ++i) {
+        const CShape& s = KeyShape[size_t(i)];
+        if (!s.IsAvailable) continue;
+        g.ForeColor(s.IsBlack ? plat::RGB(0x33, 0x33, 0x33) : plat::RGB(0xFF, 0xFF, 0xFF));
+        g.FillRoundRect(s.Left, s.Top, s.Width, s.Height, 6, 6);
+        g.ForeColor(plat::RGB(0x66, 0x66, 0x66));
+        g.DrawRoundRect(s.Left, s.Top, s.Width, s.Height, 6, 6);
+    }
+}
+
 void Live::PlaceKeys()
 {
     // Six rows of thirteen keys below the dashboard.
@@ -355,6 +368,8 @@ void Live::PlaceKeys()
         if (plat::StaticText* c = KeyChar(i)) {
             c->SetBounds(s.Left + 2, s.Top + 2, s.Width - 4, 14);
             c->TextSize(9);
+            c->TextColor(plat::RGB(0x99, 0x99, 0x99));
+            c->Text(GlobalStuff::KeyName(i)); // the computer key of the key
         }
     }
 }
