@@ -6,6 +6,9 @@
 
 #include "core/App.h"
 #include "core/GlobalStuff.h"
+#include "live_keys/Chord.h"
+#include "live_keys/KeyActionDialogs.h"
+#include "live_keys/PresetDefinition.h"
 #include "live_view/Live.h"
 #include "live_view/LiveRecordings.h"
 #include "platform/Dialogs.h"
@@ -13,9 +16,11 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"
+#include "platform/Menu.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -190,6 +195,118 @@ TEST_F(LivePerformance, KeysAndPresetsSurviveARestart)
     EXPECT_EQ(GlobalStuff::OpenedStyleFile->Name(), "kept.prs");
     EXPECT_EQ(LiveGetTempo(), 96);
     EXPECT_EQ(live.Lyrics.Text(), "Verse");
+}
+
+// Keys given their actions through the assignment menu and its dialogs do the same after a restart.
+TEST_F(LivePerformance, KeysAssignedInTheDialogsDoTheSameAfterARestart)
+{
+    Live& live = *Live::existing();
+    const std::string style = homePath_ + "/preset.prs";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(styleFile_), QString::fromStdString(style)));
+    ASSERT_EQ(SetVoiceName(140, "Organ"), 0);
+    ASSERT_EQ(SetVoiceChannel(140, 0, 1, 0, 17, 0, 0, 100, 64, 0, 0, 0, 4), 0);
+    // The menu as a contextual click opens it on the key; the act runs on the dialog once it is up.
+    const auto assign = [&](int32_t key, int item, std::function<void()> act) {
+        live.SelectedKey = key;
+        std::array<char, 512> down{}, up{}, label{}, text{};
+        std::array<char, 1024> description{};
+        int32_t unused = 0;
+        LiveGetKeyAction(key, &live.type1, &live.func, &live.voice, &live.note, &live.chordNote, &live.chordType,
+                         &live.chordBass, down.data(), up.data(), &unused, &live.menu, &live.autoReturn, label.data(),
+                         text.data(), description.data(), &live.paste);
+        live.KeyLabel = label.data();
+        live.KeyDescription = description.data();
+        live.MidiDataDown = down.data();
+        live.MidiDataUp = up.data();
+        plat::MenuItem menu;
+        live.BuildKeyMenu(menu);
+        QTimer::singleShot(0, act);
+        live.KeyMenuChosen(menu.Item(item));
+    };
+    assign(0, 0, [] {
+        FunctionPicker& p = *FunctionPicker::existing();
+        p.FunctionList.ListIndex(1); // variation up
+        p.btnOK_Action();
+    });
+    assign(1, 1, [] {
+        VoicePicker& p = *VoicePicker::existing();
+        for (int r = 0; r < p.VoiceList.ListCount(); ++r)
+            if (p.VoiceList.List(r) == "Organ") p.VoiceList.ListIndex(r);
+        p.btnOK_Action();
+    });
+    assign(2, 2, [style] {
+        PresetDefinition& p = *PresetDefinition::existing();
+        p.Label.Text("Preset");
+        p.lblFile.HelpTag(style);
+        p.chkTempo.Value(true);
+        p.txtTempo.Text("96");
+        p.Lyrics.Text("Verse one");
+        p.btnOK_Action();
+    });
+    assign(3, 3, [] {
+        MenuDefinition& p = *MenuDefinition::existing();
+        p.Label.Text("More");
+        p.btnOK_Action();
+    });
+    assign(4, 4, [] {
+        Chord& p = *Chord::existing();
+        p.PopRoot.ListIndex(8); // G
+        p.PopType.ListIndex(0);
+        p.PopBass.ListIndex(0);
+        p.btnOK_Action();
+    });
+    assign(5, 5, [] { NotePicker::existing()->NoteList_CellClick(64); });
+    assign(6, 6, [] {
+        MidiMessage& p = *MidiMessage::existing();
+        p.Label.Text("Sus");
+        p.MidiDataDown.Text("B0 40 7F");
+        p.MidiDataUp.Text("B0 40 00");
+        p.btnOK_Action();
+    });
+    EXPECT_EQ(live.KeyText(6)->Text(), "Sus");
+
+    // What each key sends or does, before and after the restart.
+    const auto played = [] {
+        Live& live = *Live::existing(); // the window of the program running now
+        std::vector<std::string> out;
+        TestCaptureClose();
+        TestCaptureOpen();
+        for (int32_t key : {5, 6, 1}) {
+            live.ProcessKey(0, key, 0);
+            live.ProcessKey(0, key, 1);
+        }
+        for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+            uint8_t b[3];
+            int32_t len = 0;
+            TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+            std::string m;
+            for (int32_t j = 0; j < len; ++j)
+                m += std::to_string(b[j]) + " ";
+            out.push_back(m);
+        }
+        live.ProcessKey(0, 2, 0); // the preset: its style, tempo and text
+        out.push_back(GlobalStuff::OpenedStyleFile ? GlobalStuff::OpenedStyleFile->Name() : "-");
+        out.push_back(std::to_string(LiveGetTempo()) + " " + live.Lyrics.Text());
+        live.ProcessKey(0, 4, 0); // the chord starts the accompaniment in G
+        out.push_back(std::to_string(IsPlaying()));
+        StopPlaying();
+        for (int32_t key = 0; key <= 6; ++key)
+            out.push_back(live.KeyText(key)->Text());
+        return out;
+    };
+    const std::vector<std::string> before = played();
+    ASSERT_GE(before.size(), 6u);
+    EXPECT_EQ(before[before.size() - 10], "preset.prs");
+
+    EXPECT_FALSE(app_->Event_CancelClose());
+    app_->Event_Close();
+    app_.reset();
+    zel::destroyAllWindows();
+    GlobalStuff::ResetToDefaults();
+    app_ = std::make_unique<App>(1, bundletest::programFolder().toStdString());
+    app_->Event_Open();
+    ASSERT_NE(Live::existing(), nullptr);
+    EXPECT_EQ(played(), before);
 }
 
 // A whole performance: a style from the browser, chords from the MIDI input, variations and voices from keys,
