@@ -159,6 +159,41 @@ TEST_F(LiveWindowTest, MidiKeyboardNotesReachKeysThroughTheActionThread)
     EXPECT_FALSE(thread.Pass());
 }
 
+TEST_F(LiveWindowTest, TheActionThreadLightsTheBeatLamps)
+{
+    Live& live = Live::instance();
+    live.Show();
+    GlobalStuff::SetWindow(zel::WindowCode::Live);
+    const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+    if (!QFile::exists(QString::fromStdString(styleFile))) GTEST_SKIP() << "no test data";
+    QFile f(QString::fromStdString(styleFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    int32_t id = -2;
+    StyleLoad(&id, reinterpret_cast<const uint8_t*>(bytes.data()), -1, -1, styleFile.c_str(), int32_t(bytes.size()));
+    ASSERT_GE(id, 0);
+    LiveSetTempo(600);
+    LiveSetChord(0, 0, -1);
+    CLiveAction thread;
+    bool sawRed = false, sawGreen = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Each pass lets the events run, the window's late activation among them: the accompaniment goes on.
+    while ((!sawRed || !sawGreen) && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(thread.Pass());
+        int lit = 0;
+        for (int i = 1; i <= 4; ++i)
+            if (live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0)) ++lit;
+        EXPECT_LE(lit, 1);
+        sawRed = sawRed || live.BeatDisplay(1)->FillColor() == plat::RGB(255, 0, 0);
+        for (int i = 2; i <= 4; ++i)
+            sawGreen = sawGreen || live.BeatDisplay(i)->FillColor() == plat::RGB(0, 255, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(sawGreen);
+    EXPECT_EQ(IsPlaying(), 1);
+}
+
 TEST_F(LiveWindowTest, TheAssignmentMenuMarksTheKindAndCutsAndPastes)
 {
     Live& live = Live::instance();
