@@ -90,9 +90,13 @@ void Live::RemoteMessage(const std::string& line)
     if (kind == "bt" || kind == "up") {
         const int32_t number = liveRemoteNumber(line);
         if (number < 0) return;
-        // The key number is checked by the engine (0 to 77).
+        const int32_t key = BtnToKey(number);
+        if (key > kKeys - 1) {
+            GlobalStuff::LogLine(1, "Live.RemoteMessage: button " + std::to_string(number) + " reaches no live key");
+            return;
+        }
         bRemoteShowForm = true;
-        ProcessKey(0, BtnToKey(number), kind == "up" ? 1 : 0);
+        ProcessKey(0, key, kind == "up" ? 1 : 0);
         bRemoteShowForm = false;
     } else if (kind == "li") {
         const int32_t row = liveRemoteNumber(line);

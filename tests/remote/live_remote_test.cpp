@@ -72,6 +72,7 @@ TEST_F(LiveRemoteTest, ButtonsPressKeysAndASubmenuSendsTheButtonsAgain)
     TestSynthWithoutAudio();
     TestCaptureOpen();
     app_.clearReceived();
+    app_.send("bt60\n"); // button 60 would be key 82: no key is pressed
     app_.send("bt01\n");
     app_.send("up01\n");
     ASSERT_TRUE(remotetest::waitUntil([] { return TestCaptureCount() >= 2; }));
