@@ -21,7 +21,8 @@ class PresetDefinition : public plat::Window, public zel::SingleWindow<PresetDef
 {
 public:
     // An unapplied number is stored as value - kUnapplied and read back as unapplied below -kUnapplied / 2, so
-    // every number the dialog takes (at most kLargest either way) reads back as it was typed.
+    // every number the dialog takes (at most kLargest either way) reads back as it was typed. The engine keeps
+    // the same offset for the neutral values of a key without a preset.
     static constexpr int32_t kUnapplied = 1000000;
     static constexpr int32_t kLargest = 499999;
     static int32_t Encode(int32_t value, bool applied) { return applied ? value : value - kUnapplied; }

@@ -339,6 +339,14 @@ TEST_F(KeyActionDialogs, ThePresetDefinitionRoundTripsEverySettingAndRefusesBadE
     EXPECT_EQ(preset.PopVoice1.ListCount(), 60);
     EXPECT_EQ(preset.PopSplit.ListCount(), 129);
     EXPECT_EQ(preset.lblFile.Text(), ""); // "filename" is replaced
+    // A key without a preset: neutral values, none applied.
+    EXPECT_FALSE(preset.chkTempo.Value());
+    EXPECT_EQ(preset.txtTempo.Text(), "120");
+    EXPECT_FALSE(preset.chkDrumsVolume.Value());
+    EXPECT_EQ(preset.txtDrumsVolume.Text(), "100");
+    EXPECT_FALSE(preset.chkPart.Value());
+    EXPECT_EQ(preset.PopPart.Text(), "Main A");
+    EXPECT_EQ(preset.popHighestChordKey.ListIndex(), 59);
     // An empty label is refused with the message.
     plat::DialogScript::expectMessage("OK");
     preset.btnOK_Action();

@@ -34,14 +34,20 @@ inline constexpr int kLiveKeys = 78;
 inline constexpr int kFirstRecording = 11;
 inline constexpr int kLastRecording = 49;
 
+// A preset number that is not to be applied is kept as its value less kPresetUnapplied (as the preset dialog
+// stores it); a key without a preset reports neutral values, none of them applied.
+inline constexpr std::int32_t kPresetUnapplied = 1000000;
+
 struct LivePreset
 {
+    static constexpr std::int32_t U = kPresetUnapplied;
     int fileType = 0; // 0 style, 1 MIDI file, 2 karaoke file
     std::string path;
     std::vector<std::uint8_t> saveInfo;
-    std::string variation, font, text;
+    std::string variation = "*Main A", font = "Monaco", text;
     // tempo, voices 1-4, transposition, 10 mixer values, unused, text size, unused, highest chord key, split
-    std::array<std::int32_t, 21> values{};
+    std::array<std::int32_t, 21> values{120 - U, -U,      -U, -U,      -U, -U,      0,       100 - U, 0,  100 - U, 0,
+                                        100 - U, 0,       100 - U, 100 - U, 100 - U, 0, 13, 1, 59 - U, -U};
 };
 
 struct KeyAction
