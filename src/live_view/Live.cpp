@@ -152,11 +152,18 @@ void Live::Event_Activate()
         zel::setMenusForWindowCode(zel::WindowCode::Live);
     else
         GlobalStuff::SetWindow(zel::WindowCode::Live);
+    // The keyboard poller reads the computer keys for the window in front.
+    SetForeGroundWindow(int32_t(zel::WindowCode::Live));
     if (GlobalStuff::liveFileType == 2) {
         Karaoke.InitKaraokeText(false, true);
         Karaoke.Refresh1();
     }
     DisplayLiveWindow();
+}
+
+void Live::Event_Deactivate()
+{
+    if (GlobalStuff::foreGroundWindow == int32_t(zel::WindowCode::Live)) SetForeGroundWindow(-1);
 }
 
 namespace {

@@ -100,6 +100,7 @@ public:
     void Event_Open() override;
     void Event_Close() override;
     void Event_Activate() override;
+    void Event_Deactivate() override;
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
     // Draws the available keys under their labels.

@@ -2,6 +2,7 @@
 // poller and the playback-display thread run, and the event loop turns while the accompaniment plays.
 
 #include "bundle/BundleFolder.h"
+#include "sequencer/computer_keys.h"
 #include "core/core_test_support.h"
 
 #include "core/App.h"
@@ -153,6 +154,26 @@ TEST_F(LivePerformance, ChordAndFunctionKeysOfTheWindowChangeTheAccompanimentAnd
     live.Lyrics.ScrollPosition(0);
     click(5);
     EXPECT_TRUE(waitFor([&] { return live.Lyrics.ScrollPosition() >= 7; }, 5000)) << live.Lyrics.ScrollPosition();
+}
+
+// A computer key on the live window goes through the keyboard poller: its press starts the style, its release
+// leaves the accompaniment playing.
+TEST_F(LivePerformance, AComputerKeyStartsTheStyleAndItsReleaseKeepsItPlaying)
+{
+    loadStyleFromTheBrowser();
+    ASSERT_EQ(LiveSetKeyAction(20, 3, 0, 0, 60, 2, 0, -1, "", "", 0, 0, "D", ""), 0);
+    LiveSetTempo(600);
+    const int32_t code = GetKeyCode(20);
+    ASSERT_GT(computerkeys::qtKeyOf(code), 0);
+    computerkeys::press(code);
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 5000));
+    EXPECT_TRUE(GlobalStuff::LiveControlKeyDown.at(size_t(code)));
+    computerkeys::release(code);
+    EXPECT_TRUE(waitFor([code] { return !GlobalStuff::LiveControlKeyDown.at(size_t(code)); }, 5000));
+    int32_t bar = 0, beat = 0;
+    EXPECT_TRUE(waitFor([&] { LiveGetBarBeat(&bar, &beat); return bar >= 3 || IsPlaying() != 1; }, 10000));
+    EXPECT_EQ(IsPlaying(), 1);
+    EXPECT_GE(bar, 3);
 }
 
 // The keys, their submenus and presets are kept in the configuration: a fresh start of the program has them.
