@@ -1,9 +1,11 @@
+
 #include "event_list/SeqEventList.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
 #include "core/PlayStop.h"
+#include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "event_list/Part.h"
@@ -125,6 +127,7 @@ void SeqEventList::Event_Close()
     zel::guard("SeqEventList.Close", [this] {
         GlobalStuff::OpenWindowEventList = false;
         GlobalStuff::bActivatedFromStyleEditor = false;
+        zel::finishStyleTrackEdit();
         GlobalStuff::seqEventListTop = Top();
         GlobalStuff::seqEventListLeft = Left();
         EventListSpinWheel = nullptr;

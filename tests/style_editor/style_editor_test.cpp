@@ -9,11 +9,18 @@
 #include "style_editor/StyleEditor.h"
 #include "style_tools/CTemplatePart.h"
 #include "style_tools/StyleWizardHooks.h"
+#include "style_tools/StyleDialogHooks.h"
+#include "event_list/SeqEventList.h"
+#include "platform/Menu.h"
+#include "core/StyleTrackEdit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,62 @@ std::vector<std::string> engineVariationNames(int32_t styleId)
     return out;
 }
 
+struct SeEvent
+{
+    int32_t tick, status, d1, d2, d3;
+    bool operator==(const SeEvent&) const = default;
+};
+
+std::vector<SeEvent> seEvents(int32_t seq)
+{
+    std::vector<SeEvent> out;
+    int32_t id = 0;
+    for (;;) {
+        SeEvent e{};
+        SmfGetNextEvent(seq, &id, &e.tick, &e.status, &e.d1, &e.d2, &e.d3);
+        if (id <= 0) break;
+        out.push_back(e);
+    }
+    return out;
+}
+
+// The notes of one channel between two ticks.
+int seNotes(int32_t seq, int32_t channel, int32_t from, int32_t to)
+{
+    int n = 0;
+    for (const SeEvent& e : seEvents(seq))
+        n += (e.status & 0xF0) == 0x90 && (e.status & 0x0F) == channel && e.tick >= from && e.tick < to;
+    return n;
+}
+
+// The ticks of a variation in the style's sequence.
+std::pair<int32_t, int32_t> sePartTicks(int32_t style, int32_t part)
+{
+    int32_t p = part, offset = 0, length = 0;
+    StyleGetPartBars(style, &p, &offset, &length);
+    return {SmfBarBeatTickToTicks(style + 100, offset + 1, 1, 0),
+            SmfBarBeatTickToTicks(style + 100, offset + length + 1, 1, 0)};
+}
+
+// The first track of the variation that has notes in it.
+int32_t seTrackWithNotes(int32_t style, int32_t part)
+{
+    const auto [from, to] = sePartTicks(style, part);
+    for (int32_t t = 0; t < 16; ++t) {
+        CTrack r;
+        r.GetTrack(style, part, t);
+        if (r.Exists() && seNotes(style + 100, t, from, to) > 0) return t;
+    }
+    return -1;
+}
+
+std::string seUndoText(int32_t seq)
+{
+    char text[512] = {};
+    SmfGetUndoDescription(seq, text);
+    return text;
+}
+
 class StyleEditorTest : public playbacktest::PlaybackTest
 {
   protected:
@@ -45,6 +108,10 @@ class StyleEditorTest : public playbacktest::PlaybackTest
         StopPlaying();
         waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000);
         zel::styleWizardHooks() = {};
+        zel::styleDialogHooks() = {};
+        zel::styleTrackEditFinish() = nullptr;
+        GlobalStuff::bEditStyleTrack = false;
+        GlobalStuff::StyleRecording = false;
         for (int32_t c = 0; c < 16; ++c)
             SetChannelMute(c, 0);
         PlaybackTest::TearDown();
@@ -484,6 +551,356 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
     EXPECT_EQ(undone, before);
     SmfGetUndoDescription(100, text);
     EXPECT_EQ(std::string(text), "Record Track (Variation " + e.PopPart.Text() + ", Track 10)");
+}
+
+TEST_F(StyleEditorTest, TrackRecordReadsAndWritesTheEngine)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    open(zeltest::testDataPath(kStyle));
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    CTrack r;
+    r.GetTrack(0, 1, t);
+    ASSERT_TRUE(r.Exists());
+    EXPECT_EQ(r.StyleId, 0);
+    EXPECT_EQ(r.PartNr, 1);
+    EXPECT_EQ(r.TrackNr, t);
+    EXPECT_FALSE(r.Editable);
+
+    // Roots 0 and 11 and chord type 32 reach the engine as the packed fields.
+    r.NoteMute = {};
+    r.NoteMute[0] = r.NoteMute[11] = true;
+    r.ChordMute = {};
+    r.ChordMute[32] = true;
+    r.Name = "Packed";
+    r.SetTrack();
+    char name[32] = {};
+    uint8_t notes[2] = {}, chords[5] = {};
+    int32_t dest = 0, opaque = 0, drum = 0, rule[8] = {};
+    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3],
+                  &rule[4], &rule[5], &rule[6], &rule[7]);
+    EXPECT_EQ(std::vector<uint8_t>(notes, notes + 2), (std::vector<uint8_t>{0x08, 0x01}));
+    EXPECT_EQ(std::vector<uint8_t>(chords, chords + 5), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(std::string(name), "Packed");
+    CTrack back;
+    back.GetTrack(0, 1, t);
+    EXPECT_EQ(back.NoteMute, r.NoteMute);
+    EXPECT_EQ(back.ChordMute, r.ChordMute);
+    EXPECT_EQ(back.ChordNote, r.ChordNote);
+    EXPECT_EQ(back.RetriggerRule, r.RetriggerRule);
+    EXPECT_EQ(back.DestChan, r.DestChan);
+
+    // A negative part writes nothing.
+    back.PartNr = -1;
+    back.Name = "Nothing";
+    back.SetTrack();
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.Name, "Packed");
+
+    // The control area and a track the variation lacks read without name, rules or mutes.
+    int32_t missing = -1;
+    for (int32_t u = 0; u < 16 && missing < 0; ++u) {
+        CTrack x;
+        x.GetTrack(0, 1, u);
+        if (x.DestChan == -1) missing = u;
+    }
+    std::vector<CTrack> empty(2);
+    empty[0].GetTrack(0, 0, t);
+    ASSERT_GE(missing, 0);
+    empty[1].GetTrack(0, 1, missing);
+    for (const CTrack& x : empty) {
+        EXPECT_FALSE(x.Exists());
+        EXPECT_EQ(x.Name, "");
+        EXPECT_FALSE(x.DrumTrack);
+        for (int32_t v : {x.ChordNote, x.ChordType, x.Ntr, x.Ntt, x.HighKey, x.NoteLowLimit, x.NoteHighLimit,
+                          x.RetriggerRule})
+            EXPECT_EQ(v, -1);
+        EXPECT_EQ(x.NoteMute, (std::array<bool, 12>{}));
+        EXPECT_EQ(x.ChordMute, (std::array<bool, 34>{}));
+    }
+    // The default mark goes to the missing track only.
+    GlobalStuff::StyleTrackDefault(0, 1, missing);
+    empty[1].GetTrack(0, 1, missing);
+    EXPECT_EQ(empty[1].DestChan, -2);
+    EXPECT_FALSE(empty[1].Exists());
+    GlobalStuff::StyleTrackDefault(0, 1, t);
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.Name, "Packed");
+    EXPECT_GE(r.DestChan, 0);
+}
+
+TEST_F(StyleEditorTest, VariationCommandsAskFirstAndUndo)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    const std::vector<std::string> names = engineVariationNames(0);
+    ASSERT_GE(names.size(), 2u);
+    e.PopPart.ListIndex(1);
+
+    // Delete asks; No leaves the style as it is.
+    plat::DialogScript::expectMessage("No");
+    EXPECT_TRUE(e._VariationDelete_Action());
+    EXPECT_EQ(engineVariationNames(0), names);
+    plat::DialogScript::expectMessage("Yes");
+    EXPECT_TRUE(e._VariationDelete_Action());
+    std::vector<std::string> less = names;
+    less.erase(less.begin() + 1);
+    EXPECT_EQ(engineVariationNames(0), less);
+    EXPECT_EQ(e.PopPart.ListCount(), int(less.size()));
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    EXPECT_EQ(seUndoText(100), "Delete Variation " + names[1]);
+    SmfUndo(100);
+    EXPECT_EQ(engineVariationNames(0), names);
+
+    // Simplify asks too, and is one undo step.
+    const std::vector<SeEvent> before = seEvents(100);
+    const std::string undoBefore = seUndoText(100);
+    plat::DialogScript::expectMessage("No");
+    EXPECT_TRUE(e._EditSimplifyStyle_Action());
+    EXPECT_EQ(seUndoText(100), undoBefore);
+    plat::DialogScript::expectMessage("Yes");
+    EXPECT_TRUE(e._EditSimplifyStyle_Action());
+    EXPECT_EQ(seUndoText(100), "Simplify Style");
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+    EXPECT_EQ(seUndoText(100), undoBefore);
+
+    e.ShowStyle();
+    e.PopPart.ListIndex(1);
+    // Without a dialog built in, a command that needs one says so and changes nothing.
+    zel::styleDialogHooks() = {};
+    plat::DialogScript::expectMessage("OK");
+    EXPECT_TRUE(e._VariationVelocity_Action());
+    EXPECT_EQ(seEvents(100), before);
+    // The velocity dialog gets the variation and every track, or the selected track.
+    std::vector<std::tuple<std::string, int32_t, int32_t>> opened;
+    zel::styleDialogHooks().velocity = [&opened](const std::string& title, int32_t part, int32_t track) {
+        opened.emplace_back(title, part, track);
+    };
+    e._VariationVelocity_Action();
+    e.TrackNr = 9;
+    e._TrackVelocity_Action();
+    zel::styleDialogHooks() = {};
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], std::make_tuple("Velocity for variation " + names[1], 2, -1));
+    EXPECT_EQ(opened[1], std::make_tuple("Velocity for variation " + names[1] + ", track 10", 2, 9));
+}
+
+TEST_F(StyleEditorTest, TrackInitializeClearsTheTrackInOneUndoStep)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    ASSERT_EQ(e.TrackNr, t);
+    CTrack old;
+    old.GetTrack(0, 1, t);
+    const std::vector<SeEvent> before = seEvents(100);
+    const auto [from, to] = sePartTicks(0, 1);
+    ASSERT_GT(seNotes(100, t, from, to), 0);
+
+    EXPECT_TRUE(e._TrackInit_Action());
+    EXPECT_EQ(seUndoText(100), " Track:Initialize (" + e.PopPart.Text() + ",Track " + std::to_string(t + 1) + ")");
+    EXPECT_EQ(seNotes(100, t, from, to), 0);
+    CTrack now;
+    now.GetTrack(0, 1, t);
+    EXPECT_TRUE(now.Exists());
+    EXPECT_EQ(now.DestChan, t >= 8 ? t : t == 1 ? 15 : t + 8);
+    bool volume = false;
+    for (const SeEvent& ev : seEvents(100))
+        volume |= ev.status == 0xB0 + t && ev.d1 == 7 && ev.d2 == 90;
+    EXPECT_TRUE(volume);
+    EXPECT_EQ(e.TrackNr, t);
+    EXPECT_EQ(SmfIsDirty(100), 1);
+
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+    now.GetTrack(0, 1, t);
+    EXPECT_EQ(now.Name, old.Name);
+    EXPECT_EQ(now.DestChan, old.DestChan);
+    EXPECT_EQ(now.NoteMute, old.NoteMute);
+    EXPECT_EQ(now.ChordMute, old.ChordMute);
+}
+
+TEST_F(StyleEditorTest, KeysEditTheControlAreaInTheAdvancedViewOnly)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    const size_t count = seEvents(100).size();
+    // The simple view keeps the control area out of the window: keys are swallowed.
+    ASSERT_TRUE(e.bSimple);
+    EXPECT_TRUE(e.Event_KeyDown("i"));
+    EXPECT_EQ(seEvents(100).size(), count);
+
+    e.btnAdvanced.Push();
+    e.chkAllTracks.Value(true);
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    e.btnPlay_Action();
+    ASSERT_EQ(IsPlaying(), 1);
+    EXPECT_TRUE(e.Event_KeyDown("i"));
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+    EXPECT_EQ(seUndoText(100), "Insert event");
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    // Only the lower-case letters are commands.
+    EXPECT_TRUE(e.Event_KeyDown("I"));
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+
+    // The arrows move the cursor row; "d" deletes the event in it.
+    ASSERT_GE(e.EventList.LastRowFilled, 2);
+    EXPECT_TRUE(e.Event_KeyDown(std::string(1, char(31))));
+    EXPECT_EQ(e.EventList.CursorRow, 2);
+    EXPECT_TRUE(e.Event_KeyDown(std::string(1, char(30))));
+    EXPECT_EQ(e.EventList.CursorRow, 1);
+    ASSERT_GT(e.EventList.CursorEventId, 0);
+    EXPECT_TRUE(e.Event_KeyDown("d"));
+    EXPECT_EQ(seEvents(100).size(), count);
+    EXPECT_EQ(seUndoText(100), "Delete event");
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+    // Keys that are no command do nothing.
+    EXPECT_TRUE(e.Event_KeyDown("x"));
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+}
+
+TEST_F(StyleEditorTest, TrackEditedInTheEventListReturnsToItsStyle)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    const char* const other = "styles/PopBossa1.S629.prs";
+    ZEL_SKIP_WITHOUT_TESTDATA(other);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    const auto [from, to] = sePartTicks(0, 1);
+    const int notes = seNotes(100, t, from, to);
+    CTrack settings;
+    settings.GetTrack(0, 1, t);
+
+    plat::MenuItem item("Event List");
+    EXPECT_FALSE(e.SeqView_ContextualMenuAction(item));
+    ASSERT_TRUE(GlobalStuff::bEditStyleTrack);
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 94);
+    EXPECT_TRUE(GlobalStuff::bActivatedFromStyleEditor);
+    EXPECT_EQ(e.Track.DestChan, settings.DestChan);
+    // Sequence 94 holds the track's notes on its destination channel.
+    EXPECT_EQ(seNotes(94, settings.DestChan, 0, to - from), notes);
+    SeqEventList& view = SeqEventList::instance();
+    EXPECT_EQ(view.popIncludeChannels.ListIndex(), settings.DestChan + 1);
+    EXPECT_FALSE(view.popIncludeChannels.Visible());
+
+    // The edit adds a note; meanwhile another style becomes current.
+    ASSERT_GE(SmfAddEventNoPointer(94, 0, 0x90 + settings.DestChan, 61, 99, 0, ""), 100);
+    int32_t slot = 1;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(zeltest::testDataPath(other)), slot, 0, 0, "");
+    ASSERT_EQ(slot, 1);
+    const std::vector<SeEvent> otherBefore = seEvents(101);
+    GlobalStuff::CurrentStyleId = 1;
+
+    view.Close();
+    EXPECT_FALSE(GlobalStuff::bEditStyleTrack);
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    EXPECT_EQ(seNotes(100, t, from, to), notes + 1);
+    EXPECT_EQ(seEvents(101), otherBefore);
+    GlobalStuff::CurrentStyleId = 0;
+}
+
+TEST_F(StyleEditorTest, ARecordingIsKeptWhenTheEngineEndsThePlay)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    // The position text counts bars from the variation's first bar.
+    EXPECT_EQ(CStyleEditorPlay::PositionText(100, SmfBarBeatTickToTicks(100, 9, 2, 0), 8), "1:02");
+
+    SmfSetTempo(100, 600);
+    const size_t before = seEvents(100).size();
+    GlobalStuff::StyleTrackDefault(0, 1, 9);
+    GlobalStuff::StyleRecording = true;
+    int32_t part = 1, offset = 0, length = 0;
+    StyleGetPartBars(0, &part, &offset, &length);
+    // One pass without a loop: the engine stops by itself at the variation's end.
+    SmfPlay(100, offset + 1, offset + length, 0, 1, 0, 0);
+    CStyleEditorPlay play;
+    play.barsOffset = offset;
+    play.Run();
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 3000));
+    const uint8_t on[] = {0x99, 38, 100};
+    const uint8_t off[] = {0x89, 38, 0};
+    TestMidiInput(on, 3);
+    const int32_t at = GetSeqPlayTime();
+    waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000);
+    TestMidiInput(off, 3);
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying && IsPlaying() == 0; }, 20000));
+    EXPECT_FALSE(GlobalStuff::StyleRecording);
+    EXPECT_GT(seEvents(100).size(), before);
+    EXPECT_EQ(e.btnPlay.Caption(), "Play");
+    EXPECT_EQ(e.lblTimeList.Text(), "");
+}
+
+TEST_F(StyleEditorTest, EditedStylePlaysTheSameAfterSaveAndReopen)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    e.btnAdvanced.Push();
+    // A patch and a track parameter changed in the editor.
+    const auto element = e.SeqView.Element(11 * (9 + 1) + 2);
+    ASSERT_TRUE(element);
+    ASSERT_TRUE(e.SeqView_MouseDown(element->left + 2, element->top + 2));
+    e.txtEdit.Text("42");
+    e.txtEdit_LostFocus();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    e.popNoteHigh.ListIndex(100);
+    ASSERT_EQ(SmfIsDirty(100), 1);
+    SmfSetTempo(100, 400);
+
+    struct Heard
+    {
+        Bytes bytes;
+        int64_t due;
+        bool operator==(const Heard& o) const { return bytes == o.bytes && std::llabs(due - o.due) <= 2000; }
+    };
+    const auto playOnce = [this]() {
+        int32_t part = 1, offset = 0, length = 0;
+        StyleGetPartBars(0, &part, &offset, &length);
+        StyleSetPart(1);
+        StyleEditorSetChord(0, 0, 0);
+        const int32_t from = TestCaptureCount();
+        SmfPlay(100, offset + 1, offset + length, 0, 0, 0, 0);
+        EXPECT_TRUE(waitFor([] { return IsPlaying() == 0; }, 20000));
+        std::vector<Heard> out;
+        for (int32_t i = from; i < TestCaptureCount(); ++i) {
+            uint8_t buf[64];
+            int32_t len = 0;
+            int64_t due = 0, sent = 0;
+            TestCaptureGet(i, buf, sizeof buf, &len, &due, &sent);
+            // Messages the player sent, with their due time from the play's start.
+            if (len < 1 || due < 0) continue;
+            out.push_back({Bytes(buf, buf + std::min<int32_t>(len, 64)), due});
+        }
+        return out;
+    };
+    const std::vector<Heard> edited = playOnce();
+    ASSERT_FALSE(edited.empty());
+
+    QTemporaryDir dir;
+    const std::string out = dir.path().toStdString() + "/edited.sty";
+    ASSERT_TRUE(GlobalStuff::SaveStyleFile(plat::FolderItem::FromPath(out), 0));
+    int32_t slot = 0;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(out), slot, 0, 0, "");
+    ASSERT_EQ(slot, 0);
+    GlobalStuff::OpenedStyleFile = plat::FolderItem::FromPath(out);
+    e.ShowStyle();
+    EXPECT_EQ(SmfIsDirty(100), 0);
+    const std::vector<Heard> reopened = playOnce();
+    EXPECT_EQ(reopened.size(), edited.size());
+    EXPECT_TRUE(reopened == edited);
 }
 
 } // namespace
