@@ -903,4 +903,100 @@ TEST_F(StyleEditorTest, EditedStylePlaysTheSameAfterSaveAndReopen)
     EXPECT_TRUE(reopened == edited);
 }
 
+TEST_F(StyleEditorTest, ImportsAVariationAndATrackFromAnotherStyle)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    const char* const other = "styles/PopBossa1.S629.prs";
+    ZEL_SKIP_WITHOUT_TESTDATA(other);
+    const std::string otherPath = zeltest::testDataPath(other);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    for (const char* item : {"VariationImport", "TrackImport", "TrackClear", "VariationVelocity", "TrackVelocity",
+                             "VariationAdd", "VariationMultiCopy", "EditSimplifyStyle", "TrackCopyEvents",
+                             "TrackCutEvents", "TrackPasteEvents", "TrackDrumNotes", "VariationDelete",
+                             "TrackQuantize", "TrackInit"})
+        EXPECT_TRUE(e.hasMenuHandler(item)) << item;
+    const std::vector<SeEvent> before = seEvents(100);
+    int asked = 0;
+    zel::styleDialogHooks().loadPart = [&asked] {
+        ++asked;
+        zel::StyleImportChoice c;
+        c.action = 1;
+        c.partNr = 1;
+        return c;
+    };
+    // A cancelled file dialog imports nothing.
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(e.handleMenu("VariationImport"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(seEvents(100), before);
+
+    // The dialog's choice goes into the selected variation as one undo step.
+    plat::DialogScript::expectOpenFile(otherPath);
+    EXPECT_TRUE(e.handleMenu("VariationImport"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(seEvents(100), before);
+    EXPECT_EQ(seUndoText(100), "Import Variation " + e.PopPart.Text());
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder,
+              GlobalStuff::PathWithSeparator(plat::FolderItem::FromPath(otherPath)->Parent()->AbsolutePath()));
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+
+    // A track of the import slot into the selected track.
+    e.ShowStyle();
+    e.btnAdvanced.Push();
+    const int32_t source = seTrackWithNotes(99, 1);
+    ASSERT_GE(source, 0);
+    e.lblTrackNr_MouseDown(12);
+    zel::styleDialogHooks().loadTrack = [source] {
+        zel::StyleImportChoice c;
+        c.action = 1;
+        c.partNr = 1;
+        c.trackNr = source;
+        c.clearTrack = true;
+        return c;
+    };
+    const auto [from, to] = sePartTicks(0, 1);
+    const int notes = seNotes(100, 12, from, to);
+    plat::DialogScript::expectOpenFile(otherPath);
+    EXPECT_TRUE(e.handleMenu("TrackImport"));
+    EXPECT_NE(seNotes(100, 12, from, to), notes);
+    EXPECT_EQ(seUndoText(100), "Import Track (Variation " + e.PopPart.Text() + ", Track 13)");
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+}
+
+TEST_F(StyleEditorTest, EventCommandsRefuseAChannelOfAlternateTracks)
+{
+    int32_t channel = -1;
+    StyleEditor* editor = nullptr;
+    for (const char* style : {"styles/LingusFunk.S066.sty", "styles/16beat.S556.prs", "styles/JazzWaltzMed.S351.sst",
+                              "styles/PopBossa1.S629.prs"}) {
+        if (!zeltest::findTestData(style)) continue;
+        editor = &open(zeltest::testDataPath(style));
+        for (int32_t c = 8; c < 16 && channel < 0; ++c)
+            if (GlobalStuff::IsAlternate(c)) channel = c;
+        if (channel >= 0) break;
+    }
+    if (channel < 0) GTEST_SKIP() << "no test style plays a channel with alternate tracks";
+    StyleEditor& e = *editor;
+    ASSERT_TRUE(e.bSimple);
+    e.TrackNr = channel;
+    const std::vector<SeEvent> before = seEvents(100);
+    for (const char* item : {"TrackCutEvents", "TrackCopyEvents", "TrackPasteEvents", "TrackInit", "TrackImport"}) {
+        plat::DialogScript::expectMessage("OK");
+        EXPECT_FALSE(e.handleMenu(item)) << item;
+    }
+    EXPECT_EQ(seEvents(100), before);
+    // The overview's menu on that channel's events cell offers no editor.
+    std::shared_ptr<CSeqElement> events;
+    for (int32_t i = 0; i < 400 && !events; ++i)
+        if (auto el = e.SeqView.Element(i); el && el->type == 7 && el->channel == channel) events = el;
+    ASSERT_TRUE(events);
+    plat::MenuItem base;
+    plat::DialogScript::expectMessage("OK");
+    // The simple view shows the rows of channels 9 to 16 144 pixels higher.
+    EXPECT_FALSE(e.SeqView_ConstructContextualMenu(base, events->left + 1, events->top + 1 - 144));
+}
+
 } // namespace
