@@ -288,9 +288,9 @@ bool StyleEditor::_TrackInit_Action()
         StyleTrackUpdate(style, part, track, -1, 0, 0, "");
         StyleTrackUpdate(style, part, track, -2, 0, 0, "");
         StyleTrackUpdate(style, part, track, 2, destination, 0, "");
-        const CSeqChannel* channel = GlobalStuff::SeqChannel.at(size_t(track)).get();
-        const int32_t volume = channel ? channel->VolEventId : 0;
-        const int32_t pan = channel ? channel->PanEventId : 0;
+        const CSeqChannel& channel = zel::deref(GlobalStuff::SeqChannel.at(size_t(track)).get());
+        const int32_t volume = channel.VolEventId;
+        const int32_t pan = channel.PanEventId;
         if (volume > 0)
             SmfSetEventDB(GlobalStuff::DefinedSeqId(), volume, 7, 90, 0);
         else

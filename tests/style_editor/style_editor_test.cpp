@@ -715,6 +715,12 @@ TEST_F(StyleEditorTest, TrackInitializeClearsTheTrackInOneUndoStep)
     EXPECT_EQ(e.TrackNr, t);
     EXPECT_EQ(SmfIsDirty(100), 1);
 
+    // The step is closed: a later edit is a step of its own.
+    const std::vector<SeEvent> initialised = seEvents(100);
+    ASSERT_GE(SmfAddEventNoPointer(100, 0, 0xB0 + t, 11, 64, 0, ""), 100);
+    EXPECT_EQ(seUndoText(100).find("Track:Initialize"), std::string::npos);
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), initialised);
     SmfUndo(100);
     EXPECT_EQ(seEvents(100), before);
     now.GetTrack(0, 1, t);
@@ -997,6 +1003,58 @@ TEST_F(StyleEditorTest, EventCommandsRefuseAChannelOfAlternateTracks)
     plat::DialogScript::expectMessage("OK");
     // The simple view shows the rows of channels 9 to 16 144 pixels higher.
     EXPECT_FALSE(e.SeqView_ConstructContextualMenu(base, events->left + 1, events->top + 1 - 144));
+}
+
+TEST_F(StyleEditorTest, AFailingInitializeLeavesNoUndoStepOpen)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    // A track without its channel record makes the command fail inside its undo step.
+    e.lblTrackNr_MouseDown(9);
+    const std::shared_ptr<CSeqChannel> record = GlobalStuff::SeqChannel.at(9);
+    GlobalStuff::SeqChannel.at(9).reset();
+    EXPECT_ANY_THROW(e._TrackInit_Action());
+    GlobalStuff::SeqChannel.at(9) = record;
+    const std::vector<SeEvent> before = seEvents(100);
+    ASSERT_GE(SmfAddEventNoPointer(100, 0, 0xB9, 11, 64, 0, ""), 100);
+    EXPECT_EQ(seUndoText(100).find("Track:Initialize"), std::string::npos);
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+}
+
+TEST_F(StyleEditorTest, TrackPanelWritesTheWholeTrackAndMutesTheOthers)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    // Destination row "12", only the boxes "C" and "Maj" ticked.
+    e.popDestChan.SetIndexWithoutAction(3);
+    for (int i = 0; i < 12; ++i)
+        e.checkNoteMute(i)->SetValueNoAction(i == 0);
+    for (int i = 0; i < 34; ++i)
+        e.checkChordMute(i)->SetValueNoAction(i == 0);
+    e.UpdateTrack(0);
+    char name[32] = {};
+    uint8_t notes[2] = {}, chords[5] = {};
+    int32_t dest = 0, opaque = 0, drum = 0, rule[8] = {};
+    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3],
+                  &rule[4], &rule[5], &rule[6], &rule[7]);
+    EXPECT_EQ(dest, 11);
+    EXPECT_EQ(std::vector<uint8_t>(notes, notes + 2), (std::vector<uint8_t>{0x00, 0x01}));
+    EXPECT_EQ(std::vector<uint8_t>(chords, chords + 5), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x01}));
+    // Shown again, the same row and boxes.
+    e.DisplayTrack();
+    EXPECT_EQ(e.popDestChan.ListIndex(), 3);
+    EXPECT_TRUE(e.checkNoteMute(0)->Value());
+    EXPECT_FALSE(e.checkNoteMute(1)->Value());
+
+    // In the advanced view a channel is its own track: nothing is made.
+    EXPECT_EQ(e.AssignToTrack(10), 10);
+    EXPECT_EQ(e.TrackNr, 10);
 }
 
 } // namespace
