@@ -1057,4 +1057,50 @@ TEST_F(StyleEditorTest, TrackPanelWritesTheWholeTrackAndMutesTheOthers)
     EXPECT_EQ(e.TrackNr, 10);
 }
 
+TEST_F(StyleEditorTest, KnobStepsWriteTheControlAreaAndStayInRange)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    // The modulation knob of track 13: the style has no modulation event there.
+    const int32_t row = 12;
+    std::shared_ptr<CSeqElement> knob;
+    for (int32_t i = 0; i < 400 && !knob; ++i)
+        if (auto el = e.SeqView.Element(i); el && el->type == 8 && el->channel == row) knob = el;
+    ASSERT_TRUE(knob);
+    const auto modulation = [] {
+        std::vector<SeEvent> out;
+        for (const SeEvent& ev : seEvents(100))
+            if (ev.status == 0xB0 + row && ev.d1 == 1) out.push_back(ev);
+        return out;
+    };
+    ASSERT_TRUE(modulation().empty());
+    e.SeqView.Refresh(true); // the grid's drawing chases the channel records
+    GlobalStuff::SeqChannel.at(row)->ModEventId = 0;
+    const int32_t from = TestCaptureCount();
+    e.ElementSetValue(knob, 1, -1);
+    std::vector<SeEvent> m = modulation();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].tick, 0);
+    EXPECT_EQ(m[0].d2, GlobalStuff::ctrlDefault1 + 1);
+    // The controller also goes out at once on the track's destination channel.
+    bool sent = false;
+    for (const Bytes& b : captured(from))
+        sent |= b.size() == 3 && b[1] == 1 && b[2] == GlobalStuff::ctrlDefault1 + 1;
+    EXPECT_TRUE(sent);
+    // Later steps change that event in place, within 0 to 127.
+    struct Step
+    {
+        int32_t step, value, expected;
+    };
+    for (const Step& st : {Step{-1, -1, GlobalStuff::ctrlDefault1}, Step{0, 300, 127}, Step{1, -1, 127},
+                           Step{0, 0, 0}, Step{-1, -1, 0}}) {
+        e.ElementSetValue(knob, st.step, st.value);
+        m = modulation();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].d2, st.expected) << st.step << " " << st.value;
+    }
+    EXPECT_EQ(SmfIsDirty(100), 1);
+}
+
 } // namespace
