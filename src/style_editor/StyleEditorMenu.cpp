@@ -35,14 +35,13 @@ void StyleEditor::AddMenuHandlers()
 
 namespace {
 
-// Shows a style dialog through its hook, or tells the user that it is not in this version.
-template <typename F, typename... A> void styleDialog(const F& hook, const char* what, A&&... args)
+// A command whose dialog is not in this build: the log says so and the command counts as not handled.
+bool styleDialogMissing(const char* place, const char* what)
 {
-    if (!hook) {
-        plat::MsgBox(std::string("The dialog \"") + what + "\" is not available in this version.");
-        return;
-    }
-    hook(std::forward<A>(args)...);
+    zel::guard(place, [what] {
+        throw zel::NotAvailableException(std::string("The dialog \"") + what + "\" is not available");
+    });
+    return false;
 }
 
 // Asks for a style file and loads it into the import slot 99; false when none was chosen.
@@ -94,6 +93,8 @@ void StyleEditor::undoStep(const std::string& text, const std::function<void()>&
 
 bool StyleEditor::_VariationImport_Action()
 {
+    if (!zel::styleDialogHooks().loadPart)
+        return styleDialogMissing("StyleEditor.EditImportPart", "Load style variation");
     zel::guard("StyleEditor.EditImportPart", [this] {
         if (PopPart.ListIndex() < 0) {
             plat::MsgBox("Add a variation first");
@@ -101,12 +102,7 @@ bool StyleEditor::_VariationImport_Action()
         }
         GlobalStuff::StopPlayingAndWait();
         if (loadImportStyle()) {
-            const auto& dialog = zel::styleDialogHooks().loadPart;
-            takeImportChoice({});
-            if (dialog)
-                takeImportChoice(dialog());
-            else
-                styleDialog(dialog, "Load style variation");
+            takeImportChoice(zel::styleDialogHooks().loadPart());
             if (ImportAction > 0 && ImportPartNr > 0) {
                 undoStep("Import Variation " + PopPart.Text(), [this] {
                     StyleImportPart(GlobalStuff::CurrentStyleId, ImportPartNr, SelectedPart(), ImportAction,
@@ -123,6 +119,8 @@ bool StyleEditor::_VariationImport_Action()
 bool StyleEditor::_TrackImport_Action()
 {
     if (refuseAlternate()) return false;
+    if (!zel::styleDialogHooks().loadTrack)
+        return styleDialogMissing("StyleEditor.EditImportTrack", "Load style track");
     zel::guard("StyleEditor.EditImportTrack", [this] {
         if (PopPart.ListIndex() < 0) {
             plat::MsgBox("Add a variation first");
@@ -130,12 +128,7 @@ bool StyleEditor::_TrackImport_Action()
         }
         GlobalStuff::StopPlayingAndWait();
         if (loadImportStyle()) {
-            const auto& dialog = zel::styleDialogHooks().loadTrack;
-            takeImportChoice({});
-            if (dialog)
-                takeImportChoice(dialog());
-            else
-                styleDialog(dialog, "Load style track");
+            takeImportChoice(zel::styleDialogHooks().loadTrack());
             if (ImportAction > 0 && ImportPartNr > 0 && ImportTrackNr >= 0) {
                 undoStep("Import Track (Variation " + PopPart.Text() + ", Track " + std::to_string(TrackNr + 1) + ")",
                          [this] {
@@ -152,35 +145,36 @@ bool StyleEditor::_TrackImport_Action()
 
 bool StyleEditor::_TrackClear_Action()
 {
+    if (!zel::styleDialogHooks().clearTrack) return styleDialogMissing("StyleEditor.TrackClear", "Clear track");
     zel::guard("StyleEditor.TrackClear", [] {
         GlobalStuff::StopPlayingAndWait();
-        styleDialog(zel::styleDialogHooks().clearTrack, "Clear track");
+        zel::styleDialogHooks().clearTrack();
     });
     return true;
 }
 
 bool StyleEditor::_VariationVelocity_Action()
 {
+    if (!zel::styleDialogHooks().velocity) return styleDialogMissing("StyleEditor.VariationVelocity", "Velocity");
     if (PopPart.ListIndex() < 0) {
         plat::MsgBox("Add a variation first");
         return true;
     }
     GlobalStuff::StopPlayingAndWait();
-    styleDialog(zel::styleDialogHooks().velocity, "Velocity", "Velocity for variation " + PopPart.Text(),
-                SelectedPart(), -1);
+    zel::styleDialogHooks().velocity("Velocity for variation " + PopPart.Text(), SelectedPart(), -1);
     return true;
 }
 
 bool StyleEditor::_TrackVelocity_Action()
 {
+    if (!zel::styleDialogHooks().velocity) return styleDialogMissing("StyleEditor.TrackVelocity", "Velocity");
     if (PopPart.ListIndex() < 0) {
         plat::MsgBox("Add a variation first");
         return true;
     }
     GlobalStuff::StopPlayingAndWait();
-    styleDialog(zel::styleDialogHooks().velocity, "Velocity",
-                "Velocity for variation " + PopPart.Text() + ", track " + std::to_string(TrackNr + 1), SelectedPart(),
-                TrackNr);
+    zel::styleDialogHooks().velocity(
+        "Velocity for variation " + PopPart.Text() + ", track " + std::to_string(TrackNr + 1), SelectedPart(), TrackNr);
     return true;
 }
 
@@ -196,8 +190,10 @@ bool StyleEditor::_VariationAdd_Action()
 
 bool StyleEditor::_VariationMultiCopy_Action()
 {
+    if (!zel::styleDialogHooks().variationCopy)
+        return styleDialogMissing("StyleEditor.VariationMultiCopy", "Copy variations");
     GlobalStuff::StopPlayingAndWait();
-    styleDialog(zel::styleDialogHooks().variationCopy, "Copy variations");
+    zel::styleDialogHooks().variationCopy();
     return true;
 }
 
@@ -236,13 +232,15 @@ bool StyleEditor::_TrackPasteEvents_Action()
 
 bool StyleEditor::_TrackDrumNotes_Action()
 {
+    if (!zel::styleDialogHooks().drumNotes)
+        return styleDialogMissing("StyleEditor.TrackDrumNotes", "Drum note conversion");
     if (PopPart.ListIndex() < 0) {
         plat::MsgBox("Add a variation first");
         return true;
     }
     GlobalStuff::StopPlayingAndWait();
-    styleDialog(zel::styleDialogHooks().drumNotes, "Drum note conversion",
-                "Drum note conversion for variation " + PopPart.Text() + ", track " + std::to_string(TrackNr + 1));
+    zel::styleDialogHooks().drumNotes("Drum note conversion for variation " + PopPart.Text() + ", track " +
+                                      std::to_string(TrackNr + 1));
     return true;
 }
 

@@ -667,10 +667,9 @@ TEST_F(StyleEditorTest, VariationCommandsAskFirstAndUndo)
 
     e.ShowStyle();
     e.PopPart.ListIndex(1);
-    // Without a dialog built in, a command that needs one says so and changes nothing.
+    // Without a dialog built in, a command that needs one is not handled and changes nothing.
     zel::styleDialogHooks() = {};
-    plat::DialogScript::expectMessage("OK");
-    EXPECT_TRUE(e._VariationVelocity_Action());
+    EXPECT_FALSE(e._VariationVelocity_Action());
     EXPECT_EQ(seEvents(100), before);
     // The velocity dialog gets the variation and every track, or the selected track.
     std::vector<std::tuple<std::string, int32_t, int32_t>> opened;
