@@ -11,6 +11,9 @@
 #include "style_tools/StyleWizardHooks.h"
 #include "style_tools/StyleDialogHooks.h"
 #include "event_list/SeqEventList.h"
+#include "piano_roll/SeqRoll.h"
+#include "staff/SeqStaff.h"
+#include "core/MenuBar1.h"
 #include "platform/Menu.h"
 #include "core/StyleTrackEdit.h"
 
@@ -1099,6 +1102,59 @@ TEST_F(StyleEditorTest, KnobStepsWriteTheControlAreaAndStayInRange)
         ASSERT_EQ(m.size(), 1u);
         EXPECT_EQ(m[0].d2, st.expected) << st.step << " " << st.value;
     }
+    EXPECT_EQ(SmfIsDirty(100), 1);
+}
+
+TEST_F(StyleEditorTest, EachSequenceViewTakesTheTrackAndGivesItBack)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    const auto [from, to] = sePartTicks(0, 1);
+    struct Case
+    {
+        const char* item;
+        std::function<plat::Window&()> view;
+        std::function<int()> channelRow; // the view's channel selector, -1 when it has none
+    };
+    const Case cases[] = {
+        {"Event List", [] { return std::ref<plat::Window>(SeqEventList::instance()); },
+         [] { return SeqEventList::instance().popIncludeChannels.ListIndex() - 1; }},
+        {"Piano Roll", [] { return std::ref<plat::Window>(SeqRoll::instance()); },
+         [] { return SeqRoll::instance().popRollChannel.ListIndex(); }},
+        {"Staff", [] { return std::ref<plat::Window>(SeqStaff::instance()); }, [] { return -1; }},
+    };
+    const auto handed = [from = from, t] {
+        int n = 0;
+        for (const SeEvent& ev : seEvents(100))
+            n += ev.status == 0x90 + t && ev.tick == from && ev.d1 >= 40 && ev.d1 < 43 && ev.d2 == 90;
+        return n;
+    };
+    const int already = handed();
+    int added = 0;
+    for (const Case& c : cases) {
+        plat::MenuItem item(c.item);
+        e.SeqView_ContextualMenuAction(item);
+        ASSERT_TRUE(GlobalStuff::bEditStyleTrack) << c.item;
+        EXPECT_EQ(GlobalStuff::CurrentSeqId, 94) << c.item;
+        plat::Window& view = c.view();
+        EXPECT_TRUE(view.Visible()) << c.item;
+        EXPECT_EQ(view.MenuBar(), &MenuBarEmpty()) << c.item;
+        if (c.channelRow() >= 0) {
+            EXPECT_EQ(c.channelRow(), e.Track.DestChan) << c.item;
+        }
+        ASSERT_GE(SmfAddEventNoPointer(94, 0, 0x90 + e.Track.DestChan, 40 + added, 90, 0, ""), 100);
+        ++added;
+        view.Close();
+        EXPECT_FALSE(GlobalStuff::bEditStyleTrack) << c.item;
+        EXPECT_EQ(GlobalStuff::CurrentSeqId, 0) << c.item;
+        EXPECT_FALSE(GlobalStuff::bActivatedFromStyleEditor) << c.item;
+    }
+    // Each view's note is back in the track; the events live on the track's own channel in the style.
+    EXPECT_EQ(handed() - already, added);
     EXPECT_EQ(SmfIsDirty(100), 1);
 }
 
