@@ -283,7 +283,8 @@ void StyleEditor::createControls()
         return FocusKey(key, "StyleEditor.txtTrackName.KeyDown");
     };
     txtTrackName.LostFocus = [this] {
-        ParameterChanged(1, 0, txtTrackName.Text(), txtTrackName.NoAction, "StyleEditor.txtTrackName.LostFocus");
+        if (txtTrackName.NoAction == 0) TrimTrackName();
+        ParameterChanged(1, 0, txtTrackName.Text(), txtTrackName.NoAction, "StyleEditor.txtTrackName.TextChange");
     };
     for (const char* t : {"Bypass", "Melody", "Chord", "Bass", "M.minor", "H.minor"})
         popTranspositionType.AddRow(t);
@@ -452,6 +453,21 @@ void StyleEditor::completeControls()
     rcCount = 0;
     bSimple = false;
     btnAdvanced_Action();
+}
+
+void StyleEditor::TrimTrackName()
+{
+    std::string text = txtTrackName.Text();
+    if (text.size() <= 8) return;
+    // The character typed last, before the insertion point, goes; at the very start the end is cut instead.
+    const int p = txtTrackName.SelStart();
+    if (p >= 1 && size_t(p) <= text.size()) {
+        text.erase(size_t(p) - 1, 1);
+        txtTrackName.Text(text);
+        txtTrackName.SelStart(p - 1);
+    } else {
+        txtTrackName.Text(text.substr(0, 8));
+    }
 }
 
 std::vector<std::string> StyleEditor::ScopeRows(const std::string& name)

@@ -191,6 +191,8 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     // Track parameters and mutes.
     void ParameterChanged(int32_t code, int32_t value, const std::string& text, int32_t noAction, const char* place);
     void MuteChanged(int32_t noAction, const char* place);
+    // A name of more than 8 characters loses the one before the insertion point.
+    void TrimTrackName();
     void CheckAll(plat::ControlArray<CCheckBox>& boxes, bool value);
 
     // Binds the editor's own Edit-menu commands on this window.

@@ -627,14 +627,22 @@ void StyleEditor::ParameterChanged(int32_t code, int32_t value, const std::strin
                                    const char* place)
 {
     zel::guard(place, [&] {
+        // The pop-ups and the drum box hand the focus back to the window, also after a change by the program.
+        const zel::ScopeExit focus([this, code] {
+            if (code != 1) SetFocus();
+        });
         if (noAction > 0) return;
         const int32_t part = SelectedPart();
         if (part <= 0) return;
         SmfSetDirty(GlobalStuff::CurrentStyleId + 100);
         StyleTrackUpdate(GlobalStuff::CurrentStyleId, part, TrackNr, code, value, std::max(PopApplyParts.ListIndex(), 0),
                          text.c_str());
-        if (code == 2) SetTrack(TrackNr);
-        if (code == 1) SetFocus();
+        if (code == 2) {
+            // The new destination shows in the whole editor; a change the display makes refreshes nothing, so
+            // the refresh ends after one round.
+            SetTrack(TrackNr);
+            ShowStyle();
+        }
     });
 }
 

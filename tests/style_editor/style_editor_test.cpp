@@ -1158,4 +1158,46 @@ TEST_F(StyleEditorTest, EachSequenceViewTakesTheTrackAndGivesItBack)
     EXPECT_EQ(SmfIsDirty(100), 1);
 }
 
+TEST_F(StyleEditorTest, TrackNameTrimAndTheDestinationRefresh)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    struct NameCase
+    {
+        std::string typed;
+        int insertion;
+        std::string stored;
+    };
+    for (const NameCase& c : {NameCase{"Bassline9", 9, "Bassline"}, NameCase{"Basslines1", 10, "Basslines"},
+                              NameCase{"Bass9line", 5, "Bassline"}, NameCase{"Short", 5, "Short"},
+                              NameCase{"", 0, ""}}) {
+        e.txtTrackName.Text(c.typed);
+        e.txtTrackName.SelStart(c.insertion);
+        e.txtTrackName.LostFocus();
+        CTrack r;
+        r.GetTrack(0, 1, t);
+        EXPECT_EQ(r.Name, c.stored) << c.typed;
+        EXPECT_EQ(e.txtTrackName.Text(), c.stored) << c.typed;
+    }
+
+    // A destination chosen by the user refreshes the editor once: the scope returns to its first row.
+    e.PopApplyParts.ListIndex(2);
+    e.popDestChan.ListIndex(5);
+    CTrack r;
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.DestChan, 13);
+    EXPECT_EQ(e.PopApplyParts.ListIndex(), 0);
+    EXPECT_EQ(e.popDestChan.ListIndex(), 5);
+    // Set by the program, nothing is written.
+    clearDirty();
+    e.popDestChan.SetIndexWithoutAction(2);
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.DestChan, 13);
+    EXPECT_EQ(SmfIsDirty(100), 0);
+}
+
 } // namespace
