@@ -319,7 +319,8 @@ TQSEQ_API int32_t StyleSyncAlternateControls(int32_t styleId, int32_t channel);
 TQSEQ_API int32_t StyleSetPart(int32_t part);
 /* name [32]: the name of variation *part (1..n); *part negative when there is no such variation. */
 TQSEQ_API int32_t StyleGetPartName(int32_t styleId, int32_t* part, char* name);
-/* The bars before variation *part and its length; *part <= 0 when it does not exist. */
+/* The bars before variation *part and its length (part 0: the control area, bar 1); *part < 0 when it does not
+   exist. */
 TQSEQ_API int32_t StyleGetPartBars(int32_t styleId, int32_t* part, int32_t* offset, int32_t* length);
 /* Gives the variation a new number of bars (fill repeats its content, fromStart cuts or adds at the start). */
 TQSEQ_API int32_t StyleSetPartBars(int32_t styleId, int32_t part, int32_t newLength, int32_t fill, int32_t fromStart);

@@ -1048,8 +1048,15 @@ TEST_F(StyleEditorTest, TrackPanelWritesTheWholeTrackAndMutesTheOthers)
     EXPECT_EQ(dest, 11);
     EXPECT_EQ(std::vector<uint8_t>(notes, notes + 2), (std::vector<uint8_t>{0x00, 0x01}));
     EXPECT_EQ(std::vector<uint8_t>(chords, chords + 5), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x01}));
-    // Shown again, the same row and boxes.
+    // Shown again, the same row and boxes; the control area lists the track's events of bar 1 only.
     e.DisplayTrack();
+    int inArea = 0;
+    for (const SeEvent& ev : seEvents(100))
+        inArea += (ev.status & 0x0F) == t && ev.status >= 0x80 && ev.status < 0xF0 &&
+                  ev.tick < SmfBarBeatTickToTicks(100, 2, 1, 0);
+    EXPECT_EQ(e.EventList.EventCount, inArea);
+    EXPECT_EQ(e.EventList.BarOffset, 0);
+    EXPECT_EQ(e.EventList.BarLength, 1);
     EXPECT_EQ(e.popDestChan.ListIndex(), 3);
     EXPECT_TRUE(e.checkNoteMute(0)->Value());
     EXPECT_FALSE(e.checkNoteMute(1)->Value());
