@@ -5,7 +5,8 @@
 // The song: a format-0 file at 480 ticks per quarter in 4/4; every 16th note (120 ticks) each of the 16
 // channels starts a note of one 16th, each a few ticks off the grid, pitches cycling over four octaves: 6,250
 // steps, 391 bars, 100,000 notes; loaded as song 0. Each measured call is one engine call through tqseq.h, as
-// the dialogs make it; the song is put back (undo, or a fresh target) outside the measured time.
+// the dialogs make it; the song is put back (undo, or a fresh target) outside the measured time. The synthesizer
+// loads no SoundFont (its loading would compete for the memory the edits use).
 //   BM_Quantize: SmfEditQuantize of bars 1 to 9999, every channel, to sixteenths (every note moves).
 //   BM_Transpose: SmfEditTranspose of bars 1 to 9999, every channel, up a semitone.
 //   BM_Copy: SmfEditCopy of bars 1 to 9999, every channel and kind, to the clipboard.
@@ -13,12 +14,14 @@
 //   BM_PasteIntoSong: SmfEditPaste of that clipboard into the song itself at bar 1 (200,000 events after).
 
 #include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
 
 #include <benchmark/benchmark.h>
 
 #include "BenchMidi.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -58,6 +61,9 @@ void loadSong()
     static bool loaded = false;
     if (loaded)
         return;
+    // The edits need no sound: without a SoundFont the synthesizer loads nothing beside the measured calls.
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    TestSynthWithoutAudio();
     ObjectsInit(4);
     const std::string song = offGridSong();
     SmfLoad(0, song.data(), int32_t(song.size()));

@@ -85,9 +85,13 @@ Outcome copy(SeqId id, Sequence& s, BarNumber first, BarNumber last, const Chann
         for (BarNumber b = from; b <= used + 1; ++b)
             clip.barStarts.push_back(d.timeMap().ticksOf(b, 1, 0) - range.from);
     }
+    std::size_t chosen = 0;
+    for (const Event& e : d.events())
+        chosen += range.holds(e.tick) && clipChosen(e, kindSet, channels, controller);
+    clip.events.reserve(chosen);
     std::vector<Event> kept;
     if (mode == 2)
-        kept.reserve(d.size());
+        kept.reserve(d.size() - chosen);
     for (const Event& e : d.events()) {
         if (range.holds(e.tick) && clipChosen(e, kindSet, channels, controller)) {
             clip.events.push_back(e);
@@ -115,7 +119,9 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
         out.message = "Paste events: unknown channel " + std::to_string(channel);
         return out;
     }
-    std::vector<Event> incoming;
+    // The events to paste: the clipboard's (up to its limit), or all of sequence 98; read where they are.
+    const Event* source0 = nullptr;
+    std::size_t count = 0;
     std::int32_t fromDivision = 0;
     if (mode == 1) {
         auto it = clipboards().find(source);
@@ -126,27 +132,34 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
         Clipboard& clip = it->second;
         const Ticks limit = clip.nextPasteLimit;
         clip.nextPasteLimit = -1; // the limit serves one paste
-        for (const Event& e : clip.events) {
-            if (limit >= 0 && e.tick >= limit)
-                break; // in tick order
-            incoming.push_back(e);
-        }
+        source0 = clip.events.data();
+        count = limit < 0 ? clip.events.size()
+                          : static_cast<std::size_t>(std::lower_bound(clip.events.begin(), clip.events.end(), limit,
+                                                                      [](const Event& e, Ticks t) { return e.tick < t; }) -
+                                                     clip.events.begin());
         fromDivision = clip.division;
     } else if (mode == 2) {
         const SequenceData& imported = store.peekOf(98);
-        incoming = imported.events();
+        source0 = imported.events().data();
+        count = imported.size();
         fromDivision = imported.division();
     } else {
         out.message = "Paste events: unknown mode " + std::to_string(mode);
         return out;
     }
-    if (incoming.empty())
+    if (count == 0)
         return out;
+    // Sequence 98 pasted into itself: its events are read before they change.
+    std::vector<Event> own;
+    if (mode == 2 && target == 98) {
+        own.assign(source0, source0 + count);
+        source0 = own.data();
+    }
 
     Sequence& t = store.obtain(target);
     const SequenceData& d = t.peek();
-    const EventId firstId = store.newEventIds(incoming.size());
-    if (firstId == 0 || std::int64_t(firstId) + std::int64_t(incoming.size()) - 1 > std::numeric_limits<EventId>::max()) {
+    const EventId firstId = store.newEventIds(count);
+    if (firstId == 0 || std::int64_t(firstId) + std::int64_t(count) - 1 > std::numeric_limits<EventId>::max()) {
         out.message = "Paste events: no more event ids available";
         return out;
     }
@@ -154,9 +167,9 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
     const std::int64_t to = d.division();
     const std::int64_t from = fromDivision > 0 ? fromDivision : to;
     auto scaled = [&](Ticks v) { return from == to ? std::int64_t(v) : (std::int64_t(v) * to + from / 2) / from; };
-    std::uint64_t serial = d.lastSerial();
-    for (std::size_t i = 0; i < incoming.size(); ++i) {
-        Event& e = incoming[i];
+    const std::uint64_t serial0 = d.lastSerial();
+    auto pasted = [&](std::size_t i) {
+        Event e = source0[i];
         e.id = firstId + static_cast<EventId>(i);
         e.tick = clampTick(at + scaled(e.tick));
         if (e.length > 0)
@@ -164,13 +177,41 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
         if (channel > 0 && isChannelStatus(e.status))
             e.status = kindOf(e.status) + channel - 1;
         e.track = -1;
-        e.serial = ++serial;
+        e.serial = serial0 + 1 + i; // after the sequence's own events at the same tick
+        return e;
+    };
+    // The pasted events keep their order unless a smaller division puts two of them on one tick out of rank.
+    bool inOrder = true;
+    for (std::size_t i = 1; i < count && inOrder && from > to; ++i)
+        inOrder = source0[i - 1].tick == source0[i].tick || scaled(source0[i - 1].tick) != scaled(source0[i].tick) ||
+                  sameTickRank(source0[i - 1].status) <= sameTickRank(source0[i].status);
+    std::vector<Event> merged;
+    merged.reserve(d.size() + count);
+    const std::vector<Event>& existing = d.events();
+    if (inOrder) {
+        // One pass: the sequence's events and the pasted ones, made as they are merged.
+        std::size_t a = 0, b = 0;
+        Event next = pasted(0);
+        while (a < existing.size() || b < count) {
+            if (b < count && (a == existing.size() || eventOrder(next, existing[a]))) {
+                merged.push_back(std::move(next));
+                if (++b < count)
+                    next = pasted(b);
+            } else {
+                merged.push_back(existing[a++]);
+            }
+        }
+    } else {
+        std::vector<Event> incoming;
+        incoming.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            incoming.push_back(pasted(i));
+        orderWithinTicks(incoming);
+        std::merge(existing.begin(), existing.end(), std::make_move_iterator(incoming.begin()),
+                   std::make_move_iterator(incoming.end()), std::back_inserter(merged), eventOrder);
     }
-    orderWithinTicks(incoming);
-    std::vector<Event> existing = d.events();
     out.changed = true;
-    commitEvents(t, mode == 1 ? "Paste events" : "Import MIDI file", mergeInOrder(std::move(existing), std::move(incoming)),
-                 true);
+    commitEvents(t, mode == 1 ? "Paste events" : "Import MIDI file", std::move(merged), true);
     return out;
 }
 

@@ -127,23 +127,40 @@ Outcome quantize(Sequence& s, BarNumber first, BarNumber last, const ChannelSet&
     const SequenceData& d = s.peek();
     const TickRange range = barRange(d, first, last);
     const std::int64_t step = std::int64_t(d.division()) * num; // ticks between grid points, times den
-    std::vector<Event> kept, moved;
-    kept.reserve(d.size());
-    for (const Event& e : d.events()) {
-        if (range.holds(e.tick) && isNote(e.status) && channelChosen(channels, e.status)) {
-            moved.push_back(e);
-            Event& m = moved.back();
-            m.tick = nearestGridPoint(d.timeMap(), e.tick, step, den);
-            out.changed |= m.tick != e.tick;
-        } else {
-            kept.push_back(e);
-        }
+    std::vector<Event> events = d.events();
+    std::vector<std::uint32_t> movedAt; // places of the moved notes, in store order
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        Event& e = events[i];
+        if (!range.holds(e.tick) || !isNote(e.status) || !channelChosen(channels, e.status))
+            continue;
+        const Ticks to = nearestGridPoint(d.timeMap(), e.tick, step, den);
+        if (to == e.tick)
+            continue;
+        e.tick = to;
+        movedAt.push_back(static_cast<std::uint32_t>(i));
     }
-    if (!out.changed)
+    if (movedAt.empty())
         return out;
-    // The nearest grid point never reverses two ticks: the moved notes stay in tick order.
-    orderWithinTicks(moved);
-    commitEvents(s, "Quantize", mergeInOrder(std::move(kept), std::move(moved)), true);
+    out.changed = true;
+    if (!std::is_sorted(events.begin(), events.end(), eventOrder)) {
+        // The nearest grid point never reverses two ticks: the moved notes stay in tick order among themselves,
+        // and so do the others; the two runs are merged.
+        std::vector<Event> moved;
+        moved.reserve(movedAt.size());
+        std::vector<bool> isMoved(events.size(), false);
+        for (const std::uint32_t i : movedAt) {
+            moved.push_back(std::move(events[i]));
+            isMoved[i] = true;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (!isMoved[i])
+                events[kept++] = std::move(events[i]);
+        events.resize(kept);
+        orderWithinTicks(moved);
+        events = mergeInOrder(std::move(events), std::move(moved));
+    }
+    commitEvents(s, "Quantize", std::move(events), true);
     return out;
 }
 
