@@ -148,8 +148,8 @@ seqChannels::seqChannels()
 {
     placeLabel(StaticText1, "Bars:", 20, 20, 40);
     placeField(txtFrom, "1", 60, 19);
-    placeLabel(StaticText2, "Thru", 116, 20, 32);
-    placeField(txtThru, "9999", 146, 19);
+    placeLabel(StaticText2, "Thru", 115, 20, 32);
+    placeField(txtThru, "9999", 150, 19);
     txtThru.Width(44);
     placeLabel(StaticText3, "Old", 20, 70, 54);
     StaticText3.TextAlign(3);

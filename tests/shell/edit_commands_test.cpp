@@ -161,6 +161,9 @@ TEST_F(EditCommandsTest, RemoveLyricsMovesTheClipboardToTheSong)
         EXPECT_TRUE(AppCommands::_EditRemoveLyrics_Action());
         EXPECT_EQ(GlobalStuff::ClipBoardId, 0);
         EXPECT_EQ(eventCount(0), 1) << "the marker stays";
+        // One undo step takes the removal back.
+        EXPECT_TRUE(AppCommands::_EditUndo_Action());
+        EXPECT_EQ(eventCount(0), 2);
     }
 }
 
