@@ -88,10 +88,14 @@ template <class W> Shot dialog(std::string name)
             [](plat::Window& w) { w.Close(); }};
 }
 
-// A bar-range dialog in a mode (its Type), shown without its modal loop.
-template <class W> Shot barDialog(std::string name, std::string type = {})
+// A bar-range dialog in a mode (its Type), shown without its modal loop; `everyEdition` false: only where the
+// Edit menu offers it (editions 1 and 2).
+template <class W> Shot barDialog(std::string name, std::string type = {}, bool everyEdition = true)
 {
-    return {std::move(name), WindowCode::None, [] { return true; },
+    return {std::move(name), WindowCode::None,
+            [everyEdition] {
+                return everyEdition || zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops);
+            },
             [type]() -> plat::Window* {
                 W& w = W::instance();
                 w.Type = type;
@@ -190,10 +194,10 @@ const std::vector<Shot>& allShots()
         barDialog<seqCopy>("seqCopy", "cut"),
         barDialog<seqPaste>("seqPaste", "paste"),
         barDialog<seqDelete>("seqDelete-Insert", "insert"),
-        barDialog<seqHumanize>("seqHumanize"),
+        barDialog<seqHumanize>("seqHumanize", {}, false),
         barDialog<seqSlide>("seqSlide"),
         barDialog<seqTranspose>("seqTranspose"),
-        barDialog<seqProcessBarTriggers>("seqProcessBarTriggers"),
+        barDialog<seqProcessBarTriggers>("seqProcessBarTriggers", {}, false),
     };
     return shots;
 }
