@@ -6,7 +6,10 @@
 #include "engine/Engine.h"
 #include "engine/edit/BarEdits.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -411,6 +414,69 @@ TEST_F(BarEditsTest, BadArgumentsChangeNothingAndSayWhy)
     SmfEditDelete(0, -5, 2147483647, 3); // every bar
     EXPECT_EQ(dump(0), "");
     EXPECT_EQ(undoDepth(0), 1u);
+}
+
+// Random edits with random arguments on a random song: the store stays in order with unique, findable ids, and
+// undoing every step gives the song back.
+TEST_F(BarEditsTest, RandomEditsKeepTheStoreInOrderAndUndoAll)
+{
+    std::mt19937 random(12345);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::vector<Ev> song;
+    const int32_t kinds[] = {144, 145, 153, 176, 192, 224, 160, 208, 5, 1, 6, 81, -2, -3, -4};
+    for (int i = 0; i < 300; ++i) {
+        const int32_t k = kinds[pick(0, int(std::size(kinds)) - 1)];
+        song.push_back({pick(0, 20 * 1920), k, k == 81 ? 400000 : pick(0, 127), pick(1, 127), tq::isNote(k) ? pick(1, 960) : 0,
+                        k == 5 || k == 1 ? "t" : ""});
+    }
+    song.push_back({3840, 88, 3, 4});
+    load(0, song);
+    load(98, {{0, 144, 60, 100, 96}, {200, 176, 7, 3}}, 96);
+    const std::string original = dump(0);
+    auto sel = [&] {
+        std::string s;
+        for (int i = 0; i < 16; ++i)
+            s += pick(0, 3) ? '1' : '0';
+        return s;
+    };
+    std::size_t steps = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int a = pick(-1, 12), b = pick(-1, 25);
+        const std::size_t depth = undoDepth(0);
+        switch (pick(0, 10)) {
+        case 0: SmfEditAdjust(0, a, b, sel().c_str(), pick(0, 1), pick(0, 1), pick(0, 128), pick(-10, 140), pick(-10, 140)); break;
+        case 1: {
+            uint8_t map[16];
+            for (uint8_t& m : map)
+                m = uint8_t(pick(0, 255));
+            SmfEditChannels(0, a, b, map);
+            break;
+        }
+        case 2: SmfEditQuantize(0, a, b, sel().c_str(), pick(-1, 8)); break;
+        case 3: SmfEditCopy(0, a, b, sel().c_str(), sel().c_str(), pick(0, 128), pick(1, 2)); break;
+        case 4: SmfEditPaste(0, pick(0, 1) ? 0 : 98, pick(-1, 30), pick(0, 16), pick(1, 2)); break;
+        case 5: SmfEditDelete(0, a, b, pick(1, 4)); break;
+        case 6: SmfEditHumanize(0, a, b, sel().c_str(), pick(0, 10), pick(0, 10), pick(0, 10), pick(0, 10), pick(0, 10)); break;
+        case 7: SmfEditSlide(0, a, b, pick(-1, 15), pick(0, 2), pick(-3000, 3000)); break;
+        case 8: SmfEditTranspose(0, a, b, sel().c_str(), pick(-12, 12), pick(0, 1)); break;
+        case 9: SmfEditProcessBarTriggers(0, pick(0, 15), pick(-1, 127), pick(0, 15), pick(0, 2), pick(0, 1), pick(0, 1)); break;
+        default: SmfEditPaste(0, 0, pick(1, 30), 0, 1); break;
+        }
+        ASSERT_LE(undoDepth(0), depth + 1) << "round " << round;
+        steps += undoDepth(0) - depth;
+        const tq::SequenceData& d = tq::engine().sequences.dataOf(0);
+        ASSERT_TRUE(std::is_sorted(d.events().begin(), d.events().end(), tq::eventOrder)) << "round " << round;
+        std::set<int32_t> seen;
+        for (const tq::Event& e : d.events()) {
+            ASSERT_TRUE(seen.insert(e.id).second) << "round " << round;
+            ASSERT_EQ(d.find(e.id), &e) << "round " << round;
+        }
+    }
+    EXPECT_GT(steps, 10u) << "most rounds change the song";
+    ASSERT_LE(steps, tq::Sequence::kMaxUndoSteps);
+    for (std::size_t i = 0; i < steps; ++i)
+        SmfUndo(0);
+    EXPECT_EQ(dump(0), original);
 }
 
 } // namespace
