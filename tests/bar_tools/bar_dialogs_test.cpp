@@ -388,8 +388,13 @@ TEST_F(BarDialogsStyleTest, QuantizeInTheStyleEditorEditsTheSelectedTrackAsOneSt
     EXPECT_FALSE(d.txtFrom.Visible());
     EXPECT_EQ(text(d.Call()), "SmfEditQuantize 100 " + std::to_string(offset + 1) + " " +
                                   std::to_string(offset + length) + " 0000000001000000 2");
+    const std::string before = events(100);
+    const std::string undoBefore = undoText(100);
     d.btnOK.Push();
     EXPECT_EQ(undoText(100), "Quantize (" + editor->PopPart.Text() + ",Track 10)");
+    SmfUndo(100);
+    EXPECT_EQ(events(100), before) << "one undo takes the quantize back";
+    EXPECT_EQ(undoText(100), undoBefore);
 }
 
 TEST_F(BarDialogsStyleTest, StylePasteTrimsOnlyThatPasteNotTheClipboard)
@@ -416,9 +421,16 @@ TEST_F(BarDialogsStyleTest, StylePasteTrimsOnlyThatPasteNotTheClipboard)
     paste.Type = "paste";
     EXPECT_EQ(paste.txtBar.Text(), "1");
     EXPECT_FALSE(paste.popChannel.Visible());
+    const std::string styleBefore = events(100);
     paste.btnOK.Push();
     EXPECT_EQ(undoText(100), "Paste Track (Variation " + editor->PopPart.Text() + ", Track 9)");
     EXPECT_EQ(countLines(events(100)) - styleEvents, length);
+    SmfUndo(100);
+    EXPECT_EQ(events(100), styleBefore) << "one undo takes the paste back";
+    ASSERT_EQ(countLines(events(100)), styleEvents);
+    SmfEditPaste(100, 0, offset + 1, 10, 1); // the clipboard is whole for the next paste
+    EXPECT_EQ(countLines(events(100)) - styleEvents, length + 2);
+    SmfUndo(100);
 
     // Back in the song the clipboard is whole.
     GlobalStuff::CurrentWindow = 1;
