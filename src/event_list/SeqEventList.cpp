@@ -1,3 +1,4 @@
+
 #include "event_list/SeqEventList.h"
 #include "live_keys/Chord.h"
 
@@ -5,6 +6,7 @@
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
 #include "core/PlayStop.h"
+#include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "event_list/Part.h"
@@ -126,6 +128,7 @@ void SeqEventList::Event_Close()
     zel::guard("SeqEventList.Close", [this] {
         GlobalStuff::OpenWindowEventList = false;
         GlobalStuff::bActivatedFromStyleEditor = false;
+        zel::finishStyleTrackEdit();
         GlobalStuff::seqEventListTop = Top();
         GlobalStuff::seqEventListLeft = Left();
         EventListSpinWheel = nullptr;

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "platform/Graphics.h"
@@ -676,6 +677,7 @@ void SeqRoll::Event_Close()
         if (zel::keyPollTarget(int32_t(zel::WindowCode::PianoRoll)) == &KeyPollTarget)
             zel::setKeyPollTarget(int32_t(zel::WindowCode::PianoRoll), nullptr);
         GlobalStuff::bActivatedFromStyleEditor = false;
+        zel::finishStyleTrackEdit();
         GlobalStuff::seqRollTop = Top();
         GlobalStuff::seqRollLeft = Left();
         GlobalStuff::WindowsOpen(-1);

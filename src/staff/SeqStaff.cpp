@@ -2,6 +2,7 @@
 #include <array>
 #include "playback/EngineViews.h"
 #include "core/ViewRegistry.h"
+#include "core/StyleTrackEdit.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -61,6 +62,8 @@ void SeqStaff::Event_Open()
 void SeqStaff::Event_Close()
 {
     GlobalStuff::OpenWindowStaff = false;
+    GlobalStuff::bActivatedFromStyleEditor = false;
+    zel::finishStyleTrackEdit();
     GlobalStuff::WindowsOpen(-1);
 }
 

@@ -1,6 +1,9 @@
 #include "style_editor/CTrack.h"
 
+#include "core/Errors.h"
 #include "engine/tqseq.h"
+
+#include <cstring>
 
 namespace {
 
@@ -50,12 +53,40 @@ std::array<bool, 34> CTrack::ChordMuteBoxes(const std::array<uint8_t, 5>& bytes)
 
 void CTrack::GetTrack(int32_t styleId, int32_t part, int32_t track)
 {
-    char name[64] = {};
-    std::array<uint8_t, 2> notes{};
-    std::array<uint8_t, 5> chords{};
-    StyleGetTrack(styleId, part, track, &DestChan, name, &Opaque, notes.data(), &DrumTrack, chords.data(), &ChordNote,
-                  &ChordType, &Ntr, &Ntt, &HighKey, &NoteLowLimit, &NoteHighLimit, &RetriggerRule);
-    Name = name;
-    NoteMute = NoteMuteBoxes(notes);
-    ChordMute = ChordMuteBoxes(chords);
+    zel::guard("Ctrack.GetTrack", [&] {
+        StyleId = styleId;
+        PartNr = part;
+        TrackNr = track;
+        char name[32] = {};
+        std::array<uint8_t, 2> notes{};
+        std::array<uint8_t, 5> chords{};
+        int32_t scratch = 0, drum = 0;
+        StyleGetTrack(StyleId, PartNr, TrackNr, &DestChan, name, &scratch, notes.data(), &drum, chords.data(),
+                      &ChordNote, &ChordType, &Ntr, &Ntt, &HighKey, &NoteLowLimit, &NoteHighLimit, &RetriggerRule);
+        const bool exists = Exists();
+        if (exists) {
+            Name.assign(name, strnlen(name, sizeof name));
+            DrumTrack = drum == 1;
+        } else {
+            Name.clear();
+            DrumTrack = false;
+            for (int32_t* rule :
+                 {&ChordNote, &ChordType, &Ntr, &Ntt, &HighKey, &NoteLowLimit, &NoteHighLimit, &RetriggerRule})
+                *rule = -1;
+        }
+        NoteMute = exists ? NoteMuteBoxes(notes) : std::array<bool, 12>{};
+        ChordMute = exists ? ChordMuteBoxes(chords) : std::array<bool, 34>{};
+    });
+}
+
+void CTrack::SetTrack()
+{
+    zel::guard("CTrack.SetTrack", [this] {
+        if (PartNr < 0 || TrackNr < 0) return;
+        const std::array<uint8_t, 2> notes = NoteMuteBytes(NoteMute);
+        const std::array<uint8_t, 5> chords = ChordMuteBytes(ChordMute);
+        StyleSetTrack(StyleId, PartNr, TrackNr, DestChan, Name.c_str(), 0, notes.data(), DrumTrack ? 1 : 0,
+                      chords.data(), ChordNote, ChordType, Ntr, Ntt, HighKey, NoteLowLimit, NoteHighLimit,
+                      RetriggerRule, 0);
+    });
 }

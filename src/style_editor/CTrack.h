@@ -8,8 +8,14 @@
 class CTrack
 {
   public:
+    virtual ~CTrack() = default;
+
+    int32_t StyleId = 0;
+    int32_t PartNr = 0; // 0 the control area, 1..n the variations
+    int32_t TrackNr = 0;
     std::string Name;
-    std::array<bool, 12> NoteMute{}; // true: the track plays on that chord root
+    bool Editable = false;
+    std::array<bool, 12> NoteMute{};  // true: the track plays on that chord root
     std::array<bool, 34> ChordMute{}; // true: the track plays on that chord type
     int32_t ChordNote = 0;
     int32_t ChordType = 0;
@@ -17,16 +23,18 @@ class CTrack
     int32_t Ntt = 0;
     int32_t HighKey = 0;
     int32_t NoteLowLimit = 0;
-    int32_t NoteHighLimit = 127;
+    int32_t NoteHighLimit = 0;
     int32_t RetriggerRule = 0;
-    int32_t DestChan = -1; // 0-based; -1 when the track does not exist in the part
-    int32_t DrumTrack = 0;
-    int32_t Opaque = 0;
+    int32_t DestChan = 0; // 0-based; -1 not defined by the part, -2 marked for default settings
+    bool DrumTrack = false;
 
-    bool Exists() const { return DestChan != -1; }
+    // A variation's track that the variation defines; the control area never counts.
+    bool Exists() const { return DestChan >= 0 && PartNr >= 1; }
 
     // Reads track 0..15 of part (0 control area, 1..n variations) of the style.
-    void GetTrack(int32_t styleId, int32_t part, int32_t track);
+    virtual void GetTrack(int32_t styleId, int32_t part, int32_t track);
+    // Writes the record back; nothing for a negative part or track.
+    virtual void SetTrack();
 
     // The two mute fields as the engine passes them: bit i of the number read with its first byte most
     // significant is member i.

@@ -11,6 +11,7 @@
 #include "playback/Playback.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -157,6 +158,10 @@ void StyleEditor::createControls()
     SeqView.MouseMove = [this](int x, int y) { SeqView_MouseMove(x, y); };
     SeqView.MouseExit = [this] { SeqView_MouseExit(); };
     SeqView.MouseWheel = [this](int x, int y, int dx, int dy) { return SeqView_MouseWheel(x, y, dx, dy); };
+    SeqView.ConstructContextualMenu = [this](plat::MenuItem& base, int x, int y) {
+        return SeqView_ConstructContextualMenu(base, x, y);
+    };
+    SeqView.ContextualMenuAction = [this](plat::MenuItem& item) { return SeqView_ContextualMenuAction(item); };
     placeControl(lblTrackName, 5, 116, 75, 20);
     lblTrackName.Text("track");
     placeControl(*lblTrackNr, 5, 135, 19, 18);
@@ -278,7 +283,8 @@ void StyleEditor::createControls()
         return FocusKey(key, "StyleEditor.txtTrackName.KeyDown");
     };
     txtTrackName.LostFocus = [this] {
-        ParameterChanged(1, 0, txtTrackName.Text(), txtTrackName.NoAction, "StyleEditor.txtTrackName.LostFocus");
+        if (txtTrackName.NoAction == 0) TrimTrackName();
+        ParameterChanged(1, 0, txtTrackName.Text(), txtTrackName.NoAction, "StyleEditor.txtTrackName.TextChange");
     };
     for (const char* t : {"Bypass", "Melody", "Chord", "Bass", "M.minor", "H.minor"})
         popTranspositionType.AddRow(t);
@@ -449,9 +455,26 @@ void StyleEditor::completeControls()
     btnAdvanced_Action();
 }
 
+void StyleEditor::TrimTrackName()
+{
+    std::string text = txtTrackName.Text();
+    if (text.size() <= 8) return;
+    // The character typed last, before the insertion point, goes; at the very start the end is cut instead.
+    const int p = txtTrackName.SelStart();
+    if (p >= 1 && size_t(p) <= text.size()) {
+        text.erase(size_t(p) - 1, 1);
+        txtTrackName.Text(text);
+        txtTrackName.SelStart(p - 1);
+    } else {
+        txtTrackName.Text(text.substr(0, 8));
+    }
+}
+
 std::vector<std::string> StyleEditor::ScopeRows(const std::string& name)
 {
-    const bool fill = name.find("Fill") != std::string::npos;
+    std::string folded = name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const bool fill = folded.find("fill") != std::string::npos;
     std::string level;
     if (!name.empty()) {
         const size_t at = fill && name.size() >= 2 ? name.size() - 2 : name.size() - 1;
@@ -507,12 +530,13 @@ void StyleEditor::PopulateParts()
             PopPart.AddRow(std::string(name, strnlen(name, sizeof name)));
         }
         PopPart.ListIndex(PopPart.ListCount() > 0 ? 0 : -1);
-        for (int i = 0; i < PopPart.ListCount(); ++i) {
-            if (!previous.empty() && PopPart.List(i) == previous) {
-                PopPart.ListIndex(i);
-                break;
-            }
-        }
+        // The previous variation again by name, case aside; of two equal names the later one.
+        const auto caseless = [](std::string t) {
+            std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            return t;
+        };
+        for (int i = 0; i < PopPart.ListCount(); ++i)
+            if (!previous.empty() && caseless(PopPart.List(i)) == caseless(previous)) PopPart.ListIndex(i);
     });
 }
 
@@ -587,7 +611,7 @@ void StyleEditor::DisplayTrack()
         CTrack area;
         if (TrackNr >= 0 && TrackNr <= 15) area.GetTrack(GlobalStuff::CurrentStyleId, 0, TrackNr);
         const int32_t row = area.DestChan - 8;
-        popDestChanControlArea.SetIndexWithoutAction(area.Exists() && row >= 0 && row < 8 ? row : -1);
+        popDestChanControlArea.SetIndexWithoutAction(area.DestChan >= 0 && row >= 0 && row < 8 ? row : -1);
         // The controls that need a variation are usable only while one is selected.
         for (plat::Control* c : std::initializer_list<plat::Control*>{
                  &btnPlay, &txtBars, &PopApplyParts, &checkDrumTrack, &txtTrackName, &popDestChan, &popChordNote,
@@ -598,6 +622,11 @@ void StyleEditor::DisplayTrack()
             b->Enabled(part > 0);
         for (auto& b : checkChordMute)
             b->Enabled(part > 0);
+        // The control area's list from its top.
+        EventList.CursorRow = 1;
+        EventList.FirstRowTicks = 0;
+        EventList.FirstRowEventNr = -1;
+        ListEvents();
     });
 }
 
@@ -616,10 +645,10 @@ void StyleEditor::UpdateTrack(int32_t dest)
         const auto c = CTrack::ChordMuteBytes(chords);
         const int32_t destination = dest != 0 ? dest : popDestChan.ListIndex() + 8;
         StyleSetTrack(GlobalStuff::CurrentStyleId, part, TrackNr, destination, txtTrackName.Text().c_str(),
-                      Track.Opaque, n.data(), checkDrumTrack.Value() ? 1 : 0, c.data(), popChordNote.ListIndex(),
+                      0, n.data(), checkDrumTrack.Value() ? 1 : 0, c.data(), popChordNote.ListIndex(),
                       popChordType.ListIndex(), popNoteTransposRule.ListIndex(), popTranspositionType.ListIndex(),
                       popHighKey.ListIndex(), popNoteLow.ListIndex(), popNoteHigh.ListIndex(),
-                      popRetriggerRule.ListIndex(), 0);
+                      popRetriggerRule.ListIndex(), 1);
     });
 }
 
@@ -636,7 +665,10 @@ void StyleEditor::ListEvents()
         int32_t part = 0;
         StyleGetPartBars(GlobalStuff::CurrentStyleId, &part, &EventList.BarOffset, &EventList.BarLength);
         EventList.SelectedChannel = TrackNr + 1;
-        EventList.ListEvents(1);
+        if (EventList.FirstRowEventNr >= 0)
+            EventList.ListEvents(EventList.FirstRowEventNr);
+        else
+            EventList.ListEventsTicksOffset(EventList.FirstRowTicks);
         StyleSetPart(SelectedPart());
     });
 }

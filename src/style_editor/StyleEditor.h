@@ -14,11 +14,18 @@
 #include "platform/StaticText.h"
 #include "platform/TabPanel.h"
 #include "style_editor/CTrack.h"
+#include "style_tools/StyleDialogHooks.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace GlobalStuff {
+// Gives a track that the part does not define the default mark, before events are written into it.
+void StyleTrackDefault(int32_t style, int32_t part, int32_t track);
+} // namespace GlobalStuff
 
 // The style editor (window code 2): one style of the engine, variation by variation and track by track.
 class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEditor>, public zel::View
@@ -31,7 +38,7 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     void Selected() override;
     std::optional<zel::EditedPart> EditedStylePart() const override
     {
-        return zel::EditedPart{bSimple, PopPart.ListIndex() + 1, PartOffset, PartLength};
+        return zel::EditedPart{bSimple, PopPart.ListIndex() + 1, PartOffset, PartLength, TrackNr, PopPart.Text()};
     }
     StyleEditor();
     ~StyleEditor() override;
@@ -164,6 +171,11 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     void SeqView_MouseExit();
     bool SeqView_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY);
     bool lblTrackNr_MouseDown(int32_t index);
+    bool SeqView_ConstructContextualMenu(plat::MenuItem& base, int32_t x, int32_t y);
+    bool SeqView_ContextualMenuAction(plat::MenuItem& item);
+    // Hands one style track to a sequence view as sequence 94, and puts it back into the style it came from.
+    void EventEditInit(int32_t style, int32_t part, int32_t track, const std::string& name);
+    void EventEditFinish();
     void lblInfo_Paint();
     // Patch and bank entry, the view switch.
     void txtEdit_LostFocus();
@@ -179,6 +191,8 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     // Track parameters and mutes.
     void ParameterChanged(int32_t code, int32_t value, const std::string& text, int32_t noAction, const char* place);
     void MuteChanged(int32_t noAction, const char* place);
+    // A name of more than 8 characters loses the one before the insertion point.
+    void TrimTrackName();
     void CheckAll(plat::ControlArray<CCheckBox>& boxes, bool value);
 
     // Binds the editor's own Edit-menu commands on this window.
@@ -204,12 +218,23 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     void Event_Close() override;
     void Event_Activate() override;
     void Event_Paint(plat::Graphics& g) override;
+    bool Event_MouseDown(int x, int y) override;
+    // Keys that no control takes work on the control-area list.
+    bool Event_KeyDown(const std::string& key) override;
+
+    // The names of the note transposition types 0 to 5; empty for any other.
+    static std::string TransposeTypeDescription(int32_t type);
+    // The message of the commands that refuse a channel played by alternate tracks.
+    static const char* AlternateTracksMessage();
 
     // The scope rows of a variation's name: "Variation N", "All variations at level L", "All K variations",
     // "All variations".
     static std::vector<std::string> ScopeRows(const std::string& name);
 
   private:
+    bool refuseAlternate();
+    void takeImportChoice(const zel::StyleImportChoice& c);
+    void undoStep(const std::string& text, const std::function<void()>& edit);
     void createControls();
     void completeControls();
     void soloRow(int32_t row, bool allNotesOff);

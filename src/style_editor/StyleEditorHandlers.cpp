@@ -420,38 +420,53 @@ void StyleEditor::SetKnob()
 void StyleEditor::ElementSetValue(const std::shared_ptr<CSeqElement>& element, int32_t step, int32_t value)
 {
     zel::guard("SeqView.ElementSetValue", [&] {
-        if (!element || element->channel < 0 || !styleKnobType(element->type)) return;
+        if (!element || element->channel < 0 || element->channel > 15 || !styleKnobType(element->type)) return;
         const int32_t row = element->channel;
         int32_t track = row;
         if (bSimple) {
             track = GlobalStuff::SimpleChanToTrack(0, row);
             if (track < 0) track = AssignToTrack(row);
+            if (track < 0) return;
         }
-        CTrack t;
-        t.GetTrack(GlobalStuff::CurrentStyleId, SelectedPart(), track);
-        const int32_t dest = t.DestChan >= 0 ? t.DestChan : track;
-        const int32_t seq = GlobalStuff::CurrentStyleId + 100;
+        const int32_t seq = GlobalStuff::DefinedSeqId();
         StyleKnob knob = styleKnob(element->type, styleEditorChannel(row));
-        int32_t current = knob.fallback, extra = 0;
-        if (*knob.eventId > 0) {
-            int32_t id = *knob.eventId, d1 = 0, d2 = 0;
-            SmfGetEventDB(seq, &id, &d1, &d2, &extra);
+        int32_t id = *knob.eventId, controller = knob.controller, current = knob.fallback, extra = 0, tick = 0;
+        if (id > 0) {
+            SmfGetEventDB(seq, &id, &controller, &current, &extra);
             if (id == -1) {
                 GlobalStuff::LogLine(1, "Invalid eventId in GlobalStuff.ElementSetValue");
-                return;
+                controller = knob.controller;
+                current = knob.fallback;
+                extra = 0;
+            } else {
+                tick = SmfGetEventTicks(seq, id);
             }
-            current = d2;
+        }
+        // An event in the first bar belongs to the control area, a later one to the selected variation.
+        const int32_t part = SmfTicksToBars(seq, tick) <= 1 ? 0 : SelectedPart();
+        Track.GetTrack(GlobalStuff::CurrentStyleId, part, row);
+        if (Track.DestChan < 0) {
+            int32_t d = row;
+            if (d == 1)
+                d = 15;
+            else if (d < 8)
+                d += 8;
+            Track.DestChan = d;
+            popDestChanControlArea.ListIndex(d - 8);
         }
         const int32_t next = std::clamp(value >= 0 ? value : current + step, 0, 127);
-        MidiPortSendShort(176 + dest, knob.controller, next);
+        MidiPortSendShort(176 + Track.DestChan, controller, next);
         if (GlobalStuff::SequencerRecording) {
             *knob.recorded = next;
-        } else if (*knob.eventId > 0) {
-            SmfSetEventDB(seq, *knob.eventId, knob.controller, next, extra);
+        } else if (id < 1) {
+            *knob.eventId = SmfAddEventNoPointer(seq, 0, 176 + track, controller, next, extra, "");
+            if (bSimple) StyleSimplifyPrepare(GlobalStuff::CurrentStyleId, 1);
+            SmfSetDirty(GlobalStuff::CurrentStyleId + 100);
+            SeqView.Refresh(true);
         } else {
-            *knob.eventId = SmfAddEventNoPointer(seq, 0, 176 + track, knob.controller, next, 0, "");
+            SmfSetEventDB(seq, id, controller, next, extra);
+            SmfSetDirty(GlobalStuff::CurrentStyleId + 100);
         }
-        SmfSetDirty(seq);
         if (bSimple) StyleSyncAlternateControls(GlobalStuff::CurrentStyleId, row);
         SeqView.DrawElement(element->index, false, true);
         DisplayInfo(element);
@@ -612,14 +627,22 @@ void StyleEditor::ParameterChanged(int32_t code, int32_t value, const std::strin
                                    const char* place)
 {
     zel::guard(place, [&] {
+        // The pop-ups and the drum box hand the focus back to the window, also after a change by the program.
+        const zel::ScopeExit focus([this, code] {
+            if (code != 1) SetFocus();
+        });
         if (noAction > 0) return;
         const int32_t part = SelectedPart();
         if (part <= 0) return;
         SmfSetDirty(GlobalStuff::CurrentStyleId + 100);
         StyleTrackUpdate(GlobalStuff::CurrentStyleId, part, TrackNr, code, value, std::max(PopApplyParts.ListIndex(), 0),
                          text.c_str());
-        if (code == 2) SetTrack(TrackNr);
-        if (code == 1) SetFocus();
+        if (code == 2) {
+            // The new destination shows in the whole editor; a change the display makes refreshes nothing, so
+            // the refresh ends after one round.
+            SetTrack(TrackNr);
+            ShowStyle();
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ScopeGuard.h"
 #include "engine/tqseq.h"
 #include "platform/System.h"
 #include "playback/Playback.h"
@@ -18,9 +19,14 @@ namespace GlobalStuff {
 // Gives the track of the part its default settings when the engine reports it as not existing.
 void StyleTrackDefault(int32_t style, int32_t part, int32_t track)
 {
-    CTrack t;
-    t.GetTrack(style, part, track);
-    if (!t.Exists()) StyleTrackUpdate(style, part, track, -2, 0, 0, "");
+    char name[32] = {};
+    uint8_t notes[2] = {}, chords[5] = {};
+    int32_t dest = 0, opaque = 0, drum = 0, rule[8] = {};
+    StyleGetTrack(style, part, track, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2],
+                  &rule[3], &rule[4], &rule[5], &rule[6], &rule[7]);
+    if (dest != -1) return;
+    StyleSetTrack(style, part, track, -2, "", opaque, notes, drum, chords, rule[0], rule[1], rule[2], rule[3], rule[4],
+                  rule[5], rule[6], rule[7], 0);
 }
 
 } // namespace GlobalStuff
@@ -45,31 +51,40 @@ std::string CStyleEditorPlay::PositionText(int32_t seqId, int32_t tick, int32_t 
 void CStyleEditorPlay::Event_Run()
 {
     using namespace GlobalStuff;
-    StyleRecordedEvents = 0;
-    bStylePlaying = true;
-    StyleEditor* editor = StyleEditor::existing();
-    while (IsPlaying() == 1) {
-        plat::DoEvents(1);
-        editor = StyleEditor::existing();
+    // Whatever happens in the run, a stop that waits for the flag is released.
+    const zel::ScopeExit released([] { bStylePlaying = false; });
+    zel::guard("CStyleEditorPlay.Run", [this] {
+        StyleRecordedEvents = 0;
+        bStylePlaying = true;
+        while (IsPlaying() == 1) {
+            plat::DoEvents(1);
+            if (StyleEditor* editor = StyleEditor::existing()) {
+                const int32_t tick = int32_t(double(GetSeqPlayTime()) / 1000.0);
+                editor->lblTimeList.Text(PositionText(CurrentStyleId + 100, tick, barsOffset));
+            }
+            plat::Thread::YieldToNext();
+        }
+        StyleEditor* editor = StyleEditor::existing();
         if (editor) {
-            const int32_t tick = int32_t(double(GetSeqPlayTime()) / 1000.0);
-            editor->lblTimeList.Text(PositionText(CurrentStyleId + 100, tick, barsOffset));
+            editor->lblTimeList.Text("");
+            editor->btnPlay.Caption("Play");
         }
-        plat::Thread::YieldToNext();
-    }
-    editor = StyleEditor::existing();
-    if (editor) {
-        editor->lblTimeList.Text("");
-        editor->btnPlay.Caption("Play");
-    }
-    if (StyleRecording) {
-        if (StyleRecordedEvents == 1) {
-            SmfKeepRecording(CurrentStyleId + 100);
-            if (editor) editor->ShowStyle();
+        if (SaveCurrentStyleId >= 0) {
+            // The import slot was previewed: back to the edited style.
+            SwitchStyle(SaveCurrentStyleId);
+            CurrentStyleId = SaveCurrentStyleId;
+            SaveCurrentStyleId = -1;
         }
-        StyleRecording = false;
-    }
-    bStylePlaying = false;
+        if (StyleRecording) {
+            // The engine ended the play by itself: no stop stored its answer, so ask for it now.
+            if (StyleRecordedEvents != 1) StyleRecordedEvents = StopPlaying();
+            StyleRecording = false;
+            if (StyleRecordedEvents == 1) {
+                SmfKeepRecording(CurrentStyleId + 100);
+                if (editor) editor->ShowStyle();
+            }
+        }
+    });
 }
 
 void StyleEditor::btnPlay_Action()

@@ -9,3 +9,15 @@ StyleWizardHooks& styleWizardHooks()
 }
 
 } // namespace zel
+
+#include "style_tools/StyleDialogHooks.h"
+
+namespace zel {
+
+StyleDialogHooks& styleDialogHooks()
+{
+    static StyleDialogHooks hooks;
+    return hooks;
+}
+
+} // namespace zel

@@ -201,4 +201,14 @@ TEST_F(EventListViewTest, PlayingRowFollowsTheTickAndTurnsThePage)
     EXPECT_EQ(EventListGetLiveDisplay(), -1); // the engine plays nothing
 }
 
+TEST_F(EventListViewTest, AMissingSequenceListsNothingWithAFilter)
+{
+    // A style slot that holds no style: every filter gives an empty list.
+    for (int32_t channel : {0, 10})
+        for (int32_t type : {0, 2}) {
+            const Layout l = list(177, 1, 0, 200, channel, type);
+            EXPECT_EQ(l.count, 0) << channel << " " << type;
+        }
+}
+
 } // namespace

@@ -85,6 +85,11 @@ TEST_F(StyleFileTest, EveryTestStyleLoadsWithItsSections)
         ASSERT_EQ(vars.size(), 15u);
         EXPECT_EQ(vars[0].first, "Main A");
         // Offsets follow one another from bar 2 (bar 1 is the control area).
+        int32_t area = 0, areaOffset = -1, areaLength = -1;
+        StyleGetPartBars(0, &area, &areaOffset, &areaLength);
+        EXPECT_EQ(area, 0);
+        EXPECT_EQ(areaOffset, 0);
+        EXPECT_EQ(areaLength, 1);
         int32_t expected = 1;
         for (int32_t p = 1; p <= 15; ++p) {
             int32_t q = p, offset = 0, length = 0;

@@ -9,11 +9,21 @@
 #include "style_editor/StyleEditor.h"
 #include "style_tools/CTemplatePart.h"
 #include "style_tools/StyleWizardHooks.h"
+#include "style_tools/StyleDialogHooks.h"
+#include "event_list/SeqEventList.h"
+#include "piano_roll/SeqRoll.h"
+#include "staff/SeqStaff.h"
+#include "core/MenuBar1.h"
+#include "platform/Menu.h"
+#include "core/StyleTrackEdit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,6 +47,62 @@ std::vector<std::string> engineVariationNames(int32_t styleId)
     return out;
 }
 
+struct SeEvent
+{
+    int32_t tick, status, d1, d2, d3;
+    bool operator==(const SeEvent&) const = default;
+};
+
+std::vector<SeEvent> seEvents(int32_t seq)
+{
+    std::vector<SeEvent> out;
+    int32_t id = 0;
+    for (;;) {
+        SeEvent e{};
+        SmfGetNextEvent(seq, &id, &e.tick, &e.status, &e.d1, &e.d2, &e.d3);
+        if (id <= 0) break;
+        out.push_back(e);
+    }
+    return out;
+}
+
+// The notes of one channel between two ticks.
+int seNotes(int32_t seq, int32_t channel, int32_t from, int32_t to)
+{
+    int n = 0;
+    for (const SeEvent& e : seEvents(seq))
+        n += (e.status & 0xF0) == 0x90 && (e.status & 0x0F) == channel && e.tick >= from && e.tick < to;
+    return n;
+}
+
+// The ticks of a variation in the style's sequence.
+std::pair<int32_t, int32_t> sePartTicks(int32_t style, int32_t part)
+{
+    int32_t p = part, offset = 0, length = 0;
+    StyleGetPartBars(style, &p, &offset, &length);
+    return {SmfBarBeatTickToTicks(style + 100, offset + 1, 1, 0),
+            SmfBarBeatTickToTicks(style + 100, offset + length + 1, 1, 0)};
+}
+
+// The first track of the variation that has notes in it.
+int32_t seTrackWithNotes(int32_t style, int32_t part)
+{
+    const auto [from, to] = sePartTicks(style, part);
+    for (int32_t t = 0; t < 16; ++t) {
+        CTrack r;
+        r.GetTrack(style, part, t);
+        if (r.Exists() && seNotes(style + 100, t, from, to) > 0) return t;
+    }
+    return -1;
+}
+
+std::string seUndoText(int32_t seq)
+{
+    char text[512] = {};
+    SmfGetUndoDescription(seq, text);
+    return text;
+}
+
 class StyleEditorTest : public playbacktest::PlaybackTest
 {
   protected:
@@ -45,6 +111,10 @@ class StyleEditorTest : public playbacktest::PlaybackTest
         StopPlaying();
         waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000);
         zel::styleWizardHooks() = {};
+        zel::styleDialogHooks() = {};
+        zel::styleTrackEditFinish() = nullptr;
+        GlobalStuff::bEditStyleTrack = false;
+        GlobalStuff::StyleRecording = false;
         for (int32_t c = 0; c < 16; ++c)
             SetChannelMute(c, 0);
         PlaybackTest::TearDown();
@@ -484,6 +554,657 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
     EXPECT_EQ(undone, before);
     SmfGetUndoDescription(100, text);
     EXPECT_EQ(std::string(text), "Record Track (Variation " + e.PopPart.Text() + ", Track 10)");
+}
+
+TEST_F(StyleEditorTest, TrackRecordReadsAndWritesTheEngine)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    open(zeltest::testDataPath(kStyle));
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    CTrack r;
+    r.GetTrack(0, 1, t);
+    ASSERT_TRUE(r.Exists());
+    EXPECT_EQ(r.StyleId, 0);
+    EXPECT_EQ(r.PartNr, 1);
+    EXPECT_EQ(r.TrackNr, t);
+    EXPECT_FALSE(r.Editable);
+
+    // Roots 0 and 11 and chord type 32 reach the engine as the packed fields.
+    r.NoteMute = {};
+    r.NoteMute[0] = r.NoteMute[11] = true;
+    r.ChordMute = {};
+    r.ChordMute[32] = true;
+    r.Name = "Packed";
+    r.SetTrack();
+    char name[32] = {};
+    uint8_t notes[2] = {}, chords[5] = {};
+    int32_t dest = 0, opaque = 0, drum = 0, rule[8] = {};
+    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3],
+                  &rule[4], &rule[5], &rule[6], &rule[7]);
+    EXPECT_EQ(std::vector<uint8_t>(notes, notes + 2), (std::vector<uint8_t>{0x08, 0x01}));
+    EXPECT_EQ(std::vector<uint8_t>(chords, chords + 5), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(std::string(name), "Packed");
+    CTrack back;
+    back.GetTrack(0, 1, t);
+    EXPECT_EQ(back.NoteMute, r.NoteMute);
+    EXPECT_EQ(back.ChordMute, r.ChordMute);
+    EXPECT_EQ(back.ChordNote, r.ChordNote);
+    EXPECT_EQ(back.RetriggerRule, r.RetriggerRule);
+    EXPECT_EQ(back.DestChan, r.DestChan);
+
+    // A negative part writes nothing.
+    back.PartNr = -1;
+    back.Name = "Nothing";
+    back.SetTrack();
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.Name, "Packed");
+
+    // The control area and a track the variation lacks read without name, rules or mutes.
+    int32_t missing = -1;
+    for (int32_t u = 0; u < 16 && missing < 0; ++u) {
+        CTrack x;
+        x.GetTrack(0, 1, u);
+        if (x.DestChan == -1) missing = u;
+    }
+    std::vector<CTrack> empty(2);
+    empty[0].GetTrack(0, 0, t);
+    ASSERT_GE(missing, 0);
+    empty[1].GetTrack(0, 1, missing);
+    for (const CTrack& x : empty) {
+        EXPECT_FALSE(x.Exists());
+        EXPECT_EQ(x.Name, "");
+        EXPECT_FALSE(x.DrumTrack);
+        for (int32_t v : {x.ChordNote, x.ChordType, x.Ntr, x.Ntt, x.HighKey, x.NoteLowLimit, x.NoteHighLimit,
+                          x.RetriggerRule})
+            EXPECT_EQ(v, -1);
+        EXPECT_EQ(x.NoteMute, (std::array<bool, 12>{}));
+        EXPECT_EQ(x.ChordMute, (std::array<bool, 34>{}));
+    }
+    // The default mark goes to the missing track only.
+    GlobalStuff::StyleTrackDefault(0, 1, missing);
+    empty[1].GetTrack(0, 1, missing);
+    EXPECT_EQ(empty[1].DestChan, -2);
+    EXPECT_FALSE(empty[1].Exists());
+    GlobalStuff::StyleTrackDefault(0, 1, t);
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.Name, "Packed");
+    EXPECT_GE(r.DestChan, 0);
+}
+
+TEST_F(StyleEditorTest, VariationCommandsAskFirstAndUndo)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    const std::vector<std::string> names = engineVariationNames(0);
+    ASSERT_GE(names.size(), 2u);
+    e.PopPart.ListIndex(1);
+
+    // Delete asks; No leaves the style as it is.
+    plat::DialogScript::expectMessage("No");
+    EXPECT_TRUE(e._VariationDelete_Action());
+    EXPECT_EQ(engineVariationNames(0), names);
+    plat::DialogScript::expectMessage("Yes");
+    EXPECT_TRUE(e._VariationDelete_Action());
+    std::vector<std::string> less = names;
+    less.erase(less.begin() + 1);
+    EXPECT_EQ(engineVariationNames(0), less);
+    EXPECT_EQ(e.PopPart.ListCount(), int(less.size()));
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    EXPECT_EQ(seUndoText(100), "Delete Variation " + names[1]);
+    SmfUndo(100);
+    EXPECT_EQ(engineVariationNames(0), names);
+
+    // Simplify asks too, and is one undo step.
+    const std::vector<SeEvent> before = seEvents(100);
+    const std::string undoBefore = seUndoText(100);
+    plat::DialogScript::expectMessage("No");
+    EXPECT_TRUE(e._EditSimplifyStyle_Action());
+    EXPECT_EQ(seUndoText(100), undoBefore);
+    plat::DialogScript::expectMessage("Yes");
+    EXPECT_TRUE(e._EditSimplifyStyle_Action());
+    EXPECT_EQ(seUndoText(100), "Simplify Style");
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+    EXPECT_EQ(seUndoText(100), undoBefore);
+
+    e.ShowStyle();
+    e.PopPart.ListIndex(1);
+    // Without a dialog built in, a command that needs one is not handled and changes nothing.
+    zel::styleDialogHooks() = {};
+    EXPECT_FALSE(e._VariationVelocity_Action());
+    EXPECT_EQ(seEvents(100), before);
+    // The velocity dialog gets the variation and every track, or the selected track.
+    std::vector<std::tuple<std::string, int32_t, int32_t>> opened;
+    zel::styleDialogHooks().velocity = [&opened](const std::string& title, int32_t part, int32_t track) {
+        opened.emplace_back(title, part, track);
+    };
+    e._VariationVelocity_Action();
+    e.TrackNr = 9;
+    e._TrackVelocity_Action();
+    zel::styleDialogHooks() = {};
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], std::make_tuple("Velocity for variation " + names[1], 2, -1));
+    EXPECT_EQ(opened[1], std::make_tuple("Velocity for variation " + names[1] + ", track 10", 2, 9));
+}
+
+TEST_F(StyleEditorTest, TrackInitializeClearsTheTrackInOneUndoStep)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    ASSERT_EQ(e.TrackNr, t);
+    CTrack old;
+    old.GetTrack(0, 1, t);
+    const std::vector<SeEvent> before = seEvents(100);
+    const auto [from, to] = sePartTicks(0, 1);
+    ASSERT_GT(seNotes(100, t, from, to), 0);
+
+    EXPECT_TRUE(e._TrackInit_Action());
+    EXPECT_EQ(seUndoText(100), " Track:Initialize (" + e.PopPart.Text() + ",Track " + std::to_string(t + 1) + ")");
+    EXPECT_EQ(seNotes(100, t, from, to), 0);
+    CTrack now;
+    now.GetTrack(0, 1, t);
+    EXPECT_TRUE(now.Exists());
+    EXPECT_EQ(now.DestChan, t >= 8 ? t : t == 1 ? 15 : t + 8);
+    bool volume = false;
+    for (const SeEvent& ev : seEvents(100))
+        volume |= ev.status == 0xB0 + t && ev.d1 == 7 && ev.d2 == 90;
+    EXPECT_TRUE(volume);
+    EXPECT_EQ(e.TrackNr, t);
+    EXPECT_EQ(SmfIsDirty(100), 1);
+
+    // The step is closed: a later edit is a step of its own.
+    const std::vector<SeEvent> initialised = seEvents(100);
+    ASSERT_GE(SmfAddEventNoPointer(100, 0, 0xB0 + t, 11, 64, 0, ""), 100);
+    EXPECT_EQ(seUndoText(100).find("Track:Initialize"), std::string::npos);
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), initialised);
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+    now.GetTrack(0, 1, t);
+    EXPECT_EQ(now.Name, old.Name);
+    EXPECT_EQ(now.DestChan, old.DestChan);
+    EXPECT_EQ(now.NoteMute, old.NoteMute);
+    EXPECT_EQ(now.ChordMute, old.ChordMute);
+}
+
+TEST_F(StyleEditorTest, KeysEditTheControlAreaInTheAdvancedViewOnly)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    const size_t count = seEvents(100).size();
+    // The simple view keeps the control area out of the window: keys are swallowed.
+    ASSERT_TRUE(e.bSimple);
+    EXPECT_TRUE(e.Event_KeyDown("i"));
+    EXPECT_EQ(seEvents(100).size(), count);
+
+    e.btnAdvanced.Push();
+    e.chkAllTracks.Value(true);
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    e.btnPlay_Action();
+    ASSERT_EQ(IsPlaying(), 1);
+    EXPECT_TRUE(e.Event_KeyDown("i"));
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+    EXPECT_EQ(seUndoText(100), "Insert event");
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    // Only the lower-case letters are commands.
+    EXPECT_TRUE(e.Event_KeyDown("I"));
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+
+    // The arrows move the cursor row; "d" deletes the event in it.
+    ASSERT_GE(e.EventList.LastRowFilled, 2);
+    EXPECT_TRUE(e.Event_KeyDown(std::string(1, char(31))));
+    EXPECT_EQ(e.EventList.CursorRow, 2);
+    EXPECT_TRUE(e.Event_KeyDown(std::string(1, char(30))));
+    EXPECT_EQ(e.EventList.CursorRow, 1);
+    ASSERT_GT(e.EventList.CursorEventId, 0);
+    EXPECT_TRUE(e.Event_KeyDown("d"));
+    EXPECT_EQ(seEvents(100).size(), count);
+    EXPECT_EQ(seUndoText(100), "Delete event");
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+    // Keys that are no command do nothing.
+    EXPECT_TRUE(e.Event_KeyDown("x"));
+    EXPECT_EQ(seEvents(100).size(), count + 1);
+}
+
+TEST_F(StyleEditorTest, TrackEditedInTheEventListReturnsToItsStyle)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    const char* const other = "styles/PopBossa1.S629.prs";
+    ZEL_SKIP_WITHOUT_TESTDATA(other);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    const auto [from, to] = sePartTicks(0, 1);
+    const int notes = seNotes(100, t, from, to);
+    CTrack settings;
+    settings.GetTrack(0, 1, t);
+
+    plat::MenuItem item("Event List");
+    EXPECT_FALSE(e.SeqView_ContextualMenuAction(item));
+    ASSERT_TRUE(GlobalStuff::bEditStyleTrack);
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 94);
+    EXPECT_TRUE(GlobalStuff::bActivatedFromStyleEditor);
+    EXPECT_EQ(e.Track.DestChan, settings.DestChan);
+    // Sequence 94 holds the track's notes on its destination channel.
+    EXPECT_EQ(seNotes(94, settings.DestChan, 0, to - from), notes);
+    SeqEventList& view = SeqEventList::instance();
+    EXPECT_EQ(view.popIncludeChannels.ListIndex(), settings.DestChan + 1);
+    EXPECT_FALSE(view.popIncludeChannels.Visible());
+
+    // The edit adds a note; meanwhile another style becomes current.
+    ASSERT_GE(SmfAddEventNoPointer(94, 0, 0x90 + settings.DestChan, 61, 99, 0, ""), 100);
+    int32_t slot = 1;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(zeltest::testDataPath(other)), slot, 0, 0, "");
+    ASSERT_EQ(slot, 1);
+    const std::vector<SeEvent> otherBefore = seEvents(101);
+    GlobalStuff::CurrentStyleId = 1;
+
+    view.Close();
+    EXPECT_FALSE(GlobalStuff::bEditStyleTrack);
+    EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
+    EXPECT_EQ(seNotes(100, t, from, to), notes + 1);
+    EXPECT_EQ(seEvents(101), otherBefore);
+    GlobalStuff::CurrentStyleId = 0;
+}
+
+TEST_F(StyleEditorTest, ARecordingIsKeptWhenTheEngineEndsThePlay)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    // The position text counts bars from the variation's first bar.
+    EXPECT_EQ(CStyleEditorPlay::PositionText(100, SmfBarBeatTickToTicks(100, 9, 2, 0), 8), "1:02");
+
+    SmfSetTempo(100, 600);
+    const size_t before = seEvents(100).size();
+    GlobalStuff::StyleTrackDefault(0, 1, 9);
+    GlobalStuff::StyleRecording = true;
+    int32_t part = 1, offset = 0, length = 0;
+    StyleGetPartBars(0, &part, &offset, &length);
+    // One pass without a loop: the engine stops by itself at the variation's end.
+    SmfPlay(100, offset + 1, offset + length, 0, 1, 0, 0);
+    CStyleEditorPlay play;
+    play.barsOffset = offset;
+    play.Run();
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 3000));
+    const uint8_t on[] = {0x99, 38, 100};
+    const uint8_t off[] = {0x89, 38, 0};
+    TestMidiInput(on, 3);
+    const int32_t at = GetSeqPlayTime();
+    waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000);
+    TestMidiInput(off, 3);
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying && IsPlaying() == 0; }, 20000));
+    EXPECT_FALSE(GlobalStuff::StyleRecording);
+    EXPECT_GT(seEvents(100).size(), before);
+    EXPECT_EQ(e.btnPlay.Caption(), "Play");
+    EXPECT_EQ(e.lblTimeList.Text(), "");
+}
+
+TEST_F(StyleEditorTest, EditedStylePlaysTheSameAfterSaveAndReopen)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    e.btnAdvanced.Push();
+    // A patch and a track parameter changed in the editor.
+    const auto element = e.SeqView.Element(11 * (9 + 1) + 2);
+    ASSERT_TRUE(element);
+    ASSERT_TRUE(e.SeqView_MouseDown(element->left + 2, element->top + 2));
+    e.txtEdit.Text("42");
+    e.txtEdit_LostFocus();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    e.popNoteHigh.ListIndex(100);
+    ASSERT_EQ(SmfIsDirty(100), 1);
+    SmfSetTempo(100, 400);
+
+    struct Heard
+    {
+        Bytes bytes;
+        int64_t due;
+        bool operator==(const Heard& o) const { return bytes == o.bytes && std::llabs(due - o.due) <= 2000; }
+    };
+    const auto playOnce = [this]() {
+        int32_t part = 1, offset = 0, length = 0;
+        StyleGetPartBars(0, &part, &offset, &length);
+        StyleSetPart(1);
+        StyleEditorSetChord(0, 0, 0);
+        const int32_t from = TestCaptureCount();
+        SmfPlay(100, offset + 1, offset + length, 0, 0, 0, 0);
+        EXPECT_TRUE(waitFor([] { return IsPlaying() == 0; }, 20000));
+        std::vector<Heard> out;
+        for (int32_t i = from; i < TestCaptureCount(); ++i) {
+            uint8_t buf[64];
+            int32_t len = 0;
+            int64_t due = 0, sent = 0;
+            TestCaptureGet(i, buf, sizeof buf, &len, &due, &sent);
+            // Messages the player sent, with their due time from the play's start.
+            if (len < 1 || due < 0) continue;
+            out.push_back({Bytes(buf, buf + std::min<int32_t>(len, 64)), due});
+        }
+        return out;
+    };
+    const std::vector<Heard> edited = playOnce();
+    ASSERT_FALSE(edited.empty());
+
+    QTemporaryDir dir;
+    const std::string out = dir.path().toStdString() + "/edited.sty";
+    ASSERT_TRUE(GlobalStuff::SaveStyleFile(plat::FolderItem::FromPath(out), 0));
+    int32_t slot = 0;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(out), slot, 0, 0, "");
+    ASSERT_EQ(slot, 0);
+    GlobalStuff::OpenedStyleFile = plat::FolderItem::FromPath(out);
+    e.ShowStyle();
+    EXPECT_EQ(SmfIsDirty(100), 0);
+    const std::vector<Heard> reopened = playOnce();
+    EXPECT_EQ(reopened.size(), edited.size());
+    EXPECT_TRUE(reopened == edited);
+}
+
+TEST_F(StyleEditorTest, ImportsAVariationAndATrackFromAnotherStyle)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    const char* const other = "styles/PopBossa1.S629.prs";
+    ZEL_SKIP_WITHOUT_TESTDATA(other);
+    const std::string otherPath = zeltest::testDataPath(other);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    for (const char* item : {"VariationImport", "TrackImport", "TrackClear", "VariationVelocity", "TrackVelocity",
+                             "VariationAdd", "VariationMultiCopy", "EditSimplifyStyle", "TrackCopyEvents",
+                             "TrackCutEvents", "TrackPasteEvents", "TrackDrumNotes", "VariationDelete",
+                             "TrackQuantize", "TrackInit"})
+        EXPECT_TRUE(e.hasMenuHandler(item)) << item;
+    const std::vector<SeEvent> before = seEvents(100);
+    int asked = 0;
+    zel::styleDialogHooks().loadPart = [&asked] {
+        ++asked;
+        zel::StyleImportChoice c;
+        c.action = 1;
+        c.partNr = 1;
+        return c;
+    };
+    // A cancelled file dialog imports nothing.
+    plat::DialogScript::expectCancel();
+    EXPECT_TRUE(e.handleMenu("VariationImport"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(seEvents(100), before);
+
+    // The dialog's choice goes into the selected variation as one undo step.
+    plat::DialogScript::expectOpenFile(otherPath);
+    EXPECT_TRUE(e.handleMenu("VariationImport"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(seEvents(100), before);
+    EXPECT_EQ(seUndoText(100), "Import Variation " + e.PopPart.Text());
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder,
+              GlobalStuff::PathWithSeparator(plat::FolderItem::FromPath(otherPath)->Parent()->AbsolutePath()));
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+
+    // A track of the import slot into the selected track.
+    e.ShowStyle();
+    e.btnAdvanced.Push();
+    const int32_t source = seTrackWithNotes(99, 1);
+    ASSERT_GE(source, 0);
+    e.lblTrackNr_MouseDown(12);
+    zel::styleDialogHooks().loadTrack = [source] {
+        zel::StyleImportChoice c;
+        c.action = 1;
+        c.partNr = 1;
+        c.trackNr = source;
+        c.clearTrack = true;
+        return c;
+    };
+    const auto [from, to] = sePartTicks(0, 1);
+    const int notes = seNotes(100, 12, from, to);
+    plat::DialogScript::expectOpenFile(otherPath);
+    EXPECT_TRUE(e.handleMenu("TrackImport"));
+    EXPECT_NE(seNotes(100, 12, from, to), notes);
+    EXPECT_EQ(seUndoText(100), "Import Track (Variation " + e.PopPart.Text() + ", Track 13)");
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+}
+
+TEST_F(StyleEditorTest, EventCommandsRefuseAChannelOfAlternateTracks)
+{
+    int32_t channel = -1;
+    StyleEditor* editor = nullptr;
+    for (const char* style : {"styles/LingusFunk.S066.sty", "styles/16beat.S556.prs", "styles/JazzWaltzMed.S351.sst",
+                              "styles/PopBossa1.S629.prs"}) {
+        if (!zeltest::findTestData(style)) continue;
+        editor = &open(zeltest::testDataPath(style));
+        for (int32_t c = 8; c < 16 && channel < 0; ++c)
+            if (GlobalStuff::IsAlternate(c)) channel = c;
+        if (channel >= 0) break;
+    }
+    if (channel < 0) GTEST_SKIP() << "no test style plays a channel with alternate tracks";
+    StyleEditor& e = *editor;
+    ASSERT_TRUE(e.bSimple);
+    e.TrackNr = channel;
+    const std::vector<SeEvent> before = seEvents(100);
+    for (const char* item : {"TrackCutEvents", "TrackCopyEvents", "TrackPasteEvents", "TrackInit", "TrackImport"}) {
+        plat::DialogScript::expectMessage("OK");
+        EXPECT_FALSE(e.handleMenu(item)) << item;
+    }
+    EXPECT_EQ(seEvents(100), before);
+    // The overview's menu on that channel's events cell offers no editor.
+    std::shared_ptr<CSeqElement> events;
+    for (int32_t i = 0; i < 400 && !events; ++i)
+        if (auto el = e.SeqView.Element(i); el && el->type == 7 && el->channel == channel) events = el;
+    ASSERT_TRUE(events);
+    plat::MenuItem base;
+    plat::DialogScript::expectMessage("OK");
+    // The simple view shows the rows of channels 9 to 16 144 pixels higher.
+    EXPECT_FALSE(e.SeqView_ConstructContextualMenu(base, events->left + 1, events->top + 1 - 144));
+}
+
+TEST_F(StyleEditorTest, AFailingInitializeLeavesNoUndoStepOpen)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    // A track without its channel record makes the command fail inside its undo step.
+    e.lblTrackNr_MouseDown(9);
+    const std::shared_ptr<CSeqChannel> record = GlobalStuff::SeqChannel.at(9);
+    GlobalStuff::SeqChannel.at(9).reset();
+    EXPECT_ANY_THROW(e._TrackInit_Action());
+    GlobalStuff::SeqChannel.at(9) = record;
+    const std::vector<SeEvent> before = seEvents(100);
+    ASSERT_GE(SmfAddEventNoPointer(100, 0, 0xB9, 11, 64, 0, ""), 100);
+    EXPECT_EQ(seUndoText(100).find("Track:Initialize"), std::string::npos);
+    SmfUndo(100);
+    EXPECT_EQ(seEvents(100), before);
+}
+
+TEST_F(StyleEditorTest, TrackPanelWritesTheWholeTrackAndMutesTheOthers)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    // Destination row "12", only the boxes "C" and "Maj" ticked.
+    e.popDestChan.SetIndexWithoutAction(3);
+    for (int i = 0; i < 12; ++i)
+        e.checkNoteMute(i)->SetValueNoAction(i == 0);
+    for (int i = 0; i < 34; ++i)
+        e.checkChordMute(i)->SetValueNoAction(i == 0);
+    e.UpdateTrack(0);
+    char name[32] = {};
+    uint8_t notes[2] = {}, chords[5] = {};
+    int32_t dest = 0, opaque = 0, drum = 0, rule[8] = {};
+    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3],
+                  &rule[4], &rule[5], &rule[6], &rule[7]);
+    EXPECT_EQ(dest, 11);
+    EXPECT_EQ(std::vector<uint8_t>(notes, notes + 2), (std::vector<uint8_t>{0x00, 0x01}));
+    EXPECT_EQ(std::vector<uint8_t>(chords, chords + 5), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x01}));
+    // Shown again, the same row and boxes; the control area lists the track's events of bar 1 only.
+    e.DisplayTrack();
+    int inArea = 0;
+    for (const SeEvent& ev : seEvents(100))
+        inArea += (ev.status & 0x0F) == t && ev.status >= 0x80 && ev.status < 0xF0 &&
+                  ev.tick < SmfBarBeatTickToTicks(100, 2, 1, 0);
+    EXPECT_EQ(e.EventList.EventCount, inArea);
+    EXPECT_EQ(e.EventList.BarOffset, 0);
+    EXPECT_EQ(e.EventList.BarLength, 1);
+    EXPECT_EQ(e.popDestChan.ListIndex(), 3);
+    EXPECT_TRUE(e.checkNoteMute(0)->Value());
+    EXPECT_FALSE(e.checkNoteMute(1)->Value());
+
+    // In the advanced view a channel is its own track: nothing is made.
+    EXPECT_EQ(e.AssignToTrack(10), 10);
+    EXPECT_EQ(e.TrackNr, 10);
+}
+
+TEST_F(StyleEditorTest, KnobStepsWriteTheControlAreaAndStayInRange)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    // The modulation knob of track 13: the style has no modulation event there.
+    const int32_t row = 12;
+    std::shared_ptr<CSeqElement> knob;
+    for (int32_t i = 0; i < 400 && !knob; ++i)
+        if (auto el = e.SeqView.Element(i); el && el->type == 8 && el->channel == row) knob = el;
+    ASSERT_TRUE(knob);
+    const auto modulation = [] {
+        std::vector<SeEvent> out;
+        for (const SeEvent& ev : seEvents(100))
+            if (ev.status == 0xB0 + row && ev.d1 == 1) out.push_back(ev);
+        return out;
+    };
+    ASSERT_TRUE(modulation().empty());
+    e.SeqView.Refresh(true); // the grid's drawing chases the channel records
+    GlobalStuff::SeqChannel.at(row)->ModEventId = 0;
+    const int32_t from = TestCaptureCount();
+    e.ElementSetValue(knob, 1, -1);
+    std::vector<SeEvent> m = modulation();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].tick, 0);
+    EXPECT_EQ(m[0].d2, GlobalStuff::ctrlDefault1 + 1);
+    // The controller also goes out at once on the track's destination channel.
+    bool sent = false;
+    for (const Bytes& b : captured(from))
+        sent |= b.size() == 3 && b[1] == 1 && b[2] == GlobalStuff::ctrlDefault1 + 1;
+    EXPECT_TRUE(sent);
+    // Later steps change that event in place, within 0 to 127.
+    struct Step
+    {
+        int32_t step, value, expected;
+    };
+    for (const Step& st : {Step{-1, -1, GlobalStuff::ctrlDefault1}, Step{0, 300, 127}, Step{1, -1, 127},
+                           Step{0, 0, 0}, Step{-1, -1, 0}}) {
+        e.ElementSetValue(knob, st.step, st.value);
+        m = modulation();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].d2, st.expected) << st.step << " " << st.value;
+    }
+    EXPECT_EQ(SmfIsDirty(100), 1);
+}
+
+TEST_F(StyleEditorTest, EachSequenceViewTakesTheTrackAndGivesItBack)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    const auto [from, to] = sePartTicks(0, 1);
+    struct Case
+    {
+        const char* item;
+        std::function<plat::Window&()> view;
+        std::function<int()> channelRow; // the view's channel selector, -1 when it has none
+    };
+    const Case cases[] = {
+        {"Event List", [] { return std::ref<plat::Window>(SeqEventList::instance()); },
+         [] { return SeqEventList::instance().popIncludeChannels.ListIndex() - 1; }},
+        {"Piano Roll", [] { return std::ref<plat::Window>(SeqRoll::instance()); },
+         [] { return SeqRoll::instance().popRollChannel.ListIndex(); }},
+        {"Staff", [] { return std::ref<plat::Window>(SeqStaff::instance()); }, [] { return -1; }},
+    };
+    const auto handed = [from = from, t] {
+        int n = 0;
+        for (const SeEvent& ev : seEvents(100))
+            n += ev.status == 0x90 + t && ev.tick == from && ev.d1 >= 40 && ev.d1 < 43 && ev.d2 == 90;
+        return n;
+    };
+    const int already = handed();
+    int added = 0;
+    for (const Case& c : cases) {
+        plat::MenuItem item(c.item);
+        e.SeqView_ContextualMenuAction(item);
+        ASSERT_TRUE(GlobalStuff::bEditStyleTrack) << c.item;
+        EXPECT_EQ(GlobalStuff::CurrentSeqId, 94) << c.item;
+        plat::Window& view = c.view();
+        EXPECT_TRUE(view.Visible()) << c.item;
+        EXPECT_EQ(view.MenuBar(), &MenuBarEmpty()) << c.item;
+        if (c.channelRow() >= 0) {
+            EXPECT_EQ(c.channelRow(), e.Track.DestChan) << c.item;
+        }
+        ASSERT_GE(SmfAddEventNoPointer(94, 0, 0x90 + e.Track.DestChan, 40 + added, 90, 0, ""), 100);
+        ++added;
+        view.Close();
+        EXPECT_FALSE(GlobalStuff::bEditStyleTrack) << c.item;
+        EXPECT_EQ(GlobalStuff::CurrentSeqId, 0) << c.item;
+        EXPECT_FALSE(GlobalStuff::bActivatedFromStyleEditor) << c.item;
+    }
+    // Each view's note is back in the track; the events live on the track's own channel in the style.
+    EXPECT_EQ(handed() - already, added);
+    EXPECT_EQ(SmfIsDirty(100), 1);
+}
+
+TEST_F(StyleEditorTest, TrackNameTrimAndTheDestinationRefresh)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    const int32_t t = seTrackWithNotes(0, 1);
+    ASSERT_GE(t, 0);
+    e.lblTrackNr_MouseDown(t);
+    struct NameCase
+    {
+        std::string typed;
+        int insertion;
+        std::string stored;
+    };
+    for (const NameCase& c : {NameCase{"Bassline9", 9, "Bassline"}, NameCase{"Basslines1", 10, "Basslines"},
+                              NameCase{"Bass9line", 5, "Bassline"}, NameCase{"Short", 5, "Short"},
+                              NameCase{"", 0, ""}}) {
+        e.txtTrackName.Text(c.typed);
+        e.txtTrackName.SelStart(c.insertion);
+        e.txtTrackName.LostFocus();
+        CTrack r;
+        r.GetTrack(0, 1, t);
+        EXPECT_EQ(r.Name, c.stored) << c.typed;
+        EXPECT_EQ(e.txtTrackName.Text(), c.stored) << c.typed;
+    }
+
+    // A destination chosen by the user refreshes the editor once: the scope returns to its first row.
+    e.PopApplyParts.ListIndex(2);
+    e.popDestChan.ListIndex(5);
+    CTrack r;
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.DestChan, 13);
+    EXPECT_EQ(e.PopApplyParts.ListIndex(), 0);
+    EXPECT_EQ(e.popDestChan.ListIndex(), 5);
+    // Set by the program, nothing is written.
+    clearDirty();
+    e.popDestChan.SetIndexWithoutAction(2);
+    r.GetTrack(0, 1, t);
+    EXPECT_EQ(r.DestChan, 13);
+    EXPECT_EQ(SmfIsDirty(100), 0);
 }
 
 } // namespace

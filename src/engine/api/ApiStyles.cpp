@@ -787,6 +787,14 @@ TQSEQ_API int32_t StyleGetPartBars(int32_t styleId, int32_t* part, int32_t* offs
     if (!call.require(part, "part"))
         return 0;
     Style* s = validId(styleId) ? registry().find(styleId) : nullptr;
+    if (s && *part == 0) {
+        // The control area: the first bar, before every variation.
+        if (offset)
+            *offset = 0;
+        if (length)
+            *length = s->offsetOf(1);
+        return 0;
+    }
     if (!s || *part < 1 || static_cast<std::size_t>(*part) > s->variations.size()) {
         *part = -1;
         if (offset)

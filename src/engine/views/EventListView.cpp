@@ -89,6 +89,9 @@ const std::vector<std::uint32_t>& EventListLayout::passing(const Sequence::Snaps
                      cacheHi_ == hi && cacheChannel_ == channel && cacheType_ == type;
     if (hit) return cache_;
     cache_.clear();
+    cacheKey_ = nullptr;
+    cacheData_.reset();
+    if (!data) return cache_; // no such sequence: nothing passes
     const std::vector<Event>& events = data->events();
     for (std::size_t i = lo; i < hi; ++i)
         if (passesEventListFilter(events[i], channel, type)) cache_.push_back(std::uint32_t(i));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zel {
+
+// What the import dialogs "Load style variation" and "Load style track" answer: action 0 is a cancel.
+struct StyleImportChoice
+{
+    int32_t action = 0;   // 1 keep the initial controllers out, 2 into the control area, 3 into the variation
+    int32_t partNr = 0;   // the variation of the import slot, list index + 1
+    int32_t trackNr = -1; // the track of that variation (track import only)
+    bool copyTempo = false;
+    bool copyTrackSettings = false;
+    bool clearTrack = false;
+    bool fillToLength = false;
+};
+
+// The style dialogs that the style editor's Variation and Track commands open; each dialog registers itself
+// here when it is built. Unset: the command tells the user that the dialog is not available.
+struct StyleDialogHooks
+{
+    std::function<StyleImportChoice()> loadPart;  // modal, on the style in the import slot 99
+    std::function<StyleImportChoice()> loadTrack; // modal, on the style in the import slot 99
+    // Modal velocity dialog for a part and a track (-1: every track of the part).
+    std::function<void(const std::string& title, int32_t part, int32_t track)> velocity;
+    std::function<void()> variationCopy;                     // modal "Copy variations"
+    std::function<void()> clearTrack;                        // modal "Clear track"
+    std::function<void(const std::string& title)> drumNotes; // modal drum-note conversion
+};
+
+StyleDialogHooks& styleDialogHooks();
+
+} // namespace zel
