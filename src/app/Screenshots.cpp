@@ -14,6 +14,9 @@
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
+#include "staff/SeqStaff.h"
+#include "core/GlobalStuff.h"
+#include "documents/Documents.h"
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -22,6 +25,7 @@
 #include "platform/Window.h"
 #include "platform/WindowGrab.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +136,39 @@ Shot patchChooser()
             }};
 }
 
+// The staff view with a song of the bundle, as notation; the song is put away afterwards.
+Shot staffWithSong()
+{
+    Shot shot = view("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff);
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        if (GlobalStuff::fStartFolder) {
+            // The first song of the bundle's MIDI files in name order.
+            std::error_code ec;
+            std::vector<std::string> songs;
+            const std::filesystem::path folder =
+                std::filesystem::path(GlobalStuff::fStartFolder->AbsolutePath()) / "MIDI files";
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+                if (entry.path().extension() == ".mid") songs.push_back(entry.path().string());
+            std::sort(songs.begin(), songs.end());
+            if (!songs.empty())
+                GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(songs.front()), GlobalStuff::CurrentSeqId);
+        }
+        plat::Window* w = show();
+        if (SeqStaff* staff = SeqStaff::existing()) {
+            staff->popStaffChannel.ListIndex(0);
+            staff->StaffXScrollBar.Value(1);
+        }
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        done(w);
+        GlobalStuff::InitSequence();
+    };
+    return shot;
+}
+
 } // namespace
 
 // One line per window. A view is taken in the editions whose Window menu offers it.
@@ -146,6 +183,7 @@ const std::vector<Shot>& allShots()
         view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),
         view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll),
         view("SeqStaff", "WindowSeqStaff", WindowCode::Staff),
+        staffWithSong(),
         view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
         view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
         view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),

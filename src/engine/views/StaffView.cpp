@@ -479,6 +479,12 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                     t.type = SoLyric;
                     t.text = e.text;
                 } else if (e.status == status::Text) {
+                    // Karaoke tags ("@...") are no text to read; one text per place.
+                    if (e.text.empty() || e.text[0] == '@') continue;
+                    if (std::any_of(bc.texts.begin(), bc.texts.end(), [&](const StaffPageText& o) {
+                            return o.type == SoText && o.tick == t.tick;
+                        }))
+                        continue;
                     t.type = SoText;
                     t.text = e.text;
                 } else if (e.status == status::Chord && e.d1 >= 0) {
@@ -509,6 +515,7 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                 }
             }
             for (const StaffPageText& t : bc.texts) {
+                if (t.type != SoLyric && t.type != SoChordName) continue; // texts above may overlap the next column
                 auto& cw = bc.columnWidth[t.tick];
                 cw = std::max(cw == 0 ? 2 * lh : cw, textSize(t.text).first + lh / 2);
             }
