@@ -15,7 +15,8 @@
 
 namespace {
 
-// Staff of 800 x 600 pixels at line height 8; the sequence's division is 480.
+// Staff of 800 x 600 pixels at line height 8, laid out for printing (the screen adds empty bars to insert
+// into); the sequence's division is 480.
 class StaffViewTest : public tqtest::EngineTest
 {
   protected:
@@ -30,10 +31,10 @@ class StaffViewTest : public tqtest::EngineTest
         int32_t nextBar, nextRow, rows;
     };
     static Layout create(int32_t channel = 0, int32_t firstBar = 1, int32_t resolution = 16, int32_t width = 800,
-                         int32_t height = 600, int32_t firstRow = 0, int32_t grid = 16)
+                         int32_t height = 600, int32_t firstRow = 0, int32_t grid = 16, int32_t print = 1)
     {
         Layout l{firstBar, firstRow, 0};
-        StaffCreate(0, channel, 0, &l.nextBar, width, height, grid, resolution, 8, &l.nextRow, &l.rows);
+        StaffCreate(0, channel, print, &l.nextBar, width, height, grid, resolution, 8, &l.nextRow, &l.rows);
         return l;
     }
     static std::vector<Obj> objects()
@@ -218,6 +219,16 @@ TEST_F(StaffViewTest, RestsFillTheBar)
     EXPECT_EQ(blocks[0].y + blocks[0].h, lines[2].y); // a half rest sits on the middle line
     EXPECT_EQ(blocks[1].y, lines[1].y);               // a whole rest hangs from the fourth line
     golden("staff_rests.ref");
+
+    // On screen the staff of one channel goes on with empty bars to its right edge; printing stops at the song's end.
+    const Layout screen = create(0, 1, 16, 800, 600, 0, 16, 0);
+    EXPECT_EQ(screen.nextBar, -1);
+    const std::vector<Obj> onScreen = objects();
+    EXPECT_GT(count(onScreen, 28), count(all, 28));
+    int32_t right = 0;
+    for (const Obj& o : ofType(onScreen, {28})) right = std::max(right, o.x);
+    EXPECT_GT(right, 700);
+    EXPECT_LE(right, 800);
 }
 
 TEST_F(StaffViewTest, ATripletIsBeamedAndNumbered)
@@ -484,7 +495,9 @@ TEST_F(StaffViewTest, RealFilesAreLaidOutPageByPageToTheEnd)
                 ++pages;
             }
             EXPECT_EQ(bar, -1) << name << " channel " << channel;
-            if (channel != 0) EXPECT_GT(heads, 0) << name;
+            if (channel != 0) {
+                EXPECT_GT(heads, 0) << name;
+            }
         }
     }
 }

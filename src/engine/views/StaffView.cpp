@@ -310,9 +310,10 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
         std::vector<BarContent> bars;
         std::int32_t used = headerWidth;
         const BarNumber systemFirstBar = bar;
-        const std::int32_t limitBars = single && bar > lastBar ? 4 : 1000;
-        while (std::int32_t(bars.size()) < limitBars) {
-            if (bar > lastBar && !(single && systemFirstBar > lastBar)) break;
+        // On screen one channel's first system goes on with empty bars to the right edge, to insert into.
+        const bool trailing = single && !q.print && firstSystem;
+        while (bars.size() < 1000) {
+            if (bar > lastBar && (!trailing || bar > lastBar + 64)) break;
             BarContent bc;
             bc.bar = bar;
             bc.start = map.ticksOf(bar, 1, 0);
