@@ -10,6 +10,8 @@
 //     object by object (StaffGetDrawObject).
 //   BM_FirstPagePaint: the canvas's whole repaint of the first page: measuring, layout and the drawing of
 //     every object into the staff picture and onto the canvas.
+//   BM_FirstPageAfterEdit: as BM_FirstPage right after an edit of the song (a note's velocity changes), so the
+//     pass over the whole snapshot that the layout keeps per snapshot is made again each time.
 //   BM_PageTurn: a page turn in the middle of the song: the next page's layout and repaint, alternating
 //     between two neighbouring pages.
 
@@ -124,6 +126,31 @@ void BM_FirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPage)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+void BM_FirstPageAfterEdit(benchmark::State& state)
+{
+    staffWithSong(int(state.range(0)));
+    int32_t objects = 0, velocity = 90;
+    int32_t id = -1;
+    {
+        int32_t index = 0, type, x, y, wd, ht, n, tick, c;
+        std::array<char, 512> text{};
+        layout(1);
+        for (;; ++index) {
+            int32_t i = index;
+            StaffGetDrawObject(&i, &type, &x, &y, &wd, &ht, &n, text.data(), &id, &tick, &c);
+            if (i < 0 || (type >= 9 && type <= 13)) break;
+        }
+    }
+    for (auto _ : state) {
+        velocity = velocity == 90 ? 91 : 90;
+        SmfSetEventValue2(0, id, std::to_string(velocity).c_str());
+        layout(1);
+        objects = readObjects();
+    }
+    state.counters["objects"] = double(objects);
+}
+BENCHMARK(BM_FirstPageAfterEdit)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 void BM_FirstPagePaint(benchmark::State& state)
 {
     SeqStaff& w = staffWithSong(int(state.range(0)));
@@ -141,8 +168,7 @@ void BM_PageTurn(benchmark::State& state)
     const int32_t second = layout(first);
     bool flip = false;
     for (auto _ : state) {
-        w.StaffXScrollBar.SetValueWithoutAction(flip ? first : second);
-        w.Staff.Refresh(true);
+        w.StaffXScrollBar.Value(flip ? first : second); // its change handler repaints the staff
         flip = !flip;
     }
     state.counters["objects"] = double(readObjects());

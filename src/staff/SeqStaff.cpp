@@ -851,20 +851,25 @@ void SeqStaff::SetSize()
     bResizeStaff = true;
     zel::guard("SeqStaff.SetSize", [this] {
         const int w = Width(), h = Height();
-        Staff.Width(std::max(1, w - Staff.Left() - 16 - 8));
-        Staff.Height(std::max(1, h - Staff.Top() - 16 - 8));
-        StaffYScrollBar.Left(Staff.Left() + Staff.Width());
-        StaffYScrollBar.Height(Staff.Height());
-        const int bottom = Staff.Top() + Staff.Height();
-        btnStaffScaleMin.Top(bottom);
-        btnStaffScaleMin.Left(Staff.Left() + Staff.Width() - btnStaffScaleMin.Width());
-        btnStaffScalePlus.Top(bottom);
+        const bool yBar = StaffYScrollBar.Visible();
+        Staff.Width(std::max(1, w - Staff.Left() - (yBar ? StaffYScrollBar.Width() : 0)));
+        Staff.Height(std::max(1, h - StaffXScrollBar.Height() - 65));
+        btnStaffScaleMin.Top(Staff.Top() + Staff.Height());
+        btnStaffScaleMin.Left(yBar ? Staff.Left() + Staff.Width() : Staff.Left() + Staff.Width() - btnStaffScaleMin.Width());
+        btnStaffScalePlus.Top(btnStaffScaleMin.Top());
         btnStaffScalePlus.Left(btnStaffScaleMin.Left() - btnStaffScalePlus.Width());
-        StaffXScrollBar.Top(bottom);
         StaffXScrollBar.Left(Staff.Left());
+        StaffXScrollBar.Top(btnStaffScaleMin.Top());
         StaffXScrollBar.Width(std::max(1, btnStaffScalePlus.Left() - Staff.Left()));
+        StaffYScrollBar.Left(btnStaffScaleMin.Left());
+        StaffYScrollBar.Height(std::max(1, btnStaffScaleMin.Top() - StaffYScrollBar.Top()));
     });
     bResizeStaff = false;
+    if (Width() < plat::MainScreenWidth() && Height() < plat::MainScreenHeight() - 50 && !FullScreen()) {
+        GlobalStuff::seqStaffWidth = Width();
+        GlobalStuff::seqStaffHeight = Height();
+    }
+    StaffYScrollBar.Refresh();
 }
 
 void SeqStaff::Event_Open()
@@ -915,15 +920,12 @@ void SeqStaff::Event_Activate()
 void SeqStaff::Event_Deactivate()
 {
     if (GlobalStuff::foreGroundWindow == 7) GlobalStuff::foreGroundWindow = -1;
+    if (GlobalStuff::bEditStyleTrack && !bInsertDialogShown) Close();
 }
 
 void SeqStaff::Event_Resized()
 {
     SetSize();
-    if (Width() < plat::MainScreenWidth() && Height() < plat::MainScreenHeight() - 50 && !FullScreen()) {
-        GlobalStuff::seqStaffWidth = Width();
-        GlobalStuff::seqStaffHeight = Height();
-    }
     Staff.Refresh(true);
 }
 

@@ -39,7 +39,7 @@ class StaffTest : public PlaybackTest
         GlobalStuff::SetWindow(7);
         waitFor([&] { return w.IsActive(); }, 2000);
         plat::DoEvents(20);
-        w.Width(834);
+        w.Width(826);
         w.Height(510);
         w.popStaffChannel.ListIndex(2);
         EXPECT_EQ(w.Staff.Width(), 800);
