@@ -144,16 +144,19 @@ Shot staffWithSong()
     auto done = shot.done;
     shot.show = [show]() -> plat::Window* {
         if (GlobalStuff::fStartFolder) {
-            // The first song of the bundle's MIDI files in name order.
+            // The first song of the bundle in name order (a loop file only when there is no song).
             std::error_code ec;
-            std::vector<std::string> songs;
-            const std::filesystem::path folder =
-                std::filesystem::path(GlobalStuff::fStartFolder->AbsolutePath()) / "MIDI files";
-            for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-                if (entry.path().extension() == ".mid") songs.push_back(entry.path().string());
+            std::vector<std::pair<bool, std::string>> songs;
+            for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fStartFolder->AbsolutePath(), ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                const std::filesystem::path& f = it->path();
+                if (f.extension() != ".mid") continue;
+                const bool loop = f.filename().string().find("loop") != std::string::npos;
+                songs.emplace_back(loop, f.string());
+            }
             std::sort(songs.begin(), songs.end());
             if (!songs.empty())
-                GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(songs.front()), GlobalStuff::CurrentSeqId);
+                GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(songs.front().second), GlobalStuff::CurrentSeqId);
         }
         plat::Window* w = show();
         if (SeqStaff* staff = SeqStaff::existing()) {
