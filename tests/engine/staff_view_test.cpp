@@ -231,6 +231,19 @@ TEST_F(StaffViewTest, RestsFillTheBar)
     EXPECT_LE(right, 800);
 }
 
+TEST_F(StaffViewTest, RestsLongerThanABeatStartOnAMultipleOfTheirLength)
+{
+    note(0, 60, 480);           // bar 1: a quarter, then a quarter rest and a half rest
+    note(1920 + 1440, 60, 480); // bar 2: a half rest and a quarter rest, then the quarter
+    create();
+    const std::vector<Obj> all = objects();
+    std::vector<std::string> rests;
+    // The whole rest hangs from the fourth line (y 56), the half rest sits on the middle line (y 64).
+    for (const Obj& o : ofType(all, {4, 5}))
+        rests.push_back((o.type == 5 ? "q@" : o.y == 56 ? "w@" : "h@") + std::to_string(o.tick));
+    EXPECT_EQ(rests, (std::vector<std::string>{"q@480", "h@960", "h@1920", "q@2880"}));
+}
+
 TEST_F(StaffViewTest, ATripletIsBeamedAndNumbered)
 {
     note(0, 67, 160);

@@ -406,6 +406,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                             const auto& values = chord ? noteValues : restValues;
                             auto it = std::find_if(values.begin(), values.end(), [&](const StaffNoteValue& nv) {
                                 if (nv.ticks > limit) return false;
+                                // A rest longer than a beat starts on a multiple of its own length.
+                                if (!chord && nv.ticks > beatLen && rel % nv.ticks != 0) return false;
                                 if (!onBeat) return true;
                                 return nv.ticks <= beatLen || (rel + nv.ticks) % beatLen == 0;
                             });
