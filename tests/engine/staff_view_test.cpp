@@ -203,6 +203,24 @@ TEST_F(StaffViewTest, ANoteOverTheBarLineIsSplitAndTied)
     golden("staff_tied_over_bar.ref");
 }
 
+TEST_F(StaffViewTest, ATieAtTheEndOfASystemRunsToItsEdge)
+{
+    note(960, 67, 1920); // beats 3 and 4 of bar 1, beats 1 and 2 of bar 2
+    note(2880, 67, 960);
+    const Layout l = create(0, 1, 16, 220, 600); // one bar a system
+    EXPECT_EQ(l.nextBar, -1);
+    const std::vector<Obj> all = objects();
+    const std::vector<Obj> ties = ofType(all, {18});
+    ASSERT_EQ(ties.size(), 1u);
+    // The first system's staff starts 48 pixels down; its last bar line is its end.
+    int32_t firstSystemEnd = 0;
+    for (const Obj& o : ofType(all, {28}))
+        if (o.y == 48) firstSystemEnd = std::max(firstSystemEnd, o.x);
+    EXPECT_LT(ties[0].y, 48 + 128); // on the first system
+    EXPECT_GE(ties[0].x + ties[0].w, firstSystemEnd - 3);
+    EXPECT_LE(ties[0].x + ties[0].w, firstSystemEnd);
+}
+
 TEST_F(StaffViewTest, RestsFillTheBar)
 {
     note(480, 60, 480); // beat 2 only

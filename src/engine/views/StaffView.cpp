@@ -838,7 +838,18 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                                 pendingTies.erase(pt);
                             }
                         }
-                        if (p.tieOut) pendingTies[key] = {d.headX + staffPx(headW * sc), systemIndex};
+                        const std::int32_t headRight = d.headX + staffPx(headW * sc);
+                        if (p.tieOut && b + 1 == bars.size() && p.start + p.length >= bc.end) {
+                            // The note goes on in the next system: its tie runs out to the system's end.
+                            StaffDrawObject o;
+                            o.type = SoTie;
+                            o.x = headRight;
+                            o.y = tieY;
+                            o.width = std::max(lh, span.x1 - 2 - headRight);
+                            add(o);
+                        } else if (p.tieOut) {
+                            pendingTies[key] = {headRight, systemIndex};
+                        }
                     }
                     if (p.value.den >= 2) {
                         StaffDrawObject stem;
