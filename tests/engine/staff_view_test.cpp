@@ -491,6 +491,38 @@ TEST_F(StaffViewTest, EventAtFindsNotesAndTexts)
     EXPECT_EQ(object, -1);
 }
 
+TEST_F(StaffViewTest, OddRequestsGiveAnEndedOrEmptyLayoutNeverACrash)
+{
+    for (int bar = 0; bar < 8; ++bar) note(bar * 1920, 60 + bar, 1920);
+    struct Case
+    {
+        int32_t channel, firstBar, width, height, firstRow, lineHeight, grid, resolution;
+    };
+    for (const Case c : {Case{0, 1, 0, 0, 0, 8, 16, 4}, Case{0, -5, 800, 600, -3, 8, 7, 99}, Case{-1, 100000, 800, 600, 0, 8, 16, 4},
+                         Case{-1, 1, 800, 600, 1000, 8, 16, 4}, Case{0, 1, 800, 600, 0, 0, 16, 4},
+                         Case{0, 1, 800, 600, 0, 1000, 16, 4}, Case{99, 1, 800, 600, 0, 8, 16, 4},
+                         Case{-7, 1, 100000, 100000, 0, 8, 32, 32}}) {
+        int32_t bar = c.firstBar, row = c.firstRow, rows = -1;
+        StaffCreate(0, c.channel, 0, &bar, c.width, c.height, c.grid, c.resolution, c.lineHeight, &row, &rows);
+        EXPECT_TRUE(bar == -1 || bar > std::max(1, c.firstBar)) << c.channel << " " << c.firstBar;
+        EXPECT_GE(rows, 0);
+        for (const Obj& o : objects()) {
+            EXPECT_GE(o.type, 1);
+            EXPECT_LE(o.type, 36);
+        }
+        int32_t object = 0;
+        StaffGetEventAt(-100, -100, &object);
+        char a[512], b[512];
+        int32_t mark, ticks, pitch, channel, l, r, t, bt;
+        StaffGetTicksPitchChannelAt(10, 60, a, b, &mark, &ticks, &pitch, &channel, &l, &r, &t, &bt);
+    }
+    // Unknown sequences lay out nothing.
+    int32_t bar = 1, row = 0, rows = -1;
+    StaffCreate(77, 0, 0, &bar, 800, 600, 16, 4, 8, &row, &rows);
+    EXPECT_EQ(bar, -1);
+    EXPECT_TRUE(objects().empty());
+}
+
 TEST_F(StaffViewTest, RealFilesAreLaidOutPageByPageToTheEnd)
 {
     for (const char* name : {"midi/mozart_aveverum.mid", "midi/twinkle.kar", "midi/Schubert_Standchen.mid",
