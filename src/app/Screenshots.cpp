@@ -18,6 +18,9 @@
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
+#include "staff/SeqStaff.h"
+#include "core/GlobalStuff.h"
+#include "documents/Documents.h"
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -26,6 +29,7 @@
 #include "platform/Window.h"
 #include "platform/WindowGrab.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +173,42 @@ Shot patchChooser()
             }};
 }
 
+// The staff view with a song of the bundle, as notation; the song is put away afterwards.
+Shot staffWithSong()
+{
+    Shot shot = view("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff);
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        if (GlobalStuff::fStartFolder) {
+            // The first song of the bundle in name order (a loop file only when there is no song).
+            std::error_code ec;
+            std::vector<std::pair<bool, std::string>> songs;
+            for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fStartFolder->AbsolutePath(), ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                const std::filesystem::path& f = it->path();
+                if (f.extension() != ".mid") continue;
+                const bool loop = f.filename().string().find("loop") != std::string::npos;
+                songs.emplace_back(loop, f.string());
+            }
+            std::sort(songs.begin(), songs.end());
+            if (!songs.empty())
+                GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(songs.front().second), GlobalStuff::CurrentSeqId);
+        }
+        plat::Window* w = show();
+        if (SeqStaff* staff = SeqStaff::existing()) {
+            staff->popStaffChannel.ListIndex(0);
+            staff->StaffXScrollBar.Value(1);
+        }
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        done(w);
+        GlobalStuff::InitSequence();
+    };
+    return shot;
+}
+
 } // namespace
 
 // One line per window. A view is taken in the editions whose Window menu offers it.
@@ -183,6 +223,7 @@ const std::vector<Shot>& allShots()
         view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),
         view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll),
         view("SeqStaff", "WindowSeqStaff", WindowCode::Staff),
+        staffWithSong(),
         view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
         view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
         view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),

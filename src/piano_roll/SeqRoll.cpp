@@ -6,6 +6,7 @@
 #include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
+#include "note_entry/NoteType.h"
 #include "platform/Graphics.h"
 #include "platform/Keyboard.h"
 #include "platform/System.h"
@@ -553,6 +554,12 @@ bool SeqRoll::Roll_MouseDown(int x, int y)
         }
         bContextualClick = false;
         int32_t length = 0;
+        if (mode == 1 && popRollLength.ListIndex() == 0) {
+            bNoteTypeActive = true;
+            NoteType::instance().ShowModal();
+            bNoteTypeActive = false;
+            result = false;
+        }
         if (mode == 1) length = InsertLength(division);
         RollMouseDown(x, y, mode, length, velocity, channel, popRollGrid.ListIndex(), 0);
         RollDisplayNotes(2);

@@ -244,6 +244,44 @@ void Graphics::FillOval(int x, int y, int width, int height)
     changed();
 }
 
+namespace {
+QPolygonF polygonOf(const std::vector<double>& xy)
+{
+    QPolygonF poly;
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) poly << QPointF(xy[i], xy[i + 1]);
+    return poly;
+}
+} // namespace
+
+void Graphics::FillPolygon(const std::vector<double>& xy)
+{
+    if (xy.size() < 6) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(Qt::NoPen);
+        p->setBrush(toQColor(foreColor_));
+        p->drawPolygon(polygonOf(xy));
+    }
+    changed();
+}
+
+void Graphics::DrawPolyline(const std::vector<double>& xy, double lineWidth)
+{
+    if (xy.size() < 4 || !(lineWidth > 0)) return;
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->setRenderHint(QPainter::Antialiasing, true);
+        QPen pen(toQColor(foreColor_), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawPolyline(polygonOf(xy));
+    }
+    changed();
+}
+
 void Graphics::DrawOval(int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0) return;

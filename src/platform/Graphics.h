@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QFont;
 class QPaintDevice;
@@ -82,6 +83,10 @@ class Graphics
     void FillRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight);
     void DrawRoundRect(int x, int y, int width, int height, int arcWidth, int arcHeight);
     void ClearRect(int x, int y, int width, int height);
+    // Shapes through points given in real coordinates (x0, y0, x1, y1, ...), drawn smoothly: a filled polygon,
+    // and an open line `lineWidth` wide with round ends.
+    void FillPolygon(const std::vector<double>& xy);
+    void DrawPolyline(const std::vector<double>& xy, double lineWidth);
 
     // Text (UTF-8). y is the baseline of the first line. With wrapWidth > 0 the text is kept within that
     // width: with condense, on one line shortened with an ellipsis; without, wrapped onto further lines

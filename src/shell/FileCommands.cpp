@@ -1,4 +1,5 @@
 #include "shell/AppCommands.h"
+#include "staff/SeqStaff.h"
 #include "core/ViewRegistry.h"
 #include "shell/SaveQuestions.h"
 
@@ -155,8 +156,7 @@ bool _FileNewStyleFile_Action()
 
 bool _FilePrint_Action()
 {
-    return zel::guard("App.FilePrint",
-                      [] { throw zel::NotAvailableException("printing the staff is not available"); });
+    return zel::staff::printStaff();
 }
 
 } // namespace AppCommands

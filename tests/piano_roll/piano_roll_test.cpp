@@ -4,10 +4,13 @@
 #include "playback/playback_test_support.h"
 
 #include "core/KeyPollTarget.h"
+#include "note_entry/NoteType.h"
 #include "piano_roll/SeqRoll.h"
 #include "platform/Keyboard.h"
 #include "platform/Picture.h"
 #include "platform/System.h"
+
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -237,6 +240,29 @@ TEST_F(PianoRollTest, MouseInsertsMovesResizesAndDeletesWithTheEnginesUndo)
     ASSERT_EQ(n.size(), 2u);
     EXPECT_EQ(n[0].y, first.y);
     EXPECT_EQ(n[0].width, 20);
+    w.Close();
+}
+
+TEST_F(PianoRollTest, AVariableLengthIsAskedOfTheNoteLengthPicker)
+{
+    SeqRoll& w = openRoll();
+    const int h = w.Roll.Height();
+    w.popRollMode.ListIndex(1);
+    w.popRollLength.ListIndex(0); // Variable
+    w.popRollGrid.ListIndex(1);
+    QTimer::singleShot(0, [&w] {
+        NoteType* d = NoteType::existing();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(w.bNoteTypeActive);
+        d->Buttons.button(8, 1).Action(); // a dotted eighth
+    });
+    EXPECT_FALSE(w.Roll_MouseDown(30, h - 2)); // the dialog took the press: no drag, no release
+    EXPECT_FALSE(w.bNoteTypeActive);
+    const std::vector<Note> n = notes();
+    ASSERT_EQ(n.size(), 1u);
+    char len[512] = {};
+    SmfGetEventNoteLengthA(0, n[0].eventId, len);
+    EXPECT_STREQ(len, "0:00:0360");
     w.Close();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/views/BarView.h"
 #include "engine/views/EventListView.h"
 #include "engine/views/RollView.h"
+#include "engine/views/StaffView.h"
 
 using namespace tq;
 using namespace tq::api;
@@ -50,6 +51,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     views::barView().clear();
     views::eventListView().clear();
     views::rollView().clear();
+    views::staffView().clear();
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();
