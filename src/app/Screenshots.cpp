@@ -1,5 +1,6 @@
 #include "app/Screenshots.h"
 
+#include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
 #include "core/MenuBar1.h"
 #include "core/SingleWindow.h"
@@ -87,6 +88,24 @@ template <class W> Shot dialog(std::string name)
             [](plat::Window& w) { w.Close(); }};
 }
 
+// A bar-range dialog in a mode (its Type), shown without its modal loop; `everyEdition` false: only where the
+// Edit menu offers it (editions 1 and 2).
+template <class W> Shot barDialog(std::string name, std::string type = {}, bool everyEdition = true)
+{
+    return {std::move(name), WindowCode::None,
+            [everyEdition] {
+                return everyEdition || zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops);
+            },
+            [type]() -> plat::Window* {
+                W& w = W::instance();
+                w.Type = type;
+                w.Show();
+                w.Event_Activate();
+                return &w;
+            },
+            [](plat::Window& w) { w.Close(); }};
+}
+
 // The generator editors of the loop edition, shown without their modal loop: a new note generator, the first
 // percussion row.
 template <class W> Shot loopEditor(std::string name)
@@ -169,6 +188,16 @@ const std::vector<Shot>& allShots()
         dialog<NoteGenerator>("NoteGenerator"),
         dialog<Part>("Part"),
         dialog<UndefinedVoice>("UndefinedVoice"),
+        barDialog<seqAdjust>("seqAdjust"),
+        barDialog<seqChannels>("seqChannels"),
+        barDialog<seqQuantize>("seqQuantize"),
+        barDialog<seqCopy>("seqCopy", "cut"),
+        barDialog<seqPaste>("seqPaste", "paste"),
+        barDialog<seqDelete>("seqDelete-Insert", "insert"),
+        barDialog<seqHumanize>("seqHumanize", {}, false),
+        barDialog<seqSlide>("seqSlide"),
+        barDialog<seqTranspose>("seqTranspose"),
+        barDialog<seqProcessBarTriggers>("seqProcessBarTriggers", {}, false),
     };
     return shots;
 }

@@ -78,6 +78,8 @@ struct EditedPart
     int32_t part = 0;    // the selected variation, from 1
     int32_t offset = 0;  // its first bar, from 0
     int32_t length = 0;  // its length in bars
+    int32_t track = 9;   // the selected track, 0 to 15
+    std::string name;    // the variation's name as the editor lists it
 };
 
 // What the lower layers ask of every view; each hook does nothing unless the view has a use for it.

@@ -202,16 +202,18 @@ TQSEQ_API int32_t SmfEditCopy(int32_t seqId, int32_t firstBar, int32_t lastBar, 
    the start of bar; channel 1..16 forces that channel, 0 keeps them. */
 TQSEQ_API int32_t SmfEditPaste(int32_t targetSeqId, int32_t sourceSeqId, int32_t bar, int32_t channel, int32_t mode);
 /* mode 1 deletes bars bar1..bar2 (later ones close up), 2 inserts bar2 empty bars at bar1, 3 clears the
-   bars, 4 cuts the clipboard of seqId from bar1 on. */
+   bars, 4 cuts the clipboard of seqId from bar1 on for the next paste from it (the clipboard keeps them). */
 TQSEQ_API int32_t SmfEditDelete(int32_t seqId, int32_t bar1, int32_t bar2, int32_t mode);
 /* Randomizes the selected notes by the varieties 0..10 each. */
 TQSEQ_API int32_t SmfEditHumanize(int32_t seqId, int32_t firstBar, int32_t lastBar, const char* chanSel16,
                                   int32_t bassPatchVariety, int32_t pitchVariety, int32_t velocityVariety,
                                   int32_t noteStartVariety, int32_t noteLengthVariety);
-/* Shifts events by ticks (signed); channel -1 all or 0..15; kind 0 channel events, 1 lyrics, 2 text. */
+/* Shifts events by ticks (signed); channel -1 all or 0..15; kind 0 channel events, 1 lyrics, 2 text.
+   Returns the number of events stopped at tick 0 (a message says so). */
 TQSEQ_API int32_t SmfEditSlide(int32_t seqId, int32_t firstBar, int32_t lastBar, int32_t channel, int32_t kind,
                                int32_t ticks);
-/* Transposes the selected notes (and chord events when chords = 1) by -12..12 semitones. */
+/* Transposes the selected notes (and chord events when chords = 1) by -12..12 semitones; the drum channel 10
+   keeps its notes. A note that would leave 0..127 stays; returns their number (a message says so). */
 TQSEQ_API int32_t SmfEditTranspose(int32_t seqId, int32_t firstBar, int32_t lastBar, const char* chanSel16,
                                    int32_t semitones, int32_t chords);
 /* Uses trigger notes as bar starts: createBars rebuilds the tempo map, snap snaps snapChannel's notes. */

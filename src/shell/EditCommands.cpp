@@ -14,9 +14,6 @@
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 
-// The engine's bar-range edits may be missing from the library; then a cut reports that it is not available.
-#pragma weak SmfEditCopy
-
 namespace {
 
 // Stops playback, then shows the dialog's one instance modally.
@@ -46,8 +43,6 @@ bool showModeDialog(const char* place, const char* type)
 void removeFromSong(const char* kinds)
 {
     using namespace GlobalStuff;
-    if (&SmfEditCopy == nullptr)
-        throw zel::NotAvailableException("the engine's cut of events is not available");
     StopPlayingAndWait();
     SmfEditCopy(CurrentSeqId, 1, 99999, "1111111111111111", kinds, 0, 2);
     ClipBoardId = CurrentSeqId;

@@ -38,7 +38,7 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     void Selected() override;
     std::optional<zel::EditedPart> EditedStylePart() const override
     {
-        return zel::EditedPart{bSimple, PopPart.ListIndex() + 1, PartOffset, PartLength};
+        return zel::EditedPart{bSimple, PopPart.ListIndex() + 1, PartOffset, PartLength, TrackNr, PopPart.Text()};
     }
     StyleEditor();
     ~StyleEditor() override;

@@ -12,8 +12,6 @@
 #include <QObject>
 #include <QTimer>
 
-#pragma weak SmfEditCopy
-
 using shelltest::eventCount;
 using shelltest::ShellTest;
 
@@ -152,16 +150,12 @@ TEST_F(EditCommandsTest, RemoveLyricsMovesTheClipboardToTheSong)
     ASSERT_GE(SmfAddEventNoPointer(0, 0, 5, 0, 0, 0, "la"), 100);
     ASSERT_GE(SmfAddEventNoPointer(0, 0, 6, 0, 0, 0, "Verse"), 100);
     GlobalStuff::ClipBoardId = 100;
-    if (&SmfEditCopy == nullptr) {
-        // Without the engine's cut the command reports that and changes nothing.
-        EXPECT_THROW(AppCommands::_EditRemoveLyrics_Action(), zel::NotAvailableException);
-        EXPECT_EQ(GlobalStuff::ClipBoardId, 100);
-        EXPECT_EQ(eventCount(0), 2);
-    } else {
-        EXPECT_TRUE(AppCommands::_EditRemoveLyrics_Action());
-        EXPECT_EQ(GlobalStuff::ClipBoardId, 0);
-        EXPECT_EQ(eventCount(0), 1) << "the marker stays";
-    }
+    EXPECT_TRUE(AppCommands::_EditRemoveLyrics_Action());
+    EXPECT_EQ(GlobalStuff::ClipBoardId, 0);
+    EXPECT_EQ(eventCount(0), 1) << "the marker stays";
+    // One undo step takes the removal back.
+    EXPECT_TRUE(AppCommands::_EditUndo_Action());
+    EXPECT_EQ(eventCount(0), 2);
 }
 
 TEST_F(EditCommandsTest, ClearEditorEmptiesTheLyricEditor)
@@ -186,15 +180,3 @@ TEST_F(EditCommandsTest, ExtractAppendsToTheLyricEditor)
     EXPECT_EQ(k.Editor.Text(), once + once);
 }
 
-TEST_F(EditCommandsTest, AnErrorInAKaraokeCommandReachesTheLastResortHandler)
-{
-    if (&SmfEditCopy != nullptr)
-        GTEST_SKIP() << "the engine cuts events: this error path does not arise";
-    const std::string log = openLog();
-    MenuItemNamed("EditRemoveChords").choose();
-    EXPECT_NE(coretest::readFile(log).find("error in vrn"), std::string::npos);
-    // The next command is dispatched as usual.
-    SeqKaraoke::instance().Editor.Text("x");
-    MenuItemNamed("EditClearEditor").choose();
-    EXPECT_EQ(SeqKaraoke::instance().Editor.Text(), "");
-}

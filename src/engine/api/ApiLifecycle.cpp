@@ -1,6 +1,7 @@
 // Engine lifecycle, current view, messages and log.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/edit/BarEdits.h"
 #include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/style/LiveArranger.h"
@@ -41,6 +42,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     playback().closeEngine(); // the player reads the sequences: it stops first
     ports().closeEngine();
     engine().sequences.clear();
+    edit::clipboards().clear();
     style::liveKeys().reset(); // first: no recording is made of the stop below
     style::live().reset();
     vor::arrangement().reset();
