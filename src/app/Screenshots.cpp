@@ -15,6 +15,8 @@
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
+#include "style_tools/StyleVelocity.h"
+#include "style_tools/StyleWizard.h"
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -188,6 +190,9 @@ const std::vector<Shot>& allShots()
         dialog<NoteGenerator>("NoteGenerator"),
         dialog<Part>("Part"),
         dialog<UndefinedVoice>("UndefinedVoice"),
+        dialog<StyleWizard>("StyleWizard"),
+        dialog<StyleWizardChoice>("StyleWizardChoice"),
+        dialog<class StyleVelocity>("StyleVelocity"),
         barDialog<seqAdjust>("seqAdjust"),
         barDialog<seqChannels>("seqChannels"),
         barDialog<seqQuantize>("seqQuantize"),
