@@ -178,7 +178,9 @@ TEST_F(StyleWizardTest, RowsWithoutBarsAreRefusedAndNoRowsGiveAnEmptyStyle)
     WizardInit(&first, map.data());
     EXPECT_EQ(WizardPartAdd("Main A", 0, 1, map.data(), 0, 0, 100, 0), -1);
     EXPECT_EQ(WizardPartAdd("Main A", 2, 0, map.data(), 0, 0, 100, 0), -1);
+    SwitchStyle(12); // a song's style slot is never replaced
     const int32_t id = WizardFinish();
+    EXPECT_EQ(id, 0);
     int32_t p = 1;
     char name[32] = {};
     StyleGetPartName(id, &p, name);

@@ -54,8 +54,9 @@ TQSEQ_API int32_t WizardPartAdd(const char* name, int32_t fromBar, int32_t lengt
 TQSEQ_API int32_t WizardFinish(void)
 {
     ApiCall call("WizardFinish");
+    // The style the editor shows; never a song's style or the import slot.
     std::int32_t id = registry().currentStyle;
-    if (id < 0 || id > kMaxStyleId)
+    if (id < 0 || id > kMaxStyleId || (id >= kFirstSongSlot && id <= kLastSongSlot) || id == kImportSlot)
         id = 0;
     WizardResult built = wizardBuild(store().dataOf(0), registry().wizardRows, [] { return store().newEventId(); });
     registry().wizardRows.clear();
