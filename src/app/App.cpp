@@ -31,6 +31,7 @@
 #include "style_editor/CStyleEditorPlay.h"
 #include "style_editor/StyleEditor.h"
 #include "style_tools/CTemplatePart.h"
+#include "style_tools/StyleWizard.h"
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
@@ -245,6 +246,7 @@ void App::Event_Open()
 
         for (int i = 0; i < 16; ++i)
             TemplatePart.at(i) = std::make_shared<CTemplatePart>();
+        zel::registerStyleTools();
 
         KeyboardPoll = std::make_unique<CKeyboardPoll>();
         zel::onForeGroundWindowChange([poll = KeyboardPoll.get()] { poll->FrontWindowChanged(); });

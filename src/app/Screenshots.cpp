@@ -21,6 +21,8 @@
 #include "staff/SeqStaff.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
+#include "style_tools/StyleVelocity.h"
+#include "style_tools/StyleWizard.h"
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -254,6 +256,9 @@ const std::vector<Shot>& allShots()
         liveKeyDialog<MidiMessage>("MidiMessage"),
         liveKeyDialog<Chord>("Chord"),
         liveKeyDialog<PresetDefinition>("PresetDefinition"),
+        dialog<StyleWizard>("StyleWizard"),
+        dialog<StyleWizardChoice>("StyleWizardChoice"),
+        dialog<class StyleVelocity>("StyleVelocity"),
         barDialog<seqAdjust>("seqAdjust"),
         barDialog<seqChannels>("seqChannels"),
         barDialog<seqQuantize>("seqQuantize"),

@@ -162,7 +162,7 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     // The style wizard's start.
     void btnWizard_Action();
     // Reads a wizard template file into the template in memory (16-bit values, least significant byte first).
-    static void ReadTemplate(const plat::FolderItem& file);
+    static bool ReadTemplate(const plat::FolderItem& file);
     // The channel overview.
     bool SeqView_MouseDown(int32_t x, int32_t y);
     void SeqView_MouseDrag(int32_t x, int32_t y);

@@ -17,6 +17,7 @@
 #include "platform/System.h"
 #include "playback/Playback.h"
 #include "style_tools/CTemplatePart.h"
+#include "style_tools/TemplateStore.h"
 #include "style_tools/StyleWizardHooks.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ void StyleEditor::btnWizard_Action()
             dlg.Filter = {FileTypes::Template()};
             const std::optional<plat::FolderItem> file = dlg.ShowModal();
             if (!file || !FileExists(FileRef(file))) return;
-            ReadTemplate(*file);
+            if (!ReadTemplate(*file)) return;
         }
         if (StyleWizardAction == 0) return;
         if (StyleWizardAction == 1) {
@@ -211,28 +212,15 @@ void StyleEditor::btnWizard_Action()
     });
 }
 
-void StyleEditor::ReadTemplate(const plat::FolderItem& file)
+bool StyleEditor::ReadTemplate(const plat::FolderItem& file)
 {
-    using namespace GlobalStuff;
-    std::unique_ptr<plat::BinaryStream> in = plat::BinaryStream::Open(file);
-    in->LittleEndian = true;
-    TemplateMidiFile.clear();
-    const int16_t n = in->ReadInt16();
-    for (int i = 0; i < n; ++i)
-        TemplateMidiFile.push_back(char(in->ReadUInt8()));
-    for (size_t row = 0; row < 16; ++row) {
-        std::shared_ptr<CTemplatePart>& slot = TemplatePart.at(row);
-        if (!slot) slot = std::make_shared<CTemplatePart>();
-        CTemplatePart& t = *slot;
-        t.From = in->ReadInt16();
-        t.Length = in->ReadInt16();
-        t.Transposition = in->ReadInt16();
-        t.Effect = in->ReadInt16();
-        t.Velocity = in->ReadInt16();
-        t.Repeats = in->ReadInt16();
-        for (size_t c = 0; c < 16; ++c)
-            t.DestChan.at(c) = in->ReadInt16();
+    std::string error;
+    if (!zel::tmpl::readTemplateFile(file.AbsolutePath(), error)) {
+        GlobalStuff::LogLine(1, "StyleEditor.ReadTemplate: " + error);
+        plat::MsgBox(error);
+        return false;
     }
+    return true;
 }
 
 // --- Channel overview ---

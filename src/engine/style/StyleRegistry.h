@@ -4,6 +4,7 @@
 // Thread ownership: the program's thread (inside ApiCall).
 
 #include "engine/style/Style.h"
+#include "engine/style/Wizard.h"
 
 #include <map>
 #include <memory>
@@ -43,6 +44,11 @@ public:
         std::int32_t part = -1;
         std::int32_t track = -1;
     } extraction;
+
+    // Rows of the style wizard since its last WizardInit.
+    std::vector<WizardRow> wizardRows;
+    // The drum-note conversion table.
+    DrumNoteTable drumNotes = identityDrumNotes();
 
     // Ids of the accompaniment last generated into each sequence.
     std::map<SeqId, std::vector<EventId>> accompaniment;
