@@ -9,6 +9,7 @@
 #include "engine/vor/VorArrangement.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
+#include "engine/tweak/Tweaker.h"
 #include "engine/views/BarView.h"
 #include "engine/views/EventListView.h"
 #include "engine/views/RollView.h"
@@ -50,6 +51,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     views::barView().clear();
     views::eventListView().clear();
     views::rollView().clear();
+    tweak::scheme() = tweak::Scheme{};
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();
