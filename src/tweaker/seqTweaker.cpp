@@ -170,9 +170,9 @@ void seqTweaker::placeControls()
     tweakButton(btnResetRule, "Reset", 160, 218);
     btnResetRule.HelpTag("Reset the selected rule to default values.");
 
-    TabPanel1.SetBounds(240, 8, 555, 236);
     for (const char* tab : {"Selection for this rule", "Note conversion", "Controller conversion"})
         TabPanel1.AppendTab(tab);
+    TabPanel1.SetBounds(240, 8, 555, 236); // after the tabs: the bar takes its height from them
 
     // Selection for this rule.
     optChannel.SetBounds(255, 42, 100, 20);
