@@ -23,6 +23,8 @@
 #include "documents/Documents.h"
 #include "style_tools/StyleVelocity.h"
 #include "style_tools/StyleWizard.h"
+#include "tweaker/seqTweaker.h"
+#include "engine/tqseq.h"
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -32,6 +34,7 @@
 #include "platform/WindowGrab.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +128,30 @@ template <class W> Shot barDialog(std::string name, std::string type = {}, bool 
                 w.Type = type;
                 w.Show();
                 w.Event_Activate();
+                return &w;
+            },
+            [](plat::Window& w) { w.Close(); }};
+}
+
+// The tweaker with a rule that moves channel 10, bass drum 36 to 35 and the hi-hat removed (editions 1 and 2).
+Shot tweakerShot()
+{
+    return {"seqTweaker", WindowCode::None,
+            [] { return zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops); },
+            []() -> plat::Window* {
+                int32_t id = 0, deleted = 0;
+                std::array<int32_t, 12> v{};
+                TweakerGetRule(&id, &deleted, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                               &v[10], &v[11]);
+                if (id < 0) {
+                    id = TweakerAddRule();
+                    TweakerSetRule(id, 0, 1, 9, -1, -1, -1, 10, -1, -1, -1, 0, 127, 1);
+                    TweakerSetNote(id, 36, 0, 35, 10);
+                    TweakerSetNote(id, 42, 1, 42, 0);
+                    TweakerSetSysexFilter(0, "F0 43 10");
+                }
+                seqTweaker& w = seqTweaker::instance();
+                w.Show();
                 return &w;
             },
             [](plat::Window& w) { w.Close(); }};
@@ -269,6 +296,7 @@ const std::vector<Shot>& allShots()
         barDialog<seqSlide>("seqSlide"),
         barDialog<seqTranspose>("seqTranspose"),
         barDialog<seqProcessBarTriggers>("seqProcessBarTriggers", {}, false),
+        tweakerShot(),
     };
     return shots;
 }

@@ -650,12 +650,13 @@ TQSEQ_API int32_t TweakerSaveNctPrepare(int32_t ruleId);
 TQSEQ_API int32_t TweakerSaveCctPrepare(int32_t ruleId);
 /* Encodes the whole scheme for GetBuffer; returns its size. */
 TQSEQ_API int32_t TweakerSaveSchemePrepare(void);
-/* Replaces the rule's note table from a self-delimiting image (address not kept). */
-TQSEQ_API int32_t TweakerLoadNct(int32_t ruleId, const void* fileBytes);
-/* Replaces the rule's controller table from a self-delimiting image (address not kept). */
-TQSEQ_API int32_t TweakerLoadCct(int32_t ruleId, const void* fileBytes);
-/* Replaces the whole scheme from a self-delimiting image (address not kept). */
-TQSEQ_API int32_t TweakerLoadScheme(const void* fileBytes);
+/* Replaces the rule's note table from an image of size bytes (address not kept); -1 and nothing changed when
+   the image is damaged. */
+TQSEQ_API int32_t TweakerLoadNct(int32_t ruleId, const void* fileBytes, int32_t size);
+/* Replaces the rule's controller table from an image of size bytes (address not kept); -1 when damaged. */
+TQSEQ_API int32_t TweakerLoadCct(int32_t ruleId, const void* fileBytes, int32_t size);
+/* Replaces the whole scheme from an image of size bytes (address not kept); -1 when damaged. */
+TQSEQ_API int32_t TweakerLoadScheme(const void* fileBytes, int32_t size);
 /* text [512]: system-exclusive filter 0..4. */
 TQSEQ_API int32_t TweakerGetSysexFilter(int32_t index, char* text);
 /* Sets filter 0..4 (hex bytes; messages starting with them are removed by the conversion). */

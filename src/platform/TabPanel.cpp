@@ -20,18 +20,24 @@ class TabPanelWidget : public QWidget
   public:
     TabPanelWidget()
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        bar = new QTabBar;
+        bar = new QTabBar(this);
         bar->setDrawBase(false);
         bar->setExpanding(false);
-        auto* frame = new QFrame;
+        frame = new QFrame(this);
         frame->setFrameShape(QFrame::StyledPanel);
-        layout->addWidget(bar);
-        layout->addWidget(frame, 1);
+        frame->lower();
     }
+    // The bar at the top with the height of its tabs, the page frame below it (placed here: a layout of a
+    // widget that the window places itself is not always run before the first paint).
+    void placeParts()
+    {
+        const int h = bar->sizeHint().height();
+        bar->setGeometry(0, 0, width(), h);
+        frame->setGeometry(0, h, width(), std::max(0, height() - h));
+    }
+    void resizeEvent(QResizeEvent*) override { placeParts(); }
     QTabBar* bar;
+    QFrame* frame;
 };
 
 TabPanelWidget* panel(const Control* c)
@@ -71,6 +77,7 @@ void TabPanel::AppendTab(const std::string& caption)
 {
     QSignalBlocker block(panel(this)->bar);
     panel(this)->bar->addTab(QString::fromStdString(caption));
+    panel(this)->placeParts();
     showPages();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/vor/VorArrangement.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
+#include "engine/tweak/Tweaker.h"
 #include "engine/views/BarView.h"
 #include "engine/views/EventListView.h"
 #include "engine/views/RollView.h"
@@ -52,6 +53,7 @@ TQSEQ_API int32_t ObjectsClose(void)
     views::eventListView().clear();
     views::rollView().clear();
     views::staffView().clear();
+    tweak::scheme() = tweak::Scheme{};
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();

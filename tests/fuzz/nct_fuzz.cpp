@@ -1,0 +1,20 @@
+// Fuzzes the tweaker's note conversion table reader (".nct").
+
+#include "TweakerFuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ObjectsInit(1);
+    TweakerInit();
+    TweakerAddRule();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::fuzzTweakerReader(
+        "nct_fuzz", "TWNT", data, size,
+        [](const void* p, std::int32_t n) { return TweakerLoadNct(0, p, n); },
+        [] { return TweakerSaveNctPrepare(0); });
+    return 0;
+}
