@@ -209,6 +209,28 @@ Shot staffWithSong()
     return shot;
 }
 
+// The live window in another key layout (1 MIDI keyboard, 2 touch grid of the given size); the setting is
+// put back afterwards.
+Shot liveLayout(std::string name, int32_t type, int32_t buttons)
+{
+    Shot shot = view(std::move(name), "WindowLive", WindowCode::Live);
+    auto show = shot.show;
+    auto done = shot.done;
+    auto saved = std::make_shared<std::pair<int32_t, int32_t>>();
+    shot.show = [show, saved, type, buttons]() -> plat::Window* {
+        *saved = {GlobalStuff::LiveUItype, GlobalStuff::LiveUIbuttons};
+        GlobalStuff::LiveUItype = type;
+        GlobalStuff::LiveUIbuttons = buttons;
+        return show();
+    };
+    shot.done = [done, saved](plat::Window& w) {
+        done(w);
+        GlobalStuff::LiveUItype = saved->first;
+        GlobalStuff::LiveUIbuttons = saved->second;
+    };
+    return shot;
+}
+
 } // namespace
 
 // One line per window. A view is taken in the editions whose Window menu offers it.
@@ -218,6 +240,8 @@ const std::vector<Shot>& allShots()
         view("Zel", "WindowZel", WindowCode::SongSheet),
         view("VortelPhone", "WindowVortelan", WindowCode::VortelPhone),
         view("Live", "WindowLive", WindowCode::Live),
+        liveLayout("Live-MIDI", 1, 0),
+        liveLayout("Live-Touch", 2, 2),
         view("Sequencer", "WindowSequencer", WindowCode::Sequencer),
         view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger),
         view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),
