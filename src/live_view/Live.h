@@ -13,6 +13,7 @@
 #include "platform/CheckBox.h"
 #include "platform/ControlArray.h"
 #include "platform/OvalShape.h"
+#include "platform/Picture.h"
 #include "platform/RadioButton.h"
 #include "platform/RoundRectangle.h"
 #include "platform/StaticText.h"
@@ -20,8 +21,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -171,6 +174,8 @@ private:
     // Visibility of each control that full-size lyrics hid, given back when they leave.
     std::vector<std::pair<plat::Control*, bool>> beforeFullSize_;
     void paintKey(plat::Graphics& g, const CShape& s);
+    // Key pictures already scaled to a key's size, by picture and size (keys of one layout share sizes).
+    std::map<std::tuple<const plat::Picture*, int, int>, std::shared_ptr<plat::Picture>> scaledKeys_;
 
     class KeyTarget : public CKeyboardPollTarget
     {

@@ -366,14 +366,28 @@ void Live::paintKey(plat::Graphics& g, const CShape& s)
         g.DrawRoundRect(s.Left, s.Top, s.Width, s.Height, 6, 6);
         return;
     }
-    const int pw = picture->Width(), ph = picture->Height();
-    if (!s.IsBlack && 2 * s.Height < s.Width) {
-        g.DrawPicture(picture, s.Left, s.Top, 5, s.Height, 0, 0, 5, ph);
-        g.DrawPicture(picture, s.Left + 5, s.Top, s.Width - 10, s.Height, 5, 0, pw - 10, ph);
-        g.DrawPicture(picture, s.Left + s.Width - 5, s.Top, 5, s.Height, pw - 5, 0, 5, ph);
-    } else {
-        g.DrawPicture(picture, s.Left, s.Top, s.Width, s.Height, 0, 0, pw, ph);
+    if (s.Width <= 0 || s.Height <= 0) return;
+    // Scaled once per picture and size; white stays see-through in the scaled copy.
+    std::shared_ptr<plat::Picture>& scaled = scaledKeys_[{picture.get(), s.Width, s.Height}];
+    if (!scaled) {
+        if (scaledKeys_.size() > 64) {
+            scaledKeys_.clear();
+            paintKey(g, s);
+            return;
+        }
+        scaled = std::make_shared<plat::Picture>(s.Width, s.Height);
+        plat::Graphics& sg = scaled->Graphics();
+        const int pw = picture->Width(), ph = picture->Height();
+        if (!s.IsBlack && 2 * s.Height < s.Width) {
+            sg.DrawPicture(picture, 0, 0, 5, s.Height, 0, 0, 5, ph);
+            sg.DrawPicture(picture, 5, 0, s.Width - 10, s.Height, 5, 0, pw - 10, ph);
+            sg.DrawPicture(picture, s.Width - 5, 0, 5, s.Height, pw - 5, 0, 5, ph);
+        } else {
+            sg.DrawPicture(picture, 0, 0, s.Width, s.Height, 0, 0, pw, ph);
+        }
+        scaled->Transparent(true);
     }
+    g.DrawPicture(scaled, s.Left, s.Top);
 }
 
 void Live::Event_Paint(plat::Graphics& g)
