@@ -14,6 +14,7 @@
 #include "live_keys/Chord.h"
 #include "live_keys/KeyActionDialogs.h"
 #include "live_keys/PresetDefinition.h"
+#include "live_view/Live.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
@@ -221,12 +222,15 @@ Shot liveLayout(std::string name, int32_t type, int32_t buttons)
         *saved = {GlobalStuff::LiveUItype, GlobalStuff::LiveUIbuttons};
         GlobalStuff::LiveUItype = type;
         GlobalStuff::LiveUIbuttons = buttons;
-        return show();
+        plat::Window* w = show();
+        if (Live* live = Live::existing()) live->DisplayUserInterface(); // a window already open takes the layout
+        return w;
     };
     shot.done = [done, saved](plat::Window& w) {
         done(w);
         GlobalStuff::LiveUItype = saved->first;
         GlobalStuff::LiveUIbuttons = saved->second;
+        if (Live* live = Live::existing()) live->DisplayUserInterface();
     };
     return shot;
 }
