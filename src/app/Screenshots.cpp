@@ -14,6 +14,7 @@
 #include "live_keys/Chord.h"
 #include "live_keys/KeyActionDialogs.h"
 #include "live_keys/PresetDefinition.h"
+#include "live_view/Live.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
@@ -238,6 +239,31 @@ Shot staffWithSong()
     return shot;
 }
 
+// The live window in another key layout (1 MIDI keyboard, 2 touch grid of the given size); the setting is
+// put back afterwards.
+Shot liveLayout(std::string name, int32_t type, int32_t buttons)
+{
+    Shot shot = view(std::move(name), "WindowLive", WindowCode::Live);
+    auto show = shot.show;
+    auto done = shot.done;
+    auto saved = std::make_shared<std::pair<int32_t, int32_t>>();
+    shot.show = [show, saved, type, buttons]() -> plat::Window* {
+        *saved = {GlobalStuff::LiveUItype, GlobalStuff::LiveUIbuttons};
+        GlobalStuff::LiveUItype = type;
+        GlobalStuff::LiveUIbuttons = buttons;
+        plat::Window* w = show();
+        if (Live* live = Live::existing()) live->DisplayUserInterface(); // a window already open takes the layout
+        return w;
+    };
+    shot.done = [done, saved](plat::Window& w) {
+        done(w);
+        GlobalStuff::LiveUItype = saved->first;
+        GlobalStuff::LiveUIbuttons = saved->second;
+        if (Live* live = Live::existing()) live->DisplayUserInterface();
+    };
+    return shot;
+}
+
 } // namespace
 
 // One line per window. A view is taken in the editions whose Window menu offers it.
@@ -247,6 +273,8 @@ const std::vector<Shot>& allShots()
         view("Zel", "WindowZel", WindowCode::SongSheet),
         view("VortelPhone", "WindowVortelan", WindowCode::VortelPhone),
         view("Live", "WindowLive", WindowCode::Live),
+        liveLayout("Live-MIDI", 1, 0),
+        liveLayout("Live-Touch", 2, 2),
         view("Sequencer", "WindowSequencer", WindowCode::Sequencer),
         view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger),
         view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),

@@ -3,7 +3,9 @@
 
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/Errors.h"
 #include "core/PlayStop.h"
+#include "platform/System.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
@@ -34,7 +36,7 @@ Live::Live()
         lamp.FillColor(plat::RGB(0, 0, 0));
         lamp.Visible(true);
     }
-    Karaoke.SetBounds(480, 107, 300, 520);
+    Karaoke.SetBounds(488, 120, 73, 36);
     Karaoke.Visible(false);
 
     Dashboard2.SetBounds(20, 83, 268, 175);
@@ -76,17 +78,17 @@ Live::Live()
         f.label.TextAlign(f.right ? 2 : 0);
     }
 
-    Lyrics.SetBounds(480, 107, 300, 520);
+    Lyrics.SetBounds(488, 63, 73, 33);
     Lyrics.ReadOnly(true);
     Lyrics.TextFont("Courier New");
     Lyrics.TextSize(13);
     Lyrics.Bold(true);
     Lyrics.Visible(false);
-    ListHeading.SetBounds(480, 83, 300, 22);
+    ListHeading.SetBounds(717, 10, 80, 22);
     ListHeading.ReadOnly(true);
     ListHeading.TextFont("Arial");
     ListHeading.Bold(true);
-    ListStyles.SetBounds(480, 107, 300, 520);
+    ListStyles.SetBounds(488, 10, 73, 32);
     ListStyles.TextFont("Arial");
     ListStyles.Bold(true);
     ListStyles.Change = [this] { ListStyles_Change(); };
@@ -95,32 +97,51 @@ Live::Live()
         g.FillRect(0, 0, g.Width(), g.Height());
         return false;
     };
+    ListStyles1.SetBounds(665, 9, 15, 32);
     ListStyles1.Visible(false);
+    ListStyles2.SetBounds(689, 9, 16, 32);
     ListStyles2.Visible(false);
-    optLyricsViewer.SetBounds(480, 55, 90, 20);
+    optLyricsViewer.SetBounds(153, 21, 122, 20);
     optLyricsViewer.Caption("Lyrics");
     optLyricsViewer.Action = [this] { optLyricsViewer_Action(); };
-    optStyleBrowser.SetBounds(580, 55, 130, 20);
+    optStyleBrowser.SetBounds(153, 47, 127, 20);
     optStyleBrowser.Caption("Style browser");
     optStyleBrowser.Value(true);
     optStyleBrowser.Action = [this] { optStyleBrowser_Action(); };
-    chkRecord.SetBounds(300, 25, 90, 20);
+    chkRecord.SetBounds(42, 50, 79, 20);
     chkRecord.Caption("Record");
     chkRecord.HelpTag("When checked all MIDI events will be recorded from the start until the end of the "
                       "accompaniment. Use menu File>Save Recording to save the recordings to disk.");
     chkRecord.Action = [this] { chkRecord_Action(); };
 
+    KeyChar->SetBounds(376, 0, 26, 20);
+    KeyText->SetBounds(338, 0, 26, 20);
+    for (plat::StaticText* label : {&*KeyChar, &*KeyText}) {
+        label->Visible(false);
+        label->TextAlign(1);
+        label->TextFont("Arial");
+        label->Bold(true);
+    }
+    KeyChar->TextColor(plat::RGB(0, 0, 0xFF));
     for (int i = 1; i < kKeys; ++i) {
         KeyText.Add(i);
         KeyChar.Add(i);
     }
-    PlaceKeys();
+    noResize_ = true;
+    Width(kDesignWidth);
+    Height(kDesignHeight);
+    noResize_ = false;
+    recordDesign();
 }
 
 void Live::Event_Open()
 {
+    // The saved place and size, height included, are pulled inside the screen before the one layout.
+    noResize_ = true;
     SetBounds(GlobalStuff::LiveLeft, GlobalStuff::LiveTop, GlobalStuff::LiveWidth, GlobalStuff::LiveHeight);
     GlobalStuff::CorrectBorders(this);
+    noResize_ = false;
+    zel::guard("Live.Open", [this] { DisplayUserInterface(); });
     GlobalStuff::OpenWindowLive = true;
     GlobalStuff::WindowsOpen(1);
     zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), &keyTarget_);
@@ -158,7 +179,20 @@ void Live::Event_Activate()
         Karaoke.InitKaraokeText(false, true);
         Karaoke.Refresh1();
     }
+    if (FirstDisplay) zel::guard("Live.Activate", [this] { DisplayUserInterface(); });
     DisplayLiveWindow();
+}
+
+void Live::Event_Resized()
+{
+    if (noResize_) return;
+    zel::guard("Live.Resized", [this] {
+        DisplayUserInterface();
+        if (Width() < plat::MainScreenWidth() && Height() < plat::MainScreenHeight() - 50 && !FullScreen()) {
+            GlobalStuff::LiveWidth = Width();
+            GlobalStuff::LiveHeight = Height();
+        }
+    });
 }
 
 void Live::Event_Deactivate()

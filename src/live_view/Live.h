@@ -13,6 +13,7 @@
 #include "platform/CheckBox.h"
 #include "platform/ControlArray.h"
 #include "platform/OvalShape.h"
+#include "platform/Picture.h"
 #include "platform/RadioButton.h"
 #include "platform/RoundRectangle.h"
 #include "platform/StaticText.h"
@@ -20,8 +21,12 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 // One drawn key of the live window, in window coordinates.
 struct CShape
@@ -69,7 +74,22 @@ public:
     static constexpr int kKeys = 78;
     plat::ControlArray<plat::StaticText> KeyText;
     plat::ControlArray<plat::StaticText> KeyChar;
+    // Key rectangles: KeyShape in window pixels after a layout, the label rectangles in design pixels.
     std::array<CShape, 121> KeyShape{};
+    std::array<CShape, 121> KeyCharShape{};
+    std::array<CShape, 121> KeyTextShape{};
+    // True until the first complete layout of this window.
+    bool FirstDisplay = true;
+    // The window is designed at 959 x 646; these scale a design coordinate to the present size.
+    static constexpr int kDesignWidth = 959;
+    static constexpr int kDesignHeight = 646;
+    int32_t HPos(int32_t x) const;
+    int32_t VPos(int32_t y) const;
+    // Lays the whole window out for its present size and the chosen key layout, then repaints it.
+    void DisplayUserInterface();
+    void DisplayUserInterfacePC();
+    void DisplayUserInterfaceMIDI();
+    void DisplayUserInterfaceTouch();
     CEditField Lyrics;
     CListBox ListStyles;
     CEditField ListHeading;
@@ -101,10 +121,13 @@ public:
     void Event_Close() override;
     void Event_Activate() override;
     void Event_Deactivate() override;
+    void Event_Resized() override;
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
-    // Draws the available keys under their labels.
+    // Tiles the background and draws each key of the layout (labels and lamps are controls above it).
     void Event_Paint(plat::Graphics& g) override;
+    // Full paints so far (a benchmark and the tests count them).
+    int64_t PaintCount = 0;
 
     // A live key pressed or released: source 0 key number, 2 computer key code.
     void ProcessKey(int32_t source, int32_t key, int32_t released);
@@ -114,6 +137,8 @@ public:
     void BuildKeyMenu(plat::MenuItem& base);
     void KeyMenuChosen(const plat::MenuItem* chosen);
     void DisplayKeyLabels();
+    // Reads the action of SelectedKey into the action fields above.
+    void LoadSelectedKeyAction();
     void DisplayLiveWindow();
     void ShowDashboardValue(plat::StaticText& label, const std::string& text);
     void ShowDashboardValues();
@@ -131,14 +156,26 @@ public:
     void RemoteMessage(const std::string& line);
     void RemoteShowStyleList();
     void RemoteShowStyleList1();
-    // Places the keys in a plain grid (the layouts of the keyboard kinds come with the window's view).
-    void PlaceKeys();
 
 private:
     void loadReturnedFile(const std::string& path, int32_t length, bool& cancelled);
     void paintDashboard(plat::Graphics& g);
     std::array<plat::StaticText*, 25> dashboardFields();
     int32_t lastBeat_ = 0;
+    bool noResize_ = false;
+    // Every control's design rectangle, taken once; each layout starts again from it.
+    struct DesignRect
+    {
+        plat::Control* control;
+        int left, top, width, height;
+    };
+    std::vector<DesignRect> design_;
+    void recordDesign();
+    // Visibility of each control that full-size lyrics hid, given back when they leave.
+    std::vector<std::pair<plat::Control*, bool>> beforeFullSize_;
+    void paintKey(plat::Graphics& g, const CShape& s);
+    // Key pictures already scaled to a key's size, by picture and size (keys of one layout share sizes).
+    std::map<std::tuple<const plat::Picture*, int, int>, std::shared_ptr<plat::Picture>> scaledKeys_;
 
     class KeyTarget : public CKeyboardPollTarget
     {

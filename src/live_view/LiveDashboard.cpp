@@ -135,15 +135,6 @@ void Live::RefreshCheckButtons()
     });
 }
 
-void Live::LyricsFullSize(bool on)
-{
-    LyricsIsFullSize = on;
-    if (on)
-        Lyrics.SetBounds(0, 0, Width(), Height());
-    else
-        Lyrics.SetBounds(480, 107, 300, 520);
-}
-
 void Live::optLyricsViewer_Action()
 {
     zel::guard("Live.optLyricsViewer.Action", [&] {

@@ -246,23 +246,27 @@ void Live::KeyMenuChosen(const plat::MenuItem* chosen)
 void Live::MouseDownContextual()
 {
     zel::guard("Live.MouseDownContextual", [&] {
-        std::array<char, 512> down{}, up{}, label{}, text{};
-        std::array<char, 1024> description{};
-        int32_t unused = 0;
-        LiveGetKeyAction(SelectedKey, &type1, &func, &voice, &note, &chordNote, &chordType, &chordBass, down.data(),
-                         up.data(), &unused, &menu, &autoReturn, label.data(), text.data(), description.data(),
-                         &paste);
-        down.back() = up.back() = label.back() = '\0';
-        description.back() = '\0';
-        KeyLabel = label.data();
-        KeyDescription = description.data();
-        MidiDataDown = down.data();
-        MidiDataUp = up.data();
+        LoadSelectedKeyAction();
         plat::MenuItem base;
         BuildKeyMenu(base);
         KeyMenuChosen(base.PopUp());
     });
     SetFocus();
+}
+
+void Live::LoadSelectedKeyAction()
+{
+    std::array<char, 512> down{}, up{}, label{}, text{};
+    std::array<char, 1024> description{};
+    int32_t unused = 0;
+    LiveGetKeyAction(SelectedKey, &type1, &func, &voice, &note, &chordNote, &chordType, &chordBass, down.data(),
+                     up.data(), &unused, &menu, &autoReturn, label.data(), text.data(), description.data(), &paste);
+    down.back() = up.back() = label.back() = '\0';
+    description.back() = '\0';
+    KeyLabel = label.data();
+    KeyDescription = description.data();
+    MidiDataDown = down.data();
+    MidiDataUp = up.data();
 }
 
 void Live::DisplayKeyLabels()
@@ -335,41 +339,7 @@ void Live::DisplayKeyLabels()
         }
         if (bRemoteShowForm) RemoteShowForm();
     });
+    // The loop read every key's action into the action fields: they show the selected key's again.
+    zel::guard("Live.DisplayKeyLabels", [&] { LoadSelectedKeyAction(); });
 }
 
-void Live::Event_Paint(plat::Graphics& g)
-{
-    for (int i = 0; i < kKeys; ++i) {
-        const CShape& s = KeyShape[size_t(i)];
-        if (!s.IsAvailable) continue;
-        g.ForeColor(s.IsBlack ? plat::RGB(0x33, 0x33, 0x33) : plat::RGB(0xFF, 0xFF, 0xFF));
-        g.FillRoundRect(s.Left, s.Top, s.Width, s.Height, 6, 6);
-        g.ForeColor(plat::RGB(0x66, 0x66, 0x66));
-        g.DrawRoundRect(s.Left, s.Top, s.Width, s.Height, 6, 6);
-    }
-}
-
-void Live::PlaceKeys()
-{
-    // Six rows of thirteen keys below the dashboard.
-    for (int i = 0; i < kKeys; ++i) {
-        CShape& s = KeyShape[size_t(i)];
-        s.Left = 20 + (i % 13) * 34;
-        s.Top = 290 + (i / 13) * 56;
-        s.Width = 32;
-        s.Height = 54;
-        s.IsAvailable = true;
-        s.IsBlack = false;
-        if (plat::StaticText* t = KeyText(i)) {
-            t->SetBounds(s.Left + 2, s.Top + 18, s.Width - 4, s.Height - 20);
-            t->TextSize(9);
-            t->MultiLine(true);
-        }
-        if (plat::StaticText* c = KeyChar(i)) {
-            c->SetBounds(s.Left + 2, s.Top + 2, s.Width - 4, 14);
-            c->TextSize(9);
-            c->TextColor(plat::RGB(0x99, 0x99, 0x99));
-            c->Text(GlobalStuff::KeyName(i)); // the computer key of the key
-        }
-    }
-}

@@ -1,5 +1,7 @@
 #include "note_entry/StaffInsert.h"
 
+#include "live_keys/Chord.h"
+
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
@@ -50,8 +52,7 @@ StaffInsert::StaffInsert()
     lstPatch.Change = [this] {
         if (lstPatch.NoAction == 0) GlobalStuff::PickedPatch = lstPatch.ListIndex();
     };
-    // The shared chord chooser is not part of this program yet: the chord is typed.
-    btnChordSelect.Action = [] { GlobalStuff::LogLine(1, "StaffInsert: the chord chooser is not available"); };
+    btnChordSelect.Action = [this] { btnChordSelect_Action(); };
     btnOK.Action = [this] { btnOK_Action(); };
     btnCancel.Action = [this] { Close(); };
 }
@@ -59,6 +60,39 @@ StaffInsert::StaffInsert()
 void StaffInsert::select(plat::RadioButton& option)
 {
     for (plat::RadioButton* o : {&optNote, &optChord, &optLyric, &optText, &optPatch}) o->Value(o == &option);
+}
+
+// The chord chooser starts on the chord typed in the field and writes its choice back there as text.
+void StaffInsert::btnChordSelect_Action()
+{
+    select(optChord);
+    Chord& chord = Chord::instance();
+    chord.CallingWindow = this;
+    chord.caller.read = [this](int32_t& root, int32_t& type, int32_t& bass) {
+        return ChordTextToNumbers(txtChord.Text().c_str(), &root, &type, &bass) == 0;
+    };
+    chord.caller.write = [this](int32_t root, int32_t type, int32_t bass) {
+        std::array<char, 512> name{};
+        const auto noteName = [&name](int32_t note) {
+            name.fill(0);
+            ChordNoteA(note, name.data());
+            name.back() = 0;
+            return std::string(name.data());
+        };
+        std::string text;
+        if (root >= 0) {
+            text = noteName(root);
+            name.fill(0);
+            ChordTypeA(type, name.data());
+            name.back() = 0;
+            text += name.data();
+            if (bass >= 0) text += "/" + noteName(bass);
+        }
+        txtChord.Text(text);
+        select(optChord);
+        return true;
+    };
+    chord.ShowModal();
 }
 
 void StaffInsert::btnOK_Action()

@@ -28,6 +28,7 @@ public:
     plat::PushButton btnOK;
     plat::PushButton btnCancel;
 
+    void btnChordSelect_Action();
     void btnOK_Action();
     void Event_Open() override;
     void Event_Activate() override;

@@ -157,6 +157,9 @@ bool StyleEditor::SeqView_ContextualMenuAction(plat::MenuItem& item)
         GlobalStuff::SetWindow(zel::WindowCode::Staff);
         SeqStaff& view = SeqStaff::instance();
         view.MenuBar(&MenuBarEmpty());
+        view.popStaffChannel.ListIndex(d + 2); // rows 0 and 1 are "All but 10" and "All"
+        view.popStaffChannel.Visible(false);
+        view.lblChannel.Visible(false);
         GlobalStuff::bActivatedFromStyleEditor = true;
         view.Show();
     }

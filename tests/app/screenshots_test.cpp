@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditionShots{1,
                                    {"Zel",
                                     "Live",
+                                    "Live-MIDI",
+                                    "Live-Touch",
                                     "Sequencer",
                                     "SeqArranger",
                                     "SeqEventList",

@@ -85,10 +85,20 @@ protected:
     static void click(int key)
     {
         Live& live = *Live::existing();
+        // Keys 1 to 13 are drawn only on the MIDI keyboard: the click is made there, then the layout goes back.
+        const int32_t layout = GlobalStuff::LiveUItype;
+        if (!live.KeyShape[size_t(key)].IsAvailable) {
+            GlobalStuff::LiveUItype = 1;
+            live.DisplayUserInterface();
+        }
         const CShape& s = live.KeyShape[size_t(key)];
         ASSERT_TRUE(s.IsAvailable);
         live.Event_MouseDown(s.Left + 1, s.Top + 1);
         live.Event_MouseUp(s.Left + 1, s.Top + 1);
+        if (GlobalStuff::LiveUItype != layout) {
+            GlobalStuff::LiveUItype = layout;
+            live.DisplayUserInterface();
+        }
     }
 
     static int32_t playTick() { return int32_t(GetSeqPlayTime() / 1000); }

@@ -4,6 +4,7 @@
 #include "playback/playback_test_support.h"
 
 #include "core/KeyPollTarget.h"
+#include "live_keys/Chord.h"
 #include "note_entry/NoteType.h"
 #include "note_entry/StaffInsert.h"
 #include "platform/Dialogs.h"
@@ -319,6 +320,31 @@ TEST_F(StaffTest, TheInsertDialogPicksALyricAChordOrADottedNote)
     bool chord = false;
     for (const Obj& o : objects()) chord = chord || (o.type == 35 && o.text.rfind("G", 0) == 0);
     EXPECT_TRUE(chord);
+
+    // A chord from the chooser: it starts on the typed chord and writes its choice into the field.
+    std::string chosen;
+    whenShown<StaffInsert>([&chosen](StaffInsert& d) {
+        d.txtChord.Text("D");
+        whenShown<Chord>([](Chord& c) {
+            c.Event_Activate();
+            EXPECT_EQ(c.PopRoot.ListIndex(), 2 + 1);
+            c.PopRoot.ListIndex(9 + 1);
+            c.PopType.ListIndex(3);
+            c.PopBass.ListIndex(4 + 1);
+            c.btnOK_Action();
+        });
+        d.btnChordSelect.Push();
+        chosen = d.txtChord.Text();
+        EXPECT_TRUE(d.optChord.Value());
+        d.btnOK_Action();
+    });
+    insertClick(w, 480, lines[2]);
+    int32_t root = -1, type = -1, bass = -1;
+    EXPECT_EQ(ChordTextToNumbers(chosen.c_str(), &root, &type, &bass), 0) << chosen;
+    EXPECT_EQ(std::vector<int32_t>({root, type, bass}), std::vector<int32_t>({9, 3, 4})) << chosen;
+    chord = false;
+    for (const Obj& o : objects()) chord = chord || (o.type == 35 && o.text == chosen);
+    EXPECT_TRUE(chord) << chosen;
 
     // A dotted eighth from the length buttons raises resolution and grid to 1/16.
     w.popStaffResolution.ListIndex(0);

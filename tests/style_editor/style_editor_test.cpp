@@ -1125,14 +1125,19 @@ TEST_F(StyleEditorTest, EachSequenceViewTakesTheTrackAndGivesItBack)
     {
         const char* item;
         std::function<plat::Window&()> view;
-        std::function<int()> channelRow; // the view's channel selector, -1 when it has none
+        std::function<int()> channelRow; // the channel the view's selector shows
+        std::function<bool()> selectorShown;
     };
     const Case cases[] = {
         {"Event List", [] { return std::ref<plat::Window>(SeqEventList::instance()); },
-         [] { return SeqEventList::instance().popIncludeChannels.ListIndex() - 1; }},
+         [] { return SeqEventList::instance().popIncludeChannels.ListIndex() - 1; },
+         [] { return SeqEventList::instance().popIncludeChannels.Visible(); }},
         {"Piano Roll", [] { return std::ref<plat::Window>(SeqRoll::instance()); },
-         [] { return SeqRoll::instance().popRollChannel.ListIndex(); }},
-        {"Staff", [] { return std::ref<plat::Window>(SeqStaff::instance()); }, [] { return -1; }},
+         [] { return SeqRoll::instance().popRollChannel.ListIndex(); },
+         [] { return SeqRoll::instance().popRollChannel.Visible() || SeqRoll::instance().lblChannel.Visible(); }},
+        {"Staff", [] { return std::ref<plat::Window>(SeqStaff::instance()); },
+         [] { return SeqStaff::instance().popStaffChannel.ListIndex() - 2; },
+         [] { return SeqStaff::instance().popStaffChannel.Visible() || SeqStaff::instance().lblChannel.Visible(); }},
     };
     const auto handed = [from = from, t] {
         int n = 0;
@@ -1150,9 +1155,8 @@ TEST_F(StyleEditorTest, EachSequenceViewTakesTheTrackAndGivesItBack)
         plat::Window& view = c.view();
         EXPECT_TRUE(view.Visible()) << c.item;
         EXPECT_EQ(view.MenuBar(), &MenuBarEmpty()) << c.item;
-        if (c.channelRow() >= 0) {
-            EXPECT_EQ(c.channelRow(), e.Track.DestChan) << c.item;
-        }
+        EXPECT_EQ(c.channelRow(), e.Track.DestChan) << c.item;
+        EXPECT_FALSE(c.selectorShown()) << c.item;
         ASSERT_GE(SmfAddEventNoPointer(94, 0, 0x90 + e.Track.DestChan, 40 + added, 90, 0, ""), 100);
         ++added;
         view.Close();
