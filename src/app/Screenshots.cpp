@@ -12,6 +12,7 @@
 #include "event_list/Timesignature.h"
 #include "event_list/UndefinedVoice.h"
 #include "live_keys/Chord.h"
+#include "multivoice/MultiVoice.h"
 #include "live_keys/KeyActionDialogs.h"
 #include "live_keys/PresetDefinition.h"
 #include "live_view/Live.h"
@@ -304,6 +305,7 @@ const std::vector<Shot>& allShots()
         dialog<NoteGenerator>("NoteGenerator"),
         dialog<Part>("Part"),
         dialog<UndefinedVoice>("UndefinedVoice"),
+        dialog<MultiVoice>("MultiVoice"),
         liveKeyDialog<FunctionPicker>("FunctionPicker"),
         liveKeyDialog<VoicePicker>("VoicePicker"),
         liveKeyDialog<NotePicker>("NotePicker"),

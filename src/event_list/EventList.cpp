@@ -1,4 +1,5 @@
 #include "event_list/EventList.h"
+#include "multivoice/MultiVoice.h"
 
 #include "core/CWindowWithItems.h"
 #include "core/Errors.h"
@@ -406,7 +407,14 @@ void EventList::EditStart(int32_t element)
             return;
         }
         if (e.column == 3 && status == -5) {
-            GlobalStuff::LogLine(1, "EventList.EditStart: the multi-voice picker is not part of this program");
+            // The picker writes the sequence this list shows: the song's, or the style's in the style editor.
+            const int32_t seqId = ActiveSeqId();
+            int32_t eventId = CursorEventId;
+            const std::string current = GlobalStuff::GetEventValue1(seqId, eventId).toUtf8();
+            if (eventId == -1) GlobalStuff::LogLine(1, "Invalid eventId in EventList.EditStart");
+            openPicker([&] {
+                MultiVoice::pick({seqId, CursorEventId, [this, row = e.row] { DrawRow(row); }}, current);
+            });
             return;
         }
         if (e.column == 3 && status == -3) {

@@ -269,6 +269,11 @@ void Control::SetFocus()
     widget_->setFocus(Qt::OtherFocusReason);
 }
 
+void Control::BringToFront()
+{
+    widget_->raise();
+}
+
 bool Control::HasFocus() const
 {
     return widget_->hasFocus() || (widget_->focusWidget() && widget_->isAncestorOf(widget_->focusWidget()) &&

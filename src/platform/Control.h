@@ -63,6 +63,8 @@ class Control
     bool AcceptFocus() const { return acceptFocus_; }
     void AcceptFocus(bool accept);
     void SetFocus();
+    // Puts the control in front of the window's other controls (a control made later lies in front of earlier ones).
+    void BringToFront();
     bool HasFocus() const;
 
     // Font of the control's text.

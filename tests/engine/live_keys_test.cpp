@@ -127,8 +127,8 @@ TEST_F(LiveKeysTest, NoteMidiBytesAndVoiceKeysSendAtOnce)
         {0, 1, {{0x80, 64, 64}}},
         {1, 0, {{0xB0, 7, 100}, {0xC1, 5}}},
         {1, 1, {{0xB0, 7, 0}}},
-        {2, 0, {{0xB2, 0, 1}, {0xB2, 32, 2}, {0xC2, 33}, {0xB2, 7, 90}, {0xB2, 10, 64}, {0xB2, 91, 20}, {0xB2, 93, 10},
-                {0xB2, 1, 0}}},
+        {2, 0, {{0xB3, 0, 1}, {0xB3, 32, 2}, {0xC3, 33}, {0xB3, 7, 90}, {0xB3, 10, 64}, {0xB3, 91, 20}, {0xB3, 93, 10},
+                {0xB3, 1, 0}}},
     };
     for (const Case& c : cases) {
         TestCaptureClose();

@@ -379,13 +379,13 @@ TEST_F(LivePerformance, APerformanceIsPlayedRecordedAndPlayedBack)
     int32_t bar = 0, beat = 0;
     ASSERT_TRUE(waitFor([&] { LiveGetBarBeat(&bar, &beat); return bar >= 5 || IsPlaying() != 1; }, 20000));
     EXPECT_EQ(IsPlaying(), 1);
-    // The voice key selected its program on its channel.
+    // The voice key selected its program on its channel (stored from 0: 4 is the fifth).
     bool programSent = false;
     for (int32_t i = 0; i < TestCaptureCount(); ++i) {
         uint8_t b[3];
         int32_t len = 0;
         TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
-        programSent = programSent || (len == 2 && b[0] == 0xC3 && b[1] == 17);
+        programSent = programSent || (len == 2 && b[0] == 0xC4 && b[1] == 17);
     }
     EXPECT_TRUE(programSent);
 

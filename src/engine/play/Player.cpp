@@ -4,6 +4,7 @@
 #include "engine/play/RtSection.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/ports/MidiPorts.h"
+#include "engine/voices/MultiVoices.h"
 
 #include <algorithm>
 #include <bitset>
@@ -326,6 +327,11 @@ void Player::playEvent(const Event& e, Micros due)
             const std::uint8_t m[3] = {st, d1, d2};
             send(m, 3, due);
         }
+    } else if (s == status::MultiVoice) {
+        voices::SetupMessages messages; // the voice's layers take their sounds on their channels
+        const int n = voices::setupMessages(e.d1, messages);
+        for (int i = 0; i < n; ++i)
+            send(messages[i].bytes, messages[i].length, due);
     } else if (s == status::Tempo && e.d1 > 0) {
         setTempo(e.tick, e.d1);
     } else if (s == status::SysEx && e.text.size() >= 2 && static_cast<std::uint8_t>(e.text[0]) == 0xF0) {

@@ -177,28 +177,10 @@ void LiveKeys::sendVoice(int voice)
         logLine(kLogError, "LiveDoKeyAction: voice " + std::to_string(voice) + " does not exist");
         return;
     }
-    for (int l = 0; l < voices::kLayerCount; ++l) {
-        voices::Layer v;
-        if (!voices::layer(voice, l, v) || v[0] < 0 || v[2] < 0)
-            continue; // mode or program not set: the layer is unused
-        const int ch = (v[10] >= 1 && v[10] <= 16 ? v[10] - 1 : l) & 15;
-        const auto cc = [&](int c, int value) {
-            if (value < 0)
-                return;
-            const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | ch), static_cast<std::uint8_t>(c),
-                                       static_cast<std::uint8_t>(value & 0x7F)};
-            sendMessage(m, 3);
-        };
-        cc(0, v[3]);
-        cc(32, v[4]);
-        const std::uint8_t pc[2] = {static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(v[2] & 0x7F)};
-        sendMessage(pc, 2);
-        cc(7, v[5]);
-        cc(10, v[6]);
-        cc(91, v[7]);
-        cc(93, v[8]);
-        cc(1, v[9]);
-    }
+    voices::SetupMessages messages;
+    const int n = voices::setupMessages(voice, messages);
+    for (int i = 0; i < n; ++i)
+        sendMessage(messages[i].bytes, messages[i].length);
 }
 
 int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, char* fileBuf,

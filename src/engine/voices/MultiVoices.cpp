@@ -156,6 +156,38 @@ std::int32_t current()
     return s.table->current;
 }
 
+int setupMessages(std::int32_t voice, SetupMessages& out)
+{
+    if (!validVoice(voice)) return 0;
+    std::array<Layer, kLayerCount> layers;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.mutex);
+        layers = s.table->voices[voice].layers;
+    }
+    int n = 0;
+    for (const Layer& v : layers) {
+        if (v[0] <= 0) continue; // not enabled
+        const auto ch = static_cast<std::uint8_t>(v[10] & 15);
+        const auto cc = [&](int controller, std::int32_t value) {
+            if (value < 0) return;
+            out[n++] = Message{{static_cast<std::uint8_t>(0xB0 | ch), static_cast<std::uint8_t>(controller),
+                                static_cast<std::uint8_t>(value & 0x7F)},
+                               3};
+        };
+        cc(0, v[3]);
+        cc(32, v[4]);
+        if (v[2] >= 0)
+            out[n++] = Message{{static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(v[2] & 0x7F), 0}, 2};
+        cc(7, v[5]);
+        cc(10, v[6]);
+        cc(91, v[7]);
+        cc(93, v[8]);
+        cc(1, v[9]);
+    }
+    return n;
+}
+
 VoiceTable snapshot()
 {
     Store& s = store();

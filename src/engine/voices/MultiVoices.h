@@ -54,6 +54,21 @@ bool setLayer(std::int32_t voice, std::int32_t layer, const Layer& values);
 bool setCurrent(std::int32_t voice);
 std::int32_t current();
 
+// One MIDI channel message of a voice's set-up.
+struct Message
+{
+    std::uint8_t bytes[3] = {0, 0, 0};
+    std::uint8_t length = 0;
+};
+inline constexpr int kMaxSetupMessages = kLayerCount * 8;
+using SetupMessages = std::array<Message, kMaxSetupMessages>;
+
+// The messages that make the voice's layers sound on their channels (stored from 0): for each layer whose mode
+// is set (above 0), in layer order, bank select MSB and LSB, program, volume, pan, reverb, chorus and
+// modulation, each only when set. Returns how many were written to `out` (0 for a voice that does not exist).
+// Allocates nothing, so the player may call it.
+int setupMessages(std::int32_t voice, SetupMessages& out);
+
 VoiceTable snapshot();
 void replace(const VoiceTable& table);
 void resetToDefaults();
