@@ -183,12 +183,12 @@ void seqChannels::Event_Open()
 
 seqChannels::Args seqChannels::Call() const
 {
-    Args a{GlobalStuff::CurrentSeqId, FieldValue(txtFrom), FieldValue(txtThru), {}};
-    for (int i = 0; i < 16; ++i) {
-        const PopUpMenuTq* pop = popNewChannel(i);
-        a.map[std::size_t(i)] = static_cast<uint8_t>((pop ? pop->ListIndex() : i) & 0xFF);
+    std::array<uint8_t, 16> map{};
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const PopUpMenuTq* pop = popNewChannel(int(i));
+        map[i] = static_cast<uint8_t>((pop ? pop->ListIndex() : int(i)) & 0xFF);
     }
-    return a;
+    return Args{GlobalStuff::CurrentSeqId, FieldValue(txtFrom), FieldValue(txtThru), map};
 }
 
 void seqChannels::btnOK_Action()
