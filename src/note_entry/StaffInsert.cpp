@@ -86,7 +86,10 @@ void StaffInsert::btnChordSelect_Action()
             ChordTypeA(type, name.data());
             name.back() = 0;
             text += name.data();
-            if (bass >= 0) text += "/" + noteName(bass);
+            if (bass >= 0) {
+                text += '/';
+                text += noteName(bass);
+            }
         }
         txtChord.Text(text);
         select(optChord);
