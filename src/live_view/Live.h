@@ -126,8 +126,10 @@ public:
     void Event_MouseUp(int x, int y) override;
     // Tiles the background and draws each key of the layout (labels and lamps are controls above it).
     void Event_Paint(plat::Graphics& g) override;
-    // Full paints so far (a benchmark and the tests count them).
+    // Paints so far, and the keys the last one drew (the keys inside its paint area); a benchmark and the tests
+    // count them.
     int64_t PaintCount = 0;
+    int KeysPainted = 0;
 
     // A live key pressed or released: source 0 key number, 2 computer key code.
     void ProcessKey(int32_t source, int32_t key, int32_t released);

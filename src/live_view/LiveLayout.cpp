@@ -394,11 +394,14 @@ void Live::Event_Paint(plat::Graphics& g)
 {
     zel::guard("Live.Paint", [&] {
         ++PaintCount;
+        KeysPainted = 0;
         g.ClearRect(0, 0, g.Width(), g.Height());
         const auto tile = liveLayoutPicture("darkgrey.jpg", false);
         if (tile && tile->Width() > 0 && tile->Height() > 0) {
-            for (int y = 0; y < Height(); y += tile->Height())
-                for (int x = 0; x < Width(); x += tile->Width()) g.DrawPicture(tile, x, y);
+            const int tw = tile->Width(), th = tile->Height();
+            for (int y = 0; y < Height(); y += th)
+                for (int x = 0; x < Width(); x += tw)
+                    if (g.NeedsDrawing(x, y, tw, th)) g.DrawPicture(tile, x, y);
         } else {
             g.ForeColor(plat::RGB(0x40, 0x40, 0x40));
             g.FillRect(0, 0, g.Width(), g.Height());
@@ -406,6 +409,8 @@ void Live::Event_Paint(plat::Graphics& g)
         for (int i = 0; i < kKeys; ++i) {
             const CShape& s = KeyShape[size_t(i)];
             if (!s.IsAvailable && GlobalStuff::LiveUItype != 0) continue;
+            if (!g.NeedsDrawing(s.Left, s.Top, s.Width, s.Height)) continue;
+            ++KeysPainted;
             paintKey(g, s);
         }
     });

@@ -145,6 +145,21 @@ Graphics::Graphics(QPainter* painter, int width, int height)
 
 Graphics::~Graphics() = default;
 
+void Graphics::PaintArea(int x, int y, int width, int height)
+{
+    paintArea_ = true;
+    areaX_ = x;
+    areaY_ = y;
+    areaW_ = std::max(0, width);
+    areaH_ = std::max(0, height);
+}
+
+bool Graphics::NeedsDrawing(int x, int y, int width, int height) const
+{
+    if (!paintArea_) return true;
+    return x < areaX_ + areaW_ && areaX_ < x + width && y < areaY_ + areaH_ && areaY_ < y + height;
+}
+
 int Graphics::Width() const
 {
     if (width_ >= 0) return width_;

@@ -111,6 +111,11 @@ class Graphics
         DrawPicture(picture.get(), x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight);
     }
 
+    // The area a window's paint must draw: the system shows the rest as it was and cuts off drawing outside it.
+    // The whole surface unless the owner sets it. A paint may skip what lies wholly outside.
+    void PaintArea(int x, int y, int width, int height);
+    bool NeedsDrawing(int x, int y, int width, int height) const;
+
     // A surface whose origin is (x, y) of this one and which draws only inside width by height.
     // It shares this surface (which must outlive it) and starts with a copy of its drawing state;
     // it reports changes through its own onChanged, which starts as a copy of this one's.
@@ -151,6 +156,8 @@ class Graphics
     Graphics* root_ = this;         // the surface a Clip was made from, through any number of Clips
     int originX_ = 0, originY_ = 0; // offset of a Clip surface in the root surface
     bool clipped_ = false;
+    bool paintArea_ = false;
+    int areaX_ = 0, areaY_ = 0, areaW_ = 0, areaH_ = 0; // the paint area in this surface's coordinates
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0; // clip rectangle in root coordinates
     std::function<void()> touched_;                     // the owner's own change hook (a picture's revision)
 

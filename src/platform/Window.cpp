@@ -109,7 +109,7 @@ bool ContentWidget::fromControl(QPointF p) const
     return childAt(p.toPoint()) != nullptr;
 }
 
-void ContentWidget::paintEvent(QPaintEvent*)
+void ContentWidget::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
     if (owner_->hasBackColor_) {
@@ -117,7 +117,7 @@ void ContentWidget::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), QColor(c.r, c.g, c.b));
     }
     painter.end();
-    owner_->paintContent(this);
+    owner_->paintContent(this, e->rect());
 }
 
 void ContentWidget::mousePressEvent(QMouseEvent* e)
@@ -563,10 +563,11 @@ bool Window::IsActive() const
     return top_->isActiveWindow();
 }
 
-void Window::paintContent(QWidget* surface)
+void Window::paintContent(QWidget* surface, const QRect& area)
 {
     QPainter painter(surface);
     Graphics g(&painter);
+    g.PaintArea(area.x(), area.y(), area.width(), area.height());
     Application::runGuarded([&] { Event_Paint(g); });
 }
 

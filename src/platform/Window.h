@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QRect;
 class QWidget;
 
 namespace plat {
@@ -199,7 +200,7 @@ class Window
     void applySizeLimits();
     void installMenuBar();
     int menuBarHeight() const;
-    void paintContent(QWidget* surface);
+    void paintContent(QWidget* surface, const QRect& area);
 
     WindowWidget* top_ = nullptr;
     std::vector<plat::Control*> controls_;

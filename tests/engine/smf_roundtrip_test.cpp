@@ -499,6 +499,10 @@ TEST_F(Convert, SameKeyNotesOfSeveralTracksInOneTrack)
          {{0, 0, 0x90, 60, 100}, {0, 5, 0xB0, 7, 100}, {0, 10, 0x80, 60, 64}, {1, 5, 0x80, 60, 30},
           {1, 5, 0x90, 61, 80}, {1, 7, 0x80, 61, 0}},
          {{0, 0x90, 60, 100, 5, 30}, {5, 0xB0, 7, 100, 0, 0}, {5, 0x90, 61, 80, 2, 0}, {10, 0x80, 60, 64, 0, 0}}},
+        {"one tick, the shorter note moved first, another key ending with it",
+         {{0, 0, 0x90, 60, 100}, {0, 0, 0x90, 62, 80}, {0, 10, 0x80, 62, 30}, {0, 20, 0x80, 60, 64},
+          {1, 0, 0x90, 60, 90}, {1, 10, 0x80, 60, 20}},
+         {{0, 0x90, 60, 90, 10, 20}, {0, 0x90, 62, 80, 10, 30}, {0, 0x90, 60, 100, 20, 64}}},
     };
     const tq::SmfSaveOptions oneTrackPerChannel;
     auto channelEvents = [](const tq::SequenceData& d) {

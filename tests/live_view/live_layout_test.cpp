@@ -9,6 +9,7 @@
 
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
+#include "platform/Application.h"
 #include "platform/Graphics.h"
 #include "platform/MemoryBlock.h"
 #include "platform/Picture.h"
@@ -310,6 +311,40 @@ TEST_F(LiveLayoutTest, AMissingPictureIsAPlainKeyLoggedOnce)
         keyLines += line.find("key.bmp is missing") != std::string::npos;
     EXPECT_EQ(keyLines, 1) << text.str();
     plat::Picture::setResourceFolder(savedFolder);
+}
+
+TEST_F(LiveLayoutTest, APaintDrawsOnlyTheKeysInItsArea)
+{
+    Live& live = laidOut(0, 0, 959, 646);
+    const CShape key = live.KeyShape[20], other = live.KeyShape[40];
+    QImage image(live.Width(), live.Height(), QImage::Format_ARGB32);
+    const auto paint = [&](bool small) {
+        image.fill(Qt::white);
+        plat::Graphics g(&image);
+        if (small) g.PaintArea(key.Left + 2, key.Top + 2, 4, 4);
+        live.Event_Paint(g);
+        return std::pair(image.pixel(key.Left + key.Width / 2, key.Top + key.Height / 2),
+                         image.pixel(other.Left + other.Width / 2, other.Top + other.Height / 2));
+    };
+    const auto full = paint(false);
+    EXPECT_GT(live.KeysPainted, 60);
+    const auto small = paint(true);
+    EXPECT_EQ(live.KeysPainted, 1);
+    EXPECT_EQ(small.first, full.first);   // the key in the area is drawn
+    EXPECT_NE(small.second, full.second); // the other is not
+
+    // A lamp step repaints the window under the lamp only: none of the keys, which lie below the lamps.
+    int64_t paints = live.PaintCount;
+    live.Show();
+    for (int i = 0; i < 500 && live.PaintCount == paints; ++i) plat::DoEvents(10);
+    live.PlayPassStarting();
+    live.UpdateBeatLamps("1:01");
+    plat::DoEvents(0);
+    paints = live.PaintCount;
+    live.UpdateBeatLamps("1:02");
+    for (int i = 0; i < 500 && live.PaintCount == paints; ++i) plat::DoEvents(10);
+    ASSERT_GT(live.PaintCount, paints);
+    EXPECT_EQ(live.KeysPainted, 0);
 }
 
 TEST_F(LiveLayoutTest, LampsFollowTheBeatIn44And68)

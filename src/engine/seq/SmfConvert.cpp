@@ -600,6 +600,25 @@ void orderSameTickNotes(std::vector<Pending>& track)
     }
 }
 
+// Note-offs that fall on one tick, in the order in which their notes' note-ons are written: the order the notes
+// take in the store when the file is read back, so that saving what was read writes the same bytes.
+// onPlace is scratch space with a place per note of the store.
+void orderSameTickOffs(std::vector<Pending>& track, std::vector<std::size_t>& onPlace)
+{
+    for (std::size_t at = 0; at < track.size(); ++at)
+        if (track[at].note != 0 && track[at].group == 1 && (track[at].raw.status & 0xF0) == 0x90)
+            onPlace[track[at].note] = at;
+    for (std::size_t from = 0; from < track.size();) {
+        std::size_t to = from;
+        while (to < track.size() && track[to].group == 0 && track[to].tick == track[from].tick)
+            ++to;
+        if (to - from > 1)
+            std::stable_sort(track.begin() + std::ptrdiff_t(from), track.begin() + std::ptrdiff_t(to),
+                             [&](const Pending& x, const Pending& y) { return onPlace[x.note] < onPlace[y.note]; });
+        from = to > from ? to : from + 1;
+    }
+}
+
 // The notes sounding on one channel and key while a track is read back: notes[first..] in the order they began.
 struct SoundingNotes
 {
@@ -698,6 +717,7 @@ smf::File buildFile(const SequenceData& data, const SmfSaveOptions& options, boo
         convertEvent(events[i], i + 1, options, b, tracks[trackOf[i]]);
 
     std::vector<const Pending*> ownOff(events.size() + 1, nullptr);
+    std::vector<std::size_t> onPlace(events.size() + 1, 0);
     std::vector<SoundingNotes> open(16 * 128);
     pairsBack = true;
     for (auto& pending : tracks) {
@@ -705,6 +725,7 @@ smf::File buildFile(const SequenceData& data, const SmfSaveOptions& options, boo
             return std::tie(x.tick, x.group, x.order) < std::tie(y.tick, y.group, y.order);
         });
         orderSameTickNotes(pending);
+        orderSameTickOffs(pending, onPlace);
         pairsBack = pairsBackAsWritten(pending, ownOff, open) && pairsBack;
         smf::Track t;
         t.events.reserve(pending.size());
