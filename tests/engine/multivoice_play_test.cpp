@@ -4,6 +4,7 @@
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
 
+#include "engine/ports/MidiPorts.h"
 #include "engine/seq/Event.h"
 #include "engine/voices/MultiVoices.h"
 
@@ -325,4 +326,68 @@ TEST_F(MultiVoicePlayTest, TheVoicesOfAStyleLayerTheSongsMelody)
     EXPECT_EQ(withStatus(all, 0xC1).size(), 1u);                 // voice 20's strings
     EXPECT_EQ(withStatus(all, 0xC2).back().bytes, mvBytes({0xC2, 48})); // voice 17's strings came later
     EXPECT_EQ(withStatus(all, 0x9B).size(), 1u);
+}
+
+TEST_F(MultiVoicePlayTest, TheLiveInputPlaysOnTheLayersOfTheVoiceKeysVoice)
+{
+    // GIVEN voice keys for voices 20 and 17 and a note key for key 48
+    definePianoStringsBass();
+    definePianoStrings();
+    ASSERT_EQ(LiveSetKeyAction(3, 2, 0, 20, 60, 0, 0, -1, "", "", 0, 0, "", ""), 0);
+    ASSERT_EQ(LiveSetKeyAction(4, 2, 0, 17, 60, 0, 0, -1, "", "", 0, 0, "", ""), 0);
+    ASSERT_EQ(LiveSetKeyAction(5, 4, 0, 0, 48, 0, 0, -1, "", "", 0, 0, "", ""), 0);
+    int32_t fileType = 0, saveLen = 0;
+    std::array<char, 512> file{};
+    std::array<uint8_t, 4000> save{};
+    const auto press = [&](int32_t key, int32_t released) {
+        LiveDoKeyAction(0, key, released, &fileType, file.data(), save.data(), &saveLen);
+    };
+    const auto input = [](std::initializer_list<int> b) {
+        const Bytes m = mvBytes(b);
+        tq::ports().injectInput(m.data(), m.size());
+    };
+    // Before any voice key the input plays as it is.
+    input({0x90, 72, 100});
+    input({0x80, 72, 0});
+    EXPECT_EQ(capturedBytes(), (std::vector<Bytes>{mvBytes({0x90, 72, 100}), mvBytes({0x80, 72, 0})}));
+
+    // WHEN voice 20's key is pressed, a melody key goes down, the note key plays, a note comes on channel 5, and
+    // the melody key is let go only after voice 17's key
+    TestCaptureClose();
+    TestCaptureOpen();
+    press(3, 0);
+    TestCaptureClose();
+    TestCaptureOpen();
+    input({0x90, 72, 100});
+    press(5, 0);
+    press(5, 1);
+    input({0x94, 60, 90});
+    input({0x84, 60, 0});
+    press(4, 0);
+    const std::size_t voice17 = capturedBytes().size();
+    input({0x90, 72, 0});
+    input({0x90, 76, 110});
+    input({0x80, 76, 0});
+
+    // THEN the notes sound on voice 20's layers and end there; the later note sounds on voice 17's layer
+    std::vector<Bytes> got = capturedBytes();
+    ASSERT_GT(got.size(), voice17);
+    std::vector<Bytes> setup17(got.begin() + 6, got.begin() + static_cast<std::ptrdiff_t>(voice17));
+    EXPECT_EQ(setup17, pianoStringsSetup());
+    got.erase(got.begin() + 6, got.begin() + static_cast<std::ptrdiff_t>(voice17));
+    const std::vector<Bytes> expected = {
+        mvBytes({0x90, 72, 100}), mvBytes({0x91, 84, 100}), mvBytes({0x92, 36, 100}), mvBytes({0x82, 36, 64}),
+        mvBytes({0x94, 60, 90}),  mvBytes({0x84, 60, 0}),   mvBytes({0x80, 72, 0}),   mvBytes({0x81, 84, 0}),
+        mvBytes({0x90, 76, 110}), mvBytes({0x80, 76, 0}),
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(stillSounding().empty());
+
+    // AND once the live keys are reset the input plays as it is again
+    ObjectsClose();
+    ObjectsInit(4);
+    TestCaptureOpen();
+    input({0x90, 72, 100});
+    input({0x80, 72, 0});
+    EXPECT_EQ(capturedBytes(), (std::vector<Bytes>{mvBytes({0x90, 72, 100}), mvBytes({0x80, 72, 0})}));
 }
