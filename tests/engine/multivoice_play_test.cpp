@@ -227,14 +227,44 @@ TEST_F(MultiVoicePlayTest, TheMelodyPlaysOnTheLayersOfTheVoiceInForceWithTheirOc
     };
     EXPECT_EQ(capturedBytes(), expected);
 
-    // AND a new play that starts after the voice event plays the notes as they are
-    TestCaptureClose();
-    TestCaptureOpen();
-    SmfPlay(0, 2, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitForEnd());
-    const std::vector<Bytes> plain = {mvBytes({0x90, 48, 80}), mvBytes({0x80, 48, 64}), mvBytes({0x94, 64, 90}),
+    // AND a play from bar 2 starts with the voice in force there; after "none" in bar 1 the notes play as they are
+    for (const bool none : {false, true}) {
+        if (none)
+            addEvents({event(1000, tq::status::MultiVoice, -1)});
+        TestCaptureClose();
+        TestCaptureOpen();
+        SmfPlay(0, 2, 0, 0, 0, 0, 0);
+        ASSERT_TRUE(waitForEnd());
+        const std::vector<Bytes> fromBar2 =
+            none ? std::vector<Bytes>{mvBytes({0x90, 48, 80}), mvBytes({0x80, 48, 64}), mvBytes({0x94, 64, 90}),
+                                      mvBytes({0x84, 64, 64})}
+                 : std::vector<Bytes>{mvBytes({0xC0, 0}), mvBytes({0xC1, 48}), mvBytes({0xC2, 32}),
+                                      mvBytes({0x92, 36, 80}), mvBytes({0x82, 36, 64}), mvBytes({0x94, 64, 90}),
                                       mvBytes({0x84, 64, 64})};
-    EXPECT_EQ(capturedBytes(), plain);
+        EXPECT_EQ(capturedBytes(), fromBar2) << (none ? "after none" : "voice 20");
+    }
+}
+
+TEST_F(MultiVoicePlayTest, EachRoundOfALoopStartsWithTheVoiceInForceAtTheLoopsStart)
+{
+    // GIVEN voice 20 in bar 1, and bar 2 that changes to "none" after a melody note
+    definePianoStringsBass();
+    addEvents({event(0, tq::status::MultiVoice, 20), event(1920, tq::status::NoteOn, 72, 100, 120),
+               event(2400, tq::status::MultiVoice, -1), event(2880, tq::status::NoteOn, 74, 100, 120)});
+
+    // WHEN bar 2 loops until its first note has sounded on the strings three times
+    SmfPlay(0, 2, 2, 1, 0, 0, 0);
+    ASSERT_TRUE(waitForMessages(0x91, 3));
+    StopPlaying();
+
+    // THEN every round layered the first note again, and the note after "none" never was
+    const auto all = captured();
+    for (const Captured& c : withStatus(all, 0x91))
+        EXPECT_EQ(c.bytes, mvBytes({0x91, 84, 100}));
+    EXPECT_GE(withStatus(all, 0xC1).size(), 3u);
+    for (const Captured& c : withStatus(all, 0x90))
+        EXPECT_TRUE(c.bytes[1] == 72 || c.bytes[1] == 74);
+    EXPECT_TRUE(stillSounding().empty());
 }
 
 TEST_F(MultiVoicePlayTest, ALayerNoteMovedOutsideTheKeysIsDroppedForThatLayerOnly)

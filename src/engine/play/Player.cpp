@@ -47,6 +47,16 @@ std::size_t firstAtOrAfter(const SequenceData& d, Ticks tick)
         ev.begin());
 }
 
+// The voice of the last multi-voice event before the tick; -1 none.
+std::int32_t voiceBefore(const SequenceData& d, Ticks tick)
+{
+    const auto& ev = d.events();
+    for (std::size_t i = firstAtOrAfter(d, tick); i > 0; --i)
+        if (ev[i - 1].status == status::MultiVoice)
+            return ev[i - 1].d1;
+    return -1;
+}
+
 // Microseconds per quarter note in force at the tick.
 std::int32_t tempoAt(const SequenceData& d, Ticks tick)
 {
@@ -123,6 +133,7 @@ void Player::start(const PlayRequest& request)
     voices::copyLayers(voiceLayers_);
     keyboardAreas_ = voices::keyboardAreasFromPreferences();
     voiceActive_ = false;
+    startVoice_ = voiceBefore(*snap_, req_.fromTick);
     wakeLateNs_ = kMaxMarginNs / 2; // careful until the thread has seen how late it wakes
     stopRequested_ = false;
     wakeFlag_ = false;
@@ -434,6 +445,7 @@ void Player::run()
     next_ = firstAtOrAfter(*snap_, req_.fromTick);
     nextClick_ = req_.metronome ? nextClickFrom(req_.fromTick) : kNoTick;
     publishAnchor();
+    playVoice(startVoice_, 0);
 
     bool ended = false;
     while (!stopRequested_.load(std::memory_order_acquire)) {
@@ -473,8 +485,8 @@ void Player::run()
                 usPerQuarter_ = tempoAt(*snap_, req_.fromTick);
                 next_ = firstAtOrAfter(*snap_, req_.fromTick);
                 nextClick_ = req_.metronome ? nextClickFrom(req_.fromTick) : kNoTick;
-                voiceActive_ = false; // each round starts as the play did
                 publishAnchor();
+                playVoice(startVoice_, (due - startNs) / 1000); // each round starts with the voice the play did
                 continue;
             }
             ended = true;
