@@ -3,8 +3,10 @@
 #include "engine/EngineState.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/tqseq.h"
+#include "engine/voices/LiveLayers.h"
 
 namespace prefs = tq::prefs;
+namespace voices = tq::voices;
 
 namespace {
 
@@ -71,6 +73,7 @@ int32_t SetPrefLiveControl(int32_t chordRecognition, int32_t chordChannel, int32
                                                        split, zero6, confirmRestart, touchVariations, uiType, uiChannel,
                                                        uiActivation, uiButtons, chordFixation});
     logRefused(call, refused);
+    voices::liveLayers().setAreas(voices::keyboardAreasFromPreferences());
     return refused.empty() ? 0 : -1;
 }
 

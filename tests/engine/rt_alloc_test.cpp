@@ -6,6 +6,8 @@
 #include "engine/play/RtSection.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/seq/Event.h"
+#include "engine/tqseq.h"
+#include "engine/voices/MultiVoices.h"
 
 #include <memory>
 
@@ -127,4 +129,32 @@ TEST_F(RtAllocTest, PlayingOnTheBuiltInSynthesizerWithAProgramChangeEveryBarAllo
     EXPECT_EQ(synth.dropped(), 0);
     EXPECT_FALSE(synth.hasAudioOutput());
     EXPECT_GT(synth.framesRenderedQuietly(), 0);
+}
+
+TEST_F(RtAllocTest, LayeringTheMelodyOnMultiVoicesAllocatesNothingOnThePlayer)
+{
+    // GIVEN two multi voices with layers on channels 1 to 4, and a looping bar that switches between them, and to
+    // none, while melody notes sound
+    for (int32_t voice : {30, 31})
+        for (int32_t layer = 0; layer < 4; ++layer)
+            ASSERT_EQ(SetVoiceChannel(voice, layer, layer == 3 ? 5 : 1, layer - 1 + (voice - 30), layer * 8, 0, -1, 100,
+                                      64, 40, 20, 0, layer),
+                      0);
+    std::vector<tq::Event> events = {event(0, tq::status::MultiVoice, 30), event(640, tq::status::MultiVoice, 31),
+                                     event(1280, tq::status::MultiVoice, -1), event(1600, tq::status::MultiVoice, 30)};
+    for (int k = 0; k < 16; ++k)
+        events.push_back(event(k * 120, NoteOn, k % 2 == 0 ? 40 + k : 70 + k, 90, 300));
+    addEvents(std::move(events));
+    const std::int64_t before = tq::rt::violations();
+
+    // WHEN bar 1 loops twice and stops in the middle of layered notes
+    SmfPlay(0, 1, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(waitForMessages(0x91, 30));
+    StopPlaying();
+    ASSERT_TRUE(waitForEnd(std::chrono::milliseconds(500)));
+
+    // THEN the player thread neither allocated nor freed
+    EXPECT_EQ(tq::rt::violations() - before, 0);
+    EXPECT_FALSE(withStatus(captured(), 0x93).empty());
+    tq::voices::resetToDefaults();
 }

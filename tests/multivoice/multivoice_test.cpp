@@ -338,6 +338,19 @@ TEST_F(MultiVoiceTest, ThePickerWritesTheSequenceOfTheListThatOpenedIt)
     SmfGetEventDB(0, &eid, &d1, &d2, &d3);
     EXPECT_EQ(d1, 18);
     editor.Close();
+
+    // The style played from a bar after its control area, as the editor plays a variation, sounds the picked
+    // voice's layers: the melody note on the right-hand layer, the low note on the left-hand one an octave down.
+    SmfSetTempo(100, 600);
+    SmfAddEventNoPointer(100, SmfBarBeatTickToTicks(100, 2, 1, 0), 0x90, 72, 100, 0, "");
+    SmfAddEventNoPointer(100, SmfBarBeatTickToTicks(100, 2, 2, 0), 0x90, 48, 100, 0, "");
+    const int32_t before = TestCaptureCount();
+    SmfPlay(100, 2, 2, 0, 0, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 15000));
+    std::vector<Bytes> ons;
+    for (const Bytes& b : captured(before))
+        if ((b[0] & 0xF0) == 0x90) ons.push_back(b);
+    EXPECT_EQ(ons, (std::vector<Bytes>{Bytes{0x90, 72, 100}, Bytes{0x92, 36, 100}}));
 }
 
 TEST_F(MultiVoiceTest, VoicesSurviveTheConfigurationRoundTrip)
@@ -375,17 +388,31 @@ TEST_F(MultiVoiceTest, AVoiceDefinedInTheEditorAndPickedForTheSongSoundsItsLayer
     w.optRightHand(1)->Value(true);
     w.Close();
     const int32_t id = SmfAddEventNoPointer(0, 0, -5, -1, 0, 0, "");
-    SmfSetEventValue1(0, id, "17");
+    QTimer::singleShot(0, [] {
+        MultiVoice* p = MultiVoice::existing();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->VoiceList.List(2), "Piano & Strings");
+        p->VoiceList_CellClick(2, 0);
+    });
+    MultiVoice::pick({0, id, {}}, "none");
     SmfAddEventNoPointer(0, 240, 0x90, 60, 100, 0, "");
+    SmfAddEventNoPointer(0, 240, 0x95, 40, 90, 0, "");
     const int32_t before = TestCaptureCount();
     SmfPlay(0, 0, 0, 0, 0, 0, 0);
     ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 15000));
     const std::vector<Bytes> got = captured(before);
+    // The layers take their programs, and the melody note sounds on both right-hand layers (channels 1 and 5);
+    // channel 6 is not the voice's.
     const std::vector<Bytes> programs = {Bytes{0xC0, 0}, Bytes{0xC4, 19}, Bytes{0xC2, 48}};
-    std::vector<Bytes> seen;
-    for (const Bytes& b : got)
-        if ((b[0] & 0xF0) == 0xC0) seen.push_back(b);
-    EXPECT_EQ(seen, programs);
+    const std::vector<Bytes> notes = {Bytes{0x90, 60, 100}, Bytes{0x94, 60, 100}, Bytes{0x95, 40, 90},
+                                      Bytes{0x80, 60, 0},   Bytes{0x84, 60, 0},   Bytes{0x85, 40, 0}};
+    std::vector<Bytes> seenPrograms, seenNotes;
+    for (const Bytes& b : got) {
+        if ((b[0] & 0xF0) == 0xC0) seenPrograms.push_back(b);
+        if ((b[0] & 0xE0) == 0x80) seenNotes.push_back(b);
+    }
+    EXPECT_EQ(seenPrograms, programs);
+    EXPECT_EQ(seenNotes, notes);
 }
 
 } // namespace

@@ -47,6 +47,16 @@ std::size_t firstAtOrAfter(const SequenceData& d, Ticks tick)
         ev.begin());
 }
 
+// The voice of the last multi-voice event before the tick; -1 none.
+std::int32_t voiceBefore(const SequenceData& d, Ticks tick)
+{
+    const auto& ev = d.events();
+    for (std::size_t i = firstAtOrAfter(d, tick); i > 0; --i)
+        if (ev[i - 1].status == status::MultiVoice)
+            return ev[i - 1].d1;
+    return -1;
+}
+
 // Microseconds per quarter note in force at the tick.
 std::int32_t tempoAt(const SequenceData& d, Ticks tick)
 {
@@ -120,6 +130,10 @@ void Player::start(const PlayRequest& request)
     offOrder_ = 0;
     usedChannels_ = 0;
     seenMutes_ = mutes_.load();
+    voices::copyLayers(voiceLayers_);
+    keyboardAreas_ = voices::keyboardAreasFromPreferences();
+    voiceActive_ = false;
+    startVoice_ = voiceBefore(*snap_, req_.fromTick);
     wakeLateNs_ = kMaxMarginNs / 2; // careful until the thread has seen how late it wakes
     stopRequested_ = false;
     wakeFlag_ = false;
@@ -312,6 +326,8 @@ void Player::playEvent(const Event& e, Micros due)
         if (kind == status::NoteOn) {
             if (muted(channelOf(s)) || e.d2 <= 0 || sounding_.size() >= kMaxSounding)
                 return;
+            if (voiceActive_ && playLayers(e, due))
+                return;
             const std::uint8_t m[3] = {st, d1, d2};
             send(m, 3, due);
             scheduleOff(e.tick + std::max<Ticks>(e.length, 0), static_cast<std::uint8_t>(0x80 | channelOf(s)), d1,
@@ -328,15 +344,48 @@ void Player::playEvent(const Event& e, Micros due)
             send(m, 3, due);
         }
     } else if (s == status::MultiVoice) {
-        voices::SetupMessages messages; // the voice's layers take their sounds on their channels
-        const int n = voices::setupMessages(e.d1, messages);
-        for (int i = 0; i < n; ++i)
-            send(messages[i].bytes, messages[i].length, due);
+        playVoice(e.d1, due);
     } else if (s == status::Tempo && e.d1 > 0) {
         setTempo(e.tick, e.d1);
     } else if (s == status::SysEx && e.text.size() >= 2 && static_cast<std::uint8_t>(e.text[0]) == 0xF0) {
         ports().sendToUsed(reinterpret_cast<const std::uint8_t*>(e.text.data()), e.text.size(), due);
     }
+}
+
+void Player::playVoice(std::int32_t voice, Micros due)
+{
+    TQ_ASSERT_PLAYER_THREAD();
+    if (!voices::validVoice(voice)) { // "none"
+        voiceActive_ = false;
+        return;
+    }
+    activeLayers_ = voiceLayers_[static_cast<std::size_t>(voice)];
+    voiceActive_ = voices::anyLayerEnabled(activeLayers_);
+    voices::SetupMessages messages; // the voice's layers take their sounds on their channels
+    const int n = voices::setupMessages(activeLayers_, messages);
+    for (int i = 0; i < n; ++i)
+        send(messages[i].bytes, messages[i].length, due);
+}
+
+// Plays a note on the layers of the voice in force; false when no layer takes it (it then plays as it is).
+bool Player::playLayers(const Event& e, Micros due)
+{
+    voices::LayerNotes notes;
+    bool taken = false;
+    const int n = voices::layerNotes(activeLayers_, keyboardAreas_, channelOf(e.status), e.d1 & 0x7F, notes, taken);
+    if (!taken)
+        return false;
+    const std::uint8_t velocity = static_cast<std::uint8_t>(e.d2 & 0x7F);
+    for (int i = 0; i < n; ++i) {
+        const voices::LayerNote& ln = notes[static_cast<std::size_t>(i)];
+        if (muted(ln.channel) || sounding_.size() >= kMaxSounding)
+            continue;
+        const std::uint8_t m[3] = {static_cast<std::uint8_t>(0x90 | ln.channel), ln.key, velocity};
+        send(m, 3, due);
+        scheduleOff(e.tick + std::max<Ticks>(e.length, 0), static_cast<std::uint8_t>(0x80 | ln.channel), ln.key,
+                    static_cast<std::uint8_t>(e.offVelocity & 0x7F));
+    }
+    return true;
 }
 
 void Player::playClick(Ticks tick, Micros due)
@@ -396,6 +445,7 @@ void Player::run()
     next_ = firstAtOrAfter(*snap_, req_.fromTick);
     nextClick_ = req_.metronome ? nextClickFrom(req_.fromTick) : kNoTick;
     publishAnchor();
+    playVoice(startVoice_, 0);
 
     bool ended = false;
     while (!stopRequested_.load(std::memory_order_acquire)) {
@@ -436,6 +486,7 @@ void Player::run()
                 next_ = firstAtOrAfter(*snap_, req_.fromTick);
                 nextClick_ = req_.metronome ? nextClickFrom(req_.fromTick) : kNoTick;
                 publishAnchor();
+                playVoice(startVoice_, (due - startNs) / 1000); // each round starts with the voice the play did
                 continue;
             }
             ended = true;

@@ -15,6 +15,7 @@
 
 #include "engine/play/Clock.h"
 #include "engine/seq/Sequence.h"
+#include "engine/voices/MultiVoices.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -104,6 +105,8 @@ private:
     void playEvent(const Event& e, Micros due);
     void playClick(Ticks tick, Micros due);
     void scheduleOff(Ticks tick, std::uint8_t status, std::uint8_t key, std::uint8_t velocity);
+    void playVoice(std::int32_t voice, Micros due);
+    bool playLayers(const Event& e, Micros due);
     void sendOffsNow(std::uint32_t channelMask, Micros due);
     void send(const std::uint8_t* bytes, std::size_t length, Micros due);
 
@@ -135,6 +138,14 @@ private:
     std::uint32_t usedChannels_ = 0;
     std::uint32_t seenMutes_ = 0;
     Nanos wakeLateNs_ = 0;          // recent lateness of the thread's wake-ups (see noteWakeLateness)
+    // The multi voices as they were when the play started, and the layers of the voice in force (at the start
+    // and at each loop that of the last voice event before the range): the melody's notes sound on them. A layer note's note-off is scheduled with it, so a
+    // voice change while it sounds still ends it.
+    voices::LayerTable voiceLayers_{};
+    voices::KeyboardAreas keyboardAreas_;
+    voices::Layers activeLayers_{};
+    bool voiceActive_ = false;
+    std::int32_t startVoice_ = -1; // the voice in force where the range starts (its last voice event before it)
 };
 
 } // namespace tq

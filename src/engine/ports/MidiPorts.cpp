@@ -4,6 +4,7 @@
 #include "engine/EngineState.h"
 #include "engine/play/PlayPosition.h"
 #include "engine/play/ThreadRole.h"
+#include "engine/voices/LiveLayers.h"
 
 #include <algorithm>
 #include <utility>
@@ -423,7 +424,17 @@ void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscR
     m.bytes[1] = bytes[1] & 0x7F;
     m.bytes[2] = n > 2 ? bytes[2] & 0x7F : 0;
     m.length = static_cast<std::uint8_t>(n);
-    self.sendChannel(m.bytes, n, -1);
+    const int kind = status & 0xF0;
+    bool taken = false;
+    if (kind == 0x90 || kind == 0x80) { // the live voice's layers play the note
+        voices::LiveLayers::Messages layered;
+        const int k = voices::liveLayers().note(kind == 0x90 && m.bytes[2] > 0, channel, m.bytes[1], m.bytes[2],
+                                                layered, taken);
+        for (int i = 0; i < k; ++i)
+            self.sendChannel(layered[static_cast<std::size_t>(i)].bytes, layered[static_cast<std::size_t>(i)].length, -1);
+    }
+    if (!taken)
+        self.sendChannel(m.bytes, n, -1);
     if (rec) {
         m.tick = static_cast<Ticks>(playPosition().milliNow() / 1000);
         ring.push(m); // a full ring drops the message

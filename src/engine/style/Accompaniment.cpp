@@ -111,7 +111,7 @@ public:
         for (const Event& e : src.events->events()) {
             if (e.tick >= barEnd)
                 break;
-            if (e.status == status::SysEx) {
+            if (e.status == status::SysEx || e.status == status::MultiVoice) {
                 Event out = e;
                 out.tick = t;
                 out.id = 0;
@@ -231,6 +231,15 @@ private:
 
     void emit(const Event& e, const TrackSettings& tr, Ticks at, std::int64_t num, std::int64_t den, Ticks spanEnd)
     {
+        if (e.status == status::MultiVoice) { // the variation's multi voice, for the melody
+            Event v = e;
+            v.tick = at;
+            v.id = 0;
+            v.serial = 0;
+            v.track = -1;
+            out_.push_back(std::move(v));
+            return;
+        }
         if (!isChannelStatus(e.status) || tq::kindOf(e.status) == status::NoteOff || !tr.defined())
             return;
         const int dest = tr.destChan >= 0 ? tr.destChan : channelOf(e.status);

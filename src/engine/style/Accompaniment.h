@@ -3,7 +3,8 @@
 // Accompaniment of a song from its style (-3), part (-4), chord (-2) and command (-9) events.
 //
 // - The style in force is the one of the last style event; its initialisation set-up (the control area's
-//   channel messages and system exclusive) is written at the style event's tick.
+//   channel messages, system exclusive and multi voices) is written at the style event's tick. A multi-voice
+//   event in a variation plays where the variation has it, for the song's melody.
 // - The part events choose the variation from their tick on ("Main A", "Intro B", "Fill In CC", ...); a missing
 //   one is replaced by the nearest of its kind (another level), then by the main variation of its level. The
 //   first part is "Main A" when no part event comes before the music. A variation starts from its first bar

@@ -6,6 +6,7 @@
 #include "engine/ports/MidiPorts.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/style/LiveArranger.h"
+#include "engine/voices/LiveLayers.h"
 #include "engine/voices/MultiVoices.h"
 
 #include <algorithm>
@@ -177,10 +178,29 @@ void LiveKeys::sendVoice(int voice)
         logLine(kLogError, "LiveDoKeyAction: voice " + std::to_string(voice) + " does not exist");
         return;
     }
+    voices::Layers layers{};
+    for (int l = 0; l < voices::kLayerCount; ++l)
+        voices::layer(voice, l, layers[static_cast<std::size_t>(l)]);
     voices::SetupMessages messages;
-    const int n = voices::setupMessages(voice, messages);
+    const int n = voices::setupMessages(layers, messages);
     for (int i = 0; i < n; ++i)
         sendMessage(messages[i].bytes, messages[i].length);
+    voices::liveLayers().setAreas(voices::keyboardAreasFromPreferences());
+    voices::liveLayers().set(layers); // the live input now plays on its layers
+}
+
+void LiveKeys::playNote(int key, bool released)
+{
+    const std::uint8_t m[3] = {static_cast<std::uint8_t>(released ? 0x80 : 0x90),
+                               static_cast<std::uint8_t>(std::clamp(key, 0, 127)),
+                               static_cast<std::uint8_t>(released ? 64 : 100)};
+    voices::LiveLayers::Messages layered;
+    bool taken = false;
+    const int n = voices::liveLayers().note(!released, 0, m[1], m[2], layered, taken);
+    for (int i = 0; i < n; ++i)
+        sendMessage(layered[static_cast<std::size_t>(i)].bytes, layered[static_cast<std::size_t>(i)].length);
+    if (!taken)
+        sendMessage(m, 3);
 }
 
 int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, char* fileBuf,
@@ -209,13 +229,9 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
         if (!released)
             live().setChord(a.chordNote, a.chordType, a.chordBass);
         break;
-    case 4: {
-        const std::uint8_t m[3] = {static_cast<std::uint8_t>(released ? 0x80 : 0x90),
-                                   static_cast<std::uint8_t>(std::clamp(a.note, 0, 127)),
-                                   static_cast<std::uint8_t>(released ? 64 : 100)};
-        sendMessage(m, 3);
+    case 4:
+        playNote(a.note, released);
         break;
-    }
     case 5:
         sendBytes(released ? a.bytesUp : a.bytesDown);
         break;
@@ -336,6 +352,7 @@ void LiveKeys::pollInput()
     const int chordChannel = lc[1];   // 0 every channel
     const int highestChordKey = lc[2]; // 0: the whole keyboard
     const int uiChannel = lc[9];      // 0 none
+    voices::liveLayers().setAreas(voices::keyboardAreasFromPreferences());
     bool chordChanged = false;
     std::set<int> chord; // the held notes after the last key that went down: a chord let go in this batch counts
     for (const InputMessage& m : take) {
@@ -448,6 +465,7 @@ void LiveKeys::reset()
     notes_.clear();
     recording_ = recordingRun_ = false;
     recordings_ = 0;
+    voices::liveLayers().clear();
     ports().liveListening.store(false);
     std::vector<InputMessage> drop;
     ports().drainLive(drop);

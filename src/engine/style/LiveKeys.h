@@ -6,6 +6,8 @@
 // - Each key holds one action: 0 none, 1 function, 2 voice, 3 chord, 4 note, 5 MIDI bytes, 6 preset,
 //   7 submenu. A submenu key owns a key set of its own; pressing it shows that set (and pressing it again, or any
 //   key of the set when it returns by itself, shows the main set again).
+// - A voice key makes its multi voice the one the live input plays on (voices/LiveLayers): the notes of the
+//   MIDI inputs and of the note keys sound on its layers.
 // - A computer key code (source 2) becomes the key at whose position the preferences' keyboard table holds it.
 // - MIDI input: notes on the live-control channel (preferences, 1..16) are reported to the program as key
 //   presses; other notes at or below the highest chord key are read as a chord, which the live arranger plays
@@ -109,6 +111,7 @@ public:
 private:
     void sendBytes(const std::string& hex);
     void sendVoice(int voice);
+    void playNote(int key, bool released);
     void recogniseChord(const std::set<int>& notes);
 
     std::vector<KeyAction> main_;

@@ -1,6 +1,9 @@
 #include "engine/voices/MultiVoices.h"
 
 #include "engine/config/ByteIO.h"
+#include "engine/prefs/Preferences.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <mutex>
@@ -159,12 +162,17 @@ std::int32_t current()
 int setupMessages(std::int32_t voice, SetupMessages& out)
 {
     if (!validVoice(voice)) return 0;
-    std::array<Layer, kLayerCount> layers;
+    Layers layers;
     {
         Store& s = store();
         std::lock_guard lock(s.mutex);
         layers = s.table->voices[voice].layers;
     }
+    return setupMessages(layers, out);
+}
+
+int setupMessages(const Layers& layers, SetupMessages& out)
+{
     int n = 0;
     for (const Layer& v : layers) {
         if (v[0] <= 0) continue; // not enabled
@@ -184,6 +192,80 @@ int setupMessages(std::int32_t voice, SetupMessages& out)
         cc(91, v[7]);
         cc(93, v[8]);
         cc(1, v[9]);
+    }
+    return n;
+}
+
+void copyLayers(LayerTable& out)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    for (int v = 0; v < kVoiceCount; ++v)
+        out[v] = s.table->voices[v].layers;
+}
+
+KeyboardAreas keyboardAreasFromPreferences()
+{
+    const auto lc = prefs::current().liveControl;
+    KeyboardAreas a;
+    a.chordChannel = lc[1];
+    a.highestChordKey = lc[2];
+    a.bassChannel = lc[3];
+    a.split = lc[4];
+    return a;
+}
+
+namespace {
+
+enum class KeyArea { Melody, Chord, Split };
+
+KeyArea keyAreaOf(const KeyboardAreas& a, int channel, int key)
+{
+    if (a.bassChannel >= 1 && a.bassChannel <= 16 && channel == a.bassChannel - 1) return KeyArea::Split;
+    if (a.split >= 1) {
+        const int splitKey = a.split - 1;
+        if (splitKey < a.highestChordKey ? key <= splitKey : key >= splitKey) return KeyArea::Split;
+    }
+    if (a.chordChannel >= 1 && a.chordChannel <= 16) return channel == a.chordChannel - 1 ? KeyArea::Chord : KeyArea::Melody;
+    return key <= a.highestChordKey ? KeyArea::Chord : KeyArea::Melody;
+}
+
+bool modeTakes(std::int32_t mode, KeyArea area)
+{
+    if (mode >= 1 && mode <= 4) return area == KeyArea::Melody;
+    if (mode == 5) return area == KeyArea::Chord;
+    if (mode == 6) return area == KeyArea::Split;
+    return false;
+}
+
+} // namespace
+
+bool anyLayerEnabled(const Layers& layers)
+{
+    for (const Layer& l : layers)
+        if (l[0] > 0) return true;
+    return false;
+}
+
+int layerNotes(const Layers& layers, const KeyboardAreas& areas, int channel, int key, LayerNotes& out, bool& taken)
+{
+    taken = false;
+    const bool source = channel == kMelodyChannel ||
+                        (areas.chordChannel >= 1 && areas.chordChannel <= 16 && channel == areas.chordChannel - 1) ||
+                        (areas.bassChannel >= 1 && areas.bassChannel <= 16 && channel == areas.bassChannel - 1);
+    if (!source) return 0;
+    const KeyArea area = keyAreaOf(areas, channel, key);
+    int n = 0;
+    for (const Layer& l : layers) {
+        if (!modeTakes(l[0], area)) continue;
+        taken = true;
+        const std::int64_t moved = std::int64_t(key) + std::int64_t(std::clamp<std::int32_t>(l[1], -2, 2)) * 12;
+        if (moved < 0 || moved > 127) continue; // no such key on this layer
+        const LayerNote note{static_cast<std::uint8_t>(l[10] & 15), static_cast<std::uint8_t>(moved)};
+        bool again = false;
+        for (int i = 0; i < n; ++i)
+            again = again || (out[i].channel == note.channel && out[i].key == note.key);
+        if (!again) out[n++] = note;
     }
     return n;
 }

@@ -63,11 +63,50 @@ struct Message
 inline constexpr int kMaxSetupMessages = kLayerCount * 8;
 using SetupMessages = std::array<Message, kMaxSetupMessages>;
 
+using Layers = std::array<Layer, kLayerCount>;
+using LayerTable = std::array<Layers, kVoiceCount>;
+
 // The messages that make the voice's layers sound on their channels (stored from 0): for each layer whose mode
 // is set (above 0), in layer order, bank select MSB and LSB, program, volume, pan, reverb, chorus and
 // modulation, each only when set. Returns how many were written to `out` (0 for a voice that does not exist).
-// Allocates nothing, so the player may call it.
 int setupMessages(std::int32_t voice, SetupMessages& out);
+// The same from layers the caller holds; neither locks nor allocates, so the player may call it.
+int setupMessages(const Layers& layers, SetupMessages& out);
+
+// The layers of every voice, copied under the table's lock (the player takes them before it starts).
+void copyLayers(LayerTable& out);
+
+// The live-control settings that divide the keyboard among the layers' modes.
+struct KeyboardAreas
+{
+    std::int32_t chordChannel = 0;     // 1..16: notes of this channel are the left hand; 0 every channel
+    std::int32_t highestChordKey = 59; // without a chord channel: notes up to it are the left hand
+    std::int32_t bassChannel = 0;      // 1..16: notes of this channel are the bass / split; 0 none
+    std::int32_t split = 0;            // split key + 1; 0 none. Below the highest chord key the split area
+                                       // lies left of it (keys up to the split), else right (from the split on)
+};
+KeyboardAreas keyboardAreasFromPreferences();
+
+// The channel (0..15) whose notes the voice in force plays: the melody channel 1.
+inline constexpr int kMelodyChannel = 0;
+
+// One note a layer plays for a played note.
+struct LayerNote
+{
+    std::uint8_t channel = 0;
+    std::uint8_t key = 0;
+};
+using LayerNotes = std::array<LayerNote, kLayerCount>;
+
+// The notes the layers play for a note on `channel` (0..15) with `key`: each enabled layer whose mode takes the
+// note (right hand 1 to 4 the melody area, left hand 5 the chord area, bass / split 6 the split area and the bass
+// channel) plays it on its channel moved by its octave shift; a note moved outside 0..127 is dropped for that
+// layer, and a layer note equal to an earlier one is played once. Returns how many were written; `taken` tells
+// whether some layer took the note (the layers then play it in place of the note itself). Only notes of the
+// melody channel, the chord channel and the bass channel are taken. Neither locks nor allocates.
+int layerNotes(const Layers& layers, const KeyboardAreas& areas, int channel, int key, LayerNotes& out, bool& taken);
+// Whether some layer of the voice is enabled.
+bool anyLayerEnabled(const Layers& layers);
 
 VoiceTable snapshot();
 void replace(const VoiceTable& table);
