@@ -371,8 +371,9 @@ TQSEQ_API int32_t GetDrumNoteConversion(int32_t oldNote, int32_t* newNote, int32
                                         uint8_t* deleteFlag);
 /* Sets the table entry for oldNote. */
 TQSEQ_API int32_t SetDrumNoteConversion(int32_t oldNote, int32_t newNote, int32_t velocityChange, int32_t deleteFlag);
-/* Replaces the drum-note table from a self-delimiting image (no length; the address is not kept). */
-TQSEQ_API int32_t LoadNct(const void* fileBytes);
+/* Replaces the drum-note table from an image of size bytes (address not kept); -1 and nothing changed when the
+   image is damaged. */
+TQSEQ_API int32_t LoadNct(const void* fileBytes, int32_t size);
 /* Encodes the drum-note table for GetBuffer; returns its size. */
 TQSEQ_API int32_t SaveNctPrepare(void);
 /* Generates the accompaniment (channels 9-16) from the style, part, chord and command events. */
