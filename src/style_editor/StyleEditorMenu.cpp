@@ -34,7 +34,9 @@ void StyleEditor::AddMenuHandlers()
     bindMenuHandler("TrackInit", [this] { return _TrackInit_Action(); });
     // The import dialogs' previews are followed by the style play thread.
     zel::styleDialogHooks().playThread = [](int32_t barsOffset) { StartPlayThread(barsOffset); };
-    zel::styleDialogHooks().selectLastVariation = [this] { PopPart.ListIndex(PopPart.ListCount() - 1); };
+    zel::styleDialogHooks().selectLastVariation = [] {
+        if (StyleEditor* editor = StyleEditor::existing()) editor->PopPart.ListIndex(editor->PopPart.ListCount() - 1);
+    };
 }
 
 namespace {
