@@ -23,6 +23,12 @@
 #include "staff/SeqStaff.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
+#include "style_editor/StyleEditor.h"
+#include "style_tools/DrumNoteConversion.h"
+#include "style_tools/StyleClearTrack.h"
+#include "style_tools/StyleImport.h"
+#include "style_tools/StyleNewPart.h"
+#include "style_tools/StyleVariationCopy.h"
 #include "style_tools/StyleVelocity.h"
 #include "style_tools/StyleWizard.h"
 #include "tweaker/seqTweaker.h"
@@ -96,6 +102,27 @@ template <class W> Shot dialog(std::string name)
 {
     return {std::move(name), WindowCode::None, [] { return true; },
             []() -> plat::Window* {
+                W& w = W::instance();
+                w.Show();
+                return &w;
+            },
+            [](plat::Window& w) { w.Close(); }};
+}
+
+// A dialog of the style editor (the edition that has it), over the style editor on the current style; the
+// import dialogs read a copy of that style in the import slot.
+template <class W> Shot styleDialog(std::string name)
+{
+    return {std::move(name), WindowCode::None, [] { return zel::isEdition(zel::Edition::Arranger); },
+            []() -> plat::Window* {
+                StyleEditor::instance();
+                const int32_t size = StyleSavePrepare(GlobalStuff::CurrentStyleId, "");
+                std::string bytes(size_t(std::max(size, 0)), '\0');
+                if (size > 0) {
+                    StyleSaveGetBuffer(GlobalStuff::CurrentStyleId, bytes.data());
+                    int32_t slot = zel::kImportSlot;
+                    StyleLoad(&slot, bytes.data(), 0, 0, "", size);
+                }
                 W& w = W::instance();
                 w.Show();
                 return &w;
@@ -316,6 +343,12 @@ const std::vector<Shot>& allShots()
         dialog<StyleWizard>("StyleWizard"),
         dialog<StyleWizardChoice>("StyleWizardChoice"),
         dialog<class StyleVelocity>("StyleVelocity"),
+        styleDialog<StyleNewPart>("StyleNewPart"),
+        styleDialog<StyleVariationCopy>("StyleVariationCopy"),
+        styleDialog<StyleClearTrack>("StyleClearTrack"),
+        styleDialog<LoadPart>("LoadPart"),
+        styleDialog<LoadTrack>("LoadTrack"),
+        styleDialog<class DrumNoteConversion>("DrumNoteConversion"),
         barDialog<seqAdjust>("seqAdjust"),
         barDialog<seqChannels>("seqChannels"),
         barDialog<seqQuantize>("seqQuantize"),

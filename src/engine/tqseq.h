@@ -302,7 +302,8 @@ TQSEQ_API int32_t StyleSetTrack(int32_t styleId, int32_t part, int32_t track, in
                                 int32_t opaque, const uint8_t* noteMute, int32_t drum, const uint8_t* chordMute,
                                 int32_t chordNote, int32_t chordType, int32_t ntr, int32_t ntt, int32_t highKey,
                                 int32_t noteLowLimit, int32_t noteHighLimit, int32_t retriggerRule, int32_t flag);
-/* Changes one setting (code) of a track, or clears (-1) / creates (-2) it, in the parts the scope names. */
+/* Changes one setting (code) of a track, or clears (-1) / creates (-2) it, in the parts the scope names; code -3
+   clears in each of those parts every track that plays on channel `value`. */
 TQSEQ_API int32_t StyleTrackUpdate(int32_t styleId, int32_t part, int32_t track, int32_t code, int32_t value,
                                    int32_t scope, const char* text);
 /* Simple view: given *track or *channel (the other -1), writes the other (-1 none) and whether the channel
@@ -371,8 +372,9 @@ TQSEQ_API int32_t GetDrumNoteConversion(int32_t oldNote, int32_t* newNote, int32
                                         uint8_t* deleteFlag);
 /* Sets the table entry for oldNote. */
 TQSEQ_API int32_t SetDrumNoteConversion(int32_t oldNote, int32_t newNote, int32_t velocityChange, int32_t deleteFlag);
-/* Replaces the drum-note table from a self-delimiting image (no length; the address is not kept). */
-TQSEQ_API int32_t LoadNct(const void* fileBytes);
+/* Replaces the drum-note table from an image of size bytes (address not kept); -1 and nothing changed when the
+   image is damaged. */
+TQSEQ_API int32_t LoadNct(const void* fileBytes, int32_t size);
 /* Encodes the drum-note table for GetBuffer; returns its size. */
 TQSEQ_API int32_t SaveNctPrepare(void);
 /* Generates the accompaniment (channels 9-16) from the style, part, chord and command events. */

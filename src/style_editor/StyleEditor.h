@@ -182,6 +182,8 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     void btnAdvanced_Action();
     // Play and record, the control area.
     void btnPlay_Action();
+    // Starts the style play thread (made on first use) that follows a play of the style editor's engine.
+    static void StartPlayThread(int32_t barsOffset);
     void chkAllTracks_Action();
     void chkRecord_Action();
     void chkMetronome_Action();

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "playback/Playback.h"
 #include "style_tools/StyleDialogHooks.h"
+#include "style_tools/StyleImport.h"
 #include "style_tools/StyleNewPart.h"
 
 void StyleEditor::AddMenuHandlers()
@@ -31,6 +32,11 @@ void StyleEditor::AddMenuHandlers()
     bindMenuHandler("VariationDelete", [this] { return _VariationDelete_Action(); });
     bindMenuHandler("TrackQuantize", [this] { return _TrackQuantize_Action(); });
     bindMenuHandler("TrackInit", [this] { return _TrackInit_Action(); });
+    // The import dialogs' previews are followed by the style play thread.
+    zel::styleDialogHooks().playThread = [](int32_t barsOffset) { StartPlayThread(barsOffset); };
+    zel::styleDialogHooks().selectLastVariation = [] {
+        if (StyleEditor* editor = StyleEditor::existing()) editor->PopPart.ListIndex(editor->PopPart.ListCount() - 1);
+    };
 }
 
 namespace {
@@ -72,7 +78,13 @@ bool StyleEditor::refuseAlternate()
 
 void StyleEditor::takeImportChoice(const zel::StyleImportChoice& c)
 {
+    // A preview still playing ends here: the import goes into the edited style.
+    zel::endImportPreview();
     ImportAction = c.action;
+    if (c.action <= 0) {
+        ImportAction = 0; // a cancel leaves the other fields as they were
+        return;
+    }
     ImportPartNr = c.partNr;
     ImportTrackNr = c.trackNr;
     ImportCopyTempo = c.copyTempo;

@@ -10,6 +10,7 @@
 #include "engine/tqseq.h"
 #include "platform/System.h"
 #include "playback/Playback.h"
+#include "style_tools/StyleImport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,11 @@ void CStyleEditorPlay::Event_Run()
             SwitchStyle(SaveCurrentStyleId);
             CurrentStyleId = SaveCurrentStyleId;
             SaveCurrentStyleId = -1;
+            if (LoadTrackActive) {
+                if (LoadTrack* dialog = LoadTrack::existing()) dialog->btnPlay.Caption("Play");
+            } else if (LoadPartActive) {
+                if (LoadPart* dialog = LoadPart::existing()) dialog->btnPlay.Caption("Play");
+            }
         }
         if (StyleRecording) {
             // The engine ended the play by itself: no stop stored its answer, so ask for it now.
@@ -106,15 +112,12 @@ void StyleEditor::btnPlay_Action()
         if (PopPart.ListIndex() == -1) return;
         int32_t part = SelectedPart(), offset = 0, length = 0;
         StyleGetPartBars(CurrentStyleId, &part, &offset, &length);
-        App* app = App::instance();
-        if (app && !app->StyleEditorPlay) app->StyleEditorPlay = std::make_unique<CStyleEditorPlay>();
-        if (app) app->StyleEditorPlay->barsOffset = offset;
         const int32_t firstBar = offset + 1;
         if (part <= 0) return;
         if (btnPlay.Caption() == "Play") {
             btnPlay.Caption("Stop");
             SmfPlay(CurrentStyleId + 100, firstBar, firstBar + length - 1, 1, record, metronome, 0);
-            if (app && app->StyleEditorPlay->State() == plat::Thread::NotRunning) app->StyleEditorPlay->Run();
+            StartPlayThread(offset);
         } else {
             StyleRecordedEvents = StopPlaying();
             const int64_t start = zel::playback::nowMs();
@@ -125,6 +128,15 @@ void StyleEditor::btnPlay_Action()
             btnPlay.Caption("Play");
         }
     });
+}
+
+void StyleEditor::StartPlayThread(int32_t barsOffset)
+{
+    App* app = App::instance();
+    if (!app) return;
+    if (!app->StyleEditorPlay) app->StyleEditorPlay = std::make_unique<CStyleEditorPlay>();
+    app->StyleEditorPlay->barsOffset = barsOffset;
+    if (app->StyleEditorPlay->State() == plat::Thread::NotRunning) app->StyleEditorPlay->Run();
 }
 
 void StyleEditor::chkAllTracks_Action()

@@ -29,6 +29,11 @@ struct StyleDialogHooks
     std::function<void()> variationCopy;                     // modal "Copy variations"
     std::function<void()> clearTrack;                        // modal "Clear track"
     std::function<void(const std::string& title)> drumNotes; // modal drum-note conversion
+    // Set by the style editor: starts its play thread, which follows an import preview and switches back to the
+    // edited style when the play ends. barsOffset: the bars of the style's sequence before the variation.
+    std::function<void(int32_t barsOffset)> playThread;
+    // Set by the style editor: selects the last variation of its list as a choice (after a variation was added).
+    std::function<void()> selectLastVariation;
 };
 
 StyleDialogHooks& styleDialogHooks();

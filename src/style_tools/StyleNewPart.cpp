@@ -3,9 +3,11 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/ViewRegistry.h"
+#include "style_tools/StyleDialogHooks.h"
 
 #include "engine/tqseq.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <set>
@@ -31,33 +33,47 @@ std::vector<std::string> styleVariations()
 } // namespace
 
 StyleNewPart::StyleNewPart()
-    : lblVariation(this, "lblVariation"), popVariation(this, "popVariation"), lblLength(this, "lblLength"),
-      txtLength(this, "txtLength"), lblCopyFrom(this, "lblCopyFrom"), popCopyFrom(this, "popCopyFrom"),
+    : lblVariation(this, "StaticText2"), popVariation(this, "popVariation"), lblLength(this, "StaticText3"),
+      txtLength(this, "txtLength"), lblCopyFrom(this, "StaticText4"), popCopyFrom(this, "popCopyFrom"),
       chkCopyEvents(this, "chkCopyEvents"), chkFillToLength(this, "chkFillToLength"), btnOK(this, "btnOK"),
       btnCancel(this, "btnCancel")
 {
     Title("New variation");
     Frame(FrameKind::MovableModal);
-    Width(330);
-    Height(210);
-    lblVariation.SetBounds(20, 20, 100, 20);
+    Width(386);
+    Height(184);
+    lblVariation.SetBounds(20, 21, 71, 20);
     lblVariation.Text("Variation:");
-    popVariation.SetBounds(130, 18, 180, 22);
-    lblLength.SetBounds(20, 52, 100, 20);
-    lblLength.Text("Length (bars):");
-    txtLength.SetBounds(130, 50, 50, 22);
-    txtLength.Text("1");
-    lblCopyFrom.SetBounds(20, 84, 100, 20);
+    popVariation.SetBounds(103, 20, 131, 20);
+    popVariation.HelpTag("Select a variation.");
+    lblLength.SetBounds(256, 21, 54, 20);
+    lblLength.Text("Length:");
+    txtLength.SetBounds(315, 20, 51, 22);
+    txtLength.TextSize(13);
+    txtLength.HelpTag("Length of the new variation in bars (measures).");
+    lblCopyFrom.SetBounds(20, 68, 71, 20);
     lblCopyFrom.Text("Copy from:");
-    popCopyFrom.SetBounds(130, 82, 180, 22);
-    chkCopyEvents.SetBounds(20, 114, 140, 20);
+    popCopyFrom.SetBounds(103, 67, 131, 20);
+    popCopyFrom.HelpTag("Copy the settings from this existing style variation.");
+    chkCopyEvents.SetBounds(266, 68, 100, 20);
     chkCopyEvents.Caption("Copy events");
-    chkFillToLength.SetBounds(170, 114, 140, 20);
+    chkCopyEvents.HelpTag("Copy the MIDI events from the style variation selected on the left.");
+    chkCopyEvents.Value(true);
+    chkFillToLength.SetBounds(266, 103, 100, 20);
     chkFillToLength.Caption("Fill to length");
-    btnOK.SetBounds(130, 170, 80, 22);
+    chkFillToLength.HelpTag("If the style variation where the MIDI events are copied from, has less bars then the new "
+                            "style variation, then the MIDI events will be repeated to fill the gap.");
+    chkFillToLength.Value(true);
+    btnOK.SetBounds(79, 144, 67, 20);
     btnOK.Caption("OK");
-    btnCancel.SetBounds(230, 170, 80, 22);
+    btnCancel.SetBounds(177, 144, 67, 20);
     btnCancel.Caption("Cancel");
+    popVariation.Change = [this] { SetFocus(); };
+    popCopyFrom.Change = [this] {
+        SetVisible();
+        SetFocus();
+    };
+    chkCopyEvents.Action = [this] { SetVisible(); };
     btnOK.Action = [this] { btnOK_Action(); };
     btnCancel.Action = [this] { Close(); };
 }
@@ -73,32 +89,63 @@ const std::vector<std::string>& StyleNewPart::StandardNames()
 void StyleNewPart::Event_Open()
 {
     zel::guard("StyleNewPart.Open", [this] {
-        const std::vector<std::string> existing = styleVariations();
-        const std::set<std::string> have(existing.begin(), existing.end());
-        for (const std::string& n : StandardNames())
-            if (!have.count(n))
-                popVariation.AddRow(n);
+        popCopyFrom.RemoveAllRows();
         popCopyFrom.AddRow("None");
-        for (const std::string& n : existing)
+        for (const std::string& n : styleVariations())
             popCopyFrom.AddRow(n);
         popCopyFrom.ListIndex(0);
+        for (const std::string& n : StandardNames())
+            AddNonexistingPart(n);
+        if (popVariation.ListCount() > 0)
+            popVariation.ListIndex(0);
+        txtLength.Text("1");
+    });
+}
+
+void StyleNewPart::Event_Activate()
+{
+    SetVisible();
+}
+
+void StyleNewPart::AddNonexistingPart(const std::string& name)
+{
+    zel::guard("StyleNewPart.AddNonexistingPart", [this, &name] {
+        for (int r = 0; r < popCopyFrom.ListCount(); ++r)
+            if (popCopyFrom.List(r) == name)
+                return;
+        popVariation.AddRow(name);
+    });
+}
+
+void StyleNewPart::SetVisible()
+{
+    zel::guard("StyleNewPart.SetVisible", [this] {
+        const bool copying = popCopyFrom.ListIndex() >= 1;
+        chkCopyEvents.Visible(copying);
+        chkFillToLength.Visible(copying && chkCopyEvents.Value());
     });
 }
 
 void StyleNewPart::btnOK_Action()
 {
     using namespace GlobalStuff;
-    zel::guard("StyleNewPart.OK", [this] {
+    zel::guard("StyleNewPart.btnOK.Action", [this] {
         const int row = popVariation.ListIndex();
-        const std::string name = row >= 0 ? popVariation.List(row) : std::string();
-        StyleSaveUndo(CurrentStyleId, ("Add Variation " + name).c_str());
-        if (!name.empty()) {
-            const int32_t length = int32_t(std::strtol(txtLength.Text().c_str(), nullptr, 10));
-            StylePartAdd(CurrentStyleId, name.c_str(), length, popCopyFrom.ListIndex() < 0 ? 0 : popCopyFrom.ListIndex(),
-                         chkCopyEvents.Value() ? 1 : 0, chkFillToLength.Value() ? 1 : 0);
+        if (row < 0) {
+            // Every standard variation exists already: nothing to add.
+            Close();
+            return;
         }
+        const std::string name = popVariation.List(row);
+        StyleSaveUndo(CurrentStyleId, ("Add Variation " + name).c_str());
+        const double typed = std::strtod(txtLength.Text().c_str(), nullptr);
+        const int32_t length = typed > -1e9 && typed < 1e9 ? int32_t(typed) : 0;
+        StylePartAdd(CurrentStyleId, name.c_str(), length, std::max(0, popCopyFrom.ListIndex()),
+                     chkCopyEvents.Value() ? 1 : 0, chkFillToLength.Value() ? 1 : 0);
         if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
             editor->StyleContentsChanged();
+        if (zel::styleDialogHooks().selectLastVariation)
+            zel::styleDialogHooks().selectLastVariation();
         Close();
     });
 }

@@ -33,7 +33,10 @@ public:
     plat::PushButton btnCancel;
 
     void Event_Open() override;
-
-private:
+    void Event_Activate() override;
+    // Adds the name as the last row of popVariation unless the style has a variation of that name.
+    void AddNonexistingPart(const std::string& name);
+    // Shows the copy check boxes while a variation to copy from is chosen ("Fill to length" only with events).
+    void SetVisible();
     void btnOK_Action();
 };

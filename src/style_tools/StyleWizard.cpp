@@ -9,7 +9,11 @@
 #include "platform/Dialogs.h"
 #include "playback/Playback.h"
 #include "style_tools/StyleNewPart.h"
+#include "style_tools/DrumNoteConversion.h"
+#include "style_tools/StyleClearTrack.h"
 #include "style_tools/StyleDialogHooks.h"
+#include "style_tools/StyleImport.h"
+#include "style_tools/StyleVariationCopy.h"
 #include "style_tools/StyleVelocity.h"
 #include "style_tools/StyleWizardHooks.h"
 #include "style_tools/TemplateStore.h"
@@ -224,10 +228,9 @@ void StyleWizard::Event_Open()
 
 void StyleWizard::Event_Close()
 {
-    // The channels a preview muted sound again once the wizard has gone.
-    if (mutedByPreview_)
-        for (int c = 0; c < 16; ++c)
-            SetChannelMute(c, 0);
+    // The channels sound again as before the first preview once the wizard has gone.
+    if (mutesBeforePreview_)
+        mutesBeforePreview_->restore();
 }
 
 void StyleWizard::ClearWindow()
@@ -370,9 +373,10 @@ void StyleWizard::btnPlay_Action(int row)
         plat::PushButton* b = btnPlay(row);
         if (b->Caption() == "Play") {
             b->Caption("Stop");
+            if (!mutesBeforePreview_)
+                mutesBeforePreview_.emplace();
             for (int c = 0; c < 16; ++c)
                 SetChannelMute(c, txtChannel(16 * row + c)->Text().empty() ? 1 : 0);
-            mutedByPreview_ = true;
             SequencerSetBar(from);
             SequencerSendChannels();
             SmfPlay(CurrentSeqId, from, from + length - 1, 0, 0, 0, 0);
@@ -501,6 +505,23 @@ void registerStyleTools()
         v.Part = part;
         v.Track = track;
         v.ShowModal();
+    };
+    styleDialogHooks().loadPart = [] {
+        LoadPart& d = LoadPart::instance();
+        d.ShowModal();
+        return d.Result;
+    };
+    styleDialogHooks().loadTrack = [] {
+        LoadTrack& d = LoadTrack::instance();
+        d.ShowModal();
+        return d.Result;
+    };
+    styleDialogHooks().clearTrack = [] { StyleClearTrack::instance().ShowModal(); };
+    styleDialogHooks().variationCopy = [] { StyleVariationCopy::instance().ShowModal(); };
+    styleDialogHooks().drumNotes = [](const std::string& title) {
+        class DrumNoteConversion& d = SingleWindow<class DrumNoteConversion>::instance();
+        d.Title(title);
+        d.ShowModal();
     };
 }
 

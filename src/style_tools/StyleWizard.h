@@ -2,6 +2,7 @@
 
 #include "core/CWindowWithItems.h"
 #include "core/SingleWindow.h"
+#include "style_tools/StyleImport.h"
 
 #include "platform/ControlArray.h"
 #include "platform/EditField.h"
@@ -10,6 +11,7 @@
 #include "platform/RadioButton.h"
 #include "platform/StaticText.h"
 
+#include <optional>
 #include <string>
 
 // The style wizard: one row per standard variation, each naming bars of the song and how its channels become
@@ -52,7 +54,7 @@ public:
 
 private:
     bool building_ = false;
-    bool mutedByPreview_ = false;
+    std::optional<zel::SavedChannelMutes> mutesBeforePreview_; // taken at the first preview
 };
 
 // The style wizard's choice: 0 cancel, 1 new from a MIDI file, 2 load a template, 3 continue the template.

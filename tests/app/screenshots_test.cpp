@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Progress", "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice",
                                     "FunctionPicker", "VoicePicker", "NotePicker", "MenuDefinition", "MidiMessage",
                                     "Chord", "PresetDefinition", "StyleWizard", "StyleWizardChoice", "StyleVelocity",
+                                    "StyleNewPart", "StyleVariationCopy", "StyleClearTrack", "LoadPart", "LoadTrack",
+                                    "DrumNoteConversion",
                                     "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqHumanize", "seqSlide", "seqTranspose", "seqProcessBarTriggers",
                                     "seqTweaker"}},
                       EditionShots{2,

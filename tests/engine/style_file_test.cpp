@@ -309,6 +309,43 @@ TEST_F(StyleFileTest, TrackSettingsAndUpdatesByScope)
     EXPECT_EQ(getTrack(0, 2, 10).dest, 10);
 }
 
+TEST_F(StyleFileTest, ClearingAChannelTakesEachVariationsTracksOnIt)
+{
+    auto bytes = makeStyle({{"Main A", 1}, {"Main B", 1}}, {{1, 9, 0, 36, 100}, {1, 2, 0, 50, 100}, {1, 11, 0, 60, 100},
+                                                          {2, 9, 0, 38, 100}, {2, 2, 0, 52, 100}});
+    int32_t id = 0;
+    StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(id, 0) << message();
+    // In Main B track 2 plays on channel 10 too.
+    StyleTrackUpdate(0, 2, 2, 2, 9, 0, "");
+    ASSERT_EQ(getTrack(0, 1, 2).dest, 2);
+    auto pitches = [] {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& [tick, ch, pitch, len] : notesOf(100))
+            out.emplace_back(tick / 1920, pitch);
+        return out;
+    };
+    const auto before = pitches();
+    ASSERT_EQ(before.size(), 5u);
+    // A channel out of range changes nothing.
+    StyleTrackUpdate(0, 1, 9, -3, 16, 3, "");
+    EXPECT_EQ(pitches(), before);
+    // All variations: Main A loses track 9 only, Main B tracks 9 and 2; the other tracks stay.
+    StyleTrackUpdate(0, 1, 9, -3, 9, 3, "");
+    EXPECT_EQ(pitches(), (std::vector<std::pair<int, int>>{{1, 50}, {1, 60}}));
+    EXPECT_EQ(getTrack(0, 1, 9).dest, -1);
+    EXPECT_EQ(getTrack(0, 2, 2).dest, -1);
+    EXPECT_EQ(getTrack(0, 1, 2).dest, 2);
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    // One undo step gives the events and the settings back.
+    SmfUndo(100);
+    EXPECT_EQ(pitches(), before);
+    EXPECT_EQ(getTrack(0, 2, 2).dest, 9);
+    // Scope 0: the selected variation alone.
+    StyleTrackUpdate(0, 2, 9, -3, 9, 0, "");
+    EXPECT_EQ(pitches(), (std::vector<std::pair<int, int>>{{1, 50}, {1, 36}, {1, 60}}));
+}
+
 TEST_F(StyleFileTest, VariationsAreAddedResizedAndDeleted)
 {
     auto bytes = makeStyle({{"Main A", 1}, {"Main B", 2}}, {{1, 11, 0, 60, 400}, {2, 11, 0, 64, 400}, {2, 11, 1920, 67, 400}});

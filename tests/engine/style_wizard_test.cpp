@@ -257,4 +257,58 @@ TEST_F(StyleWizardTest, DrumNoteConversionChangesOneTrackOfOneVariationAsOneUndo
     EXPECT_EQ(tq::engine().sequences.dataOf(seq).events().size(), before.size());
 }
 
+TEST_F(StyleWizardTest, DrumNoteTableSavesAndLoadsAndRefusesDamagedImages)
+{
+    ASSERT_EQ(SetDrumNoteConversion(42, 46, -100, 0), 0);
+    ASSERT_EQ(SetDrumNoteConversion(36, 35, 127, 1), 0);
+    const int32_t size = SaveNctPrepare();
+    ASSERT_EQ(size, 12 + 128 * 3 + 4);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(size));
+    GetBuffer(image.data());
+
+    auto entry = [](int32_t note) {
+        int32_t n = 0, v = 0;
+        uint8_t d = 0;
+        GetDrumNoteConversion(note, &n, &v, &d);
+        return std::make_tuple(n, v, int(d));
+    };
+    for (int32_t n = 0; n < 128; ++n)
+        SetDrumNoteConversion(n, n, 0, 0);
+    ASSERT_EQ(LoadNct(image.data(), size), 0);
+    EXPECT_EQ(entry(42), std::make_tuple(46, -100, 0));
+    EXPECT_EQ(entry(36), std::make_tuple(35, 127, 1));
+    EXPECT_EQ(entry(60), std::make_tuple(60, 0, 0));
+
+    // Damage anywhere, a short image, another kind of table and a value out of range leave the table as it is.
+    ASSERT_EQ(SetDrumNoteConversion(42, 42, 0, 0), 0);
+    std::vector<std::vector<std::uint8_t>> bad;
+    for (std::size_t at : {std::size_t(0), std::size_t(5), std::size_t(9), std::size_t(100), image.size() - 1}) {
+        bad.push_back(image);
+        bad.back()[at] ^= 0x40;
+    }
+    bad.emplace_back(image.begin(), image.end() - 1);
+    bad.emplace_back(image.begin(), image.begin() + 12);
+    bad.emplace_back();
+    // A new note of 128 under a checksum put right.
+    bad.push_back(image);
+    bad.back()[12 + 42 * 3 + 1] = 128;
+    uint32_t h = 2166136261u;
+    for (std::size_t i = 12; i < image.size() - 4; ++i)
+        h = (h ^ bad.back()[i]) * 16777619u;
+    for (int k = 0; k < 4; ++k)
+        bad.back()[image.size() - 4 + std::size_t(k)] = uint8_t(h >> (8 * k));
+    TweakerInit();
+    const int32_t rule = TweakerAddRule();
+    const int32_t tweakSize = TweakerSaveNctPrepare(rule);
+    ASSERT_GT(tweakSize, 0);
+    bad.emplace_back(static_cast<std::size_t>(tweakSize));
+    GetBuffer(bad.back().data());
+    for (std::size_t k = 0; k < bad.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(LoadNct(bad[k].data(), int32_t(bad[k].size())), -1);
+        EXPECT_EQ(entry(42), std::make_tuple(42, 0, 0));
+    }
+    EXPECT_EQ(LoadNct(nullptr, 10), -1);
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// Fuzzes the tweaker's note conversion table reader (".nct").
+// Fuzzes the two readers of ".nct" files: the tweaker's note conversion table and the drum-note table.
 
 #include "TweakerFuzz.h"
 
@@ -16,5 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "nct_fuzz", "TWNT", data, size,
         [](const void* p, std::int32_t n) { return TweakerLoadNct(0, p, n); },
         [] { return TweakerSaveNctPrepare(0); });
+    fuzz::fuzzTweakerReader(
+        "nct_fuzz", "TQDN", data, size, [](const void* p, std::int32_t n) { return LoadNct(p, n); },
+        [] { return SaveNctPrepare(); });
     return 0;
 }

@@ -412,6 +412,25 @@ TQSEQ_API int32_t StyleTrackUpdate(int32_t styleId, int32_t part, int32_t track,
         return 0;
     const std::vector<std::int32_t> parts = scopeParts(*s, part, scope);
     Sequence& sq = store().obtain(seqOf(styleId));
+    if (code == -3) {
+        // Every track of each part of the scope that plays on channel `value`, by that part's own settings.
+        if (value < 0 || value > 15) {
+            logLine(kLogError, "StyleTrackUpdate: no channel " + std::to_string(value));
+            return 0;
+        }
+        SequenceData& d = beginStyleEdit(*s, sq, "Clear track");
+        for (std::int32_t p : parts) {
+            TrackTable& tracks = *s->part(p);
+            for (int t = 0; t < kTracks; ++t) {
+                if (soundingDest(tracks[static_cast<std::size_t>(t)], t) != value)
+                    continue;
+                eraseTrackEvents(d, partRange(*s, d, p), t);
+                tracks[static_cast<std::size_t>(t)] = TrackSettings();
+            }
+        }
+        sq.commit();
+        return 0;
+    }
     if (code == -1) {
         SequenceData& d = beginStyleEdit(*s, sq, "Clear track");
         for (std::int32_t p : parts) {

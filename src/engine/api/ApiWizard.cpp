@@ -1,5 +1,6 @@
 // The style wizard and the drum-note conversion table.
 
+#include "engine/PreparedBuffer.h"
 #include "engine/api/ApiSupport.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/style/StyleUndo.h"
@@ -126,6 +127,27 @@ TQSEQ_API int32_t SetDrumNoteConversion(int32_t oldNote, int32_t newNote, int32_
     }
     registry().drumNotes[static_cast<std::size_t>(oldNote)] = {newNote, velocityChange, deleteFlag != 0};
     return 0;
+}
+
+TQSEQ_API int32_t LoadNct(const void* fileBytes, int32_t size)
+{
+    ApiCall call("LoadNct");
+    if (!call.require(fileBytes, "file bytes") || size < 0)
+        return -1;
+    auto table = decodeDrumNotes(static_cast<const std::uint8_t*>(fileBytes), std::size_t(size));
+    if (!table) {
+        userError(call, "The file is no drum note conversion table or it is damaged.");
+        return -1;
+    }
+    registry().drumNotes = *table;
+    return 0;
+}
+
+TQSEQ_API int32_t SaveNctPrepare(void)
+{
+    ApiCall call("SaveNctPrepare");
+    setPreparedBuffer(encodeDrumNotes(registry().drumNotes));
+    return int32_t(preparedBufferSize());
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "engine/style/Wizard.h"
 
+#include "engine/tweak/Tweaker.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -339,6 +341,41 @@ std::size_t convertDrumNotes(std::vector<Event>& events, Ticks from, Ticks to, i
     }
     events = std::move(keep);
     return changed;
+}
+
+// The drum-note table's image: the tweaker's envelope under "TQDN" around 128 × (remove 0/1, new note 0..127,
+// velocity change -127..127 as a signed byte).
+namespace {
+constexpr const char* kDrumNoteMagic = "TQDN";
+}
+
+std::vector<std::uint8_t> encodeDrumNotes(const DrumNoteTable& table)
+{
+    std::vector<std::uint8_t> payload;
+    payload.reserve(table.size() * 3);
+    for (const DrumNoteEntry& e : table) {
+        payload.push_back(e.remove ? 1 : 0);
+        payload.push_back(static_cast<std::uint8_t>(std::clamp(e.newNote, 0, 127)));
+        payload.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(std::clamp(e.velocityChange, -127, 127))));
+    }
+    return tweak::wrapImage(kDrumNoteMagic, payload);
+}
+
+std::optional<DrumNoteTable> decodeDrumNotes(const std::uint8_t* data, std::size_t size)
+{
+    const auto payload = tweak::imagePayload(kDrumNoteMagic, data, size);
+    DrumNoteTable table{};
+    if (!payload || payload->second != table.size() * 3)
+        return std::nullopt;
+    const std::uint8_t* p = payload->first;
+    for (DrumNoteEntry& e : table) {
+        const int remove = p[0], note = p[1], velocity = static_cast<std::int8_t>(p[2]);
+        p += 3;
+        if (remove > 1 || note > 127 || velocity < -127)
+            return std::nullopt;
+        e = {note, velocity, remove == 1};
+    }
+    return table;
 }
 
 } // namespace tq::style

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,10 @@ DrumNoteTable identityDrumNotes();
 
 // Converts the notes of channel `channel` in [from, to) by the table; the number of notes changed or removed.
 std::size_t convertDrumNotes(std::vector<Event>& events, Ticks from, Ticks to, int channel, const DrumNoteTable& table);
+
+// The table as a ".nct" file image, and back: nullopt for an image that is damaged, of another kind or holds a
+// value out of range.
+std::vector<std::uint8_t> encodeDrumNotes(const DrumNoteTable& table);
+std::optional<DrumNoteTable> decodeDrumNotes(const std::uint8_t* data, std::size_t size);
 
 } // namespace tq::style

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace tq::tweak {
 
@@ -106,5 +107,11 @@ std::vector<std::uint8_t> encodeScheme(const Scheme& s); // deleted rules are le
 std::optional<NoteTable> decodeNotes(const std::uint8_t* data, std::size_t size);
 std::optional<CtrlTable> decodeCtrls(const std::uint8_t* data, std::size_t size);
 std::optional<Scheme> decodeScheme(const std::uint8_t* data, std::size_t size);
+
+// The envelope of those images for other tables: the image of a payload under four letters, and the payload
+// (start and length inside data) of a whole, undamaged image with those letters.
+std::vector<std::uint8_t> wrapImage(const char* magic, const std::vector<std::uint8_t>& payload);
+std::optional<std::pair<const std::uint8_t*, std::size_t>> imagePayload(const char* magic, const std::uint8_t* data,
+                                                                         std::size_t size);
 
 } // namespace tq::tweak

@@ -180,6 +180,23 @@ CtrlTable takeCtrls(TweakReader& r)
 
 } // namespace
 
+std::vector<std::uint8_t> wrapImage(const char* magic, const std::vector<std::uint8_t>& payload)
+{
+    return tweakImage(magic, payload);
+}
+
+std::optional<std::pair<const std::uint8_t*, std::size_t>> imagePayload(const char* magic, const std::uint8_t* data,
+                                                                         std::size_t size)
+{
+    if (!tweakPayload(magic, data, size))
+        return std::nullopt;
+    constexpr std::size_t kHead = 12;
+    std::uint32_t len = 0;
+    for (int k = 0; k < 4; ++k)
+        len |= std::uint32_t(data[8 + k]) << (8 * k);
+    return std::make_pair(data + kHead, std::size_t(len));
+}
+
 std::vector<std::uint8_t> encodeNotes(const NoteTable& t)
 {
     TweakWriter w;
