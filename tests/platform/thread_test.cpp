@@ -454,6 +454,9 @@ TEST(Thread, DoEventsOnTheUiThreadRunsEventsAndThreadsForTheTime)
         }
     });
     t.Run();
+    // Started first: what it costs to start a thread (much under a sanitizer) is not part of the time measured.
+    ASSERT_TRUE(pumpUntil([&] { return passes > 0; }));
+    const int passesBefore = passes;
     bool timerFired = false;
     QObject context;
     QTimer::singleShot(5, &context, [&] { timerFired = true; });
@@ -464,7 +467,7 @@ TEST(Thread, DoEventsOnTheUiThreadRunsEventsAndThreadsForTheTime)
     EXPECT_GE(took, 39);
     EXPECT_LT(took, 400);
     EXPECT_TRUE(timerFired);
-    EXPECT_GT(passes, 5);
+    EXPECT_GT(passes - passesBefore, 5);
 
     // Without a time: the pending events once, no wait.
     clock.restart();
