@@ -118,6 +118,8 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+// The folder and everything in it but the files directly in it: those are the programs, linked to the build's own
+// (one file), which other tests run at the same time.
 void setWritable(const QString& folder, bool writable)
 {
     const auto change = [writable](const QString& path) {
@@ -131,7 +133,7 @@ void setWritable(const QString& folder, bool writable)
         const QFileInfo info(it.next());
         if (info.isDir())
             folders.push_back(info.filePath());
-        else
+        else if (QFileInfo(info.path()) != QFileInfo(folder))
             change(info.filePath());
     }
     // Folders last when closing them (their entries must still be reachable), first when opening.
