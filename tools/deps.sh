@@ -9,6 +9,7 @@ packages=(
   fluid-soundfont-gm timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# The sanitizers' runtimes (libasan, libubsan, libtsan for the tsan preset) come with g++.
 if [ "${1:-}" = "--test" ]; then
   packages+=(clang libclang-rt-dev)
 fi

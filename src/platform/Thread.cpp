@@ -31,6 +31,18 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define PLAT_FIBER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PLAT_FIBER_TSAN 1
+#endif
+#endif
+
+#ifdef PLAT_FIBER_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace ctx = boost::context;
 
 namespace plat {
@@ -68,6 +80,45 @@ void asanFinishSwitch(void* fakeStackSave, const void** bottomOld, std::size_t* 
 #endif
 }
 
+// ThreadSanitizer keeps a context per fiber; a switch between our threads is a switch between contexts, and
+// orders what came before it in one thread before what follows in the other, as a switch on one stack does.
+void* tsanCurrentFiber()
+{
+#ifdef PLAT_FIBER_TSAN
+    return __tsan_get_current_fiber();
+#else
+    return nullptr;
+#endif
+}
+
+void* tsanCreateFiber()
+{
+#ifdef PLAT_FIBER_TSAN
+    return __tsan_create_fiber(0);
+#else
+    return nullptr;
+#endif
+}
+
+void tsanDestroyFiber(void* fiber)
+{
+#ifdef PLAT_FIBER_TSAN
+    if (fiber)
+        __tsan_destroy_fiber(fiber);
+#else
+    (void)fiber;
+#endif
+}
+
+void tsanSwitchTo(void* fiber)
+{
+#ifdef PLAT_FIBER_TSAN
+    __tsan_switch_to_fiber(fiber, 0);
+#else
+    (void)fiber;
+#endif
+}
+
 } // namespace
 
 struct Thread::Impl
@@ -101,6 +152,9 @@ struct Thread::Impl
     const void* callerBottom = nullptr;
     std::size_t callerSize = 0;
     void* fakeStack = nullptr;
+    // The thread sanitizer's contexts of this thread and of whoever resumed it.
+    void* tsanFiber = nullptr;
+    void* tsanCaller = nullptr;
 };
 
 // The scheduler: the list of started threads, the chain of threads on the call stack, and a timer on the
@@ -212,13 +266,21 @@ struct ThreadControl
     void tick()
     {
         const auto now = Clock::now();
-        for (Impl* impl : threads)
-            if (impl->phase == Phase::Sleeping && impl->wakeAt <= now)
-                impl->phase = Phase::Ready;
-        std::vector<Impl*> round;
-        for (Impl* impl : threads)
+        // The threads that were ready come first, then the sleepers that are due, in order of their times: a
+        // late turn (a busy machine) still wakes the one that went to sleep for less first.
+        std::vector<std::pair<Clock::time_point, Impl*>> due;
+        for (Impl* impl : threads) {
             if (impl->phase == Phase::Ready)
-                round.push_back(impl);
+                due.emplace_back(Clock::time_point::min(), impl);
+            else if (impl->phase == Phase::Sleeping && impl->wakeAt <= now)
+                due.emplace_back(impl->wakeAt, impl);
+        }
+        std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Impl*> round;
+        for (const auto& [at, impl] : due) {
+            impl->phase = Phase::Ready;
+            round.push_back(impl);
+        }
         for (Impl* impl : round)
             if (registered(impl) && impl->phase == Phase::Ready)
                 resume(impl);
@@ -235,12 +297,18 @@ struct ThreadControl
         schedule();
         if (!impl->fiber)
             impl->fiber = makeFiber(impl);
+        if (!impl->tsanFiber)
+            impl->tsanFiber = tsanCreateFiber();
+        impl->tsanCaller = tsanCurrentFiber();
         void* fake = nullptr;
         asanStartSwitch(&fake, impl->stackBottom, impl->stackSize);
+        tsanSwitchTo(impl->tsanFiber);
         impl->fiber = std::move(impl->fiber).resume();
         asanFinishSwitch(fake, nullptr, nullptr);
         chain.pop_back();
         if (impl->finished) {
+            tsanDestroyFiber(impl->tsanFiber);
+            impl->tsanFiber = nullptr;
             impl->finished = false;
             impl->phase = Phase::Idle;
             impl->killPending = false;
@@ -273,6 +341,7 @@ struct ThreadControl
                               body(impl);
                               impl->finished = true;
                               asanStartSwitch(nullptr, impl->callerBottom, impl->callerSize);
+                              tsanSwitchTo(impl->tsanCaller);
                               return std::move(impl->caller);
                           });
     }
@@ -300,6 +369,7 @@ struct ThreadControl
     void park(Impl* impl)
     {
         asanStartSwitch(&impl->fakeStack, impl->callerBottom, impl->callerSize);
+        tsanSwitchTo(impl->tsanCaller);
         impl->caller = std::move(impl->caller).resume();
         asanFinishSwitch(impl->fakeStack, &impl->callerBottom, &impl->callerSize);
         if (impl->killPending)
@@ -455,6 +525,7 @@ Thread::~Thread()
         qFatal("plat::Thread destroyed by its own body");
     }
     ThreadControl::get().remove(impl);
+    tsanDestroyFiber(impl->tsanFiber);
 }
 
 void Thread::Run()

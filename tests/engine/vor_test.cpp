@@ -3,6 +3,7 @@
 
 #include "PlaybackFixture.h"
 
+#include "engine/play/PlayPosition.h"
 #include "engine/style/Transposer.h"
 #include "engine/vor/VorArrangement.h"
 
@@ -424,6 +425,30 @@ TEST_F(VorTest, RecordingGoesIntoTheSong)
         notes += st == 0x90;
     EXPECT_GE(notes, 3);
     EXPECT_EQ(undoText(0), "Record arrangement");
+}
+
+TEST_F(VorTest, RecordingKeepsTheNotePlayedOnTheTickOfTheStop)
+{
+    VorSetArrangement(1, 0, 50, 600, 4, 4, "C");
+    const int32_t id = addGenerator(2, 1, 48, 72, 8, 8, 0);
+    VorActivateMidiLoop(0, 100000 + id);
+    ASSERT_EQ(VorPlayStart(), 0);
+    ASSERT_TRUE(waitForMessages(0x90, 3));
+    // The stop comes while the third note's tick plays (a moment after the note was sent): the clock is held
+    // there, 0.3 of that tick on. At 600 a minute a tick is 100000 / 480 microseconds.
+    const int64_t due = withStatus(captured(), 0x90)[2].due;
+    const int32_t third = static_cast<int32_t>(due * 480 / 100000);
+    ASSERT_EQ(due, int64_t(third) * 100000 / 480) << "the note is due on a tick";
+    tq::playPosition().setStill(int64_t(third) * 1000 + 300);
+    VorPlayStop();
+    std::vector<int32_t> ticks;
+    int32_t eid = 0, tick = 0, st = 0, d1 = 0, d2 = 0, d3 = 0;
+    for (SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3); eid != 0;
+         SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3))
+        if (st == 0x90)
+            ticks.push_back(tick);
+    ASSERT_EQ(ticks.size(), 3u) << "the three notes played, the one on the stop's tick too";
+    EXPECT_EQ(ticks.back(), third);
 }
 
 TEST_F(VorTest, BadArgumentsAreRefusedWithAMessage)

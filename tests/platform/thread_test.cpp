@@ -151,12 +151,17 @@ TEST(Thread, SleepersWakeInOrderOfTheirTimes)
     LambdaThread* fastSelf = nullptr;
     QElapsedTimer clock;
     qint64 slowWoke = 0;
+    int slowStateSeenByFast = -1;
+    // Each first yields once, so that both go to sleep in one turn, whatever it cost to start them.
     LambdaThread slow([&] {
+        plat::Thread::YieldToNext();
         slowSelf->Sleep(60);
         slowWoke = clock.elapsed();
         log.push_back("slow");
     });
     LambdaThread fast([&] {
+        plat::Thread::YieldToNext();
+        slowStateSeenByFast = slowSelf->State(); // the slow one went first and sleeps
         fastSelf->Sleep(10);
         log.push_back("fast");
     });
@@ -165,10 +170,39 @@ TEST(Thread, SleepersWakeInOrderOfTheirTimes)
     clock.start();
     slow.Run();
     fast.Run();
-    ASSERT_TRUE(pumpUntil([&] { return slow.State() == plat::Thread::Sleeping; }));
     ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(slowStateSeenByFast, plat::Thread::Sleeping);
     EXPECT_EQ(log, (std::vector<std::string>{"fast", "slow"}));
     EXPECT_GE(slowWoke, 59);
+}
+
+TEST(Thread, SleepersDueInOneLateTurnWakeInOrderOfTheirTimes)
+{
+    // Both sleepers are due by the time the event loop next runs (as on a machine that stalls): the one whose time
+    // came first still runs first, whatever the order they were started in.
+    std::vector<std::string> log;
+    int asleep = 0;
+    LambdaThread* selves[2] = {};
+    LambdaThread later([&] {
+        plat::Thread::YieldToNext(); // started: both go to sleep in the next turn
+        ++asleep;
+        selves[0]->Sleep(30);
+        log.push_back("later");
+    });
+    LambdaThread sooner([&] {
+        plat::Thread::YieldToNext();
+        ++asleep;
+        selves[1]->Sleep(5);
+        log.push_back("sooner");
+    });
+    selves[0] = &later;
+    selves[1] = &sooner;
+    later.Run();
+    sooner.Run();
+    ASSERT_TRUE(pumpUntil([&] { return asleep == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // no turn meanwhile: both are due at the next one
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"sooner", "later"}));
 }
 
 TEST(Thread, ResumeWakesASleeper)
@@ -420,6 +454,9 @@ TEST(Thread, DoEventsOnTheUiThreadRunsEventsAndThreadsForTheTime)
         }
     });
     t.Run();
+    // Started first: what it costs to start a thread (much under a sanitizer) is not part of the time measured.
+    ASSERT_TRUE(pumpUntil([&] { return passes > 0; }));
+    const int passesBefore = passes;
     bool timerFired = false;
     QObject context;
     QTimer::singleShot(5, &context, [&] { timerFired = true; });
@@ -430,7 +467,7 @@ TEST(Thread, DoEventsOnTheUiThreadRunsEventsAndThreadsForTheTime)
     EXPECT_GE(took, 39);
     EXPECT_LT(took, 400);
     EXPECT_TRUE(timerFired);
-    EXPECT_GT(passes, 5);
+    EXPECT_GT(passes - passesBefore, 5);
 
     // Without a time: the pending events once, no wait.
     clock.restart();

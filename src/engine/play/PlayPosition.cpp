@@ -2,17 +2,43 @@
 
 #include <algorithm>
 
+// ThreadSanitizer does not model a standalone atomic_thread_fence. Under it the seqlock takes an equivalent form it
+// does model: the field stores release and the field loads acquire, which orders them against the sequence counter
+// as the fences do. Other builds keep the relaxed accesses and the fences.
+#if defined(__SANITIZE_THREAD__)
+#define ZEL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEL_TSAN 1
+#endif
+#endif
+
 namespace tq {
+
+namespace {
+
+#ifdef ZEL_TSAN
+constexpr std::memory_order kFieldStore = std::memory_order_release;
+constexpr std::memory_order kFieldLoad = std::memory_order_acquire;
+constexpr bool kFences = false;
+#else
+constexpr std::memory_order kFieldStore = std::memory_order_relaxed;
+constexpr std::memory_order kFieldLoad = std::memory_order_relaxed;
+constexpr bool kFences = true;
+#endif
+
+} // namespace
 
 void PlayPosition::setAnchor(Nanos anchorNs, Ticks anchorTick, double nsPerTick, Ticks limitTick)
 {
     seq_.fetch_add(1, std::memory_order_acq_rel); // odd: writing
-    std::atomic_thread_fence(std::memory_order_release);
-    anchorNs_.store(anchorNs, std::memory_order_relaxed);
-    anchorTick_.store(anchorTick, std::memory_order_relaxed);
-    nsPerTick_.store(nsPerTick > 0 ? nsPerTick : 1.0, std::memory_order_relaxed);
-    limitTick_.store(limitTick, std::memory_order_relaxed);
-    running_.store(true, std::memory_order_relaxed);
+    if constexpr (kFences)
+        std::atomic_thread_fence(std::memory_order_release);
+    anchorNs_.store(anchorNs, kFieldStore);
+    anchorTick_.store(anchorTick, kFieldStore);
+    nsPerTick_.store(nsPerTick > 0 ? nsPerTick : 1.0, kFieldStore);
+    limitTick_.store(limitTick, kFieldStore);
+    running_.store(true, kFieldStore);
     seq_.fetch_add(1, std::memory_order_release); // even: done
 }
 
@@ -24,9 +50,10 @@ void PlayPosition::freeze()
 void PlayPosition::setStill(std::int64_t milliTicks)
 {
     seq_.fetch_add(1, std::memory_order_acq_rel);
-    std::atomic_thread_fence(std::memory_order_release);
-    stillMilli_.store(milliTicks, std::memory_order_relaxed);
-    running_.store(false, std::memory_order_relaxed);
+    if constexpr (kFences)
+        std::atomic_thread_fence(std::memory_order_release);
+    stillMilli_.store(milliTicks, kFieldStore);
+    running_.store(false, kFieldStore);
     seq_.fetch_add(1, std::memory_order_release);
 }
 
@@ -36,13 +63,14 @@ std::int64_t PlayPosition::milliAt(Nanos now) const
         const std::uint32_t before = seq_.load(std::memory_order_acquire);
         if (before & 1u)
             continue;
-        const bool running = running_.load(std::memory_order_relaxed);
-        const Nanos anchorNs = anchorNs_.load(std::memory_order_relaxed);
-        const Ticks anchorTick = anchorTick_.load(std::memory_order_relaxed);
-        const double nsPerTick = nsPerTick_.load(std::memory_order_relaxed);
-        const Ticks limit = limitTick_.load(std::memory_order_relaxed);
-        const std::int64_t still = stillMilli_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        const bool running = running_.load(kFieldLoad);
+        const Nanos anchorNs = anchorNs_.load(kFieldLoad);
+        const Ticks anchorTick = anchorTick_.load(kFieldLoad);
+        const double nsPerTick = nsPerTick_.load(kFieldLoad);
+        const Ticks limit = limitTick_.load(kFieldLoad);
+        const std::int64_t still = stillMilli_.load(kFieldLoad);
+        if constexpr (kFences)
+            std::atomic_thread_fence(std::memory_order_acquire);
         if (seq_.load(std::memory_order_relaxed) != before)
             continue;
         if (!running)

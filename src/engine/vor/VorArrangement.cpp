@@ -765,8 +765,9 @@ void Arrangement::stop()
     if (was)
         playback().stop();
     started_ = false;
+    // The events of the tick playing at the stop have been sent: they belong to the recording.
     if (was && settings_.record)
-        writeRecording(at);
+        writeRecording(at + 1);
 }
 
 void Arrangement::writeRecording(Ticks until)
