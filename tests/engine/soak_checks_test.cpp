@@ -15,6 +15,7 @@ struct StreamCase
     const char* label;
     std::vector<Bytes> messages;
     std::vector<std::string> sounding;
+    long endedByAllOff = 0;
 };
 
 TEST(SoakChecksTest, NoteTrackerFindsTheNotesLeftSounding)
@@ -24,8 +25,9 @@ TEST(SoakChecksTest, NoteTrackerFindsTheNotesLeftSounding)
         {"note-on with velocity 0 ends it", {{0x91, 62, 90}, {0x91, 62, 0}}, {}},
         {"off on another channel leaves it", {{0x90, 60, 100}, {0x81, 60, 0}}, {"1:60"}},
         {"two ons need two offs", {{0x92, 40, 80}, {0x92, 40, 80}, {0x82, 40, 0}}, {"3:40"}},
-        {"all-notes-off ends the channel only", {{0x90, 60, 100}, {0x99, 36, 100}, {0xB0, 123, 0}}, {"10:36"}},
-        {"all-sound-off ends notes and pedal", {{0xB3, 64, 127}, {0x93, 50, 100}, {0xB3, 120, 0}}, {}},
+        {"all-notes-off ends the channel only", {{0x90, 60, 100}, {0x99, 36, 100}, {0xB0, 123, 0}}, {"10:36"}, 1},
+        {"all-sound-off ends notes and pedal", {{0xB3, 64, 127}, {0x93, 50, 100}, {0xB3, 120, 0}}, {}, 1},
+        {"all-notes-off after the note-offs", {{0x90, 60, 100}, {0x80, 60, 0}, {0xB0, 123, 0}}, {}, 0},
         {"pedal left down", {{0xB4, 64, 127}, {0x94, 50, 100}, {0x84, 50, 0}}, {"5:sustain"}},
         {"pedal released", {{0xB4, 64, 127}, {0xB4, 64, 0}}, {}},
         {"an off without an on is ignored", {{0x80, 60, 0}, {0x90, 61, 1}}, {"1:61"}},
@@ -36,6 +38,7 @@ TEST(SoakChecksTest, NoteTrackerFindsTheNotesLeftSounding)
         for (const Bytes& m : c.messages)
             t.message(m);
         EXPECT_EQ(t.sounding(), c.sounding) << c.label;
+        EXPECT_EQ(t.endedByAllOff(), c.endedByAllOff) << c.label;
     }
 }
 

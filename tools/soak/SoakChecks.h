@@ -30,6 +30,8 @@ public:
         } else if (kind == 0xB0 && b[1] == 64)
             sustain_[ch] = b[2] >= 64;
         else if (kind == 0xB0 && (b[1] == 120 || b[1] == 123)) {
+            for (int& c : on_[ch])
+                endedByAllOff_ += c;
             on_[ch].fill(0);
             if (b[1] == 120)
                 sustain_[ch] = false;
@@ -51,8 +53,12 @@ public:
         return out;
     }
 
+    // Notes that no note-off of their own ended, only an all-notes-off or all-sound-off.
+    long endedByAllOff() const { return endedByAllOff_; }
+
 private:
     std::array<std::array<int, 128>, 16> on_{};
+    long endedByAllOff_ = 0;
     std::array<bool, 16> sustain_{};
 };
 

@@ -4,6 +4,9 @@
 //
 //   soak --minutes=M [--seed=N] [--window=600] [--warmup=S] [--log-limit=30] [--verbose] FOLDER...
 //
+// It starts by playing every file for a moment (the preload), so that the synthesizer's samples are in memory;
+// resident memory is then judged from the end of the warm-up (the preload and a tenth of the rest, or --warmup).
+//
 // Each FOLDER is searched (not recursively) for MIDI files (.mid, .kar) and style files (.sty, .prs, .sst).
 // Channels reach the capture port, except one half of them (chosen per play) that go to the built-in
 // synthesizer, which renders into memory instead of opening an audio output.
@@ -44,7 +47,7 @@ struct Options
     std::uint64_t seed = 0;
     bool seedGiven = false;
     double window = 600;
-    double warmUp = -1; // seconds; default a third of the run, at most ten minutes
+    double warmUp = -1; // seconds; default the preload and a tenth of the rest
     int logLimit = 30;  // one line's repeats per minute
     bool verbose = false;
     std::vector<fs::path> folders;
@@ -162,9 +165,10 @@ private:
     void makeStyleSong(int bars);
     void playSegment(const Item& it);
     void duringPlay();
-    void checkStop(const std::string& what);
+    void checkStop(const std::string& what, bool voices = true);
     void collectLateness(double segmentStart);
     void sampleMemory();
+    void preload(const std::vector<Item>& items);
     std::string channelSelection();
 
     Options opt_;
@@ -179,7 +183,8 @@ private:
     int synthHalf_ = 0; // 0 none, 1 channels 1-8, 2 channels 9-16 on the synthesizer
     long plays_ = 0, stops_ = 0, edits_ = 0, tempos_ = 0, mutes_ = 0, restarts_ = 0, loads_ = 0;
     long stuckStops_ = 0, voiceStops_ = 0, captured_ = 0, dropped_ = 0, logLines_ = 0;
-    long maxVoiceWaitMs_ = 0;
+    long maxVoiceWaitMs_ = 0, endedByAllOff_ = 0;
+    double preloadEnd_ = 0;
 };
 
 bool Soak::load(const Item& it)
@@ -307,7 +312,7 @@ void Soak::duringPlay()
     }
 }
 
-void Soak::checkStop(const std::string& what)
+void Soak::checkStop(const std::string& what, bool voices)
 {
     ++stops_;
     // Notes sent to the capture port: each note-on ended by its note-off or an all-notes-off.
@@ -320,6 +325,7 @@ void Soak::checkStop(const std::string& what)
         if (TestCaptureGet(i, b, sizeof b, &len, &due, &sent) == 0)
             notes.message(b, static_cast<std::size_t>(std::min<int32_t>(len, sizeof b)));
     }
+    endedByAllOff_ += notes.endedByAllOff();
     const std::vector<std::string> left = notes.sounding();
     if (!left.empty()) {
         ++stuckStops_;
@@ -329,6 +335,8 @@ void Soak::checkStop(const std::string& what)
         failures_.push_back("stuck notes after " + what + " at " + std::to_string(int(runSeconds())) + " s:" + s);
         std::printf("FAIL stuck notes after %s:%s\n", what.c_str(), s.c_str());
     }
+    if (!voices)
+        return;
     // The synthesizer's voices end within their release time.
     const auto t0 = Clock::now();
     tq::SynthPort& synth = tq::ports().synth();
@@ -407,11 +415,31 @@ void Soak::sampleMemory()
     memory_.push_back({runSeconds(), residentKiB()});
 }
 
+// Every file loaded and played for a moment, so that the synthesizer has loaded the samples of every program
+// the files use before the memory is watched.
+void Soak::preload(const std::vector<Item>& items)
+{
+    TestCaptureOpen();
+    for (int ch = 0; ch < 16; ++ch)
+        MidiPortSetChannelDevice(ch, tq::MidiPorts::kSynthDevice);
+    for (const Item& it : items) {
+        if (!load(it))
+            continue;
+        SmfPlay(0, 0, 0, 0, 0, 0, 0);
+        ++plays_;
+        idle(300ms);
+        StopPlaying();
+        drainLog();
+        checkStop("the preload play of " + it.path.filename().string(), false);
+    }
+    checkStop("the preload");
+    preloadEnd_ = runSeconds();
+}
+
 int Soak::run(const std::vector<Item>& items)
 {
     g_start = Clock::now();
     const double total = opt_.minutes * 60.0;
-    const double warmUp = opt_.warmUp >= 0 ? opt_.warmUp : std::min(600.0, total / 3.0);
 
     TestSynthWithoutAudio();
     StartLog(collectLog);
@@ -432,6 +460,12 @@ int Soak::run(const std::vector<Item>& items)
             sampleMemory();
         while (!wake.wait_for(lock, 2s, [&] { return done.load(); }));
     });
+
+    preload(items);
+    // The memory's warm-up: the preload and then a tenth of the run, or as given.
+    const double warmUp = opt_.warmUp >= 0 ? opt_.warmUp : preloadEnd_ + (total - preloadEnd_) / 10.0;
+    std::printf("preload of %zu files took %.0f s; memory warm-up ends at %.0f s\n", items.size(), preloadEnd_,
+                warmUp);
 
     std::vector<std::size_t> order;
     std::size_t next = 0;
@@ -489,6 +523,7 @@ int Soak::run(const std::vector<Item>& items)
     std::printf("stuck notes: %ld stops with notes left on the capture port, %ld with synthesizer voices after "
                 "10 s (longest wait for the voices %ld ms)\n",
                 stuckStops_, voiceStops_, maxVoiceWaitMs_);
+    std::printf("notes ended only by an all-notes-off (no note-off of their own) %ld\n", endedByAllOff_);
     std::printf("captured messages %ld, dropped by the capture port %ld, synthesizer queue dropped %lld\n",
                 captured_, dropped_, static_cast<long long>(tq::ports().synth().dropped()));
     const soak::Spread all = lateness_.overall();
