@@ -185,6 +185,11 @@ private:
     long stuckStops_ = 0, voiceStops_ = 0, captured_ = 0, dropped_ = 0, logLines_ = 0;
     long maxVoiceWaitMs_ = 0, endedByAllOff_ = 0;
     double preloadEnd_ = 0;
+    struct Latest
+    {
+        std::int64_t late = -1;
+        std::string text;
+    } latest_;
 };
 
 bool Soak::load(const Item& it)
@@ -357,11 +362,22 @@ void Soak::collectLateness(double segmentStart)
     // Messages sent by the player carry their due time; times count from the play's start.
     const int32_t n = TestCaptureCount();
     for (int32_t i = 0; i < n; ++i) {
+        std::uint8_t b[4] = {};
         int32_t len = 0;
         int64_t due = -1, sent = 0;
-        if (TestCaptureGet(i, nullptr, 0, &len, &due, &sent) != 0 || due < 0)
+        if (TestCaptureGet(i, b, sizeof b, &len, &due, &sent) != 0 || due < 0)
             continue;
         lateness_.add(segmentStart + double(sent) / 1e6, sent - due);
+        if (sent - due > latest_.late) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%02X %02X %02X, message %d of %d of the play started at %.1f s, due %lld us, sent %lld us",
+                          b[0], b[1], b[2], i, n, segmentStart, static_cast<long long>(due), static_cast<long long>(sent));
+            latest_ = {sent - due, text};
+        }
+        if (opt_.verbose && sent - due > 20000)
+            std::printf("[%7.1f] late by %lld us: %02X %02X %02X, message %d of %d, due %lld us, sent %lld us\n",
+                        runSeconds(), static_cast<long long>(sent - due), b[0], b[1], b[2], i, n,
+                        static_cast<long long>(due), static_cast<long long>(sent));
     }
     captured_ += n;
     dropped_ += tq::ports().capture().dropped();
@@ -532,6 +548,8 @@ int Soak::run(const std::vector<Item>& items)
                 all.count, all.mean, static_cast<long long>(all.p99), static_cast<long long>(all.max),
                 static_cast<long long>(all.min));
     const auto windows = lateness_.windows();
+    if (latest_.late >= 0)
+        std::printf("latest message: %lld us late: %s\n", static_cast<long long>(latest_.late), latest_.text.c_str());
     for (std::size_t w = 0; w < windows.size(); ++w)
         std::printf("  window %zu (%.1f-%.1f min): %zu messages, mean %.1f us, p99 %lld us, max %lld us\n", w,
                     double(w) * opt_.window / 60, double(w + 1) * opt_.window / 60, windows[w].count,
