@@ -250,6 +250,31 @@ TEST_F(PlaybackTest, AnEditDuringPlaybackIsPlayed)
     EXPECT_EQ(ons[1].due, microsOf(1920));
 }
 
+TEST_F(PlaybackTest, AnEventEditedIntoTheTimeAlreadyPlayedIsNotSentLate)
+{
+    // A holds until 1 s (tick 4800); B on channel 2 is due at 2 s.
+    addEvents({event(0, NoteOn, 60, 100, 4800), event(9600, NoteOn + 1, 62, 100, 240)});
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForMessages(0x90, 1));
+
+    // WHEN B is moved to 200 ms while the player waits for A's note-off
+    SmfEditSlide(0, 6, 6, 1, 0, -8640);
+    if (GetSeqPlayTime() >= 4800 * 1000)
+        GTEST_SKIP() << "the player reached A's note-off before the edit was made";
+    ASSERT_TRUE(waitForEnd());
+
+    // THEN nothing goes out late: B plays at its new time if the player saw the edit in time, else not at all
+    const std::vector<Captured> all = captured();
+    for (const Captured& c : all) {
+        if (c.due >= 0) {
+            EXPECT_LT(c.sent - c.due, kLateMicros) << int(c.bytes[0]) << " " << int(c.bytes[1]) << " due " << c.due;
+        }
+    }
+    for (const Captured& c : withStatus(all, 0x91))
+        EXPECT_EQ(c.due, microsOf(960));
+    EXPECT_EQ(withStatus(all, 0x91).size(), withStatus(all, 0x81).size());
+}
+
 TEST_F(PlaybackTest, AnEmptySongEndsAtOnce)
 {
     SmfPlay(0, 0, 0, 0, 0, 0, 0);

@@ -270,7 +270,9 @@ bool Player::syncSnapshot()
     if (latest->division() > 0 && latest->division() != division_)
         rescale(latest->division());
     snap_ = std::move(latest);
-    next_ = firstAtOrAfter(*snap_, eventResume_);
+    // Events the edit placed before the last item played lie in time already gone: sending them now would
+    // send them late, so they are passed over.
+    next_ = firstAtOrAfter(*snap_, std::max(eventResume_, lastTick_));
     if (req_.toEnd)
         req_.endTick = std::max(snap_->lastTick(), req_.fromTick);
     const std::int32_t us = tempoAt(*snap_, lastTick_);

@@ -773,9 +773,8 @@ void Arrangement::stop()
 void Arrangement::writeRecording(Ticks until)
 {
     std::vector<Event> events;
-    // Events on the stop tick were already sent: the player plays a tick's events once its time has come.
     for (const Event& e : seq_.data().events()) {
-        if (e.tick > until)
+        if (e.tick >= until)
             break;
         Event c = e;
         if (isNote(c.status) && c.tick + c.length > until)
