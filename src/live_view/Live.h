@@ -176,6 +176,7 @@ private:
     // Visibility of each control that full-size lyrics hid, given back when they leave.
     std::vector<std::pair<plat::Control*, bool>> beforeFullSize_;
     void paintKey(plat::Graphics& g, const CShape& s);
+    void scaleKeyAndLabels(int i);
     // Key pictures already scaled to a key's size, by picture and size (keys of one layout share sizes).
     std::map<std::tuple<const plat::Picture*, int, int>, std::shared_ptr<plat::Picture>> scaledKeys_;
 

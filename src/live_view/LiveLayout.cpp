@@ -175,28 +175,8 @@ void Live::DisplayUserInterfacePC()
             k.Height = pitch - 3;
         }
         for (int i = 0; i < kKeys; ++i) {
-            CShape& k = KeyShape[size_t(i)];
-            CShape& c = KeyCharShape[size_t(i)];
-            CShape& t = KeyTextShape[size_t(i)];
-            c.Width = k.Width - 4;
-            c.Top = k.Top;
-            c.Left = k.Left + (k.Width - c.Width) / 2;
-            c.Height = 16;
-            t.Top = c.Top + c.Height - 2;
-            t.Left = k.Left + 2;
-            t.Width = k.Width - 4;
-            k.Left = HPos(k.Left);
-            k.Width = HPos(k.Width);
-            k.Top = VPos(k.Top);
-            k.Height = VPos(k.Height);
-            plat::StaticText& kc = zel::deref(KeyChar(i), "KeyChar");
-            plat::StaticText& kt = zel::deref(KeyText(i), "KeyText");
-            if (FirstDisplay) kc.Text(GlobalStuff::KeyName(i));
-            kc.SetBounds(HPos(c.Left), VPos(c.Top), HPos(c.Width), VPos(c.Height));
-            kc.TextSize(TextSize);
-            kt.SetBounds(HPos(t.Left), VPos(t.Top), HPos(t.Width), 1);
-            kt.Height(k.Top + k.Height - kt.Top());
-            kt.TextSize(TextSize);
+            if (FirstDisplay) zel::deref(KeyChar(i), "KeyChar").Text(GlobalStuff::KeyName(i));
+            scaleKeyAndLabels(i);
         }
     });
 }
@@ -245,29 +225,9 @@ void Live::DisplayUserInterfaceMIDI()
             prevTop = k.Top;
         }
         for (int j = 0; j < kKeys; ++j) {
-            CShape& k = KeyShape[size_t(j)];
-            if (!k.IsAvailable) continue;
-            CShape& c = KeyCharShape[size_t(j)];
-            CShape& t = KeyTextShape[size_t(j)];
-            c.Width = k.Width - 4;
-            c.Top = k.Top;
-            c.Left = k.Left + (k.Width - c.Width) / 2;
-            c.Height = 16;
-            t.Top = c.Top + c.Height - 2;
-            t.Left = k.Left + 2;
-            t.Width = k.Width - 4;
-            k.Left = HPos(k.Left);
-            k.Width = HPos(k.Width);
-            k.Top = VPos(k.Top);
-            k.Height = VPos(k.Height);
-            plat::StaticText& kc = zel::deref(KeyChar(j), "KeyChar");
-            plat::StaticText& kt = zel::deref(KeyText(j), "KeyText");
-            kc.Text(GlobalStuff::NoteName(j + 36));
-            kc.SetBounds(HPos(c.Left), VPos(c.Top), HPos(c.Width), VPos(c.Height));
-            kc.TextSize(TextSize);
-            kt.SetBounds(HPos(t.Left), VPos(t.Top), HPos(t.Width), 1);
-            kt.Height(k.Top + k.Height - kt.Top());
-            kt.TextSize(TextSize);
+            if (!KeyShape[size_t(j)].IsAvailable) continue;
+            zel::deref(KeyChar(j), "KeyChar").Text(GlobalStuff::NoteName(j + 36));
+            scaleKeyAndLabels(j);
         }
     });
 }
@@ -350,6 +310,32 @@ void Live::LyricsFullSize(bool on)
         Karaoke.InitKaraokeText(false, true);
         LyricsIsFullSize = on;
     });
+}
+
+// Places a key's character and text labels from its design rectangle, then scales the key and the labels.
+void Live::scaleKeyAndLabels(int i)
+{
+    CShape& k = KeyShape[size_t(i)];
+    CShape& c = KeyCharShape[size_t(i)];
+    CShape& t = KeyTextShape[size_t(i)];
+    c.Width = k.Width - 4;
+    c.Top = k.Top;
+    c.Left = k.Left + (k.Width - c.Width) / 2;
+    c.Height = 16;
+    t.Top = c.Top + c.Height - 2;
+    t.Left = k.Left + 2;
+    t.Width = k.Width - 4;
+    k.Left = HPos(k.Left);
+    k.Width = HPos(k.Width);
+    k.Top = VPos(k.Top);
+    k.Height = VPos(k.Height);
+    plat::StaticText& kc = zel::deref(KeyChar(i), "KeyChar");
+    plat::StaticText& kt = zel::deref(KeyText(i), "KeyText");
+    kc.SetBounds(HPos(c.Left), VPos(c.Top), HPos(c.Width), VPos(c.Height));
+    kc.TextSize(TextSize);
+    kt.SetBounds(HPos(t.Left), VPos(t.Top), HPos(t.Width), 1);
+    kt.Height(k.Top + k.Height - kt.Top());
+    kt.TextSize(TextSize);
 }
 
 void Live::paintKey(plat::Graphics& g, const CShape& s)
