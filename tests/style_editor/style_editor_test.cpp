@@ -459,9 +459,8 @@ TEST_F(StyleEditorTest, AMuteBoxChangesOnlyTheMutesOfADefinedTrack)
     }
     ASSERT_GE(track, 0);
     e.lblTrackNr_MouseDown(track);
-    // A setting the panel cannot show keeps the engine's value when the track is written.
-    e.popRetriggerRule.SetIndexWithoutAction(-1);
     SeTrackBytes expected = seTrack(1, track);
+    ASSERT_GT(expected.rule[6], 0) << "the highest note";
     clearDirty();
     e.chkRecord.Value(true);
     e.chkMetronome.Value(true);
@@ -469,6 +468,8 @@ TEST_F(StyleEditorTest, AMuteBoxChangesOnlyTheMutesOfADefinedTrack)
     EXPECT_EQ(seTrack(1, track), expected);
     EXPECT_EQ(SmfIsDirty(100), 0);
 
+    // A setting the panel shows no value for keeps the engine's when the mutes are written.
+    e.popNoteHigh.SetIndexWithoutAction(-1);
     e.btnChordNone.Push();
     for (uint8_t& b : expected.chords)
         b = 0;
