@@ -58,6 +58,7 @@ VortelPhone::VortelPhone()
     Width(940);
     Height(535);
     Resizable(true);
+    MaximizeBox(false);
     MinWidth(64);
     MinHeight(64);
     MaxWidth(32000);

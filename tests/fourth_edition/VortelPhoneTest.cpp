@@ -153,6 +153,11 @@ TEST_F(VortelPhoneTest, OpensWithSixteenChannelRowsAndEightPercussionRows)
         EXPECT_FALSE(w.btnEditPercussion(s)->Visible());
     }
     EXPECT_EQ(w.Title(), "Vortelan");
+    // Resizable, with close and minimise buttons but no maximise button.
+    EXPECT_TRUE(w.Resizable());
+    EXPECT_FALSE(w.MaximizeBox());
+    EXPECT_FALSE(w.widget()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w.widget()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(w.btnPlay.Caption(), "Play");
     // The auto-conductor is on: the fields it rewrites are not for typing until it is switched off.
     EXPECT_TRUE(w.chkAuto.Value());
