@@ -267,6 +267,32 @@ Shot staffWithSong()
     return shot;
 }
 
+// The style editor's advanced view on a style (the first of the bundle when none is loaded yet).
+Shot styleEditorAdvanced()
+{
+    Shot shot = view("StyleEditor-Advanced", "WindowStyle", WindowCode::StyleEditor);
+    auto show = shot.show;
+    shot.show = [show]() -> plat::Window* {
+        int32_t part = 1;
+        char name[32] = {};
+        StyleGetPartName(GlobalStuff::CurrentStyleId, &part, name);
+        if (part <= 0 && GlobalStuff::fStartFolder) {
+            std::error_code ec;
+            std::vector<std::string> styles;
+            for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fStartFolder->AbsolutePath(), ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+                if (it->path().extension() == ".sty") styles.push_back(it->path().string());
+            std::sort(styles.begin(), styles.end());
+            int32_t id = GlobalStuff::CurrentStyleId;
+            if (!styles.empty()) GlobalStuff::LoadStyle(plat::FolderItem::FromPath(styles.front()), id, 0, 0, "");
+        }
+        plat::Window* w = show();
+        if (StyleEditor* e = StyleEditor::existing(); e && e->bSimple) e->btnAdvanced.Push();
+        return w;
+    };
+    return shot;
+}
+
 // The live window in another key layout (1 MIDI keyboard, 2 touch grid of the given size); the setting is
 // put back afterwards.
 Shot liveLayout(std::string name, int32_t type, int32_t buttons)
@@ -312,6 +338,7 @@ const std::vector<Shot>& allShots()
         view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
         view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
         view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),
+        styleEditorAdvanced(),
         view("StyleEditor", "WindowStyle", WindowCode::StyleEditor),
         view("MultiVoiceDefinition", "WindowMultiVoices", WindowCode::MultiVoices),
         preferencesTab("MIDI Ports"),

@@ -1,6 +1,8 @@
 #include "documents/SafeSave.h"
 
 #include "core/GlobalStuff.h"
+#include "documents/Documents.h"
+#include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeWrite.h"
 #include "platform/Streams.h"
@@ -79,6 +81,21 @@ void saveUserDocument(const plat::FolderItem& file, std::string_view bytes)
         tellNotSaved(file, e.what());
         throw;
     }
+}
+
+bool savePreparedImage(const plat::FolderItem& file, std::int32_t size)
+{
+    if (size <= 0) {
+        const std::string why = GlobalStuff::TakeEngineMessages();
+        GlobalStuff::LogLine(1, "Nothing to save as " + file.AbsolutePath() + ": the engine prepared " +
+                                    std::to_string(size) + " bytes");
+        tellNotSaved(file, why.empty() ? "there was nothing to write" : why);
+        return false;
+    }
+    std::string bytes(std::size_t(size), '\0');
+    GetBuffer(bytes.data());
+    saveUserDocument(file, bytes);
+    return true;
 }
 
 } // namespace zel::docs

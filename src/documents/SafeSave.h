@@ -49,4 +49,9 @@ void tellNotSaved(const plat::FolderItem& file, const std::string& reason);
 // exception goes on to the caller's error report.
 void saveUserDocument(const plat::FolderItem& file, std::string_view bytes);
 
+// Saves the image the engine prepared (its size as the engine's prepare call returned it) as a user document.
+// An empty or failed preparation writes nothing and tells the user (with the engine's message when it left one).
+// True when the file was written.
+bool savePreparedImage(const plat::FolderItem& file, std::int32_t size);
+
 } // namespace zel::docs

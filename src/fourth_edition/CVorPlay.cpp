@@ -11,12 +11,11 @@
 
 namespace {
 
+// The played part is marked by style alone: the text cursor and selection stay the user's, who may be typing.
 void vorPlayPlain(VortelPhone& w)
 {
     plat::EditField& f = w.txtChordsSequence;
     f.SetBoldRange(0, f.Length(), false);
-    f.SelStart(0);
-    f.SelLength(0);
 }
 
 } // namespace
@@ -57,16 +56,11 @@ void CVorPlay::Event_Run()
         }
         if (position != last) {
             if (position < last) {
-                chords.SelStart(0);
                 chords.SetBoldRange(0, chords.Length(), false);
-                chords.SelLength(position);
                 chords.SetBoldRange(0, position, true);
             } else {
-                chords.SelStart(last);
-                chords.SelLength(position - last);
                 chords.SetBoldRange(last, position - last, true);
             }
-            chords.SelLength(0);
             last = position;
         }
         plat::DoEvents(1);

@@ -58,6 +58,7 @@ VortelPhone::VortelPhone()
     Width(940);
     Height(535);
     Resizable(true);
+    MaximizeBox(false);
     MinWidth(64);
     MinHeight(64);
     MaxWidth(32000);
@@ -201,6 +202,8 @@ void VortelPhone::Event_Open()
     }
     PopulateInstruments();
     PopulatePercussion();
+    // The auto-conductor, on at the start, rewrites these fields while it plays: they are not for typing.
+    ShowAutoConductor();
     GlobalStuff::WindowsOpen(1);
 }
 
@@ -366,13 +369,18 @@ void VortelPhone::btnEdit_Action(int32_t row)
     list.Show();
 }
 
-void VortelPhone::chkAuto_Action()
+void VortelPhone::ShowAutoConductor()
 {
     const bool manual = !chkAuto.Value();
     txtTempo.Enabled(manual);
     popBeats.Enabled(manual);
     popTicks.Enabled(manual);
     txtChordsSequence.Enabled(manual);
+}
+
+void VortelPhone::chkAuto_Action()
+{
+    ShowAutoConductor();
     SetArrangement();
 }
 

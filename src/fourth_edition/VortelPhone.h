@@ -80,6 +80,8 @@ public:
     void chkAutoInstrument_Action(int32_t row);
     void btnEdit_Action(int32_t row);
     void chkAuto_Action();
+    // Tempo, metre and chord sequence are typed only while the auto-conductor is off.
+    void ShowAutoConductor();
     void txtTempo_LostFocus();
     bool txtTempo_KeyDown(const std::string& key);
     void popBeats_Change();

@@ -4,6 +4,7 @@
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "platform/TextEncoding.h"
+#include "platform/Thread.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -43,19 +44,26 @@ void addRow(plat::ListBox& list, const std::string& text, int32_t tag)
     list.RowTag(list.LastIndex(), tag);
 }
 
+// A group's functions as runs of ids; the rows of a run of four or more ids give the threads a turn each.
 void addGroup(plat::ListBox& list, const char* header, std::initializer_list<std::pair<int32_t, int32_t>> ranges)
 {
     addRow(list, header, -1);
     for (const auto& [first, last] : ranges) {
         for (int32_t id = first; id <= last; ++id) {
-            std::string name, description;
-            FunctionTexts(id, name, description);
-            addRow(list, name, id);
+            PopulateFunctionListAdditem(list, id);
+            if (last - first >= 3) plat::Thread::YieldToNext();
         }
     }
 }
 
 } // namespace
+
+void PopulateFunctionListAdditem(plat::ListBox& list, int32_t functionId)
+{
+    std::string name, description;
+    FunctionTexts(functionId, name, description);
+    addRow(list, name, functionId);
+}
 
 void PopulateFunctionList(plat::ListBox& list, bool withVoices)
 {
@@ -83,14 +91,16 @@ void PopulateFunctionList(plat::ListBox& list, bool withVoices)
             GetVoiceName(voice, name);
             name[sizeof name - 1] = 0;
             std::string text(name);
-            if (text.rfind("ZZZ", 0) == 0) continue;
-            voices.push_back({std::move(text), voice});
+            if (text.rfind("ZZZ", 0) != 0) voices.push_back({std::move(text), voice});
+            plat::Thread::YieldToNext();
         }
         std::stable_sort(voices.begin(), voices.end(), [](const NamedVoice& a, const NamedVoice& b) {
             return plat::compareIgnoringCase(a.name, b.name) < 0;
         });
-        for (const NamedVoice& v : voices)
+        for (const NamedVoice& v : voices) {
             addRow(list, v.name, v.voice + 100);
+            plat::Thread::YieldToNext();
+        }
     });
 }
 

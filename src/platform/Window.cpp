@@ -261,6 +261,9 @@ void Window::applyFrame()
     case FrameKind::Document:
     case FrameKind::FullScreen:
         flags = Qt::Window;
+        if (!maximizeBox_)
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
         break;
     case FrameKind::Modal:
         flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -274,6 +277,12 @@ void Window::applyFrame()
     top_->setWindowModality(frame_ == FrameKind::Modal || frame_ == FrameKind::MovableModal ? Qt::ApplicationModal
                                                                                             : Qt::NonModal);
     if (shown) top_->show();
+}
+
+void Window::MaximizeBox(bool box)
+{
+    maximizeBox_ = box;
+    applyFrame();
 }
 
 void Window::Frame(FrameKind frame)

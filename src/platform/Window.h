@@ -77,6 +77,9 @@ class Window
     void MaxHeight(int height);
     bool Resizable() const { return resizable_; }
     void Resizable(bool resizable);
+    // Whether a document window's title bar offers to maximise it (on by default).
+    bool MaximizeBox() const { return maximizeBox_; }
+    void MaximizeBox(bool box);
     bool LiveResize() const { return liveResize_; }
     void LiveResize(bool live) { liveResize_ = live; }
     bool FullScreen() const;
@@ -211,6 +214,7 @@ class Window
     int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 32000, maxHeight_ = 32000;
     bool resizable_ = true;
     bool liveResize_ = true;
+    bool maximizeBox_ = true;
     bool fullScreenWanted_ = false;
     bool hasBackColor_ = false;
     Color backColor_;

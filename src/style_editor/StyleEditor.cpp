@@ -65,6 +65,8 @@ StyleEditor::StyleEditor()
     Title("Style editor");
     Width(850);
     Height(441);
+    Resizable(false);
+    MaximizeBox(false);
     BackColor(plat::Color(0xA3, 0xA8, 0xD7));
     createControls();
     AddMenuHandlers();
@@ -480,7 +482,8 @@ std::vector<std::string> StyleEditor::ScopeRows(const std::string& name)
         const size_t at = fill && name.size() >= 2 ? name.size() - 2 : name.size() - 1;
         level = name.substr(at, 1);
     }
-    std::string group;
+    // A name of no known kind is grouped by its level letter.
+    std::string group = level;
     for (const char* g : {"Fill", "Main", "Intro", "Ending"}) {
         if (name.find(g) != std::string::npos) {
             group = std::string(g) == "Fill" ? "Fill In" : g;
@@ -616,12 +619,15 @@ void StyleEditor::DisplayTrack()
         for (plat::Control* c : std::initializer_list<plat::Control*>{
                  &btnPlay, &txtBars, &PopApplyParts, &checkDrumTrack, &txtTrackName, &popDestChan, &popChordNote,
                  &popChordType, &popTranspositionType, &popNoteHigh, &popNoteLow, &popHighKey, &popRetriggerRule,
-                 &popNoteTransposRule, &btnNoteAll, &btnNoteNone, &btnChordAll, &btnChordNone})
+                 &popNoteTransposRule})
             c->Enabled(part > 0);
+        // The mutes belong to a track the variation defines.
+        for (plat::Control* c : std::initializer_list<plat::Control*>{&btnNoteAll, &btnNoteNone, &btnChordAll, &btnChordNone})
+            c->Enabled(has);
         for (auto& b : checkNoteMute)
-            b->Enabled(part > 0);
+            b->Enabled(has);
         for (auto& b : checkChordMute)
-            b->Enabled(part > 0);
+            b->Enabled(has);
         // The control area's list from its top.
         EventList.CursorRow = 1;
         EventList.FirstRowTicks = 0;
@@ -634,22 +640,44 @@ void StyleEditor::UpdateTrack(int32_t dest)
 {
     zel::guard("StyleEditor.UpdateTrack", [this, dest] {
         const int32_t part = SelectedPart();
-        if (part <= 0) return;
-        std::array<bool, 12> notes{};
-        std::array<bool, 34> chords{};
+        if (part <= 0 || TrackNr < 0 || TrackNr > 15) return;
+        // Only a track the variation defines is written, and a setting whose control shows no value keeps the
+        // engine's: an undefined track would otherwise become one on channel 8 with an empty note range.
+        CTrack t;
+        t.GetTrack(GlobalStuff::CurrentStyleId, part, TrackNr);
+        if (!t.Exists()) return;
         for (int i = 0; i < 12; ++i)
-            if (CCheckBox* b = checkNoteMute(i)) notes[size_t(i)] = b->Value();
+            if (CCheckBox* b = checkNoteMute(i)) t.NoteMute[size_t(i)] = b->Value();
         for (int i = 0; i < 34; ++i)
-            if (CCheckBox* b = checkChordMute(i)) chords[size_t(i)] = b->Value();
-        const auto n = CTrack::NoteMuteBytes(notes);
-        const auto c = CTrack::ChordMuteBytes(chords);
-        const int32_t destination = dest != 0 ? dest : popDestChan.ListIndex() + 8;
-        StyleSetTrack(GlobalStuff::CurrentStyleId, part, TrackNr, destination, txtTrackName.Text().c_str(),
-                      0, n.data(), checkDrumTrack.Value() ? 1 : 0, c.data(), popChordNote.ListIndex(),
-                      popChordType.ListIndex(), popNoteTransposRule.ListIndex(), popTranspositionType.ListIndex(),
-                      popHighKey.ListIndex(), popNoteLow.ListIndex(), popNoteHigh.ListIndex(),
-                      popRetriggerRule.ListIndex(), 1);
+            if (CCheckBox* b = checkChordMute(i)) t.ChordMute[size_t(i)] = b->Value();
+        const auto shown = [](const PopUpMenuTq& pop, int32_t& value, int32_t offset = 0) {
+            if (pop.ListIndex() >= 0) value = pop.ListIndex() + offset;
+        };
+        if (dest != 0)
+            t.DestChan = dest;
+        else
+            shown(popDestChan, t.DestChan, 8);
+        t.Name = txtTrackName.Text();
+        t.DrumTrack = checkDrumTrack.Value();
+        shown(popChordNote, t.ChordNote);
+        shown(popChordType, t.ChordType);
+        shown(popNoteTransposRule, t.Ntr);
+        shown(popTranspositionType, t.Ntt);
+        shown(popHighKey, t.HighKey);
+        shown(popNoteLow, t.NoteLowLimit);
+        shown(popNoteHigh, t.NoteHighLimit);
+        shown(popRetriggerRule, t.RetriggerRule);
+        t.SetTrack();
     });
+}
+
+bool StyleEditor::TrackDefined() const
+{
+    const int32_t part = SelectedPart();
+    if (part <= 0 || TrackNr < 0 || TrackNr > 15) return false;
+    CTrack t;
+    t.GetTrack(GlobalStuff::CurrentStyleId, part, TrackNr);
+    return t.Exists();
 }
 
 void StyleEditor::SetMute()

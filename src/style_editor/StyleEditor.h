@@ -137,7 +137,13 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     void ShowPartValues();
     void SetTrack(int32_t track);
     void DisplayTrack();
+    // Writes the selected track of the selected variation from the controls; nothing when the variation does not
+    // define the track.
     void UpdateTrack(int32_t dest);
+    // Whether the selected variation defines the selected track.
+    bool TrackDefined() const;
+    // The longest variation the engine takes, in bars.
+    static constexpr int32_t kMaxPartBars = 999;
     void SetMute();
     void ListEvents();
     // The selected variation (part number), 0 when none is selected.

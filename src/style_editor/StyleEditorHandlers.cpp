@@ -113,6 +113,11 @@ void StyleEditor::txtBars_LostFocus()
             txtBars.Text(std::to_string(length));
             return;
         }
+        if (n > kMaxPartBars) {
+            plat::MsgBox("The variation can be at most " + std::to_string(kMaxPartBars) + " bars long");
+            txtBars.Text(std::to_string(length));
+            return;
+        }
         if (n == length) return;
         int32_t fill = 0, fromStart = 0;
         if (n > length) {
@@ -638,7 +643,11 @@ void StyleEditor::MuteChanged(int32_t noAction, const char* place)
 {
     zel::guard(place, [&] {
         if (noAction > 0) return;
-        if (SelectedPart() <= 0) return;
+        if (!TrackDefined()) {
+            // Nothing to write into: the boxes show the track as it stands again.
+            DisplayTrack();
+            return;
+        }
         SmfSetDirty(GlobalStuff::CurrentStyleId + 100);
         UpdateTrack(0);
     });

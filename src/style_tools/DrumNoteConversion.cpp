@@ -256,12 +256,7 @@ void DrumNoteConversion::btnSave_Action()
             plat::FolderItem::FromPath(GlobalStuff::FileNameCorrectedExtension(chosen->AbsolutePath(), ".nct"));
         if (!file)
             return;
-        const int32_t size = SaveNctPrepare();
-        if (size <= 0)
-            return;
-        std::string bytes(std::size_t(size), '\0');
-        GetBuffer(bytes.data());
-        zel::docs::saveUserDocument(*file, bytes);
+        zel::docs::savePreparedImage(*file, SaveNctPrepare());
     });
 }
 

@@ -18,6 +18,7 @@
 #include "style_tools/StyleWizardHooks.h"
 #include "style_tools/TemplateStore.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -277,23 +278,15 @@ void StyleWizard::btnOK_Action()
     btnOK.Enabled(false);
     bool built = false;
     const bool ok = zel::guard("StyleWizard.btnOK.Action", [&] {
-        // A fresh start of the engine's rows, so that a second OK after a failure passes each row once; an empty
-        // song (no channel has notes) asks for a MIDI file first.
+        // A fresh start of the engine's rows, so that a second OK after a failure passes each row once. An empty
+        // song (no channel has notes) builds nothing: the rows name bars of a song that is not there.
         int32_t first = 0;
         std::array<uint8_t, 16> proposal{};
         WizardInit(&first, proposal.data());
-        auto noNotes = [&proposal] {
-            for (uint8_t d : proposal)
-                if (d != 0)
-                    return false;
-            return true;
-        };
-        if (noNotes()) {
-            plat::MsgBox("The song has no notes: open the MIDI file to build the style from.");
-            OpenMidiFile();
-            WizardInit(&first, proposal.data());
-            if (noNotes())
-                return;
+        if (std::all_of(proposal.begin(), proposal.end(), [](uint8_t d) { return d == 0; })) {
+            plat::MsgBox("The song has no notes. Close the style wizard and start it again with the MIDI file to "
+                         "build the style from.");
+            return;
         }
         FillTemplate();
         int failed = 0;
@@ -351,14 +344,16 @@ void StyleWizard::btnSave_Action()
         const std::optional<plat::FolderItem> file = dlg.ShowModal();
         if (!file)
             return;
-        // Exactly the name the dialog confirmed; the new file replaces the old one only once it is written.
+        // A name without the template's extension gets it, so that the wizard's Load Template offers the file;
+        // the new file replaces an old one only once it is written.
+        const std::string path = GlobalStuff::FileNameCorrectedExtension(file->AbsolutePath(), ".tmp");
         std::string error;
-        if (!zel::tmpl::saveTemplateFile(file->AbsolutePath(), error)) {
+        if (!zel::tmpl::saveTemplateFile(path, error)) {
             GlobalStuff::LogLine(1, "StyleWizard.btnSave.Action: " + error);
             plat::MsgBox(error);
             return;
         }
-        savedTemplatePath = file->AbsolutePath();
+        savedTemplatePath = path;
     });
 }
 

@@ -101,12 +101,7 @@ void tweakExport(const char* title, const plat::FileType& type, const char* ext,
     const auto file = plat::FolderItem::FromPath(path);
     if (!file)
         return;
-    const int32_t size = prepare();
-    if (size <= 0)
-        return;
-    std::string bytes(std::size_t(size), '\0');
-    GetBuffer(bytes.data());
-    zel::docs::saveUserDocument(*file, bytes);
+    zel::docs::savePreparedImage(*file, prepare());
 }
 
 std::optional<plat::FolderItem> tweakImportChoice(const char* title, const plat::FileType& type)

@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "SeqStaff",
                                     "SeqStaff-Song",
                                     "SeqKaraoke",
+                                    "StyleEditor-Advanced",
                                     "StyleEditor",
                                     "MultiVoiceDefinition",
                                     "Preferences-MIDIPorts",

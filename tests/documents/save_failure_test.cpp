@@ -115,6 +115,23 @@ TEST_F(SaveFailureTest, ASaveOntoAFullDiskIsToldAndKeepsTheOldFile)
     }
 }
 
+TEST_F(SaveFailureTest, AnEmptyPreparedImageIsToldAndWritesNothing)
+{
+    const std::string path = data_ + "table.nct";
+    for (int32_t size : {0, -1}) {
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        EXPECT_FALSE(zel::docs::savePreparedImage(item(path), size)) << size;
+        expectToldAbout(path);
+        EXPECT_FALSE(std::filesystem::exists(path)) << size;
+    }
+    // A prepared image is written whole.
+    plat::DialogScript::reset();
+    EXPECT_TRUE(zel::docs::savePreparedImage(item(path), SaveNctPrepare()));
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
 TEST_F(SaveFailureTest, TheLogLineOfTheErrorStays)
 {
     const std::string log = openLog();

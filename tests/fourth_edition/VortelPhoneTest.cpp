@@ -19,9 +19,11 @@
 #include "platform/System.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -151,9 +153,18 @@ TEST_F(VortelPhoneTest, OpensWithSixteenChannelRowsAndEightPercussionRows)
         EXPECT_FALSE(w.btnEditPercussion(s)->Visible());
     }
     EXPECT_EQ(w.Title(), "Vortelan");
+    // Resizable, with close and minimise buttons but no maximise button.
+    EXPECT_TRUE(w.Resizable());
+    EXPECT_FALSE(w.MaximizeBox());
+    EXPECT_FALSE(w.widget()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w.widget()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    // The auto-conductor is on: the fields it rewrites are not for typing until it is switched off.
     EXPECT_TRUE(w.chkAuto.Value());
-    EXPECT_TRUE(w.txtTempo.Enabled());
+    EXPECT_FALSE(w.txtTempo.Enabled());
+    EXPECT_FALSE(w.popBeats.Enabled());
+    EXPECT_FALSE(w.popTicks.Enabled());
+    EXPECT_FALSE(w.txtChordsSequence.Enabled());
     EXPECT_EQ(w.txtTempo.Text(), "120");
     EXPECT_EQ(w.popBeats.Text(), "4");
     EXPECT_EQ(w.popTicks.Text(), "4");
@@ -234,7 +245,7 @@ TEST_F(VortelPhoneTest, ChoosingALoopOrGeneratorTellsTheEngine)
 TEST_F(VortelPhoneTest, ArrangementBarGoesToTheEngine)
 {
     VortelPhone& w = window();
-    w.chkAuto.Value(false); // the first click unchecks: the fields stay enabled
+    w.chkAuto.Value(false); // the first click unchecks: the fields are for typing
     EXPECT_TRUE(w.txtTempo.Enabled());
     w.txtTempo.Text("96 bpm");
     w.txtChordsSequence.Text("C Am F G");
@@ -500,6 +511,40 @@ TEST_F(VortelPhoneTest, FollowerCopiesTheArrangementAndBoldsThePlayedPart)
     EXPECT_EQ(w.btnPlay.Caption(), "Play");
     ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }));
     EXPECT_FALSE(w.txtChordsSequence.BoldAt(0)); // all plain at the end
+}
+
+TEST_F(VortelPhoneTest, TypingChordsWhileItPlaysKeepsTheCursorWhereTheUserPutIt)
+{
+    TestCaptureOpen();
+    VortelPhone& w = window();
+    w.chkAuto.Value(false);
+    w.txtTempo.Text("600");
+    w.txtChordsSequence.Text("C G");
+    w.txtChordsSequence.LostFocus();
+    w.popBeats.ListIndex(2);
+    w.btnPlay.Push();
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(0); }, 10000));
+    // The cursor at the end, then the follower marks the second bar.
+    w.txtChordsSequence.SetFocus();
+    w.txtChordsSequence.SelStart(3);
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(2); }, 10000));
+    EXPECT_EQ(w.txtChordsSequence.SelStart(), 3);
+    EXPECT_EQ(w.txtChordsSequence.SelLength(), 0);
+    // Keys typed through the field's own events land at the cursor, also while the marking goes on.
+    const std::string typed = " Am F";
+    for (char c : typed) {
+        const Qt::Key key = c == ' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (std::toupper(c) - 'A'));
+        QKeyEvent press(QEvent::KeyPress, key, std::isupper(c) ? Qt::ShiftModifier : Qt::NoModifier,
+                        QString(QChar(c)));
+        QApplication::sendEvent(w.txtChordsSequence.widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(w.txtChordsSequence.widget(), &release);
+        plat::DoEvents(5);
+    }
+    // Until the loop's return to its start has been marked.
+    ASSERT_TRUE(runUntil([&] { return !w.txtChordsSequence.BoldAt(2); }, 10000));
+    EXPECT_EQ(w.txtChordsSequence.Text(), "C G Am F");
+    EXPECT_EQ(w.txtChordsSequence.SelStart(), int(3 + typed.size()));
 }
 
 TEST_F(VortelPhoneTest, FollowerNeverMakesAClosedWindowAgain)

@@ -5,10 +5,13 @@
 #include "live_view/FunctionList.h"
 
 #include "engine/tqseq.h"
+#include "platform/Application.h"
 #include "platform/ListBox.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 
 #include <any>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +82,93 @@ TEST_F(FunctionListTest, TheMultivoicesComeSortedAsAListBoxSortsThem)
     ASSERT_GT(withoutVoices.ListCount(), 0);
     for (int row = 0; row < withoutVoices.ListCount(); ++row)
         EXPECT_NE(withoutVoices.List(row), multivoicesHeader);
+}
+
+// A cooperative thread that runs a body; with none, counts its turns until it is told to end.
+class TestThread : public plat::Thread
+{
+  public:
+    explicit TestThread(std::function<void()> body = nullptr) : body_(std::move(body)) {}
+    ~TestThread() override { Kill(); }
+    int turns = 0;
+    bool stop = false;
+
+  protected:
+    void Event_Run() override
+    {
+        if (body_) {
+            body_();
+            return;
+        }
+        while (!stop) {
+            ++turns;
+            plat::Thread::YieldToNext();
+        }
+    }
+
+  private:
+    std::function<void()> body_;
+};
+
+bool runUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 20000 && !done(); ++i)
+        plat::DoEvents(1);
+    return done();
+}
+
+TEST_F(FunctionListTest, OneFunctionRowAndTheTurnsTheFillingGives)
+{
+    ObjectsInit(1);
+    plat::Window window;
+    plat::ListBox one{&window, "one"};
+    GlobalStuff::PopulateFunctionListAdditem(one, 37);
+    ASSERT_EQ(one.ListCount(), 1);
+    std::string name, description;
+    GlobalStuff::FunctionTexts(37, name, description);
+    EXPECT_EQ(one.List(0), name);
+    EXPECT_EQ(std::any_cast<int32_t>(one.RowTag(0)), 37);
+    EXPECT_EQ(std::any_cast<int32_t>(one.CellTag(0, 0)), 37);
+
+    // Filled in a thread beside one that counts its turns: each yield of the filling gives it one.
+    TestThread counter;
+    counter.Run();
+    ASSERT_TRUE(runUntil([&] { return counter.turns > 0; }));
+    plat::ListBox list{&window, "list"}, voices{&window, "voices"};
+    int withoutVoices = -1, withVoices = -1;
+    TestThread filler([&] {
+        int before = counter.turns;
+        GlobalStuff::PopulateFunctionList(list, false);
+        withoutVoices = counter.turns - before;
+        before = counter.turns;
+        GlobalStuff::PopulateFunctionList(voices, true);
+        withVoices = counter.turns - before;
+    });
+    filler.Run();
+    ASSERT_TRUE(runUntil([&] { return filler.State() == plat::Thread::NotRunning; }));
+    counter.stop = true;
+    ASSERT_TRUE(runUntil([&] { return counter.State() == plat::Thread::NotRunning; }));
+    // The rows of the runs 0-18, 69-72, 19-28, 33-36, 39-44, 73-78 and 51-54 yield: 53 turns.
+    EXPECT_GE(withoutVoices, 52);
+    EXPECT_LE(withoutVoices, 54);
+    // And each of the 500 voices read, and each multivoice row added.
+    EXPECT_GE(withVoices - withoutVoices, 500);
+
+    // The list without multivoices: 80 rows, the functions in the order of their groups.
+    ASSERT_EQ(list.ListCount(), 80);
+    EXPECT_EQ(std::any_cast<int32_t>(list.RowTag(0)), -1);
+    EXPECT_EQ(std::any_cast<int32_t>(list.RowTag(1)), 0);
+    EXPECT_EQ(std::any_cast<int32_t>(list.RowTag(79)), 68);
+    bool tempoSeen = false;
+    for (int row = 0; row + 4 < list.ListCount(); ++row) {
+        if (list.List(row) != "---------------Tempo---------------") continue;
+        tempoSeen = true;
+        std::vector<int32_t> tempo;
+        for (int k = 1; k <= 4; ++k)
+            tempo.push_back(std::any_cast<int32_t>(list.RowTag(row + k)));
+        EXPECT_EQ(tempo, (std::vector<int32_t>{29, 30, 37, 55}));
+    }
+    EXPECT_TRUE(tempoSeen);
 }
 
 } // namespace

@@ -290,6 +290,25 @@ TEST(Window, GeometryAndLimits)
     EXPECT_EQ(w.widget()->windowTitle(), "Song");
 }
 
+TEST(Window, MaximizeBoxOffKeepsTheOtherTitleBarButtons)
+{
+    RecordingApp app;
+    LogWindow w;
+    EXPECT_TRUE(w.MaximizeBox());
+    w.MaximizeBox(false);
+    w.Show();
+    const Qt::WindowFlags flags = w.widget()->windowFlags();
+    EXPECT_FALSE(w.MaximizeBox());
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(w.widget()->isVisible()) << "a shown window stays shown when its buttons change";
+    // Back on: the document window's ordinary title bar.
+    w.MaximizeBox(true);
+    EXPECT_FALSE(w.widget()->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(w.widget()->isVisible());
+}
+
 TEST(Window, SetFocusToWindowRunsFieldLostFocus)
 {
     RecordingApp app;

@@ -259,6 +259,41 @@ TEST_F(ZelPlay, StyleButtonLoadsTheStyleAndShowsItsTempo)
     EXPECT_TRUE(w.bSongIsDirty) << "the song file stores the style and the tempo";
 }
 
+TEST_F(ZelPlay, ChordByChordTheBandStartsWithNextChordAndPlayNeedsAShownChord)
+{
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
+    int32_t styleId = -2;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), styleId, -1, -1, style);
+    ASSERT_GE(styleId, 0);
+    GlobalStuff::CurrentStyleId = styleId;
+    TestCaptureOpen();
+    // As the manual says: Unstructured, the cursor before the first chord, Auto Start on.
+    Zel& w = activeWindow();
+    w.PopType.ListIndex(1);
+    w.chkAutoStart.Value(true);
+    w.txtSong.Text("G       C\rOh Danny boy");
+    w.txtSong.SelStart(0);
+    w.txtSong.SelLength(0);
+    w.lblChord.Text("");
+    // Play before any chord was found: nothing plays and the button reads Play again.
+    allowClick();
+    w.btnPlay_Action();
+    ASSERT_TRUE(runUntil([&] { return !running(*app().ZelPlayUnstructured); }));
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    // Next Chord starts the band on the first chord.
+    w.DoAction(30);
+    ASSERT_TRUE(runUntil([] { return IsPlaying() == 1; }, 3000));
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    allowClick();
+    w.btnPlay_Action();
+    EXPECT_EQ(IsPlaying(), 0);
+    ASSERT_TRUE(runUntil([&] { return !running(*app().ZelPlayUnstructured); }));
+    TestCaptureClose();
+}
+
 TEST_F(ZelPlay, UnstructuredPlayStartsTheLiveAccompanimentOnTheShownChord)
 {
     ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");

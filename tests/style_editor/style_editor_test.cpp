@@ -17,7 +17,9 @@
 #include "platform/Menu.h"
 #include "core/StyleTrackEdit.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <array>
@@ -230,6 +232,8 @@ TEST_F(StyleEditorTest, ScopeRowsOfVariationNames)
         {"Fill In AB",
          {"Variation Fill In AB", "All variations at level A", "All Fill In variations", "All variations"}},
         {"Intro A", {"Variation Intro A", "All variations at level A", "All Intro variations", "All variations"}},
+        {"Break C", {"Variation Break C", "All variations at level C", "All C variations", "All variations"}},
+        {"fill in BA", {"Variation fill in BA", "All variations at level B", "All B variations", "All variations"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StyleEditor::ScopeRows(c.name), c.rows) << c.name;
@@ -376,6 +380,154 @@ TEST_F(StyleEditorTest, EachParameterHandlerWritesItsSetting)
     e.popChordNote.SetIndexWithoutAction(2);
     t.GetTrack(0, 1, track);
     EXPECT_EQ(t.ChordNote, before);
+}
+
+// The engine's settings of one track, every field.
+struct SeTrackBytes
+{
+    int32_t dest = 0, drum = 0, rule[8] = {};
+    uint8_t notes[2] = {}, chords[5] = {};
+    std::string name;
+    bool operator==(const SeTrackBytes& o) const
+    {
+        return dest == o.dest && drum == o.drum && std::equal(rule, rule + 8, o.rule) &&
+               std::equal(notes, notes + 2, o.notes) && std::equal(chords, chords + 5, o.chords) && name == o.name;
+    }
+};
+
+SeTrackBytes seTrack(int32_t part, int32_t track)
+{
+    SeTrackBytes t;
+    char name[32] = {};
+    int32_t opaque = 0;
+    StyleGetTrack(0, part, track, &t.dest, name, &opaque, t.notes, &t.drum, t.chords, &t.rule[0], &t.rule[1],
+                  &t.rule[2], &t.rule[3], &t.rule[4], &t.rule[5], &t.rule[6], &t.rule[7]);
+    t.name = name;
+    return t;
+}
+
+TEST_F(StyleEditorTest, RecordMetronomeAndMutesLeaveAnUndefinedTrackUndefined)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    int32_t track = -1;
+    for (int32_t t = 0; t < 16 && track < 0; ++t) {
+        CTrack r;
+        r.GetTrack(0, 1, t);
+        if (!r.Exists()) track = t;
+    }
+    ASSERT_GE(track, 0);
+    e.lblTrackNr_MouseDown(track);
+    ASSERT_EQ(e.TrackNr, track);
+    const SeTrackBytes before = seTrack(1, track);
+    ASSERT_EQ(before.dest, -1);
+    clearDirty();
+    // The mutes of a track the variation lacks are off.
+    EXPECT_FALSE(e.checkNoteMute(0)->Enabled());
+    EXPECT_FALSE(e.btnChordAll.Enabled());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"Record on", [&e] { e.chkRecord.Value(true); }},
+        {"Metronome on", [&e] { e.chkMetronome.Value(true); }},
+        {"Record off", [&e] { e.chkRecord.Value(false); }},
+        {"note mute box", [&e] { e.checkNoteMute(4)->Value(!e.checkNoteMute(4)->Value()); }},
+        {"chord mute box", [&e] { e.checkChordMute(2)->Value(!e.checkChordMute(2)->Value()); }},
+        {"Check All notes", [&e] { e.btnNoteAll.Push(); }},
+        {"Check None notes", [&e] { e.btnNoteNone.Push(); }},
+        {"Check All chords", [&e] { e.btnChordAll.Push(); }},
+        {"Check None chords", [&e] { e.btnChordNone.Push(); }},
+    };
+    for (const auto& [what, act] : actions) {
+        act();
+        EXPECT_EQ(seTrack(1, track), before) << what;
+        EXPECT_EQ(SmfIsDirty(100), 0) << what;
+        EXPECT_FALSE(e.checkNoteMute(4)->Value()) << what;
+    }
+}
+
+TEST_F(StyleEditorTest, AMuteBoxChangesOnlyTheMutesOfADefinedTrack)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    int32_t track = -1;
+    for (int32_t t = 0; t < 16 && track < 0; ++t) {
+        CTrack r;
+        r.GetTrack(0, 1, t);
+        if (r.Exists()) track = t;
+    }
+    ASSERT_GE(track, 0);
+    e.lblTrackNr_MouseDown(track);
+    SeTrackBytes expected = seTrack(1, track);
+    ASSERT_GT(expected.rule[6], 0) << "the highest note";
+    clearDirty();
+    e.chkRecord.Value(true);
+    e.chkMetronome.Value(true);
+    e.chkRecord.Value(false);
+    EXPECT_EQ(seTrack(1, track), expected);
+    EXPECT_EQ(SmfIsDirty(100), 0);
+
+    // A setting the panel shows no value for keeps the engine's when the mutes are written.
+    e.popNoteHigh.SetIndexWithoutAction(-1);
+    e.btnChordNone.Push();
+    for (uint8_t& b : expected.chords)
+        b = 0;
+    EXPECT_EQ(seTrack(1, track), expected);
+    EXPECT_EQ(SmfIsDirty(100), 1);
+    e.checkNoteMute(11)->Value(!e.checkNoteMute(11)->Value());
+    expected.notes[0] ^= 0x08;
+    EXPECT_EQ(seTrack(1, track), expected);
+}
+
+TEST_F(StyleEditorTest, ALengthBeyondTheEngineIsRefusedBeforeAnyStep)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    const int32_t length = e.PartLength;
+    ASSERT_GT(length, 0);
+    clearDirty();
+    const std::string undo = seUndoText(100);
+    for (const char* typed : {"1000", "5000000"}) {
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        e.txtBars.Text(typed);
+        e.txtBars_LostFocus();
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u) << typed;
+        EXPECT_EQ(shown[0].text, "The variation can be at most 999 bars long") << typed;
+        EXPECT_EQ(e.txtBars.Text(), std::to_string(length)) << typed;
+        EXPECT_EQ(SmfIsDirty(100), 0) << typed;
+        EXPECT_EQ(seUndoText(100), undo) << typed;
+    }
+    // 999 itself is taken (the added bars left empty).
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("No");
+    e.txtBars.Text("999");
+    e.txtBars_LostFocus();
+    EXPECT_EQ(e.PartLength, 999);
+    EXPECT_EQ(SmfIsDirty(100), 1);
+}
+
+TEST_F(StyleEditorTest, TheWindowKeepsItsSizeAndHasNoMaximiseBox)
+{
+    StyleEditor& e = StyleEditor::instance();
+    e.Show();
+    EXPECT_FALSE(e.Resizable());
+    EXPECT_FALSE(e.MaximizeBox());
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith("Style Editor")) top = w;
+    ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(top->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(top->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(top->minimumSize(), top->maximumSize());
+    // The view switch still sets each view's size.
+    e.btnAdvanced.Push();
+    EXPECT_EQ(e.Width(), e.bSimple ? 490 : 847);
+    e.btnAdvanced.Push();
+    EXPECT_EQ(e.Width(), e.bSimple ? 490 : 847);
+    EXPECT_EQ(top->minimumSize(), top->maximumSize());
 }
 
 TEST_F(StyleEditorTest, WithoutAVariationTheTrackControlsAreOff)

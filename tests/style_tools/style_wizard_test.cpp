@@ -159,23 +159,28 @@ TEST_F(StyleWizardWindowTest, OkBuildsTheStyleOnceAndKeepsTheTemplate)
     EXPECT_EQ(variationCount(GlobalStuff::CurrentStyleId), 14);
 }
 
-TEST_F(StyleWizardWindowTest, AnEmptySongAsksForAMidiFileAndBuildsNothing)
+TEST_F(StyleWizardWindowTest, AnEmptySongBuildsNothingAndOpensNoFileDialogInTheWizard)
 {
     GlobalStuff::StyleWizardAction = 1;
     StyleWizard& w = StyleWizard::instance();
     w.txtBarFrom(0)->Text("1");
     w.txtBarlength(0)->Text("1");
     GlobalStuff::CurrentStyleId = 7;
+    plat::DialogScript::reset();
     plat::DialogScript::expectMessage("OK");
-    plat::DialogScript::expectCancel(); // the open dialog for the MIDI file
     w.btnOK_Action();
+    // One message and no file dialog from inside the wizard.
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, plat::DialogKind::Message);
+    EXPECT_NE(shown[0].text.find("no notes"), std::string::npos);
     EXPECT_FALSE(w.isClosed());
     EXPECT_TRUE(w.btnOK.Enabled());
     EXPECT_EQ(GlobalStuff::CurrentStyleId, 7);
     w.Close();
 }
 
-TEST_F(StyleWizardWindowTest, SaveTemplateWritesTheConfirmedFile)
+TEST_F(StyleWizardWindowTest, SaveTemplateWritesTheFileWithTheTemplateExtension)
 {
     makeSong();
     QTemporaryDir dir;
@@ -200,6 +205,23 @@ TEST_F(StyleWizardWindowTest, SaveTemplateWritesTheConfirmedFile)
     ASSERT_TRUE(zel::tmpl::readTemplateFile(path, error)) << error;
     EXPECT_EQ(GlobalStuff::TemplatePart[0]->Repeats, 3);
     EXPECT_EQ(GlobalStuff::TemplateMidiFile, song);
+
+    // A name typed without an extension gets ".tmp", so that Load Template offers it.
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+    };
+    w.txtRepeat(0)->Text("2");
+    for (const Case& c : {Case{"plain", "plain.tmp"}, Case{"two.parts", "two.parts.tmp"}, Case{"kept.tmp", "kept.tmp"}}) {
+        const std::string typed = dir.path().toStdString() + "/" + c.typed;
+        const std::string written = dir.path().toStdString() + "/" + c.written;
+        plat::DialogScript::expectSaveFile(typed);
+        w.btnSave_Action();
+        EXPECT_EQ(w.savedTemplatePath, written) << c.typed;
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(written))) << c.typed;
+        if (std::string(c.typed) != c.written) EXPECT_FALSE(QFile::exists(QString::fromStdString(typed))) << c.typed;
+    }
     w.Close();
 }
 

@@ -248,6 +248,30 @@ TEST_F(TweakerWindowTest, SchemeAndTableFilesComeBackAndDamagedOnesAreRefused)
     EXPECT_EQ(w.lstRules.ListCount(), 2);
 }
 
+TEST_F(TweakerWindowTest, AnExportTheEngineCannotPrepareIsToldAndWritesNothing)
+{
+    channelOneToThree();
+    seqTweaker& w = seqTweaker::instance();
+    ASSERT_EQ(w.lstRules.ListCount(), 1);
+    const int32_t id = w.SelectedRuleId();
+    ASSERT_GE(id, 0);
+    // The rule goes in the engine while the window still shows it: the engine prepares no table.
+    TweakerDeleteRule(id);
+    const std::string dir = folder("gone");
+    for (auto* button : {&w.btnExportNotesTable, &w.btnExportControllersTable}) {
+        plat::DialogScript::reset();
+        const std::string path = dir + "/table";
+        plat::DialogScript::expectSaveFile(path);
+        plat::DialogScript::expectMessage("OK");
+        button->Push();
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 2u) << button->Name();
+        EXPECT_EQ(shown[1].kind, plat::DialogKind::Message);
+        EXPECT_NE(shown[1].text.find("could not be saved"), std::string::npos) << shown[1].text;
+        EXPECT_EQ(QDir(QString::fromStdString(dir)).entryList(QDir::Files).size(), 0) << button->Name();
+    }
+}
+
 TEST_F(TweakerWindowTest, FolderRunConvertsEachMidiFileIntoTheTargetAndLeavesTheOriginals)
 {
     const std::string from = folder("from"), to = folder("to");
