@@ -139,6 +139,8 @@ public:
     // Passes of the writer's loop, and whether it sleeps until the next send (tests).
     std::int64_t writerWakeUps() const { return wakeUps_.load(); }
     bool writerIdle() const { return idle_.load(std::memory_order_acquire); }
+    // Messages applied after their sample position had already been rendered.
+    std::int64_t lateMessages() const { return late_.load(std::memory_order_relaxed); }
     // Messages dropped because the queue was full.
     std::int64_t dropped() const { return queue_.dropped(); }
 
@@ -173,6 +175,7 @@ private:
     std::atomic<int> players_{0}; // player threads between playerStarts and playerEnds
     std::atomic<std::int64_t> wakeUps_{0};
     std::atomic<bool> idle_{false};
+    std::atomic<std::int64_t> late_{0};
 
     // Program's thread: the programs held on the spare channels, and the next one to reuse.
     std::array<ChannelProgram, kHoldChannels> held_{};
