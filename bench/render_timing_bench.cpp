@@ -102,7 +102,7 @@ void BM_DrumOnsets(benchmark::State& state)
     state.counters["notes"] = static_cast<double>(found);
     state.counters["late"] = static_cast<double>(late);
 }
-BENCHMARK(BM_DrumOnsets)->Arg(512)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrumOnsets)->Arg(512)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace tq {
@@ -54,6 +55,16 @@ constexpr Nanos kQuietCatchUpNs = 250'000'000;
 // it (no system call on the player thread), and a message waits at most about one audio block.
 constexpr Nanos kPlayerPollNs = 1'000'000;
 constexpr int kQuietBlock = 512;
+// A scheduled message sounds its output latency after its due time: the longest wait for the writer (one look at
+// the queue, or one render step without audio output) and one audio block, plus this margin.
+constexpr Nanos kTimingMarginNs = 10'000'000;
+// The output clock follows each audio request by this fraction of the difference (jitter averages out).
+constexpr double kClockGain = 1.0 / 64;
+
+Nanos framesToNs(std::int64_t frames)
+{
+    return static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
+}
 
 // Controllers worth replaying when the SoundFont becomes ready (no mode messages, no parameter numbers).
 bool replayable(int cc)
@@ -175,21 +186,85 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
     int result = FLUID_OK;
     {
         std::lock_guard<std::mutex> lock(self->renderMutex_);
-        if (nfx == 0 && nout >= 2) {
-            // The effects mixed into the dry output, as FluidSynth's own output does.
-            float* effects[4] = {out[0], out[1], out[0], out[1]};
-            result = fluid_synth_process(self->synth_, frames, 4, effects, nout, out);
+        // The output's clock: frame frames_ is asked for now.
+        const double measured = double(steadyNowNs()) - double(framesToNs(self->frames_));
+        if (!self->originKnown_.load(std::memory_order_relaxed)) {
+            self->originNs_.store(static_cast<Nanos>(measured), std::memory_order_relaxed);
+            self->originKnown_.store(true, std::memory_order_release);
         } else {
+            const double origin = double(self->originNs_.load(std::memory_order_relaxed));
+            self->originNs_.store(static_cast<Nanos>(origin + (measured - origin) * kClockGain),
+                                  std::memory_order_relaxed);
+        }
+        if (frames > self->largestBlock_.load(std::memory_order_relaxed))
+            self->largestBlock_.store(frames, std::memory_order_relaxed);
+        constexpr int kMaxBuffers = 16;
+        if (nfx > kMaxBuffers || nout > kMaxBuffers) {
+            self->applyTimed(self->frames_ + frames);
+            self->frames_ += frames;
             result = fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
+        } else {
+            self->renderTimed(frames, [&](int offset, int count) {
+                float* o[kMaxBuffers];
+                float* f[kMaxBuffers];
+                for (int i = 0; i < nout; ++i)
+                    o[i] = out[i] + offset;
+                for (int i = 0; i < nfx; ++i)
+                    f[i] = fx[i] + offset;
+                int r;
+                if (nfx == 0 && nout >= 2) {
+                    // The effects mixed into the dry output, as FluidSynth's own output does.
+                    float* effects[4] = {o[0], o[1], o[0], o[1]};
+                    r = fluid_synth_process(self->synth_, count, 4, effects, nout, o);
+                } else {
+                    r = fluid_synth_process(self->synth_, count, nfx, f, nout, o);
+                }
+                if (r != FLUID_OK)
+                    result = r;
+            });
         }
     }
     self->deviceFrames_.fetch_add(frames, std::memory_order_relaxed);
     return result;
 }
 
+template <typename Part>
+void SynthPort::renderTimed(int frames, Part&& part)
+{
+    int done = 0;
+    while (done < frames) {
+        const std::int64_t at = frames_ + done;
+        applyTimed(at);
+        int count = frames - done;
+        if (const TimedMessage* next = timed_.front(); next != nullptr && next->frame < at + count)
+            count = static_cast<int>(next->frame - at);
+        part(done, count);
+        done += count;
+    }
+    frames_ += frames;
+}
+
+void SynthPort::applyTimed(std::int64_t at)
+{
+    while (const TimedMessage* m = timed_.front()) {
+        if (m->frame > at)
+            break;
+        if (m->frame < at)
+            late_.fetch_add(1, std::memory_order_relaxed); // its frame was rendered before it came
+        sendToSynth(synth_, m->bytes, m->length);
+        TimedMessage done;
+        timed_.pop(done);
+    }
+}
+
 void SynthPort::playerStarts()
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
+    // The output latency for this play: the writer's longest wait and the output's block, plus a margin.
+    const int block = largestBlock_.load(std::memory_order_relaxed);
+    const Nanos wait = device_ != nullptr && (audible() || !audibleKnown()) ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048)
+                                                       : kQuietRenderNs;
+    latencyNs_.store(wait + kTimingMarginNs, std::memory_order_relaxed);
     players_.fetch_add(1, std::memory_order_release);
     queue_.wake();
 }
@@ -257,6 +332,13 @@ void SynthPort::stop()
     loadMillis_ = -1;
     demand_ = false;
     idle_ = false;
+    TimedMessage dropped;
+    while (timed_.pop(dropped)) {
+    }
+    frames_ = 0;
+    lastTimedFrame_ = 0;
+    originKnown_ = false;
+    largestBlock_ = 0;
 }
 
 bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
@@ -339,8 +421,14 @@ void SynthPort::run()
         queue_.wait(timeout);
         idle_.store(false, std::memory_order_relaxed);
         // Nothing sounded while it slept: the time asleep is not rendered afterwards.
-        if (timeout < 0)
+        if (timeout < 0) {
             renderedUntil = steadyNowNs();
+            if (device_ == nullptr || !audible_.load(std::memory_order_relaxed)) {
+                std::lock_guard<std::mutex> lock(renderMutex_);
+                originNs_.store(renderedUntil - framesToNs(frames_), std::memory_order_relaxed);
+                originKnown_.store(true, std::memory_order_release);
+            }
+        }
     }
     queue_.drain(deliverOne);
 }
@@ -381,14 +469,21 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     auto frames = static_cast<std::int64_t>(double(now - renderedUntil) * kSampleRate / 1e9);
     renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
     std::lock_guard<std::mutex> lock(renderMutex_);
+    // Without an audio output the output's clock is the time rendered.
+    originNs_.store(renderedUntil - framesToNs(frames_ + frames), std::memory_order_relaxed);
+    originKnown_.store(true, std::memory_order_release);
     // Without a voice there is nothing to play out and nobody to hear the effects' tails: an idle program renders
-    // nothing.
-    if (fluid_synth_get_active_voice_count(synth_) == 0)
+    // nothing (scheduled messages still to come are applied at their frames).
+    if (fluid_synth_get_active_voice_count(synth_) == 0 && timed_.empty()) {
+        frames_ += frames;
         return false;
+    }
     quietFrames_.fetch_add(frames, std::memory_order_relaxed);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
-        fluid_synth_write_float(synth_, n, buffer.data(), 0, 2, buffer.data(), 1, 2);
+        renderTimed(n, [&](int offset, int count) {
+            fluid_synth_write_float(synth_, count, buffer.data(), 2 * offset, 2, buffer.data(), 2 * offset + 1, 2);
+        });
         frames -= n;
     }
     return true;
@@ -462,16 +557,29 @@ void SynthPort::applyRemembered()
     }
 }
 
-void SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
+bool SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
 {
     remember(bytes, length); // kept also when ready, so a late replay applies the newest values
     if (!ready_.load(std::memory_order_acquire))
         demand_.store(true, std::memory_order_relaxed);
+    return true;
 }
 
-void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Micros)
+void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs)
 {
-    sendToSynth(synth_, bytes, length);
+    if (dueNs < 0 || length > MidiRecord::kBytes || !originKnown_.load(std::memory_order_acquire)) {
+        sendToSynth(synth_, bytes, length);
+        return;
+    }
+    const Nanos at = dueNs + latencyNs_.load(std::memory_order_relaxed) - originNs_.load(std::memory_order_relaxed);
+    TimedMessage m;
+    m.frame = std::max(lastTimedFrame_, static_cast<std::int64_t>(std::llround(double(at) * kSampleRate / 1e9)));
+    m.length = static_cast<std::uint8_t>(length);
+    std::copy(bytes, bytes + length, m.bytes);
+    if (timed_.push(m))
+        lastTimedFrame_ = m.frame;
+    else
+        sendToSynth(synth_, bytes, length); // a full schedule: at once rather than never
 }
 
 } // namespace tq

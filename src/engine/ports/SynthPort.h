@@ -17,12 +17,19 @@
 // itself, every millisecond with an audio output and every render step without one. Otherwise, with nothing
 // sounding that it has to render, the writer sleeps until the next send.
 //
+// Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
+// block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
+// same for the whole play, after the due time) and hands it to the render path, which renders in slices split
+// at those frames. The clock that maps steady time to output frames follows the audio output's requests (or,
+// without one, the time the writer renders). Messages nobody scheduled (MIDI thru, the program's) play at once.
+//
 // Dynamic sample loading reads a preset's samples from disk when a channel selects it, which takes
 // milliseconds. prepare() (SmfPlay, before the player starts) selects every program a song uses on spare
 // channels beyond the sixteen MIDI channels, so that those samples stay loaded and a program change while
 // playing only switches a pointer.
 
 #include "engine/ports/OutputPort.h"
+#include "engine/ports/SpscRing.h"
 
 #include <array>
 #include <chrono>
@@ -124,6 +131,8 @@ public:
     std::int64_t framesPlayed() const { return deviceFrames_.load(); }
     // Voices sounding (tests).
     int activeVoices() const;
+    // The output latency of the current (or last) play: a scheduled message sounds this long after its due time.
+    Nanos outputLatencyNs() const { return latencyNs_.load(std::memory_order_relaxed); }
     // Milliseconds from the loader's start to ready, -1 before.
     std::int64_t loadMillis() const { return loadMillis_.load(); }
 
@@ -145,8 +154,8 @@ public:
     std::int64_t dropped() const { return queue_.dropped(); }
 
 protected:
-    void accepted(const std::uint8_t* bytes, std::size_t length) override;
-    void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) override;
+    bool accepted(const std::uint8_t* bytes, std::size_t length) override;
+    void deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs) override;
 
 private:
     void run();
@@ -155,6 +164,11 @@ private:
     bool renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer);
     static int renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     void remember(const std::uint8_t* bytes, std::size_t length);
+    // Render path (renderMutex_ held): renders `frames` frames through part(offset, count), applying each
+    // scheduled message at its frame.
+    template <typename Part>
+    void renderTimed(int frames, Part&& part);
+    void applyTimed(std::int64_t at);
     void applyRemembered();
 
     PortQueue queue_;
@@ -176,6 +190,21 @@ private:
     std::atomic<std::int64_t> wakeUps_{0};
     std::atomic<bool> idle_{false};
     std::atomic<std::int64_t> late_{0};
+
+    // A message with the output frame it is applied at.
+    struct TimedMessage
+    {
+        std::int64_t frame = 0;
+        std::uint8_t length = 0;
+        std::uint8_t bytes[MidiRecord::kBytes] = {};
+    };
+    SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (renderMutex_ held)
+    std::int64_t frames_ = 0;            // render path: frames rendered so far
+    std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
+    std::atomic<Nanos> originNs_{0};     // steady time of frame 0 as the output's clock goes
+    std::atomic<bool> originKnown_{false};
+    std::atomic<int> largestBlock_{0};   // the most frames the audio output asked for at once
+    std::atomic<Nanos> latencyNs_{0};
 
     // Program's thread: the programs held on the spare channels, and the next one to reuse.
     std::array<ChannelProgram, kHoldChannels> held_{};
