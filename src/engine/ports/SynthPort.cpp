@@ -157,6 +157,82 @@ std::atomic<bool> SynthPort::audioOutput{true};
 
 namespace {
 
+// Drum banks as bits, by MSB.
+std::array<std::atomic<std::uint64_t>, 2> drumBanks{0, std::uint64_t(1) << 63};
+
+} // namespace
+
+void SynthPort::setDrumBanks(const std::vector<int>& msbs)
+{
+    std::uint64_t bits[2] = {0, std::uint64_t(1) << 63};
+    for (int m : msbs)
+        if (m >= 0 && m < 128)
+            bits[m / 64] |= std::uint64_t(1) << (m % 64);
+    drumBanks[0].store(bits[0], std::memory_order_relaxed);
+    drumBanks[1].store(bits[1], std::memory_order_relaxed);
+}
+
+bool SynthPort::isDrumBank(int msb)
+{
+    return msb >= 0 && msb < 128 && ((drumBanks[msb / 64].load(std::memory_order_relaxed) >> (msb % 64)) & 1u);
+}
+
+SynthPort::Preset SynthPort::presetFor(const ChannelProgram& p) const
+{
+    if (p.drums || isDrumBank(p.bankMsb))
+        return {kKitBank, kitFor(p.program)};
+    fluid_sfont_t* font = font_ >= 0 ? fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
+    if (font != nullptr && fluid_sfont_get_preset(font, p.bankMsb, p.program) == nullptr)
+        return {0, p.program};
+    return {p.bankMsb, p.program};
+}
+
+int SynthPort::kitFor(int program) const
+{
+    fluid_sfont_t* font = font_ >= 0 ? fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
+    if (font == nullptr || fluid_sfont_get_preset(font, kKitBank, program) != nullptr)
+        return program;
+    return fluid_sfont_get_preset(font, kKitBank, 0) != nullptr ? 0 : program;
+}
+
+void SynthPort::play(const std::uint8_t* b, std::size_t n)
+{
+    const int kind = b[0] & 0xF0;
+    const int ch = b[0] & 0x0F;
+    if (kind == 0xB0 && n >= 3 && (b[1] & 0x7F) == 0) {
+        const int msb = b[2] & 0x7F;
+        const bool drums = isDrumBank(msb) || ch == 9;
+        std::lock_guard<std::mutex> lock(channelMutex_);
+        if (drums != drumChannel_[ch]) {
+            fluid_synth_set_channel_type(synth_, ch, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+            drumChannel_[ch] = drums;
+        }
+        bankMsb_[ch] = static_cast<std::uint8_t>(msb);
+        if (!drums)
+            fluid_synth_cc(synth_, ch, 0, msb); // a drum channel's kit follows its program alone
+        return;
+    }
+    if (kind == 0xC0 && n >= 2 && font_ >= 0) {
+        std::lock_guard<std::mutex> lock(channelMutex_);
+        const Preset p = presetFor({bankMsb_[ch], 0, static_cast<std::uint8_t>(b[1] & 0x7F), drumChannel_[ch]});
+        fluid_synth_program_select(synth_, ch, font_, p.bank, p.program);
+        return;
+    }
+    sendToSynth(synth_, b, n);
+    if (b[0] == 0xF0) {
+        // A system reset puts the drums back on channel 10 alone.
+        std::lock_guard<std::mutex> lock(channelMutex_);
+        bankMsb_ = {};
+        for (int c = 0; c < 16; ++c)
+            if (drumChannel_[c] != (c == 9)) {
+                fluid_synth_set_channel_type(synth_, c, c == 9 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+                drumChannel_[c] = c == 9;
+            }
+    }
+}
+
+namespace {
+
 class FluidAudioDevice : public AudioDevice
 {
 public:
@@ -251,7 +327,7 @@ void SynthPort::applyTimed(std::int64_t at)
             break;
         if (m->frame < at)
             late_.fetch_add(1, std::memory_order_relaxed); // its frame was rendered before it came
-        sendToSynth(synth_, m->bytes, m->length);
+        play(m->bytes, m->length);
         TimedMessage done;
         timed_.pop(done);
     }
@@ -274,6 +350,12 @@ void SynthPort::playerEnds()
     players_.fetch_sub(1, std::memory_order_release);
 }
 
+bool SynthPort::channelPreset(int channel, int& bank, int& program) const
+{
+    int font = 0;
+    return ready() && synth_ && fluid_synth_get_program(synth_, channel, &font, &bank, &program) == FLUID_OK;
+}
+
 int SynthPort::activeVoices() const
 {
     return ready() && synth_ ? fluid_synth_get_active_voice_count(synth_) : 0;
@@ -281,6 +363,7 @@ int SynthPort::activeVoices() const
 
 SynthPort::SynthPort() : OutputPort("Built-in synthesizer")
 {
+    drumChannel_[9] = true;
     useQueue(&queue_);
     for (int ch = 0; ch < 16; ++ch) {
         program_[ch].store(-1);
@@ -312,10 +395,20 @@ void SynthPort::stop()
     queue_.wake();
     if (loader_.joinable())
         loader_.join(); // plays what was queued first
+    {
+        std::lock_guard<std::mutex> lock(pinMutex_);
+        pinStop_ = true;
+    }
+    pinWake_.notify_one();
+    if (pinner_.joinable())
+        pinner_.join();
     ready_.store(false, std::memory_order_release);
-    held_ = {};
-    heldCount_ = 0;
-    nextHold_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(pinMutex_);
+        pinned_.clear();
+        toPin_.clear();
+        pinDone_ = pinAsked_;
+    }
     device_.reset();
     audible_ = false;
     audibleKnown_ = false;
@@ -337,6 +430,10 @@ void SynthPort::stop()
     }
     frames_ = 0;
     lastTimedFrame_ = 0;
+    font_ = -1;
+    drumChannel_ = {};
+    drumChannel_[9] = true;
+    bankMsb_ = {};
     originKnown_ = false;
     largestBlock_ = 0;
 }
@@ -438,7 +535,7 @@ bool SynthPort::load()
     const Nanos begin = steadyNowNs();
     routeFluidLog();
     quietAlsaErrors();
-    settings_ = newSettings(kSampleRate, 16 + kHoldChannels);
+    settings_ = newSettings(kSampleRate, 16);
     synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
@@ -453,7 +550,7 @@ bool SynthPort::load()
     const std::string path = prefs::resolvedSoundFontPath();
     if (path.empty())
         logLine(kLogError, "built-in synthesizer: no SoundFont found (set ZEL_SOUNDFONT)");
-    else if (fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED)
+    else if ((font_ = fluid_synth_sfload(synth_, path.c_str(), 1)) == FLUID_FAILED)
         logLine(kLogError, "built-in synthesizer: the SoundFont \"" + path + "\" cannot be loaded");
     else if (path != prefs::soundFontPath())
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
@@ -489,28 +586,78 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     return true;
 }
 
-int SynthPort::prepare(const std::vector<ChannelProgram>& programs)
+void SynthPort::preload(const std::vector<ChannelProgram>& programs)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (!ready() || synth_ == nullptr)
-        return 0;
-    int loaded = 0;
-    for (const ChannelProgram& p : programs) {
-        if (std::find(held_.begin(), held_.begin() + heldCount_, p) != held_.begin() + heldCount_)
-            continue;
-        const int slot = nextHold_;
-        nextHold_ = (nextHold_ + 1) % kHoldChannels;
-        heldCount_ = std::max(heldCount_, slot + 1);
-        held_[slot] = p;
-        const int ch = 16 + slot;
-        // The same messages a song channel gets, so that the synthesizer picks the same preset.
-        fluid_synth_set_channel_type(synth_, ch, p.drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
-        fluid_synth_cc(synth_, ch, 0, p.bankMsb);
-        fluid_synth_cc(synth_, ch, 32, p.bankLsb);
-        fluid_synth_program_change(synth_, ch, p.program);
-        ++loaded;
+    std::lock_guard<std::mutex> lock(pinMutex_);
+    for (const ChannelProgram& p : programs)
+        if (std::find(toPin_.begin(), toPin_.end(), p) == toPin_.end())
+            toPin_.push_back(p);
+    ++pinAsked_;
+    if (!pinner_.joinable()) {
+        pinStop_ = false;
+        pinner_ = std::thread([this] { loaderRun(); });
     }
-    return loaded;
+    pinWake_.notify_one();
+}
+
+bool SynthPort::preloaded() const
+{
+    std::lock_guard<std::mutex> lock(pinMutex_);
+    return pinDone_ == pinAsked_;
+}
+
+bool SynthPort::pinned(const ChannelProgram& program) const
+{
+    if (!ready())
+        return false;
+    const Preset p = presetFor(program);
+    std::lock_guard<std::mutex> lock(pinMutex_);
+    return std::find(pinned_.begin(), pinned_.end(), p) != pinned_.end();
+}
+
+void SynthPort::loaderRun()
+{
+    nameCurrentThread("zel synth load");
+    std::unique_lock<std::mutex> lock(pinMutex_);
+    for (;;) {
+        // Waits for a request, and for the synthesizer (stop() ends the wait).
+        pinWake_.wait_for(lock, std::chrono::milliseconds(ready() ? 1000 : 20),
+                          [this] { return pinStop_ || (pinDone_ != pinAsked_ && ready()); });
+        if (pinStop_)
+            return;
+        if (pinDone_ == pinAsked_ || !ready())
+            continue;
+        const std::int64_t asked = pinAsked_;
+        std::vector<ChannelProgram> programs;
+        programs.swap(toPin_);
+        lock.unlock();
+        std::vector<Preset> presets;
+        for (const ChannelProgram& p : programs)
+            if (const Preset q = presetFor(p); std::find(presets.begin(), presets.end(), q) == presets.end())
+                presets.push_back(q);
+        for (const Preset& q : presets) {
+            bool known = false;
+            {
+                std::lock_guard<std::mutex> again(pinMutex_);
+                if (auto it = std::find(pinned_.begin(), pinned_.end(), q); it != pinned_.end()) {
+                    pinned_.erase(it); // most recent last
+                    pinned_.push_back(q);
+                    known = true;
+                }
+            }
+            if (known || fluid_synth_pin_preset(synth_, font_, q.bank, q.program) != FLUID_OK)
+                continue;
+            std::lock_guard<std::mutex> again(pinMutex_);
+            pinned_.push_back(q);
+            if (pinned_.size() > static_cast<std::size_t>(kMaxPinned)) {
+                fluid_synth_unpin_preset(synth_, font_, pinned_.front().bank, pinned_.front().program);
+                pinned_.erase(pinned_.begin());
+            }
+        }
+        lock.lock();
+        pinDone_ = asked; // what was asked since is done in the next pass
+    }
 }
 
 void SynthPort::remember(const std::uint8_t* b, std::size_t n)
@@ -534,19 +681,19 @@ void SynthPort::applyRemembered()
             if (v >= 0) {
                 const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
                                            static_cast<std::uint8_t>(v)};
-                sendToSynth(synth_, m, 3);
+                play(m, 3);
             }
         }
         if (const int p = program_[ch].load(std::memory_order_relaxed); p >= 0) {
             const std::uint8_t m[2] = {static_cast<std::uint8_t>(0xC0 | status), static_cast<std::uint8_t>(p)};
-            sendToSynth(synth_, m, 2);
+            play(m, 2);
         }
         for (int cc = 1; cc < 128; ++cc) {
             const int v = controller_[ch][cc].load(std::memory_order_relaxed);
             if (cc != 32 && v >= 0 && replayable(cc)) {
                 const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
                                            static_cast<std::uint8_t>(v)};
-                sendToSynth(synth_, m, 3);
+                play(m, 3);
             }
         }
         if (const int v = bend_[ch].load(std::memory_order_relaxed); v >= 0) {
@@ -568,7 +715,7 @@ bool SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
 void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs)
 {
     if (dueNs < 0 || length > MidiRecord::kBytes || !originKnown_.load(std::memory_order_acquire)) {
-        sendToSynth(synth_, bytes, length);
+        play(bytes, length);
         return;
     }
     const Nanos at = dueNs + latencyNs_.load(std::memory_order_relaxed) - originNs_.load(std::memory_order_relaxed);
@@ -579,7 +726,7 @@ void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Nanos due
     if (timed_.push(m))
         lastTimedFrame_ = m.frame;
     else
-        sendToSynth(synth_, bytes, length); // a full schedule: at once rather than never
+        play(bytes, length); // a full schedule: at once rather than never
 }
 
 } // namespace tq
