@@ -621,9 +621,11 @@ void SynthPort::loaderRun()
     nameCurrentThread("zel synth load");
     std::unique_lock<std::mutex> lock(pinMutex_);
     for (;;) {
-        // Waits for a request, and for the synthesizer (stop() ends the wait).
-        pinWake_.wait_for(lock, std::chrono::milliseconds(ready() ? 1000 : 20),
-                          [this] { return pinStop_ || (pinDone_ != pinAsked_ && ready()); });
+        // Waits for a request (stop() ends the wait); one made before the synthesizer is ready waits for it.
+        if (pinDone_ != pinAsked_ && !ready())
+            pinWake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pinStop_ || ready(); });
+        else
+            pinWake_.wait(lock, [this] { return pinStop_ || pinDone_ != pinAsked_; });
         if (pinStop_)
             return;
         if (pinDone_ == pinAsked_ || !ready())
