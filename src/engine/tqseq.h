@@ -410,6 +410,9 @@ TQSEQ_API int32_t MidiPortGetChannelDevice(int32_t channel, int32_t* device);
 /* Sets the output device of channel 0..15 at once (destination 0 is the built-in synthesizer). A destination
    that cannot be opened leaves a message and the channel keeps its device. */
 TQSEQ_API int32_t MidiPortSetChannelDevice(int32_t channel, int32_t device);
+/* The bank select MSB values (count of them at msbs) that, besides 127, make a channel of the built-in
+   synthesizer a drum channel whose program selects a drum kit; values outside 0..127 are ignored. */
+TQSEQ_API int32_t MidiPortSetDrumBanks(const int32_t* msbs, int32_t count);
 
 /* ---- Live performance ------------------------------------------------------------------------------- */
 

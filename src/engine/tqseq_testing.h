@@ -25,6 +25,12 @@ TQSEQ_API int32_t TestSynthWithoutAudio(void);
 /* From its next start the built-in synthesizer plays into an audio output that opens but never asks for sound, as
    a device without a listener does. TestSynthWithoutAudio undoes it. */
 TQSEQ_API int32_t TestSynthSilentDevice(void);
+/* From its next start the built-in synthesizer plays into an output in memory that asks for periodFrames frames
+   at a time in real time, as a sound card does, and keeps what it renders. TestSynthWithoutAudio undoes it. */
+TQSEQ_API int32_t TestSynthPacedOutput(int32_t periodFrames);
+/* Moves at most maxFrames stereo frames the paced output kept (interleaved, oldest first) into `interleaved`;
+   the number moved. With a null pointer it forgets them all and says how many there were. */
+TQSEQ_API int32_t TestSynthTakeRendered(float* interleaved, int32_t maxFrames);
 /* A MIDI message as if it came from a MIDI input (thru and recording take it). */
 TQSEQ_API int32_t TestMidiInput(const uint8_t* bytes, int32_t length);
 

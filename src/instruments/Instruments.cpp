@@ -1,6 +1,7 @@
 #include "instruments/Instruments.h"
 
 #include "core/Errors.h"
+#include "engine/tqseq.h"
 #include "documents/SafeSave.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
@@ -62,6 +63,27 @@ template <class T> T& insSlot(std::vector<std::shared_ptr<T>>& table, int32_t sl
 } // namespace
 
 namespace zel::ins {
+
+bool isDrumBank(int32_t msb)
+{
+    if (msb == 127) return true;
+    for (int32_t i = 0; i < GlobalStuff::InsBanksCount; ++i) {
+        const CBank* b = GlobalStuff::InsBank[std::size_t(i)].get();
+        if (!b || b->Deleted || b->Msb != msb) continue;
+        std::string name = b->BankName;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (name.find("drum") != std::string::npos || name.find("kit") != std::string::npos) return true;
+    }
+    return false;
+}
+
+void tellDrumBanks()
+{
+    std::vector<int32_t> msbs;
+    for (int32_t m = 0; m < 127; ++m)
+        if (isDrumBank(m)) msbs.push_back(m);
+    MidiPortSetDrumBanks(msbs.data(), static_cast<int32_t>(msbs.size()));
+}
 
 std::string readInsText(std::string_view text)
 {
@@ -248,6 +270,7 @@ void LoadIns(const plat::FolderItem& file)
             return;
         }
         editionFileUnreadable = false;
+        zel::ins::tellDrumBanks();
     });
 }
 
@@ -277,10 +300,22 @@ std::string InstrumentName(int32_t msb, int32_t lsb, int32_t program)
         if (program < 0 || program > 127) return;
         const bool bank = msb >= 0 && msb <= 127 && lsb >= 0 && lsb <= 127;
         const int32_t wanted = bank ? msb * 128 + lsb : -1;
+        // A drum bank plays a kit: its own, else the standard kit (as the synthesizer does), never a melodic
+        // instrument of bank 0.
+        const bool drums = bank && zel::ins::isDrumBank(msb);
         std::string inBank, fallback;
         for (int32_t i = 0; i < InsPatchesCount; ++i) {
             const CPatch* p = InsPatches[std::size_t(i)].get();
-            if (!p || p->Deleted || p->PatchNr != program) continue;
+            if (!p || p->Deleted) continue;
+            if (drums) {
+                if (p->BankNr / 128 != msb) continue;
+                if (p->PatchNr == program && (p->BankNr == wanted || inBank.empty()))
+                    inBank = p->PatchName;
+                else if (p->PatchNr == 0 && (p->BankNr == wanted || fallback.empty()))
+                    fallback = p->PatchName;
+                continue;
+            }
+            if (p->PatchNr != program) continue;
             if (p->BankNr == wanted)
                 inBank = p->PatchName;
             else if (p->BankNr == GmBank)

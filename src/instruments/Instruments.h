@@ -55,6 +55,11 @@ std::string insText();
 CBank& addBank(const std::string& name, int32_t msb, int32_t lsb);
 CPatch& addPatch(int32_t bankSlot, int32_t program, const std::string& name);
 
+// Whether a bank select MSB selects drum kits: 127, or a bank whose name in the definitions says drums or kits.
+bool isDrumBank(int32_t msb);
+// Tells the engine the drum banks of the definitions, so that the built-in synthesizer plays their kits.
+void tellDrumBanks();
+
 // Gives the cooperative threads a turn from a loop that fills or filters a list: at most once every few
 // milliseconds, so that a short fill costs nothing and a long one keeps playback and the keyboard going.
 class FillTurns

@@ -288,6 +288,28 @@ void MsgBox(const std::string& text)
     box.exec();
 }
 
+void Notice(const std::string& text)
+{
+    DialogRecord rec;
+    rec.kind = DialogKind::Message;
+    rec.text = text;
+    rec.buttons = {"OK"};
+    if (redirectDialog(rec))
+        return;
+    if (DialogScript::active()) {
+        // Shown, and answered by nobody: it waits for no answer.
+        ScriptState& s = state();
+        std::lock_guard lock(s.mutex);
+        s.shown.push_back(std::move(rec));
+        return;
+    }
+    requireApplication(rec);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string& title)
 {
     DialogRecord rec;

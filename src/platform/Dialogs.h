@@ -35,6 +35,11 @@ void MsgBox(const std::string& text);
 // a button (Escape, or the box's close button) gives Cancel, also a Yes/No box: only a pressed No means No.
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string& title);
 
+// A message with an OK button that blocks nothing: it shows itself and returns at once, and the program goes on
+// while it is open (the user closes it when he likes). Under DialogScript it is recorded as shown and takes
+// no answer.
+void Notice(const std::string& text);
+
 // --- File dialogs: each returns the chosen item, or nothing when the user cancels ---
 
 struct OpenFileDialog

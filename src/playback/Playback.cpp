@@ -41,7 +41,8 @@ void tellOnceWhenNotHeard()
     if (!used) return;
     told = true;
     GlobalStuff::LogLine(1, "Play: the built-in synthesizer has no audio device; the user is told");
-    plat::MsgBox("No audio device was found: the built-in synthesizer plays without sound. Choose a MIDI output "
+    // A notice, not a modal box: the play goes on and the transport's buttons keep saying what it does.
+    plat::Notice("No audio device was found: the built-in synthesizer plays without sound. Choose a MIDI output "
                  "in the Preferences (MIDI Ports) to hear the song on another instrument.");
 }
 

@@ -258,6 +258,45 @@ TEST_F(AccompanimentTest, EveryMainVariationPlaysOnItsChannels)
     }
 }
 
+// Over a slash chord the bass starts on the slash note in every metre, whatever degree its pattern has there.
+TEST_F(AccompanimentTest, TheBassPlaysTheSlashNoteInEveryMetre)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
+    for (const char* name : {"JazzWaltzMed.S351.sst", "16beat.S556.prs"}) {
+        SCOPED_TRACE(name);
+        const auto path = std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / name;
+        const int32_t id = songWithStyle(readFile(path), path.c_str());
+        ASSERT_GE(id, 0);
+        const st::Style& style = *st::registry().find(id);
+        const tq::Meter& meter = tq::engine().sequences.dataOf(100 + id).timeMap().meterAt(0);
+        SmfSetTimesig(0, meter.numerator, meter.denominator, 480);
+        const int bar = 480 * 4 * meter.numerator / meter.denominator;
+        // The channels of the bass-on tracks.
+        std::set<int> bassChannels;
+        for (const st::Variation& v : style.variations)
+            if (v.name == "Main A")
+                for (int t = 0; t < 16; ++t)
+                    if (v.tracks[static_cast<std::size_t>(t)].defined() && v.tracks[static_cast<std::size_t>(t)].bassOn &&
+                        !v.tracks[static_cast<std::size_t>(t)].drum)
+                        bassChannels.insert(v.tracks[static_cast<std::size_t>(t)].destChan);
+        ASSERT_FALSE(bassChannels.empty());
+        addPart(0, 0, "Main A");
+        addChord(0, 0, "C");
+        for (int b = 1; b <= 4; ++b)
+            addChord(0, b * bar, "F/A");
+        addChord(0, 5 * bar, "C");
+        AccompCreateSequence(0);
+        // The first note of each bass channel in each F/A bar.
+        std::map<std::pair<int, int>, int> first; // (bar, channel) -> pitch
+        for (const auto& [tick, ch, pitch, len] : notesOf(0))
+            if (bassChannels.count(ch) && tick >= bar && tick < 5 * bar)
+                first.emplace(std::make_pair(tick / bar, ch), pitch);
+        ASSERT_FALSE(first.empty());
+        for (const auto& [where, pitch] : first)
+            EXPECT_EQ(pitch % 12, 9) << "bar " << where.first + 1 << " channel " << where.second + 1 << " plays " << pitch;
+    }
+}
+
 TEST_F(AccompanimentTest, GeneratedSongSavedAsMidiLoadsBackWithTheSameNotes)
 {
     ZEL_TESTDATA_OR_SKIP(f, "styles/JazzWaltzMed.S351.sst");

@@ -3,11 +3,13 @@
 // work.
 
 #include "EngineFixture.h"
+#include "PlaybackFixture.h"
 
 #include "engine/config/ByteIO.h"
 #include "engine/config/ConfigImage.h"
 #include "engine/config/ConfigSession.h"
 #include "engine/ports/MidiPorts.h"
+#include "engine/play/ThreadRole.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/tqseq_testing.h"
 
@@ -270,4 +272,72 @@ TEST_F(PortRoutingTest, TheRoutingUnderTheCapturePortIsSavedAndRestored)
     std::vector<int32_t> expected(16, 0);
     expected[4] = f.goodIndex;
     EXPECT_EQ(channelDevices(), expected);
+}
+
+namespace {
+
+// A system MIDI output whose device is memory: the port's own queue, writer thread, opening and closing, with
+// only the RtMidi device replaced (the test machine has no MIDI system).
+class MemoryMidiOutput : public tq::RtMidiOutputPort
+{
+public:
+    using RtMidiOutputPort::RtMidiOutputPort;
+    std::atomic<int> delivered{0};
+    std::atomic<int> offWriterThread{0};
+
+protected:
+    bool openDevice(std::string&) override { return true; }
+    void closeDevice() override {}
+    void sendToDevice(const std::uint8_t*, std::size_t) override
+    {
+        delivered.fetch_add(1);
+        if (tq::currentThreadRole() != tq::ThreadRole::PortWriter)
+            offWriterThread.fetch_add(1);
+    }
+};
+
+class PortRoutingPlayTest : public PlaybackTest
+{
+};
+
+} // namespace
+
+TEST_F(PortRoutingPlayTest, ReroutingAChannelWhileItPlaysDeliversOnlyOnThePortsWriterThread)
+{
+    // GIVEN two system outputs and a dense song on channel 1
+    auto first = std::make_unique<MemoryMidiOutput>("Memory out 1");
+    auto second = std::make_unique<MemoryMidiOutput>("Memory out 2");
+    MemoryMidiOutput* a = first.get();
+    MemoryMidiOutput* b = second.get();
+    const int deviceA = tq::ports().addDestination(std::move(first));
+    const int deviceB = tq::ports().addDestination(std::move(second));
+    ASSERT_GT(deviceA, 0);
+    ASSERT_GT(deviceB, 0);
+    std::vector<tq::Event> notes;
+    for (int i = 0; i < 2400; ++i)
+        notes.push_back(event(i * 2, tq::status::NoteOn + 0, 60 + i % 12, 100, 1));
+    addEvents(notes);
+
+    // WHEN channel 1 moves from one output to the other as fast as it can while the player sends to it (each move
+    // closes the output it leaves)
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    for (int moves = 0; IsPlaying() == 1 && moves < 20000; ++moves)
+        MidiPortSetChannelDevice(0, moves % 2 == 0 ? deviceA : deviceB);
+    StopPlaying();
+    MidiPortSetChannelDevice(0, tq::MidiPorts::kSynthDevice); // closes both
+
+    // THEN the outputs got the player's messages, each on its own writer thread, never on the sender's
+    EXPECT_GT(a->delivered.load() + b->delivered.load(), 0);
+    EXPECT_EQ(a->offWriterThread.load(), 0);
+    EXPECT_EQ(b->offWriterThread.load(), 0);
+    EXPECT_FALSE(a->isOpen());
+    EXPECT_FALSE(b->isOpen());
+
+    // AND a message that reaches a closed output (its sender read the routing before the move) is dropped, not
+    // delivered on the sender's thread
+    const int before = a->delivered.load();
+    const std::uint8_t late[3] = {0x90, 60, 100};
+    a->send(late, 3, -1);
+    EXPECT_EQ(a->delivered.load(), before);
+    EXPECT_EQ(a->offWriterThread.load(), 0);
 }

@@ -3,6 +3,7 @@
 #include "SynthTestSupport.h"
 #include "EngineFixture.h"
 #include "PlaybackFixture.h"
+#include "StyleTestSupport.h"
 
 #include "engine/ports/MidiPorts.h"
 #include "engine/ports/SynthPort.h"
@@ -97,7 +98,7 @@ class SynthPlayTest : public tqtest::PlaybackTest
 
 } // namespace
 
-TEST_F(SynthPlayTest, PlayLoadsTheSongsProgramsBeforeItStartsAndRendersWithoutAudioOutput)
+TEST_F(SynthPlayTest, OpeningASongPinsItsProgramsInTheBackgroundAndItRendersWithoutAudioOutput)
 {
     // GIVEN channel 1 and the drums on the built-in synthesizer, which tests never give an audio output
     tq::SynthPort& synth = tq::ports().synth();
@@ -106,23 +107,29 @@ TEST_F(SynthPlayTest, PlayLoadsTheSongsProgramsBeforeItStartsAndRendersWithoutAu
     MidiPortSendShort(0xC0, 0, 0);
     ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
     EXPECT_FALSE(synth.hasAudioOutput());
-    // AND a song selecting programs, one of them in another bank, and a program on a captured channel
-    using namespace tq::status;
-    addEvents({event(0, Program + 0, 19), event(0, Controller + 0, 0, 8), event(480, Program + 0, 4),
-               event(0, Program + 9, 25), event(0, Program + 2, 60), event(0, NoteOn + 0, 60, 90, 100)});
+    // WHEN a song is opened that selects programs, one in another bank, and a program on a captured channel
+    const std::vector<std::uint8_t> song = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 29,
+        0, 0xC0, 19,        // channel 1: program 19
+        0, 0xB0, 0, 8,      // bank 8
+        0, 0xC9, 25,        // drums: kit 25
+        0, 0xC2, 60,        // channel 3 (captured): program 60
+        0, 0x90, 60, 90,    // a note
+        0x83, 0x60, 0xC0, 4, // a beat later: program 4 in bank 8
+        0, 0x80, 60, 0,
+        0, 0xFF, 0x2F, 0};
+    ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
+    // THEN the presets of the synthesizer's channels are loaded and pinned in the background, not the captured one
+    ASSERT_TRUE(waitFor([&] { return synth.preloaded(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(synth.pinned({0, 0, 19, false}));
+    EXPECT_TRUE(synth.pinned({8, 0, 4, false}));
+    EXPECT_TRUE(synth.pinned({0, 0, 25, true}));
+    EXPECT_FALSE(synth.pinned({0, 0, 60, false}));
 
+    // AND the synthesizer renders the note into memory when it plays
     const std::int64_t framesBefore = synth.framesRenderedQuietly();
-
-    // WHEN it plays
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
-
-    // THEN the programs of the synthesizer's channels were loaded before the player started: preparing them
-    // again loads nothing, while a program the song does not use is new
-    const std::vector<tq::ChannelProgram> used = {{0, 0, 19, false}, {8, 0, 4, false}, {0, 0, 25, true}};
-    EXPECT_EQ(synth.prepare(used), 0);
-    EXPECT_EQ(synth.prepare({{0, 0, 60, false}}), 1);
     ASSERT_TRUE(waitForEnd());
-    // AND the synthesizer renders the note into memory
     EXPECT_TRUE(waitFor([&] { return synth.framesRenderedQuietly() > framesBefore; }, std::chrono::seconds(5)));
 }
 
@@ -164,4 +171,98 @@ TEST_F(SynthPlayTest, TheWriterSleepsUntilSomethingIsSentOrPlayedAndRendersOnlyW
     // AND after the end, once the voices have ended, it sleeps until there is work again
     EXPECT_TRUE(waitFor([&] { return synth.writerIdle() && synth.activeVoices() == 0; }, 10s));
     EXPECT_EQ(synth.dropped(), 0);
+}
+
+namespace {
+
+// The bank and program the synthesizer's channel plays once they equal the expected ones; false after a while.
+bool channelPlays(int channel, int bank, int program)
+{
+    int b = -1, p = -1;
+    return waitFor([&] { return tq::ports().synth().channelPreset(channel, b, p) && b == bank && p == program; },
+                   std::chrono::seconds(5));
+}
+
+int instrumentNotFoundLines(const std::vector<std::string>& lines)
+{
+    int n = 0;
+    for (const std::string& l : lines)
+        n += l.find("Instrument not found") != std::string::npos;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SynthPlayTest, DrumBankSelectsMakeAnyChannelADrumChannelWithTheMatchingKit)
+{
+    tq::SynthPort& synth = tq::ports().synth();
+    for (int ch = 0; ch < 16; ++ch)
+        ASSERT_EQ(MidiPortSetChannelDevice(ch, tq::MidiPorts::kSynthDevice), 0);
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    const int32_t extra[] = {120};
+    ASSERT_EQ(MidiPortSetDrumBanks(extra, 1), 0);
+    struct Case
+    {
+        const char* label;
+        int channel, msb, program;
+        int bank, plays; // what the synthesizer's channel then plays
+    };
+    const std::vector<Case> cases = {
+        {"kit bank on channel 3", 2, 127, 0, tq::SynthPort::kKitBank, 0},
+        {"a kit the SoundFont lacks: the standard kit", 2, 127, 80, tq::SynthPort::kKitBank, 0},
+        {"back to a melodic bank", 2, 0, 4, 0, 4},
+        {"a drum bank the instrument definitions name", 5, 120, 0, tq::SynthPort::kKitBank, 0},
+        {"channel 10 stays drums with bank 0", 9, 0, 80, tq::SynthPort::kKitBank, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MidiPortSendShort(0xB0 | c.channel, 0, c.msb);
+        MidiPortSendShort(0xC0 | c.channel, c.program, 0);
+        EXPECT_TRUE(channelPlays(c.channel, c.bank, c.plays));
+    }
+    EXPECT_EQ(instrumentNotFoundLines(logLines()), 0);
+    MidiPortSetDrumBanks(nullptr, 0);
+}
+
+TEST_F(SynthPlayTest, RealStylesPlayTheirDrumKitsOnEveryRhythmChannel)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA("styles");
+    tq::SynthPort& synth = tq::ports().synth();
+    for (int ch = 0; ch < 16; ++ch)
+        ASSERT_EQ(MidiPortSetChannelDevice(ch, tq::MidiPorts::kSynthDevice), 0);
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    int kitChannelsOutsideTen = 0;
+    for (const auto& f : styleFilePaths()) {
+        SCOPED_TRACE(f.filename().string());
+        ASSERT_GE(songWithStyle(readFile(f), f.c_str()), 0);
+        addPart(0, 0, "Main A");
+        addChord(0, 0, "C");
+        AccompCreateSequence(0);
+        // The channels whose last bank select before the first bar's end is a drum bank.
+        std::array<int, 16> msb;
+        msb.fill(-1);
+        for (const tq::Event& e : tq::engine().sequences.dataOf(0).events())
+            if (e.tick < 1920 && tq::isChannelStatus(e.status) && tq::kindOf(e.status) == tq::status::Controller &&
+                e.d1 == 0)
+                msb[static_cast<std::size_t>(tq::channelOf(e.status))] = e.d2;
+        logLines().clear();
+        SmfPlay(0, 1, 1, 0, 0, 0, 0);
+        ASSERT_TRUE(waitForEnd());
+        for (int ch = 0; ch < 16; ++ch)
+            if (msb[static_cast<std::size_t>(ch)] == 127) {
+                kitChannelsOutsideTen += ch != 9;
+                int bank = -1, program = -1;
+                EXPECT_TRUE(waitFor([&] { return synth.channelPreset(ch, bank, program) && bank == tq::SynthPort::kKitBank; },
+                                    std::chrono::seconds(5)))
+                    << "channel " << ch + 1 << " plays bank " << bank;
+            }
+        EXPECT_EQ(instrumentNotFoundLines(logLines()), 0);
+        for (const std::string& l : logLines())
+            if (l.find("Instrument not found") != std::string::npos)
+                ADD_FAILURE() << l;
+    }
+    // The test styles select kits on a second rhythm channel.
+    EXPECT_GT(kitChannelsOutsideTen, 0);
 }

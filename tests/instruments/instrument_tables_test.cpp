@@ -2,6 +2,7 @@
 
 #include "core/GlobalStuff.h"
 #include "instruments/Instruments.h"
+#include "engine/ports/SynthPort.h"
 #include "instruments/KeyName.h"
 #include "platform/FolderItem.h"
 
@@ -264,6 +265,32 @@ TEST_F(InstrumentTables, InstrumentNameTakesTheBankThenTheFallback)
             << c.msb << "/" << c.lsb << "/" << c.program;
     GlobalStuff::InsPatches[0]->Deleted = true;
     EXPECT_EQ(GlobalStuff::InstrumentName(2, 0, 5), "");
+}
+
+TEST_F(InstrumentTables, ADrumBankNamesItsKitAndTheEngineTakesItAsDrums)
+{
+    load(".Patch Names\n[GM]\n80=Square Lead\n[Drum Kits]\n0=Standard Kit\n8=Room Kit\n[SFX Kits]\n0=SFX 1\n"
+         "[Melodic]\n80=Warm Lead\n"
+         ".Instrument Definitions\nPatch[0]=GM\nPatch[16256]=Drum Kits\nPatch[16128]=SFX Kits\nPatch[15360]=Melodic\n");
+    struct Case
+    {
+        int msb, program;
+        const char* name;
+        bool drums;
+    };
+    const Case cases[] = {
+        {127, 8, "Room Kit", true},
+        {127, 80, "Standard Kit", true}, // a kit the bank lacks: its standard kit, never a melodic name
+        {126, 3, "SFX 1", true},         // named as kits
+        {120, 80, "Warm Lead", false},
+        {0, 80, "Square Lead", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GlobalStuff::InstrumentName(c.msb, 0, c.program), c.name) << c.msb << "/" << c.program;
+        EXPECT_EQ(zel::ins::isDrumBank(c.msb), c.drums) << c.msb;
+        EXPECT_EQ(tq::SynthPort::isDrumBank(c.msb), c.drums) << c.msb; // told at the load
+    }
+    tq::SynthPort::setDrumBanks({});
 }
 
 TEST(InstrumentNames, PercussionAndNoteNamesCheckTheirRange)

@@ -128,9 +128,10 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
     w.songStyleName = style;
     w.txtTempo.Text("240");
     w.txtSong.Text(".C   |G   |Am  |F   |\r la   la   la   la");
-    auto texts = clickPlay(w, true);
+    auto texts = clickPlay(w);
     ASSERT_EQ(texts.size(), 1u) << "playing " << IsPlaying() << "\n" << logText();
     EXPECT_NE(texts[0].find("No audio device"), std::string::npos) << texts[0];
+    EXPECT_EQ(plat::DialogScript::pending(), 0u);
     EXPECT_EQ(w.btnPlay.Caption(), "Stop");
     EXPECT_EQ(IsPlaying(), 1) << "the song plays all the same";
     w.btnPlay_Action();

@@ -171,4 +171,14 @@ TQSEQ_API int32_t MidiPortSetChannelDevice(int32_t channel, int32_t device)
     return 0;
 }
 
+TQSEQ_API int32_t MidiPortSetDrumBanks(const int32_t* msbs, int32_t count)
+{
+    ApiCall call("MidiPortSetDrumBanks");
+    if (count < 0 || count > 128 || (count > 0 && msbs == nullptr))
+        return -1;
+    std::vector<int> banks(msbs, msbs + count);
+    SynthPort::setDrumBanks(banks);
+    return 0;
+}
+
 } // extern "C"

@@ -1,6 +1,7 @@
 // Loading and saving sequences as Standard MIDI Files.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/play/Playback.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/seq/SmfConvert.h"
 #include "engine/smf/SmfReader.h"
@@ -48,6 +49,7 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
         logLine(kLogInfo, "SmfLoad: " + w);
     s.setName("");
     s.reset(smfconv::fromFile(file, [](std::size_t n) { return store().newEventIds(n); }));
+    preloadSynthPrograms(*s.snapshot());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Styles: loading and saving style files, track settings, variations, the style editor's state.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/style/ControlData.h"
 #include "engine/style/StyleFile.h"
@@ -268,6 +269,7 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
         kept->fileBytes.assign(first, first + size);
         kept->fileContents = sq.snapshot();
     }
+    preloadSynthPrograms(*sq.snapshot());
     *styleId = id;
     return 0;
 }

@@ -3,9 +3,16 @@
 #include "engine/api/ApiSupport.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/tqseq_testing.h"
+#include "engine/play/ThreadRole.h"
+
+#include <fluidsynth.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace tq;
 
@@ -41,6 +48,82 @@ TQSEQ_API int32_t TestSynthSilentDevice(void)
     };
     SynthPort::audioOutput.store(true);
     return 0;
+}
+
+namespace {
+
+// What the paced output rendered, interleaved stereo, until taken.
+std::mutex pacedMutex;
+std::vector<float> pacedFrames;
+
+// An audio output without a device: a thread of its own asks for `period` frames each period, in real time,
+// as a sound card's callback does, and keeps what it gets.
+class PacedDevice : public AudioDevice
+{
+public:
+    PacedDevice(int period, double sampleRate, Render render, void* data)
+        : thread_([this, period, sampleRate, render, data] {
+              nameCurrentThread("zel paced out");
+              std::vector<float> left(static_cast<std::size_t>(period)), right(left.size());
+              const auto step = std::chrono::nanoseconds(static_cast<std::int64_t>(period * 1e9 / sampleRate));
+              auto next = std::chrono::steady_clock::now();
+              while (!stop_.load(std::memory_order_acquire)) {
+                  std::fill(left.begin(), left.end(), 0.0f);
+                  std::fill(right.begin(), right.end(), 0.0f);
+                  float* out[2] = {left.data(), right.data()};
+                  render(data, period, 0, nullptr, 2, out);
+                  {
+                      std::lock_guard<std::mutex> lock(pacedMutex);
+                      for (int i = 0; i < period; ++i) {
+                          pacedFrames.push_back(left[static_cast<std::size_t>(i)]);
+                          pacedFrames.push_back(right[static_cast<std::size_t>(i)]);
+                      }
+                  }
+                  next += step;
+                  std::this_thread::sleep_until(next);
+              }
+          })
+    {
+    }
+    ~PacedDevice() override
+    {
+        stop_.store(true, std::memory_order_release);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+TQSEQ_API int32_t TestSynthPacedOutput(int32_t periodFrames)
+{
+    if (periodFrames < 16 || periodFrames > 16384)
+        return -1;
+    SynthPort::openAudio = [periodFrames](fluid_settings_t* settings, AudioDevice::Render render,
+                                          void* data) -> std::unique_ptr<AudioDevice> {
+        double rate = 44100.0;
+        fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+        return std::make_unique<PacedDevice>(periodFrames, rate, render, data);
+    };
+    SynthPort::audioOutput.store(true);
+    return 0;
+}
+
+TQSEQ_API int32_t TestSynthTakeRendered(float* interleaved, int32_t maxFrames)
+{
+    std::lock_guard<std::mutex> lock(pacedMutex);
+    const auto available = static_cast<int32_t>(pacedFrames.size() / 2);
+    if (interleaved == nullptr) {
+        pacedFrames.clear();
+        return available;
+    }
+    const int32_t n = std::clamp(maxFrames, 0, available);
+    std::copy(pacedFrames.begin(), pacedFrames.begin() + 2 * n, interleaved);
+    pacedFrames.erase(pacedFrames.begin(), pacedFrames.begin() + 2 * n);
+    return n;
 }
 
 TQSEQ_API int32_t TestMidiInput(const uint8_t* bytes, int32_t length)

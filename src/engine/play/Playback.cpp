@@ -26,7 +26,8 @@ std::vector<ChannelProgram> synthPrograms(const SequenceData& d)
         if (kind == status::Controller && (e.d1 == 0 || e.d1 == 32)) {
             (e.d1 == 0 ? msb : lsb)[ch] = static_cast<std::uint8_t>(e.d2 & 0x7F);
         } else if (kind == status::Program) {
-            const ChannelProgram p{msb[ch], lsb[ch], static_cast<std::uint8_t>(e.d1 & 0x7F), ch == 9};
+            const ChannelProgram p{msb[ch], lsb[ch], static_cast<std::uint8_t>(e.d1 & 0x7F),
+                                   ch == 9 || SynthPort::isDrumBank(msb[ch])};
             if (std::find(used.begin(), used.end(), p) == used.end())
                 used.push_back(p);
         }
@@ -35,6 +36,13 @@ std::vector<ChannelProgram> synthPrograms(const SequenceData& d)
 }
 
 } // namespace
+
+void preloadSynthPrograms(const SequenceData& data)
+{
+    std::vector<ChannelProgram> programs = synthPrograms(data);
+    if (!programs.empty())
+        ports().synth().preload(programs);
+}
 
 // The engine state and the ports outlive the player (statics end in reverse order of construction).
 Playback::Playback()
@@ -77,16 +85,34 @@ void Playback::play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, 
     if (!r.endless && r.endTick <= r.fromTick)
         return; // nothing to play
 
-    // Load the samples of the song's programs here, not when the player's program change reaches the synthesizer.
-    ports().synth().prepare(synthPrograms(*r.snapshot));
-
-    r.startNs = steadyNowNs() + kStartLeadNs;
-    playStartNs().store(r.startNs);
     if (recordingPlay_) {
         ports().recordChannel = recordInput >= 2 ? std::min(recordInput - 2, 15) : -1;
         ports().recording = true;
     }
+    startPlayer(r);
+}
+
+Nanos Playback::startPlayer(PlayRequest& r)
+{
+    // The samples load on the synthesizer's loader thread, not when the player's program change reaches it
+    // (nothing happens for programs loaded when the song was opened).
+    preloadSynthPrograms(*r.snapshot);
+    playPosition().setStill(std::int64_t(r.fromTick) * 1000);
+    r.startNs = steadyNowNs() + kStartLeadNs;
+    playStartNs().store(r.startNs);
     player_.start(r);
+    return r.startNs;
+}
+
+Nanos Playback::startEndless(Sequence& s)
+{
+    s.publishPending();
+    PlayRequest r;
+    r.cell = &s.published();
+    r.snapshot = s.snapshot();
+    r.fromTick = 0;
+    r.endless = true;
+    return startPlayer(r);
 }
 
 bool Playback::stop()

@@ -32,6 +32,12 @@ public:
     void closeEngine();
 
     Player& player() { return player_; }
+    // The one way every play starts (SmfPlay, the live arranger, the loop window): the samples of the programs
+    // the sequence selects on the built-in synthesizer are pinned (loaded in the background if they are not yet),
+    // the start time is fixed and published with the position, and the player starts. The start time.
+    Nanos startPlayer(PlayRequest& request);
+    // Plays a sequence from its start without end (the live arranger, the loop window); the start time.
+    Nanos startEndless(Sequence& sequence);
     std::size_t takeSize() const { return take_.size(); }
 
     // Time between SmfPlay and the first tick, so that the thread is running when the first message is due.
@@ -48,5 +54,9 @@ private:
 };
 
 Playback& playback();
+
+// Has the built-in synthesizer load, in the background, the samples of the programs the sequence selects on
+// the channels it plays (a song or style just opened), so that Play does not wait for them.
+void preloadSynthPrograms(const SequenceData& data);
 
 } // namespace tq

@@ -7,7 +7,9 @@
 // their own: send() puts the message into the port's queue (PortQueue.h) and the writer thread alone calls
 // deliver(). The capture port has no writer thread: deliver() runs on the sender under a spin flag held for
 // the copy of one message only (a short, bounded wait), so that it records the time each message was sent.
-// open() and close() run on the program's thread only.
+// open() and close() run on the program's thread only. A port with a writer thread keeps its queue for its
+// whole life, open or closed, so that a message is never delivered on the sender's thread; what is queued
+// while it is closed is forgotten when it opens again.
 
 #include <atomic>
 #include <cstddef>
@@ -42,8 +44,11 @@ public:
         if (length == 0)
             return;
         if (PortQueue* q = queue_.load(std::memory_order_acquire)) {
-            accepted(bytes, length);
-            q->push(bytes, length, dueMicros);
+            if (!accepted(bytes, length))
+                return;
+            // The writer thread gets the due time as a steady time: a message may still wait in the queue when
+            // the next play starts.
+            q->push(bytes, length, dueMicros >= 0 ? playStartNs().load(std::memory_order_relaxed) + dueMicros * 1000 : -1);
             return;
         }
         exclusive([&] { deliver(bytes, length, dueMicros); });
@@ -51,9 +56,10 @@ public:
 
 protected:
     // Ports with a writer thread: deliver() runs there only. Called for every message before it is queued, on
-    // the sender's thread; it must not wait or allocate.
-    virtual void accepted(const std::uint8_t*, std::size_t) {}
-    // Ports without a writer thread: called with the port's spin flag held. Ports with one: on the writer thread.
+    // the sender's thread; it must not wait or allocate. False drops the message (a closed port).
+    virtual bool accepted(const std::uint8_t*, std::size_t) { return true; }
+    // Ports without a writer thread: called with the port's spin flag held, dueMicros as sent. Ports with one:
+    // on the writer thread, with the due time as a steady time in nanoseconds (-1 for none).
     virtual void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) = 0;
 
     // From then on send() queues for the writer thread (program's thread; the queue lives as long as the port).

@@ -25,7 +25,7 @@ namespace tq {
 struct MidiRecord
 {
     static constexpr std::size_t kBytes = 52;
-    Micros due = -1;
+    Nanos due = -1; // steady time the message is due, -1 for none
     std::uint16_t length = 0;
     std::uint8_t more = 0; // 1: the message goes on in the next record
     std::uint8_t bytes[kBytes] = {};
@@ -55,9 +55,9 @@ public:
     PortQueue();
 
     // Any thread. False when the message was dropped (a full ring, or longer than kMaxMessage).
-    bool push(const std::uint8_t* bytes, std::size_t length, Micros dueMicros);
+    bool push(const std::uint8_t* bytes, std::size_t length, Nanos dueNs);
 
-    // Writer thread: hands every whole message queued so far to deliver(bytes, length, due), the player's first.
+    // Writer thread: hands every whole message queued so far to deliver(bytes, length, dueNs), the player's first.
     template <typename F>
     void drain(F&& deliver)
     {

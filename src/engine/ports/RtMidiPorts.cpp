@@ -62,18 +62,18 @@ std::vector<std::string> listMidiInputs(std::string& error)
     return listPorts<RtMidiIn>(error);
 }
 
-RtMidiOutputPort::RtMidiOutputPort(std::string name) : OutputPort(std::move(name)) {}
+RtMidiOutputPort::RtMidiOutputPort(std::string name) : OutputPort(std::move(name))
+{
+    useQueue(&queue_);
+}
 
 RtMidiOutputPort::~RtMidiOutputPort()
 {
     close();
 }
 
-bool RtMidiOutputPort::open(std::string& error)
+bool RtMidiOutputPort::openDevice(std::string& error)
 {
-    TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (out_)
-        return true;
     std::unique_ptr<RtMidiOut> out;
     try {
         out = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, kClientName);
@@ -93,40 +93,15 @@ bool RtMidiOutputPort::open(std::string& error)
         return false;
     }
     out_ = std::move(out);
-    if (!queue_)
-        queue_ = std::make_unique<PortQueue>();
-    queue_->discard(); // left from before the last close (no writer runs now)
-    stopWriter_ = false;
-    writer_ = std::thread([this] { writerLoop(); });
-    useQueue(queue_.get());
     return true;
 }
 
-void RtMidiOutputPort::close()
+void RtMidiOutputPort::closeDevice()
 {
-    TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (!writer_.joinable())
-        return;
-    stopWriter_ = true;
-    queue_->wake();
-    writer_.join(); // sends what was queued first
-    useQueue(nullptr);
     out_.reset();
 }
 
-void RtMidiOutputPort::writerLoop()
-{
-    setCurrentThreadRole(ThreadRole::PortWriter);
-    nameCurrentThread("zel midi out");
-    const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
-    while (!stopWriter_.load(std::memory_order_acquire)) {
-        queue_->drain(deliverOne);
-        queue_->wait(-1);
-    }
-    queue_->drain(deliverOne);
-}
-
-void RtMidiOutputPort::deliver(const std::uint8_t* bytes, std::size_t length, Micros)
+void RtMidiOutputPort::sendToDevice(const std::uint8_t* bytes, std::size_t length)
 {
     if (!out_)
         return;
@@ -135,6 +110,54 @@ void RtMidiOutputPort::deliver(const std::uint8_t* bytes, std::size_t length, Mi
     } catch (const RtMidiError&) {
         // reported through the error callback
     }
+}
+
+bool RtMidiOutputPort::open(std::string& error)
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (writer_.joinable())
+        return true;
+    if (!openDevice(error))
+        return false;
+    queue_.discard(); // left from before the last close (no writer runs now)
+    stopWriter_ = false;
+    writer_ = std::thread([this] { writerLoop(); });
+    open_.store(true, std::memory_order_release);
+    return true;
+}
+
+void RtMidiOutputPort::close()
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    if (!writer_.joinable())
+        return;
+    open_.store(false, std::memory_order_release); // senders drop from now on
+    stopWriter_ = true;
+    queue_.wake();
+    writer_.join(); // sends what was queued first
+    closeDevice();
+}
+
+bool RtMidiOutputPort::accepted(const std::uint8_t*, std::size_t)
+{
+    return open_.load(std::memory_order_acquire);
+}
+
+void RtMidiOutputPort::writerLoop()
+{
+    setCurrentThreadRole(ThreadRole::PortWriter);
+    nameCurrentThread("zel midi out");
+    const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Nanos due) { deliver(b, n, due); };
+    while (!stopWriter_.load(std::memory_order_acquire)) {
+        queue_.drain(deliverOne);
+        queue_.wait(-1);
+    }
+    queue_.drain(deliverOne);
+}
+
+void RtMidiOutputPort::deliver(const std::uint8_t* bytes, std::size_t length, Nanos)
+{
+    sendToDevice(bytes, length);
 }
 
 RtMidiInputPort::RtMidiInputPort(std::string name, Handler handler) : name_(std::move(name)), handler_(handler) {}

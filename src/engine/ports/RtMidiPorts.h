@@ -21,6 +21,9 @@ namespace tq {
 std::vector<std::string> listMidiOutputs(std::string& error);
 std::vector<std::string> listMidiInputs(std::string& error);
 
+// A system MIDI output. Its writer thread runs from open() to close() and alone writes to the device. The
+// port keeps its queue for its whole life: a message sent while it is closed (a channel just routed away while
+// the player still sends to it) is dropped on the sender's thread or left in the queue, never delivered there.
 class RtMidiOutputPort : public OutputPort
 {
 public:
@@ -28,19 +31,28 @@ public:
     ~RtMidiOutputPort() override;
 
     bool open(std::string& error) override;
+    // Stops taking messages, lets the writer thread send what was queued and end, then closes the device.
     void close() override;
-    bool isOpen() const override { return out_ != nullptr; }
+    bool isOpen() const override { return open_.load(std::memory_order_acquire); }
 
 protected:
-    void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) override;
+    bool accepted(const std::uint8_t* bytes, std::size_t length) override;
+    void deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs) override;
+
+    // The device: opened and closed on the program's thread while no writer thread runs, written by the
+    // writer thread only.
+    virtual bool openDevice(std::string& error);
+    virtual void closeDevice();
+    virtual void sendToDevice(const std::uint8_t* bytes, std::size_t length);
 
 private:
     void writerLoop();
 
-    std::unique_ptr<RtMidiOut> out_;     // the writer thread's while it runs
-    std::unique_ptr<PortQueue> queue_;   // made at the first open, kept until the port ends
+    std::unique_ptr<RtMidiOut> out_; // the device
+    PortQueue queue_;
     std::thread writer_;
     std::atomic<bool> stopWriter_{false};
+    std::atomic<bool> open_{false};
 };
 
 // A message that arrived from an input, in the order it arrived.

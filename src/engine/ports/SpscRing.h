@@ -45,6 +45,15 @@ public:
         return true;
     }
 
+    // Consumer thread. The oldest value, nullptr when empty; valid until the next pop.
+    const T* front() const
+    {
+        const std::size_t tail = tail_.load(std::memory_order_relaxed);
+        if (tail == head_.load(std::memory_order_acquire))
+            return nullptr;
+        return &slots_[tail & mask_];
+    }
+
     // Producer thread: how many values a push would take now.
     std::size_t freeSlots() const
     {

@@ -8,6 +8,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace tq {
@@ -54,6 +55,16 @@ constexpr Nanos kQuietCatchUpNs = 250'000'000;
 // it (no system call on the player thread), and a message waits at most about one audio block.
 constexpr Nanos kPlayerPollNs = 1'000'000;
 constexpr int kQuietBlock = 512;
+// A scheduled message sounds its output latency after its due time: the longest wait for the writer (one look at
+// the queue, or one render step without audio output) and one audio block, plus this margin.
+constexpr Nanos kTimingMarginNs = 10'000'000;
+// The output clock follows each audio request by this fraction of the difference (jitter averages out).
+constexpr double kClockGain = 1.0 / 64;
+
+Nanos framesToNs(std::int64_t frames)
+{
+    return static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
+}
 
 // Controllers worth replaying when the SoundFont becomes ready (no mode messages, no parameter numbers).
 bool replayable(int cc)
@@ -146,6 +157,82 @@ std::atomic<bool> SynthPort::audioOutput{true};
 
 namespace {
 
+// Drum banks as bits, by MSB.
+std::array<std::atomic<std::uint64_t>, 2> drumBanks{0, std::uint64_t(1) << 63};
+
+} // namespace
+
+void SynthPort::setDrumBanks(const std::vector<int>& msbs)
+{
+    std::uint64_t bits[2] = {0, std::uint64_t(1) << 63};
+    for (int m : msbs)
+        if (m >= 0 && m < 128)
+            bits[m / 64] |= std::uint64_t(1) << (m % 64);
+    drumBanks[0].store(bits[0], std::memory_order_relaxed);
+    drumBanks[1].store(bits[1], std::memory_order_relaxed);
+}
+
+bool SynthPort::isDrumBank(int msb)
+{
+    return msb >= 0 && msb < 128 && ((drumBanks[msb / 64].load(std::memory_order_relaxed) >> (msb % 64)) & 1u);
+}
+
+SynthPort::Preset SynthPort::presetFor(const ChannelProgram& p) const
+{
+    if (p.drums || isDrumBank(p.bankMsb))
+        return {kKitBank, kitFor(p.program)};
+    fluid_sfont_t* font = font_ >= 0 ? fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
+    if (font != nullptr && fluid_sfont_get_preset(font, p.bankMsb, p.program) == nullptr)
+        return {0, p.program};
+    return {p.bankMsb, p.program};
+}
+
+int SynthPort::kitFor(int program) const
+{
+    fluid_sfont_t* font = font_ >= 0 ? fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
+    if (font == nullptr || fluid_sfont_get_preset(font, kKitBank, program) != nullptr)
+        return program;
+    return fluid_sfont_get_preset(font, kKitBank, 0) != nullptr ? 0 : program;
+}
+
+void SynthPort::play(const std::uint8_t* b, std::size_t n)
+{
+    const int kind = b[0] & 0xF0;
+    const int ch = b[0] & 0x0F;
+    if (kind == 0xB0 && n >= 3 && (b[1] & 0x7F) == 0) {
+        const int msb = b[2] & 0x7F;
+        const bool drums = isDrumBank(msb) || ch == 9;
+        std::lock_guard<std::mutex> lock(channelMutex_);
+        if (drums != drumChannel_[ch]) {
+            fluid_synth_set_channel_type(synth_, ch, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+            drumChannel_[ch] = drums;
+        }
+        bankMsb_[ch] = static_cast<std::uint8_t>(msb);
+        if (!drums)
+            fluid_synth_cc(synth_, ch, 0, msb); // a drum channel's kit follows its program alone
+        return;
+    }
+    if (kind == 0xC0 && n >= 2 && font_ >= 0) {
+        std::lock_guard<std::mutex> lock(channelMutex_);
+        const Preset p = presetFor({bankMsb_[ch], 0, static_cast<std::uint8_t>(b[1] & 0x7F), drumChannel_[ch]});
+        fluid_synth_program_select(synth_, ch, font_, p.bank, p.program);
+        return;
+    }
+    sendToSynth(synth_, b, n);
+    if (b[0] == 0xF0) {
+        // A system reset puts the drums back on channel 10 alone.
+        std::lock_guard<std::mutex> lock(channelMutex_);
+        bankMsb_ = {};
+        for (int c = 0; c < 16; ++c)
+            if (drumChannel_[c] != (c == 9)) {
+                fluid_synth_set_channel_type(synth_, c, c == 9 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+                drumChannel_[c] = c == 9;
+            }
+    }
+}
+
+namespace {
+
 class FluidAudioDevice : public AudioDevice
 {
 public:
@@ -175,21 +262,85 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
     int result = FLUID_OK;
     {
         std::lock_guard<std::mutex> lock(self->renderMutex_);
-        if (nfx == 0 && nout >= 2) {
-            // The effects mixed into the dry output, as FluidSynth's own output does.
-            float* effects[4] = {out[0], out[1], out[0], out[1]};
-            result = fluid_synth_process(self->synth_, frames, 4, effects, nout, out);
+        // The output's clock: frame frames_ is asked for now.
+        const double measured = double(steadyNowNs()) - double(framesToNs(self->frames_));
+        if (!self->originKnown_.load(std::memory_order_relaxed)) {
+            self->originNs_.store(static_cast<Nanos>(measured), std::memory_order_relaxed);
+            self->originKnown_.store(true, std::memory_order_release);
         } else {
+            const double origin = double(self->originNs_.load(std::memory_order_relaxed));
+            self->originNs_.store(static_cast<Nanos>(origin + (measured - origin) * kClockGain),
+                                  std::memory_order_relaxed);
+        }
+        if (frames > self->largestBlock_.load(std::memory_order_relaxed))
+            self->largestBlock_.store(frames, std::memory_order_relaxed);
+        constexpr int kMaxBuffers = 16;
+        if (nfx > kMaxBuffers || nout > kMaxBuffers) {
+            self->applyTimed(self->frames_ + frames);
+            self->frames_ += frames;
             result = fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
+        } else {
+            self->renderTimed(frames, [&](int offset, int count) {
+                float* o[kMaxBuffers];
+                float* f[kMaxBuffers];
+                for (int i = 0; i < nout; ++i)
+                    o[i] = out[i] + offset;
+                for (int i = 0; i < nfx; ++i)
+                    f[i] = fx[i] + offset;
+                int r;
+                if (nfx == 0 && nout >= 2) {
+                    // The effects mixed into the dry output, as FluidSynth's own output does.
+                    float* effects[4] = {o[0], o[1], o[0], o[1]};
+                    r = fluid_synth_process(self->synth_, count, 4, effects, nout, o);
+                } else {
+                    r = fluid_synth_process(self->synth_, count, nfx, f, nout, o);
+                }
+                if (r != FLUID_OK)
+                    result = r;
+            });
         }
     }
     self->deviceFrames_.fetch_add(frames, std::memory_order_relaxed);
     return result;
 }
 
+template <typename Part>
+void SynthPort::renderTimed(int frames, Part&& part)
+{
+    int done = 0;
+    while (done < frames) {
+        const std::int64_t at = frames_ + done;
+        applyTimed(at);
+        int count = frames - done;
+        if (const TimedMessage* next = timed_.front(); next != nullptr && next->frame < at + count)
+            count = static_cast<int>(next->frame - at);
+        part(done, count);
+        done += count;
+    }
+    frames_ += frames;
+}
+
+void SynthPort::applyTimed(std::int64_t at)
+{
+    while (const TimedMessage* m = timed_.front()) {
+        if (m->frame > at)
+            break;
+        if (m->frame < at)
+            late_.fetch_add(1, std::memory_order_relaxed); // its frame was rendered before it came
+        play(m->bytes, m->length);
+        TimedMessage done;
+        timed_.pop(done);
+    }
+}
+
 void SynthPort::playerStarts()
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
+    // The output latency for this play: the writer's longest wait and the output's block, plus a margin.
+    const int block = largestBlock_.load(std::memory_order_relaxed);
+    const Nanos wait = device_ != nullptr && (audible() || !audibleKnown()) ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048)
+                                                       : kQuietRenderNs;
+    latencyNs_.store(wait + kTimingMarginNs, std::memory_order_relaxed);
     players_.fetch_add(1, std::memory_order_release);
     queue_.wake();
 }
@@ -199,6 +350,12 @@ void SynthPort::playerEnds()
     players_.fetch_sub(1, std::memory_order_release);
 }
 
+bool SynthPort::channelPreset(int channel, int& bank, int& program) const
+{
+    int font = 0;
+    return ready() && synth_ && fluid_synth_get_program(synth_, channel, &font, &bank, &program) == FLUID_OK;
+}
+
 int SynthPort::activeVoices() const
 {
     return ready() && synth_ ? fluid_synth_get_active_voice_count(synth_) : 0;
@@ -206,6 +363,7 @@ int SynthPort::activeVoices() const
 
 SynthPort::SynthPort() : OutputPort("Built-in synthesizer")
 {
+    drumChannel_[9] = true;
     useQueue(&queue_);
     for (int ch = 0; ch < 16; ++ch) {
         program_[ch].store(-1);
@@ -237,10 +395,20 @@ void SynthPort::stop()
     queue_.wake();
     if (loader_.joinable())
         loader_.join(); // plays what was queued first
+    {
+        std::lock_guard<std::mutex> lock(pinMutex_);
+        pinStop_ = true;
+    }
+    pinWake_.notify_one();
+    if (pinner_.joinable())
+        pinner_.join();
     ready_.store(false, std::memory_order_release);
-    held_ = {};
-    heldCount_ = 0;
-    nextHold_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(pinMutex_);
+        pinned_.clear();
+        toPin_.clear();
+        pinDone_ = pinAsked_;
+    }
     device_.reset();
     audible_ = false;
     audibleKnown_ = false;
@@ -257,6 +425,17 @@ void SynthPort::stop()
     loadMillis_ = -1;
     demand_ = false;
     idle_ = false;
+    TimedMessage dropped;
+    while (timed_.pop(dropped)) {
+    }
+    frames_ = 0;
+    lastTimedFrame_ = 0;
+    font_ = -1;
+    drumChannel_ = {};
+    drumChannel_[9] = true;
+    bankMsb_ = {};
+    originKnown_ = false;
+    largestBlock_ = 0;
 }
 
 bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
@@ -339,8 +518,14 @@ void SynthPort::run()
         queue_.wait(timeout);
         idle_.store(false, std::memory_order_relaxed);
         // Nothing sounded while it slept: the time asleep is not rendered afterwards.
-        if (timeout < 0)
+        if (timeout < 0) {
             renderedUntil = steadyNowNs();
+            if (device_ == nullptr || !audible_.load(std::memory_order_relaxed)) {
+                std::lock_guard<std::mutex> lock(renderMutex_);
+                originNs_.store(renderedUntil - framesToNs(frames_), std::memory_order_relaxed);
+                originKnown_.store(true, std::memory_order_release);
+            }
+        }
     }
     queue_.drain(deliverOne);
 }
@@ -350,7 +535,7 @@ bool SynthPort::load()
     const Nanos begin = steadyNowNs();
     routeFluidLog();
     quietAlsaErrors();
-    settings_ = newSettings(kSampleRate, 16 + kHoldChannels);
+    settings_ = newSettings(kSampleRate, 16);
     synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
@@ -365,7 +550,7 @@ bool SynthPort::load()
     const std::string path = prefs::resolvedSoundFontPath();
     if (path.empty())
         logLine(kLogError, "built-in synthesizer: no SoundFont found (set ZEL_SOUNDFONT)");
-    else if (fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED)
+    else if ((font_ = fluid_synth_sfload(synth_, path.c_str(), 1)) == FLUID_FAILED)
         logLine(kLogError, "built-in synthesizer: the SoundFont \"" + path + "\" cannot be loaded");
     else if (path != prefs::soundFontPath())
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
@@ -381,41 +566,100 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     auto frames = static_cast<std::int64_t>(double(now - renderedUntil) * kSampleRate / 1e9);
     renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
     std::lock_guard<std::mutex> lock(renderMutex_);
+    // Without an audio output the output's clock is the time rendered.
+    originNs_.store(renderedUntil - framesToNs(frames_ + frames), std::memory_order_relaxed);
+    originKnown_.store(true, std::memory_order_release);
     // Without a voice there is nothing to play out and nobody to hear the effects' tails: an idle program renders
-    // nothing.
-    if (fluid_synth_get_active_voice_count(synth_) == 0)
+    // nothing (scheduled messages still to come are applied at their frames).
+    if (fluid_synth_get_active_voice_count(synth_) == 0 && timed_.empty()) {
+        frames_ += frames;
         return false;
+    }
     quietFrames_.fetch_add(frames, std::memory_order_relaxed);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
-        fluid_synth_write_float(synth_, n, buffer.data(), 0, 2, buffer.data(), 1, 2);
+        renderTimed(n, [&](int offset, int count) {
+            fluid_synth_write_float(synth_, count, buffer.data(), 2 * offset, 2, buffer.data(), 2 * offset + 1, 2);
+        });
         frames -= n;
     }
     return true;
 }
 
-int SynthPort::prepare(const std::vector<ChannelProgram>& programs)
+void SynthPort::preload(const std::vector<ChannelProgram>& programs)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (!ready() || synth_ == nullptr)
-        return 0;
-    int loaded = 0;
-    for (const ChannelProgram& p : programs) {
-        if (std::find(held_.begin(), held_.begin() + heldCount_, p) != held_.begin() + heldCount_)
-            continue;
-        const int slot = nextHold_;
-        nextHold_ = (nextHold_ + 1) % kHoldChannels;
-        heldCount_ = std::max(heldCount_, slot + 1);
-        held_[slot] = p;
-        const int ch = 16 + slot;
-        // The same messages a song channel gets, so that the synthesizer picks the same preset.
-        fluid_synth_set_channel_type(synth_, ch, p.drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
-        fluid_synth_cc(synth_, ch, 0, p.bankMsb);
-        fluid_synth_cc(synth_, ch, 32, p.bankLsb);
-        fluid_synth_program_change(synth_, ch, p.program);
-        ++loaded;
+    std::lock_guard<std::mutex> lock(pinMutex_);
+    for (const ChannelProgram& p : programs)
+        if (std::find(toPin_.begin(), toPin_.end(), p) == toPin_.end())
+            toPin_.push_back(p);
+    ++pinAsked_;
+    if (!pinner_.joinable()) {
+        pinStop_ = false;
+        pinner_ = std::thread([this] { loaderRun(); });
     }
-    return loaded;
+    pinWake_.notify_one();
+}
+
+bool SynthPort::preloaded() const
+{
+    std::lock_guard<std::mutex> lock(pinMutex_);
+    return pinDone_ == pinAsked_;
+}
+
+bool SynthPort::pinned(const ChannelProgram& program) const
+{
+    if (!ready())
+        return false;
+    const Preset p = presetFor(program);
+    std::lock_guard<std::mutex> lock(pinMutex_);
+    return std::find(pinned_.begin(), pinned_.end(), p) != pinned_.end();
+}
+
+void SynthPort::loaderRun()
+{
+    nameCurrentThread("zel synth load");
+    std::unique_lock<std::mutex> lock(pinMutex_);
+    for (;;) {
+        // Waits for a request (stop() ends the wait); one made before the synthesizer is ready waits for it.
+        if (pinDone_ != pinAsked_ && !ready())
+            pinWake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pinStop_ || ready(); });
+        else
+            pinWake_.wait(lock, [this] { return pinStop_ || pinDone_ != pinAsked_; });
+        if (pinStop_)
+            return;
+        if (pinDone_ == pinAsked_ || !ready())
+            continue;
+        const std::int64_t asked = pinAsked_;
+        std::vector<ChannelProgram> programs;
+        programs.swap(toPin_);
+        lock.unlock();
+        std::vector<Preset> presets;
+        for (const ChannelProgram& p : programs)
+            if (const Preset q = presetFor(p); std::find(presets.begin(), presets.end(), q) == presets.end())
+                presets.push_back(q);
+        for (const Preset& q : presets) {
+            bool known = false;
+            {
+                std::lock_guard<std::mutex> again(pinMutex_);
+                if (auto it = std::find(pinned_.begin(), pinned_.end(), q); it != pinned_.end()) {
+                    pinned_.erase(it); // most recent last
+                    pinned_.push_back(q);
+                    known = true;
+                }
+            }
+            if (known || fluid_synth_pin_preset(synth_, font_, q.bank, q.program) != FLUID_OK)
+                continue;
+            std::lock_guard<std::mutex> again(pinMutex_);
+            pinned_.push_back(q);
+            if (pinned_.size() > static_cast<std::size_t>(kMaxPinned)) {
+                fluid_synth_unpin_preset(synth_, font_, pinned_.front().bank, pinned_.front().program);
+                pinned_.erase(pinned_.begin());
+            }
+        }
+        lock.lock();
+        pinDone_ = asked; // what was asked since is done in the next pass
+    }
 }
 
 void SynthPort::remember(const std::uint8_t* b, std::size_t n)
@@ -439,19 +683,19 @@ void SynthPort::applyRemembered()
             if (v >= 0) {
                 const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
                                            static_cast<std::uint8_t>(v)};
-                sendToSynth(synth_, m, 3);
+                play(m, 3);
             }
         }
         if (const int p = program_[ch].load(std::memory_order_relaxed); p >= 0) {
             const std::uint8_t m[2] = {static_cast<std::uint8_t>(0xC0 | status), static_cast<std::uint8_t>(p)};
-            sendToSynth(synth_, m, 2);
+            play(m, 2);
         }
         for (int cc = 1; cc < 128; ++cc) {
             const int v = controller_[ch][cc].load(std::memory_order_relaxed);
             if (cc != 32 && v >= 0 && replayable(cc)) {
                 const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | status), static_cast<std::uint8_t>(cc),
                                            static_cast<std::uint8_t>(v)};
-                sendToSynth(synth_, m, 3);
+                play(m, 3);
             }
         }
         if (const int v = bend_[ch].load(std::memory_order_relaxed); v >= 0) {
@@ -462,16 +706,29 @@ void SynthPort::applyRemembered()
     }
 }
 
-void SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
+bool SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
 {
     remember(bytes, length); // kept also when ready, so a late replay applies the newest values
     if (!ready_.load(std::memory_order_acquire))
         demand_.store(true, std::memory_order_relaxed);
+    return true;
 }
 
-void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Micros)
+void SynthPort::deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs)
 {
-    sendToSynth(synth_, bytes, length);
+    if (dueNs < 0 || length > MidiRecord::kBytes || !originKnown_.load(std::memory_order_acquire)) {
+        play(bytes, length);
+        return;
+    }
+    const Nanos at = dueNs + latencyNs_.load(std::memory_order_relaxed) - originNs_.load(std::memory_order_relaxed);
+    TimedMessage m;
+    m.frame = std::max(lastTimedFrame_, static_cast<std::int64_t>(std::llround(double(at) * kSampleRate / 1e9)));
+    m.length = static_cast<std::uint8_t>(length);
+    std::copy(bytes, bytes + length, m.bytes);
+    if (timed_.push(m))
+        lastTimedFrame_ = m.frame;
+    else
+        play(bytes, length); // a full schedule: at once rather than never
 }
 
 } // namespace tq

@@ -17,15 +17,29 @@
 // itself, every millisecond with an audio output and every render step without one. Otherwise, with nothing
 // sounding that it has to render, the writer sleeps until the next send.
 //
+// Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
+// block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
+// same for the whole play, after the due time) and hands it to the render path, which renders in slices split
+// at those frames. The clock that maps steady time to output frames follows the audio output's requests (or,
+// without one, the time the writer renders). Messages nobody scheduled (MIDI thru, the program's) play at once.
+//
 // Dynamic sample loading reads a preset's samples from disk when a channel selects it, which takes
-// milliseconds. prepare() (SmfPlay, before the player starts) selects every program a song uses on spare
-// channels beyond the sixteen MIDI channels, so that those samples stay loaded and a program change while
-// playing only switches a pointer.
+// milliseconds to seconds. preload() (a song or style opened, and every play's start) asks a loader thread of
+// the port to pin the presets those programs play (fluid_synth_pin_preset): their samples load in the
+// background and stay loaded, so that Play never waits and a program change while playing only switches a
+// pointer. The most recently asked kMaxPinned presets stay pinned.
+//
+// Drum kits: a bank select of a drum bank (MSB 127, or one the instrument definitions name as drums) makes any
+// channel a drum channel, whose program selects that kit of the SoundFont (or its standard kit when it has not
+// that one); another bank select makes it melodic again (channel 10 stays drums). A melodic bank the SoundFont
+// lacks plays the program of bank 0.
 
 #include "engine/ports/OutputPort.h"
+#include "engine/ports/SpscRing.h"
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -88,8 +102,14 @@ struct ChannelProgram
 class SynthPort : public OutputPort
 {
 public:
-    // Spare channels that hold the programs a song uses (see prepare).
-    static constexpr int kHoldChannels = 64;
+    // Bank select MSB values that make a channel a drum channel and its program a drum kit (127 always does).
+    static void setDrumBanks(const std::vector<int>& msbs);
+    static bool isDrumBank(int msb);
+    // The SoundFont's bank of drum kits.
+    static constexpr int kKitBank = 128;
+
+    // Presets kept pinned (see preload).
+    static constexpr int kMaxPinned = 64;
     // Whether the synthesizer opens the system's audio output when it starts (tests turn it off).
     static std::atomic<bool> audioOutput;
     // How it opens the audio output (tests replace it; the default opens the system's through FluidSynth).
@@ -122,14 +142,22 @@ public:
     bool audibleKnown() const { return audibleKnown_.load(std::memory_order_acquire); }
     // Frames the audio output asked for.
     std::int64_t framesPlayed() const { return deviceFrames_.load(); }
+    // The SoundFont bank and program channel `channel` plays now; false before ready (tests).
+    bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
     int activeVoices() const;
+    // The output latency of the current (or last) play: a scheduled message sounds this long after its due time.
+    Nanos outputLatencyNs() const { return latencyNs_.load(std::memory_order_relaxed); }
     // Milliseconds from the loader's start to ready, -1 before.
     std::int64_t loadMillis() const { return loadMillis_.load(); }
 
-    // Program's thread. Loads the samples of these programs now and keeps them loaded (the most recently
-    // prepared kHoldChannels of them); nothing before the synthesizer is ready. The number newly loaded.
-    int prepare(const std::vector<ChannelProgram>& programs);
+    // Any thread but the player's. Has the loader thread load the samples of these programs and keep them
+    // loaded; returns at once. Asked before the synthesizer is ready, it loads them once it is.
+    void preload(const std::vector<ChannelProgram>& programs);
+    // Whether everything asked of preload so far is loaded (tests, benchmarks).
+    bool preloaded() const;
+    // Whether the preset this program plays is pinned (tests).
+    bool pinned(const ChannelProgram& program) const;
     // Frames the thread rendered into memory without audio output (tests).
     std::int64_t framesRenderedQuietly() const { return quietFrames_.load(); }
     // Program's thread, before a player thread starts: the writer looks at the queue by itself until the
@@ -139,12 +167,14 @@ public:
     // Passes of the writer's loop, and whether it sleeps until the next send (tests).
     std::int64_t writerWakeUps() const { return wakeUps_.load(); }
     bool writerIdle() const { return idle_.load(std::memory_order_acquire); }
+    // Messages applied after their sample position had already been rendered.
+    std::int64_t lateMessages() const { return late_.load(std::memory_order_relaxed); }
     // Messages dropped because the queue was full.
     std::int64_t dropped() const { return queue_.dropped(); }
 
 protected:
-    void accepted(const std::uint8_t* bytes, std::size_t length) override;
-    void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) override;
+    bool accepted(const std::uint8_t* bytes, std::size_t length) override;
+    void deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs) override;
 
 private:
     void run();
@@ -153,6 +183,16 @@ private:
     bool renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer);
     static int renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     void remember(const std::uint8_t* bytes, std::size_t length);
+    // Plays one message on the synthesizer (writer thread or render path): a drum bank select makes the channel a
+    // drum channel, whose program then selects the matching kit.
+    void play(const std::uint8_t* bytes, std::size_t length);
+    // The kit the SoundFont has for a program: the program's own, else the standard kit.
+    int kitFor(int program) const;
+    // Render path (renderMutex_ held): renders `frames` frames through part(offset, count), applying each
+    // scheduled message at its frame.
+    template <typename Part>
+    void renderTimed(int frames, Part&& part);
+    void applyTimed(std::int64_t at);
     void applyRemembered();
 
     PortQueue queue_;
@@ -173,11 +213,45 @@ private:
     std::atomic<int> players_{0}; // player threads between playerStarts and playerEnds
     std::atomic<std::int64_t> wakeUps_{0};
     std::atomic<bool> idle_{false};
+    std::atomic<std::int64_t> late_{0};
 
-    // Program's thread: the programs held on the spare channels, and the next one to reuse.
-    std::array<ChannelProgram, kHoldChannels> held_{};
-    int heldCount_ = 0;
-    int nextHold_ = 0;
+    // A message with the output frame it is applied at.
+    struct TimedMessage
+    {
+        std::int64_t frame = 0;
+        std::uint8_t length = 0;
+        std::uint8_t bytes[MidiRecord::kBytes] = {};
+    };
+    SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (renderMutex_ held)
+    std::int64_t frames_ = 0;            // render path: frames rendered so far
+    std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
+    std::atomic<Nanos> originNs_{0};     // steady time of frame 0 as the output's clock goes
+    std::atomic<bool> originKnown_{false};
+    std::atomic<int> largestBlock_{0};   // the most frames the audio output asked for at once
+    std::atomic<Nanos> latencyNs_{0};
+
+    int font_ = -1; // the SoundFont's id, set before ready
+    std::mutex channelMutex_;
+    std::array<bool, 16> drumChannel_{}; // as the synthesizer's channels are set (channelMutex_)
+    std::array<std::uint8_t, 16> bankMsb_{}; // channelMutex_
+
+    // The loader thread (pins presets) and what it is asked.
+    void loaderRun();
+    struct Preset
+    {
+        int bank = 0;
+        int program = 0;
+        bool operator==(const Preset&) const = default;
+    };
+    Preset presetFor(const ChannelProgram& p) const;
+    std::thread pinner_;
+    mutable std::mutex pinMutex_;
+    std::condition_variable pinWake_;
+    std::vector<ChannelProgram> toPin_;  // pinMutex_
+    std::vector<Preset> pinned_;         // pinMutex_: most recent last
+    std::int64_t pinAsked_ = 0;          // pinMutex_
+    std::int64_t pinDone_ = 0;           // pinMutex_
+    bool pinStop_ = false;               // pinMutex_
 
     // Channel settings sent before ready (-1: none).
     std::array<std::atomic<std::int16_t>, 16> program_;

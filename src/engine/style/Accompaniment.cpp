@@ -3,6 +3,7 @@
 #include "engine/style/Transposer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 
@@ -273,6 +274,13 @@ private:
             pushNote(dest, pitch, e, at, end);
             return;
         }
+        // Bass on: the first note a track plays over a slash chord is its bass note, whatever degree the
+        // pattern has there (a waltz bass starts its second bar on the fifth).
+        if (slashFirst(tr, dest, *current)) {
+            pitch = slashBass(tr, pitch, current->chord.bass);
+            if (pitch < 0)
+                return;
+        }
         Ticks start = at;
         for (const ChordAt* next = current + 1; next < chords_.data() + chords_.size() && next->tick < end; ++next) {
             if (next->tick <= start)
@@ -283,7 +291,9 @@ private:
                 break;
             }
             int newPitch;
-            if (rule == RtrPitchShiftToRoot || rule == RtrRetriggerToRoot) {
+            if (slashFirst(tr, dest, *next)) {
+                newPitch = slashBass(tr, pitch, next->chord.bass);
+            } else if (rule == RtrPitchShiftToRoot || rule == RtrRetriggerToRoot) {
                 int d = ((next->chord.root - pitch) % 12 + 12) % 12;
                 if (d > 6)
                     d -= 12;
@@ -307,6 +317,42 @@ private:
         pushNote(dest, pitch, e, start, end);
     }
 
+    // Whether this is the first note of a bass-on track's channel over this slash chord (and from now on not).
+    bool slashFirst(const TrackSettings& tr, int dest, const ChordAt& chord)
+    {
+        if (!tr.bassOn || chord.chord.bass < 0 || dest < 0 || dest > 15)
+            return false;
+        Ticks& played = slashPlayed_[static_cast<std::size_t>(dest)];
+        if (played == chord.tick)
+            return false;
+        played = chord.tick;
+        return true;
+    }
+
+    // The bass note nearest to pitch (at most a tritone away), folded by octaves into the track's limits; -1
+    // when no octave fits.
+    static int slashBass(const TrackSettings& tr, int pitch, int bass)
+    {
+        int d = ((bass - pitch) % 12 + 12) % 12;
+        if (d > 6)
+            d -= 12;
+        int p = pitch + d;
+        const int low = std::max(0, tr.noteLowLimit);
+        const int high = std::min(127, tr.noteHighLimit);
+        if (low > high)
+            return -1;
+        while (p < low)
+            p += 12;
+        while (p > high)
+            p -= 12;
+        return p >= low ? p : -1;
+    }
+
+    std::array<Ticks, 16> slashPlayed_ = [] {
+        std::array<Ticks, 16> a;
+        a.fill(std::numeric_limits<Ticks>::min());
+        return a;
+    }();
     const SequenceData& song_;
     const TimeMap& map_;
     std::vector<std::string>& log_;

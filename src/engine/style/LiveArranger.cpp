@@ -152,18 +152,8 @@ bool LiveArranger::start(const ChordNow& chord)
     played_.clear();
     lastPos_ = 0;
     liveKeys().accompanimentStarted();
-    seq_.publishPending();
-    PlayRequest r;
-    r.cell = &seq_.published();
-    r.snapshot = seq_.snapshot();
-    r.fromTick = 0;
-    r.endless = true;
-    r.startNs = steadyNowNs() + Playback::kStartLeadNs;
-    playStartNs().store(r.startNs);
-    playPosition().setStill(0);
-    startNs_ = r.startNs;
+    startNs_ = playback().startEndless(seq_);
     started_ = true;
-    playback().player().start(r);
     return true;
 }
 

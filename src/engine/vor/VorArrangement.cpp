@@ -743,18 +743,8 @@ bool Arrangement::start()
     horizon_ = plan_.bars.back().start + plan_.bars.back().beats * kDivision;
     seq_.reset(std::make_shared<SequenceData>());
     rebuildSequence(std::move(generated), 0);
-    seq_.publishPending();
-    PlayRequest r;
-    r.cell = &seq_.published();
-    r.snapshot = seq_.snapshot();
-    r.fromTick = 0;
-    r.endless = true;
-    r.startNs = steadyNowNs() + Playback::kStartLeadNs;
-    playStartNs().store(r.startNs);
-    playPosition().setStill(0);
-    startNs_ = r.startNs;
+    startNs_ = playback().startEndless(seq_);
     started_ = true;
-    playback().player().start(r);
     return true;
 }
 

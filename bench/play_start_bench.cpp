@@ -1,0 +1,127 @@
+// Play to sound with the built-in synthesizer: a song of nine instruments (eight programs and the drums, every
+// channel sounding on the first beat) is opened (SmfLoad) in a fresh synthesizer with the default SoundFont,
+// then played (SmfPlay). The synthesizer's output is the paced output in memory (a sound card's 512-frame period
+// in real time, tools/render). Counters, in milliseconds:
+//   open_ms     the SmfLoad call (the program's thread)
+//   loaded_ms   from SmfLoad until the samples the song needs are loaded in the background
+//   play_ms     the SmfPlay call (the program's thread)
+//   sound_ms    from the SmfPlay call to the first sound in the rendered output
+// The play starts once the samples are loaded, as when a user presses Play after opening a song; with
+// --play_at_once it starts right after the open.
+//   play_start_bench --benchmark_repetitions=5
+
+#include "engine/ports/MidiPorts.h"
+#include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+bool playAtOnce = false;
+
+std::vector<std::uint8_t> song()
+{
+    std::vector<std::uint8_t> t;
+    const int programs[8] = {0, 24, 32, 48, 56, 73, 80, 88};
+    for (int ch = 0; ch < 8; ++ch)
+        t.insert(t.end(), {0, static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(programs[ch])});
+    for (int ch = 0; ch < 8; ++ch)
+        t.insert(t.end(), {0, static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(60 + ch), 100});
+    t.insert(t.end(), {0, 0x99, 36, 100});
+    t.insert(t.end(), {0x83, 0x60, 0x89, 36, 0});
+    for (int ch = 0; ch < 8; ++ch)
+        t.insert(t.end(), {0, static_cast<std::uint8_t>(0x80 | ch), static_cast<std::uint8_t>(60 + ch), 0});
+    t.insert(t.end(), {0, 0xFF, 0x2F, 0});
+    std::vector<std::uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    const auto n = static_cast<std::uint32_t>(t.size());
+    for (int s = 24; s >= 0; s -= 8)
+        f.push_back(static_cast<std::uint8_t>(n >> s));
+    f.insert(f.end(), t.begin(), t.end());
+    return f;
+}
+
+void quiet(int32_t, const char*) {}
+
+void BM_PlayToSound(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> bytes = song();
+    TestSynthPacedOutput(512);
+    StartLog(quiet);
+    double open = 0, loaded = 0, play = 0, sound = 0;
+    for (auto _ : state) {
+        ObjectsInit(1);
+        for (int32_t ch = 0; ch < 16; ++ch)
+            MidiPortSetChannelDevice(ch, 0);
+        MidiPortSendShort(0xBF, 121, 0); // the synthesizer starts now
+        if (!tq::ports().synth().waitReady(std::chrono::seconds(60))) {
+            state.SkipWithError("the synthesizer did not start");
+            return;
+        }
+        const auto t0 = Clock::now();
+        SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size()));
+        const auto t1 = Clock::now();
+        auto t2 = t1;
+        if (!playAtOnce) {
+            while (!tq::ports().synth().preloaded() && Clock::now() - t1 < std::chrono::seconds(30))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            t2 = Clock::now();
+        }
+        TestSynthTakeRendered(nullptr, 0);
+        const auto t3 = Clock::now();
+        SmfPlay(0, 0, 0, 0, 0, 0, 0);
+        const auto t4 = Clock::now();
+        // The first sound: frames rendered since the call, at the output's real-time pace.
+        std::int64_t frames = 0;
+        bool heard = false;
+        std::vector<float> chunk(2 * 4096);
+        while (!heard && Clock::now() - t3 < std::chrono::seconds(10)) {
+            const int32_t n = TestSynthTakeRendered(chunk.data(), 4096);
+            for (int32_t i = 0; i < n && !heard; ++i) {
+                if (std::fabs(chunk[2 * i]) > 1e-4f || std::fabs(chunk[2 * i + 1]) > 1e-4f)
+                    heard = true;
+                else
+                    ++frames;
+            }
+            if (n == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        StopPlaying();
+        ObjectsClose();
+        open = msBetween(t0, t1);
+        loaded = msBetween(t1, t2);
+        play = msBetween(t3, t4);
+        sound = heard ? double(frames) * 1000.0 / 44100.0 : -1;
+    }
+    state.counters["open_ms"] = open;
+    state.counters["loaded_ms"] = loaded;
+    state.counters["play_ms"] = play;
+    state.counters["sound_ms"] = sound;
+}
+BENCHMARK(BM_PlayToSound)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--play_at_once") == 0)
+            playAtOnce = true;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
