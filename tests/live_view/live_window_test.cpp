@@ -13,8 +13,13 @@
 #include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <chrono>
 #include <thread>
@@ -61,6 +66,29 @@ protected:
         EXPECT_EQ(sent()[0], std::vector<uint8_t>(on, on + 3));
     }
     using Msgs = std::vector<std::vector<uint8_t>>;
+
+    // A click as the window system delivers it: to the window, which finds the widget under the pointer.
+    static void click(Live& live, QPoint p, Qt::MouseButton button)
+    {
+        QWidget* top = live.content()->window();
+        const QPoint inTop = live.content()->mapTo(top, p);
+        QTest::mousePress(top->windowHandle(), button, {}, inTop);
+        QTest::mouseRelease(top->windowHandle(), button, {}, inTop);
+    }
+    // Runs f with the next pop-up menu once it is shown (a hang guard closes a menu that never comes).
+    static void onPopUp(std::function<void(QMenu&)> f)
+    {
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, f] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu && ++*tries < 1000) return;
+            poll->stop();
+            poll->deleteLater();
+            if (menu) f(*menu);
+        });
+        poll->start(10);
+    }
 };
 
 TEST_F(LiveWindowTest, MouseClicksPressAndReleaseOneKey)
@@ -89,6 +117,51 @@ TEST_F(LiveWindowTest, MouseClicksPressAndReleaseOneKey)
     live.Event_MouseUp(60, 20);
     EXPECT_EQ(sent().size(), 4u);
     EXPECT_EQ(sent()[2], (std::vector<uint8_t>{0x90, 64, 100}));
+}
+
+TEST_F(LiveWindowTest, AClickAnywhereOnAKeyPressesItAndARightClickOpensItsMenu)
+{
+    GlobalStuff::LiveUItype = 0;
+    Live& live = Live::instance();
+    live.Show();
+    ASSERT_FALSE(live.FirstDisplay);
+    noteKey(14, 60, "Q note");
+    live.DisplayKeyLabels();
+    const CShape k = live.KeyShape[14];
+    // Over the key name, over the action label, and the key's free edge.
+    const QPoint points[] = {{k.Left + k.Width / 2, k.Top + 4},
+                             {k.Left + k.Width / 2, k.Top + k.Height / 2},
+                             {k.Left + k.Width / 2, k.Top + k.Height - 3},
+                             {k.Left + 1, k.Top + k.Height / 2}};
+    size_t expected = 0;
+    for (const QPoint& p : points) {
+        click(live, p, Qt::LeftButton);
+        expected += 2;
+        ASSERT_EQ(sent().size(), expected) << p.x() << "," << p.y();
+        EXPECT_EQ(sent()[expected - 2], (std::vector<uint8_t>{0x90, 60, 100}));
+        EXPECT_EQ(sent()[expected - 1], (std::vector<uint8_t>{0x80, 60, 64}));
+    }
+    // The labels cover most of the key.
+    EXPECT_EQ(live.content()->childAt(points[1]), live.KeyText(14)->widget());
+
+    // A right click on the label opens the key's assignment menu and plays nothing.
+    int32_t opened = 0;
+    std::vector<std::string> items;
+    const auto editors = Live::ActionEditor();
+    Live::ActionEditor() = [&](int32_t kind) { opened = kind; };
+    onPopUp([&](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            items.push_back(a->text().toStdString());
+        menu.setActiveAction(menu.actions().at(5));
+        QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    click(live, points[1], Qt::RightButton);
+    Live::ActionEditor() = editors;
+    ASSERT_EQ(items.size(), 9u);
+    EXPECT_EQ(items[5], "Assign to Note...");
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(live.SelectedKey, 14);
+    EXPECT_EQ(sent().size(), expected);
 }
 
 TEST_F(LiveWindowTest, ComputerKeysAreHeldBetweenPressAndRelease)
