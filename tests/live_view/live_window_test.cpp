@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -457,6 +458,45 @@ TEST_F(LiveWindowTest, TheStyleBrowserListsTheChainFoldersAndStyles)
     EXPECT_EQ(GlobalStuff::InitialStyleFolder, "");
     ASSERT_GT(live.ListStyles.ListCount(), 0);
     EXPECT_EQ(live.ListStyles.List(0).rfind(">> ", 0), 0u);
+}
+
+TEST_F(LiveWindowTest, AClickOnAParentFolderOfTheStyleBrowserListsThatFolder)
+{
+    Live& live = Live::instance();
+    live.Show();
+    QDir home(QString::fromStdString(homePath_));
+    ASSERT_TRUE(home.mkpath("top/mid/low/sub"));
+    const std::string mid = home.filePath("top/mid").toStdString() + "/";
+    // A style dialog chose the folder: the browser's own copy still holds the folder it had (none here).
+    GlobalStuff::InitialStyleFolder = mid + "low/";
+    GlobalStuff::ListStylesFolder.clear();
+    live.DisplayStyleList();
+    auto* view = qobject_cast<QTableWidget*>(live.ListStyles.widget());
+    ASSERT_NE(view, nullptr);
+    const auto clickRow = [&](const std::string& text) {
+        int row = -1;
+        for (int r = 0; r < live.ListStyles.ListCount(); ++r)
+            if (live.ListStyles.List(r).find(text) != std::string::npos) row = r;
+        ASSERT_GE(row, 0) << text;
+        view->scrollToItem(view->item(row, 0));
+        const QRect cell = view->visualItemRect(view->item(row, 0));
+        // A hand on the mouse moves a little while the button is down.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(cell.center() + QPoint(1, 1)),
+                         QPointF(view->viewport()->mapToGlobal(cell.center() + QPoint(1, 1))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center() + QPoint(1, 1));
+    };
+    // The parent row climbs one level, and the heading names the folder listed.
+    clickRow("<< mid");
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, mid);
+    EXPECT_EQ(live.ListHeading.Text(), mid);
+    EXPECT_EQ(live.ListStyles.List(live.ListStyles.ListCount() - 1).find(">> low") != std::string::npos, true);
+    // A sub-folder row opens it.
+    clickRow(">> low");
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, mid + "low/");
+    EXPECT_EQ(live.ListHeading.Text(), mid + "low/");
 }
 
 TEST_F(LiveWindowTest, TheStyleBrowserLoadsAStyleUnlessTheSaveQuestionIsCancelled)

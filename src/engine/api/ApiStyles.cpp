@@ -3,6 +3,7 @@
 #include "engine/api/ApiSupport.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/style/ControlData.h"
+#include "engine/style/LiveArranger.h"
 #include "engine/style/StyleFile.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/style/Transposer.h"
@@ -269,6 +270,7 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
         kept->fileContents = sq.snapshot();
     }
     *styleId = id;
+    style::live().styleLoaded(id);
     return 0;
 }
 

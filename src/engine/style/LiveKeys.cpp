@@ -248,8 +248,10 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
                 if (saveInfoLength)
                     *saveInfoLength = static_cast<std::int32_t>(saveInfo ? n : 0);
             }
-            if (p.values[0] > 0)
+            if (p.values[0] > 0) {
                 live().setTempo(p.values[0]);
+                if (fileBuf && !p.path.empty() && p.fileType == 0) live().keepTempoForNextStyle();
+            }
             lyrics_ = p.text;
             redraw = 1; // the preset's lyrics are shown
         }
