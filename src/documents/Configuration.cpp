@@ -389,7 +389,8 @@ void LoadConfiguration(const plat::FolderItem& file)
                 info = saveInfoIn(image, lastOffset, lastLength, "last style file");
                 const FileRef styleFile = GetFolderItemWithSaveInfo(lastStyle, info);
                 if (FileExists(styleFile)) {
-                    int32_t styleId = -1;
+                    // Into style 0, the current style that the live window and the style editor play.
+                    int32_t styleId = 0;
                     LoadStyle(styleFile, styleId, -1, -1, styleFile->AbsolutePath());
                     // A file the engine refused is not the style's file: a later save must not overwrite it.
                     if (styleId >= 0) {

@@ -319,15 +319,24 @@ int32_t MidiMessage::CheckMessages(const std::vector<uint8_t>& bytes, std::strin
     while (i < bytes.size()) {
         const uint8_t status = bytes[i];
         if (status < 0x80) {
-            reason = "A message must begin with a status byte (80 thru ef), not " + hex(status) + ".";
+            reason = "A message must begin with a status byte (80 thru ff), not " + hex(status) + ".";
             return int32_t(i);
         }
-        if (status >= 0xF0) {
-            reason = "Only channel messages (status 80 thru ef) can be sent from a key, not " + hex(status) + ".";
-            return int32_t(i);
+        if (status == 0xF0) {
+            // System exclusive: data bytes up to its end byte f7.
+            size_t end = i + 1;
+            while (end < bytes.size() && bytes[end] < 0x80)
+                ++end;
+            if (end >= bytes.size() || bytes[end] != 0xF7) {
+                reason = "The system-exclusive message f0 must end with f7.";
+                return int32_t(end < bytes.size() ? end : i);
+            }
+            i = end + 1;
+            continue;
         }
         const int kind = status & 0xF0;
-        const size_t length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+        size_t length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+        if (status > 0xF0) length = status == 0xF2 ? 3 : (status == 0xF1 || status == 0xF3) ? 2 : 1;
         for (size_t d = 1; d < length; ++d) {
             if (i + d >= bytes.size()) {
                 reason = "The message " + hex(status) + " is incomplete: it needs " + std::to_string(length - 1) +

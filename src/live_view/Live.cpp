@@ -127,6 +127,16 @@ Live::Live()
         KeyText.Add(i);
         KeyChar.Add(i);
     }
+    // The labels lie on their key: a press on a label is a press on the key below it, its release goes there too.
+    for (int i = 0; i < kKeys; ++i) {
+        for (plat::StaticText* label : {KeyChar(i), KeyText(i)}) {
+            label->MouseDown = [this, label](int x, int y) {
+                Event_MouseDown(label->Left() + x, label->Top() + y);
+                return true;
+            };
+            label->MouseUp = [this, label](int x, int y) { Event_MouseUp(label->Left() + x, label->Top() + y); };
+        }
+    }
     noResize_ = true;
     Width(kDesignWidth);
     Height(kDesignHeight);

@@ -49,6 +49,22 @@ std::shared_ptr<plat::Picture> liveLayoutPicture(const char* file, bool transpar
     return p;
 }
 
+// A one-line label's text size, made smaller until its text fits the label's width.
+void liveLayoutFitWidth(plat::StaticText& label, int size)
+{
+    static plat::Picture probe(1, 1);
+    plat::Graphics& g = probe.Graphics();
+    g.TextFont(label.TextFont());
+    g.Bold(label.Bold());
+    const std::string text = label.Text();
+    while (size > 1) {
+        g.TextSize(size);
+        if (g.StringWidth(text) <= label.Width()) break;
+        --size;
+    }
+    label.TextSize(size);
+}
+
 } // namespace
 
 int32_t Live::HPos(int32_t x) const
@@ -332,7 +348,7 @@ void Live::scaleKeyAndLabels(int i)
     plat::StaticText& kc = zel::deref(KeyChar(i), "KeyChar");
     plat::StaticText& kt = zel::deref(KeyText(i), "KeyText");
     kc.SetBounds(HPos(c.Left), VPos(c.Top), HPos(c.Width), VPos(c.Height));
-    kc.TextSize(TextSize);
+    liveLayoutFitWidth(kc, TextSize);
     kt.SetBounds(HPos(t.Left), VPos(t.Top), HPos(t.Width), 1);
     kt.Height(k.Top + k.Height - kt.Top());
     kt.TextSize(TextSize);

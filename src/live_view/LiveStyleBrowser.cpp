@@ -43,6 +43,8 @@ void Live::DisplayStyleList()
         ListStyles.DeleteAllRowsNoAction();
         ListStyles1.DeleteAllRowsNoAction();
         ListStyles2.DeleteAllRowsNoAction();
+        // The browser's copy of its folder is the folder it lists (a style dialog may have chosen another since).
+        ListStylesFolder = InitialStyleFolder;
         if (InitialStyleFolder.empty()) {
             for (const plat::FolderItem& v : plat::Volumes())
                 ListStyles.AddRowNoAction(">> " + v.Name());

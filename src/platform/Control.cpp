@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -294,14 +295,16 @@ void Control::TextFont(const std::string& family)
 
 int Control::TextSize() const
 {
-    return widget_->font().pointSize();
+    const QFont f = widget_->font();
+    return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
 }
 
-void Control::TextSize(int points)
+void Control::TextSize(int size)
 {
-    if (points <= 0) return; // 0 means the system size: keep the current one
+    if (size <= 0) return; // 0 means the system size: keep the current one
+    // A text size counts pixels, as the program's layouts (and Graphics.TextSize) do.
     QFont f = widget_->font();
-    f.setPointSize(points);
+    f.setPixelSize(size);
     widget_->setFont(f);
 }
 

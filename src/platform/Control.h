@@ -70,8 +70,9 @@ class Control
     // Font of the control's text.
     std::string TextFont() const;
     void TextFont(const std::string& family);
+    // Text size in pixels (the design's points at 72 dpi); 0 keeps the system size.
     int TextSize() const;
-    void TextSize(int points);
+    void TextSize(int size);
     bool Bold() const;
     void Bold(bool bold);
 

@@ -127,6 +127,7 @@ void ContentWidget::mousePressEvent(QMouseEvent* e)
         return;
     }
     const QPoint p = e->position().toPoint();
+    IsContextualClick(e->button() == Qt::RightButton);
     bool track = false;
     Application::runGuarded([&] { track = owner_->Event_MouseDown(p.x(), p.y()); });
     owner_->tracking_ = track;

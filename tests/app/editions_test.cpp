@@ -14,6 +14,7 @@
 #include "live_view/Live.h"
 #include "sequencer/Sequencer.h"
 #include "songsheet/Zel.h"
+#include "style_editor/StyleEditor.h"
 
 #include "platform/Picture.h"
 
@@ -245,6 +246,48 @@ TEST_F(EditionStart, TheFirstStartInstallsTheBundleAndOpensTheFirstWindowWithThe
             EXPECT_EQ(MenuItemNamed(kWindowItems[i]).Visible(), kWindowItemShown[e.code - 1][i]) << kWindowItems[i];
         quit();
     }
+}
+
+TEST_F(EditionStart, TheArrangersFirstStartPlaysWithAnInstalledStyleAndLogsNoError)
+{
+    const EditionCase& e = editionOf(1);
+    plat::DialogScript::reset();
+    start(1);
+    const std::string data = dataFolder(e).toStdString();
+    EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+    // The configuration's style, from the installed styles, is the current style of the live window.
+    ASSERT_TRUE(bool(GlobalStuff::OpenedStyleFile));
+    EXPECT_EQ(GlobalStuff::OpenedStyleFile->AbsolutePath(), data + "Styles/PopBallad.sty");
+    EXPECT_EQ(GlobalStuff::CurrentStyleId, 0);
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, data + "Styles/");
+    Live* live = Live::existing();
+    ASSERT_NE(live, nullptr);
+    live->Event_Activate(); // as the window system does when it comes to the front
+    EXPECT_EQ(live->Title(), "Live - PopBallad.sty");
+    // The style browser lists the installed styles.
+    std::vector<std::string> rows;
+    for (int i = 0; i < live->ListStyles.ListCount(); ++i) {
+        const std::string row = live->ListStyles.List(i);
+        rows.push_back(row.substr(std::min(row.size(), row.find_first_not_of(' '))));
+    }
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "<< Styles >>"), rows.end()) << ::testing::PrintToString(rows);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "PopBallad.sty"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Swing.sty"), rows.end());
+    // The style editor opens on the style's variations.
+    StyleEditor::instance().Show();
+    EXPECT_GT(StyleEditor::instance().PartLength, 0);
+    StyleEditor::instance().Close();
+    // Not one error in the log, and no request for a style that is not there.
+    std::istringstream log(bytesOf(QString::fromStdString(data + "log.txt")));
+    for (std::string line; std::getline(log, line);) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const bool machine = lower.find("midi system") != std::string::npos ||
+                             lower.find("audio") != std::string::npos;
+        EXPECT_TRUE(machine || lower.find("error") == std::string::npos) << line;
+        EXPECT_EQ(line.find("no style"), std::string::npos) << line;
+    }
+    quit();
 }
 
 TEST_F(EditionStart, EachEditionOpensItsWindowWhateverTheConfigurationHolds)

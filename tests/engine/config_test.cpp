@@ -389,6 +389,35 @@ TEST_F(ConfigSessionTest, InstallationDefaultStartsAFirstSession)
     EXPECT_FALSE(s.load(saved.data(), saved.size(), "").firstSession);
 }
 
+TEST_F(ConfigSessionTest, AnInstallationImageNamesItsPathsInTheDataFolder)
+{
+    ConfigSession s;
+    std::array<FileRef, 3> refs;
+    refs[0].path = "Styles/";
+    refs[1].path = "/elsewhere/MIDI/";
+    refs[2].path = "Styles/Swing.sty";
+    struct Case
+    {
+        bool installed;
+        const char* dataFolder;
+        std::array<const char*, 3> paths;
+    };
+    const Case cases[] = {
+        {true, "/home/u/Documents/Varnolo/", {"/home/u/Documents/Varnolo/Styles/", "/elsewhere/MIDI/",
+                                              "/home/u/Documents/Varnolo/Styles/Swing.sty"}},
+        {true, "/data", {"/data/Styles/", "/elsewhere/MIDI/", "/data/Styles/Swing.sty"}},
+        {true, "", {"Styles/", "/elsewhere/MIDI/", "Styles/Swing.sty"}},
+        // A user's own file keeps its paths as they were saved.
+        {false, "/data/", {"Styles/", "/elsewhere/MIDI/", "Styles/Swing.sty"}},
+    };
+    for (const Case& c : cases) {
+        const auto image = s.prepare(1, refs, c.installed);
+        const LoadResult r = s.load(image.data(), image.size(), c.dataFolder);
+        ASSERT_TRUE(r.ok);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(r.refs[i].path, c.paths[i]) << c.dataFolder << " " << i;
+    }
+}
+
 // ---- Through the C interface, as the program saves and loads its configuration file ----
 
 namespace {

@@ -141,6 +141,29 @@ TEST_F(LiveKeysTest, NoteMidiBytesAndVoiceKeysSendAtOnce)
     EXPECT_EQ(LiveGetCurrentVoiceNr(), 7);
 }
 
+TEST_F(LiveKeysTest, SystemExclusiveAndRealTimeBytesAreSentFromAKey)
+{
+    struct Case
+    {
+        const char* bytes;
+        std::vector<std::vector<uint8_t>> expect;
+    };
+    const Case cases[] = {
+        {"f0 7e 7f 09 01 f7 ", {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}}},
+        {"fa b0 40 7f f8 fc ", {{0xFA}, {0xB0, 0x40, 0x7F}, {0xF8}, {0xFC}}},
+        {"f2 10 20 f3 05 ", {{0xF2, 0x10, 0x20}, {0xF3, 0x05}}},
+        // Without its end byte nothing of the message is sent.
+        {"f0 7e 7f ", {}},
+    };
+    for (const Case& c : cases) {
+        setKey(4, 5, 0, 0, 60, 0, 0, c.bytes, "");
+        TestCaptureClose();
+        TestCaptureOpen();
+        EXPECT_EQ(press(0, 4).result, 0);
+        EXPECT_EQ(sent(), c.expect) << c.bytes;
+    }
+}
+
 TEST_F(LiveKeysTest, ChordAndFunctionKeysDriveTheArranger)
 {
     loadStyle();

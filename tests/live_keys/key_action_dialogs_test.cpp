@@ -238,10 +238,14 @@ TEST_F(KeyActionDialogs, MidiMessagesAreTypedAsHexBytesOfWholeMessages)
         {"90,3c", "90 ,3 c", "Invalid hexadecimal value (should be 0 thru 9 or a thru f).", 3},
         {"5", "5", "Incomplete byte.", -1},
         {"1 23", "12 3", "Incomplete byte.", 3},
-        {"3c 64", "3c 64 ", "A message must begin with a status byte (80 thru ef), not 3c.", 0},
+        {"3c 64", "3c 64 ", "A message must begin with a status byte (80 thru ff), not 3c.", 0},
         {"90 3c", "90 3c ", "The message 90 is incomplete: it needs 2 data bytes.", 0},
         {"90 3c 80", "90 3c 80 ", "The data byte 80 of the message 90 must be below 80.", 6},
-        {"f0 7e 7f f7", "f0 7e 7f f7 ", "Only channel messages (status 80 thru ef) can be sent from a key, not f0.", 0},
+        {"F0 7E 7F 09 01 F7", "f0 7e 7f 09 01 f7 ", "", -1},
+        {"fa b0 40 7f f8 f2 10 20 fc", "fa b0 40 7f f8 f2 10 20 fc ", "", -1},
+        {"f0 7e 7f", "f0 7e 7f ", "The system-exclusive message f0 must end with f7.", 0},
+        {"f0 7e 90 f7", "f0 7e 90 f7 ", "The system-exclusive message f0 must end with f7.", 6},
+        {"f2 10", "f2 10 ", "The message f2 is incomplete: it needs 2 data bytes.", 0},
     };
     ASSERT_EQ(LiveSetKeyAction(9, 4, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "", ""), 0);
     for (const Case& c : cases) {

@@ -16,6 +16,8 @@
 #include "platform/System.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QWidget>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -168,6 +170,47 @@ TEST_F(LiveLayoutTest, EachLayoutMakesItsKeysAvailableAndLabelsThem)
     for (const Size s : {Size{0, 19}, Size{1, 17}, Size{2, 15}, Size{3, 17}, Size{4, 15}}) {
         Live& touch = laidOut(2, s.buttons, 959, 646);
         EXPECT_EQ(touch.KeyText(0)->TextSize(), s.size) << s.buttons;
+    }
+}
+
+TEST_F(LiveLayoutTest, KeyLabelsFitTheirKeysAtEveryLayoutAndSize)
+{
+    for (int i = 0; i < Live::kKeys; ++i)
+        ASSERT_EQ(LiveSetKeyAction(i, 4, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "Var", ""), 0);
+    struct Layout
+    {
+        int32_t type, buttons;
+    };
+    struct Size
+    {
+        int width, height;
+    };
+    for (const Layout l : {Layout{0, 0}, Layout{1, 0}, Layout{2, 0}, Layout{2, 1}, Layout{2, 2}, Layout{2, 3},
+                           Layout{2, 4}}) {
+        for (const Size z : {Size{959, 646}, Size{1200, 800}, Size{640, 480}, Size{1600, 1000}}) {
+            Live& live = laidOut(l.type, l.buttons, z.width, z.height);
+            const std::string where = std::to_string(l.type) + "/" + std::to_string(l.buttons) + " at " +
+                                      std::to_string(z.width) + "x" + std::to_string(z.height);
+            int checked = 0;
+            for (int i = 0; i < Live::kKeys; ++i) {
+                const CShape& k = live.KeyShape[size_t(i)];
+                for (plat::StaticText* label : {live.KeyChar(i), live.KeyText(i)}) {
+                    if (!label->Visible() || label->Text().empty()) continue;
+                    ++checked;
+                    const QFontMetrics fm = label->widget()->fontMetrics();
+                    const QString text = QString::fromStdString(label->Text());
+                    // One whole line of the text, within the key.
+                    EXPECT_LE(fm.height(), label->Height()) << where << " key " << i << " " << label->Name();
+                    EXPECT_LE(fm.horizontalAdvance(text), label->Width())
+                        << where << " key " << i << " " << label->Name() << " " << label->Text();
+                    EXPECT_GE(label->Left(), k.Left) << where << " key " << i;
+                    EXPECT_GE(label->Top(), k.Top) << where << " key " << i;
+                    EXPECT_LE(label->Left() + label->Width(), k.Left + k.Width) << where << " key " << i;
+                    EXPECT_LE(label->Top() + label->Height(), k.Top + k.Height) << where << " key " << i;
+                }
+            }
+            EXPECT_GT(checked, 20) << where;
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -138,6 +139,35 @@ TEST_F(LivePerformance, AStyleStartedFromTheWindowKeepsPlayingAndLightsTheLamps)
     EXPECT_GE(bar, 5);
     EXPECT_TRUE(sawRed);
     EXPECT_TRUE(sawGreen);
+}
+
+TEST_F(LivePerformance, AStyleChosenInTheBrowserShowsItsNameAndTempoOnTheDashboard)
+{
+    Live& live = *Live::existing();
+    const QString folder = QString::fromStdString(homePath_) + "/browse";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string data = std::string(ZEL_TESTDATA_DIR) + "/styles/";
+    for (const char* name : {"16beat.S556.prs", "JazzWaltzMed.S351.sst", "LingusFunk.S066.sty"})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(data + name), folder + "/" + name));
+    GlobalStuff::InitialStyleFolder = folder.toStdString() + "/";
+    live.DisplayStyleList();
+    std::set<int32_t> tempos;
+    for (const char* name : {"JazzWaltzMed.S351.sst", "16beat.S556.prs", "LingusFunk.S066.sty"}) {
+        int row = -1;
+        for (int r = 0; r < live.ListStyles.ListCount(); ++r)
+            if (live.ListStyles.List(r).find(name) != std::string::npos) row = r;
+        ASSERT_GE(row, 0) << name;
+        live.ListStyles.ListIndex(row);
+        ASSERT_GE(GlobalStuff::CurrentStyleId, 0);
+        const int32_t tempo = SmfGetTempo(GlobalStuff::CurrentStyleId + 100);
+        tempos.insert(tempo);
+        // The live thread's next pass refreshes the dashboard.
+        EXPECT_TRUE(waitFor(
+            [&] { return live.StyleName.Text() == name && live.TempoValue.Text() == std::to_string(tempo); }, 5000))
+            << name << ": " << live.StyleName.Text() << " at " << live.TempoValue.Text() << ", not " << tempo;
+        EXPECT_EQ(live.Title(), std::string("Live - ") + name);
+    }
+    EXPECT_GE(tempos.size(), 2u) << "the styles differ in tempo";
 }
 
 TEST_F(LivePerformance, ChordAndFunctionKeysOfTheWindowChangeTheAccompanimentAndTheDashboard)

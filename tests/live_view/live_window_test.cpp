@@ -13,8 +13,14 @@
 #include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <chrono>
 #include <thread>
@@ -61,6 +67,29 @@ protected:
         EXPECT_EQ(sent()[0], std::vector<uint8_t>(on, on + 3));
     }
     using Msgs = std::vector<std::vector<uint8_t>>;
+
+    // A click as the window system delivers it: to the window, which finds the widget under the pointer.
+    static void click(Live& live, QPoint p, Qt::MouseButton button)
+    {
+        QWidget* top = live.content()->window();
+        const QPoint inTop = live.content()->mapTo(top, p);
+        QTest::mousePress(top->windowHandle(), button, {}, inTop);
+        QTest::mouseRelease(top->windowHandle(), button, {}, inTop);
+    }
+    // Runs f with the next pop-up menu once it is shown (a hang guard closes a menu that never comes).
+    static void onPopUp(std::function<void(QMenu&)> f)
+    {
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, f] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu && ++*tries < 1000) return;
+            poll->stop();
+            poll->deleteLater();
+            if (menu) f(*menu);
+        });
+        poll->start(10);
+    }
 };
 
 TEST_F(LiveWindowTest, MouseClicksPressAndReleaseOneKey)
@@ -89,6 +118,51 @@ TEST_F(LiveWindowTest, MouseClicksPressAndReleaseOneKey)
     live.Event_MouseUp(60, 20);
     EXPECT_EQ(sent().size(), 4u);
     EXPECT_EQ(sent()[2], (std::vector<uint8_t>{0x90, 64, 100}));
+}
+
+TEST_F(LiveWindowTest, AClickAnywhereOnAKeyPressesItAndARightClickOpensItsMenu)
+{
+    GlobalStuff::LiveUItype = 0;
+    Live& live = Live::instance();
+    live.Show();
+    ASSERT_FALSE(live.FirstDisplay);
+    noteKey(14, 60, "Q note");
+    live.DisplayKeyLabels();
+    const CShape k = live.KeyShape[14];
+    // Over the key name, over the action label, and the key's free edge.
+    const QPoint points[] = {{k.Left + k.Width / 2, k.Top + 4},
+                             {k.Left + k.Width / 2, k.Top + k.Height / 2},
+                             {k.Left + k.Width / 2, k.Top + k.Height - 3},
+                             {k.Left + 1, k.Top + k.Height / 2}};
+    size_t expected = 0;
+    for (const QPoint& p : points) {
+        click(live, p, Qt::LeftButton);
+        expected += 2;
+        ASSERT_EQ(sent().size(), expected) << p.x() << "," << p.y();
+        EXPECT_EQ(sent()[expected - 2], (std::vector<uint8_t>{0x90, 60, 100}));
+        EXPECT_EQ(sent()[expected - 1], (std::vector<uint8_t>{0x80, 60, 64}));
+    }
+    // The labels cover most of the key.
+    EXPECT_EQ(live.content()->childAt(points[1]), live.KeyText(14)->widget());
+
+    // A right click on the label opens the key's assignment menu and plays nothing.
+    int32_t opened = 0;
+    std::vector<std::string> items;
+    const auto editors = Live::ActionEditor();
+    Live::ActionEditor() = [&](int32_t kind) { opened = kind; };
+    onPopUp([&](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            items.push_back(a->text().toStdString());
+        menu.setActiveAction(menu.actions().at(5));
+        QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    click(live, points[1], Qt::RightButton);
+    Live::ActionEditor() = editors;
+    ASSERT_EQ(items.size(), 9u);
+    EXPECT_EQ(items[5], "Assign to Note...");
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(live.SelectedKey, 14);
+    EXPECT_EQ(sent().size(), expected);
 }
 
 TEST_F(LiveWindowTest, ComputerKeysAreHeldBetweenPressAndRelease)
@@ -384,6 +458,45 @@ TEST_F(LiveWindowTest, TheStyleBrowserListsTheChainFoldersAndStyles)
     EXPECT_EQ(GlobalStuff::InitialStyleFolder, "");
     ASSERT_GT(live.ListStyles.ListCount(), 0);
     EXPECT_EQ(live.ListStyles.List(0).rfind(">> ", 0), 0u);
+}
+
+TEST_F(LiveWindowTest, AClickOnAParentFolderOfTheStyleBrowserListsThatFolder)
+{
+    Live& live = Live::instance();
+    live.Show();
+    QDir home(QString::fromStdString(homePath_));
+    ASSERT_TRUE(home.mkpath("top/mid/low/sub"));
+    const std::string mid = home.filePath("top/mid").toStdString() + "/";
+    // A style dialog chose the folder: the browser's own copy still holds the folder it had (none here).
+    GlobalStuff::InitialStyleFolder = mid + "low/";
+    GlobalStuff::ListStylesFolder.clear();
+    live.DisplayStyleList();
+    auto* view = qobject_cast<QTableWidget*>(live.ListStyles.widget());
+    ASSERT_NE(view, nullptr);
+    const auto clickRow = [&](const std::string& text) {
+        int row = -1;
+        for (int r = 0; r < live.ListStyles.ListCount(); ++r)
+            if (live.ListStyles.List(r).find(text) != std::string::npos) row = r;
+        ASSERT_GE(row, 0) << text;
+        view->scrollToItem(view->item(row, 0));
+        const QRect cell = view->visualItemRect(view->item(row, 0));
+        // A hand on the mouse moves a little while the button is down.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(cell.center() + QPoint(1, 1)),
+                         QPointF(view->viewport()->mapToGlobal(cell.center() + QPoint(1, 1))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center() + QPoint(1, 1));
+    };
+    // The parent row climbs one level, and the heading names the folder listed.
+    clickRow("<< mid");
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, mid);
+    EXPECT_EQ(live.ListHeading.Text(), mid);
+    EXPECT_EQ(live.ListStyles.List(live.ListStyles.ListCount() - 1).find(">> low") != std::string::npos, true);
+    // A sub-folder row opens it.
+    clickRow(">> low");
+    EXPECT_EQ(GlobalStuff::InitialStyleFolder, mid + "low/");
+    EXPECT_EQ(live.ListHeading.Text(), mid + "low/");
 }
 
 TEST_F(LiveWindowTest, TheStyleBrowserLoadsAStyleUnlessTheSaveQuestionIsCancelled)

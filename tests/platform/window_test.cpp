@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using uitest::RecordingApp;
@@ -188,6 +189,34 @@ TEST(Window, DragAndReleaseOnlyAfterTrackingMouseDown)
     uitest::release(c, {170, 120});
     uitest::drag(c, {180, 130}); // after the release nothing is tracked
     EXPECT_EQ(w.log, (std::vector<std::string>{"Down 150,100", "Drag 160,110", "Up 170,120"}));
+}
+
+TEST(Window, ARightClickOnTheWindowIsAContextualClick)
+{
+    RecordingApp app;
+    std::vector<bool> contextual;
+    struct Probe : LogWindow
+    {
+        std::vector<bool>* seen = nullptr;
+        bool Event_MouseDown(int x, int y) override
+        {
+            seen->push_back(plat::IsContextualClick());
+            return LogWindow::Event_MouseDown(x, y);
+        }
+    } probe;
+    probe.seen = &contextual;
+    probe.Show();
+    QWidget* c = probe.content();
+    // Each press through the widget's event path says which button it was; a control's press sets it as well.
+    plat::IsContextualClick(false);
+    QTest::mouseClick(c, Qt::RightButton, {}, {150, 100});
+    QTest::mouseClick(c, Qt::LeftButton, {}, {150, 100});
+    QTest::mouseClick(probe.Knob.widget(), Qt::RightButton, {}, {5, 5});
+    QTest::mouseClick(c, Qt::RightButton, {}, {200, 150});
+    EXPECT_EQ(contextual, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(plat::IsContextualClick());
+    QTest::mouseClick(c, Qt::LeftButton, {}, {200, 150});
+    EXPECT_FALSE(plat::IsContextualClick());
 }
 
 TEST(Window, ControlMouseEventsAreRoutedToTheControl)

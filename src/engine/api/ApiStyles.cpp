@@ -4,6 +4,7 @@
 #include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/style/ControlData.h"
+#include "engine/style/LiveArranger.h"
 #include "engine/style/StyleFile.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/style/Transposer.h"
@@ -271,6 +272,7 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
     }
     preloadSynthPrograms(*sq.snapshot());
     *styleId = id;
+    style::live().styleLoaded(id);
     return 0;
 }
 

@@ -131,6 +131,13 @@ LoadResult ConfigSession::load(const void* data, std::size_t size, std::string d
     result.window = image.window;
     result.refs = std::move(image.refs);
     result.firstSession = image.installationDefault;
+    // The installation's image names its folders and files relative to the data folder they are installed in.
+    if (image.installationDefault && !dataFolder_.empty()) {
+        std::string base = dataFolder_;
+        if (base.back() != '/') base += '/';
+        for (FileRef& ref : result.refs)
+            if (!ref.path.empty() && ref.path.front() != '/') ref.path = base + ref.path;
+    }
     loaded_ = std::move(image.values);
     return result;
 }

@@ -312,10 +312,25 @@ int LiveArranger::takePageRequest()
     return r;
 }
 
+void LiveArranger::styleLoaded(int id)
+{
+    int playedId = -1;
+    const Style* st = style(playedId);
+    if (!st || playedId != id) return;
+    styleRefresh_ = true;
+    const bool keep = keepTempo_;
+    keepTempo_ = false;
+    if (running() || keep) return;
+    tempoSet_ = false;
+    const SequenceData& styleData = engine().sequences.dataOf(100 + playedId);
+    bpm_ = static_cast<int>(std::lround(60'000'000.0 / std::max(1, styleData.initialTempoUs())));
+}
+
 LiveArranger::Actions LiveArranger::actions()
 {
     Actions a;
-    a.refresh = pageRequest_ != 0 ? 1 : 0; // the dashboard's refresh carries out the request
+    a.refresh = pageRequest_ != 0 || styleRefresh_ ? 1 : 0; // the dashboard's refresh carries out the request
+    styleRefresh_ = false;
     if (!running()) {
         lastBeat_ = 0;
         return a;
@@ -381,6 +396,8 @@ void LiveArranger::reset()
     lastBeat_ = 0;
     fullSize_ = 0;
     pageRequest_ = 0;
+    styleRefresh_ = false;
+    keepTempo_ = false;
 }
 
 LiveArranger& live()

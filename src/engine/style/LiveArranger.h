@@ -57,6 +57,11 @@ public:
     int takePageRequest();
 
     bool running();
+    // A style was loaded into slot id: when it is the style the arranger plays and it is not playing, its tempo
+    // becomes the tempo shown; the next actions() asks for a dashboard refresh either way.
+    void styleLoaded(int id);
+    // The tempo just set holds for the next style loaded (a preset names both).
+    void keepTempoForNextStyle() { keepTempo_ = true; }
     // Stops and forgets the performance (ObjectsClose).
     void reset();
 
@@ -99,6 +104,8 @@ private:
     int lastBeat_ = 0;
     int fullSize_ = 0;
     int pageRequest_ = 0;
+    bool styleRefresh_ = false;
+    bool keepTempo_ = false;
     std::vector<Event> played_; // events dropped from the sequence while it played
     Ticks lastPos_ = 0;
 };

@@ -156,8 +156,35 @@ void LiveKeys::sendBytes(const std::string& hex)
     std::size_t i = 0;
     while (i < bytes.size()) {
         const std::uint8_t st = bytes[i];
-        if (st < 0x80 || st >= 0xF0) {
-            ++i; // only channel messages are sent
+        if (st < 0x80) {
+            ++i; // a data byte without its status
+            continue;
+        }
+        if (st == 0xF0) {
+            // System exclusive: up to and with its end byte, to every destination in use.
+            std::size_t end = i + 1;
+            while (end < bytes.size() && bytes[end] < 0x80)
+                ++end;
+            if (end >= bytes.size() || bytes[end] != 0xF7) {
+                logLine(kLogError, "LiveDoKeyAction: system-exclusive message without its end byte f7 in \"" + hex + "\"");
+                return;
+            }
+            ports().sendToUsed(bytes.data() + i, end + 1 - i, -1);
+            i = end + 1;
+            continue;
+        }
+        if (st > 0xF0) {
+            // System common (song position, song select, time code: with their data bytes) and real time.
+            const std::size_t n = st == 0xF2 ? 3 : (st == 0xF1 || st == 0xF3) ? 2 : 1;
+            if (i + n > bytes.size()) {
+                logLine(kLogError, "LiveDoKeyAction: incomplete MIDI message in \"" + hex + "\"");
+                return;
+            }
+            std::uint8_t m[3] = {st, 0, 0};
+            for (std::size_t d = 1; d < n; ++d)
+                m[d] = static_cast<std::uint8_t>(bytes[i + d] & 0x7F);
+            ports().sendToUsed(m, n, -1);
+            i += n;
             continue;
         }
         const std::size_t n = liveMessageLength(st);
@@ -248,8 +275,10 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
                 if (saveInfoLength)
                     *saveInfoLength = static_cast<std::int32_t>(saveInfo ? n : 0);
             }
-            if (p.values[0] > 0)
+            if (p.values[0] > 0) {
                 live().setTempo(p.values[0]);
+                if (fileBuf && !p.path.empty() && p.fileType == 0) live().keepTempoForNextStyle();
+            }
             lyrics_ = p.text;
             redraw = 1; // the preset's lyrics are shown
         }
