@@ -17,12 +17,14 @@
 
 #include "platform/MemoryBlock.h"
 #include "core/EnginePlayer.h"
+#include "documents/SafeSave.h"
 #include "support/TestData.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -533,4 +535,88 @@ TEST_F(AppTest, TheFirstRunInstallationIsCalledBeforeTheLogOpensWhileTheBundleHo
     ASSERT_NE(install, std::string::npos);
     ASSERT_NE(engine, std::string::npos);
     EXPECT_LT(install, engine);
+}
+
+// A stored window code of no window of edition 1 opens the live window, says so in the log, and the quit
+// stores the live window's code, so the next start is a plain one.
+TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
+{
+    for (const int32_t code : {-1, 10, 12, 13, 20, 999}) {
+        SCOPED_TRACE(code);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        const std::string data = install(editions[0], code);
+        QFile::remove(QString::fromStdString(data + "log.txt"));
+        {
+            GlobalStuff::CurrentWindow = 0;
+            App app(1);
+            app.Event_Open();
+            EXPECT_EQ(GlobalStuff::CurrentWindow, 4);
+            ASSERT_NE(Live::existing(), nullptr);
+            EXPECT_TRUE(Live::existing()->Visible());
+            EXPECT_GT(GlobalStuff::windowsOpenCount, 0);
+            EXPECT_TRUE(plat::DialogScript::shown().empty());
+            ASSERT_FALSE(app.Event_CancelClose());
+            app.Event_Close();
+            plat::DoEvents(20);
+        }
+        EXPECT_NE(readFile(data + "log.txt").find("the configuration names the window " + std::to_string(code) +
+                                                  ", which this edition has not; the live window opens"),
+                  std::string::npos);
+        const std::string image = readFile(data + "vrn.cfg");
+        int32_t window = -5, first = 0, offsets[6] = {};
+        std::array<char, 512> a{}, b{}, c{};
+        ASSERT_GE(ConfigLoad(image.data(), int32_t(image.size()), &window, a.data(), &offsets[0], &offsets[1],
+                             b.data(), &offsets[2], &offsets[3], c.data(), &offsets[4], &offsets[5], data.c_str(),
+                             &first),
+                  0);
+        EXPECT_EQ(window, 4) << "the quit stores the window that opened";
+    }
+}
+
+// A configuration refused at start (damaged, too large, of a newer format) is neither written over at the quit
+// nor lost: a copy stays beside it and the message names it.
+TEST_F(AppTest, AConfigurationRefusedAtStartIsKeptAtTheQuitWithACopyBesideIt)
+{
+    std::string damaged = emptyConfiguration(1);
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
+    std::string newer = emptyConfiguration(1);
+    newer[4] = 0x02;
+    newer[5] = 0x02;
+    std::string tooLarge = emptyConfiguration(1);
+    tooLarge.resize(std::size_t(zel::docs::kMaxConfigurationBytes) + 1, '\0');
+    const std::pair<const char*, std::string> cases[] = {
+        {"damaged", damaged}, {"newer", newer}, {"too large", tooLarge}, {"cut", emptyConfiguration(1).substr(0, 20)}};
+    for (const Edition& e : editions) {
+        for (const auto& [what, bytes] : cases) {
+            SCOPED_TRACE(std::string(e.product) + ": " + what);
+            GlobalStuff::ResetToDefaults();
+            zel::destroyAllWindows();
+            const std::string data = install(e);
+            QFile::remove(QString::fromStdString(data + "log.txt"));
+            const std::string cfg = data + e.cfg;
+            writeFile(cfg, bytes);
+            const std::string stem = std::string(e.cfg).substr(0, std::string(e.cfg).size() - 4);
+            const std::string copy = data + stem + " (refused).cfg";
+            QFile::remove(QString::fromStdString(copy));
+            plat::DialogScript::reset();
+            plat::DialogScript::expectMessage("OK");
+            {
+                App app(e.code);
+                app.Event_Open();
+                const auto shown = plat::DialogScript::shown();
+                ASSERT_GE(shown.size(), 1u);
+                EXPECT_NE(shown[0].text.find("The settings keep their values."), std::string::npos);
+                EXPECT_NE(shown[0].text.find("A copy of the file is kept as " + copy + "."), std::string::npos)
+                    << shown[0].text;
+                ASSERT_FALSE(app.Event_CancelClose());
+                app.Event_Close();
+                plat::DoEvents(20);
+            }
+            EXPECT_EQ(readFile(cfg), bytes) << "the refused file is not written over";
+            EXPECT_EQ(readFile(copy), bytes);
+            EXPECT_NE(readFile(data + "log.txt").find(std::string(e.cfg) + " could not be read at start; it is kept"),
+                      std::string::npos);
+        }
+    }
 }
