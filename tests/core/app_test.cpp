@@ -620,3 +620,111 @@ TEST_F(AppTest, AConfigurationRefusedAtStartIsKeptAtTheQuitWithACopyBesideIt)
         }
     }
 }
+
+// What each edition keeps from one run to the next: changed while the program runs, the program quits, the
+// settings are forgotten as by a new process, the program starts again and finds them.
+TEST_F(AppTest, EachEditionKeepsItsSettingsFromAQuitToTheNextStart)
+{
+    struct Kept
+    {
+        const char* what;
+        std::vector<int> editions;
+        std::function<void()> change;
+        std::function<void()> forget; // what a new process would have instead
+        std::function<void()> check;
+    };
+    int32_t gen[13] = {};
+    const auto generatorAt = [&gen](int32_t index) {
+        int32_t end = 0, id = 0;
+        VorGetInstr(index, &end, &id, &gen[1], &gen[2], &gen[3], &gen[4], &gen[5], &gen[6], &gen[7], &gen[8], &gen[9],
+                    &gen[10], &gen[11], &gen[12]);
+        gen[0] = id;
+    };
+    const std::vector<Kept> kept = {
+        {"a value of the list", {1, 2, 3, 4}, [] { GlobalStuff::PianoChannel = 7; }, [] {},
+         [] { EXPECT_EQ(GlobalStuff::PianoChannel, 7); }},
+        {"the karaoke font size", {1, 2, 3, 4}, [] { GlobalStuff::SaveFontSize = 31; }, [] {},
+         [] { EXPECT_EQ(GlobalStuff::SaveFontSize, 31); }},
+        {"the MIDI folder", {1, 2, 3, 4}, [this] { GlobalStuff::InitialMidiFolder = homePath_ + "/"; }, [] {},
+         [this] { EXPECT_EQ(GlobalStuff::InitialMidiFolder, homePath_ + "/"); }},
+        {"the style list", {1}, [] { GlobalStuff::bStyleList = true; }, [] {},
+         [] { EXPECT_TRUE(GlobalStuff::bStyleList); }},
+        {"the engine's preferences", {1, 2, 3, 4},
+         [] { SetPrefAdvanced(11, 100, 64, 40, 0, 2, 100, 100, 1, 60, 0, 0); },
+         [] { SetPrefAdvanced(0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1); },
+         [] {
+             int32_t a[12] = {};
+             GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
+             EXPECT_EQ(a[0], 11);
+             EXPECT_EQ(a[10], 0);
+         }},
+        {"an edited note generator", {2},
+         [] {
+             VorActivateMidiLoop(3, 100000 + 2);
+             ASSERT_EQ(VorSetChannelInstr(3, 19, 1, 2, 1, 1, 40, 70, 7, 3, 2, 66, 55), 0);
+         },
+         [] {},
+         [&] {
+             generatorAt(2);
+             EXPECT_EQ(std::vector<int32_t>(gen, gen + 13),
+                       (std::vector<int32_t>{2, 19, 1, 2, 1, 1, 40, 70, 7, 3, 2, 66, 55}));
+         }},
+        {"an added note generator and a percussion definition", {2},
+         [] {
+             ASSERT_GE(VorAddInstrument(5, 0, 0, 3, 1, 30, 50, 8, 4, 0, 99, 98), 0);
+             VorSetPerc(6, 49, 1, 2, 3, 77); // an empty slot: a new definition
+         },
+         [] {},
+         [&] {
+             int32_t index = 0, end = 0;
+             for (;; ++index) {
+                 generatorAt(index + 1);
+                 if (gen[0] < 0) break;
+             }
+             generatorAt(index);
+             EXPECT_EQ(std::vector<int32_t>(gen + 1, gen + 13),
+                       (std::vector<int32_t>{5, 0, 0, 3, 1, 30, 50, 8, 4, 0, 99, 98}));
+             bool found = false;
+             for (int32_t i = 0;; ++i) {
+                 int32_t tag = 0, drum = 0, bar = 0, beat = 0, tick = 0, velocity = 0;
+                 if (VorGetPerc(i, &end, &tag, &drum, &bar, &beat, &tick, &velocity) != 0) break;
+                 found |= drum == 49 && bar == 1 && beat == 2 && tick == 3 && velocity == 77;
+             }
+             EXPECT_TRUE(found) << "the percussion definition";
+         }},
+    };
+    for (const Edition& e : editions) {
+        SCOPED_TRACE(e.product);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        install(e);
+        const auto run = [&](const std::function<void()>& whileOpen) {
+            App app(e.code);
+            app.Event_Open();
+            ASSERT_TRUE(app.ConfigurationLoaded());
+            whileOpen();
+            ASSERT_FALSE(app.Event_CancelClose());
+            app.Event_Close();
+            plat::DoEvents(20);
+        };
+        const auto mine = [&](const Kept& k) {
+            return std::find(k.editions.begin(), k.editions.end(), e.code) != k.editions.end();
+        };
+        run([&] {
+            for (const Kept& k : kept)
+                if (mine(k)) k.change();
+        });
+        zel::destroyAllWindows();
+        GlobalStuff::ResetToDefaults();
+        for (const Kept& k : kept)
+            if (mine(k)) k.forget();
+        run([&] {
+            for (const Kept& k : kept) {
+                if (!mine(k)) continue;
+                SCOPED_TRACE(k.what);
+                k.check();
+            }
+        });
+        SetPrefAdvanced(0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1);
+    }
+}
