@@ -339,10 +339,11 @@ void App::Event_Close()
         // writing them would replace the stored file with an empty one.
         // Nor is a file that was there but could not be read replaced by the empty tables.
         if ((zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops)) && configurationLoaded_) {
-            if (zel::ins::mayWriteEditionFile())
-                SaveIns(itemAt(data + InsFileName));
-            else
+            // Empty tables are not written: the file would name no bank, which no start could read.
+            if (!zel::ins::mayWriteEditionFile())
                 LogLine(1, "App.Close: " + InsFileName + " could not be read at start; it is kept as it was");
+            else if (InsBanksCount > 0)
+                SaveIns(itemAt(data + InsFileName));
         }
     });
     zel::guard("App.Close", [this] {
@@ -369,7 +370,6 @@ void App::Event_Close()
 
 bool App::Event_UnhandledException(const std::string& kind, const std::string& message)
 {
-    (void)message;
-    zel::reportError(zel::errorKindOfTypeName(kind), "vrn");
+    zel::reportError(zel::errorKindOfTypeName(kind), "vrn", message);
     return true;
 }

@@ -318,9 +318,17 @@ TEST_F(AppTest, EditionOneWritesTheInstrumentFileItReadAndKeepsOneItCouldNotRead
         app.Event_Close();
         plat::DoEvents(20);
     };
-    // Nothing of it can be read: the tables stay empty, and the file is kept at the quit.
+    // Nothing of it can be read: the tables stay empty, the user is told, and the file is kept at the quit.
     writeFile(data + "vrn.ins", "not an instrument file\n");
+    plat::DialogScript::expectMessage("OK");
     run([] { EXPECT_EQ(GlobalStuff::InsBanksCount, 0); });
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(plat::DialogScript::shown()[0].text.rfind("The instrument definition file " + data + "vrn.ins cannot be "
+                                                        "read: ",
+                                                        0),
+              0u)
+        << plat::DialogScript::shown()[0].text;
+    EXPECT_NE(plat::DialogScript::shown()[0].text.find("The instrument names are missing."), std::string::npos);
     EXPECT_EQ(readFile(data + "vrn.ins"), "not an instrument file\n");
     EXPECT_NE(readFile(data + "log.txt").find("vrn.ins could not be read at start"), std::string::npos);
 
@@ -348,6 +356,30 @@ TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
     EXPECT_EQ(shown[0].text, data + "midiloops.mid not found. This software should be installed again.");
     EXPECT_NE(VortelPhone::existing(), nullptr);
     finish(app);
+}
+
+// A loops file that is no MIDI file is passed over at start, with one log line naming it.
+TEST_F(AppTest, EditionTwoLogsALoopsFileThatIsNoMidiFile)
+{
+    for (const std::string bytes : {std::string(), std::string("random bytes, no MIDI file")}) {
+        SCOPED_TRACE(bytes.size());
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        const std::string data = install(editions[1]);
+        QFile::remove(QString::fromStdString(data + "log.txt"));
+        writeFile(data + "midiloops.mid", bytes);
+        {
+            App app(2);
+            app.Event_Open();
+            EXPECT_NE(VortelPhone::existing(), nullptr);
+            EXPECT_TRUE(plat::DialogScript::shown().empty());
+            finish(app);
+        }
+        const std::string line = "Global.LoadMidiFile: " + data + "midiloops.mid " +
+                                 (bytes.empty() ? "is empty" : "does not start with \"MThd\"") +
+                                 ": it is not a MIDI file and was not opened";
+        EXPECT_NE(readFile(data + "log.txt").find(line), std::string::npos) << readFile(data + "log.txt");
+    }
 }
 
 TEST_F(AppTest, NoDocumentsFolderWithoutAHomeEndsTheProgram)
