@@ -19,7 +19,7 @@ build_only=0
 [ "$seconds" = build ] && build_only=1 && seconds=1
 testdata="${ZEL_TESTDATA:-$root/../shared/testdata}"
 engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz songsource_fuzz vorloops_fuzz tmpl_fuzz tws_fuzz nct_fuzz cct_fuzz"
-qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz playlist_fuzz ins_fuzz"
+qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz playlist_fuzz ins_fuzz picture_fuzz"
 read -r -a targets <<< "${FUZZ_TARGETS:-$engine_targets $qt_targets}"
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -lt 1 ] && share=1
@@ -72,6 +72,10 @@ add textenc_fuzz bundle/songs/*.txt
 # The instrument files of the first edition's bundle.
 for d in build/fuzz-qt/bundle/varnolo/Files build/asan/bundle/varnolo/Files; do
   [ -d "$d" ] && add ins_fuzz "$d"/*.ins && break
+done
+# The pictures of the first edition's bundle (the most kinds).
+for d in "build/fuzz-qt/Varnolo v12.2.app/Contents/Resources" "build/asan/Varnolo v12.2.app/Contents/Resources"; do
+  [ -d "$d" ] && add picture_fuzz "$d"/*.bmp "$d"/*.gif "$d"/*.jpg && break
 done
 # The second edition's loops file.
 for d in build/fuzz-qt/bundle/edition2/Files build/asan/bundle/edition2/Files; do

@@ -113,6 +113,13 @@ void showWindow(int32_t code)
     }
 }
 
+// Edition 1's views: every window code but the other editions' own windows (only 10 is theirs alone).
+bool editionOffersWindow(int32_t productCode, int32_t code)
+{
+    if (productCode != 1) return true;
+    return code >= 1 && code <= 11 && code != 10;
+}
+
 App* theApp = nullptr;
 
 } // namespace
@@ -212,7 +219,7 @@ void App::Event_Open()
             plat::MsgBox(cfg.AbsolutePath() + " not found. This software should be installed again.");
             return;
         }
-        LoadConfiguration(cfg);
+        configurationRefused_ = !LoadConfiguration(cfg, true);
         configurationLoaded_ = true;
 
         GetPrefAdvanced(&ctrlDefault1, &ctrlDefault7, &ctrlDefault10, &ctrlDefault91, &ctrlDefault93,
@@ -241,6 +248,12 @@ void App::Event_Open()
         }
         if (zel::isCurrentWindow(zel::WindowCode::None))
             CurrentWindow = 4;
+        // A stored code of no window of this edition (a damaged or foreign file) would open nothing.
+        if (!editionOffersWindow(ProductCode, CurrentWindow)) {
+            LogLine(1, "App.Open: the configuration names the window " + std::to_string(CurrentWindow) +
+                           ", which this edition has not; the live window opens");
+            CurrentWindow = 4;
+        }
         GlobalStuff::SetWindow(CurrentWindow);
         showWindow(CurrentWindow);
 
@@ -317,17 +330,20 @@ void App::Event_Close()
     }
     zel::guard("App.Close", [this] {
         const std::string data = dataFolderPath();
-        if (!data.empty() && !CfgFileName.empty())
+        if (configurationRefused_)
+            LogLine(1, "App.Close: " + CfgFileName + " could not be read at start; it is kept as it was");
+        else if (!data.empty() && !CfgFileName.empty())
             SaveConfiguration(itemAt(data + CfgFileName));
         VstAsioEnd();
         // After a start-up that stopped before the configuration the instrument tables were never read:
         // writing them would replace the stored file with an empty one.
         // Nor is a file that was there but could not be read replaced by the empty tables.
         if ((zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops)) && configurationLoaded_) {
-            if (zel::ins::mayWriteEditionFile())
-                SaveIns(itemAt(data + InsFileName));
-            else
+            // Empty tables are not written: the file would name no bank, which no start could read.
+            if (!zel::ins::mayWriteEditionFile())
                 LogLine(1, "App.Close: " + InsFileName + " could not be read at start; it is kept as it was");
+            else if (InsBanksCount > 0)
+                SaveIns(itemAt(data + InsFileName));
         }
     });
     zel::guard("App.Close", [this] {
@@ -354,7 +370,6 @@ void App::Event_Close()
 
 bool App::Event_UnhandledException(const std::string& kind, const std::string& message)
 {
-    (void)message;
-    zel::reportError(zel::errorKindOfTypeName(kind), "vrn");
+    zel::reportError(zel::errorKindOfTypeName(kind), "vrn", message);
     return true;
 }

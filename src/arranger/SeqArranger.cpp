@@ -362,7 +362,8 @@ void SeqArranger::SetSize()
     } catch (const std::exception&) {
         // A failed layout does not leave the window without layouts for good.
         resizing = false;
-        zel::reportError(zel::errorKindOf(std::current_exception()), "SeqArranger.SetSize stap: " + std::to_string(mark));
+        zel::reportError(zel::errorKindOf(std::current_exception()), "SeqArranger.SetSize stap: " + std::to_string(mark),
+                         zel::errorReason(std::current_exception()));
     }
 }
 
@@ -507,7 +508,8 @@ void SeqArranger::Event_Open()
     } catch (const std::exception&) {
         resizing = false;
         zel::reportError(zel::errorKindOf(std::current_exception()),
-                         "SeqArranger.Open stap: " + std::to_string(step) + " i: 0");
+                         "SeqArranger.Open stap: " + std::to_string(step) + " i: 0",
+                         zel::errorReason(std::current_exception()));
     }
 }
 

@@ -46,4 +46,6 @@ private:
     std::string programFolder_;
     bool engineReady_ = false;
     bool configurationLoaded_ = false;
+    // The start-up's configuration file was there but refused: the quit leaves it as it is.
+    bool configurationRefused_ = false;
 };

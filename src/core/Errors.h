@@ -70,8 +70,13 @@ ErrorKind errorKindOfTypeName(const std::string& typeName);
 // The text of a kind ("NilObject", "OutOfBounds"; "" for Other).
 std::string errorKindText(ErrorKind kind);
 
-// Logs the error line of a kind at a place and sets the arrow cursor (what GlobalStuff::er does for an error).
-void reportError(ErrorKind kind, const std::string& place);
+// What the error says of itself (a standard error's what()); "" when it says nothing more than its kind.
+std::string errorReason(std::exception_ptr error);
+
+// Logs the error line of a kind at a place, with the reason when there is one ("… error in Place: Kind
+// (reason)", "… error in Place: reason" for a kind without a name), and sets the arrow cursor (what
+// GlobalStuff::er does for an error).
+void reportError(ErrorKind kind, const std::string& place, const std::string& reason = {});
 
 // Returns p, or throws NilObjectException when it is null.
 template <class T>

@@ -225,7 +225,7 @@ std::string errString(std::exception_ptr error)
 
 void er(std::exception_ptr error, const std::string& place)
 {
-    zel::reportError(zel::errorKindOf(error), place);
+    zel::reportError(zel::errorKindOf(error), place, zel::errorReason(error));
 }
 
 void DisplayMessageIfAny()
@@ -320,9 +320,26 @@ std::string errorKindText(ErrorKind kind)
     return "";
 }
 
-void reportError(ErrorKind kind, const std::string& place)
+std::string errorReason(std::exception_ptr error)
 {
-    GlobalStuff::LogLine(1, "vrn.exe error in " + place + ": " + errorKindText(kind));
+    if (!error) return {};
+    std::string reason;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        reason = e.what() ? e.what() : "";
+    } catch (...) {
+    }
+    if (reason == errorKindText(errorKindOf(error))) return {}; // the kind's own default text
+    return reason;
+}
+
+void reportError(ErrorKind kind, const std::string& place, const std::string& reason)
+{
+    const std::string kindText = errorKindText(kind);
+    std::string what = kindText;
+    if (!reason.empty() && reason != kindText) what = kindText.empty() ? reason : kindText + " (" + reason + ")";
+    GlobalStuff::LogLine(1, "vrn.exe error in " + place + ": " + what);
     plat::runOnUiThread([] { plat::SetMouseCursor(plat::AppCursor::Arrow); });
 }
 

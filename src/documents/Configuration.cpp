@@ -309,6 +309,31 @@ void renewPresetReferences()
     }
 }
 
+// Copies a refused configuration file beside it under a name not yet taken; the sentence that tells the user
+// where it is, or why there is none.
+std::string keepRefusedCopy(const plat::FolderItem& file)
+{
+    const std::string name = file.Name();
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    const auto parent = file.Parent();
+    if (!parent) return "";
+    for (int n = 1; n < 1000; ++n) {
+        const std::string copyName = stem + (n == 1 ? " (refused)" : " (refused " + std::to_string(n) + ")") + ext;
+        const auto copy = parent->Child(copyName);
+        if (!copy || copy->Exists()) continue;
+        if (file.CopyFileTo(*copy)) {
+            LogLine(1, "Configuration " + file.AbsolutePath() + " was refused; a copy is kept as " +
+                           copy->AbsolutePath());
+            return "\n\nA copy of the file is kept as " + copy->AbsolutePath() + ".";
+        }
+        LogLine(1, "Configuration " + file.AbsolutePath() + " was refused and cannot be copied: " + file.LastError());
+        return "";
+    }
+    return "";
+}
+
 } // namespace
 
 void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
@@ -339,8 +364,9 @@ void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
     });
 }
 
-void LoadConfiguration(const plat::FolderItem& file)
+bool LoadConfiguration(const plat::FolderItem& file, bool keepCopy)
 {
+    bool applied = false;
     zel::guard("Global.LoadConfiguration", [&] {
         plat::SetMouseCursor(plat::AppCursor::Wait);
         std::string image;
@@ -350,9 +376,10 @@ void LoadConfiguration(const plat::FolderItem& file)
             LogLine(1, "Configuration " + file.AbsolutePath() + " cannot be read; the settings it would hold keep "
                                                                  "their values: " + e.what());
             plat::SetMouseCursor(plat::AppCursor::Arrow);
+            const std::string copy = keepCopy ? keepRefusedCopy(file) : std::string();
             plat::MsgBox("The configuration file is too large (" + zel::docs::byteCountText(e.size) +
                          "; a configuration holds at most " + zel::docs::byteCountText(e.limit) + ").\n\n" +
-                         file.AbsolutePath() + "\n\nThe settings keep their values.");
+                         file.AbsolutePath() + "\n\nThe settings keep their values." + copy);
             return;
         }
 
@@ -370,7 +397,8 @@ void LoadConfiguration(const plat::FolderItem& file)
             std::string reason = TakeEngineMessages();
             if (reason.empty()) reason = "The configuration file cannot be read.";
             plat::SetMouseCursor(plat::AppCursor::Arrow);
-            plat::MsgBox(reason + "\n\n" + file.AbsolutePath() + "\n\nThe settings keep their values.");
+            const std::string copy = keepCopy ? keepRefusedCopy(file) : std::string();
+            plat::MsgBox(reason + "\n\n" + file.AbsolutePath() + "\n\nThe settings keep their values." + copy);
             return;
         } else {
             CurrentWindow = window;
@@ -412,7 +440,9 @@ void LoadConfiguration(const plat::FolderItem& file)
         }
         VstAsioMenuCaption();
         plat::SetMouseCursor(plat::AppCursor::Arrow);
+        applied = true;
     });
+    return applied;
 }
 
 } // namespace GlobalStuff

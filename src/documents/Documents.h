@@ -17,8 +17,9 @@ namespace GlobalStuff {
 // A save that the user asked for (a backup) tells a failure in a message box; the quit's save logs it only.
 void SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
 // Reads the settings from file; values the file lacks keep their values or take their substitutes. A file
-// the engine refuses changes no setting, and a message box says why.
-void LoadConfiguration(const plat::FolderItem& file);
+// the engine refuses changes no setting, and a message box says why; with keepRefusedCopy a copy of a refused
+// file is kept beside it ("<name> (refused).cfg") and the message names it. False when the file was refused.
+bool LoadConfiguration(const plat::FolderItem& file, bool keepRefusedCopy = false);
 
 // --- Stored file references ---
 // Brings a path and its save information into agreement: the path wins while it leads to an existing item,

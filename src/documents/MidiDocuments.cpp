@@ -116,7 +116,12 @@ bool LoadMidiFile(const FileRef& file, int32_t seqId)
                          " are read). It was not opened.");
             return;
         }
-        if (bytes.size() < 4 || bytes.compare(0, 4, "MThd") != 0) return;
+        if (bytes.size() < 4 || bytes.compare(0, 4, "MThd") != 0) {
+            LogLine(1, "Global.LoadMidiFile: " + file->AbsolutePath() +
+                           (bytes.empty() ? " is empty" : " does not start with \"MThd\"") +
+                           ": it is not a MIDI file and was not opened");
+            return;
+        }
         if (SmfLoad(seqId, bytes.data(), int32_t(bytes.size())) < 0) {
             // The engine refused the file and kept the sequence as it was.
             LogLine(1, "Global.LoadMidiFile: " + file->AbsolutePath() + " was refused");

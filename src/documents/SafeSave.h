@@ -20,6 +20,7 @@ inline constexpr std::int64_t kMaxSongFileBytes = 16 + 2 * (4 + 65535) + 4 + 4;
 inline constexpr std::int64_t kMaxMidiFileBytes = std::int64_t(64) << 20;
 inline constexpr std::int64_t kMaxStyleFileBytes = std::int64_t(64) << 20;
 inline constexpr std::int64_t kMaxConfigurationBytes = std::int64_t(1) << 20;
+inline constexpr std::int64_t kMaxPlaylistBytes = std::int64_t(16) << 20;
 
 // A file larger than its reader takes; nothing of it was read.
 class FileTooLarge : public plat::IOException

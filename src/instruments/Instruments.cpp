@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "engine/tqseq.h"
 #include "documents/SafeSave.h"
+#include "platform/Dialogs.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 
@@ -255,18 +256,32 @@ void LoadIns(const plat::FolderItem& file)
     const auto unreadable = [&] {
         if (InsBanksCount == 0 && file.Exists()) editionFileUnreadable = true;
     };
+    // A file that is there but gives no instruments is told: the user sees the names missing.
+    const auto tell = [&](const std::string& why) {
+        LogLine(1, "Global.LoadIns: " + file.AbsolutePath() + " not loaded: " + why);
+        plat::MsgBox("The instrument definition file " + file.AbsolutePath() + " cannot be read: " + why + ".\n\n" +
+                     (InsBanksCount == 0 ? "The instrument names are missing. The file is kept as it is."
+                                         : "The instrument names stay as they were."));
+    };
     zel::guard("Global.LoadIns", [&] {
         std::string text;
         try {
             text = zel::docs::readWholeFile(file, zel::ins::kMaxInsFileBytes);
-        } catch (const plat::IOException&) {
+        } catch (const plat::IOException& e) {
             unreadable();
+            if (file.Exists()) {
+                std::string why = e.what();
+                const std::string prefix = "cannot read " + file.AbsolutePath() + ": ";
+                if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
+                tell(why);
+                return;
+            }
             throw;
         }
         const std::string why = zel::ins::readInsText(text);
         if (!why.empty()) {
-            LogLine(1, "Global.LoadIns: " + file.AbsolutePath() + " not loaded: " + why);
             unreadable();
+            tell(why);
             return;
         }
         editionFileUnreadable = false;

@@ -229,8 +229,7 @@ void SeqKaraoke::Event_Open()
         if (!initial.empty()) {
             const FileRef file = plat::FolderItem::FromPath(initial);
             if (file && file->Exists() && !file->Directory()) {
-                LoadPlaylist1(*file);
-                OpenedPlaylist = file;
+                if (LoadPlaylist1(*file)) OpenedPlaylist = file;
             }
         }
         if (IsPlaying() == 1) {

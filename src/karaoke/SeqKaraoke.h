@@ -134,7 +134,8 @@ public:
     void btnRemove_Action();
     void btnUp_Action();
     void btnDown_Action();
-    // Replaces the playlist by the file's songs and shows the playlist layout.
+    // Replaces the playlist by the file's songs and shows the playlist layout. A file that cannot be read
+    // leaves the open playlist as it was and says why.
     void LoadPlaylist(const plat::FolderItem& file);
     // Writes the playlist (every row of PlayList but the last: its folder, kept as the row's tag, and its
     // file name) through a temporary file; on success remembers the file as the open and initial playlist.
@@ -142,8 +143,9 @@ public:
     bool SavePlaylist(const plat::FolderItem& file);
     // Inserts the songs of a playlist file, one a line, at the selected row, which stays selected; a line
     // that is a bare file name names a file of the data folder's "MIDI files". Ends the list with the
-    // separator row when it does not end with it; remembers the file as the initial playlist.
-    void LoadPlaylist1(const plat::FolderItem& file);
+    // separator row when it does not end with it; remembers the file as the initial playlist. False, with a
+    // message and nothing changed, when the file is there but cannot be read (too large, say).
+    bool LoadPlaylist1(const plat::FolderItem& file);
 
     // File browser.
     void DisplayListFiles();

@@ -4,10 +4,12 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "documents/SafeSave.h"
+#include "platform/Dialogs.h"
 #include "platform/Thread.h"
 #include "playback/Playback.h"
 
 #include <any>
+#include <optional>
 #include <string>
 
 namespace zel::karaoke {
@@ -96,18 +98,43 @@ bool SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
     return saved;
 }
 
-void SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
+namespace {
+
+// The playlist file's text; nothing, with a log line and a message, when it cannot be read.
+std::optional<std::string> readPlaylistFile(const plat::FolderItem& file)
 {
+    try {
+        return zel::docs::readWholeFile(file, zel::docs::kMaxPlaylistBytes);
+    } catch (const zel::docs::FileTooLarge& e) {
+        GlobalStuff::LogLine(1, "SeqKaraoke.LoadPlaylist: " + std::string(e.what()));
+        plat::MsgBox("The playlist " + file.AbsolutePath() + " is too large (" + zel::docs::byteCountText(e.size) +
+                     "; a playlist holds at most " + zel::docs::byteCountText(e.limit) + "). It was not opened.");
+    } catch (const plat::IOException& e) {
+        GlobalStuff::LogLine(1, "SeqKaraoke.LoadPlaylist: " + file.AbsolutePath() + ": " + e.what());
+        plat::MsgBox("The playlist " + file.AbsolutePath() + " cannot be read: " + e.what() + ". It was not opened.");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
+{
+    bool loaded = false;
     zel::guard("SeqKaraoke.LoadPlaylist1", [&] {
         using namespace GlobalStuff;
-        InitialPlaylist = file.AbsolutePath();
+        std::optional<std::string> text;
         if (file.Exists() && !file.Directory()) {
-            const std::string text = zel::docs::readWholeFile(file, int64_t(16) << 20);
+            text = readPlaylistFile(file);
+            if (!text) return;
+        }
+        InitialPlaylist = file.AbsolutePath();
+        if (text) {
             // The songs go before the selected row, which stays selected; with none selected, to the end.
             int32_t at = PlayList.ListIndex();
             const bool keepSelection = at >= 0 && at < PlayList.ListCount();
             if (!keepSelection) at = PlayList.ListCount();
-            for (const zel::karaoke::PlaylistLine& line : zel::karaoke::readPlaylistText(text, bareNameFolder())) {
+            for (const zel::karaoke::PlaylistLine& line : zel::karaoke::readPlaylistText(*text, bareNameFolder())) {
                 if (at >= PlayList.ListCount())
                     PlayList.AddRowNoAction(line.name);
                 else
@@ -120,16 +147,20 @@ void SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
         }
         if (PlayList.ListCount() == 0 || PlayList.List(PlayList.ListCount() - 1) != PlaylistEndRow)
             PlayList.AddRowNoAction(PlaylistEndRow);
+        loaded = true;
     });
+    return loaded;
 }
 
 void SeqKaraoke::LoadPlaylist(const plat::FolderItem& file)
 {
     zel::guard("SeqKaraoke.LoadPlaylist", [&] {
+        // A file that cannot be read leaves the open playlist, and the file it came from, as they were.
+        if (file.Exists() && !file.Directory() && !readPlaylistFile(file)) return;
         PlayList.DeleteAllRowsNoAction();
         PlayList.AddRowNoAction(PlaylistEndRow);
         PlayList.SetListIndexNoAction(0);
-        LoadPlaylist1(file);
+        if (!LoadPlaylist1(file)) return;
         GlobalStuff::OpenedPlaylist = file;
         bPlayList = true;
         GlobalStuff::SetWindow(zel::WindowCode::Karaoke);

@@ -159,7 +159,6 @@ void EditField::Text(const std::string& text)
         QTextCharFormat f;
         f.setForeground(qcolor(textColor_));
         c.mergeCharFormat(f);
-        e->setAlignment(alignment_ == 2 ? Qt::AlignHCenter : alignment_ == 3 ? Qt::AlignRight : Qt::AlignLeft);
     } else {
         static_cast<QLineEdit*>(widget())->setText(q);
     }
@@ -366,11 +365,12 @@ void EditField::Alignment(int alignment)
         static_cast<QLineEdit*>(widget())->setAlignment(a | Qt::AlignVCenter);
         return;
     }
-    auto* e = static_cast<QTextEdit*>(widget());
-    QTextCursor keep = e->textCursor();
-    e->selectAll();
-    e->setAlignment(a);
-    e->setTextCursor(keep);
+    // The document's own alignment, for every line typed later too. An alignment set on the lines themselves
+    // would make the Return typed into an empty field only take that format away: the line would not come.
+    QTextDocument* doc = static_cast<QTextEdit*>(widget())->document();
+    QTextOption option = doc->defaultTextOption();
+    option.setAlignment(a);
+    doc->setDefaultTextOption(option);
 }
 
 void EditField::AcceptTabs(bool accept)

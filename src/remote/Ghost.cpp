@@ -58,6 +58,17 @@ Ghost::Ghost() : txt(this, "txt")
         if (handlingLines_)
             takeHeldBytes();
     };
+    unfinished_.Action = [this] {
+        if (!appConnected_ || !splitter_.HoldsUnfinishedLine()) return;
+        // Bytes the link has not read yet may finish the line: the app is not kept waiting for the link's sake.
+        if (!unread_.empty() || TCPReceive.BytesAvailable() > 0) {
+            unfinished_.Start(UnfinishedLineTimeoutMs);
+            return;
+        }
+        dropApp("the app left a line unfinished for " +
+                (UnfinishedLineTimeoutMs % 1000 == 0 ? std::to_string(UnfinishedLineTimeoutMs / 1000) + " s"
+                                                     : std::to_string(UnfinishedLineTimeoutMs) + " ms"));
+    };
     silence_.Action = [this] {
         if (appConnected_)
             dropApp("the app sent nothing for " +
@@ -102,6 +113,7 @@ void Ghost::forgetApp()
     heldPoll_.Stop();
     countsLater_.Stop();
     silence_.Stop();
+    unfinished_.Stop();
 }
 
 // An app has connected: only a peer on this computer or on the local network is served.
@@ -166,9 +178,12 @@ void Ghost::readSome()
 
 std::size_t Ghost::takeBytes(const std::string& bytes, std::size_t maxLines)
 {
-    return splitter_.Feed(
+    bool lineEnded = false;
+    const std::size_t emptyBefore = emptyLines_;
+    const std::size_t taken = splitter_.Feed(
         bytes,
-        [this](zel::remote::RemoteLineSplitter::Piece&& piece) {
+        [this, &lineEnded](zel::remote::RemoteLineSplitter::Piece&& piece) {
+            lineEnded = true;
             if (pending_.size() >= MaxWaitingLines) {
                 pending_.pop_front();
                 ++droppedWaiting_;
@@ -176,6 +191,19 @@ std::size_t Ghost::takeBytes(const std::string& bytes, std::size_t maxLines)
             pending_.push_back(std::move(piece));
         },
         emptyLines_, maxLines);
+    watchUnfinishedLine(lineEnded || emptyLines_ != emptyBefore);
+    return taken;
+}
+
+// The time a line may stay unfinished runs from the end of the app's last line: each finished line starts it
+// anew, further bytes of the same line do not.
+void Ghost::watchUnfinishedLine(bool lineEnded)
+{
+    if (!appConnected_ || !splitter_.HoldsUnfinishedLine()) {
+        unfinished_.Stop();
+        return;
+    }
+    if (lineEnded || !unfinished_.IsActive()) unfinished_.Start(UnfinishedLineTimeoutMs);
 }
 
 // Handles a few waiting lines and leaves the rest to the next turn of the event loop. A window that lets the

@@ -28,7 +28,8 @@ struct DialogRecord;
 // that a fast app waits for the link), at most MaxWaitingLines wait while a handler lets the event loop run
 // (the oldest go first), a run of equal
 // log lines is written once with its count, an app that reads nothing back is dropped once MaxUnsentBytes
-// wait to go out, and an app that sends nothing for SilentAppTimeoutMs is dropped. A command from the app
+// wait to go out, an app that sends nothing for SilentAppTimeoutMs is dropped, and so is one that leaves a line
+// unfinished for UnfinishedLineTimeoutMs (a few bytes now and then would otherwise hold the link for ever). A command from the app
 // never raises a dialog on the desktop: what the dialog would have said goes to the app's status line.
 class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
 {
@@ -51,6 +52,9 @@ public:
     static constexpr int DefaultSilentAppTimeoutMs = 120'000;
     // How long an app may send nothing before its connection is dropped (tests shorten it).
     static inline int SilentAppTimeoutMs = DefaultSilentAppTimeoutMs;
+    static constexpr int DefaultUnfinishedLineTimeoutMs = 10'000;
+    // How long a line the app has begun may stay unfinished before its connection is dropped (tests shorten it).
+    static inline int UnfinishedLineTimeoutMs = DefaultUnfinishedLineTimeoutMs;
 
     // The connection back to the app. A write while it is not connected does nothing: the windows write
     // their lines without looking at the connection. Line feeds and carriage returns inside a line are
@@ -99,12 +103,14 @@ private:
     void logReceived(const std::string& text);
     void logCounts();
     void dropApp(const std::string& why);
+    void watchUnfinishedLine(bool lineEnded);
     void forgetApp();
 
     zel::remote::RemoteLineSplitter splitter_;
     std::deque<zel::remote::RemoteLineSplitter::Piece> pending_;
     plat::Timer nextTurn_;
     plat::Timer silence_;
+    plat::Timer unfinished_; // runs while the app's current line is unfinished
     plat::Timer heldPoll_;
     plat::Timer countsLater_;
     std::string unread_; // bytes taken from the connection whose lines have no room yet

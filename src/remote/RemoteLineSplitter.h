@@ -32,6 +32,8 @@ public:
                      std::size_t maxLines = SIZE_MAX);
     // Forgets a line begun but not ended.
     void Reset();
+    // Whether a line has begun and not ended (also one being dropped for its length).
+    bool HoldsUnfinishedLine() const { return !partial_.empty() || discarding_; }
 
 private:
     std::string partial_;

@@ -3,7 +3,9 @@
 #include "engine/tqseq.h"
 #include "songsheet/SheetText.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace zel::sheet {
 
@@ -87,15 +89,32 @@ std::u32string moveChordWord(const std::u32string& word, int32_t delta)
 
 namespace {
 
+// The chord line with its names moved. A name that grows takes up blanks after it, one that shrinks gives
+// blanks back, so that each bar and beat mark keeps its column (and the lyrics below keep their bars) wherever
+// the line has room; one blank always stays between two words.
 std::u32string transposeChordLine(const std::u32string& line, int32_t delta)
 {
     std::u32string out;
     out.reserve(line.size() + 8);
     out += line[0];
     bool inGroup = false;
+    std::ptrdiff_t drift = 0; // how far the rest of the line now stands right of its column
     std::size_t i = 1;
     while (i < line.size()) {
         const char32_t c = line[i];
+        if (c == U' ' && !inGroup) {
+            std::size_t end = i;
+            while (end < line.size() && line[end] == U' ')
+                ++end;
+            const std::size_t run = end - i;
+            const bool wordFollows = end < line.size() && line[end] != U'|' && line[end] != U',';
+            const std::size_t spare = wordFollows ? run - 1 : run;
+            const std::size_t take = drift > 0 ? std::min(spare, static_cast<std::size_t>(drift)) : 0;
+            out.append(run - take, U' ');
+            drift -= static_cast<std::ptrdiff_t>(take);
+            i = end;
+            continue;
+        }
         if (c == U'{') {
             inGroup = true;
         } else if (c == U'}') {
@@ -111,13 +130,17 @@ std::u32string transposeChordLine(const std::u32string& line, int32_t delta)
             ++end;
         const std::u32string word = line.substr(i, end - i);
         const std::u32string moved = moveChordWord(word, delta);
+        i = end;
         if (moved.empty()) {
             out += word;
-            i = end;
             continue;
         }
         out += moved;
-        i = end;
+        drift += static_cast<std::ptrdiff_t>(moved.size()) - static_cast<std::ptrdiff_t>(word.size());
+        if (drift < 0 && end < line.size()) {
+            out.append(static_cast<std::size_t>(-drift), U' ');
+            drift = 0;
+        }
     }
     return out;
 }

@@ -20,8 +20,9 @@ bool isChordName(std::string_view word);
 std::u32string moveChordWord(const std::u32string& word, int32_t delta);
 
 // The sheet (UTF-8, lines end with character 13) with every chord name of its chord lines moved by delta
-// semitones. Nothing is padded or trimmed around a name that gets longer or shorter: the rest of its line
-// moves with it, so that twelve steps give back the sheet as it was.
+// semitones. A name that gets longer takes up the blanks after it and one that gets shorter gives blanks
+// back, so that the bar and beat marks keep their columns over the lyric line wherever there is room (one
+// blank stays between two words); where there is none the rest of the line moves.
 std::string transposeSheet(const std::string& sheet, int32_t delta);
 
 } // namespace zel::sheet

@@ -109,13 +109,22 @@ DecodedSongFile decodeSongFile(std::string_view bytes)
             case 21:
                 song.songType = readInteger(version, bytes, pos);
                 break;
-            default:
+            case 4:
+            case 5:
                 break;
+            default:
+                song.damage = "record " + std::to_string(r + 1) + " has the tag " + std::to_string(tag) +
+                              ", which no song file holds";
+                return song;
             }
         }
     } catch (const std::out_of_range&) {
         song.truncated = true;
+        song.damage = "it ends before the song is complete";
+        return song;
     }
+    if (pos != bytes.size())
+        song.damage = std::to_string(bytes.size() - pos) + " bytes follow the song's last record";
     return song;
 }
 

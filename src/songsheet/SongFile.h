@@ -1,7 +1,7 @@
 #pragma once
 
 // The song file ".sng": signature "ZEL songfile", a version word, a record count and tagged records (1 style
-// path, 2 tempo, 3 song sheet, 21 song type; any other tag carries nothing). Version 2 (written) has big-endian
+// path, 2 tempo, 3 song sheet, 21 song type; 4 and 5 carry nothing). Version 2 (written) has big-endian
 // 16-bit words; version 1 (read only) little-endian words and an 80-byte style path without a length word.
 // These functions need no window and nothing but the standard library: the program's window and the bundle's
 // build tool both use them. Texts are bytes; the program stores UTF-8.
@@ -49,6 +49,9 @@ struct DecodedSongFile
     std::optional<std::string> sheet; // the stored bytes
     int32_t songType = 0;
     bool truncated = false; // the file ended inside a record; the records before it were read
+    // Why the file is not a whole song file (a cut, a tag no song file holds, bytes after the last record);
+    // empty when it is. A damaged file's records are not to be used.
+    std::string damage;
 };
 
 DecodedSongFile decodeSongFile(std::string_view bytes);

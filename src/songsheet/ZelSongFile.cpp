@@ -44,20 +44,20 @@ bool Zel::OpenSongFile(const GlobalStuff::FileRef& file)
                          "the editor using the paste option in the Edit menu.");
             return;
         }
-        if (song.truncated) {
-            // A cut-off file would show part of the previous song under its name, and Save would write that.
-            GlobalStuff::LogLine(1, "zel.OpenSongFile: " + file->AbsolutePath() + " ends inside a record; not opened");
-            plat::MsgBox("The song file " + file->AbsolutePath() +
-                         " is damaged: it ends before the song is complete. It was not opened.");
+        if (!song.damage.empty()) {
+            // A damaged file would show part of the previous song under its name, and Save would write that.
+            GlobalStuff::LogLine(1, "zel.OpenSongFile: " + file->AbsolutePath() + " is damaged: " + song.damage +
+                                        "; not opened");
+            plat::MsgBox("The song file " + file->AbsolutePath() + " is damaged: " + song.damage +
+                         ". It was not opened.");
             return;
         }
         GlobalStuff::OpenedSongFile = file;
-        if (song.styleName) {
-            songStyleName = storedText(*song.styleName);
-            lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
-        }
-        if (song.tempo) txtTempo.Text(std::to_string(*song.tempo));
-        if (song.sheet) txtSong.Text(storedText(*song.sheet));
+        // A record the file does not hold takes a new song's value, never the previous song's.
+        songStyleName = song.styleName ? storedText(*song.styleName) : std::string();
+        lblStyle.Text(songStyleName.empty() ? std::string() : GlobalStuff::CleanFileName(songStyleName));
+        txtTempo.Text(std::to_string(song.tempo.value_or(120)));
+        txtSong.Text(song.sheet ? storedText(*song.sheet) : std::string());
         if (song.songType != 0) {
             PopType.ListIndex(1);
             int32_t styleId = -2;

@@ -36,13 +36,24 @@ void Zel::btnStyle_Action()
             if (const auto parent = file->Parent())
                 GlobalStuff::InitialStyleFolder = GlobalStuff::PathWithSeparator(parent->AbsolutePath());
             const std::string chosen = trimmed(file->AbsolutePath());
+            int32_t styleId = -2;
+            GlobalStuff::LoadStyle(file, styleId, -1, -1, file->AbsolutePath());
+            if (styleId < 0) {
+                // A refused style changes nothing of the song. A file that could not be read was told by the
+                // load; the engine's refusal is told here.
+                const std::string reason = GlobalStuff::TakeEngineMessages();
+                GlobalStuff::LogLine(1, "Zel.btnStyle: " + file->AbsolutePath() + " was not loaded" +
+                                            (reason.empty() ? std::string() : ": " + reason));
+                if (!reason.empty())
+                    plat::MsgBox("The style " + file->AbsolutePath() + " cannot be loaded: " + reason +
+                                 "\n\nThe song keeps its style.");
+                return;
+            }
+            GlobalStuff::CurrentStyleId = styleId;
             // The song file stores the style: another style is a change of the song.
             if (chosen != songStyleName) bSongIsDirty = true;
             songStyleName = chosen;
             lblStyle.Text(GlobalStuff::CleanFileName(songStyleName));
-            int32_t styleId = -2;
-            GlobalStuff::LoadStyle(file, styleId, -1, -1, file->AbsolutePath());
-            if (styleId >= 0) GlobalStuff::CurrentStyleId = styleId;
             txtTempo.Text(std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
         }
     });

@@ -17,12 +17,14 @@
 
 #include "platform/MemoryBlock.h"
 #include "core/EnginePlayer.h"
+#include "documents/SafeSave.h"
 #include "support/TestData.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -316,9 +318,17 @@ TEST_F(AppTest, EditionOneWritesTheInstrumentFileItReadAndKeepsOneItCouldNotRead
         app.Event_Close();
         plat::DoEvents(20);
     };
-    // Nothing of it can be read: the tables stay empty, and the file is kept at the quit.
+    // Nothing of it can be read: the tables stay empty, the user is told, and the file is kept at the quit.
     writeFile(data + "vrn.ins", "not an instrument file\n");
+    plat::DialogScript::expectMessage("OK");
     run([] { EXPECT_EQ(GlobalStuff::InsBanksCount, 0); });
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(plat::DialogScript::shown()[0].text.rfind("The instrument definition file " + data + "vrn.ins cannot be "
+                                                        "read: ",
+                                                        0),
+              0u)
+        << plat::DialogScript::shown()[0].text;
+    EXPECT_NE(plat::DialogScript::shown()[0].text.find("The instrument names are missing."), std::string::npos);
     EXPECT_EQ(readFile(data + "vrn.ins"), "not an instrument file\n");
     EXPECT_NE(readFile(data + "log.txt").find("vrn.ins could not be read at start"), std::string::npos);
 
@@ -346,6 +356,30 @@ TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
     EXPECT_EQ(shown[0].text, data + "midiloops.mid not found. This software should be installed again.");
     EXPECT_NE(VortelPhone::existing(), nullptr);
     finish(app);
+}
+
+// A loops file that is no MIDI file is passed over at start, with one log line naming it.
+TEST_F(AppTest, EditionTwoLogsALoopsFileThatIsNoMidiFile)
+{
+    for (const std::string bytes : {std::string(), std::string("random bytes, no MIDI file")}) {
+        SCOPED_TRACE(bytes.size());
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        const std::string data = install(editions[1]);
+        QFile::remove(QString::fromStdString(data + "log.txt"));
+        writeFile(data + "midiloops.mid", bytes);
+        {
+            App app(2);
+            app.Event_Open();
+            EXPECT_NE(VortelPhone::existing(), nullptr);
+            EXPECT_TRUE(plat::DialogScript::shown().empty());
+            finish(app);
+        }
+        const std::string line = "Global.LoadMidiFile: " + data + "midiloops.mid " +
+                                 (bytes.empty() ? "is empty" : "does not start with \"MThd\"") +
+                                 ": it is not a MIDI file and was not opened";
+        EXPECT_NE(readFile(data + "log.txt").find(line), std::string::npos) << readFile(data + "log.txt");
+    }
 }
 
 TEST_F(AppTest, NoDocumentsFolderWithoutAHomeEndsTheProgram)
@@ -533,4 +567,196 @@ TEST_F(AppTest, TheFirstRunInstallationIsCalledBeforeTheLogOpensWhileTheBundleHo
     ASSERT_NE(install, std::string::npos);
     ASSERT_NE(engine, std::string::npos);
     EXPECT_LT(install, engine);
+}
+
+// A stored window code of no window of edition 1 opens the live window, says so in the log, and the quit
+// stores the live window's code, so the next start is a plain one.
+TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
+{
+    for (const int32_t code : {-1, 10, 12, 13, 20, 999}) {
+        SCOPED_TRACE(code);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        const std::string data = install(editions[0], code);
+        QFile::remove(QString::fromStdString(data + "log.txt"));
+        {
+            GlobalStuff::CurrentWindow = 0;
+            App app(1);
+            app.Event_Open();
+            EXPECT_EQ(GlobalStuff::CurrentWindow, 4);
+            ASSERT_NE(Live::existing(), nullptr);
+            EXPECT_TRUE(Live::existing()->Visible());
+            EXPECT_GT(GlobalStuff::windowsOpenCount, 0);
+            EXPECT_TRUE(plat::DialogScript::shown().empty());
+            ASSERT_FALSE(app.Event_CancelClose());
+            app.Event_Close();
+            plat::DoEvents(20);
+        }
+        EXPECT_NE(readFile(data + "log.txt").find("the configuration names the window " + std::to_string(code) +
+                                                  ", which this edition has not; the live window opens"),
+                  std::string::npos);
+        const std::string image = readFile(data + "vrn.cfg");
+        int32_t window = -5, first = 0, offsets[6] = {};
+        std::array<char, 512> a{}, b{}, c{};
+        ASSERT_GE(ConfigLoad(image.data(), int32_t(image.size()), &window, a.data(), &offsets[0], &offsets[1],
+                             b.data(), &offsets[2], &offsets[3], c.data(), &offsets[4], &offsets[5], data.c_str(),
+                             &first),
+                  0);
+        EXPECT_EQ(window, 4) << "the quit stores the window that opened";
+    }
+}
+
+// A configuration refused at start (damaged, too large, of a newer format) is neither written over at the quit
+// nor lost: a copy stays beside it and the message names it.
+TEST_F(AppTest, AConfigurationRefusedAtStartIsKeptAtTheQuitWithACopyBesideIt)
+{
+    std::string damaged = emptyConfiguration(1);
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
+    std::string newer = emptyConfiguration(1);
+    newer[4] = 0x02;
+    newer[5] = 0x02;
+    std::string tooLarge = emptyConfiguration(1);
+    tooLarge.resize(std::size_t(zel::docs::kMaxConfigurationBytes) + 1, '\0');
+    const std::pair<const char*, std::string> cases[] = {
+        {"damaged", damaged}, {"newer", newer}, {"too large", tooLarge}, {"cut", emptyConfiguration(1).substr(0, 20)}};
+    for (const Edition& e : editions) {
+        for (const auto& [what, bytes] : cases) {
+            SCOPED_TRACE(std::string(e.product) + ": " + what);
+            GlobalStuff::ResetToDefaults();
+            zel::destroyAllWindows();
+            const std::string data = install(e);
+            QFile::remove(QString::fromStdString(data + "log.txt"));
+            const std::string cfg = data + e.cfg;
+            writeFile(cfg, bytes);
+            const std::string stem = std::string(e.cfg).substr(0, std::string(e.cfg).size() - 4);
+            const std::string copy = data + stem + " (refused).cfg";
+            QFile::remove(QString::fromStdString(copy));
+            plat::DialogScript::reset();
+            plat::DialogScript::expectMessage("OK");
+            {
+                App app(e.code);
+                app.Event_Open();
+                const auto shown = plat::DialogScript::shown();
+                ASSERT_GE(shown.size(), 1u);
+                EXPECT_NE(shown[0].text.find("The settings keep their values."), std::string::npos);
+                EXPECT_NE(shown[0].text.find("A copy of the file is kept as " + copy + "."), std::string::npos)
+                    << shown[0].text;
+                ASSERT_FALSE(app.Event_CancelClose());
+                app.Event_Close();
+                plat::DoEvents(20);
+            }
+            EXPECT_EQ(readFile(cfg), bytes) << "the refused file is not written over";
+            EXPECT_EQ(readFile(copy), bytes);
+            EXPECT_NE(readFile(data + "log.txt").find(std::string(e.cfg) + " could not be read at start; it is kept"),
+                      std::string::npos);
+        }
+    }
+}
+
+// What each edition keeps from one run to the next: changed while the program runs, the program quits, the
+// settings are forgotten as by a new process, the program starts again and finds them.
+TEST_F(AppTest, EachEditionKeepsItsSettingsFromAQuitToTheNextStart)
+{
+    struct Kept
+    {
+        const char* what;
+        std::vector<int> editions;
+        std::function<void()> change;
+        std::function<void()> forget; // what a new process would have instead
+        std::function<void()> check;
+    };
+    int32_t gen[13] = {};
+    const auto generatorAt = [&gen](int32_t index) {
+        int32_t end = 0, id = 0;
+        VorGetInstr(index, &end, &id, &gen[1], &gen[2], &gen[3], &gen[4], &gen[5], &gen[6], &gen[7], &gen[8], &gen[9],
+                    &gen[10], &gen[11], &gen[12]);
+        gen[0] = id;
+    };
+    const std::vector<Kept> kept = {
+        {"a value of the list", {1, 2, 3, 4}, [] { GlobalStuff::PianoChannel = 7; }, [] {},
+         [] { EXPECT_EQ(GlobalStuff::PianoChannel, 7); }},
+        {"the karaoke font size", {1, 2, 3, 4}, [] { GlobalStuff::SaveFontSize = 31; }, [] {},
+         [] { EXPECT_EQ(GlobalStuff::SaveFontSize, 31); }},
+        {"the MIDI folder", {1, 2, 3, 4}, [this] { GlobalStuff::InitialMidiFolder = homePath_ + "/"; }, [] {},
+         [this] { EXPECT_EQ(GlobalStuff::InitialMidiFolder, homePath_ + "/"); }},
+        {"the style list", {1}, [] { GlobalStuff::bStyleList = true; }, [] {},
+         [] { EXPECT_TRUE(GlobalStuff::bStyleList); }},
+        {"the engine's preferences", {1, 2, 3, 4},
+         [] { SetPrefAdvanced(11, 100, 64, 40, 0, 2, 100, 100, 1, 60, 0, 0); },
+         [] { SetPrefAdvanced(0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1); },
+         [] {
+             int32_t a[12] = {};
+             GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
+             EXPECT_EQ(a[0], 11);
+             EXPECT_EQ(a[10], 0);
+         }},
+        {"an edited note generator", {2},
+         [] {
+             VorActivateMidiLoop(3, 100000 + 2);
+             ASSERT_EQ(VorSetChannelInstr(3, 19, 1, 2, 1, 1, 40, 70, 7, 3, 2, 66, 55), 0);
+         },
+         [] {},
+         [&] {
+             generatorAt(2);
+             EXPECT_EQ(std::vector<int32_t>(gen, gen + 13),
+                       (std::vector<int32_t>{2, 19, 1, 2, 1, 1, 40, 70, 7, 3, 2, 66, 55}));
+         }},
+        {"an added note generator and a percussion definition", {2},
+         [] {
+             ASSERT_GE(VorAddInstrument(5, 0, 0, 3, 1, 30, 50, 8, 4, 0, 99, 98), 0);
+             VorSetPerc(6, 49, 1, 2, 3, 77); // an empty slot: a new definition
+         },
+         [] {},
+         [&] {
+             int32_t index = 0, end = 0;
+             for (;; ++index) {
+                 generatorAt(index + 1);
+                 if (gen[0] < 0) break;
+             }
+             generatorAt(index);
+             EXPECT_EQ(std::vector<int32_t>(gen + 1, gen + 13),
+                       (std::vector<int32_t>{5, 0, 0, 3, 1, 30, 50, 8, 4, 0, 99, 98}));
+             bool found = false;
+             for (int32_t i = 0;; ++i) {
+                 int32_t tag = 0, drum = 0, bar = 0, beat = 0, tick = 0, velocity = 0;
+                 if (VorGetPerc(i, &end, &tag, &drum, &bar, &beat, &tick, &velocity) != 0) break;
+                 found |= drum == 49 && bar == 1 && beat == 2 && tick == 3 && velocity == 77;
+             }
+             EXPECT_TRUE(found) << "the percussion definition";
+         }},
+    };
+    for (const Edition& e : editions) {
+        SCOPED_TRACE(e.product);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        install(e);
+        const auto run = [&](const std::function<void()>& whileOpen) {
+            App app(e.code);
+            app.Event_Open();
+            ASSERT_TRUE(app.ConfigurationLoaded());
+            whileOpen();
+            ASSERT_FALSE(app.Event_CancelClose());
+            app.Event_Close();
+            plat::DoEvents(20);
+        };
+        const auto mine = [&](const Kept& k) {
+            return std::find(k.editions.begin(), k.editions.end(), e.code) != k.editions.end();
+        };
+        run([&] {
+            for (const Kept& k : kept)
+                if (mine(k)) k.change();
+        });
+        zel::destroyAllWindows();
+        GlobalStuff::ResetToDefaults();
+        for (const Kept& k : kept)
+            if (mine(k)) k.forget();
+        run([&] {
+            for (const Kept& k : kept) {
+                if (!mine(k)) continue;
+                SCOPED_TRACE(k.what);
+                k.check();
+            }
+        });
+        SetPrefAdvanced(0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1);
+    }
 }

@@ -96,21 +96,26 @@ TEST_F(LoggingTest, WithoutAnOpenLogTheRoutineReturnsNormally)
     EXPECT_NO_THROW(GlobalStuff::LogLine(1, static_cast<const char*>(nullptr)));
 }
 
-TEST_F(LoggingTest, ErrorLineNamesThePlaceAndTheKind)
+// The line names the place and the kind, and the reason the error gives where it says more than its kind.
+TEST_F(LoggingTest, ErrorLineNamesThePlaceTheKindAndTheReason)
 {
     const std::string log = openLog();
     GlobalStuff::er(errorOf(zel::NilObjectException()), "Global.SaveIns");
-    GlobalStuff::er(errorOf(std::out_of_range("index")), "Sequencer.Close");
-    GlobalStuff::er(errorOf(std::runtime_error("other")), "seqCopy.btnIncludeNone.Action");
+    GlobalStuff::er(errorOf(std::out_of_range("index 7 of 3")), "Sequencer.Close");
+    GlobalStuff::er(errorOf(std::runtime_error("cannot write /x/y.lst: No such file or directory")),
+                    "seqCopy.btnIncludeNone.Action");
     GlobalStuff::er(errorOf(zel::RegExSearchPatternException()), "Global.Find");
-    GlobalStuff::er(errorOf(std::regex_error(std::regex_constants::error_brack)), "Global.Find");
+    GlobalStuff::er(errorOf(zel::NilObjectException("no song file")), "zel.SaveSongFile");
+    GlobalStuff::er(errorOf(42), "Global.Odd");
     const auto l = lines(readFile(log));
-    ASSERT_EQ(l.size(), 5u);
+    ASSERT_EQ(l.size(), 6u);
     EXPECT_EQ(textOf(l[0]), "vrn.exe error in Global.SaveIns: NilObject");
-    EXPECT_EQ(textOf(l[1]), "vrn.exe error in Sequencer.Close: OutOfBounds");
-    EXPECT_EQ(textOf(l[2]), "vrn.exe error in seqCopy.btnIncludeNone.Action: ");
+    EXPECT_EQ(textOf(l[1]), "vrn.exe error in Sequencer.Close: OutOfBounds (index 7 of 3)");
+    EXPECT_EQ(textOf(l[2]),
+              "vrn.exe error in seqCopy.btnIncludeNone.Action: cannot write /x/y.lst: No such file or directory");
     EXPECT_EQ(textOf(l[3]), "vrn.exe error in Global.Find: RegExSearchPattern");
-    EXPECT_EQ(textOf(l[4]), "vrn.exe error in Global.Find: RegEx");
+    EXPECT_EQ(textOf(l[4]), "vrn.exe error in zel.SaveSongFile: NilObject (no song file)");
+    EXPECT_EQ(textOf(l[5]), "vrn.exe error in Global.Odd: ") << "an error that says nothing";
 }
 
 TEST_F(LoggingTest, ErrStringTable)

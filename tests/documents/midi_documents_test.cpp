@@ -65,9 +65,11 @@ TEST_F(MidiDocumentsTest, LoadsAMidiFile)
     EXPECT_GT(eventCount(0), 0);
 }
 
+// What is not a MIDI file is refused without a message; a file that is there gets one log line naming it.
 TEST_F(MidiDocumentsTest, RefusesSilentlyWhatIsNotAMidiFile)
 {
     ZEL_SKIP_WITHOUT_TESTDATA("midi/test.mid");
+    const std::string log = openLog();
     ASSERT_TRUE(LoadMidiFile(item(copyMidi("song.mid")), 0));
     const int32_t before = eventCount(0);
     doctest::writeFile(data_ + "riff.mid", "RIFF\x10\0\0\0RMIDdata");
@@ -87,6 +89,16 @@ TEST_F(MidiDocumentsTest, RefusesSilentlyWhatIsNotAMidiFile)
     EXPECT_FALSE(LoadMidiFile(item(data_ + "pipe.mid"), 0));
     EXPECT_EQ(eventCount(0), before);
     EXPECT_TRUE(plat::DialogScript::shown().empty()) << "nothing is shown";
+    const std::string logged = coretest::readFile(log);
+    for (const auto& [name, why] : {std::pair<std::string, std::string>{"riff.mid", "does not start with \"MThd\""},
+                                    {"short.mid", "does not start with \"MThd\""},
+                                    {"empty.mid", "is empty"}}) {
+        const std::string line = "Global.LoadMidiFile: " + data_ + name + " " + why + ": it is not a MIDI file";
+        std::size_t count = 0;
+        for (const std::string& l : coretest::lines(logged))
+            count += l.find(line) != std::string::npos;
+        EXPECT_EQ(count, 1u) << name << "\n" << logged;
+    }
 }
 
 TEST_F(MidiDocumentsTest, ARefusedFileIsNeverTheSongsFileNorOverwritten)

@@ -132,6 +132,30 @@ TEST_F(SaveFailureTest, AnEmptyPreparedImageIsToldAndWritesNothing)
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
+// A file-size limit below the document's size: each save is told with its cause, and the program goes on (the
+// system's signal for such a write would end it, with the edits unsaved).
+TEST_F(SaveFailureTest, ASaveBeyondTheFileSizeLimitIsToldWithItsCauseAndTheProgramGoesOn)
+{
+    for (const Save& s : saves()) {
+        SCOPED_TRACE(s.what);
+        plat::DialogScript::reset();
+        const std::string path = data_ + "old.x";
+        doctest::writeFile(path, "old");
+        s.prepare(item(path));
+        plat::DialogScript::expectMessage("OK");
+        {
+            iotest::FileSizeLimit limit(4, true);
+            s.save(item(path));
+        }
+        expectToldAbout(path);
+        EXPECT_EQ(plat::DialogScript::shown()[0].text, "The file " + path +
+                                                           " could not be saved: the file would be larger than the "
+                                                           "system allows. The previous file is kept.");
+        EXPECT_TRUE(s.stillUnsaved());
+        EXPECT_EQ(coretest::readFile(path), "old");
+    }
+}
+
 TEST_F(SaveFailureTest, TheLogLineOfTheErrorStays)
 {
     const std::string log = openLog();

@@ -369,6 +369,55 @@ TEST_F(ConfigSessionTest, ABrokenStateSectionLoadsNothing)
     EXPECT_FALSE(s.nextNumber(n)); // and the reader holds no values
 }
 
+// The loop window's note generators and percussion definitions travel in the image; a damaged list is refused
+// and leaves the generators as they were.
+TEST_F(ConfigSessionTest, NoteGeneratorsTravelInTheImage)
+{
+    ObjectsClose(); // the defaults
+    const auto count = [] {
+        std::int32_t n = 0, end = 0, id = 0;
+        while (VorGetInstr(n, &end, &id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr) == 0)
+            ++n;
+        return n;
+    };
+    const std::int32_t defaults = count();
+    const std::int32_t id = VorAddInstrument(19, 0, 0, 3, 1, 30, 50, 8, 4, 0, 99, 98);
+    ASSERT_EQ(id, defaults);
+    VorSetPerc(5, 49, 1, 2, 3, 77);
+    ConfigSession s;
+    const auto image = s.prepare(1, {}, false);
+    ObjectsClose();
+    ASSERT_EQ(count(), defaults);
+
+    const LoadResult res = s.load(image.data(), image.size(), "");
+    ASSERT_TRUE(res.ok) << res.error;
+    ASSERT_EQ(count(), defaults + 1);
+    std::int32_t end = 0, gid = 0, program = 0, type = 0, lowest = 0, velocity = 0;
+    VorGetInstr(id, &end, &gid, &program, nullptr, nullptr, &type, nullptr, &lowest, nullptr, nullptr, nullptr,
+                nullptr, nullptr, &velocity);
+    EXPECT_EQ(std::vector<std::int32_t>({gid, program, type, lowest, velocity}),
+              std::vector<std::int32_t>({id, 19, 3, 30, 98}));
+    std::int32_t tag = 0, drum = 0, bar = 0, beat = 0, tick = 0, vel = 0, last = 0;
+    for (std::int32_t i = 0; VorGetPerc(i, &end, &tag, &drum, &bar, &beat, &tick, &vel) == 0; ++i)
+        last = drum * 1000 + vel;
+    EXPECT_EQ(last, 49 * 1000 + 77) << "the percussion definition made for the empty slot";
+
+    // A generator whose id is not its place: the image is refused.
+    ConfigImage decoded;
+    std::string error;
+    ASSERT_TRUE(decodeConfigImage(image.data(), image.size(), decoded, error));
+    for (auto& sec : decoded.state)
+        if (sec.tag == makeTag("VGEN")) putU32(sec.payload, 4, 7);
+    const auto bad = encodeConfigImage(decoded);
+    ObjectsClose();
+    const LoadResult refused = s.load(bad.data(), bad.size(), "");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("note generator section is damaged"), std::string::npos) << refused.error;
+    EXPECT_EQ(count(), defaults);
+    ObjectsClose();
+}
+
 TEST_F(ConfigSessionTest, AnImageWithoutStateSectionsKeepsTheState)
 {
     tq::voices::setName(9, "Mine");

@@ -18,9 +18,9 @@ class PrefsTest : public ::testing::Test
 TEST_F(PrefsTest, Defaults)
 {
     const prefs::Preferences p = prefs::current();
-    EXPECT_EQ(p.advanced, (std::array<std::int32_t, 12>{0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 0}));
+    EXPECT_EQ(p.advanced, (std::array<std::int32_t, 12>{0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1}));
     EXPECT_EQ(prefs::midiFileFormat(), 1);
-    EXPECT_EQ(prefs::midiFileSubType(), 0);
+    EXPECT_EQ(prefs::midiFileSubType(), 1) << "a saved file keeps its loaded tracks";
     for (int a = 0; a < prefs::kSliderActions; ++a) {
         std::int32_t c = -9, ch = -9;
         ASSERT_TRUE(prefs::slider(a, c, ch));
@@ -152,7 +152,7 @@ TEST_F(PrefsTest, ApiAdvancedRoundTripAndMidiFileFormat)
     std::int32_t a[12];
     GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
     EXPECT_EQ(std::vector<std::int32_t>(a, a + 12),
-              (std::vector<std::int32_t>{0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 0}));
+              (std::vector<std::int32_t>{0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1}));
     EXPECT_EQ(SetPrefAdvanced(10, 20, 30, 40, 50, 1, 60, 70, 0, 80, 0, 1), 0);
     GetPrefAdvanced(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8], &a[9], &a[10], &a[11]);
     EXPECT_EQ(std::vector<std::int32_t>(a, a + 12),

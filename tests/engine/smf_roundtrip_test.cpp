@@ -140,6 +140,70 @@ TEST_F(RoundTrip, EveryMidiFileKeepsEveryEventTextAndTick)
         roundTrip(p);
 }
 
+// A file's tracks as the reader gives them: each track's end and its events but the end, a note-on of
+// velocity 0 as the note-off it is, each tick's events in one order.
+struct TrackShape
+{
+    std::uint32_t end = 0;
+    std::vector<std::tuple<std::uint32_t, int, int, int, int, std::string>> events;
+    bool operator==(const TrackShape&) const = default;
+};
+
+std::vector<TrackShape> trackShapes(const std::vector<std::uint8_t>& bytes, const std::string& what)
+{
+    tq::smf::File f;
+    std::string error;
+    EXPECT_TRUE(tq::smf::read(bytes.data(), bytes.size(), f, error)) << what << ": " << error;
+    std::vector<TrackShape> out;
+    for (const tq::smf::Track& t : f.tracks) {
+        TrackShape shape;
+        for (const tq::smf::RawEvent& e : t.events) {
+            shape.end = std::max(shape.end, e.tick);
+            if (e.status == 0xFF && e.meta == 0x2F) continue;
+            int status = e.status, d2 = e.d2;
+            if ((status & 0xF0) == 0x90 && d2 == 0) status = 0x80 | (status & 0x0F);
+            std::string payload;
+            if (e.status >= 0xF0) payload.assign(reinterpret_cast<const char*>(f.bytesOf(e)), e.length);
+            shape.events.emplace_back(e.tick, status, e.meta, e.d1, d2, payload);
+        }
+        std::stable_sort(shape.events.begin(), shape.events.end());
+        out.push_back(std::move(shape));
+    }
+    return out;
+}
+
+// With the preferences a new user has, a real file opened and saved unchanged keeps its length (the end of
+// each track, not the last note's end), its tracks (two on one channel stay two) and every event in its track.
+TEST_F(RoundTrip, EveryMidiFileSavedUnchangedKeepsItsLengthTracksAndEvents)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA("midi");
+    const auto files = testFilesIn("midi");
+    ASSERT_FALSE(files.empty());
+    for (const auto& p : files) {
+        const std::string what = p.filename().string();
+        SCOPED_TRACE(what);
+        const std::vector<std::uint8_t> bytes = readFile(p);
+        ASSERT_EQ(SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size())), 0) << message();
+        const std::vector<std::uint8_t> saved = save(0);
+        const std::vector<TrackShape> before = trackShapes(bytes, what);
+        const std::vector<TrackShape> after = trackShapes(saved, what);
+        ASSERT_EQ(after.size(), before.size()) << "tracks";
+        for (std::size_t t = 0; t < before.size(); ++t) {
+            SCOPED_TRACE("track " + std::to_string(t));
+            EXPECT_EQ(after[t].end, before[t].end) << "the track's end";
+            EXPECT_EQ(after[t].events.size(), before[t].events.size());
+            EXPECT_TRUE(after[t].events == before[t].events);
+        }
+        // Edited afterwards (a note added early in the song), the song still ends where it ended.
+        ASSERT_GE(SmfAddEventNoPointer(0, 0, 0x90, 60, 100, 0, ""), 100) << message();
+        const std::vector<TrackShape> edited = trackShapes(save(0), what);
+        std::uint32_t endBefore = 0, endEdited = 0;
+        for (const TrackShape& t : before) endBefore = std::max(endBefore, t.end);
+        for (const TrackShape& t : edited) endEdited = std::max(endEdited, t.end);
+        EXPECT_EQ(endEdited, endBefore);
+    }
+}
+
 TEST_F(RoundTrip, MidiPartOfEveryStyleFile)
 {
     ZEL_SKIP_WITHOUT_TESTDATA("styles");

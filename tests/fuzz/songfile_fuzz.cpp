@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const sf::DecodedSongFile e = sf::decodeSongFile(encoded);
-    if (!e.isSongFile || e.truncated || e.version != 2)
+    if (!e.isSongFile || !e.damage.empty() || e.version != 2)
         fuzz::failWith("songfile_fuzz", "an encoded song file does not decode");
     // The decoder gives the style path without white space at its ends; tempo and song type are 16-bit words.
     if (e.styleName.value_or("") != song.styleName ||

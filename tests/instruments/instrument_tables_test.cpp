@@ -4,6 +4,7 @@
 #include "instruments/Instruments.h"
 #include "engine/ports/SynthPort.h"
 #include "instruments/KeyName.h"
+#include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 
 #include <QDir>
@@ -63,7 +64,22 @@ class InstrumentTables : public ::testing::Test
         GlobalStuff::ResetToDefaults();
         zel::ins::tablesEdited();
     }
-    void TearDown() override { GlobalStuff::ResetToDefaults(); }
+    void TearDown() override
+    {
+        GlobalStuff::ResetToDefaults();
+        EXPECT_EQ(plat::DialogScript::pending(), 0u) << "answers left unused";
+        plat::DialogScript::reset();
+    }
+    // Loads a file that gives no instruments: one message tells it, the text returned.
+    std::string loadRefused(const std::string& text)
+    {
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        load(text);
+        const auto shown = plat::DialogScript::shown();
+        EXPECT_EQ(shown.size(), 1u);
+        return shown.empty() ? std::string() : shown[0].text;
+    }
 
     std::string path(const std::string& name) const
     {
@@ -168,7 +184,9 @@ TEST_F(InstrumentTables, AFileWithoutUsableBanksKeepsTheTables)
     for (const char* text :
          {".Patch Names\n[A]\n0=x\n", "", "garbage\n", ".Patch Names\n[A]\n.Instrument Definitions\n"}) {
         SCOPED_TRACE(text);
-        load(text);
+        const std::string told = loadRefused(text);
+        EXPECT_EQ(told.rfind("The instrument definition file " + path("in.ins") + " cannot be read: ", 0), 0u) << told;
+        EXPECT_NE(told.find("The instrument names stay as they were."), std::string::npos) << told;
         EXPECT_EQ(listedBanks(), banks);
         EXPECT_EQ(listedPatches(), patches);
     }
@@ -189,7 +207,7 @@ TEST_F(InstrumentTables, TablesThatWouldOverflowAreRefused)
         manyPatches += std::to_string(i % 128) + "=p\n";
     manyPatches += ".Instrument Definitions\nPatch[0]=A\n";
     for (const std::string& text : {manyBanks, manyPatches}) {
-        load(text);
+        loadRefused(text);
         EXPECT_EQ(listedBanks(), (std::vector<std::string>{"Piano Set=0", "Strings Plus=129"}));
         EXPECT_EQ(GlobalStuff::InsPatchesCount, 3);
     }
@@ -234,14 +252,21 @@ TEST_F(InstrumentTables, AnUnreadableFileIsNotOverwrittenWithEmptyTables)
 {
     // A folder where the file should be cannot be read; an oversized file is refused before it is read.
     QDir(QString::fromStdString(path(""))).mkpath("folder.ins");
+    plat::DialogScript::expectMessage("OK");
     GlobalStuff::LoadIns(item("folder.ins"));
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(plat::DialogScript::shown()[0].text,
+              "The instrument definition file " + path("folder.ins") +
+                  " cannot be read: not a regular file.\n\nThe instrument names are missing. The file is kept as it "
+                  "is.");
     EXPECT_EQ(GlobalStuff::InsBanksCount, 0);
     EXPECT_FALSE(zel::ins::mayWriteEditionFile());
     load(kWriterExample);
     EXPECT_TRUE(zel::ins::mayWriteEditionFile());
 
     GlobalStuff::ResetToDefaults();
-    load(".Patch Names\n[A]\n0=x\n"); // banks without numbers: nothing usable
+    const std::string told = loadRefused(".Patch Names\n[A]\n0=x\n"); // banks without numbers: nothing usable
+    EXPECT_NE(told.find("The instrument names are missing."), std::string::npos) << told;
     EXPECT_FALSE(zel::ins::mayWriteEditionFile());
     zel::ins::addBank("New", 0, 0); // an edit makes the tables worth writing
     EXPECT_TRUE(zel::ins::mayWriteEditionFile());

@@ -5,6 +5,7 @@
 #include "playback/playback_test_support.h"
 
 #include "documents/Documents.h"
+#include "documents/SafeSave.h"
 #include "karaoke/SeqKarText.h"
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Dialogs.h"
@@ -193,6 +194,44 @@ TEST_F(KaraokePlayerTest, PlaylistRoundTripAndASafeSave)
     // Only the end row: an empty file.
     ASSERT_TRUE(k.SavePlaylist(*plat::FolderItem::FromPath(file)));
     EXPECT_EQ(readWhole(file), "");
+}
+
+// A playlist file beyond a playlist's bound is refused with a message: the open playlist, its file, the
+// initial playlist and its rows stay as they were, so Save Playlist writes what was open.
+TEST_F(KaraokePlayerTest, ARefusedPlaylistLeavesTheOpenOneAndItsFile)
+{
+    SeqKaraoke& k = window();
+    setRows({"One.kar", "Two.mid"});
+    const std::string open = folder_ + "open.lst";
+    ASSERT_TRUE(k.SavePlaylist(*plat::FolderItem::FromPath(open)));
+    GlobalStuff::OpenedPlaylist = plat::FolderItem::FromPath(open);
+    const std::string openBytes = readWhole(open);
+    const std::vector<std::string> before = rows();
+
+    const std::string big = folder_ + "big.lst";
+    std::ofstream(big) << "Three.kar\n";
+    std::filesystem::resize_file(big, std::uintmax_t(zel::docs::kMaxPlaylistBytes + 1)); // sparse
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "inserted" : "opened");
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        if (insert)
+            EXPECT_FALSE(k.LoadPlaylist1(*plat::FolderItem::FromPath(big)));
+        else
+            k.LoadPlaylist(*plat::FolderItem::FromPath(big));
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "The playlist " + big + " is too large (" +
+                                     zel::docs::byteCountText(zel::docs::kMaxPlaylistBytes + 1) +
+                                     "; a playlist holds at most " +
+                                     zel::docs::byteCountText(zel::docs::kMaxPlaylistBytes) + "). It was not opened.");
+        EXPECT_EQ(rows(), before);
+        ASSERT_TRUE(GlobalStuff::OpenedPlaylist.has_value());
+        EXPECT_EQ(GlobalStuff::OpenedPlaylist->AbsolutePath(), open);
+        EXPECT_EQ(GlobalStuff::InitialPlaylist, open);
+    }
+    ASSERT_TRUE(k.SavePlaylist(*GlobalStuff::OpenedPlaylist));
+    EXPECT_EQ(readWhole(open), openBytes);
 }
 
 TEST_F(KaraokePlayerTest, PlaylistButtonsKeepTheEndRowLast)

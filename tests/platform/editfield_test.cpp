@@ -137,6 +137,31 @@ TEST_F(FieldFixture, KeyDownGetsTheKeyAndCanSwallowIt)
     EXPECT_EQ(tempo.Text(), "1");
 }
 
+// A Return typed into an empty field (a new song sheet) makes a line, whatever the field's alignment; so does
+// each one after it.
+TEST_F(FieldFixture, AReturnTypedIntoAnEmptyFieldMakesALine)
+{
+    for (const int alignment : {0, 1, 2, 3}) {
+        SCOPED_TRACE(alignment);
+        sheet.Alignment(alignment);
+        sheet.Text("");
+        int changes = 0;
+        sheet.TextChange = [&] { ++changes; };
+        uitest::key(sheet.widget(), Qt::Key_Return, "\r");
+        EXPECT_EQ(sheet.Text(), "\r");
+        EXPECT_EQ(changes, 1);
+        uitest::key(sheet.widget(), Qt::Key_Return, "\r");
+        uitest::key(sheet.widget(), Qt::Key_A, "a");
+        EXPECT_EQ(sheet.Text(), "\r\ra");
+        sheet.TextChange = nullptr;
+    }
+    sheet.Alignment(3);
+    sheet.Text("one\rtwo");
+    auto* doc = static_cast<QTextEdit*>(sheet.widget())->document();
+    EXPECT_EQ(doc->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight)
+        << "the alignment holds for the text set";
+}
+
 TEST_F(FieldFixture, FocusEventsAndReadOnly)
 {
     std::vector<std::string> log;

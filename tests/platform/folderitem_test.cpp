@@ -10,7 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <set>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace plat;
 using namespace iotest;
@@ -324,6 +333,76 @@ TEST_F(FolderItemTest, FailedSafeWriteKeepsTheOldFile)
     EXPECT_FALSE(underFile.error.empty());
     EXPECT_EQ(readFile(path("plain")), "x");
     EXPECT_FALSE(writeFileAtomically("relative.cfg", "data").ok);
+}
+
+// A write beyond the process's file-size limit fails and names its cause; the program goes on (the system's
+// signal for it would end the program).
+TEST_F(FolderItemTest, AWriteBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)
+{
+    writeFile(path("song.mid"), "the old song");
+    WriteResult r;
+    {
+        FileSizeLimit limit(8, true);
+        r = writeFileAtomically(path("song.mid"), std::string(100000, 'n'));
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "cannot write " + path("song.mid") + ": the file would be larger than the system allows");
+    EXPECT_EQ(readFile(path("song.mid")), "the old song");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"song.mid"})
+        << "no temporary file is left";
+}
+
+TEST(WriteFailureCause, NamesWhatTheUserCanAct)
+{
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "the disk is full"},
+        {EDQUOT, "the disk quota is used up"},
+        {EFBIG, "the file would be larger than the system allows"},
+        {EROFS, "the disk is read-only"},
+        {EACCES, "permission denied"},
+        {ENOENT, "the folder does not exist"},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(writeFailureCause(error), text) << error;
+    EXPECT_FALSE(writeFailureCause(EBADF).empty()) << "another error is named by the system's text";
+}
+
+// A save onto a disk that is full: a small file system of its own, where one can be made (a child process in
+// a mount namespace of its own, so that nothing else sees it).
+TEST_F(FolderItemTest, ASaveOntoAFullDiskSaysTheDiskIsFull)
+{
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const std::string mountPoint = path("small");
+        std::string answer = "skip";
+        if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mkdir(mountPoint.c_str(), 0700) == 0 &&
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") == 0) {
+            const std::string file = mountPoint + "/song.mid";
+            const WriteResult first = writeFileAtomically(file, "the old song");
+            const WriteResult big = writeFileAtomically(file, std::string(1 << 20, 'n'));
+            std::ifstream in(file);
+            const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            answer = (first.ok ? "" : "first write failed: " + first.error + "\n") + big.error + "\n" + kept;
+            ::umount(mountPoint.c_str());
+        }
+        (void)!::write(pipeFds[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string answer;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        answer.append(buf, std::size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (answer == "skip") GTEST_SKIP() << "no small file system can be made here";
+    EXPECT_EQ(answer, "cannot write " + path("small") + "/song.mid: the disk is full\nthe old song");
 }
 
 TEST_F(FolderItemTest, VolumesStartWithTheRootThenTheHomeFolder)

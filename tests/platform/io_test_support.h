@@ -34,10 +34,12 @@ inline std::string tempPath(const QTemporaryDir& dir)
 class FileSizeLimit
 {
 public:
-    explicit FileSizeLimit(rlim_t limit)
+    // keepSignal: the signal of a write beyond the limit keeps the system's default (it ends the process)
+    // unless the code under test ignores it.
+    explicit FileSizeLimit(rlim_t limit, bool keepSignal = false)
     {
         getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        oldHandler_ = std::signal(SIGXFSZ, keepSignal ? SIG_DFL : SIG_IGN);
         rlimit r = old_;
         r.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &r);

@@ -52,6 +52,7 @@ protected:
     void TearDown() override
     {
         Ghost::SilentAppTimeoutMs = Ghost::DefaultSilentAppTimeoutMs;
+        Ghost::UnfinishedLineTimeoutMs = Ghost::DefaultUnfinishedLineTimeoutMs;
         RemoteLinkTest::TearDown();
     }
 
@@ -323,6 +324,58 @@ TEST_F(RemoteFloodTest, ASilentAppIsDroppedAndATalkingOneIsNot)
     EXPECT_FALSE(GlobalStuff::bRemoteConnected);
     EXPECT_TRUE(g.TCPReceive.IsListening());
     EXPECT_EQ(Ghost::DefaultSilentAppTimeoutMs, 120000);
+}
+
+// An app that begins a line and does not finish it (half a line, or a byte now and then) is dropped after a
+// short time, so that another app can connect; an app that finishes its lines is not.
+TEST_F(RemoteFloodTest, AnAppThatLeavesALineUnfinishedIsDropped)
+{
+    Ghost& g = Ghost::instance();
+    Ghost::UnfinishedLineTimeoutMs = 400;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> send;
+    };
+    const Case cases[] = {
+        {"half a line", [&] { app_.send("bt0"); }},
+        {"a byte every 100 ms", [&] {
+             for (const char* b : {"b", "t", "0", "1", "2", "3", "4", "5", "6", "7", "8"}) {
+                 if (app_.control.state() != QAbstractSocket::ConnectedState) break;
+                 app_.send(b);
+                 waitUntil([] { return false; }, 100);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app_.control.abort();
+        ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
+        port_ = g.TCPReceive.LocalPort();
+        ASSERT_TRUE(connectAndGetForm());
+        const std::size_t droppedBefore = logLinesStartingWith("TCPReceive dropped the app's connection");
+
+        // Finished lines, a little at a time but each within the limit, keep the link.
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 1000) {
+            app_.send("zz");
+            waitUntil([] { return false; }, 100);
+            app_.send("\n");
+        }
+        EXPECT_EQ(app_.control.state(), QAbstractSocket::ConnectedState);
+        EXPECT_EQ(logLinesStartingWith("TCPReceive dropped the app's connection"), droppedBefore);
+
+        c.send();
+        ASSERT_TRUE(waitUntil([&] { return app_.control.state() != QAbstractSocket::ConnectedState; }, 5000));
+        EXPECT_TRUE(logHas("TCPReceive dropped the app's connection: the app left a line unfinished for 400 ms"));
+        EXPECT_FALSE(GlobalStuff::bRemoteConnected);
+        ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
+    }
+    // The next app is served.
+    port_ = g.TCPReceive.LocalPort();
+    ASSERT_TRUE(connectAndGetForm());
+    EXPECT_EQ(Ghost::DefaultUnfinishedLineTimeoutMs, 10000);
 }
 
 namespace {

@@ -294,6 +294,40 @@ TEST_F(ZelPlay, ChordByChordTheBandStartsWithNextChordAndPlayNeedsAShownChord)
     TestCaptureClose();
 }
 
+// A style file the engine refuses (empty, or damaged) changes nothing of the song and says why.
+TEST_F(ZelPlay, StyleButtonWithARefusedStyleChangesNothingAndSaysSo)
+{
+    Zel& w = window();
+    w.songStyleName = "/styles/Mine.sty";
+    w.lblStyle.Text("Mine.sty");
+    w.txtTempo.Text("77");
+    w.bSongIsDirty = false;
+    const int32_t styleBefore = GlobalStuff::CurrentStyleId;
+    const std::pair<const char*, std::string> files[] = {{"empty.sty", ""}, {"damaged.sty", "MThd but no style"}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = homePath_ + "/" + name;
+        {
+            QFile f(QString::fromStdString(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes.data(), qint64(bytes.size()));
+        }
+        plat::DialogScript::reset();
+        plat::DialogScript::expectOpenFile(path);
+        plat::DialogScript::expectMessage("OK");
+        w.btnStyle_Action();
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[1].text.find("The style " + path + " cannot be loaded: "), std::string::npos) << shown[1].text;
+        EXPECT_NE(shown[1].text.find("The song keeps its style."), std::string::npos) << shown[1].text;
+        EXPECT_EQ(w.songStyleName, "/styles/Mine.sty");
+        EXPECT_EQ(w.lblStyle.Text(), "Mine.sty");
+        EXPECT_EQ(w.txtTempo.Text(), "77");
+        EXPECT_FALSE(w.bSongIsDirty);
+        EXPECT_EQ(GlobalStuff::CurrentStyleId, styleBefore);
+    }
+}
+
 TEST_F(ZelPlay, UnstructuredPlayStartsTheLiveAccompanimentOnTheShownChord)
 {
     ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");

@@ -97,16 +97,18 @@ TEST(SongFileBytes, VersionOneIsLittleEndianWithAnEightyBytePath)
 
 TEST(SongFileBytes, RecordsWithoutPayloadCountsAndSignedValues)
 {
-    // A tag 7 carries nothing; the tempo after it is read.
-    std::string bytes = std::string("ZEL songfile") + word(2) + word(2) + word(7) + word(2) + word(90);
+    // Tags 4 and 5 carry nothing; the tempo after them is read.
+    std::string bytes = std::string("ZEL songfile") + word(2) + word(3) + word(4) + word(5) + word(2) + word(90);
     DecodedSongFile song = decodeSongFile(bytes);
     EXPECT_EQ(song.tempo, 90);
+    EXPECT_EQ(song.damage, "");
     EXPECT_FALSE(song.styleName.has_value());
     EXPECT_FALSE(song.sheet.has_value());
 
     // Count 0: nothing is read.
-    song = decodeSongFile(std::string("ZEL songfile") + word(2) + word(0) + word(2) + word(90));
+    song = decodeSongFile(std::string("ZEL songfile") + word(2) + word(0));
     EXPECT_TRUE(song.isSongFile);
+    EXPECT_EQ(song.damage, "");
     EXPECT_FALSE(song.tempo.has_value());
     EXPECT_EQ(song.songType, 0);
 
@@ -117,6 +119,46 @@ TEST(SongFileBytes, RecordsWithoutPayloadCountsAndSignedValues)
     // A record that occurs again overrides the earlier.
     song = decodeSongFile(std::string("ZEL songfile") + word(2) + word(2) + word(2) + word(90) + word(2) + word(95));
     EXPECT_EQ(song.tempo, 95);
+}
+
+// Records that do not end where the file ends, or a tag no song file holds: the file is damaged.
+TEST(SongFileBytes, LeftOverBytesAndForeignTagsAreDamage)
+{
+    const std::string head = std::string("ZEL songfile") + word(2);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"bytes after the last record", head + word(1) + word(2) + word(90) + word(3),
+         "2 bytes follow the song's last record"},
+        {"a count of 0 with records", head + word(0) + word(2) + word(90), "4 bytes follow the song's last record"},
+        {"a negative count with records", head + word(0xFFFF) + word(2) + word(90),
+         "4 bytes follow the song's last record"},
+        {"tag 7", head + word(2) + word(7) + word(2) + word(90), "record 1 has the tag 7, which no song file holds"},
+        {"tag 20", head + word(4) + word(2) + word(90) + word(20) + word(1),
+         "record 2 has the tag 20, which no song file holds"},
+        {"cut inside the tempo", head + word(1) + word(2) + "\x01", "it ends before the song is complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeSongFile(c.bytes).damage, c.damage);
+    }
+    // One flipped bit in the first or the last tag of a whole file damages it, but where the bytes read as
+    // another song file (tag 1 as 3: the style path read as the sheet, which opens as such a song).
+    const std::string whole = encodeSongFile(SongFileData{"/s/Pop.sty", 96, ".C|G|\rla la", 1});
+    ASSERT_EQ(decodeSongFile(whole).damage, "");
+    for (const std::size_t tagAt : {std::size_t(16), whole.size() - 4}) {
+        for (int bit = 0; bit < 16; ++bit) {
+            std::string flipped = whole;
+            flipped[tagAt + (bit < 8 ? 1 : 0)] = char(flipped[tagAt + (bit < 8 ? 1 : 0)] ^ (1 << (bit % 8)));
+            if (tagAt == 16 && bit == 1) continue;
+            SCOPED_TRACE("tag at " + std::to_string(tagAt) + ", bit " + std::to_string(bit));
+            EXPECT_NE(decodeSongFile(flipped).damage, "");
+        }
+    }
 }
 
 TEST(SongFileBytes, NotASongFileAndTruncatedFiles)
@@ -341,22 +383,88 @@ TEST_F(SongFileTest, SaveAsSuggestsUntitledAndAddsTheExtension)
     EXPECT_EQ(plat::DialogScript::shown()[0].suggestedName, "Tune.sng") << "the open song's name";
 }
 
-TEST_F(SongFileTest, ACountOfZeroKeepsTheWindowsSongButOpensTheFile)
+// A song that opens shows nothing of the song before it: a record the file lacks takes a new song's value.
+TEST_F(SongFileTest, RecordsTheFileLacksTakeANewSongsValues)
 {
-    doctest::writeFile(data_ + "empty.sng", std::string("ZEL songfile") + word(2) + word(0));
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string style, tempo, sheet;
+    };
+    const std::string head = std::string("ZEL songfile") + word(2);
+    const Case cases[] = {
+        {"empty.sng", head + word(0), "", "120", ""},
+        {"tempo.sng", head + word(1) + word(2) + word(88), "", "88", ""},
+        {"sheet.sng", head + word(1) + word(3) + word(3) + ".C|", "", "120", ".C|"},
+        {"style.sng", head + word(1) + word(1) + word(10) + "/s/Pop.sty", "/s/Pop.sty", "120", ""},
+    };
     Zel& w = Zel::instance();
-    w.songStyleName = "/keep.sty";
-    w.txtTempo.Text("111");
-    w.txtSong.Text(".C|");
-    w.PopType.ListIndex(1);
-    w.OpenSongFile(plat::FolderItem::FromPath(data_ + "empty.sng"));
-    EXPECT_EQ(w.songStyleName, "/keep.sty");
-    EXPECT_EQ(w.txtTempo.Text(), "111");
-    EXPECT_EQ(w.txtSong.Text(), ".C|");
-    EXPECT_EQ(w.PopType.ListIndex(), 0) << "opens as a structured song";
-    EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - empty.sng");
-    ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
-    EXPECT_EQ(GlobalStuff::OpenedSongFile->Name(), "empty.sng");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.songStyleName = "/keep.sty";
+        w.lblStyle.Text("keep");
+        w.txtTempo.Text("111");
+        w.txtSong.Text(".Am|");
+        w.PopType.ListIndex(1);
+        doctest::writeFile(data_ + c.name, c.bytes);
+        plat::DialogScript::reset();
+        w.OpenSongFile(plat::FolderItem::FromPath(data_ + c.name));
+        EXPECT_TRUE(plat::DialogScript::shown().empty());
+        EXPECT_EQ(w.songStyleName, c.style);
+        EXPECT_EQ(w.lblStyle.Text(), c.style.empty() ? "" : "Pop.sty");
+        EXPECT_EQ(w.txtTempo.Text(), c.tempo);
+        EXPECT_EQ(w.txtSong.Text(), c.sheet);
+        EXPECT_EQ(w.PopType.ListIndex(), 0) << "opens as a structured song";
+        EXPECT_EQ(w.Title(), std::string("Zoviva zud Iruroz - ") + c.name);
+        ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+        EXPECT_EQ(GlobalStuff::OpenedSongFile->Name(), c.name);
+    }
+}
+
+// A real song file with a flipped bit in a tag, or bytes added at its end, is refused with a message; the song
+// shown keeps its sheet and its file, so Save does not write it over the damaged file.
+TEST_F(SongFileTest, ADamagedSongFileIsRefusedAndTheShownSongKeepsItsFile)
+{
+    const QString folder = bundletest::contentsPath("Songs");
+    const QStringList names = QDir(folder).entryList({"*.sng"}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) GTEST_SKIP() << "no song files in the bundle at " << folder.toStdString();
+    const std::string whole = coretest::readFile((folder + "/" + names[0]).toStdString());
+    ASSERT_EQ(decodeSongFile(whole).damage, "");
+    std::string flippedTag = whole;
+    flippedTag[17] = char(flippedTag[17] ^ 0x04); // style path's tag 1 becomes 5
+    std::string sheetTag = whole;
+    const std::size_t sheetAt = 20 + std::size_t((static_cast<unsigned char>(whole[18]) << 8) | static_cast<unsigned char>(whole[19])) + 4;
+    ASSERT_EQ(sheetTag[sheetAt + 1], 3);
+    sheetTag[sheetAt + 1] = 7;
+    const std::pair<const char*, std::string> damaged[] = {
+        {"flipped style tag", flippedTag}, {"sheet tag 7", sheetTag}, {"bytes added", whole + "\r\r"}};
+
+    Zel& w = Zel::instance();
+    w.songStyleName = "/styles/Mine.sty";
+    w.txtTempo.Text("97");
+    w.txtSong.Text(".C|\rmine");
+    w.PopType.ListIndex(0);
+    const auto mine = plat::FolderItem::FromPath(data_ + "mine.sng");
+    ASSERT_TRUE(w.SaveSongFile(mine));
+    GlobalStuff::OpenedSongFile = mine;
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        const std::string path = data_ + "damaged.sng";
+        doctest::writeFile(path, bytes);
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        w.OpenSongFile(plat::FolderItem::FromPath(path));
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("The song file " + path + " is damaged: "), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("It was not opened."), std::string::npos) << shown[0].text;
+        EXPECT_EQ(w.txtSong.Text(), ".C|\rmine");
+        EXPECT_EQ(w.songStyleName, "/styles/Mine.sty");
+        ASSERT_TRUE(GlobalStuff::OpenedSongFile.has_value());
+        EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), mine->AbsolutePath());
+        EXPECT_EQ(w.Title(), "Zoviva zud Iruroz - mine.sng");
+    }
 }
 
 // A song file holds at most a head, a style path and a sheet of 65,535 bytes each: a file beyond that is

@@ -1,6 +1,7 @@
 // Structured transposition: chord names on chord lines move by semitones; nothing else of the sheet changes.
 #include "songsheet_test_support.h"
 
+#include "songsheet/SheetCompiler.h"
 #include "songsheet/SheetTranspose.h"
 #include "songsheet/Zel.h"
 
@@ -55,28 +56,69 @@ TEST_F(TransposeTest, RootsMoveAsTheEngineNamesThem)
 TEST_F(TransposeTest, ASlashBassMovesWithTheRoot)
 {
     EXPECT_EQ(transposeSheet(".C/G|", 2), ".D/A|");
-    EXPECT_EQ(transposeSheet(".C/G |", 1), ".C#/Ab |");
+    EXPECT_EQ(transposeSheet(".C/G |", 1), ".C#/Ab|");
     EXPECT_EQ(transposeSheet(".Am/C|", -2), ".Gm/Bb|");
 }
 
-TEST_F(TransposeTest, ALongerOrShorterNameMovesTheRestOfItsLine)
+// A longer name takes up the blanks after it, a shorter one gives blanks back: the bar and beat marks keep
+// their columns over the lyrics wherever there is room; one blank stays between two words.
+TEST_F(TransposeTest, ALongerOrShorterNameKeepsTheMarksInTheirColumns)
 {
-    // Nothing is padded or trimmed: the rest of the line moves with the name.
-    EXPECT_EQ(transposeSheet(".C  |G  |\rHello world", 1), ".C#  |Ab  |\rHello world");
-    EXPECT_EQ(transposeSheet(".C# |Ab |\rHello world", 1), ".D |A |\rHello world");
-    EXPECT_EQ(transposeSheet(".EB |", 1), ".E |") << "'EB' is E flat";
-    EXPECT_EQ(transposeSheet(".C|G|", 1), ".C#|Ab|");
-    EXPECT_EQ(transposeSheet(".C G |", 1), ".C# Ab |");
-    EXPECT_EQ(transposeSheet(".C#", 1), ".D");
-    EXPECT_EQ(transposeSheet(".D#7,,G7|", 1), ".E7,,Ab7|") << "no blank before a beat mark";
+    struct Case
+    {
+        const char* sheet;
+        int32_t delta;
+        const char* moved;
+    };
+    const Case cases[] = {
+        {".C  |G  |\rHello world", 1, ".C# |Ab |\rHello world"},
+        {".C# |Ab |\rHello world", 1, ".D  |A  |\rHello world"},
+        {".EB |", 1, ".E  |"},
+        {".C#", 1, ".D"},
+        {".D#7,,G7|", 1, ".E7 ,,Ab7|"},
+        {".C G   |", 1, ".C# Ab |"},
+        {".C   G |", 1, ".C#  Ab|"},
+        // No room: the rest of the line moves, as little as it can.
+        {".C|G|", 1, ".C#|Ab|"},
+        {".C G |", 1, ".C# Ab|"},
+        {".C|G  |", 1, ".C#|Ab|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        EXPECT_EQ(transposeSheet(c.sheet, c.delta), c.moved);
+    }
 }
 
-// Twelve steps one by one give back the sheet exactly, also through the steps where names grow and shrink.
+// Each lyric word stays in its bar and beat whatever the transposition, where the chord line has room.
+TEST_F(TransposeTest, LyricsStayInTheirBars)
+{
+    const std::string sheets[] = {
+        ".C   |C   |G   |C   |\rOh   my   dar- ling",
+        ".C  ,F  ,|G7  ,C  ,|\rOh  my  dar-ling, oh my dar- ling",
+        ".Am   |Dm   |E7   |Am   |\rOh   my   dar- ling",
+    };
+    for (const std::string& sheet : sheets) {
+        zel::sheet::SheetCompiler c(95);
+        c.Compile(sheet, 120, "");
+        const std::vector<sheettest::Ev> lyrics = sheettest::eventsOf(95, 5);
+        ASSERT_FALSE(lyrics.empty());
+        for (int32_t delta = -11; delta <= 11; ++delta) {
+            SCOPED_TRACE(sheet + " by " + std::to_string(delta));
+            const std::string moved = transposeSheet(sheet, delta);
+            zel::sheet::SheetCompiler again(95);
+            again.Compile(moved, 120, "");
+            EXPECT_EQ(sheettest::eventsOf(95, 5), lyrics) << moved;
+        }
+    }
+}
+
+// Twelve steps one by one give back the sheet exactly where its names have room to grow.
 TEST_F(TransposeTest, TwelveStepsGiveBackTheSheet)
 {
     for (const std::string& sheet :
-         {std::string(".D7,,G7|C  |\r la la"), std::string(".C  |G  |Am |F  |\rHello world"),
-          std::string(".{i}Bb/D |F#m7b5, E7|\r"), std::string(".C|G|\r.Am|F|"), std::string(".C# ,,Ab7 |Eb|")}) {
+         {std::string(".D7 ,,G7 |C  |\r la la"), std::string(".C  |G  |Am |F  |\rHello world"),
+          std::string(".{i}Bb/D  |F#m7b5, E7 |\r"), std::string(".C |G |\r.Am |F |"),
+          std::string(".C# ,,Ab7 |Eb |")}) {
         for (const int32_t step : {1, -1}) {
             SCOPED_TRACE(sheet + (step > 0 ? " up" : " down"));
             std::string s = sheet;
@@ -99,15 +141,15 @@ TEST_F(TransposeTest, OnlyChordLinesChange)
 TEST_F(TransposeTest, TheButtonsTransposeTheWindowsSheet)
 {
     Zel& w = Zel::instance();
-    w.txtSong.Text(".C|G|\rla la");
+    w.txtSong.Text(".C |G |\rla la");
     w.bPlayList = true;
     w.btnTransposeUp_Action();
     EXPECT_EQ(w.txtSong.Text(), ".C#|Ab|\rla la");
     EXPECT_FALSE(w.bPlayList) << "transposing ends a list play";
     w.btnTransposeDown_Action();
-    EXPECT_EQ(w.txtSong.Text(), ".C|G|\rla la") << "back where it was";
+    EXPECT_EQ(w.txtSong.Text(), ".C |G |\rla la") << "back where it was";
     w.btnTransposeDown_Action();
-    EXPECT_EQ(w.txtSong.Text(), ".B|F#|\rla la");
+    EXPECT_EQ(w.txtSong.Text(), ".B |F#|\rla la");
 }
 
 TEST_F(TransposeTest, AnUnstructuredSheetIsTransposedChordByChord)

@@ -6,6 +6,7 @@
 #include "platform/Menu.h"
 
 #include <QFile>
+#include <QKeyEvent>
 
 using zeltest::ZelTest;
 
@@ -263,4 +264,18 @@ TEST_F(ZelWindow, MenuItemsAreFoundByName)
     EXPECT_EQ(w.WindowVst(2).Name(), "WindowVst");
     EXPECT_EQ(w.WindowVst(2).Index(), 2);
     EXPECT_EQ(w.HelpManual().Name(), "HelpManual");
+}
+
+// A new, empty sheet takes the first blank line typed into it like every other.
+TEST_F(ZelWindow, TheFirstBlankLineTypedIntoANewSheetStays)
+{
+    Zel& w = activeWindow();
+    w.txtSong.Text("");
+    w.txtSong.SetFocus();
+    for (const char* expected : {"\r", "\r\r"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(w.txtSong.widget(), &press);
+        EXPECT_EQ(w.txtSong.Text(), expected);
+    }
+    EXPECT_TRUE(w.bSongIsDirty);
 }

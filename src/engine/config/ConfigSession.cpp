@@ -5,9 +5,11 @@
 #include "engine/ports/MidiPorts.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/style/LiveKeys.h"
+#include "engine/vor/VorArrangement.h"
 #include "engine/voices/MultiVoices.h"
 
 #include <memory>
+#include <set>
 
 namespace tq::config {
 
@@ -18,6 +20,8 @@ constexpr std::uint32_t kTagKeys = makeTag("KEYS");
 constexpr std::uint32_t kTagVoices = makeTag("VOIC");
 constexpr std::uint32_t kTagPorts = makeTag("PORT");
 constexpr std::uint32_t kTagLive = makeTag("LIVE");
+constexpr std::uint32_t kTagGenerators = makeTag("VGEN");
+constexpr std::uint32_t kMaxGenerators = 100000;
 constexpr std::size_t kPortNameMax = 511;
 
 // PORT: 16 × (u32 length + destination name, "" the built-in synthesizer), u32 count + that many input names.
@@ -75,6 +79,50 @@ void applyStoredRouting(const StoredRouting* stored, const prefs::Preferences& p
     }
     setMessage("Some MIDI ports of the settings cannot be used, so their channels play on the built-in synthesizer: " +
                list + ".");
+}
+
+// VGEN: the loop window's note generators and percussion definitions.
+// u32 count + count × 13 i32 (id, program, msb, lsb, type, subtype, lowest, highest, bar, beat, tick, volume,
+// velocity), u32 count + count × 6 i32 (tag, drum, bar, beat, tick, velocity).
+void encodeGenerators(ByteWriter& w)
+{
+    const vor::Arrangement& a = vor::arrangement();
+    w.u32(static_cast<std::uint32_t>(a.generators().size()));
+    for (const vor::NoteGen& g : a.generators())
+        for (const int v : {g.id, g.program, g.msb, g.lsb, g.type, g.subtype, g.lowest, g.highest, g.bar, g.beat, g.tick,
+                            g.volume, g.velocity})
+            w.i32(v);
+    w.u32(static_cast<std::uint32_t>(a.percussion().size()));
+    for (const vor::PercDef& p : a.percussion())
+        for (const int v : {p.tag, p.drum, p.bar, p.beat, p.tick, p.velocity})
+            w.i32(v);
+}
+
+bool decodeGenerators(ByteReader& r, std::vector<vor::NoteGen>& gens, std::vector<vor::PercDef>& percs,
+                      std::string& error)
+{
+    error = "the note generator section is damaged";
+    std::uint32_t count = 0;
+    if (!r.u32(count) || count > kMaxGenerators || count > r.remaining() / (13 * 4)) return false;
+    gens.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        vor::NoteGen& g = gens[i];
+        for (int* v : {&g.id, &g.program, &g.msb, &g.lsb, &g.type, &g.subtype, &g.lowest, &g.highest, &g.bar, &g.beat,
+                       &g.tick, &g.volume, &g.velocity})
+            if (!r.i32(*v)) return false;
+        if (g.id != -1 && g.id != static_cast<int>(i)) return false; // a generator's id is its place
+    }
+    if (!r.u32(count) || count > kMaxGenerators || count > r.remaining() / (6 * 4)) return false;
+    percs.resize(count);
+    std::set<int> tags;
+    for (vor::PercDef& p : percs) {
+        for (int* v : {&p.tag, &p.drum, &p.bar, &p.beat, &p.tick, &p.velocity})
+            if (!r.i32(*v)) return false;
+        if (p.tag < 0 || p.tag >= vor::kGeneratorTagBase || !tags.insert(p.tag).second) return false;
+    }
+    if (!r.atEnd()) return false;
+    error.clear();
+    return true;
 }
 
 } // namespace
@@ -180,6 +228,9 @@ std::vector<StateSection> encodeEngineState()
     ByteWriter lw;
     style::liveKeys().encode(lw);
     sections.push_back({kTagLive, std::move(lw.bytes())});
+    ByteWriter gw;
+    encodeGenerators(gw);
+    sections.push_back({kTagGenerators, std::move(gw.bytes())});
     return sections;
 }
 
@@ -192,6 +243,7 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
     bool havePrefs = false;
     std::unique_ptr<StoredRouting> routing;
     std::unique_ptr<style::LiveKeys::Sets> liveSets;
+    std::unique_ptr<std::pair<std::vector<vor::NoteGen>, std::vector<vor::PercDef>>> generators;
     for (const StateSection& s : sections) {
         ByteReader r(s.payload.data(), s.payload.size());
         if (s.tag == kTagPrefs) {
@@ -208,12 +260,16 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
         } else if (s.tag == kTagLive) {
             liveSets = std::make_unique<style::LiveKeys::Sets>();
             if (!style::LiveKeys::decode(r, *liveSets, error)) return false;
+        } else if (s.tag == kTagGenerators) {
+            generators = std::make_unique<std::pair<std::vector<vor::NoteGen>, std::vector<vor::PercDef>>>();
+            if (!decodeGenerators(r, generators->first, generators->second, error)) return false;
         }
         // Sections of later engine versions are skipped.
     }
     prefs::replace(p);
     if (haveVoices) voices::replace(*voiceTable);
     if (liveSets) style::liveKeys().replace(std::move(*liveSets));
+    if (generators) vor::arrangement().replaceGenerators(std::move(generators->first), std::move(generators->second));
     if (routing || havePrefs) applyStoredRouting(routing.get(), p);
     return true;
 }

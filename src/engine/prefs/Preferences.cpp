@@ -8,7 +8,7 @@ namespace tq::prefs {
 
 namespace {
 
-constexpr std::array<std::int32_t, kAdvancedCount> kAdvancedDefaults = {0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 0};
+constexpr std::array<std::int32_t, kAdvancedCount> kAdvancedDefaults = {0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1};
 
 // Full fingered, all channels, highest chord key B4 (just below middle C), no bass channel, no split,
 // confirm restart on, touch variations off, computer keyboard on all channels, always active, 3*7 grid.

@@ -193,6 +193,8 @@ void SequenceData::rescaleDivision(std::int32_t division)
         if (e.length > 0)
             e.length = scale(e.length);
     }
+    for (Ticks& end : trackEnds)
+        end = scale(end);
     division_ = division;
     sortAndIndex();
 }
@@ -296,6 +298,7 @@ void SequenceData::clear()
     events_.clear();
     index_.clear();
     otherChunks.clear();
+    trackEnds.clear();
     rebuildTimeMap();
 }
 
@@ -307,6 +310,7 @@ std::shared_ptr<SequenceData> SequenceData::copyWithoutEvents() const
     copy->baseDenominator_ = baseDenominator_;
     copy->baseTempoUs_ = baseTempoUs_;
     copy->otherChunks = otherChunks;
+    copy->trackEnds = trackEnds;
     copy->serial_ = serial_;
     copy->rebuildTimeMap();
     return copy;

@@ -34,6 +34,9 @@ public:
 
     // Chunks other than tracks from a loaded file, written back on save.
     std::vector<smf::Chunk> otherChunks;
+    // The tick of each loaded track's end (its end-of-track event), so that a save keeps the song's length
+    // and the loaded tracks, an empty one too. Empty for a sequence that was not loaded from a file.
+    std::vector<Ticks> trackEnds;
 
     const std::vector<Event>& events() const { return events_; }
     bool empty() const { return events_.empty(); }

@@ -356,6 +356,7 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
         }
         s.openKeys.clear();
         s.runEnds.push_back(s.keys.size());
+        data->trackEnds.push_back(trackEnd);
     }
 
     // Ids in file order; the store events built once each, in store order.
@@ -511,7 +512,9 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
 }
 
 // The output track of each event (index into the track list), for format 1.
-std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOptions& options, std::size_t& trackCount)
+// loadedTrackOf, when given, receives for each output track the loaded track it keeps (-1: none).
+std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOptions& options, std::size_t& trackCount,
+                                      std::vector<int>* loadedTrackOf = nullptr)
 {
     const auto& events = data.events();
     std::vector<std::size_t> out(events.size(), 0);
@@ -561,12 +564,21 @@ std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOpt
         trackFor(key);
     }
     tracks.emplace(std::pair<int, int>{0, -1}, 0); // the first track always exists
+    if (options.subType == 1) // every loaded track keeps its place, one left empty too
+        for (std::size_t t = 0; t < data.trackEnds.size() && t <= 0x7FFF; ++t)
+            tracks.emplace(std::pair<int, int>{int(t), -1}, 0);
     std::size_t n = 0;
     for (auto& [key, index] : tracks)
         index = n++;
     for (std::size_t i = 0; i < events.size(); ++i)
         out[i] = tracks[keys[i]];
     trackCount = n;
+    if (loadedTrackOf) {
+        loadedTrackOf->assign(n, -1);
+        for (const auto& [key, index] : tracks)
+            if (key.second == -1 && key.first < (1 << 20))
+                (*loadedTrackOf)[index] = key.first;
+    }
     return out;
 }
 
@@ -685,8 +697,9 @@ smf::File buildFile(const SequenceData& data, const SmfSaveOptions& options, boo
 
     std::size_t trackCount = 1;
     std::vector<std::size_t> trackOf(data.size(), 0);
+    std::vector<int> loadedTrackOf;
     if (f.format == 1)
-        trackOf = assignTracks(data, options, trackCount);
+        trackOf = assignTracks(data, options, trackCount, &loadedTrackOf);
     std::vector<std::vector<Pending>> tracks(trackCount);
 
     // Base tempo and meter when no event at the start gives them and they differ from the file defaults.
@@ -733,6 +746,27 @@ smf::File buildFile(const SequenceData& data, const SmfSaveOptions& options, boo
             t.events.push_back(p.raw);
         f.tracks.push_back(std::move(t));
     }
+    // The loaded tracks' ends: a song keeps its length (the last bar is not cut at the last note), and a track
+    // kept as loaded keeps its own end. Without a track of its own the song's end goes to the first track.
+    if (!data.trackEnds.empty()) {
+        const auto endOfTrack = [](Ticks tick) {
+            smf::RawEvent r;
+            r.tick = static_cast<std::uint32_t>(std::max(tick, 0));
+            r.status = 0xFF;
+            r.meta = 0x2F;
+            return r;
+        };
+        const Ticks songEnd = *std::max_element(data.trackEnds.begin(), data.trackEnds.end());
+        if (options.subType == 1 && f.format == 1) {
+            for (std::size_t t = 0; t < f.tracks.size() && t < loadedTrackOf.size(); ++t) {
+                const int loaded = loadedTrackOf[t];
+                if (loaded >= 0 && std::size_t(loaded) < data.trackEnds.size())
+                    f.tracks[t].events.push_back(endOfTrack(data.trackEnds[std::size_t(loaded)]));
+            }
+        } else {
+            f.tracks[0].events.push_back(endOfTrack(songEnd));
+        }
+    }
     return f;
 }
 
@@ -752,6 +786,7 @@ smf::File toFile(const SequenceData& data, const SmfSaveOptions& options)
             next += static_cast<EventId>(n);
             return first;
         });
+        reloaded->trackEnds = data.trackEnds; // the song's own ends, not those of the tracks just built
         f = buildFile(*reloaded, options, pairsBack);
     }
     return f;

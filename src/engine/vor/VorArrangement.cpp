@@ -337,6 +337,19 @@ bool Arrangement::deleteGenerator(int channel)
     return true;
 }
 
+void Arrangement::replaceGenerators(std::vector<NoteGen> generators, std::vector<PercDef> percussion)
+{
+    gens_ = std::move(generators);
+    percs_ = std::move(percussion);
+    nextPercTag_ = 0;
+    for (const PercDef& p : percs_)
+        nextPercTag_ = std::max(nextPercTag_, p.tag + 1);
+    savedGens_.fill(std::nullopt);
+    savedPercs_.fill(std::nullopt);
+    createdPerc_.fill(-1);
+    changeAt();
+}
+
 void Arrangement::savePercussion(int slot)
 {
     if (slot < 0 || slot >= kSlots)

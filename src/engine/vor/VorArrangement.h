@@ -82,6 +82,9 @@ public:
     bool setGenerator(int channel, const NoteGen& values);
     int addGenerator(const NoteGen& values);
     bool deleteGenerator(int channel);
+    // The whole lists, as the configuration keeps them: a generator's id is its place (-1 deleted), percussion
+    // tags are unique. Rows and slots naming what the new lists lack play nothing; pending restores are dropped.
+    void replaceGenerators(std::vector<NoteGen> generators, std::vector<PercDef> percussion);
     // Percussion of the slots; setting an empty slot makes a new definition for it.
     void savePercussion(int slot);
     void setPercussion(int slot, const PercDef& values);
