@@ -152,6 +152,11 @@ void StyleEditor::createControls()
     SeqView.ChannelElementHeight = 18;
     SeqView.styleSimple = [this] { return bSimple; };
     SeqView.styleTrackNr = [this] { return TrackNr; };
+    SeqView.styleTrack = [this](int32_t track) {
+        CTrack t;
+        t.GetTrack(GlobalStuff::CurrentStyleId, PopPart.ListIndex() + 1, track);
+        return ::SeqView::StyleTrack{t.DestChan, t.DrumTrack};
+    };
     SeqView.MouseDown = [this](int x, int y) { return SeqView_MouseDown(x, y); };
     SeqView.MouseDrag = [this](int x, int y) { SeqView_MouseDrag(x, y); };
     SeqView.MouseUp = [this](int x, int y) { SeqView_MouseUp(x, y); };
