@@ -688,6 +688,17 @@ int32_t StyleEditor::AuditionDestination()
     return destination;
 }
 
+int32_t StyleEditor::TrackDestination(int32_t track)
+{
+    if (popDestChanControlArea.ListIndex() >= 0) return popDestChanControlArea.ListIndex() + 8;
+    const int32_t destination = popDestChan.ListIndex() >= 0 ? popDestChan.ListIndex() + 8
+                                : track == 1                 ? 15
+                                : track < 8                  ? track + 8
+                                                             : track;
+    StyleTrackUpdate(GlobalStuff::CurrentStyleId, 0, track, 2, destination, 0, "");
+    return destination;
+}
+
 void StyleEditor::Event_Open()
 {
     zel::guard("StyleEditor.Open", [this] {

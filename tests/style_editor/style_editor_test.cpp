@@ -8,6 +8,7 @@
 #include "style_editor/CStyleEditorPlay.h"
 #include "style_editor/StyleEditor.h"
 #include "instruments/Instruments.h"
+#include "patch_chooser/PatchName.h"
 #include "style_tools/CTemplatePart.h"
 #include "style_tools/StyleWizardHooks.h"
 #include "style_tools/StyleDialogHooks.h"
@@ -20,6 +21,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <array>
 #include <cstdlib>
@@ -1304,6 +1306,84 @@ TEST_F(StyleEditorTest, InstrumentCellsFollowTheTrackAndUnusedTracksAskToBeIniti
         EXPECT_EQ(e.SeqView.Element(base + 3)->destchan, 0) << row;
         EXPECT_EQ(e.SeqView.GetInfo(base + 3, false, true).rfind("Track ", 0), 0u) << row;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The chooser's choice on an instrument cell: the advanced view hears it on the track's destination (the track's
+// pop-up first, written to the control area); the simple view hears it on the channel and writes no destination.
+TEST_F(StyleEditorTest, AChosenPatchIsHeardOnTheRightChannelAndOnlyTheAdvancedViewWritesADestination)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    GlobalStuff::ProductCode = 1;
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    GlobalStuff::PatchNameOption = 0;
+    // Clicks the instrument cell of a row; the chooser, once filled, takes GM program 7.
+    const auto choose = [&](int32_t row) {
+        bool chosen = false;
+        int tries = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            PatchName* chooser = PatchName::existing();
+            if (chooser && chooser->PatchList.ListCount() == 128) {
+                timer.stop();
+                chosen = true;
+                chooser->PatchList_CellClick(7, 2, 5, 5);
+            } else if (++tries > 1000) {
+                timer.stop();
+                if (chooser) chooser->btnCancel_Action();
+            }
+        });
+        timer.start();
+        const auto cell = e.SeqView.Element(11 * (row + 1) + 1);
+        const int32_t top = cell->top - (e.bSimple ? 144 : 0);
+        e.SeqView_MouseDown(cell->left + 2, top + 2);
+        EXPECT_TRUE(chosen) << row;
+    };
+    const auto controlDestinations = [] {
+        std::vector<int32_t> out;
+        for (int32_t t = 0; t < 16; ++t) {
+            CTrack r;
+            r.GetTrack(0, 0, t);
+            out.push_back(r.DestChan);
+        }
+        return out;
+    };
+    const auto programsSentOn = [](int32_t from) {
+        std::vector<int32_t> channels;
+        for (const Bytes& m : captured(from))
+            if (m.size() >= 2 && (m[0] & 0xF0) == 0xC0 && m[1] == 7) channels.push_back(m[0] & 0x0F);
+        return channels;
+    };
+
+    // Simple view: channel 12.
+    ASSERT_TRUE(e.bSimple);
+    const std::vector<int32_t> before = controlDestinations();
+    int32_t from = TestCaptureCount();
+    choose(11);
+    EXPECT_EQ(programsSentOn(from), (std::vector<int32_t>{11}));
+    EXPECT_EQ(controlDestinations(), before) << "no destination written in the simple view";
+
+    // Advanced view, track 4 with its own destination pop-up at channel 13 and none for the control area.
+    e.btnAdvanced.Push();
+    ASSERT_FALSE(e.bSimple);
+    e.lblTrackNr_MouseDown(3);
+    e.popDestChanControlArea.SetIndexWithoutAction(-1);
+    e.popDestChan.SetIndexWithoutAction(4);
+    from = TestCaptureCount();
+    choose(3);
+    EXPECT_EQ(programsSentOn(from), (std::vector<int32_t>{12}));
+    EXPECT_EQ(controlDestinations()[3], 12);
+    // A control-area destination is heard and not written.
+    e.popDestChanControlArea.SetIndexWithoutAction(2);
+    const std::vector<int32_t> kept = controlDestinations();
+    from = TestCaptureCount();
+    choose(3);
+    EXPECT_EQ(programsSentOn(from), (std::vector<int32_t>{10}));
+    EXPECT_EQ(controlDestinations(), kept);
 }
 
 } // namespace
