@@ -231,6 +231,70 @@ Shot patchChooser()
             }};
 }
 
+// The first file of the bundle in name order with the extension (a loop file only when there is no other).
+std::string firstBundleFile(const std::string& extension)
+{
+    if (!GlobalStuff::fStartFolder) return {};
+    std::error_code ec;
+    std::vector<std::pair<bool, std::string>> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fStartFolder->AbsolutePath(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path& f = it->path();
+        if (f.extension() != extension) continue;
+        files.emplace_back(f.filename().string().find("loop") != std::string::npos, f.string());
+    }
+    std::sort(files.begin(), files.end());
+    return files.empty() ? std::string() : files.front().second;
+}
+
+void loadBundleSong()
+{
+    const std::string song = firstBundleFile(".mid");
+    if (!song.empty()) GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(song), GlobalStuff::CurrentSeqId);
+}
+
+// A view with the first song of the bundle loaded; the song is put away afterwards.
+Shot withSong(Shot shot)
+{
+    shot.name += "-Song";
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        loadBundleSong();
+        return show();
+    };
+    shot.done = [done](plat::Window& w) {
+        done(w);
+        GlobalStuff::InitSequence();
+    };
+    return shot;
+}
+
+// The style editor's advanced view (every track's instrument cell) on the first style of the bundle.
+Shot styleEditorTracks()
+{
+    Shot shot = view("StyleEditor-Tracks", "WindowStyle", WindowCode::StyleEditor);
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        if (const std::string style = firstBundleFile(".sty"); !style.empty()) {
+            GlobalStuff::OpenedStyleFile = plat::FolderItem::FromPath(style);
+            int32_t id = 0;
+            GlobalStuff::LoadStyle(GlobalStuff::OpenedStyleFile, id, -1, -1, style);
+            if (id >= 0) GlobalStuff::CurrentStyleId = id;
+        }
+        plat::Window* w = show();
+        if (StyleEditor* editor = StyleEditor::existing(); editor && editor->bSimple) editor->btnAdvanced.Push();
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        if (StyleEditor* editor = StyleEditor::existing(); editor && !editor->bSimple) editor->btnAdvanced.Push();
+        done(w);
+        GlobalStuff::InitStyle();
+    };
+    return shot;
+}
+
 // The staff view with a song of the bundle, as notation; the song is put away afterwards.
 Shot staffWithSong()
 {
@@ -238,21 +302,7 @@ Shot staffWithSong()
     auto show = shot.show;
     auto done = shot.done;
     shot.show = [show]() -> plat::Window* {
-        if (GlobalStuff::fStartFolder) {
-            // The first song of the bundle in name order (a loop file only when there is no song).
-            std::error_code ec;
-            std::vector<std::pair<bool, std::string>> songs;
-            for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fStartFolder->AbsolutePath(), ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-                const std::filesystem::path& f = it->path();
-                if (f.extension() != ".mid") continue;
-                const bool loop = f.filename().string().find("loop") != std::string::npos;
-                songs.emplace_back(loop, f.string());
-            }
-            std::sort(songs.begin(), songs.end());
-            if (!songs.empty())
-                GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(songs.front().second), GlobalStuff::CurrentSeqId);
-        }
+        loadBundleSong();
         plat::Window* w = show();
         if (SeqStaff* staff = SeqStaff::existing()) {
             staff->popStaffChannel.ListIndex(0);
@@ -335,11 +385,15 @@ const std::vector<Shot>& allShots()
         view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll),
         view("SeqStaff", "WindowSeqStaff", WindowCode::Staff),
         staffWithSong(),
+        withSong(view("Sequencer", "WindowSequencer", WindowCode::Sequencer)),
+        withSong(view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll)),
+        withSong(view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke)),
         view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
         view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
         view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),
         styleEditorAdvanced(),
         view("StyleEditor", "WindowStyle", WindowCode::StyleEditor),
+        styleEditorTracks(),
         view("MultiVoiceDefinition", "WindowMultiVoices", WindowCode::MultiVoices),
         preferencesTab("MIDI Ports"),
         preferencesTab("Live Control"),

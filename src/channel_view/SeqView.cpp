@@ -252,6 +252,21 @@ void SeqView::DrawInstrument(int32_t row, bool lock)
                 e->caption = name;
             } else {
                 e->caption = GlobalStuff::InstrumentName(msb, lsb, patch);
+                if (ContainingWindow == 2) {
+                    int32_t midiOut = 0, compatibility = 0, gmMsb = 0, gmLsb = 0, syncMaster = 0, masterIn = 0;
+                    GetPrefMidiDevices(&midiOut, &compatibility, &gmMsb, &gmLsb, &syncMaster, &masterIn);
+                    const int32_t track = GlobalStuff::SimpleChanToTrack(0, row);
+                    if (!styleTrack) throw zel::NilObjectException("NilObject");
+                    const StyleTrack t = styleTrack(track > -1 ? track : row);
+                    if (patch == -1) e->caption = "<undefined>";
+                    if (compatibility == 0 && (t.drumTrack || t.destChan == 9)) e->caption = "Drums";
+                    if (t.destChan < 0)
+                        for (int32_t k = 1; k <= 4; ++k) zel::deref(cell(k).get()).caption.clear();
+                    for (int32_t k = 0; k <= 10; ++k) {
+                        zel::deref(cell(k).get()).destchan = t.destChan;
+                        YieldToThreads();
+                    }
+                }
             }
         }
         for (int32_t k = 1; k <= 4; ++k)

@@ -50,6 +50,14 @@ class SeqView : public CCanvasWithLock
     // In the style editor: its simple view is on, and the selected track.
     std::function<bool()> styleSimple;
     std::function<int32_t()> styleTrackNr;
+    // In the style editor: the destination channel (negative: not in use) and the drum flag of a track of the
+    // variation on show.
+    struct StyleTrack
+    {
+        int32_t destChan = 0;
+        bool drumTrack = false;
+    };
+    std::function<StyleTrack(int32_t track)> styleTrack;
 
     // Builds the 187 cells and sizes the control to them.
     void CreateElements(bool lock);

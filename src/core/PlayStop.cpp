@@ -26,9 +26,22 @@ int64_t nowMs()
 
 namespace GlobalStuff {
 
+void EndPause()
+{
+    if (!bPaused) return;
+    bPaused = false;
+    for (int32_t ch = 0; ch < 16; ++ch) {
+        zel::player::setChannelMute(ch, 0);
+        plat::Thread::YieldToNext();
+    }
+    zel::forEachExistingView([](zel::View& v) { v.PauseReleased(); });
+}
+
 void StopPlayingAndWait()
 {
     zel::guard("Global.StopPlayingAndWait", [] {
+        // A stop from any command ends the karaoke pause first, or the play thread would keep following it.
+        EndPause();
         if (zel::player::isPlaying() != 1) return;
         StopPlayingAndWaitTime = zel::playback::nowMs();
         const int32_t recorded = zel::player::stopPlaying();

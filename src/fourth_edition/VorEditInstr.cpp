@@ -28,6 +28,8 @@ public:
         msb = zel::vorfields::textNumber(w_.txtMsb.Text());
         lsb = zel::vorfields::textNumber(w_.txtLsb.Text());
     }
+    // The fields always name a bank, also when one of them reads no number.
+    bool BankWithoutTest() const override { return true; }
     void WritePatch(int32_t patch, int32_t msb, int32_t lsb, bool gm) override
     {
         (void)gm;

@@ -22,14 +22,6 @@ namespace {
 
 // Left edge of the playlist panel in the design; its buttons keep their distance from it.
 constexpr int kPanelDesignLeft = 188;
-// A resize made by the window itself may be reported a little later; no user drag stops a song then.
-constexpr double kOwnResizeQuietMs = 1000.0;
-
-double karaokeNowMs()
-{
-    return plat::Microseconds() / 1000.0;
-}
-
 } // namespace
 
 SeqKaraoke::SeqKaraoke()
@@ -155,6 +147,12 @@ SeqKaraoke::SeqKaraoke()
         return false;
     };
     YScrollBar.ValueChanged = [this] { YScrollBar_ValueChanged(); };
+    // In full screen the display covers the window: its clicks are the window's, and leave full screen.
+    Karaoke.MouseDown = [this](int x, int y) {
+        if (!bFullscreen) return false;
+        Event_MouseDown(Karaoke.Left() + x, Karaoke.Top() + y);
+        return true;
+    };
     Karaoke.ConstructContextualMenu = [this](plat::MenuItem& menu, int x, int y) {
         return Karaoke_ConstructContextualMenu(menu, x, y);
     };
@@ -204,7 +202,6 @@ void SeqKaraoke::Event_Open()
         OpenWindowKaraoke = true;
 
         Resizing = true;
-        ownResizeMs_ = karaokeNowMs();
         Top(SeqKaraokeTop);
         Left(SeqKaraokeLeft);
         Width(SeqKaraokeWidth);
@@ -249,7 +246,13 @@ void SeqKaraoke::Event_Close()
 {
     zel::guard("SeqKaraoke.Close", [this] {
         GlobalStuff::OpenWindowKaraoke = false;
-        if (!bFullscreen) {
+        if (bFullscreen) {
+            // The cursor is the application's: the hidden one must not outlive the window. A full-screen window
+            // stands at the screen's corner; it reopens where it stood before.
+            plat::SetMouseCursor(plat::AppCursor::Arrow);
+            GlobalStuff::SeqKaraokeTop = normalTop_;
+            GlobalStuff::SeqKaraokeLeft = normalLeft_;
+        } else {
             GlobalStuff::SeqKaraokeTop = Top();
             GlobalStuff::SeqKaraokeLeft = Left();
         }
@@ -278,8 +281,6 @@ void SeqKaraoke::Event_Deactivate()
 
 void SeqKaraoke::Event_Resizing()
 {
-    // Only a size the user drags stops the song: the window's own size changes (open, full screen) do not.
-    if (Resizing || karaokeNowMs() - ownResizeMs_ < kOwnResizeQuietMs) return;
     zel::guard("SeqKaraoke.Resizing", [] { GlobalStuff::StopPlayingAndWait(); });
 }
 
@@ -298,6 +299,19 @@ bool SeqKaraoke::Event_MouseDown(int x, int y)
         if (bFullscreen) Fullscreen(false);
     });
     return false;
+}
+
+bool SeqKaraoke::Event_KeyDown(const std::string& key)
+{
+    bool handled = false;
+    zel::guard("SeqKaraoke.KeyDown", [&] {
+        // Escape leaves full screen, as a click does.
+        if (bFullscreen && key.size() == 1 && key[0] == 27) {
+            Fullscreen(false);
+            handled = true;
+        }
+    });
+    return handled;
 }
 
 void SeqKaraoke::placeBands()
@@ -357,10 +371,13 @@ void SeqKaraoke::Fullscreen(bool on)
 {
     zel::guard("SeqKaraoke.Fullscreen", [this, on] {
         Resizing = true;
-        ownResizeMs_ = karaokeNowMs();
         {
             zel::ScopeExit done([this] { Resizing = false; });
             if (on) {
+                if (!bFullscreen) {
+                    normalTop_ = Top();
+                    normalLeft_ = Left();
+                }
                 plat::SetMouseCursor(plat::AppCursor::Invisible);
                 MenuBar(nullptr);
                 FullScreen(true);
@@ -370,6 +387,7 @@ void SeqKaraoke::Fullscreen(bool on)
                 Karaoke.Top(0);
                 Karaoke.Width(Width());
                 bFullscreen = true;
+                SetFocus(); // the controls that held the focus are hidden: keys come to the window
             } else {
                 FullScreen(false);
                 MenuBar(&MenuBar1());
@@ -386,7 +404,6 @@ void SeqKaraoke::Fullscreen(bool on)
                 bFullscreen = false;
             }
         }
-        ownResizeMs_ = karaokeNowMs();
         SetSize();
     });
 }

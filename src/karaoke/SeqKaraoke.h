@@ -179,12 +179,13 @@ public:
     void Event_Resizing() override;
     void Event_Resized() override;
     bool Event_MouseDown(int x, int y) override;
+    bool Event_KeyDown(const std::string& key) override;
 
 private:
     void placeBands();
     void setEditorBandVisible(bool visible);
     void setPlaylistBandVisible(bool visible);
-    double ownResizeMs_ = -1e9; // when the window last changed its own size
+    int normalTop_ = 0, normalLeft_ = 0; // the place before full screen
     int laidOutWidth_ = -1;     // the size SetSize laid the controls out for
     int laidOutHeight_ = -1;
     std::shared_ptr<plat::Picture> playlistPicture_; // the picture of the playlist's last picture row

@@ -9,6 +9,7 @@
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
+#include "platform/System.h"
 
 #include <cstdio>
 #include <string>
@@ -66,6 +67,7 @@ void SequencePatchOpener::WritePatch(int32_t p, int32_t m, int32_t l, bool gm)
         if (channel < 0 || channel > 15) throw zel::OutOfBoundsException("no channel for a new program event");
         e = SmfAddEventNoPointer(SeqId, 0, 192 + channel, 0, 0, 0, "");
         EventId = e;
+        if (EventAdded) EventAdded();
     }
     if (gm)
         SmfSetEventDB(SeqId, e, p, 0, 0);
@@ -368,10 +370,13 @@ void PatchName::btnLoad_Action()
     if (filling_) return;
     zel::guard("PatchName.btnLoad.Action", [this] {
         plat::OpenFileDialog dialog;
+        dialog.Title = "Select an instrument definition file";
         dialog.Filter = {FileTypes::InsFiles()};
         dialog.InitialFolder = GlobalStuff::fDocuments;
         const auto file = dialog.ShowModal();
         if (!file || !GlobalStuff::FileExists(file)) return;
+        plat::SetMouseCursor(plat::AppCursor::Wait);
+        zel::ScopeExit arrow([] { plat::SetMouseCursor(plat::AppCursor::Arrow); });
         GlobalStuff::LoadIns(*file);
         ShowPatches();
     });

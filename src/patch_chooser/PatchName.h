@@ -36,6 +36,7 @@ class SequencePatchOpener : public PatchOpener
     int32_t SeqId = 0;
     int32_t EventId = 0;                      // the program-change event; 0 for none
     std::function<int32_t()> NewEventChannel; // the channel (or track) of a new event at tick 0
+    std::function<void()> EventAdded;         // right after that new event was added
     std::function<int32_t()> AuditionChannel; // the channel on which the choice is heard
     std::function<void()> AfterWrite;         // shows the new value (lists the events again)
 

@@ -226,26 +226,34 @@ SeqRoll::SeqRoll()
         z.button.HelpTag(z.tag);
     }
     btnRollHorizontalScaleMin.Action = [this] {
-        if (Roll.BeatLength <= 10) return;
-        Roll.BeatLength /= 2;
-        XScrollBar.LineStep(XScrollBar.LineStep() * 2);
-        SetPageStep();
-        RollDisplayNotes(2);
+        zel::guard("seqRoll.btnRollHorizontalScaleMin.Action", [this] {
+            if (Roll.BeatLength <= 10) return;
+            Roll.BeatLength /= 2;
+            XScrollBar.LineStep(XScrollBar.LineStep() * 2);
+            SetPageStep();
+            RollDisplayNotes(2);
+        });
     };
     btnRollHorizontalScalePlus.Action = [this] {
-        if (Roll.BeatLength >= 320) return;
-        Roll.BeatLength *= 2;
-        XScrollBar.LineStep(XScrollBar.LineStep() / 2);
-        SetPageStep();
-        RollDisplayNotes(2);
+        zel::guard("SeqRoll.btnRollHorizontalScalePlus.Action", [this] {
+            if (Roll.BeatLength >= 320) return;
+            Roll.BeatLength *= 2;
+            XScrollBar.LineStep(XScrollBar.LineStep() / 2);
+            SetPageStep();
+            RollDisplayNotes(2);
+        });
     };
     btnRollVerticalScaleMin.Action = [this] {
-        Roll.NoteHeight = std::max(4, Roll.NoteHeight - 1);
-        RollDisplayNotes(0);
+        zel::guard("SeqRoll.btnRollVerticalScaleMin.Action", [this] {
+            Roll.NoteHeight = std::max(4, Roll.NoteHeight - 1);
+            RollDisplayNotes(0);
+        });
     };
     btnRollVerticalScalePlus.Action = [this] {
-        Roll.NoteHeight = std::min(20, Roll.NoteHeight + 1);
-        RollDisplayNotes(0);
+        zel::guard("SeqRoll.btnRollVerticalScalePlus.Action", [this] {
+            Roll.NoteHeight = std::min(20, Roll.NoteHeight + 1);
+            RollDisplayNotes(0);
+        });
     };
     YScrollBar.SetBounds(779, 69, 16, 419);
     YScrollBar.Minimum(0);
@@ -283,10 +291,12 @@ SeqRoll::SeqRoll()
 
     popRollGrid.SetBounds(434, 4, 144, 20);
     popRollGrid.HelpTag("Snap inserted and edited notes to the specified interval.");
-    for (const char* row : {"None", "Quarter", "Quarter Triplet", "Eighth", "Eighth Triplet", "Sixteenth",
-                            "Sixteenth Triplet", "32nd", "32nd Triplet"})
-        popRollGrid.AddRow(row);
-    popRollGrid.ListIndex(0);
+    zel::guard("SeqRoll.popRollGrid.Open", [this] {
+        for (const char* row : {"None", "Quarter", "Quarter Triplet", "Eighth", "Eighth Triplet", "Sixteenth",
+                                "Sixteenth Triplet", "32nd", "32nd Triplet"})
+            popRollGrid.AddRow(row);
+        popRollGrid.ListIndex(0);
+    });
     popRollGrid.Change = [this] { SetFocus(); };
     RollInsertVelocity.SetBounds(357, 4, 45, 23);
     RollInsertVelocity.Text("100");
@@ -295,41 +305,56 @@ SeqRoll::SeqRoll()
     RollInsertVelocity.HelpTag("Velocity of inserted notes.");
     // The spin wheel (served below) shows itself beside the field and hides when it leaves.
     RollInsertVelocity.GotFocus = [this] {
-        TextControlActive = true;
-        RollInsertVelocity.SelectAll();
+        zel::guard("SeqRoll.RollInsertVelocity.GotFocus", [this] {
+            TextControlActive = true;
+            RollInsertVelocity.SelectAll();
+        });
     };
-    RollInsertVelocity.LostFocus = [this] { RollInsertVelocity_LostFocus(); };
+    RollInsertVelocity.LostFocus = [this] {
+        zel::guard("SeqRoll.RollInserVelocity.LostFocus", [this] { RollInsertVelocity_LostFocus(); });
+    };
     RollInsertVelocity.KeyDown = [this](const std::string& key) {
-        if (key.size() == 1 && key[0] == 13) {
-            SetFocus();
-            return true;
-        }
-        return false;
+        bool handled = false;
+        zel::guard("SeqRoll.RollInsertVelocity.KeyDown", [&] {
+            if (key.size() == 1 && key[0] == 13) {
+                SetFocus();
+                handled = true;
+            }
+        });
+        return handled;
     };
     popRollLength.SetBounds(257, 4, 90, 20);
     popRollLength.HelpTag("Length of inserted notes.");
     ++popRollLength.NoAction;
-    for (const char* row : {"Variable", "Full", "Half", "1/4", "1/8", "1/16", "1/32"})
-        popRollLength.AddRow(row);
-    popRollLength.ListIndex(0);
+    zel::guard("SeqRoll.popRiollLength.Open", [this] {
+        for (const char* row : {"Variable", "Full", "Half", "1/4", "1/8", "1/16", "1/32"})
+            popRollLength.AddRow(row);
+        popRollLength.ListIndex(0);
+    });
     --popRollLength.NoAction;
     popRollLength.Change = [this] { SetFocus(); };
     popRollMode.SetBounds(161, 4, 84, 20);
     popRollMode.HelpTag("Modify, insert or delete notes.");
-    for (const char* row : {"Modify", "Insert", "Delete"})
-        popRollMode.AddRow(row);
-    popRollMode.ListIndex(0);
+    zel::guard("SeqRoll.popRollMode.Open", [this] {
+        for (const char* row : {"Modify", "Insert", "Delete"})
+            popRollMode.AddRow(row);
+        popRollMode.ListIndex(0);
+    });
     popRollMode.Change = [this] { SetFocus(); };
     popRollChannel.SetBounds(91, 4, 58, 20);
     popRollChannel.HelpTag("Select which channels to include.");
     Roll.IsActive = false;
-    for (int channel = 1; channel <= 16; ++channel)
-        popRollChannel.AddRow(std::to_string(channel));
-    popRollChannel.ListIndex(0);
+    zel::guard("SeqRoll.PopRollChannel.Open", [this] {
+        for (int channel = 1; channel <= 16; ++channel)
+            popRollChannel.AddRow(std::to_string(channel));
+        popRollChannel.ListIndex(0);
+    });
     Roll.IsActive = true;
     popRollChannel.Change = [this] {
-        RollDisplayNotes(2);
-        SetFocus();
+        zel::guard("SeqRoll.popRollChannel.Change", [this] {
+            RollDisplayNotes(2);
+            SetFocus();
+        });
     };
     SpinWheel1.SetBounds(401, 4, 21, 32);
     SpinWheel1.Visible(false);
@@ -339,6 +364,10 @@ SeqRoll::SeqRoll()
     btnPlay.Caption("Play");
     btnPlay.TextSize(12);
     btnPlay.HelpTag("Start playing the MIDI file or stop when it is already playing");
+    btnPlay.MouseDown = [this](int, int) {
+        btnPlay.Refresh();
+        return false;
+    };
     btnPlay.Action = [this] {
         if (GlobalStuff::PlayClickTooSoon()) return;
         zel::guard("SeqRoll.btnPlay.Action", [this] {
@@ -645,19 +674,23 @@ void SeqRoll::XScrollBar_ValueChanged()
         pendingUpdate_ = true;
         return;
     }
-    Roll.TicksOffset = XScrollBar.Value() * RollXScrollScale();
-    RollDisplayNotes(2);
+    zel::guard("SeqRoll.XScrollBar.ValueChanged", [this] {
+        Roll.TicksOffset = XScrollBar.Value() * RollXScrollScale();
+        RollDisplayNotes(2);
+    });
 }
 
 void SeqRoll::YScrollBar_ValueChanged()
 {
-    Roll.BottomOffset = YScrollBar.Maximum() - YScrollBar.Value();
-    if (YScrollBar.NoAction == 0) RollDisplayNotes(0);
+    zel::guard("SeqRoll.YScrollBar.ValueChanged", [this] {
+        Roll.BottomOffset = YScrollBar.Maximum() - YScrollBar.Value();
+        if (YScrollBar.NoAction == 0) RollDisplayNotes(0);
+    });
 }
 
 void SeqRoll::Event_Open()
 {
-    try {
+    const bool opened = zel::guard("SeqRoll.Open", [this] {
         Roll.Event_Open();
         bResizePianoRoll = true;
         SetBounds(GlobalStuff::seqRollLeft, GlobalStuff::seqRollTop, GlobalStuff::seqRollWidth, Height());
@@ -670,10 +703,10 @@ void SeqRoll::Event_Open()
         if (IsPlaying() == 1) btnPlay.Caption("Stop");
         // Set last: the playback thread draws on the canvas only once everything above exists.
         GlobalStuff::OpenWindowRoll = true;
-    } catch (...) {
+    });
+    if (!opened) {
         GlobalStuff::OpenWindowRoll = false;
         bResizePianoRoll = false;
-        throw;
     }
 }
 
@@ -744,6 +777,11 @@ void SeqRoll::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     GlobalStuff::PaintWallPaper(this);
+}
+
+void SeqRoll::Event_Resizing()
+{
+    GlobalStuff::StopPlayingAndWait();
 }
 
 bool SeqRoll::Event_MouseDown(int x, int y)

@@ -147,6 +147,7 @@ public:
     void Event_Activate() override;
     void Event_Deactivate() override;
     void Event_Resized() override;
+    void Event_Resizing() override;
     void Event_Paint(plat::Graphics& g) override;
     bool Event_MouseDown(int x, int y) override;
 

@@ -92,7 +92,13 @@ void WindowWidget::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     if (!owner_ || !owner_->opened_ || owner_->closed_) return;
-    if (owner_->liveResize_) Application::runGuarded([this] { owner_->Event_Resizing(); });
+    // A size the program asked for, or a change of state (full screen, maximised), is not the user's resizing.
+    const int state = int(windowState());
+    const bool own = owner_->programSizing_ > 0 || state != owner_->lastWindowState_ ||
+                     (state & Qt::WindowFullScreen) != 0 ||
+                     (e->size().width() == owner_->requestedWidth_ && e->size().height() == owner_->requestedHeight_);
+    owner_->lastWindowState_ = state;
+    if (owner_->liveResize_ && !own) Application::runGuarded([this] { owner_->Event_Resizing(); });
     Application::runGuarded([this] { owner_->Event_Resized(); });
 }
 
@@ -198,7 +204,7 @@ Window::Window() : alive_(std::make_shared<bool>(true))
     top_ = new WindowWidget(this);
     auto* content = new ContentWidget(this);
     top_->setCentralWidget(content);
-    top_->resize(300, 300);
+    programSizing([this] { top_->resize(300, 300); });
     windowOrder().push_back(this);
 }
 
@@ -300,10 +306,12 @@ void Window::Show()
         open(); // shows the window at its end
         return;
     }
-    if (frame_ == FrameKind::FullScreen || fullScreenWanted_)
-        top_->showFullScreen();
-    else
-        top_->show();
+    programSizing([this] {
+        if (frame_ == FrameKind::FullScreen || fullScreenWanted_)
+            top_->showFullScreen();
+        else
+            top_->show();
+    });
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) top_->raise();
     top_->activateWindow();
     toFront(this);
@@ -455,13 +463,13 @@ void Window::Width(int width)
 {
     width = std::clamp(width, std::max(1, minWidth_), std::max(1, maxWidth_));
     const int height = std::clamp(Height(), std::max(1, minHeight_), std::max(1, maxHeight_));
-    resizeTop(top_, resizable_, width, height + menuBarHeight());
+    programSizing([&] { resizeTop(top_, resizable_, width, height + menuBarHeight()); });
 }
 void Window::Height(int height)
 {
     const int width = std::clamp(Width(), std::max(1, minWidth_), std::max(1, maxWidth_));
     height = std::clamp(height, std::max(1, minHeight_), std::max(1, maxHeight_));
-    resizeTop(top_, resizable_, width, height + menuBarHeight());
+    programSizing([&] { resizeTop(top_, resizable_, width, height + menuBarHeight()); });
 }
 
 void Window::SetBounds(int left, int top, int width, int height)
@@ -469,19 +477,39 @@ void Window::SetBounds(int left, int top, int width, int height)
     const int mbh = menuBarHeight();
     width = std::clamp(width, std::max(1, minWidth_), std::max(1, maxWidth_));
     height = std::clamp(height, std::max(1, minHeight_), std::max(1, maxHeight_));
-    if (!resizable_) top_->setFixedSize(width, height + mbh);
-    top_->setGeometry(left, top - mbh, width, height + mbh);
+    programSizing([&] {
+        if (!resizable_) top_->setFixedSize(width, height + mbh);
+        top_->setGeometry(left, top - mbh, width, height + mbh);
+    });
 }
 
 void Window::applySizeLimits()
 {
-    const int mbh = menuBarHeight();
-    if (!resizable_) {
-        top_->setFixedSize(top_->size());
-        return;
-    }
-    top_->setMinimumSize(minWidth_, minHeight_ + mbh);
-    top_->setMaximumSize(std::min(maxWidth_, QWIDGETSIZE_MAX), std::min(maxHeight_ + mbh, QWIDGETSIZE_MAX));
+    programSizing([this] {
+        const int mbh = menuBarHeight();
+        if (!resizable_) {
+            top_->setFixedSize(top_->size());
+            return;
+        }
+        top_->setMinimumSize(minWidth_, minHeight_ + mbh);
+        top_->setMaximumSize(std::min(maxWidth_, QWIDGETSIZE_MAX), std::min(maxHeight_ + mbh, QWIDGETSIZE_MAX));
+    });
+}
+
+void Window::programSizing(const std::function<void()>& change)
+{
+    ++programSizing_;
+    struct Done
+    {
+        Window& w;
+        ~Done()
+        {
+            --w.programSizing_;
+            w.requestedWidth_ = w.top_->width();
+            w.requestedHeight_ = w.top_->height();
+        }
+    } done{*this};
+    change();
 }
 
 void Window::MinWidth(int width)
@@ -512,8 +540,10 @@ void Window::Resizable(bool resizable)
 {
     resizable_ = resizable;
     if (resizable) {
-        top_->setMinimumSize(0, 0);
-        top_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        programSizing([this] {
+            top_->setMinimumSize(0, 0);
+            top_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        });
     }
     applySizeLimits();
 }
@@ -527,10 +557,12 @@ void Window::FullScreen(bool fullScreen)
 {
     fullScreenWanted_ = fullScreen;
     if (!top_->isVisible()) return;
-    if (fullScreen)
-        top_->showFullScreen();
-    else
-        top_->showNormal();
+    programSizing([&] {
+        if (fullScreen)
+            top_->showFullScreen();
+        else
+            top_->showNormal();
+    });
 }
 
 void Window::BackColor(Color color)
@@ -614,8 +646,10 @@ void Window::installMenuBar()
         top_->setMenuBar(qbar); // deletes the previous one
     }
     // The content area keeps its size (a window of fixed size too).
-    if (!resizable_) top_->setFixedSize(width, height + menuBarHeight());
-    top_->resize(width, height + menuBarHeight());
+    programSizing([&] {
+        if (!resizable_) top_->setFixedSize(width, height + menuBarHeight());
+        top_->resize(width, height + menuBarHeight());
+    });
 }
 
 void Window::bindMenuHandler(const std::string& itemName, MenuHandler handler)

@@ -215,6 +215,11 @@ class Window
     bool resizable_ = true;
     bool liveResize_ = true;
     bool maximizeBox_ = true;
+    // The size changes the program makes itself: only the user's resizing raises Resizing.
+    void programSizing(const std::function<void()>& change);
+    int programSizing_ = 0;
+    int requestedWidth_ = -1, requestedHeight_ = -1; // frame size the program last asked for
+    int lastWindowState_ = 0;
     bool fullScreenWanted_ = false;
     bool hasBackColor_ = false;
     Color backColor_;

@@ -158,14 +158,6 @@ void PlayButtonAction(plat::PushButton& button, int32_t startBar, int32_t endBar
             zel::playback::tellOnceWhenNotHeard();
         } else if (caption == "Stop") {
             bPlaylistPlaying = false;
-            if (bPaused) {
-                bPaused = false;
-                for (int32_t ch = 0; ch < 16; ++ch) {
-                    zel::player::setChannelMute(ch, 0);
-                    yield();
-                }
-                zel::forEachExistingView([](zel::View& v) { v.PauseReleased(); });
-            }
             StopPlayingAndWait();
         }
     });

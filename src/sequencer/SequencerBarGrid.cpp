@@ -90,16 +90,20 @@ bool Sequencer::BarView_ContextualMenuAction(plat::MenuItem& item)
     zel::guard("Sequencer.BarView.ContextualMenuAction", [&] {
         const std::string& text = item.Text();
         const int32_t seq = GlobalStuff::CurrentSeqId;
+        const bool channel = GlobalStuff::SelectedChannel >= 0 && GlobalStuff::SelectedChannel < 16;
         if (text == "Event List") {
-            SeqEventList::instance().Show();
+            SeqEventList& view = SeqEventList::instance();
+            if (channel) view.popIncludeChannels.ListIndex(GlobalStuff::SelectedChannel + 1);
+            view.EventList.ListEventsTicksOffset(SmfBarBeatTickToTicks(seq, GlobalStuff::SelectedBar, 1, 0));
+            view.Show();
         } else if (text == "Staff") {
             SeqStaff& view = SeqStaff::instance();
+            if (channel) view.popStaffChannel.ListIndex(GlobalStuff::SelectedChannel + 2);
             view.StaffXScrollBar.Value(GlobalStuff::SelectedBar);
             view.Show();
         } else if (text == "Piano Roll") {
             SeqRoll& view = SeqRoll::instance();
-            if (GlobalStuff::SelectedChannel >= 0 && GlobalStuff::SelectedChannel < 16)
-                view.popRollChannel.ListIndex(GlobalStuff::SelectedChannel);
+            if (channel) view.popRollChannel.ListIndex(GlobalStuff::SelectedChannel);
             view.XScrollBar.Value(SmfBarBeatTickToTicks(seq, GlobalStuff::SelectedBar, 1, 0) / view.RollXScrollScale());
             view.Show();
         } else if (text == "Play from here") {

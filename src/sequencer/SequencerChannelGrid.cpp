@@ -92,23 +92,27 @@ void Sequencer::ElementSetValue(const std::shared_ptr<CSeqElement>& element, int
         GridKnob knob = gridKnob(element->type, gridChannel(c));
         int32_t current = knob.fallback;
         int32_t extra = 0;
-        if (*knob.eventId > 0) {
+        bool chased = *knob.eventId > 0;
+        if (chased) {
             int32_t id = *knob.eventId, data1 = 0, data2 = 0;
             SmfGetEventDB(seq, &id, &data1, &data2, &extra);
-            if (id == -1) GlobalStuff::LogLine(1, "Invalid eventId in StyleEditor.Sequencer.ElementSetValue");
-            current = data2;
+            if (id == -1) {
+                // The chased event is gone (edited elsewhere): the value goes into a new event.
+                GlobalStuff::LogLine(1, "Invalid eventId in StyleEditor.Sequencer.ElementSetValue");
+                chased = false;
+                extra = 0;
+            } else {
+                current = data2;
+            }
         }
         const int32_t next = std::clamp(value >= 0 ? value : current + delta, 0, 127);
         MidiPortSendShort(176 + c, knob.controller, next);
         if (GlobalStuff::SequencerRecording) {
             *knob.recorded = next;
-        } else if (*knob.eventId > 0) {
+        } else if (chased) {
             SmfSetEventDB(seq, *knob.eventId, knob.controller, next, extra);
         } else {
-            int32_t bar = GlobalStuff::playbar;
-            if (bar < 1) bar = int32_t(zel::spin::valueOf(txtFrom));
-            const int32_t tick = SmfBarBeatTickToTicks(seq, std::max(bar, 1), 1, 0);
-            *knob.eventId = SmfAddEventNoPointer(seq, std::max(tick, 0), 176 + c, knob.controller, next, 0, "");
+            *knob.eventId = SmfAddEventNoPointer(seq, 0, 176 + c, knob.controller, next, 0, "");
             SeqView.Refresh(true);
         }
         SeqView.DrawElement(element->index, false, true);
@@ -355,19 +359,23 @@ bool Sequencer::SeqView_ContextualMenuAction(plat::MenuItem& item)
 {
     if (!ElementMouseDown) return false;
     const std::string& text = item.Text();
+    const int32_t c = ElementMouseDown->channel;
+    const bool channel = c >= 0 && c < 16;
     if (text == "Event List") {
         GlobalStuff::SetWindow(zel::WindowCode::EventList);
         SeqEventList& view = SeqEventList::instance();
+        if (channel) view.popIncludeChannels.ListIndex(c + 1);
         view.EventListScrollBar.Value(0);
         view.Show();
     } else if (text == "Piano Roll") {
         GlobalStuff::SetWindow(zel::WindowCode::PianoRoll);
-        if (ElementMouseDown->channel >= 0 && ElementMouseDown->channel < 16)
-            SeqRoll::instance().popRollChannel.ListIndex(ElementMouseDown->channel);
+        if (channel) SeqRoll::instance().popRollChannel.ListIndex(c);
         SeqRoll::instance().Show();
     } else if (text == "Staff") {
         GlobalStuff::SetWindow(zel::WindowCode::Staff);
-        SeqStaff::instance().Show();
+        SeqStaff& view = SeqStaff::instance();
+        if (channel) view.popStaffChannel.ListIndex(c + 2);
+        view.Show();
     }
     return false;
 }

@@ -685,17 +685,21 @@ SeqStaff::SeqStaff()
     btnStaffScalePlus.HelpTag("Increase scale");
     btnStaffScalePlus.AcceptFocus(false);
     btnStaffScalePlus.Action = [this] {
-        Staff.StaffLineHeight = std::min(8, Staff.StaffLineHeight + 1);
-        Staff.Refresh(true);
+        zel::guard("SeqStaff.btnStaffScalePlus.Action", [this] {
+            Staff.StaffLineHeight = std::min(8, Staff.StaffLineHeight + 1);
+            Staff.Refresh(true);
+        });
     };
     btnStaffScaleMin.SetBounds(389, 358, 16, 16);
     btnStaffScaleMin.Caption("-");
     btnStaffScaleMin.HelpTag("Decrease scale");
     btnStaffScaleMin.AcceptFocus(false);
     btnStaffScaleMin.Action = [this] {
-        if (!Staff.IsActive) return;
-        Staff.StaffLineHeight = std::max(6, Staff.StaffLineHeight - 1);
-        Staff.Refresh(true);
+        zel::guard("SeqStaff.btnScaleMin.Action", [this] {
+            if (!Staff.IsActive) return;
+            Staff.StaffLineHeight = std::max(6, Staff.StaffLineHeight - 1);
+            Staff.Refresh(true);
+        });
     };
     Staff.SetBounds(10, 60, 396, 298);
     Staff.AcceptFocus(false);
@@ -726,75 +730,97 @@ SeqStaff::SeqStaff()
         if (t.centred) t.label.TextAlign(1);
     }
 
-    auto fill = [](PopUpMenuTq& pop, std::initializer_list<const char*> rows, int32_t initial) {
-        for (const char* row : rows) pop.AddRow(row);
-        pop.SetIndexWithoutAction(initial);
+    auto fill = [](PopUpMenuTq& pop, std::initializer_list<const char*> rows, int32_t initial, const char* place) {
+        zel::guard(place, [&] {
+            for (const char* row : rows) pop.AddRow(row);
+            pop.SetIndexWithoutAction(initial);
+        });
     };
     popStaffResolution.SetBounds(524, 10, 70, 20);
     popStaffResolution.HelpTag("Notelength resolution for display. A larger value gives a cleaner image but shows "
                                "less detail about the note lengths.");
-    fill(popStaffResolution, {"1/4", "1/8", "1/16", "1/32"}, 0);
+    fill(popStaffResolution, {"1/4", "1/8", "1/16", "1/32"}, 0, "SeqStaff.popStaffResolution.Open");
     popStaffResolution.Change = [this] {
-        if (popStaffResolution.NoAction == 0) Staff.Refresh(true);
-        SetFocus();
+        zel::guard("SeqStaff.popStaffResolution.Change", [this] {
+            if (popStaffResolution.NoAction == 0) Staff.Refresh(true);
+            SetFocus();
+        });
     };
     popStaffGrid.SetBounds(442, 10, 70, 20);
     popStaffGrid.HelpTag("Snap notes to the specified interval size. For display, insert and edit.");
-    fill(popStaffGrid, {"1/4", "1/8", "1/16", "1/32"}, 2);
+    fill(popStaffGrid, {"1/4", "1/8", "1/16", "1/32"}, 2, "SeqStaff.popStaffGrid.Open");
     popStaffGrid.Change = [this] {
-        if (popStaffGrid.NoAction == 0) Staff.Refresh(true);
-        SetFocus();
+        zel::guard("SeqStaff.popStaffGrid.Change", [this] {
+            if (popStaffGrid.NoAction == 0) Staff.Refresh(true);
+            SetFocus();
+        });
     };
     StaffInsertVelocity.SetBounds(379, 10, 45, 23);
     StaffInsertVelocity.Text("100");
     StaffInsertVelocity.Alignment(2);
     StaffInsertVelocity.HelpTag("Velocity of inserted notes.");
     StaffInsertVelocity.GotFocus = [this] {
-        TextControlActive = true;
-        StaffInsertVelocity.SelectAll();
+        zel::guard("SeqStaff.popStaffInsertVelocity.GotFocus", [this] {
+            TextControlActive = true;
+            StaffInsertVelocity.SelectAll();
+        });
     };
     StaffInsertVelocity.LostFocus = [this] {
-        const int32_t v = staffLeadingNumber(StaffInsertVelocity.Text());
-        if (v < 1)
-            StaffInsertVelocity.Text("1");
-        else if (v > 127)
-            StaffInsertVelocity.Text("127");
-        StaffInsertVelocity.SelLength(0);
-        TextControlActive = false;
+        zel::guard("SeqStaff.popStaffInsertVelocity.LostFocus", [this] {
+            const int32_t v = staffLeadingNumber(StaffInsertVelocity.Text());
+            if (v < 1)
+                StaffInsertVelocity.Text("1");
+            else if (v > 127)
+                StaffInsertVelocity.Text("127");
+            StaffInsertVelocity.SelLength(0);
+            TextControlActive = false;
+        });
     };
     StaffInsertVelocity.KeyDown = [this](const std::string& key) {
-        if (key.size() == 1 && key[0] == 13) {
-            SetFocus();
-            return true;
-        }
-        return false;
+        bool handled = false;
+        zel::guard("SeqStaff.popStaffInsertVelocity.KeyDown", [&] {
+            if (key.size() == 1 && key[0] == 13) {
+                SetFocus();
+                handled = true;
+            }
+        });
+        return handled;
     };
     popStaffLength.SetBounds(280, 8, 90, 20);
     popStaffLength.HelpTag("Length of inserted notes. Select Variable to insert notes, chords, patches, lyrics and text.");
-    fill(popStaffLength, {"Variable", "Full note", "Half note", "1/4 note", "1/8 note", "1/16 note", "1/32 note"}, 0);
+    fill(popStaffLength, {"Variable", "Full note", "Half note", "1/4 note", "1/8 note", "1/16 note", "1/32 note"}, 0,
+         "SeqStaff.popStaffLength.Open");
     popStaffLength.Change = [this] {
-        const int32_t target = std::min(3, popStaffLength.ListIndex() - 2);
-        if (target >= 0 && popStaffResolution.ListIndex() < target) popStaffResolution.ListIndex(target);
-        SetFocus();
+        zel::guard("SeqStaff.popStaffLength.Change", [this] {
+            const int32_t target = std::min(3, popStaffLength.ListIndex() - 2);
+            if (target >= 0 && popStaffResolution.ListIndex() < target) popStaffResolution.ListIndex(target);
+            SetFocus();
+        });
     };
     popStaffMode.SetBounds(183, 9, 89, 20);
     popStaffMode.HelpTag("Modify, insert or delete notes.");
     popStaffMode.Change = [this] {
-        Staff.EndDrag();
-        SetFocus();
+        zel::guard("SeqStaff.popStaffMode.Change", [this] {
+            Staff.EndDrag();
+            SetFocus();
+        });
     };
-    fill(popStaffMode, {"Modify", "Insert", "Delete"}, 0);
+    fill(popStaffMode, {"Modify", "Insert", "Delete"}, 0, "SeqStaff.popStaffMode.Open");
     popStaffChannel.SetBounds(74, 10, 102, 20);
     popStaffChannel.HelpTag("Select channel.");
     popStaffChannel.Change = [this] {
-        StaffYScrollBar.Visible(popStaffChannel.ListIndex() < 2);
-        if (popStaffChannel.NoAction == 0) Staff.Refresh(true);
-        SetFocus();
+        zel::guard("SeqStaff.popStaffChannel.Change", [this] {
+            StaffYScrollBar.Visible(popStaffChannel.ListIndex() < 2);
+            if (popStaffChannel.NoAction == 0) Staff.Refresh(true);
+            SetFocus();
+        });
     };
     ++popStaffChannel.NoAction;
-    popStaffChannel.AddRow("All but 10");
-    popStaffChannel.AddRow("All");
-    for (int channel = 1; channel <= 16; ++channel) popStaffChannel.AddRow(std::to_string(channel));
+    zel::guard("SeqStaff.popStaffChannel.Open", [this] {
+        popStaffChannel.AddRow("All but 10");
+        popStaffChannel.AddRow("All");
+        for (int channel = 1; channel <= 16; ++channel) popStaffChannel.AddRow(std::to_string(channel));
+    });
     --popStaffChannel.NoAction;
     popStaffChannel.SetIndexWithoutAction(0);
     SpinWheel1.SetBounds(426, 12, 12, 21);
@@ -808,6 +834,10 @@ SeqStaff::SeqStaff()
     btnPlay.SetBounds(9, 11, 53, 21);
     btnPlay.Caption("Play");
     btnPlay.HelpTag("Start playing the MIDI file or stop when it is already playing");
+    btnPlay.MouseDown = [this](int, int) {
+        btnPlay.Refresh();
+        return false;
+    };
     btnPlay.Action = [this] {
         if (GlobalStuff::PlayClickTooSoon()) return;
         zel::guard("SeqStaff.btnPlay.Action", [this] {
@@ -875,7 +905,7 @@ void SeqStaff::SetSize()
 
 void SeqStaff::Event_Open()
 {
-    try {
+    const bool opened = zel::guard("SeqStaff.Open", [this] {
         bResizeStaff = true;
         SetBounds(GlobalStuff::seqStaffLeft, GlobalStuff::seqStaffTop, GlobalStuff::seqStaffWidth, Height());
         GlobalStuff::CorrectBorders(this);
@@ -886,10 +916,10 @@ void SeqStaff::Event_Open()
         if (IsPlaying() == 1) btnPlay.Caption("Stop");
         // Set last: the playback thread draws on the canvas only once everything above exists.
         GlobalStuff::OpenWindowStaff = true;
-    } catch (...) {
+    });
+    if (!opened) {
         GlobalStuff::OpenWindowStaff = false;
         bResizeStaff = false;
-        throw;
     }
 }
 
@@ -927,8 +957,22 @@ void SeqStaff::Event_Deactivate()
 
 void SeqStaff::Event_Resized()
 {
-    SetSize();
-    Staff.Refresh(true);
+    zel::guard("SeqStaff.Resized", [this] {
+        SetSize();
+        Staff.Refresh(true);
+    });
+}
+
+void SeqStaff::Event_Resizing()
+{
+    GlobalStuff::StopPlayingAndWait();
+}
+
+bool SeqStaff::Event_KeyDown(const std::string& key)
+{
+    (void)key;
+    SetFocus();
+    return false;
 }
 
 namespace {

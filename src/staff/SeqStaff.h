@@ -150,6 +150,8 @@ public:
     void Event_Activate() override;
     void Event_Deactivate() override;
     void Event_Resized() override;
+    void Event_Resizing() override;
+    bool Event_KeyDown(const std::string& key) override;
 
 private:
     int32_t liveObject_ = -1; // the object the live display marked last

@@ -154,6 +154,11 @@ void StyleEditor::createControls()
     SeqView.ChannelElementHeight = 18;
     SeqView.styleSimple = [this] { return bSimple; };
     SeqView.styleTrackNr = [this] { return TrackNr; };
+    SeqView.styleTrack = [this](int32_t track) {
+        CTrack t;
+        t.GetTrack(GlobalStuff::CurrentStyleId, PopPart.ListIndex() + 1, track);
+        return ::SeqView::StyleTrack{t.DestChan, t.DrumTrack};
+    };
     SeqView.MouseDown = [this](int x, int y) { return SeqView_MouseDown(x, y); };
     SeqView.MouseDrag = [this](int x, int y) { SeqView_MouseDrag(x, y); };
     SeqView.MouseUp = [this](int x, int y) { SeqView_MouseUp(x, y); };
@@ -707,6 +712,17 @@ int32_t StyleEditor::AuditionDestination()
     if (row >= 0) return row + 8;
     const int32_t track = EventList.SelectedChannel - 1;
     const int32_t destination = track == 1 ? 15 : track < 8 ? track + 8 : track;
+    StyleTrackUpdate(GlobalStuff::CurrentStyleId, 0, track, 2, destination, 0, "");
+    return destination;
+}
+
+int32_t StyleEditor::TrackDestination(int32_t track)
+{
+    if (popDestChanControlArea.ListIndex() >= 0) return popDestChanControlArea.ListIndex() + 8;
+    const int32_t destination = popDestChan.ListIndex() >= 0 ? popDestChan.ListIndex() + 8
+                                : track == 1                 ? 15
+                                : track < 8                  ? track + 8
+                                                             : track;
     StyleTrackUpdate(GlobalStuff::CurrentStyleId, 0, track, 2, destination, 0, "");
     return destination;
 }

@@ -151,6 +151,9 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     // The destination channel (0..15) of the edited track for an audition from the control area's event list;
     // the default channel is stored on the track.
     int32_t AuditionDestination();
+    // The channel a choice of the patch chooser is heard on for a track of the advanced view: the control
+    // area's destination pop-up, else the track's (written to the control area), else the track's default.
+    int32_t TrackDestination(int32_t track);
 
     // Channel-overview editing.
     void DisplayInfo(const std::shared_ptr<CSeqElement>& element);

@@ -292,7 +292,14 @@ bool StyleEditor::SeqView_MouseDown(int32_t x, int32_t y)
             opener.SeqId = GlobalStuff::CurrentStyleId + 100;
             opener.EventId = PatchEventId;
             opener.NewEventChannel = [this, r] { return bSimple ? AssignToTrack(r) : r; };
-            opener.AuditionChannel = [this] { return AuditionDestination(); };
+            opener.EventAdded = [this] {
+                if (bSimple) StyleSimplifyPrepare(GlobalStuff::CurrentStyleId, 1);
+            };
+            // The simple view hears the channel itself; the advanced view the track's destination.
+            opener.AuditionChannel = [this, r] { return bSimple ? r : TrackDestination(r); };
+            opener.AfterWrite = [this, r] {
+                if (bSimple) StyleSyncAlternateControls(GlobalStuff::CurrentStyleId, r);
+            };
             zel::patches::choosePatch(opener);
             SeqView.Refresh(true);
             return;

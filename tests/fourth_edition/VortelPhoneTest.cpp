@@ -12,6 +12,7 @@
 #include "fourth_edition/VorEditInstr.h"
 #include "fourth_edition/VorEditPerc.h"
 #include "fourth_edition/VortelPhone.h"
+#include "patch_chooser/PatchName.h"
 #include "platform/Application.h"
 #include "platform/Control.h"
 #include "platform/Dialogs.h"
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -575,6 +577,43 @@ TEST_F(VortelPhoneTest, MenuItemsOfTheSharedBar)
     EXPECT_EQ(&w.WindowSeqRoll(), &MenuItemNamed("WindowSeqRoll"));
     EXPECT_EQ(&w.FileMenu(), &MenuItemNamed("FileMenu"));
     EXPECT_EQ(&w.HelpMenu(), &MenuItemNamed("HelpMenu"));
+}
+
+} // namespace
+
+namespace {
+
+// The note generator editor's fields always give the chooser a bank, also where one of them is no number.
+TEST_F(VortelPhoneTest, TheChooserReadsTheGeneratorsBankWithoutTestingIt)
+{
+    VortelPhone& w = window();
+    struct Case
+    {
+        const char *patch, *msb, *lsb;
+        int32_t bankNr;
+    };
+    for (const Case& c : {Case{"5", "1", "2", 130}, Case{"5", "-", "2", 2}, Case{"9", "-1", "3", -125}}) {
+        int32_t seen = -7, patch = -7;
+        QTimer::singleShot(0, [&] {
+            VorEditInstr& e = *VorEditInstr::existing();
+            e.Event_Activate();
+            e.txtPatch.Text(c.patch);
+            e.txtMsb.Text(c.msb);
+            e.txtLsb.Text(c.lsb);
+            QTimer::singleShot(0, [&] {
+                PatchName& chooser = *PatchName::existing();
+                chooser.Event_Activate();
+                seen = chooser.bankNr;
+                patch = chooser.patch;
+                chooser.btnCancel_Action();
+            });
+            e.lblVoice_MouseDown();
+            e.btnCancel.Push();
+        });
+        w.btnNewNoteGenerator.Push();
+        EXPECT_EQ(seen, c.bankNr) << c.msb << "/" << c.lsb;
+        EXPECT_EQ(patch, std::atoi(c.patch));
+    }
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Keyboard.h"
 #include "platform/Picture.h"
+#include "platform/System.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/computer_keys.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <filesystem>
@@ -848,3 +850,110 @@ TEST_F(KaraokePlayerTest, TheStartBarFieldAndThePlaylistKeys)
     EXPECT_FALSE(k.bFullscreen);
     EXPECT_FALSE(k.PlayList.KeyDown) << "typed keys are not read twice";
 }
+
+namespace {
+
+// A stop that another command makes (a change of view, a resize, a stop from anywhere) ends the pause first:
+// the play thread stops following at once, no channel stays muted and the button reads "Pause" again.
+TEST_F(KaraokePlayerTest, AStopFromAnyCommandEndsThePauseFirst)
+{
+    CSequencerPlay& thread = startThread();
+    const std::string logFile = openLog();
+    SeqKaraoke& k = inFront();
+    struct Stop
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Stop stops[] = {
+        {"view switch", [] { GlobalStuff::SetWindow(zel::WindowCode::Karaoke); }},
+        {"stop and wait", [] { GlobalStuff::StopPlayingAndWait(); }},
+        {"user resize",
+         [&k] { userResize(k.widget()->window(), 30, 0); }},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        GlobalStuff::bPauseDrumloop = false;
+        playLongSong();
+        thread.Resume();
+        ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+        GlobalStuff::playbar = 2;
+        k.btnPause.Push();
+        ASSERT_TRUE(GlobalStuff::bPaused);
+        ASSERT_EQ(GetChannelMute(0), 1);
+        stop.run();
+        EXPECT_FALSE(GlobalStuff::bPaused);
+        EXPECT_NE(IsPlaying(), 1);
+        EXPECT_FALSE(GlobalStuff::bSequencerPlaying) << "the thread ended its following before the stop returned";
+        for (int32_t c = 0; c < 16; ++c)
+            EXPECT_EQ(GetChannelMute(c), 0) << c;
+        EXPECT_EQ(k.btnPause.Caption(), "Pause");
+    }
+    GlobalStuff::LogFile.reset();
+    EXPECT_EQ(coretest::readFile(logFile).find("did not end in time"), std::string::npos);
+}
+
+// In full screen the display covers the window: a click on it, or Escape, brings the window back, and a double
+// click neither ends the playlist nor starts another song.
+TEST_F(KaraokePlayerTest, AClickOrEscapeLeavesFullScreenAndTheSongPlaysOn)
+{
+    SeqKaraoke& k = inFront();
+    k.bPlayList = true;
+    k.Selected();
+    QWidget* display = k.Karaoke.widget();
+    const QPoint centre(k.Width() / 2, k.Height() / 2);
+    struct Way
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Way ways[] = {
+        {"click", [&] { sendClick(display, display->mapFrom(k.widget(), centre), false); }},
+        {"double click", [&] { sendClick(display, display->mapFrom(k.widget(), centre), true); }},
+        {"escape",
+         [&] {
+             // The key goes where the focus is: the window's, once its controls are hidden.
+             QWidget* focus = QApplication::focusWidget();
+             EXPECT_EQ(focus, k.content());
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+             QApplication::sendEvent(focus ? focus : k.content(), &press);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        k.btnFullScreen.Push();
+        ASSERT_TRUE(k.bFullscreen);
+        QApplication::processEvents();
+        playLongSong();
+        GlobalStuff::bPlaylistPlaying = true;
+        way.run();
+        QApplication::processEvents();
+        EXPECT_FALSE(k.bFullscreen);
+        EXPECT_TRUE(k.PlayList.Visible());
+        EXPECT_TRUE(GlobalStuff::bPlaylistPlaying);
+        EXPECT_EQ(IsPlaying(), 1);
+        GlobalStuff::bPlaylistPlaying = false;
+        StopPlaying();
+    }
+    // Escape out of full screen does nothing.
+    EXPECT_FALSE(k.Event_KeyDown(std::string(1, char(27))));
+}
+
+// Closing the window in full screen gives the application its arrow back.
+TEST_F(KaraokePlayerTest, CloseAtFullScreenRestoresTheCursorAndKeepsThePlace)
+{
+    SeqKaraoke& k = inFront();
+    k.Top(120);
+    k.Left(140);
+    QApplication::processEvents();
+    const int32_t top = k.Top(), left = k.Left();
+    k.btnFullScreen.Push();
+    ASSERT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Invisible);
+    k.Close();
+    EXPECT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Arrow);
+    EXPECT_EQ(GlobalStuff::SeqKaraokeTop, top);
+    EXPECT_EQ(GlobalStuff::SeqKaraokeLeft, left);
+    EXPECT_FALSE(GlobalStuff::OpenWindowKaraoke);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 
 #include "instruments/Instruments.h"
 #include "patch_chooser/PatchName.h"
+#include "platform/System.h"
 
 #include "core/CSeqChannel.h"
 #include "sequencer/Sequencer.h"
@@ -296,6 +297,33 @@ TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
     EXPECT_EQ(sent, (std::vector<std::array<int, 3>>{{179, 0, 0}, {179, 32, 0}, {195, 7, 0}}));
     EXPECT_EQ(PatchName::existing(), nullptr);
     sequencer.Close();
+}
+
+} // namespace
+
+namespace {
+
+// Load asks for an instrument definition file in the data folder and lists its patches; a cancel keeps the lists.
+TEST_F(PatchChooser, LoadAsksForAnInstrumentFileAndListsItsPatches)
+{
+    doctest::writeFile(path("other.ins"), ".Patch Names\n[Organ Set]\n3=Drawbar\n.Instrument Definitions\n"
+                                          "Patch[0]=Organ Set\n");
+    RecordingOpener opener;
+    PatchName& chooser = activate(opener, 1);
+    const std::vector<std::string> before = shown(chooser.PatchList);
+    ASSERT_FALSE(before.empty());
+    plat::DialogScript::expectCancel();
+    chooser.btnLoad.Push();
+    EXPECT_EQ(shown(chooser.PatchList), before);
+
+    plat::DialogScript::expectOpenFile(path("other.ins"));
+    chooser.btnLoad.Push();
+    EXPECT_EQ(shown(chooser.PatchList), (std::vector<std::string>{"003[000/000]=Drawbar"}));
+    EXPECT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Arrow);
+    const auto dialogs = plat::DialogScript::shown();
+    ASSERT_EQ(dialogs.size(), 2u);
+    for (const plat::DialogRecord& d : dialogs)
+        EXPECT_EQ(d.title, "Select an instrument definition file");
 }
 
 } // namespace

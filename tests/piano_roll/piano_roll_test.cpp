@@ -342,3 +342,25 @@ TEST_F(PianoRollTest, ThePlayingNoteTurnsRedAndThePageTurns)
 }
 
 } // namespace
+
+namespace {
+
+// Only the user's resizing stops playback; the Play button's click reaches its action through its press.
+TEST_F(PianoRollTest, TheUsersResizingStopsPlaybackAndTheWindowsOwnDoesNot)
+{
+    add(barTick(60), 0x90, 60, 100);
+    SeqRoll& w = openRoll();
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    sendClick(w.btnPlay.widget(), QPoint(5, 5));
+    ASSERT_EQ(IsPlaying(), 1);
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    w.Width(w.Width() + 10);
+    w.Height(w.Height() - 10);
+    QApplication::processEvents();
+    EXPECT_EQ(IsPlaying(), 1) << "a size the window sets itself";
+    userResize(w.widget()->window(), 30, 0);
+    EXPECT_NE(IsPlaying(), 1);
+}
+
+} // namespace

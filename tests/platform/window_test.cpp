@@ -450,7 +450,8 @@ TEST(Window, ActivateDeactivateAndFront)
     EXPECT_EQ(plat::Window::front(), &b);
 }
 
-TEST(Window, ResizeRaisesResizingThenResized)
+// Resizing tells of the user's resizing only: a size the program sets itself raises Resized alone.
+TEST(Window, UserResizeRaisesResizingThenResized)
 {
     RecordingApp app;
     std::vector<std::string> log;
@@ -460,15 +461,27 @@ TEST(Window, ResizeRaisesResizingThenResized)
     QApplication::processEvents();
     log.clear();
     a.Width(420);
+    a.SetBounds(a.Left(), a.Top(), 430, 200);
+    a.FullScreen(true);
+    a.FullScreen(false);
+    QApplication::processEvents();
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("Resizing"), std::string::npos) << line;
+    ASSERT_FALSE(log.empty());
+
+    // A size that the program did not ask for comes from the window system: the user dragged it.
+    log.clear();
+    QWidget* frame = a.widget()->window();
+    frame->resize(frame->width() + 20, frame->height());
     QApplication::processEvents();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "A Resizing");
-    EXPECT_EQ(log.back(), "A Resized 420");
+    EXPECT_EQ(log.back(), "A Resized " + std::to_string(a.Width()));
     a.LiveResize(false);
     log.clear();
-    a.Width(380);
+    frame->resize(frame->width() - 40, frame->height());
     QApplication::processEvents();
-    EXPECT_EQ(log, (std::vector<std::string>{"A Resized 380"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"A Resized " + std::to_string(a.Width())}));
 }
 
 TEST(Window, MenuBarKeepsTheContentSize)

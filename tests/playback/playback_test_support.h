@@ -14,7 +14,9 @@
 #include "playback/CSequencerPlay.h"
 #include "playback/Playback.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <chrono>
 #include <functional>
@@ -37,6 +39,30 @@ inline std::vector<Bytes> captured(int32_t from = 0)
         out.emplace_back(buf, buf + std::min<int32_t>(len, sizeof buf));
     }
     return out;
+}
+
+// A left click (twice: a double click) on a widget, as the window system delivers it.
+inline void sendMouse(QWidget* w, QEvent::Type type, QPoint p)
+{
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+inline void sendClick(QWidget* w, QPoint p, bool twice = false)
+{
+    sendMouse(w, QEvent::MouseButtonPress, p);
+    sendMouse(w, QEvent::MouseButtonRelease, p);
+    if (!twice) return;
+    sendMouse(w, QEvent::MouseButtonDblClick, p);
+    sendMouse(w, QEvent::MouseButtonRelease, p);
+}
+
+// A size the user drags: the window system resizes the frame, not the program.
+inline void userResize(QWidget* frame, int dw, int dh)
+{
+    frame->resize(frame->width() + dw, frame->height() + dh);
+    QApplication::processEvents();
 }
 
 class PlaybackTest : public coretest::CoreTest

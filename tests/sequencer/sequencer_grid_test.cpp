@@ -3,7 +3,10 @@
 #include "platform/Control.h"
 #include "platform/Menu.h"
 #include "platform/System.h"
+#include "event_list/SeqEventList.h"
+#include "piano_roll/SeqRoll.h"
 #include "sequencer/Sequencer.h"
+#include "staff/SeqStaff.h"
 
 #include <string>
 
@@ -26,6 +29,9 @@ class SequencerGridTest : public playbacktest::PlaybackTest
         plat::IsContextualClick(false);
         for (int32_t c = 0; c < 16; ++c)
             SetChannelMute(c, 0);
+        if (SeqEventList* v = SeqEventList::existing()) v->Close();
+        if (SeqStaff* v = SeqStaff::existing()) v->Close();
+        if (SeqRoll* v = SeqRoll::existing()) v->Close();
         if (Sequencer* s = Sequencer::existing()) s->Close();
         PlaybackTest::TearDown();
     }
@@ -138,7 +144,7 @@ TEST_F(SequencerGridTest, KnobDragsAndWheelSetTheController)
     EXPECT_EQ(value2(vol), 105);
 }
 
-TEST_F(SequencerGridTest, AKnobWithoutAnEventAddsOneAtTheShownBar)
+TEST_F(SequencerGridTest, AKnobWithoutAnEventAddsOneAtTheSongsStart)
 {
     Sequencer& s = *seq_;
     add(barTick(6), 144 + 4, 60, 100);
@@ -155,7 +161,37 @@ TEST_F(SequencerGridTest, AKnobWithoutAnEventAddsOneAtTheShownBar)
     SmfGetEventDB(0, &walk, &d1, &d2, &d3);
     EXPECT_EQ(d1, 1);
     EXPECT_EQ(d2, GlobalStuff::ctrlDefault1 + 10);
-    EXPECT_EQ(SmfGetEventTicks(0, id), barTick(3));
+    EXPECT_EQ(SmfGetEventTicks(0, id), 0);
+    // Later steps of the drag change that event.
+    s.SeqView_MouseDrag(cx(6), y - 12);
+    EXPECT_EQ(eventCount(), before + 1);
+    EXPECT_EQ(value2(id), GlobalStuff::ctrlDefault1 + 12);
+}
+
+// The chased event was deleted behind the grid's back: the turn is heard and written as a new event.
+TEST_F(SequencerGridTest, AKnobWhoseChasedEventIsGoneWritesANewOne)
+{
+    Sequencer& s = *seq_;
+    const std::string log = openLog();
+    int32_t vol = add(barTick(2), 176 + 3, 7, 90);
+    s.txtFrom.Text("2");
+    s.SeqView.Refresh(true);
+    ASSERT_EQ(GlobalStuff::SeqChannel[3]->VolEventId, vol);
+    SmfDeleteEvent(0, &vol);
+    const int32_t before = eventCount();
+    const int32_t from = TestCaptureCount();
+    s.SeqView_MouseWheel(cx(7), cy(3), 0, 1);
+    const uint8_t turned = uint8_t(GlobalStuff::ctrlDefault7 + 1);
+    EXPECT_EQ(captured(from).front(), (Bytes{0xB3, 7, turned}));
+    ASSERT_EQ(eventCount(), before + 1);
+    const int32_t added = GlobalStuff::SeqChannel[3]->VolEventId;
+    ASSERT_GE(added, 100);
+    EXPECT_NE(added, vol);
+    EXPECT_EQ(SmfGetEventTicks(0, added), 0);
+    EXPECT_EQ(value2(added), turned);
+    GlobalStuff::LogFile.reset();
+    EXPECT_NE(coretest::readFile(log).find("Invalid eventId in StyleEditor.Sequencer.ElementSetValue"),
+              std::string::npos);
 }
 
 TEST_F(SequencerGridTest, PatchFieldWritesProgramsAndBanks)
@@ -374,6 +410,66 @@ TEST_F(SequencerGridTest, WhileRecordingAKnobOnlySoundsAndKeepsTheRecordingValue
     EXPECT_EQ(captured(from), (std::vector<Bytes>{{0xB2, 10, uint8_t(GlobalStuff::ctrlDefault10 + 1)}}));
     EXPECT_EQ(GlobalStuff::SeqChannel[2]->PanRecordingValue, GlobalStuff::ctrlDefault10 + 1);
     EXPECT_EQ(eventCount(), before) << "the song is not changed";
+}
+
+} // namespace
+
+namespace {
+
+// Both grids' menus open each view on the clicked channel; the bar grid's also at the clicked bar.
+TEST_F(SequencerGridTest, MenusOpenTheViewsOnTheClickedChannelAndBar)
+{
+    Sequencer& s = *seq_;
+    for (int32_t bar = 1; bar <= 8; ++bar) {
+        add(barTick(bar), 0x90 + 2, 60, 100);
+        add(barTick(bar) + 100, 0x80 + 2, 60, 0);
+        add(barTick(bar), 0x90 + 5, 64, 100);
+        add(barTick(bar) + 100, 0x80 + 5, 64, 0);
+    }
+    s.BarView.Refresh(true);
+    const int S = s.BarViewSquareSize, T = s.BarViewTopMargin, L = s.BarViewLeftMargin;
+    const auto choose = [](auto& construct, auto& action, int x, int y, const std::string& text) {
+        plat::MenuItem base;
+        construct(base, x, y);
+        for (int i = 0; i < base.Count(); ++i)
+            if (base.Item(i)->Text() == text) return action(*base.Item(i));
+        ADD_FAILURE() << text << " not in the menu";
+        return false;
+    };
+    const auto barMenu = [&](int column, int channel, const std::string& text) {
+        auto construct = [&](plat::MenuItem& b, int x, int y) { return s.BarView_ConstructContextualMenu(b, x, y); };
+        auto action = [&](plat::MenuItem& i) { return s.BarView_ContextualMenuAction(i); };
+        choose(construct, action, L + column * S + 3, T + channel * S + 3, text);
+    };
+    const auto cellMenu = [&](int channel, const std::string& text) {
+        auto construct = [&](plat::MenuItem& b, int x, int y) { return s.SeqView_ConstructContextualMenu(b, x, y); };
+        auto action = [&](plat::MenuItem& i) { return s.SeqView_ContextualMenuAction(i); };
+        choose(construct, action, cx(5), cy(channel), text);
+    };
+
+    // Bar grid: column 4 is bar 5.
+    barMenu(4, 5, "Event List");
+    SeqEventList& list = SeqEventList::instance();
+    EXPECT_EQ(list.popIncludeChannels.ListIndex(), 6);
+    EXPECT_EQ(list.EventList.SelectedChannel, 6);
+    EXPECT_EQ(list.EventList.FirstRowTicks, barTick(5));
+    EXPECT_TRUE(list.Visible());
+    barMenu(2, 2, "Staff");
+    SeqStaff& staff = SeqStaff::instance();
+    EXPECT_EQ(staff.popStaffChannel.ListIndex(), 4);
+    EXPECT_EQ(staff.StaffXScrollBar.Value(), 3);
+    barMenu(1, 5, "Piano Roll");
+    EXPECT_EQ(SeqRoll::instance().popRollChannel.ListIndex(), 5);
+
+    // Events cell: the event list from its top, on the channel.
+    cellMenu(2, "Event List");
+    EXPECT_EQ(list.popIncludeChannels.ListIndex(), 3);
+    EXPECT_EQ(list.EventList.SelectedChannel, 3);
+    EXPECT_EQ(list.EventListScrollBar.Value(), 0);
+    cellMenu(5, "Staff");
+    EXPECT_EQ(staff.popStaffChannel.ListIndex(), 7);
+    cellMenu(2, "Piano Roll");
+    EXPECT_EQ(SeqRoll::instance().popRollChannel.ListIndex(), 2);
 }
 
 } // namespace

@@ -524,3 +524,30 @@ TEST_F(StaffTest, PrintingWritesTitledNumberedPagesToPdf)
 }
 
 } // namespace
+
+namespace {
+
+// Only the user's resizing stops playback; the Play button's click reaches its action through its press; a key
+// that no control takes gives the window the focus and goes on.
+TEST_F(StaffTest, TheUsersResizingStopsPlaybackAndKeysGoOn)
+{
+    add(barTick(60), 0x90, 60, 100);
+    SeqStaff& w = openStaff();
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    sendClick(w.btnPlay.widget(), QPoint(5, 5));
+    ASSERT_EQ(IsPlaying(), 1);
+    EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+    w.Width(w.Width() + 10);
+    QApplication::processEvents();
+    EXPECT_EQ(IsPlaying(), 1) << "a size the window sets itself";
+    userResize(w.widget()->window(), 30, 0);
+    EXPECT_NE(IsPlaying(), 1);
+
+    w.StaffInsertVelocity.SetFocus();
+    ASSERT_TRUE(w.TextControlActive);
+    EXPECT_FALSE(w.Event_KeyDown("x"));
+    EXPECT_FALSE(w.TextControlActive) << "the window took the focus from the field";
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include "platform/FolderItem.h"
 #include "style_editor/CStyleEditorPlay.h"
 #include "style_editor/StyleEditor.h"
+#include "instruments/Instruments.h"
+#include "patch_chooser/PatchName.h"
 #include "style_tools/CTemplatePart.h"
 #include "style_tools/StyleWizardHooks.h"
 #include "style_tools/StyleDialogHooks.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <array>
 #include <cstdlib>
@@ -1361,6 +1364,178 @@ TEST_F(StyleEditorTest, TrackNameTrimAndTheDestinationRefresh)
     r.GetTrack(0, 1, t);
     EXPECT_EQ(r.DestChan, 13);
     EXPECT_EQ(SmfIsDirty(100), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleEditorTest, InstrumentCellsFollowTheTrackAndUnusedTracksAskToBeInitialized)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    GlobalStuff::ProductCode = 1;
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    e.btnAdvanced.Push();
+    ASSERT_FALSE(e.bSimple);
+    int32_t out = 0, compat = 0, gmMsb = 0, gmLsb = 0, sync = 0, masterIn = 0;
+    GetPrefMidiDevices(&out, &compat, &gmMsb, &gmLsb, &sync, &masterIn);
+    const int32_t part = e.SelectedPart();
+    ASSERT_GE(part, 1);
+    struct Seen
+    {
+        int unused = 0, drums = 0, undefined = 0, named = 0;
+    };
+    const auto check = [&](int32_t compatibility) {
+        SetPrefMidiDevices(out, compatibility, gmMsb, gmLsb, sync, masterIn);
+        e.SeqView.Refresh(true); // the full paint chases the rows and fills their instrument cells
+        Seen seen;
+        for (int32_t row = 0; row < 16; ++row) {
+            CTrack t;
+            t.GetTrack(0, part, row);
+            const int32_t base = 11 * (row + 1);
+            const auto instrument = e.SeqView.Element(base + 1);
+            for (int32_t k = 0; k <= 10; ++k)
+                EXPECT_EQ(e.SeqView.Element(base + k)->destchan, t.DestChan) << row << " " << k;
+            const std::string hint = e.SeqView.GetInfo(base + 1, false, true);
+            if (t.DestChan < 0) {
+                ++seen.unused;
+                for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(e.SeqView.Element(base + k)->caption, "") << row;
+                EXPECT_EQ(hint, "Initialize this track in the Edit menu before starting to use it") << row;
+                continue;
+            }
+            EXPECT_EQ(hint, "Track " + std::to_string(row + 1) + " instrument, leftclick to edit, rightclick to clear");
+            if (compatibility == 0 && (t.DrumTrack || t.DestChan == 9)) {
+                ++seen.drums;
+                EXPECT_EQ(instrument->caption, "Drums") << row;
+            } else if (GlobalStuff::SeqChannel.at(size_t(row))->PatchEventId <= 0) {
+                ++seen.undefined;
+                EXPECT_EQ(instrument->caption, "<undefined>") << row;
+                EXPECT_EQ(e.SeqView.Element(base + 2)->caption, "") << row;
+            } else {
+                ++seen.named;
+                const auto number = [&](int32_t k) { return std::stoi(e.SeqView.Element(base + k)->caption); };
+                EXPECT_EQ(instrument->caption, GlobalStuff::InstrumentName(number(3), number(4), number(2))) << row;
+                EXPECT_NE(e.SeqView.Element(base + 2)->caption, "") << row;
+            }
+        }
+        return seen;
+    };
+    const Seen gm = check(0);
+    EXPECT_GT(gm.unused, 0);
+    EXPECT_GT(gm.drums, 0);
+    EXPECT_GT(gm.named, 0);
+    // Under XG the drum track shows its own instrument (or that it has none).
+    const Seen xg = check(1);
+    EXPECT_EQ(xg.drums, 0);
+    EXPECT_EQ(xg.unused, gm.unused);
+    EXPECT_EQ(xg.named + xg.undefined, gm.named + gm.undefined + gm.drums);
+    SetPrefMidiDevices(out, compat, gmMsb, gmLsb, sync, masterIn);
+
+    // The simple view's rows are channels: an unused one asks for the channel to be initialized.
+    e.btnAdvanced.Push();
+    ASSERT_TRUE(e.bSimple);
+    e.SeqView.Refresh(true);
+    for (int32_t row = 8; row < 16; ++row) {
+        const int32_t track = GlobalStuff::SimpleChanToTrack(0, row);
+        CTrack t;
+        t.GetTrack(0, part, track > -1 ? track : row);
+        const int32_t position = 11 * (row + 1) + 3;
+        EXPECT_EQ(e.SeqView.Element(position)->destchan, t.DestChan) << row;
+        if (t.DestChan < 0)
+            EXPECT_EQ(e.SeqView.GetInfo(position, false, true),
+                      "Initialize this channel in the Edit menu before starting to use it");
+        else
+            EXPECT_EQ(e.SeqView.GetInfo(position, false, true).rfind("Channel ", 0), 0u);
+    }
+    // In editions 3 and 4 the instrument cell never marks a track unused.
+    GlobalStuff::ProductCode = 4;
+    e.btnAdvanced.Push();
+    e.SeqView.Refresh(true);
+    for (int32_t row = 0; row < 16; ++row) {
+        const int32_t base = 11 * (row + 1);
+        e.SeqView.Element(base + 3)->destchan = 0;
+        e.SeqView.DrawInstrument(row, true);
+        EXPECT_EQ(e.SeqView.Element(base + 3)->destchan, 0) << row;
+        EXPECT_EQ(e.SeqView.GetInfo(base + 3, false, true).rfind("Track ", 0), 0u) << row;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The chooser's choice on an instrument cell: the advanced view hears it on the track's destination (the track's
+// pop-up first, written to the control area); the simple view hears it on the channel and writes no destination.
+TEST_F(StyleEditorTest, AChosenPatchIsHeardOnTheRightChannelAndOnlyTheAdvancedViewWritesADestination)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    GlobalStuff::ProductCode = 1;
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    GlobalStuff::PatchNameOption = 0;
+    // Clicks the instrument cell of a row; the chooser, once filled, takes GM program 7.
+    const auto choose = [&](int32_t row) {
+        bool chosen = false;
+        int tries = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            PatchName* chooser = PatchName::existing();
+            if (chooser && chooser->PatchList.ListCount() == 128) {
+                timer.stop();
+                chosen = true;
+                chooser->PatchList_CellClick(7, 2, 5, 5);
+            } else if (++tries > 1000) {
+                timer.stop();
+                if (chooser) chooser->btnCancel_Action();
+            }
+        });
+        timer.start();
+        const auto cell = e.SeqView.Element(11 * (row + 1) + 1);
+        const int32_t top = cell->top - (e.bSimple ? 144 : 0);
+        e.SeqView_MouseDown(cell->left + 2, top + 2);
+        EXPECT_TRUE(chosen) << row;
+    };
+    const auto controlDestinations = [] {
+        std::vector<int32_t> out;
+        for (int32_t t = 0; t < 16; ++t) {
+            CTrack r;
+            r.GetTrack(0, 0, t);
+            out.push_back(r.DestChan);
+        }
+        return out;
+    };
+    const auto programsSentOn = [](int32_t from) {
+        std::vector<int32_t> channels;
+        for (const Bytes& m : captured(from))
+            if (m.size() >= 2 && (m[0] & 0xF0) == 0xC0 && m[1] == 7) channels.push_back(m[0] & 0x0F);
+        return channels;
+    };
+
+    // Simple view: channel 12.
+    ASSERT_TRUE(e.bSimple);
+    const std::vector<int32_t> before = controlDestinations();
+    int32_t from = TestCaptureCount();
+    choose(11);
+    EXPECT_EQ(programsSentOn(from), (std::vector<int32_t>{11}));
+    EXPECT_EQ(controlDestinations(), before) << "no destination written in the simple view";
+
+    // Advanced view, track 4 with its own destination pop-up at channel 13 and none for the control area.
+    e.btnAdvanced.Push();
+    ASSERT_FALSE(e.bSimple);
+    e.lblTrackNr_MouseDown(3);
+    e.popDestChanControlArea.SetIndexWithoutAction(-1);
+    e.popDestChan.SetIndexWithoutAction(4);
+    from = TestCaptureCount();
+    choose(3);
+    EXPECT_EQ(programsSentOn(from), (std::vector<int32_t>{12}));
+    EXPECT_EQ(controlDestinations()[3], 12);
+    // A control-area destination is heard and not written.
+    e.popDestChanControlArea.SetIndexWithoutAction(2);
+    const std::vector<int32_t> kept = controlDestinations();
+    from = TestCaptureCount();
+    choose(3);
+    EXPECT_EQ(programsSentOn(from), (std::vector<int32_t>{10}));
+    EXPECT_EQ(controlDestinations(), kept);
 }
 
 } // namespace
