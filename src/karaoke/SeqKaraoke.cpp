@@ -296,7 +296,10 @@ bool SeqKaraoke::Event_MouseDown(int x, int y)
     (void)x;
     (void)y;
     zel::guard("SeqKaraoke.MouseDown", [this] {
-        if (bFullscreen) Fullscreen(false);
+        if (!bFullscreen) return;
+        Fullscreen(false);
+        // The second click of a double click must not land on the list that now lies under the pointer.
+        plat::IgnoreRestOfClick();
     });
     return false;
 }

@@ -1,6 +1,8 @@
 #include "platform/System.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFontDatabase>
@@ -103,6 +105,39 @@ std::vector<std::string> InstalledFontFamilies()
 std::string FileURL(const std::string& path)
 {
     return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+namespace {
+
+// Eats mouse releases and double clicks until the next press, then takes itself away.
+class RestOfClickFilter : public QObject
+{
+  public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            deleteLater();
+            QCoreApplication::instance()->removeEventFilter(this);
+            return false;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void IgnoreRestOfClick()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    auto* filter = new RestOfClickFilter;
+    filter->setParent(app);
+    app->installEventFilter(filter);
 }
 
 } // namespace plat

@@ -19,6 +19,11 @@ enum class AppCursor
 void SetMouseCursor(AppCursor cursor);
 AppCursor CurrentMouseCursor();
 
+// The rest of the click being handled (its release, and the second click of a double click with its release)
+// goes to no control: a click that changed the window's layout does not act again on what now lies under it.
+// The next fresh press is delivered as usual.
+void IgnoreRestOfClick();
+
 // Size of the main screen in pixels (0 when there is no screen).
 int MainScreenWidth();
 int MainScreenHeight();

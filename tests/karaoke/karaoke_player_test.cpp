@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -900,8 +901,15 @@ TEST_F(KaraokePlayerTest, AClickOrEscapeLeavesFullScreenAndTheSongPlaysOn)
     SeqKaraoke& k = inFront();
     k.bPlayList = true;
     k.Selected();
+    setRows({"one.mid", "two.mid"});
     QWidget* display = k.Karaoke.widget();
     const QPoint centre(k.Width() / 2, k.Height() / 2);
+    // The list's first row under the pointer, clicked once before: a double click there would play it.
+    auto* table = static_cast<QTableWidget*>(k.PlayList.widget());
+    const QPoint row = table->visualItemRect(table->item(0, 0)).center();
+    sendClick(table->viewport(), row);
+    int doubleClicks = 0;
+    k.PlayList.DoubleClick = [&doubleClicks] { ++doubleClicks; };
     struct Way
     {
         const char* name;
@@ -909,7 +917,13 @@ TEST_F(KaraokePlayerTest, AClickOrEscapeLeavesFullScreenAndTheSongPlaysOn)
     };
     const Way ways[] = {
         {"click", [&] { sendClick(display, display->mapFrom(k.widget(), centre), false); }},
-        {"double click", [&] { sendClick(display, display->mapFrom(k.widget(), centre), true); }},
+        {"double click",
+         [&] {
+             sendClick(display, display->mapFrom(k.widget(), centre));
+             // The window is back: the second click comes where the list now lies.
+             sendMouse(table->viewport(), QEvent::MouseButtonDblClick, row);
+             sendMouse(table->viewport(), QEvent::MouseButtonRelease, row);
+         }},
         {"escape",
          [&] {
              // The key goes where the focus is: the window's, once its controls are hidden.
@@ -932,9 +946,17 @@ TEST_F(KaraokePlayerTest, AClickOrEscapeLeavesFullScreenAndTheSongPlaysOn)
         EXPECT_TRUE(k.PlayList.Visible());
         EXPECT_TRUE(GlobalStuff::bPlaylistPlaying);
         EXPECT_EQ(IsPlaying(), 1);
+        EXPECT_EQ(doubleClicks, 0);
         GlobalStuff::bPlaylistPlaying = false;
         StopPlaying();
+        // A fresh click reaches the controls again.
+        sendMouse(table->viewport(), QEvent::MouseButtonPress, row);
+        sendMouse(table->viewport(), QEvent::MouseButtonRelease, row);
     }
+    // A real double click on the list still counts.
+    sendMouse(table->viewport(), QEvent::MouseButtonDblClick, row);
+    sendMouse(table->viewport(), QEvent::MouseButtonRelease, row);
+    EXPECT_EQ(doubleClicks, 1);
     // Escape out of full screen does nothing.
     EXPECT_FALSE(k.Event_KeyDown(std::string(1, char(27))));
 }

@@ -218,6 +218,8 @@ TEST_F(PlayThread, KaraokePauseKeepsThePassAliveWithoutAdvancingTheLyrics)
     SmfAddEventNoPointer(0, 240, 5, 0, 0, 0, "world");
     song(2);
     SeqKaraoke& kar = SeqKaraoke::instance();
+    // Its activation makes the view current, which stops any play and ends a pause: it comes first.
+    waitFor([] { return GlobalStuff::foreGroundWindow == 9; }, 2000);
     kar.Karaoke.InitKaraokeText(true, false);
     ASSERT_GE(kar.Karaoke.TextCount, 1);
     GlobalStuff::bPaused = true;
