@@ -1,6 +1,7 @@
 #include "staff/SeqStaff.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/StyleTrackEdit.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
@@ -43,11 +44,7 @@ StaffPictureState& staffPictureState()
 // The leading whole number of a text; 0 when there is none.
 int32_t staffLeadingNumber(const std::string& text)
 {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || v != v) return 0;
-    return int32_t(std::clamp(v, -1e9, 1e9));
+    return zel::num::wholeOf(text, -1000000000, 1000000000);
 }
 
 int32_t staffNoteValueOfRow(int32_t row)
@@ -414,6 +411,7 @@ bool Staff::Event_MouseDown(int x, int y)
             if (id >= 0) {
                 SmfDeleteEvent(seq, &id);
                 Refresh(true);
+                GlobalStuff::SongEdited(Owner);
             }
         }
         if (w) w->SetFocus();
@@ -457,6 +455,7 @@ void Staff::insertAt()
     else if (!GlobalStuff::PickedText.empty())
         SmfAddEventNoPointer(seq, ticks, 1, 0, 0, 0, GlobalStuff::PickedText.c_str());
     Refresh(true);
+    GlobalStuff::SongEdited(Owner);
 }
 
 void Staff::noteInsert(int32_t ticks, int32_t pitch, int32_t channel)
@@ -518,6 +517,7 @@ void Staff::Event_MouseUp(int x, int y)
             if (staffDraggedSincePress) {
                 if (DragType != 1) DragPitch = -1;
                 StaffEditNote(EventIdDragging, DragTicks, DragPitch, 0, 0);
+                GlobalStuff::SongEdited(Owner);
             }
             staffDraggedSincePress = false;
             Refresh(true);
@@ -622,6 +622,7 @@ bool Staff::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
             StaffEditNote(id, -1, -1, step, 0);
             Refresh(true);
         }
+        if (VelocityWheel || LengthWheel) GlobalStuff::SongEdited(Owner);
         if (!Owner) return;
         std::array<char, 1024> buf{};
         SmfGetEventValue2(seq, id, buf.data());
@@ -923,6 +924,23 @@ void SeqStaff::Event_Deactivate()
 {
     if (GlobalStuff::foreGroundWindow == 7) GlobalStuff::foreGroundWindow = -1;
     if (GlobalStuff::bEditStyleTrack && !bInsertDialogShown) Close();
+}
+
+bool SeqStaff::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
+{
+    (void)x;
+    (void)y;
+    (void)deltaX;
+    bool handled = false;
+    zel::guard("SeqStaff.MouseWheel", [&] {
+        if (deltaY == 0 || Staff.VelocityWheel || Staff.LengthWheel) return;
+        const bool rows = StaffYScrollBar.Visible() && StaffYScrollBar.Maximum() > 0;
+        CScrollBar& bar = rows ? StaffYScrollBar : StaffXScrollBar;
+        const int32_t v = std::clamp(bar.Value() + deltaY, bar.Minimum(), bar.Maximum());
+        if (v != bar.Value()) bar.Value(v);
+        handled = true;
+    });
+    return handled;
 }
 
 void SeqStaff::Event_Resized()

@@ -1212,3 +1212,45 @@ TEST_F(StyleEditorTest, TrackNameTrimAndTheDestinationRefresh)
 }
 
 } // namespace
+
+namespace {
+
+void styleTestLog(int32_t level, const char* text) noexcept
+{
+    try {
+        GlobalStuff::LogLine(level, text);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TEST_F(StyleEditorTest, ASecondStyleIsShownWithoutReadingTheFirstOnesEvents)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    const char* const other = "styles/PopBossa1.S629.prs";
+    ZEL_SKIP_WITHOUT_TESTDATA(other);
+    const std::string log = openLog();
+    StartLog(&styleTestLog);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    e.ShowStyle();
+    e.SeqView.Refresh(true);
+    plat::DoEvents(20);
+    bool chased = false;
+    for (const auto& channel : GlobalStuff::SeqChannel)
+        chased = chased || (channel && (channel->PatchEventId > 0 || channel->VolEventId > 0));
+    ASSERT_TRUE(chased) << "the first style shows no channel state";
+
+    // File > Open Style with the editor current: the style goes to a new slot and the editor shows it.
+    plat::DialogScript::expectOpenFile(zeltest::testDataPath(other));
+    GlobalStuff::OpenStyle();
+    ASSERT_EQ(GlobalStuff::CurrentStyleId, 1);
+    e.ShowStyle();
+    plat::DoEvents(50);
+    GlobalStuff::LogFile.reset();
+    const std::string text = coretest::readFile(log);
+    EXPECT_EQ(text.find("no event"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Invalid eventId"), std::string::npos) << text;
+    GlobalStuff::CurrentStyleId = 0;
+}
