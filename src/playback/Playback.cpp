@@ -254,6 +254,7 @@ void SequencerSetBar(int32_t bar)
         }
         const int32_t b = bar == 0 ? 1 : bar;
         const int32_t seq = DefinedSeqId();
+        zel::chase::sequence() = seq;
         const bool style = zel::isCurrentWindow(zel::WindowCode::StyleEditor);
         int32_t target = 0, partStart = 0, partEnd = 0;
         if (style) {

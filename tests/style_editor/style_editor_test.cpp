@@ -13,6 +13,7 @@
 #include "event_list/SeqEventList.h"
 #include "piano_roll/SeqRoll.h"
 #include "staff/SeqStaff.h"
+#include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"
 #include "platform/Menu.h"
 #include "core/StyleTrackEdit.h"
@@ -1232,6 +1233,9 @@ TEST_F(StyleEditorTest, ASecondStyleIsShownWithoutReadingTheFirstOnesEvents)
     ZEL_SKIP_WITHOUT_TESTDATA(other);
     const std::string log = openLog();
     StartLog(&styleTestLog);
+    // The song's window is open beside the editor, as at start.
+    Sequencer::instance().Show();
+    plat::DoEvents(20);
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
     ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
     e.ShowStyle();
@@ -1246,7 +1250,17 @@ TEST_F(StyleEditorTest, ASecondStyleIsShownWithoutReadingTheFirstOnesEvents)
     plat::DialogScript::expectOpenFile(zeltest::testDataPath(other));
     GlobalStuff::OpenStyle();
     ASSERT_EQ(GlobalStuff::CurrentStyleId, 1);
+    // Before the editor shows the new style, its grid is drawn again (a knob step, an uncovered window).
+    e.SeqView.DrawType(9);
     e.ShowStyle();
+    plat::DoEvents(50);
+    // A song with channel settings is current while the editor, behind, paints its grid again.
+    for (int32_t c = 0; c < 16; ++c) {
+        SmfAddEventNoPointer(0, 0, 0xC0 + c, 5, 0, 0, "");
+        SmfAddEventNoPointer(0, 0, 0xB0 + c, 7, 90, 0, "");
+    }
+    GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
+    e.SeqView.Refresh(true);
     plat::DoEvents(50);
     GlobalStuff::LogFile.reset();
     const std::string text = coretest::readFile(log);
