@@ -120,6 +120,7 @@ void Staff::PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, 
         }
 
         const int32_t barIn = firstBar;
+        const int32_t rowIn = firstRow;
         const int32_t width = g.Width() - LeftMargin - RightMargin;
         const int32_t height = g.Height() - TopMargin - BottomMargin;
         int32_t rows = 0;
@@ -129,7 +130,16 @@ void Staff::PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, 
         if (w) {
             w->StaffXScrollBar.Maximum(std::max(1, SmfGetLastBar(GlobalStuff::CurrentSeqId)));
             if (firstBar - barIn > 0) w->StaffXScrollBar.PageStep(firstBar - barIn);
-            w->StaffYScrollBar.Maximum(std::max(0, rows - 1));
+            if (printFlag != 0) {
+                w->StaffYScrollBar.Maximum(std::max(0, rows - 1));
+            } else {
+                // A page of rows at a time, and no further than the rows that fill the last page: the view never
+                // scrolls on to the rows of one channel alone.
+                const int32_t shown = firstRow > rowIn ? firstRow - rowIn : std::max(1, rows - rowIn);
+                const int32_t last = firstRow > rowIn ? std::max(0, rows - shown) : std::clamp(rowIn, 0, std::max(0, rows - 1));
+                w->StaffYScrollBar.Maximum(last);
+                w->StaffYScrollBar.PageStep(std::max(1, shown));
+            }
         }
     });
 }

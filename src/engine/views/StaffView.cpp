@@ -337,7 +337,15 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                     const Ticks third = bl / 3;
                     return bs + (t - bs + third / 2) / third * third;
                 }
-                return barStart + (t - barStart + unit / 2) / unit * unit;
+                // A place the file holds exactly halfway between two places of the resolution (the note after a
+                // dotted value) is kept: the resolution smooths played timing, it does not change the rhythm.
+                const Ticks rel = t - barStart, half = unit / 2;
+                if (unit % 2 == 0 && half > 0) {
+                    const Ticks nearest = (rel + half / 2) / half * half;
+                    if (nearest % unit != 0 && std::abs(rel - nearest) <= std::max<Ticks>(1, division_ / 48))
+                        return barStart + nearest;
+                }
+                return barStart + (rel + unit / 2) / unit * unit;
             };
             for (std::size_t si = 0; si < channels.size(); ++si) {
                 std::vector<StaffChord> chords;
