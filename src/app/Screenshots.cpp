@@ -231,10 +231,10 @@ Shot patchChooser()
             }};
 }
 
-// The staff view with a song of the bundle, as notation; the song is put away afterwards.
-Shot staffWithSong()
+// A sequence view with a song of the bundle (the staff as notation); the song is put away afterwards.
+Shot withSong(std::string name, std::string menuItem, WindowCode code)
 {
-    Shot shot = view("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff);
+    Shot shot = view(std::move(name), std::move(menuItem), code);
     auto show = shot.show;
     auto done = shot.done;
     shot.show = [show]() -> plat::Window* {
@@ -254,7 +254,7 @@ Shot staffWithSong()
                 GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(songs.front().second), GlobalStuff::CurrentSeqId);
         }
         plat::Window* w = show();
-        if (SeqStaff* staff = SeqStaff::existing()) {
+        if (SeqStaff* staff = SeqStaff::existing(); staff && w == staff) {
             staff->popStaffChannel.ListIndex(0);
             staff->StaffXScrollBar.Value(1);
         }
@@ -308,7 +308,11 @@ const std::vector<Shot>& allShots()
         view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),
         view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll),
         view("SeqStaff", "WindowSeqStaff", WindowCode::Staff),
-        staffWithSong(),
+        withSong("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff),
+        withSong("Sequencer-Song", "WindowSequencer", WindowCode::Sequencer),
+        withSong("SeqEventList-Song", "WindowSeqEventlist", WindowCode::EventList),
+        withSong("SeqRoll-Song", "WindowSeqRoll", WindowCode::PianoRoll),
+        withSong("SeqArranger-Song", "WindowSeqArranger", WindowCode::Arranger),
         view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
         view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
         view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),

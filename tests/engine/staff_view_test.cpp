@@ -282,6 +282,20 @@ TEST_F(StaffViewTest, ADottedQuarterAndAnEighthKeepTheirRhythmAtQuarterResolutio
     EXPECT_TRUE(rests.empty()) << listing(all);
     // Played timing off the places is still smoothed to quarters: beat 3 and beat 4.
     EXPECT_EQ(std::vector<int32_t>(heads.begin() + 3, heads.end()), (std::vector<int32_t>{960, 1440})) << listing(all);
+
+    // The dotted quarter played short: the gap to the eighth is shorter than the resolution and shows no rest.
+    SmfInit(0);
+    note(0, 60, 600);
+    note(720, 62, 200);
+    create(0, 1, 4);
+    heads.clear();
+    rests.clear();
+    for (const Obj& o : objects()) {
+        if (isHead(o.type) && o.tick < 960) heads.push_back(o.tick);
+        if (o.type >= 4 && o.type <= 8 && o.tick < 960) rests.push_back(o.tick);
+    }
+    EXPECT_EQ(heads, (std::vector<int32_t>{0, 480, 720})) << listing(objects());
+    EXPECT_TRUE(rests.empty()) << listing(objects());
 }
 
 TEST_F(StaffViewTest, ATripletIsBeamedAndNumbered)

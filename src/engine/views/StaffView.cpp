@@ -382,7 +382,10 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                 }
                 std::sort(chords.begin(), chords.end(), [](const StaffChord& a, const StaffChord& b) { return a.start < b.start; });
                 for (std::size_t i = 0; i < chords.size(); ++i) {
-                    if (i + 1 < chords.size()) chords[i].end = std::min(chords[i].end, chords[i + 1].start);
+                    if (i + 1 >= chords.size()) break;
+                    chords[i].end = std::min(chords[i].end, chords[i + 1].start);
+                    // A gap shorter than the resolution is the note's own (played short), not a rest.
+                    if (chords[i + 1].start - chords[i].end < unit) chords[i].end = chords[i + 1].start;
                 }
                 // StaffPieces: chords and the rests between, split into note values at beats.
                 std::vector<StaffPiece>& pieces = bc.staves[si];
