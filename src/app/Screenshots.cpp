@@ -253,58 +253,16 @@ void loadBundleSong()
     if (!song.empty()) GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(song), GlobalStuff::CurrentSeqId);
 }
 
-// A view with the first song of the bundle loaded; the song is put away afterwards.
-Shot withSong(Shot shot)
+// A sequence view with a song of the bundle (the staff as notation); the song is put away afterwards.
+Shot withSong(std::string name, std::string menuItem, WindowCode code)
 {
-    shot.name += "-Song";
-    auto show = shot.show;
-    auto done = shot.done;
-    shot.show = [show]() -> plat::Window* {
-        loadBundleSong();
-        return show();
-    };
-    shot.done = [done](plat::Window& w) {
-        done(w);
-        GlobalStuff::InitSequence();
-    };
-    return shot;
-}
-
-// The style editor's advanced view (every track's instrument cell) on the first style of the bundle.
-Shot styleEditorTracks()
-{
-    Shot shot = view("StyleEditor-Tracks", "WindowStyle", WindowCode::StyleEditor);
-    auto show = shot.show;
-    auto done = shot.done;
-    shot.show = [show]() -> plat::Window* {
-        if (const std::string style = firstBundleFile(".sty"); !style.empty()) {
-            GlobalStuff::OpenedStyleFile = plat::FolderItem::FromPath(style);
-            int32_t id = 0;
-            GlobalStuff::LoadStyle(GlobalStuff::OpenedStyleFile, id, -1, -1, style);
-            if (id >= 0) GlobalStuff::CurrentStyleId = id;
-        }
-        plat::Window* w = show();
-        if (StyleEditor* editor = StyleEditor::existing(); editor && editor->bSimple) editor->btnAdvanced.Push();
-        return w;
-    };
-    shot.done = [done](plat::Window& w) {
-        if (StyleEditor* editor = StyleEditor::existing(); editor && !editor->bSimple) editor->btnAdvanced.Push();
-        done(w);
-        GlobalStuff::InitStyle();
-    };
-    return shot;
-}
-
-// The staff view with a song of the bundle, as notation; the song is put away afterwards.
-Shot staffWithSong()
-{
-    Shot shot = view("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff);
+    Shot shot = view(std::move(name), std::move(menuItem), code);
     auto show = shot.show;
     auto done = shot.done;
     shot.show = [show]() -> plat::Window* {
         loadBundleSong();
         plat::Window* w = show();
-        if (SeqStaff* staff = SeqStaff::existing()) {
+        if (SeqStaff* staff = SeqStaff::existing(); staff && w == staff) {
             staff->popStaffChannel.ListIndex(0);
             staff->StaffXScrollBar.Value(1);
         }
@@ -384,16 +342,17 @@ const std::vector<Shot>& allShots()
         view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),
         view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll),
         view("SeqStaff", "WindowSeqStaff", WindowCode::Staff),
-        staffWithSong(),
-        withSong(view("Sequencer", "WindowSequencer", WindowCode::Sequencer)),
-        withSong(view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll)),
-        withSong(view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke)),
+        withSong("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff),
+        withSong("Sequencer-Song", "WindowSequencer", WindowCode::Sequencer),
+        withSong("SeqEventList-Song", "WindowSeqEventlist", WindowCode::EventList),
+        withSong("SeqRoll-Song", "WindowSeqRoll", WindowCode::PianoRoll),
+        withSong("SeqArranger-Song", "WindowSeqArranger", WindowCode::Arranger),
+        withSong("SeqKaraoke-Editor-Song", "WindowEditor", WindowCode::Karaoke),
         view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
         view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
         view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),
         styleEditorAdvanced(),
         view("StyleEditor", "WindowStyle", WindowCode::StyleEditor),
-        styleEditorTracks(),
         view("MultiVoiceDefinition", "WindowMultiVoices", WindowCode::MultiVoices),
         preferencesTab("MIDI Ports"),
         preferencesTab("Live Control"),

@@ -40,7 +40,7 @@ std::string arrangerEventText(int32_t id, bool fileNameOnly, const char* kind)
 // The bar number a range field's text begins with; 0 when none.
 int32_t arrangerBarOf(const plat::EditField& field)
 {
-    return int32_t(zel::spin::valueOf(field));
+    return zel::spin::wholeOf(field);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "bar_tools/BarRangeDialogs.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/PlayStop.h"
 #include "core/ViewRegistry.h"
@@ -43,13 +44,7 @@ void BarRangeDialog::Event_Activate()
 
 int32_t BarRangeDialog::FieldValue(const plat::EditField& field)
 {
-    const std::string text = field.Text();
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v))
-        return 0;
-    const double limited = std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
-    return static_cast<int32_t>(limited);
+    return zel::num::wholeOf(field.Text());
 }
 
 void BarRangeDialog::MakeChannelBoxes(plat::ControlArray<plat::CheckBox>& boxes)

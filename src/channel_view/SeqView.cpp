@@ -177,6 +177,7 @@ void SeqView::DrawElement(int32_t position, bool full, bool lock)
         if (e->picture) g.DrawPicture(e->picture, left, top);
         if (e->type >= 8) {
             SeqViewKnob knob = seqViewKnob(e->type, seqViewChannel(e->channel));
+            if (zel::chase::sequence() != sequence) knob.eventId = 0; // chased from another sequence
             int32_t value = -1;
             if (GlobalStuff::SequencerRecording) {
                 if (knob.recorded > -1) {
@@ -233,7 +234,7 @@ void SeqView::DrawInstrument(int32_t row, bool lock)
         auto cell = [&](int32_t k) { return Element(base + k); };
         for (int32_t k = 1; k <= 4; ++k)
             if (auto e = cell(k)) e->caption.clear();
-        int32_t id = seqViewChannel(row).PatchEventId;
+        int32_t id = zel::chase::sequence() == sequence ? seqViewChannel(row).PatchEventId : 0;
         int32_t patch = -1, msb = 0, lsb = 0;
         if (id > 0) {
             patch = 0;
@@ -347,6 +348,7 @@ std::string SeqView::GetInfo(int32_t position, bool recording, bool lock)
             case 11:
             case 12: {
                 SeqViewKnob knob = seqViewKnob(e->type, seqViewChannel(e->channel));
+                if (zel::chase::sequence() != sequence) knob.eventId = 0;
                 if (recording) {
                     if (knob.recorded > -1)
                         text += knob.valueText + std::to_string(knob.recorded) + ", drag up and down to change value";

@@ -46,3 +46,21 @@ class CSeqChannel
         }
     }
 };
+
+namespace zel::chase {
+
+// The sequence whose events the records' ids name (the last chase); -1 when none, or when that sequence was
+// replaced since. Ids are read only in the sequence they were chased from.
+inline int32_t& sequence()
+{
+    static int32_t chased = -1;
+    return chased;
+}
+
+// A sequence's contents were replaced: ids chased from it name nothing any more.
+inline void forget(int32_t seqId)
+{
+    if (sequence() == seqId) sequence() = -1;
+}
+
+} // namespace zel::chase

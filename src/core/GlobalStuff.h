@@ -58,6 +58,9 @@ void DisplayMessageIfAny();
 void SetWindow(int32_t code);
 void SetWindow(zel::WindowCode code);
 void DisplaySequencerWindow(plat::Window* window);
+// A view changed the song: every other open sequence view shows it as it now is (the editing view has
+// already redrawn itself). `from` may be none, for an edit made outside the views.
+void SongEdited(const plat::Window* from);
 void WindowsOpen(int32_t delta);
 void CorrectBorders(plat::Window* window);
 void LinuxSizes(plat::Window* window);

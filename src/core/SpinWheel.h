@@ -41,6 +41,8 @@ namespace zel::spin {
 
 // The field's text read as a number: 0 when it is empty or does not begin with a number.
 double valueOf(const plat::EditField& f);
+// Its whole part (the fraction dropped), limited to the range of int32_t.
+int32_t wholeOf(const plat::EditField& f);
 // Adds GlobalStuff::SpinWheelDelta to the field's number.
 void step(plat::EditField& f);
 // A step kept within low..high.

@@ -1,5 +1,6 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 
 #include "core/SpinWheel.h"
 #include "core/ViewRegistry.h"
@@ -15,8 +16,12 @@ namespace zel::spin {
 
 double valueOf(const plat::EditField& f)
 {
-    const double v = std::strtod(f.Text().c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    return zel::num::value(f.Text());
+}
+
+int32_t wholeOf(const plat::EditField& f)
+{
+    return zel::num::wholeOf(f.Text());
 }
 
 namespace {

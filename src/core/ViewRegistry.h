@@ -93,6 +93,8 @@ public:
     virtual void Selected() {}
     // The song changed: retitle with the song's name ("<title> - <name>") and redraw (the sequence views).
     virtual void Redisplay(const std::string& fileSuffix) { (void)fileSuffix; }
+    // Another view changed the song: show it as it now is, where the view stands.
+    virtual void ShowEditedSong(const std::string& fileSuffix) { Redisplay(fileSuffix); }
     // A spin-wheel step of GlobalStuff::SpinWheelDelta on the view's focused field.
     virtual void SpinWheelStep() {}
     // A song was loaded: back to its start (the karaoke lines only when `lyricsToo`).

@@ -91,6 +91,19 @@ void DisplaySequencerWindow(plat::Window* window)
     });
 }
 
+void SongEdited(const plat::Window* from)
+{
+    zel::guard("Global.SongEdited", [from] {
+        const FileRef& file = bEditStyleTrack ? OpenedStyleFile : OpenedMidiFile;
+        const std::string suffix = " - " + (file ? file->Name() : std::string("Untitled"));
+        for (const zel::ViewKind& kind : zel::viewKinds()) {
+            if (!kind.openFlag || !kind.openFlag()) continue;
+            zel::View* open = kind.existing();
+            if (open && &open->ViewWindow() != from) open->ShowEditedSong(suffix);
+        }
+    });
+}
+
 void WindowsOpen(int32_t delta)
 {
     windowsOpenCount += delta;

@@ -5,6 +5,7 @@
 #include "documents/FileTypes.h"
 #include "documents/SafeSave.h"
 
+#include "core/CSeqChannel.h"
 #include "core/EnginePlayer.h"
 
 #include "engine/tqseq.h"
@@ -101,6 +102,7 @@ void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eve
         }
         StyleLoad(&styleId, bytes.data(), seqId, eventId, path.c_str(), int32_t(bytes.size()));
         if (styleId >= 0) {
+            zel::chase::forget(styleId + 100);
             ClearClipboard(styleId + 100);
             if (bUseTempoOfStyleInSong) {
                 int32_t tempo = SmfGetTempo(styleId + 100);

@@ -178,6 +178,12 @@ void EventList::refreshList()
     GlobalStuff::bListEvents = true;
 }
 
+void EventList::ListEdited()
+{
+    ListEvents(FirstRowEventNr);
+    GlobalStuff::SongEdited(ParentWindow());
+}
+
 void EventList::ListEvents(int32_t firstEventNr)
 {
     zel::guard("EventList.ListEvents", [&] {
@@ -361,6 +367,7 @@ void EventList::chooseStyleFile(int32_t eventId, int32_t row)
     if (styleId < 0) return;
     SmfSetEventValue1(ActiveSeqId(), eventId, path.c_str());
     DrawRow(row);
+    GlobalStuff::SongEdited(ParentWindow());
 }
 
 void EventList::EditStart(int32_t element)
@@ -401,7 +408,7 @@ void EventList::EditStart(int32_t element)
                 opener.SeqId = ActiveSeqId();
                 opener.EventId = CursorEventId;
                 opener.AuditionChannel = [s = e.status] { return s % 16; };
-                opener.AfterWrite = [this] { ListEvents(FirstRowEventNr); };
+                opener.AfterWrite = [this] { ListEdited(); };
                 zel::patches::choosePatch(opener);
             });
             return;
@@ -413,7 +420,12 @@ void EventList::EditStart(int32_t element)
             const std::string current = GlobalStuff::GetEventValue1(seqId, eventId).toUtf8();
             if (eventId == -1) GlobalStuff::LogLine(1, "Invalid eventId in EventList.EditStart");
             openPicker([&] {
-                MultiVoice::pick({seqId, CursorEventId, [this, row = e.row] { DrawRow(row); }}, current);
+                MultiVoice::pick({seqId, CursorEventId,
+                                  [this, row = e.row] {
+                                      DrawRow(row);
+                                      GlobalStuff::SongEdited(ParentWindow());
+                                  }},
+                                 current);
             });
             return;
         }
@@ -424,7 +436,7 @@ void EventList::EditStart(int32_t element)
         if (e.column == 3 && status == -11) {
             openPicker([&] {
                 NoteGenerator& dialog = NoteGenerator::instance();
-                dialog.Edit(ActiveSeqId(), e.eventId, [this] { ListEvents(FirstRowEventNr); });
+                dialog.Edit(ActiveSeqId(), e.eventId, [this] { ListEdited(); });
                 dialog.ShowModal();
             });
             return;
@@ -504,7 +516,10 @@ void EventList::EditFinish()
             written = false;
             break;
         }
-        ListEvents(FirstRowEventNr);
+        if (written)
+            ListEdited();
+        else
+            ListEvents(FirstRowEventNr);
         if (written && EditWritten) EditWritten(CursorEventId);
     });
 }

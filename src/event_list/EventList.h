@@ -86,6 +86,8 @@ class EventList : public CCanvasWithLock
     void EditStart(int32_t element);
     void EditFinish();
     void ListEvents(int32_t firstEventNr);
+    // Lists the events again after an edit of the shown sequence, and shows the edit in the other open views.
+    void ListEdited();
     void ListEventsTicksOffset(int32_t ticks);
     void EventListSetScrollBar(int32_t range);
     int32_t ActiveSeqId() const;

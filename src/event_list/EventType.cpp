@@ -152,7 +152,7 @@ void EventType::SetType()
         } else {
             SmfSetEventType(seq, event, status, channel);
         }
-        if (grid) grid->ListEvents(grid->FirstRowEventNr);
+        if (grid) grid->ListEdited();
         Hide();
     });
 }

@@ -1,4 +1,5 @@
 #include "event_list/NoteGenerator.h"
+#include "core/NumberText.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -145,12 +146,7 @@ NoteGenerator::Values NoteGenerator::Chosen() const
     v.lowest = std::max(popLowestNote.ListIndex(), 0);
     v.highest = std::max(popHighestNote.ListIndex(), 0);
     v.apply = std::max(popHighestNote1.ListIndex(), 0);
-    v.velocity = 0;
-    try {
-        v.velocity = std::stoi(EditField1.Text());
-    } catch (...) {
-        v.velocity = 0;
-    }
+    v.velocity = zel::num::wholeOf(EditField1.Text());
     return v;
 }
 

@@ -50,7 +50,7 @@ void Part::PartList_CellClick(int32_t row, int32_t column)
         EventList* grid = EventList::ForContainer(5);
         if (!grid) return;
         SmfSetEventValue1(GlobalStuff::CurrentSeqId, grid->CursorEventId, text.c_str());
-        grid->ListEvents(grid->FirstRowEventNr);
+        grid->ListEdited();
         Close();
     });
 }

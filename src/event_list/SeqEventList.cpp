@@ -200,6 +200,22 @@ bool SeqEventList::Event_MouseDown(int x, int y)
     return false;
 }
 
+bool SeqEventList::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
+{
+    (void)x;
+    (void)y;
+    (void)deltaX;
+    bool handled = false;
+    zel::guard("SeqEventList.MouseWheel", [&] {
+        if (deltaY == 0 || !EventListScrollBar.Visible()) return;
+        const int32_t v = std::clamp(EventListScrollBar.Value() + 3 * deltaY, EventListScrollBar.Minimum(),
+                                     EventListScrollBar.Maximum());
+        if (v != EventListScrollBar.Value()) EventListScrollBar.Value(v);
+        handled = true;
+    });
+    return handled;
+}
+
 void SeqEventList::popIncludeChannels_Change()
 {
     if (popIncludeChannels.NoAction > 0) return;
@@ -269,7 +285,7 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
             GlobalStuff::StopPlayingAndWait();
             SmfInsertEvent(GlobalStuff::CurrentSeqId, grid.CursorEventId, popIncludeTypes.ListIndex(),
                            popIncludeChannels.ListIndex(), 0);
-            grid.ListEvents(grid.FirstRowEventNr);
+            grid.ListEdited();
             break;
         case 127:
         case 'd': {
@@ -278,7 +294,7 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
             GlobalStuff::StopPlayingAndWait();
             int32_t id = grid.CursorEventId;
             SmfDeleteEvent(GlobalStuff::CurrentSeqId, &id);
-            grid.ListEvents(grid.FirstRowEventNr);
+            grid.ListEdited();
             break;
         }
         default:
@@ -321,7 +337,7 @@ void SeqEventList::PopupButton_Action()
                 return true;
             }
             SmfSetEventDB(GlobalStuff::CurrentSeqId, EventList.CursorEventId, root, type, bass);
-            EventList.ListEvents(EventList.FirstRowEventNr);
+            EventList.ListEdited();
             return true;
         };
         chord.ShowModal();

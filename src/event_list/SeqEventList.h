@@ -56,6 +56,8 @@ class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventL
     void Event_Paint(plat::Graphics& g) override;
     bool Event_KeyDown(const std::string& key) override;
     bool Event_MouseDown(int x, int y) override;
+    // The wheel over the list scrolls it, three rows a notch.
+    bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
 
     void popIncludeChannels_Change();
     void popIncludeTypes_Change();

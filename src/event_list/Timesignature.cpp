@@ -1,4 +1,5 @@
 #include "event_list/Timesignature.h"
+#include "core/NumberText.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -43,9 +44,7 @@ Timesignature::Timesignature()
 
 int32_t Timesignature::LeadingNumber(const std::string& text)
 {
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
-    return int32_t(value);
+    return zel::num::wholeOf(text);
 }
 
 bool Timesignature::ValidSignature(int32_t numerator, int32_t denominator)

@@ -2,9 +2,9 @@
 
 // Numbers typed into the loop window's fields.
 
-#include <cmath>
+#include "core/NumberText.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace zel::vorfields {
@@ -13,26 +13,14 @@ namespace zel::vorfields {
 // text begins with none.
 inline int32_t textNumber(const std::string& text)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(std::lround(v));
+    return zel::num::rounded(zel::num::value(text));
 }
 
 // The text rewritten into lo..hi (an empty or non-numeric text reads as lo); the same text when it passes.
 inline std::string clampedText(const std::string& text, int32_t lo, int32_t hi)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    std::strtod(begin, &end);
     const int32_t v = textNumber(text);
-    if (end != begin && v >= lo && v <= hi)
+    if (zel::num::leading(text) && v >= lo && v <= hi)
         return text;
     return std::to_string(v < lo ? lo : (v > hi ? hi : v));
 }

@@ -486,6 +486,15 @@ void SeqKaraoke::Redisplay(const std::string& fileSuffix)
     Karaoke.Refresh1();
 }
 
+void SeqKaraoke::ShowEditedSong(const std::string& fileSuffix)
+{
+    // The lines are built again; the page stays where it is.
+    const int32_t offset = Karaoke.Offset;
+    Redisplay(fileSuffix);
+    Karaoke.Offset = offset;
+    Karaoke.Refresh1();
+}
+
 void SeqKaraoke::SpinWheelStep()
 {
     if (zel::spin::focusName(*this) == "txtFrom")

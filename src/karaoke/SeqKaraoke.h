@@ -35,6 +35,7 @@ public:
     void DocumentLoaded(bool lyricsToo) override;
     void Selected() override;
     void Redisplay(const std::string& fileSuffix) override;
+    void ShowEditedSong(const std::string& fileSuffix) override;
     void SpinWheelStep() override;
     void BeforeMessageBox() override;
     void ShowPlayButton(bool playing) override;

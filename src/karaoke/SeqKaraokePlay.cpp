@@ -4,6 +4,7 @@
 
 #include "core/EnginePlayer.h"
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/PlayStop.h"
 #include "core/ScopeGuard.h"
@@ -76,7 +77,7 @@ void SeqKaraoke::btnPlay_Action()
 {
     if (GlobalStuff::PlayClickTooSoon()) return;
     zel::guard("SeqKaraoke.btnPlay.Action", [this] {
-        const int32_t from = int32_t(std::strtod(txtFrom.Text().c_str(), nullptr));
+        const int32_t from = zel::num::wholeOf(txtFrom.Text());
         GlobalStuff::PlayButtonAction(btnPlay, from, 0, false, chkHalfSpeed.Value());
         Editor.SetFocus();
     });

@@ -86,7 +86,9 @@ bool SeqKaraoke::SavePlaylist(const plat::FolderItem& file)
     zel::guard("SeqKaraoke.SavePlaylist", [&] {
         std::string text;
         for (int32_t row = 0; row + 1 < PlayList.ListCount(); ++row) {
-            text += rowTagText(PlayList, row) + PlayList.List(row) + "\n";
+            const std::string tag = rowTagText(PlayList, row);
+            if (tag.empty() && PlayList.List(row) == PlaylistEndRow) continue; // a separator is no song
+            text += tag + PlayList.List(row) + "\n";
             playlistYield();
         }
         zel::docs::saveUserDocument(file, text);
@@ -130,10 +132,14 @@ bool SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
         }
         InitialPlaylist = file.AbsolutePath();
         if (text) {
-            // The songs go before the selected row, which stays selected; with none selected, to the end.
+            // The songs go before the selected row, which stays selected; with none selected, to the end of the
+            // songs (before the separator row).
             int32_t at = PlayList.ListIndex();
             const bool keepSelection = at >= 0 && at < PlayList.ListCount();
-            if (!keepSelection) at = PlayList.ListCount();
+            if (!keepSelection) {
+                const int32_t count = PlayList.ListCount();
+                at = count > 0 && PlayList.List(count - 1) == PlaylistEndRow ? count - 1 : count;
+            }
             for (const zel::karaoke::PlaylistLine& line : zel::karaoke::readPlaylistText(*text, bareNameFolder())) {
                 if (at >= PlayList.ListCount())
                     PlayList.AddRowNoAction(line.name);

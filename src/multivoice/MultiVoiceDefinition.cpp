@@ -1,6 +1,7 @@
 #include "multivoice/MultiVoiceDefinition.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
 #include "instruments/Instruments.h"
@@ -54,12 +55,7 @@ bool mvIsReturn(const std::string& key)
 // The number a text begins with (0 when it begins with none), as the platform's Val reads it.
 double mvVal(const std::string& text)
 {
-    const char* s = text.c_str();
-    while (*s == ' ' || *s == '\t')
-        ++s;
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    return end == s || !std::isfinite(v) ? 0.0 : v;
+    return zel::num::value(text);
 }
 
 std::string mvNumber(int32_t v)
@@ -385,7 +381,7 @@ int32_t MultiVoiceDefinition::TxtVal(const plat::EditField& field)
     std::string formatted = buf;
     if (formatted == "-0") formatted = "0";
     if (formatted != text) return -1;
-    return static_cast<int32_t>(v);
+    return zel::num::whole(v);
 }
 
 void MultiVoiceDefinition::UpdateMultiVoice()
@@ -403,8 +399,8 @@ void MultiVoiceDefinition::commitVoice(int32_t voice)
     const int row = rowOfVoice(voice);
     if (row >= 0) VoiceList.Cell(row, 0, name);
     for (int layer = 0; layer < kLayers; ++layer) {
-        const int32_t octave = std::clamp(static_cast<int32_t>(mvVal(txtOctave(layer)->Text())), -2, 2);
-        const int32_t channel = static_cast<int32_t>(mvVal(txtChannel(layer)->Text())) - 1;
+        const int32_t octave = zel::num::whole(mvVal(txtOctave(layer)->Text()), -2, 2);
+        const int32_t channel = zel::num::whole(mvVal(txtChannel(layer)->Text()), -1000000, 1000000) - 1;
         const auto value = [](const plat::EditField* f) {
             const int32_t v = TxtVal(*f);
             return v < 0 || v > 127 ? -1 : v;

@@ -1,4 +1,5 @@
 #include "patch_chooser/PatchName.h"
+#include "core/NumberText.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -26,11 +27,7 @@ std::string chooserPadded(int32_t n, int width)
 // The number at the start of a cell's text; 0 for none.
 int32_t chooserNumber(const std::string& text)
 {
-    try {
-        return text.empty() ? 0 : int32_t(std::stol(text));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return zel::num::wholeOf(text);
 }
 
 std::string chooserTrimmed(const std::string& s)

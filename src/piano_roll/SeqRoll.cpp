@@ -1,6 +1,7 @@
 #include "piano_roll/SeqRoll.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
 #include "core/StyleTrackEdit.h"
@@ -33,11 +34,9 @@ std::shared_ptr<plat::Picture>& rollBufferSlot()
 // Parses a whole decimal number (an optional fraction is dropped); false for no number.
 bool rollParseNumber(const std::string& text, int32_t& value)
 {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || v != v) return false;
-    value = int32_t(std::clamp(v, -1e9, 1e9));
+    const auto v = zel::num::exact(text);
+    if (!v) return false;
+    value = zel::num::whole(*v, -1000000000, 1000000000);
     return true;
 }
 
@@ -151,6 +150,7 @@ bool PianoRoll::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
             if (!rollNoteAt(index, note)) return;
             const int32_t v = std::max(1, std::min(127, note.velocity + step));
             SmfSetEventValue2(GlobalStuff::CurrentSeqId, note.eventId, std::to_string(v).c_str());
+            GlobalStuff::SongEdited(Owner);
             if (!Owner) return;
             // The layout takes the new velocity (so the next notch steps from it); the canvas is not repainted.
             Owner->PrepareLayout();
@@ -656,6 +656,7 @@ void SeqRoll::Roll_MouseUp(int x, int y)
     zel::guard("SeqRoll.Roll.MouseUp", [&] {
         RollMouseUp();
         if (!bContextualClick) RollDisplayNotes(2);
+        GlobalStuff::SongEdited(this);
     });
 }
 

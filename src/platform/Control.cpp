@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace plat {
@@ -19,6 +20,24 @@ namespace plat {
 namespace {
 bool contextualClick = false;
 } // namespace
+
+namespace detail {
+
+namespace {
+QPointer<const QWidget> pressWindow;
+} // namespace
+
+void notePress(const QWidget* w)
+{
+    pressWindow = w ? w->window() : nullptr;
+}
+
+bool doubleClickPairs(const QWidget* w)
+{
+    return w && pressWindow && pressWindow == w->window();
+}
+
+} // namespace detail
 
 bool IsContextualClick()
 {
@@ -52,6 +71,10 @@ class ControlEventFilter : public QObject
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             if (!mouseTarget) return false; // passed on from the widget that takes the mouse: seen there already
+            if (ev->type() == QEvent::MouseButtonPress)
+                detail::notePress(w);
+            else if (!detail::doubleClickPairs(w))
+                return true; // the second press of a double click begun in another window
             auto* me = static_cast<QMouseEvent*>(ev);
             QPoint p = local(me->position());
             c.tracking_ = false;

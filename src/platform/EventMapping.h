@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QWheelEvent>
+#include <QWidget>
 
 #include <string>
 
@@ -72,6 +73,13 @@ inline void wheelDeltas(const QWheelEvent* e, int& dx, int& dy)
     dx = -wheelSteps(a.x());
     dy = -wheelSteps(a.y());
 }
+
+// Presses and double clicks: a double click's second press counts only in the window that had its first press.
+// A first press that opened another window (a modal chooser under the mouse) does not make the second press,
+// which lands in that window, a click there.
+void notePress(const QWidget* w);
+// Whether a double click received by w pairs with a first press in w's window.
+bool doubleClickPairs(const QWidget* w);
 
 inline QString qs(const std::string& s)
 {

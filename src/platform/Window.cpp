@@ -128,6 +128,7 @@ void ContentWidget::paintEvent(QPaintEvent* e)
 
 void ContentWidget::mousePressEvent(QMouseEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonPress) detail::notePress(this);
     if (fromControl(e->position())) {
         e->ignore();
         return;
@@ -141,6 +142,7 @@ void ContentWidget::mousePressEvent(QMouseEvent* e)
 
 void ContentWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    if (!detail::doubleClickPairs(this)) return; // begun in another window
     mousePressEvent(e);
 }
 

@@ -14,6 +14,7 @@
 #include "playback/CSequencerPlay.h"
 #include "core/EnginePlayer.h"
 
+#include <limits>
 #include <array>
 #include <chrono>
 #include <optional>
@@ -246,6 +247,7 @@ void SequencerSetBar(int32_t bar)
         }
         const int32_t b = bar == 0 ? 1 : bar;
         const int32_t seq = DefinedSeqId();
+        zel::chase::sequence() = seq;
         const bool style = zel::isCurrentWindow(zel::WindowCode::StyleEditor);
         int32_t target = 0, partStart = 0, partEnd = 0;
         if (style) {
@@ -255,7 +257,7 @@ void SequencerSetBar(int32_t bar)
             partEnd = SmfBarBeatTickToTicks(seq, part->offset + 1 + part->length, 1, 0);
             target = partStart;
         } else {
-            target = SmfBarBeatTickToTicks(seq, b + 1, 1, 0);
+            target = SmfBarBeatTickToTicks(seq, b < std::numeric_limits<int32_t>::max() ? b + 1 : b, 1, 0);
         }
         int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
         SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);

@@ -166,7 +166,7 @@ Sequencer::Sequencer()
     SeqView.ConstructContextualMenu = [this](plat::MenuItem& base, int x, int y) {
         return SeqView_ConstructContextualMenu(base, x, y);
     };
-    SeqView.startBar = [this] { return int32_t(zel::spin::valueOf(txtFrom)); };
+    SeqView.startBar = [this] { return zel::spin::wholeOf(txtFrom); };
     lblInfo.Paint = [this](plat::Graphics& g) { lblInfo_Paint(g); };
     txtEdit.KeyDown = [this](const std::string& key) { return txtEdit_KeyDown(key); };
     txtEdit.LostFocus = [this] { txtEdit_LostFocus(); };
@@ -389,7 +389,7 @@ void Sequencer::SpinWheelStep()
     const std::string& f = focusName(*this);
     if (f == "txtTempo") {
         clampedStep(txtTempo, 10, 1000);
-        SetTempo(int32_t(valueOf(txtTempo)));
+        SetTempo(wholeOf(txtTempo));
     } else if (f == "txtFrom") {
         barStep(txtFrom);
     } else if (f == "txtThru") {

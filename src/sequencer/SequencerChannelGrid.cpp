@@ -5,6 +5,7 @@
 
 #include "core/CSeqChannel.h"
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
@@ -62,14 +63,12 @@ void silenceChannel(int32_t c)
     MidiPortSendShort(0xE0 + c, 0, 64);
 }
 
-// The leading decimal number of a text, when it starts with one (after blanks and a sign).
+// The whole part of the number a text starts with, when it starts with one.
 bool leadingInteger(const std::string& text, int32_t& value)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end == begin) return false;
-    value = v < -1e9 ? -1000000000 : v > 1e9 ? 1000000000 : int32_t(v);
+    const auto v = zel::num::leading(text);
+    if (!v) return false;
+    value = zel::num::whole(*v);
     return true;
 }
 
@@ -179,7 +178,10 @@ void Sequencer::RemoveEvent(const std::shared_ptr<CSeqElement>& element)
         default:
             break;
         }
-        if (deleted) SeqView.Refresh(true);
+        if (deleted) {
+            SeqView.Refresh(true);
+            GlobalStuff::SongEdited(this);
+        }
         DisplayInfo(element);
         GlobalStuff::SequencerSendChannels();
     });
@@ -271,6 +273,7 @@ bool Sequencer::SeqView_MouseDown(int32_t x, int32_t y)
             opener.EventId = zel::deref(GlobalStuff::SeqChannel.at(size_t(e->channel)).get()).PatchEventId;
             zel::patches::choosePatch(opener);
             SeqView.Refresh(true);
+            GlobalStuff::SongEdited(this);
             return;
         }
         case 4:
@@ -314,6 +317,7 @@ void Sequencer::SeqView_MouseUp(int32_t x, int32_t y)
 {
     (void)x;
     (void)y;
+    if (ElementMouseDown && isKnob(*ElementMouseDown) && !plat::IsContextualClick()) GlobalStuff::SongEdited(this);
     ElementMouseDown = nullptr;
     SeqViewX = -1;
     SeqViewY = -1;
@@ -341,7 +345,10 @@ bool Sequencer::SeqView_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t
         const auto e = SeqView.GetElement(x, y, true);
         if (!e || !isKnob(*e)) return;
         stepped = true;
-        if (deltaY != 0) ElementSetValue(e, deltaY > 0 ? 1 : -1, -1);
+        if (deltaY != 0) {
+            ElementSetValue(e, deltaY > 0 ? 1 : -1, -1);
+            GlobalStuff::SongEdited(this);
+        }
     });
     return stepped;
 }
@@ -430,6 +437,7 @@ void Sequencer::txtEdit_LostFocus()
             SmfSetPatchMsbLsb(seq, r.PatchEventId, patch, msb, lsb);
         }
         SeqView.Refresh(true);
+        GlobalStuff::SongEdited(this);
         GlobalStuff::SequencerSendChannels();
     });
 }

@@ -4,6 +4,7 @@
 
 #include "core/CKeyChord.h"
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "instruments/KeyName.h"
@@ -54,10 +55,7 @@ int32_t nextBlackPosition(int32_t p)
 // The leading decimal number of a field's text; 0 when it has none.
 double playFieldNumber(const std::string& text)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    return end == begin ? 0.0 : v;
+    return zel::num::value(text);
 }
 
 CKeyChord* chordRecord(size_t c)

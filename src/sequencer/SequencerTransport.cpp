@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 #include "engine/tqseq.h"
 #include "playback/Playback.h"
 
@@ -74,7 +75,7 @@ void Sequencer::txtTempo_LostFocus()
             txtTempo.Text("10");
         else if (tempo > 500)
             txtTempo.Text("500");
-        SetTempo(int32_t(zel::spin::valueOf(txtTempo)));
+        SetTempo(zel::spin::wholeOf(txtTempo));
     });
 }
 
@@ -83,9 +84,9 @@ void Sequencer::btnPlay_Action()
     if (GlobalStuff::PlayClickTooSoon()) return;
     zel::guard("Sequencer.btnPlay.Action", [this] {
         const double tempo = zel::spin::valueOf(txtTempo);
-        if (tempo > 0) SetTempo(int32_t(tempo));
-        const int32_t from = int32_t(zel::spin::valueOf(txtFrom));
-        const int32_t thru = int32_t(zel::spin::valueOf(txtThru));
+        if (tempo > 0) SetTempo(zel::num::whole(tempo));
+        const int32_t from = zel::spin::wholeOf(txtFrom);
+        const int32_t thru = zel::spin::wholeOf(txtThru);
         GlobalStuff::PlayButtonAction(btnPlay, from, thru, chkLoop.Value(), false);
         SetFocus();
     });

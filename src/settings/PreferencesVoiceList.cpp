@@ -2,6 +2,7 @@
 // saved to instrument definition files.
 
 #include "settings/Preferences.h"
+#include "core/NumberText.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -27,11 +28,7 @@ std::string voicePadded(int32_t n, int width)
 
 int32_t voiceCellNumber(const std::string& text)
 {
-    try {
-        return text.empty() ? 0 : int32_t(std::stol(text));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return zel::num::wholeOf(text);
 }
 
 // A typed number 0..127: digits only, blanks around them allowed; -1 for anything else.
@@ -134,6 +131,11 @@ void Preferences::btnUpdateBank_Action()
         }
         const int32_t number = msb * 128 + lsb;
         const std::string name = txtBankName.Text();
+        // The instrument file keeps no bank without a name: it would be lost, with its patches, at the next start.
+        if (name.find_first_not_of(" \t") == std::string::npos) {
+            plat::MsgBox("Bank name must not be empty.");
+            return;
+        }
 
         // The bank that has the number gets the name.
         int32_t target = -1;

@@ -1,4 +1,5 @@
 #include "songsheet/Zel.h"
+#include "core/NumberText.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
@@ -325,5 +326,5 @@ void Zel::CompileForExport()
 std::optional<int32_t> Zel::TakeStyleTempo(int32_t tempo)
 {
     txtTempo.Text(std::to_string(tempo));
-    return std::atoi(txtTempo.Text().c_str());
+    return zel::num::wholeOf(txtTempo.Text());
 }

@@ -1,6 +1,7 @@
 // Play and stop, the tempo field, and the live dashboard of the song player.
 
 #include "songsheet/Zel.h"
+#include "core/NumberText.h"
 
 #include "core/App.h"
 #include "core/Errors.h"
@@ -23,7 +24,7 @@ constexpr double kFollowerWaitMicros = 2'000'000.0;
 // The number at the start of a text (0 when there is none).
 int32_t leadingNumber(const std::string& text)
 {
-    return int32_t(std::strtol(text.c_str(), nullptr, 10));
+    return zel::num::wholeOf(text);
 }
 
 } // namespace

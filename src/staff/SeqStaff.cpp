@@ -1,6 +1,7 @@
 #include "staff/SeqStaff.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/StyleTrackEdit.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
@@ -43,11 +44,7 @@ StaffPictureState& staffPictureState()
 // The leading whole number of a text; 0 when there is none.
 int32_t staffLeadingNumber(const std::string& text)
 {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || v != v) return 0;
-    return int32_t(std::clamp(v, -1e9, 1e9));
+    return zel::num::wholeOf(text, -1000000000, 1000000000);
 }
 
 int32_t staffNoteValueOfRow(int32_t row)
@@ -123,6 +120,7 @@ void Staff::PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, 
         }
 
         const int32_t barIn = firstBar;
+        const int32_t rowIn = firstRow;
         const int32_t width = g.Width() - LeftMargin - RightMargin;
         const int32_t height = g.Height() - TopMargin - BottomMargin;
         int32_t rows = 0;
@@ -132,7 +130,16 @@ void Staff::PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, 
         if (w) {
             w->StaffXScrollBar.Maximum(std::max(1, SmfGetLastBar(GlobalStuff::CurrentSeqId)));
             if (firstBar - barIn > 0) w->StaffXScrollBar.PageStep(firstBar - barIn);
-            w->StaffYScrollBar.Maximum(std::max(0, rows - 1));
+            if (printFlag != 0) {
+                w->StaffYScrollBar.Maximum(std::max(0, rows - 1));
+            } else {
+                // A page of rows at a time, and no further than the rows that fill the last page: the view never
+                // scrolls on to the rows of one channel alone.
+                const int32_t shown = firstRow > rowIn ? firstRow - rowIn : std::max(1, rows - rowIn);
+                const int32_t last = firstRow > rowIn ? std::max(0, rows - shown) : std::clamp(rowIn, 0, std::max(0, rows - 1));
+                w->StaffYScrollBar.Maximum(last);
+                w->StaffYScrollBar.PageStep(std::max(1, shown));
+            }
         }
     });
 }
@@ -414,6 +421,7 @@ bool Staff::Event_MouseDown(int x, int y)
             if (id >= 0) {
                 SmfDeleteEvent(seq, &id);
                 Refresh(true);
+                GlobalStuff::SongEdited(Owner);
             }
         }
         if (w) w->SetFocus();
@@ -457,6 +465,7 @@ void Staff::insertAt()
     else if (!GlobalStuff::PickedText.empty())
         SmfAddEventNoPointer(seq, ticks, 1, 0, 0, 0, GlobalStuff::PickedText.c_str());
     Refresh(true);
+    GlobalStuff::SongEdited(Owner);
 }
 
 void Staff::noteInsert(int32_t ticks, int32_t pitch, int32_t channel)
@@ -518,6 +527,7 @@ void Staff::Event_MouseUp(int x, int y)
             if (staffDraggedSincePress) {
                 if (DragType != 1) DragPitch = -1;
                 StaffEditNote(EventIdDragging, DragTicks, DragPitch, 0, 0);
+                GlobalStuff::SongEdited(Owner);
             }
             staffDraggedSincePress = false;
             Refresh(true);
@@ -622,6 +632,7 @@ bool Staff::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
             StaffEditNote(id, -1, -1, step, 0);
             Refresh(true);
         }
+        if (VelocityWheel || LengthWheel) GlobalStuff::SongEdited(Owner);
         if (!Owner) return;
         std::array<char, 1024> buf{};
         SmfGetEventValue2(seq, id, buf.data());
@@ -953,6 +964,23 @@ void SeqStaff::Event_Deactivate()
 {
     if (GlobalStuff::foreGroundWindow == 7) GlobalStuff::foreGroundWindow = -1;
     if (GlobalStuff::bEditStyleTrack && !bInsertDialogShown) Close();
+}
+
+bool SeqStaff::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
+{
+    (void)x;
+    (void)y;
+    (void)deltaX;
+    bool handled = false;
+    zel::guard("SeqStaff.MouseWheel", [&] {
+        if (deltaY == 0 || Staff.VelocityWheel || Staff.LengthWheel) return;
+        const bool rows = StaffYScrollBar.Visible() && StaffYScrollBar.Maximum() > 0;
+        CScrollBar& bar = rows ? StaffYScrollBar : StaffXScrollBar;
+        const int32_t v = std::clamp(bar.Value() + deltaY, bar.Minimum(), bar.Maximum());
+        if (v != bar.Value()) bar.Value(v);
+        handled = true;
+    });
+    return handled;
 }
 
 void SeqStaff::Event_Resized()

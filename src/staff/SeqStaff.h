@@ -152,6 +152,8 @@ public:
     void Event_Resized() override;
     void Event_Resizing() override;
     bool Event_KeyDown(const std::string& key) override;
+    // The wheel over the staff scrolls it (rows while all channels are shown, else bars) unless it steps a note.
+    bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
 
 private:
     int32_t liveObject_ = -1; // the object the live display marked last

@@ -4,6 +4,7 @@
 
 #include "core/CSeqChannel.h"
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/ScopeGuard.h"
 #include "documents/Documents.h"
@@ -28,9 +29,7 @@ namespace {
 // The leading number of a typed text, cut to a 32-bit integer; 0 when the text does not begin with one.
 int32_t styleEditorNumber(const std::string& text)
 {
-    const double v = std::strtod(text.c_str(), nullptr);
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
-    return int32_t(v);
+    return zel::num::wholeOf(text);
 }
 
 CSeqChannel& styleEditorChannel(int32_t row)

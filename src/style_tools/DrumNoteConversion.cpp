@@ -1,4 +1,5 @@
 #include "style_tools/DrumNoteConversion.h"
+#include "core/NumberText.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -148,8 +149,7 @@ std::string DrumNoteConversion::noteText(int32_t note) const
 
 int32_t DrumNoteConversion::VelocityOf(const std::string& text)
 {
-    const double v = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(v) ? int32_t(std::clamp(v, -100.0, 100.0)) : 0;
+    return zel::num::wholeOf(text, -100, 100);
 }
 
 void DrumNoteConversion::Event_Open()

@@ -1,4 +1,5 @@
 #include "style_tools/StyleNewPart.h"
+#include "core/NumberText.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -138,8 +139,7 @@ void StyleNewPart::btnOK_Action()
         }
         const std::string name = popVariation.List(row);
         StyleSaveUndo(CurrentStyleId, ("Add Variation " + name).c_str());
-        const double typed = std::strtod(txtLength.Text().c_str(), nullptr);
-        const int32_t length = typed > -1e9 && typed < 1e9 ? int32_t(typed) : 0;
+        const int32_t length = zel::num::wholeOf(txtLength.Text());
         StylePartAdd(CurrentStyleId, name.c_str(), length, std::max(0, popCopyFrom.ListIndex()),
                      chkCopyEvents.Value() ? 1 : 0, chkFillToLength.Value() ? 1 : 0);
         if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))

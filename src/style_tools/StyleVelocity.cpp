@@ -1,4 +1,5 @@
 #include "style_tools/StyleVelocity.h"
+#include "core/NumberText.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -117,8 +118,7 @@ void StyleVelocity::btnOK_Action()
 {
     using namespace GlobalStuff;
     const int32_t operation = optChange.Value() ? 1 : optFixed.Value() ? 2 : optRandom.Value() ? 3 : optFadeIn.Value() ? 4 : 5;
-    const double raw = std::strtod(txtValue.Text().c_str(), nullptr);
-    const int32_t value = raw > -1e9 && raw < 1e9 ? static_cast<int32_t>(raw) : 1000000000;
+    const int32_t value = zel::num::wholeOf(txtValue.Text());
     std::string message;
     if (!valueInRange(operation, value, message)) {
         plat::MsgBox(message);

@@ -1,6 +1,7 @@
 #include "style_tools/StyleWizard.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "documents/FileTypes.h"
@@ -30,15 +31,12 @@ constexpr int kWizRowStep = 22;
 // The numeric value of a field's text as a whole number; 0 when it does not begin with a number.
 int32_t wizNumber(const std::string& text)
 {
-    const double v = std::strtod(text.c_str(), nullptr);
-    if (!(v > -2147483648.0 && v < 2147483647.0))
-        return 0;
-    return static_cast<int32_t>(v);
+    return zel::num::wholeOf(text);
 }
 
 double wizValue(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return zel::num::value(text);
 }
 
 bool wizRepeatShown(int r)

@@ -4,6 +4,7 @@
 #include "tweaker/seqTweaker.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/PlayStop.h"
 #include "core/ViewRegistry.h"
 #include "documents/Documents.h"
@@ -47,12 +48,7 @@ void tweakButton(plat::PushButton& button, const char* caption, int left, int to
 // The field's number as a 32-bit integer limited to -99..99; 0 for a text that is no number.
 int32_t tweakPercentField(const plat::EditField& field)
 {
-    const std::string text = field.Text();
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v))
-        return 0;
-    return static_cast<int32_t>(std::clamp(std::trunc(v), -99.0, 99.0));
+    return zel::num::wholeOf(field.Text(), -99, 99);
 }
 
 std::string tweakBufferText(const std::array<char, 512>& buffer)

@@ -436,3 +436,30 @@ TEST_F(SeqArrangerTest, LivePagingHighlightsAndTurnsPagesAlsoDuringAPaint)
 }
 
 } // namespace
+
+TEST_F(SeqArrangerTest, TheBarFieldsReadHugeAndNonNumbersWithinRange)
+{
+    SeqArranger& a = arranger();
+    const int32_t early = add(0, 0xC2, 3);
+    const int32_t late = add(barTick(3), 0xC2, 9);
+    add(barTick(4), 0x92, 60, 100);
+    struct Case
+    {
+        const char* from;
+        const char* thru;
+        int32_t patchEvent;
+    };
+    for (const Case& c : {Case{"99", "", late}, Case{"1e20", "1e20", late}, Case{"nan", "nan", early},
+                          Case{"-1e20", "-1e20", early}}) {
+        SCOPED_TRACE(c.from);
+        a.txtFrom.Text(c.from);
+        a.txtThru.Text(c.thru);
+        GlobalStuff::SeqChannel[2]->PatchEventId = 0;
+        while (GlobalStuff::PlayClickTooSoon())
+            plat::DoEvents(10);
+        a.btnPlay_Action();
+        EXPECT_EQ(GlobalStuff::SeqChannel[2]->PatchEventId, c.patchEvent);
+        GlobalStuff::StopPlayingAndWait();
+        a.btnPlay.Caption("Play");
+    }
+}

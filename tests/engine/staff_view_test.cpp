@@ -262,6 +262,42 @@ TEST_F(StaffViewTest, RestsLongerThanABeatStartOnAMultipleOfTheirLength)
     EXPECT_EQ(rests, (std::vector<std::string>{"q@480", "h@960", "h@1920", "q@2880"}));
 }
 
+TEST_F(StaffViewTest, ADottedQuarterAndAnEighthKeepTheirRhythmAtQuarterResolution)
+{
+    // Beats 1-2: a dotted quarter and an eighth, as the file holds them; beats 3-4: the same played a little off.
+    note(0, 60, 720);
+    note(720, 62, 240);
+    note(960 + 30, 64, 660);
+    note(1440 + 50, 65, 400);
+    create(0, 1, 4);
+    const std::vector<Obj> all = objects();
+    std::vector<int32_t> heads, rests;
+    for (const Obj& o : all) {
+        if (isHead(o.type) && o.tick < 1920) heads.push_back(o.tick);
+        if ((o.type == 4 || o.type == 5 || o.type == 6 || o.type == 7 || o.type == 8) && o.tick < 960) rests.push_back(o.tick);
+    }
+    // The dotted quarter (a quarter tied to an eighth) and the eighth at its place, with no rest between.
+    ASSERT_GE(heads.size(), 3u) << listing(all);
+    EXPECT_EQ(std::vector<int32_t>(heads.begin(), heads.begin() + 3), (std::vector<int32_t>{0, 480, 720})) << listing(all);
+    EXPECT_TRUE(rests.empty()) << listing(all);
+    // Played timing off the places is still smoothed to quarters: beat 3 and beat 4.
+    EXPECT_EQ(std::vector<int32_t>(heads.begin() + 3, heads.end()), (std::vector<int32_t>{960, 1440})) << listing(all);
+
+    // The dotted quarter played short: the gap to the eighth is shorter than the resolution and shows no rest.
+    SmfInit(0);
+    note(0, 60, 600);
+    note(720, 62, 200);
+    create(0, 1, 4);
+    heads.clear();
+    rests.clear();
+    for (const Obj& o : objects()) {
+        if (isHead(o.type) && o.tick < 960) heads.push_back(o.tick);
+        if (o.type >= 4 && o.type <= 8 && o.tick < 960) rests.push_back(o.tick);
+    }
+    EXPECT_EQ(heads, (std::vector<int32_t>{0, 480, 720})) << listing(objects());
+    EXPECT_TRUE(rests.empty()) << listing(objects());
+}
+
 TEST_F(StaffViewTest, ATripletIsBeamedAndNumbered)
 {
     note(0, 67, 160);

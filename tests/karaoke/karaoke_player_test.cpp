@@ -237,6 +237,25 @@ TEST_F(KaraokePlayerTest, ARefusedPlaylistLeavesTheOpenOneAndItsFile)
     EXPECT_EQ(readWhole(open), openBytes);
 }
 
+TEST_F(KaraokePlayerTest, APlaylistReadWithNoRowSelectedGoesBeforeTheEndRow)
+{
+    SeqKaraoke& k = window();
+    const std::string end = SeqKaraoke::PlaylistEndRow;
+    const std::string file = folder_ + "more.lst";
+    setRows({"C.kar", "D.kar"});
+    ASSERT_TRUE(k.SavePlaylist(*plat::FolderItem::FromPath(file)));
+
+    setRows({"A.mid", "B.mid"});
+    k.PlayList.SetListIndexNoAction(-1);
+    k.LoadPlaylist1(*plat::FolderItem::FromPath(file));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A.mid", "B.mid", "C.kar", "D.kar", end}));
+    EXPECT_EQ(std::any_cast<std::string>(k.PlayList.RowTag(3)), folder_);
+
+    // Saved again, the list holds its four songs and no separator line.
+    ASSERT_TRUE(k.SavePlaylist(*plat::FolderItem::FromPath(file)));
+    EXPECT_EQ(readWhole(file), folder_ + "A.mid\n" + folder_ + "B.mid\n" + folder_ + "C.kar\n" + folder_ + "D.kar\n");
+}
+
 TEST_F(KaraokePlayerTest, PlaylistButtonsKeepTheEndRowLast)
 {
     SeqKaraoke& k = window();
@@ -979,3 +998,29 @@ TEST_F(KaraokePlayerTest, CloseAtFullScreenRestoresTheCursorAndKeepsThePlace)
 }
 
 } // namespace
+
+TEST_F(KaraokePlayerTest, TheFromFieldReadsHugeAndNonNumbersWithinRange)
+{
+    SeqKaraoke& k = inFront();
+    k.bPlayList = false;
+    SmfInit(0);
+    const int32_t early = add(0, 0xC2, 3);
+    const int32_t late = add(barTick(3), 0xC2, 9);
+    add(barTick(4), 0x92, 60, 100);
+    struct Case
+    {
+        const char* typed;
+        int32_t patchEvent;
+    };
+    for (const Case& c : {Case{"99", late}, Case{"1e20", late}, Case{"nan", early}, Case{"-1e20", early}}) {
+        SCOPED_TRACE(c.typed);
+        k.txtFrom.Text(c.typed);
+        GlobalStuff::SeqChannel[2]->PatchEventId = 0;
+        while (GlobalStuff::PlayClickTooSoon())
+            plat::DoEvents(10);
+        k.btnPlay.Push();
+        EXPECT_EQ(GlobalStuff::SeqChannel[2]->PatchEventId, c.patchEvent);
+        GlobalStuff::StopPlayingAndWait();
+        k.btnPlay.Caption("Play");
+    }
+}

@@ -13,6 +13,7 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -327,3 +328,70 @@ TEST_F(PatchChooser, LoadAsksForAnInstrumentFileAndListsItsPatches)
 }
 
 } // namespace
+
+// A press (or release) at a window's content point, delivered as the window system delivers it; a delay of a
+// few milliseconds after the last one makes two presses at one place a double click.
+void mouseAt(plat::Window& w, QPoint local, bool press, int delay)
+{
+    QWidget* top = w.widget()->window();
+    const QPoint inTop = w.content()->mapTo(top, local);
+    if (press)
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, inTop, delay);
+    else
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, inTop, delay);
+}
+
+} // namespace
+
+TEST_F(PatchChooser, ADoubleClickOnTheInstrumentCellOpensTheChooserWithoutChoosing)
+{
+    for (auto& channel : GlobalStuff::SeqChannel)
+        channel = std::make_shared<CSeqChannel>();
+    SmfInit(0);
+    const int32_t program = SmfAddEventNoPointer(0, 0, 0xC3, 20, 0, 0, "");
+    Sequencer& sequencer = Sequencer::instance();
+    sequencer.Show();
+    sequencer.SeqView.CreateElements(false);
+    sequencer.SeqView.Refresh(true);
+    const auto cell = sequencer.SeqView.Element(11 * 4 + 1);
+    ASSERT_TRUE(cell);
+    const QPoint inGrid(cell->left + cell->width / 2, cell->top + cell->height / 2);
+    const QPoint onCell = sequencer.SeqView.widget()->mapTo(sequencer.content(), inGrid);
+    const QPoint global = sequencer.content()->mapToGlobal(onCell);
+
+    GlobalStuff::PatchNameOption = 0;
+    bool secondSent = false, listFilled = false;
+    int tries = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        PatchName* chooser = PatchName::existing();
+        if (!chooser || !chooser->Visible()) return;
+        if (!secondSent && chooser->PatchList.ListCount() == 128) {
+            // The chooser's patch list lies under the pointer, as a chooser opened over the grid does.
+            const QPoint inList(40, 60);
+            const QPoint listAt = chooser->PatchList.widget()->mapTo(chooser->content(), inList);
+            chooser->widget()->window()->move(global - chooser->content()->mapTo(chooser->widget()->window(), listAt));
+            QCoreApplication::processEvents();
+            mouseAt(*chooser, chooser->content()->mapFromGlobal(global), true, 1);
+            mouseAt(*chooser, chooser->content()->mapFromGlobal(global), false, 1);
+            secondSent = true;
+            listFilled = true;
+            return;
+        }
+        if (secondSent || ++tries > 1000) {
+            timer.stop();
+            if (PatchName* still = PatchName::existing()) still->btnCancel_Action();
+        }
+    });
+    timer.start();
+    mouseAt(sequencer, onCell, true, 1000);
+    mouseAt(sequencer, onCell, false, 1);
+    EXPECT_EQ(GlobalStuff::SelectedChannel, 3);
+    ASSERT_TRUE(listFilled) << "the chooser was not filled";
+    int32_t id = program, v1 = 0, v2 = 0, v3 = 0;
+    SmfGetEventDB(0, &id, &v1, &v2, &v3);
+    EXPECT_EQ(v1, 20) << "the second press of the double click chose a program";
+    EXPECT_EQ(PatchName::existing() ? PatchName::existing()->Visible() : false, false);
+    sequencer.Close();
+}

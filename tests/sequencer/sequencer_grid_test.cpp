@@ -194,6 +194,26 @@ TEST_F(SequencerGridTest, AKnobWhoseChasedEventIsGoneWritesANewOne)
               std::string::npos);
 }
 
+TEST_F(SequencerGridTest, TheFromFieldReadsHugeAndNonNumbersWithinRange)
+{
+    Sequencer& s = *seq_;
+    const int32_t early = add(0, 0xC2, 3);
+    const int32_t late = add(barTick(3), 0xC2, 9);
+    add(barTick(4), 0x92, 60, 100);
+    struct Case
+    {
+        const char* typed;
+        int32_t patchEvent;
+    };
+    for (const Case& c : {Case{"99", late}, Case{"1e20", late}, Case{"4", late}, Case{"", early}, Case{"nan", early},
+                          Case{"-1e20", early}, Case{"abc", early}}) {
+        SCOPED_TRACE(c.typed);
+        s.txtFrom.Text(c.typed);
+        s.txtFrom_LostFocus();
+        EXPECT_EQ(GlobalStuff::SeqChannel[2]->PatchEventId, c.patchEvent);
+    }
+}
+
 TEST_F(SequencerGridTest, PatchFieldWritesProgramsAndBanks)
 {
     Sequencer& s = *seq_;

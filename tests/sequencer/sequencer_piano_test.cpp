@@ -289,6 +289,10 @@ TEST_F(SequencerPianoTest, PlayFieldsCommitCorrectedValues)
         {&s.txtMVelocity, "200", "127", &GlobalStuff::PianoVelocity, 127},
         {&s.txtCVelocity, "64.9", "64.9", &GlobalStuff::ChordVelocity, 64},
         {&s.txtCVelocity, "x", "1", &GlobalStuff::ChordVelocity, 1},
+        {&s.txtMChannel, "nan", "1", &GlobalStuff::PianoChannel, 0},
+        {&s.txtCChannel, "1e20", "16", &GlobalStuff::ChordChannel, 15},
+        {&s.txtMVelocity, "-1e400", "1", &GlobalStuff::PianoVelocity, 1},
+        {&s.txtCVelocity, "inf", "1", &GlobalStuff::ChordVelocity, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field->Name() + " " + c.typed);

@@ -72,6 +72,27 @@ TEST_F(VoiceList, BankNumbersAreCheckedBeforeAnythingChanges)
     EXPECT_EQ(InsBanksCount, 3);
 }
 
+TEST_F(VoiceList, ABankWithoutANameIsRefused)
+{
+    Preferences& p = open();
+    const std::string kept = InsBank[1]->BankName;
+    // Renaming an existing bank (1/1) to nothing, and adding a new one (4/4) without a name.
+    for (const char* msb : {"1", "4"}) {
+        for (const char* name : {"", "   "}) {
+            plat::DialogScript::reset();
+            plat::DialogScript::expectMessage("OK");
+            p.txtBankMsb.Text(msb);
+            p.txtBankLsb.Text(msb[0] == '1' ? "1" : "4");
+            p.txtBankName.Text(name);
+            p.btnUpdateBank_Action();
+            EXPECT_EQ(message(), "Bank name must not be empty.") << msb << " '" << name << "'";
+        }
+    }
+    EXPECT_EQ(InsBank[1]->BankName, kept);
+    EXPECT_EQ(InsBanksCount, 3);
+    EXPECT_EQ(p.lstBanks.ListCount(), 3);
+}
+
 TEST_F(VoiceList, UpdateBankAddsRenamesAndRenumbers)
 {
     Preferences& p = open();

@@ -14,6 +14,7 @@
 #include "platform/System.h"
 #include "staff/SeqStaff.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <unistd.h>
@@ -551,3 +552,33 @@ TEST_F(StaffTest, TheUsersResizingStopsPlaybackAndKeysGoOn)
 }
 
 } // namespace
+
+TEST_F(StaffTest, ATroughClickScrollsThePageOfRowsAndTheLastPageStaysFull)
+{
+    // Six channels with notes: six staff rows in "All"; a short window holds only some of them.
+    for (int c = 0; c < 6; ++c)
+        for (int b = 1; b <= 8; ++b)
+            add(barTick(b), 0x90 + c, 60 + c, 100);
+    SeqStaff& w = openStaff();
+    w.Height(450);
+    w.popStaffChannel.ListIndex(1);
+    w.StaffYScrollBar.Value(0);
+    w.Staff.Refresh(true);
+    plat::DoEvents(20);
+    ASSERT_TRUE(w.StaffYScrollBar.Visible());
+    const int perPage = w.StaffYScrollBar.PageStep();
+    ASSERT_GE(perPage, 2) << "the window holds at least two rows";
+    ASSERT_LT(perPage, 6) << "the window holds fewer than all rows";
+    EXPECT_EQ(w.StaffYScrollBar.Maximum(), 6 - perPage);
+
+    // A click in the trough below the thumb, as the user gives it.
+    QWidget* bar = w.StaffYScrollBar.widget();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 20));
+    plat::DoEvents(20);
+    EXPECT_EQ(w.StaffYScrollBar.Value(), std::min(perPage, 6 - perPage));
+    for (int i = 0; i < 6; ++i)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 20));
+    plat::DoEvents(20);
+    EXPECT_EQ(w.StaffYScrollBar.Value(), 6 - perPage) << "the last page shows the last rows together";
+    w.Close();
+}

@@ -15,6 +15,7 @@
 #include "event_list/SeqEventList.h"
 #include "piano_roll/SeqRoll.h"
 #include "staff/SeqStaff.h"
+#include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"
 #include "platform/Menu.h"
 #include "core/StyleTrackEdit.h"
@@ -1464,6 +1465,18 @@ TEST_F(StyleEditorTest, InstrumentCellsFollowTheTrackAndUnusedTracksAskToBeIniti
 
 namespace {
 
+void styleTestLog(int32_t level, const char* text) noexcept
+{
+    try {
+        GlobalStuff::LogLine(level, text);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The chooser's choice on an instrument cell: the advanced view hears it on the track's destination (the track's
 // pop-up first, written to the control area); the simple view hears it on the channel and writes no destination.
 TEST_F(StyleEditorTest, AChosenPatchIsHeardOnTheRightChannelAndOnlyTheAdvancedViewWritesADestination)
@@ -1539,3 +1552,46 @@ TEST_F(StyleEditorTest, AChosenPatchIsHeardOnTheRightChannelAndOnlyTheAdvancedVi
 }
 
 } // namespace
+
+TEST_F(StyleEditorTest, ASecondStyleIsShownWithoutReadingTheFirstOnesEvents)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
+    const char* const other = "styles/PopBossa1.S629.prs";
+    ZEL_SKIP_WITHOUT_TESTDATA(other);
+    const std::string log = openLog();
+    StartLog(&styleTestLog);
+    // The song's window is open beside the editor, as at start.
+    Sequencer::instance().Show();
+    plat::DoEvents(20);
+    StyleEditor& e = open(zeltest::testDataPath(kStyle));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    e.ShowStyle();
+    e.SeqView.Refresh(true);
+    plat::DoEvents(20);
+    bool chased = false;
+    for (const auto& channel : GlobalStuff::SeqChannel)
+        chased = chased || (channel && (channel->PatchEventId > 0 || channel->VolEventId > 0));
+    ASSERT_TRUE(chased) << "the first style shows no channel state";
+
+    // File > Open Style with the editor current: the style goes to a new slot and the editor shows it.
+    plat::DialogScript::expectOpenFile(zeltest::testDataPath(other));
+    GlobalStuff::OpenStyle();
+    ASSERT_EQ(GlobalStuff::CurrentStyleId, 1);
+    // Before the editor shows the new style, its grid is drawn again (a knob step, an uncovered window).
+    e.SeqView.DrawType(9);
+    e.ShowStyle();
+    plat::DoEvents(50);
+    // A song with channel settings is current while the editor, behind, paints its grid again.
+    for (int32_t c = 0; c < 16; ++c) {
+        SmfAddEventNoPointer(0, 0, 0xC0 + c, 5, 0, 0, "");
+        SmfAddEventNoPointer(0, 0, 0xB0 + c, 7, 90, 0, "");
+    }
+    GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
+    e.SeqView.Refresh(true);
+    plat::DoEvents(50);
+    GlobalStuff::LogFile.reset();
+    const std::string text = coretest::readFile(log);
+    EXPECT_EQ(text.find("no event"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Invalid eventId"), std::string::npos) << text;
+    GlobalStuff::CurrentStyleId = 0;
+}

@@ -5,6 +5,7 @@
 #include "engine/ports/MidiPorts.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 
 namespace tq {
@@ -73,7 +74,8 @@ void Playback::play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, 
         r.toEnd = true;
         r.endTick = std::max(r.snapshot->lastTick(), r.fromTick);
     } else {
-        r.endTick = tm.ticksOf(std::max({thruBar, fromBar, 1}) + 1, 1, 0);
+        const BarNumber last = std::max({thruBar, fromBar, 1});
+        r.endTick = tm.ticksOf(last < std::numeric_limits<BarNumber>::max() ? last + 1 : last, 1, 0);
     }
     r.endless = recordInput > 0 && thruBar <= 0; // recording "to the end" goes on until stopped
     r.loop = loop;

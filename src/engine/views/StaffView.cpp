@@ -337,7 +337,15 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                     const Ticks third = bl / 3;
                     return bs + (t - bs + third / 2) / third * third;
                 }
-                return barStart + (t - barStart + unit / 2) / unit * unit;
+                // A place the file holds exactly halfway between two places of the resolution (the note after a
+                // dotted value) is kept: the resolution smooths played timing, it does not change the rhythm.
+                const Ticks rel = t - barStart, half = unit / 2;
+                if (unit % 2 == 0 && half > 0) {
+                    const Ticks nearest = (rel + half / 2) / half * half;
+                    if (nearest % unit != 0 && std::abs(rel - nearest) <= std::max<Ticks>(1, division_ / 48))
+                        return barStart + nearest;
+                }
+                return barStart + (rel + unit / 2) / unit * unit;
             };
             for (std::size_t si = 0; si < channels.size(); ++si) {
                 std::vector<StaffChord> chords;
@@ -374,7 +382,10 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                 }
                 std::sort(chords.begin(), chords.end(), [](const StaffChord& a, const StaffChord& b) { return a.start < b.start; });
                 for (std::size_t i = 0; i < chords.size(); ++i) {
-                    if (i + 1 < chords.size()) chords[i].end = std::min(chords[i].end, chords[i + 1].start);
+                    if (i + 1 >= chords.size()) break;
+                    chords[i].end = std::min(chords[i].end, chords[i + 1].start);
+                    // A gap shorter than the resolution is the note's own (played short), not a rest.
+                    if (chords[i + 1].start - chords[i].end < unit) chords[i].end = chords[i + 1].start;
                 }
                 // StaffPieces: chords and the rests between, split into note values at beats.
                 std::vector<StaffPiece>& pieces = bc.staves[si];
