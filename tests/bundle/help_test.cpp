@@ -158,9 +158,10 @@ TEST(BundleHelp, EachEditionHasItsOwnManual)
                     << page.toStdString() << " links to the missing " << target.toStdString();
                 if (target.endsWith(".htm") && reached.insert(target).second) todo << target;
             }
-            for (const Manual& other : kManuals)
+            for (const Manual& other : kManuals) {
                 if (std::string(other.name) != m.name)
                     EXPECT_FALSE(html.contains(other.name)) << page.toStdString() << " names " << other.name;
+            }
         }
         for (const QString& page : pages(folder))
             EXPECT_TRUE(reached.count(page)) << page.toStdString() << " is not linked from the manual";

@@ -329,6 +329,8 @@ TEST_F(PatchChooser, LoadAsksForAnInstrumentFileAndListsItsPatches)
 
 } // namespace
 
+namespace {
+
 // A press (or release) at a window's content point, delivered as the window system delivers it; a delay of a
 // few milliseconds after the last one makes two presses at one place a double click.
 void mouseAt(plat::Window& w, QPoint local, bool press, int delay)
