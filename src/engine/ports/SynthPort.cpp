@@ -343,8 +343,9 @@ void SynthPort::playerStarts()
     TQ_ASSERT_NOT_PLAYER_THREAD();
     // The output latency for this play: the writer's longest wait and the output's block, plus a margin.
     const int block = largestBlock_.load(std::memory_order_relaxed);
-    const Nanos wait = device_ != nullptr && (audible() || !audibleKnown()) ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048)
-                                                       : kQuietRenderNs;
+    // (device_ is the writer's until ready publishes it.)
+    const bool device = ready() && device_ != nullptr && (audible() || !audibleKnown());
+    const Nanos wait = device ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048) : kQuietRenderNs;
     latencyNs_.store(wait + kTimingMarginNs, std::memory_order_relaxed);
     players_.fetch_add(1, std::memory_order_release);
     queue_.wake();
@@ -474,6 +475,9 @@ void SynthPort::run()
     }
     ready_.store(true, std::memory_order_release);
     applyRemembered();
+    // Loaded: from now on the writer hands the player's messages on in time, like the player itself (a step
+    // below it).
+    raiseCurrentThreadPriority(35);
 
     std::vector<float> buffer(2 * kQuietBlock);
     Nanos renderedUntil = steadyNowNs();
