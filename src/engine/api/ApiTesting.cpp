@@ -64,6 +64,7 @@ public:
     PacedDevice(int period, double sampleRate, Render render, void* data)
         : thread_([this, period, sampleRate, render, data] {
               nameCurrentThread("zel paced out");
+              raiseCurrentThreadPriority(38); // as a sound card's callback thread
               std::vector<float> left(static_cast<std::size_t>(period)), right(left.size());
               const auto step = std::chrono::nanoseconds(static_cast<std::int64_t>(period * 1e9 / sampleRate));
               auto next = std::chrono::steady_clock::now();

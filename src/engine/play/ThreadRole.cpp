@@ -2,7 +2,11 @@
 
 #if defined(__linux__)
 #include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
+#include <algorithm>
 #include <cstring>
 
 namespace tq {
@@ -29,6 +33,20 @@ void nameCurrentThread(const char* name)
     pthread_setname_np(pthread_self(), shortName);
 #else
     (void)name;
+#endif
+}
+
+bool raiseCurrentThreadPriority(int fifoPriority)
+{
+#if defined(__linux__)
+    sched_param sp{};
+    sp.sched_priority = std::min(fifoPriority, sched_get_priority_max(SCHED_FIFO));
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0)
+        return true;
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10) == 0;
+#else
+    (void)fifoPriority;
+    return false;
 #endif
 }
 

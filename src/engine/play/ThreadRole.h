@@ -15,6 +15,8 @@ void setCurrentThreadRole(ThreadRole role);
 // Names the calling thread for the system's tools (at most 15 characters are kept); not on the player's
 // real-time path.
 void nameCurrentThread(const char* name);
+// Asks real-time scheduling at that priority for the calling thread, else a raised priority; whether granted.
+bool raiseCurrentThreadPriority(int fifoPriority);
 
 } // namespace tq
 

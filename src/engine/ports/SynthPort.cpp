@@ -60,6 +60,8 @@ constexpr int kQuietBlock = 512;
 constexpr Nanos kTimingMarginNs = 10'000'000;
 // The output clock follows each audio request by this fraction of the difference (jitter averages out).
 constexpr double kClockGain = 1.0 / 64;
+// How far the estimate may move from the origin in use before the origin follows it.
+constexpr double kClockSlackNs = 2'000'000;
 
 Nanos framesToNs(std::int64_t frames)
 {
@@ -262,15 +264,18 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
     int result = FLUID_OK;
     {
         std::lock_guard<std::mutex> lock(self->renderMutex_);
-        // The output's clock: frame frames_ is asked for now.
+        // The output's clock: frame frames_ is asked for now. The estimate averages the requests' jitter out;
+        // the origin the writer schedules by stays put until the estimate has moved away from it (the device's
+        // clock drifting against the steady clock), so that jitter never moves one note against another.
         const double measured = double(steadyNowNs()) - double(framesToNs(self->frames_));
         if (!self->originKnown_.load(std::memory_order_relaxed)) {
+            self->clockEstimate_ = measured;
             self->originNs_.store(static_cast<Nanos>(measured), std::memory_order_relaxed);
             self->originKnown_.store(true, std::memory_order_release);
         } else {
-            const double origin = double(self->originNs_.load(std::memory_order_relaxed));
-            self->originNs_.store(static_cast<Nanos>(origin + (measured - origin) * kClockGain),
-                                  std::memory_order_relaxed);
+            self->clockEstimate_ += (measured - self->clockEstimate_) * kClockGain;
+            if (std::fabs(self->clockEstimate_ - double(self->originNs_.load(std::memory_order_relaxed))) > kClockSlackNs)
+                self->originNs_.store(static_cast<Nanos>(self->clockEstimate_), std::memory_order_relaxed);
         }
         if (frames > self->largestBlock_.load(std::memory_order_relaxed))
             self->largestBlock_.store(frames, std::memory_order_relaxed);
@@ -338,8 +343,9 @@ void SynthPort::playerStarts()
     TQ_ASSERT_NOT_PLAYER_THREAD();
     // The output latency for this play: the writer's longest wait and the output's block, plus a margin.
     const int block = largestBlock_.load(std::memory_order_relaxed);
-    const Nanos wait = device_ != nullptr && (audible() || !audibleKnown()) ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048)
-                                                       : kQuietRenderNs;
+    // (device_ is the writer's until ready publishes it.)
+    const bool device = ready() && device_ != nullptr && (audible() || !audibleKnown());
+    const Nanos wait = device ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048) : kQuietRenderNs;
     latencyNs_.store(wait + kTimingMarginNs, std::memory_order_relaxed);
     players_.fetch_add(1, std::memory_order_release);
     queue_.wake();
@@ -469,6 +475,9 @@ void SynthPort::run()
     }
     ready_.store(true, std::memory_order_release);
     applyRemembered();
+    // Loaded: from now on the writer hands the player's messages on in time, like the player itself (a step
+    // below it).
+    raiseCurrentThreadPriority(35);
 
     std::vector<float> buffer(2 * kQuietBlock);
     Nanos renderedUntil = steadyNowNs();

@@ -224,6 +224,7 @@ private:
     };
     SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (renderMutex_ held)
     std::int64_t frames_ = 0;            // render path: frames rendered so far
+    double clockEstimate_ = 0;           // render path: the audio output's origin, averaged
     std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
     std::atomic<Nanos> originNs_{0};     // steady time of frame 0 as the output's clock goes
     std::atomic<bool> originKnown_{false};
