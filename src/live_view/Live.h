@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ViewRegistry.h"
+#include "core/Errors.h"
 #include "core/CWindowWithItems.h"
 #include "core/SingleWindow.h"
 #include "karaoke/Karaoke.h"
@@ -48,6 +49,8 @@ public:
 
 private:
     int32_t beat_ = 0, lastBeat_ = 0, refresh_ = 0, resume_ = 0, note_ = 0, released_ = 0;
+    // A failing pass is logged once per kind of error, its repeats counted.
+    zel::RepeatGuard errors_{"CliveAction"};
 };
 
 // The live window (window code 4): 78 live keys that carry the engine's actions, the dashboard, the lyrics and

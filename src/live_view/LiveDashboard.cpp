@@ -169,9 +169,12 @@ void CLiveAction::Event_Run()
 bool CLiveAction::Pass()
 {
     using namespace GlobalStuff;
-    if (bClosing || !OpenWindowLive) return false;
-    // One failing pass is logged; the thread goes on with the next.
-    zel::guard("CliveAction", [&] {
+    if (bClosing || !OpenWindowLive) {
+        errors_.Flush();
+        return false;
+    }
+    // A failing pass does not end the thread: the next pass runs; an error that repeats is counted, not logged again.
+    errors_.Run([&] {
         plat::Application::DoEvents(1);
         DisplayMessageIfAny();
         if (!zel::isCurrentWindow(zel::WindowCode::Live)) return;
