@@ -525,6 +525,34 @@ TEST_F(LiveWindowTest, TheStyleListAndTheLyricsGiveTheFocusBackToTheWindow)
     EXPECT_FALSE(live.Lyrics.HasFocus());
 }
 
+TEST_F(LiveWindowTest, ALyricsPageIsTheLinesTheFieldShows)
+{
+    Live& live = Live::instance();
+    live.Show();
+    live.optLyricsViewer.Value(true);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "verse line " + std::to_string(i) + "\r";
+    const int lineHeight = live.Lyrics.widget()->fontMetrics().lineSpacing();
+    struct Case
+    {
+        int linesHigh; // about this many lines shown
+        int step;      // lines moved by a page down
+    };
+    for (const Case c : {Case{3, 7}, Case{20, 19}, Case{30, 29}}) {
+        live.Lyrics.Text(text);
+        live.Lyrics.TextSize(live.TextSize);
+        // Whole lines and the field's margins (the frame and the text's border above and below).
+        live.Lyrics.Height(c.linesHigh * lineHeight + 10);
+        live.Lyrics.ScrollPosition(10);
+        ASSERT_EQ(LiveDoFunction(59), 0);
+        live.DisplayLiveWindow();
+        EXPECT_EQ(live.Lyrics.ScrollPosition(), 10 + c.step) << c.linesHigh;
+        ASSERT_EQ(LiveDoFunction(60), 0);
+        live.DisplayLiveWindow();
+        EXPECT_EQ(live.Lyrics.ScrollPosition(), 10) << c.linesHigh;
+    }
+}
+
 TEST_F(LiveWindowTest, FullSizeLyricsAreLeftByAClickOrACloseRequest)
 {
     Live& live = Live::instance();
