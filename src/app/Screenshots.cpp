@@ -301,11 +301,25 @@ Shot styleEditorAdvanced()
     return shot;
 }
 
+// The live window at its saved size (960 x 650 at first), which may be larger than the offscreen screen that
+// pulled it inside at open.
+Shot liveAtItsSize(Shot shot)
+{
+    auto show = shot.show;
+    shot.show = [show]() -> plat::Window* {
+        plat::Window* w = show();
+        if (Live* live = Live::existing())
+            live->SetBounds(live->Left(), live->Top(), GlobalStuff::LiveWidth, GlobalStuff::LiveHeight);
+        return w;
+    };
+    return shot;
+}
+
 // The live window in another key layout (1 MIDI keyboard, 2 touch grid of the given size); the setting is
 // put back afterwards.
 Shot liveLayout(std::string name, int32_t type, int32_t buttons)
 {
-    Shot shot = view(std::move(name), "WindowLive", WindowCode::Live);
+    Shot shot = liveAtItsSize(view(std::move(name), "WindowLive", WindowCode::Live));
     auto show = shot.show;
     auto done = shot.done;
     auto saved = std::make_shared<std::pair<int32_t, int32_t>>();
@@ -334,7 +348,7 @@ const std::vector<Shot>& allShots()
     static const std::vector<Shot> shots = {
         view("Zel", "WindowZel", WindowCode::SongSheet),
         view("VortelPhone", "WindowVortelan", WindowCode::VortelPhone),
-        view("Live", "WindowLive", WindowCode::Live),
+        liveAtItsSize(view("Live", "WindowLive", WindowCode::Live)),
         liveLayout("Live-MIDI", 1, 0),
         liveLayout("Live-Touch", 2, 2),
         view("Sequencer", "WindowSequencer", WindowCode::Sequencer),

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -90,5 +91,24 @@ T& deref(T* p, const char* what = "NilObject")
 // Runs f; any error (the end of a cooperative thread excepted, which passes on) is reported through
 // GlobalStuff::er with the place. Returns true when f ran without an error.
 bool guard(const std::string& place, const std::function<void()>& f);
+
+// A guard for a block that runs again and again (a thread's pass): the first error of each kind is reported as
+// guard reports it; its repeats are only counted, and the count is logged by Flush (and at the end of the guard's
+// life) as one line: "<report> (repeated N more times)".
+class RepeatGuard
+{
+public:
+    explicit RepeatGuard(std::string place) : place_(std::move(place)) {}
+    ~RepeatGuard() { Flush(); }
+    RepeatGuard(const RepeatGuard&) = delete;
+    RepeatGuard& operator=(const RepeatGuard&) = delete;
+    bool Run(const std::function<void()>& f);
+    // Logs the counts held; the kinds reported stay reported.
+    void Flush();
+
+private:
+    std::string place_;
+    std::map<ErrorKind, int64_t> repeats_; // by kind reported: repeats not yet logged
+};
 
 } // namespace zel

@@ -358,4 +358,34 @@ bool guard(const std::string& place, const std::function<void()>& f)
     return false;
 }
 
+bool RepeatGuard::Run(const std::function<void()>& f)
+{
+    std::exception_ptr error;
+    try {
+        f();
+        return true;
+    } catch (const plat::ThreadKilled&) {
+        throw;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const ErrorKind kind = errorKindOf(error);
+    const auto [it, first] = repeats_.try_emplace(kind, 0);
+    if (first)
+        reportError(kind, place_);
+    else
+        ++it->second;
+    return false;
+}
+
+void RepeatGuard::Flush()
+{
+    for (auto& [kind, count] : repeats_) {
+        if (count == 0) continue;
+        GlobalStuff::LogLine(1, "vrn.exe error in " + place_ + ": " + errorKindText(kind) + " (repeated " +
+                                    std::to_string(count) + (count == 1 ? " more time)" : " more times)"));
+        count = 0;
+    }
+}
+
 } // namespace zel

@@ -5,6 +5,7 @@
 #include "core/MenuBar1.h"
 #include "core/Errors.h"
 #include "core/PlayStop.h"
+#include "engine/tqseq.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -14,7 +15,8 @@
 Live::Live()
     : BeatDisplay(this, "BeatDisplay"), Karaoke(this, "Karaoke"), KeyText(this, "KeyText"), KeyChar(this, "KeyChar"),
       Lyrics(this, "Lyrics", true), ListStyles(this, "ListStyles"), ListHeading(this, "ListHeading"),
-      ListStyles1(this, "ListStyles1"), ListStyles2(this, "ListStyles2"), optLyricsViewer(this, "optLyricsViewer"),
+      ListStyles1(this, "ListStyles1"), ListStyles2(this, "ListStyles2"), RoundRectangle2(this, "RoundRectangle2"),
+      RoundRectangle1(this, "RoundRectangle1"), optLyricsViewer(this, "optLyricsViewer"),
       optStyleBrowser(this, "optStyleBrowser"), chkRecord(this, "chkRecord"), Dashboard2(this, "Dashboard2"),
       Dashboard(this, "Dashboard"), DashBoard3(this, "DashBoard3"), StyleName1(this, "StyleName1"),
       VoiceName1(this, "VoiceName1"), PartName1(this, "PartName1"), ChordName1(this, "ChordName1"),
@@ -101,6 +103,25 @@ Live::Live()
     ListStyles1.Visible(false);
     ListStyles2.SetBounds(689, 9, 16, 32);
     ListStyles2.Visible(false);
+    for (plat::RoundRectangle* frame : {&RoundRectangle2, &RoundRectangle1}) {
+        frame->FillColor(plat::RGB(0xCC, 0xCC, 0xCC));
+        frame->BorderColor(plat::RGB(0, 0, 0));
+        frame->BorderWidth(1);
+        frame->CornerWidth(16);
+        frame->CornerHeight(16);
+    }
+    RoundRectangle2.SetBounds(146, 13, 142, 62);
+    RoundRectangle1.SetBounds(30, 47, 101, 25);
+    for (plat::RoundRectangle* frame : {&Dashboard2, &Dashboard}) {
+        frame->BorderColor(plat::RGB(0, 0, 0));
+        frame->BorderWidth(1);
+        frame->CornerWidth(16);
+        frame->CornerHeight(16);
+    }
+    Lyrics.GotFocus = [this] { Lyrics_GotFocus(); };
+    Lyrics.MouseDown = [this](int x, int y) { return Lyrics_MouseDown(x, y); };
+    Karaoke.MouseDown = [this](int x, int y) { return Karaoke_MouseDown(x, y); };
+    ListStyles.GotFocus = [this] { ListStyles_GotFocus(); };
     optLyricsViewer.SetBounds(153, 21, 122, 20);
     optLyricsViewer.Caption("Lyrics");
     optLyricsViewer.Action = [this] { optLyricsViewer_Action(); };
@@ -118,12 +139,12 @@ Live::Live()
     KeyText->SetBounds(338, 0, 26, 20);
     for (plat::StaticText* label : {&*KeyChar, &*KeyText}) {
         label->Visible(false);
-        label->TextAlign(1);
+        label->TextAlign(2); // centred
         label->TextFont("Arial");
         label->Bold(true);
     }
     KeyChar->TextColor(plat::RGB(0, 0, 0xFF));
-    for (int i = 1; i < kKeys; ++i) {
+    for (int i = 1; i < kKeyLabels; ++i) {
         KeyText.Add(i);
         KeyChar.Add(i);
     }
@@ -159,6 +180,44 @@ void Live::Event_Open()
     LiveAction->Run();
     DisplayStyleList();
     DisplayKeyLabels();
+}
+
+bool Live::Event_CancelClose(bool appQuitting)
+{
+    bool keepOpen = false;
+    zel::guard("Live.CancelClose", [&] {
+        if (appQuitting || !LyricsIsFullSize) return;
+        // The engine's full-size request is cleared; the next dashboard refresh leaves full size.
+        LiveDoFunction(58);
+        keepOpen = true;
+    });
+    return keepOpen;
+}
+
+bool Live::Lyrics_MouseDown(int x, int y)
+{
+    (void)x;
+    (void)y;
+    if (LyricsIsFullSize) {
+        LiveDoFunction(58);
+        LyricsFullSize(false);
+    }
+    return false;
+}
+
+bool Live::Karaoke_MouseDown(int x, int y)
+{
+    return Lyrics_MouseDown(x, y);
+}
+
+void Live::Lyrics_GotFocus()
+{
+    SetFocus();
+}
+
+void Live::ListStyles_GotFocus()
+{
+    SetFocus();
 }
 
 void Live::Event_Close()

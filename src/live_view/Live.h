@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ViewRegistry.h"
+#include "core/Errors.h"
 #include "core/CWindowWithItems.h"
 #include "core/SingleWindow.h"
 #include "karaoke/Karaoke.h"
@@ -48,6 +49,8 @@ public:
 
 private:
     int32_t beat_ = 0, lastBeat_ = 0, refresh_ = 0, resume_ = 0, note_ = 0, released_ = 0;
+    // A failing pass is logged once per kind of error, its repeats counted.
+    zel::RepeatGuard errors_{"CliveAction"};
 };
 
 // The live window (window code 4): 78 live keys that carry the engine's actions, the dashboard, the lyrics and
@@ -72,6 +75,8 @@ public:
     int32_t TextSize = 13;
 
     static constexpr int kKeys = 78;
+    // Key label members 0 to 119 (the layouts place those of keys 0 to 77).
+    static constexpr int kKeyLabels = 120;
     plat::ControlArray<plat::StaticText> KeyText;
     plat::ControlArray<plat::StaticText> KeyChar;
     // Key rectangles: KeyShape in window pixels after a layout, the label rectangles in design pixels.
@@ -95,6 +100,9 @@ public:
     CEditField ListHeading;
     CListBox ListStyles1;
     CListBox ListStyles2;
+    // The frames behind the two radio buttons and the record check box.
+    plat::RoundRectangle RoundRectangle2;
+    plat::RoundRectangle RoundRectangle1;
     plat::RadioButton optLyricsViewer;
     plat::RadioButton optStyleBrowser;
     plat::CheckBox chkRecord;
@@ -118,6 +126,8 @@ public:
     static std::function<void(int32_t kind)>& ActionEditor();
 
     void Event_Open() override;
+    // With the lyrics at full size a close request (not the application's quit) leaves full size instead.
+    bool Event_CancelClose(bool appQuitting) override;
     void Event_Close() override;
     void Event_Activate() override;
     void Event_Deactivate() override;
@@ -148,6 +158,12 @@ public:
     void LyricsFullSize(bool on);
     void optLyricsViewer_Action();
     void optStyleBrowser_Action();
+    // A click on the lyrics (field or karaoke display) at full size leaves full size; the click goes on.
+    bool Lyrics_MouseDown(int x, int y);
+    bool Karaoke_MouseDown(int x, int y);
+    // The lyrics field and the style list never keep the keyboard focus: it goes back to the window.
+    void Lyrics_GotFocus();
+    void ListStyles_GotFocus();
     // Style browser.
     void DisplayStyleList();
     void ListStyles_Change();

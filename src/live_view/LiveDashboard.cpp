@@ -117,9 +117,10 @@ void Live::DisplayLiveWindow()
         Lyrics.TextSize(TextSize);
         LyricsIsKaraoke = false;
         if (page != 0) {
-            const int top = Lyrics.ScrollPosition();
-            const int lineHeight = std::max(1, TextSize + 4);
-            const int pageLines = std::max(8, Lyrics.Height() / lineHeight);
+            // A page is the lines shown, from the line at the field's top to the one at its bottom (at least 8).
+            const int top = Lyrics.LineNumAtCharPos(Lyrics.CharPosAtXY(0, 1));
+            const int bottom = Lyrics.LineNumAtCharPos(Lyrics.CharPosAtXY(0, Lyrics.Height()));
+            const int pageLines = std::max(8, bottom - top);
             Lyrics.ScrollPosition(std::max(0, page == 1 ? top + pageLines - 1 : top - pageLines + 1));
         }
         SetFocus();
@@ -169,9 +170,12 @@ void CLiveAction::Event_Run()
 bool CLiveAction::Pass()
 {
     using namespace GlobalStuff;
-    if (bClosing || !OpenWindowLive) return false;
-    // One failing pass is logged; the thread goes on with the next.
-    zel::guard("CliveAction", [&] {
+    if (bClosing || !OpenWindowLive) {
+        errors_.Flush();
+        return false;
+    }
+    // A failing pass does not end the thread: the next pass runs; an error that repeats is counted, not logged again.
+    errors_.Run([&] {
         plat::Application::DoEvents(1);
         DisplayMessageIfAny();
         if (!zel::isCurrentWindow(zel::WindowCode::Live)) return;

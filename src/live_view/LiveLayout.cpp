@@ -144,7 +144,7 @@ void Live::DisplayUserInterfacePC()
             if (FirstDisplay) {
                 kc.Visible(true);
                 kt.Visible(true);
-                kt.TextAlign(1);
+                kt.TextAlign(2); // centred
                 kt.MultiLine(true);
                 k.IsAvailable = !unavailable(i);
                 kc.TextColor(k.IsAvailable ? plat::RGB(0, 0, 0xFF) : plat::RGB(0x88, 0x88, 0x88));
@@ -214,7 +214,7 @@ void Live::DisplayUserInterfaceMIDI()
             if (FirstDisplay) {
                 kc.Visible(false);
                 kt.Visible(true);
-                kt.TextAlign(1);
+                kt.TextAlign(2); // centred
                 kt.MultiLine(true);
             }
             k.Height = 50;
@@ -271,7 +271,7 @@ void Live::DisplayUserInterfaceTouch()
             if (FirstDisplay) {
                 plat::StaticText& kt = zel::deref(KeyText(i), "KeyText");
                 kt.Visible(true);
-                kt.TextAlign(1);
+                kt.TextAlign(2); // centred
                 kt.MultiLine(true);
             }
             k.IsBlack = false;

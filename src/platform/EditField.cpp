@@ -403,6 +403,22 @@ int EditField::LineNumAtCharPos(int position) const
     return LineWalker(static_cast<QTextEdit*>(widget())->document()).lineAt(toUnits(position));
 }
 
+int EditField::CharPosAtXY(int x, int y) const
+{
+    if (!multiLine_) return toCharacters(static_cast<QLineEdit*>(widget())->cursorPositionAt(QPoint(x, y)));
+    auto* e = static_cast<QTextEdit*>(widget());
+    // A point on the frame counts as the nearest edge of the text area.
+    const QWidget* view = e->viewport();
+    QPoint inView = view->mapFrom(e, QPoint(x, y));
+    inView.setX(std::clamp(inView.x(), 0, std::max(0, view->width() - 1)));
+    inView.setY(std::clamp(inView.y(), 0, std::max(0, view->height() - 1)));
+    // The middle of the pixel, so that a point on the border between two lines belongs to the lower one.
+    const QPointF inText(inView.x() + e->horizontalScrollBar()->value() + 0.5,
+                         inView.y() + e->verticalScrollBar()->value() + 0.5);
+    const int hit = e->document()->documentLayout()->hitTest(inText, Qt::FuzzyHit);
+    return toCharacters(std::max(0, hit));
+}
+
 int EditField::CharPosAtLineNum(int line) const
 {
     if (!multiLine_) return 0;

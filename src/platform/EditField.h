@@ -56,6 +56,8 @@ class EditField : public Control
     // Lines as shown (multi-line fields; a single-line field has one line, 0).
     int LineCount() const;
     int LineNumAtCharPos(int position) const;
+    // The character position nearest the point (x, y) of the field.
+    int CharPosAtXY(int x, int y) const;
     int CharPosAtLineNum(int line) const;
     // The first visible line; setting it scrolls the field.
     int ScrollPosition() const;

@@ -79,7 +79,7 @@ TEST_F(BundleConfig, DecodesAsTheInstallationDefaultOfTheSongPlayer)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(window, 11);
     EXPECT_EQ(firstSession, 1);
-    // The style dialogs start in the data folder's styles; no song is remembered yet.
+    // The style folder is the installed one in the data folder; no MIDI folder, no style file in this edition.
     EXPECT_EQ(paths, (std::vector<std::string>{"/tmp/Zelmora v3.1/Styles/", "", ""}));
     EXPECT_EQ(values.size(), 278u);
     EXPECT_EQ(afterLast, -1) << "the list holds more than 278 values";

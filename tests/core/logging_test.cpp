@@ -302,3 +302,44 @@ TEST_F(LoggingTest, NoEngineMessageShowsNoBoxAndLeavesTheCursor)
     EXPECT_EQ(plat::CurrentMouseCursor(), plat::AppCursor::Wait);
     plat::SetMouseCursor(plat::AppCursor::Arrow);
 }
+
+namespace {
+
+TEST_F(LoggingTest, ARepeatGuardReportsEachKindOnceAndCountsItsRepeats)
+{
+    const std::string log = openLog();
+    zel::RepeatGuard guard("Pass");
+    int runs = 0;
+    for (int i = 0; i < 50; ++i) {
+        const bool ok = guard.Run([&] {
+            ++runs;
+            if (i % 10 == 9) return; // a clean pass now and then
+            if (i % 2 == 0) throw zel::NilObjectException("x");
+            throw std::out_of_range("y");
+        });
+        EXPECT_EQ(ok, i % 10 == 9) << i;
+    }
+    EXPECT_EQ(runs, 50); // every pass ran, the failing ones included
+    auto l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 2u) << readFile(log);
+    EXPECT_EQ(textOf(l[0]), "vrn.exe error in Pass: NilObject");
+    EXPECT_EQ(textOf(l[1]), "vrn.exe error in Pass: OutOfBounds");
+    guard.Flush();
+    l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 4u) << readFile(log);
+    EXPECT_EQ(textOf(l[2]), "vrn.exe error in Pass: NilObject (repeated 24 more times)");
+    EXPECT_EQ(textOf(l[3]), "vrn.exe error in Pass: OutOfBounds (repeated 19 more times)");
+    guard.Flush();
+    EXPECT_EQ(lines(readFile(log)).size(), 4u) << "a count is written once";
+    // A kind already reported stays counted; the end of the guard writes what is held.
+    {
+        zel::RepeatGuard scoped("Other");
+        for (int i = 0; i < 3; ++i) scoped.Run([] { throw zel::NilObjectException("x"); });
+    }
+    l = lines(readFile(log));
+    ASSERT_EQ(l.size(), 6u) << readFile(log);
+    EXPECT_EQ(textOf(l[4]), "vrn.exe error in Other: NilObject");
+    EXPECT_EQ(textOf(l[5]), "vrn.exe error in Other: NilObject (repeated 2 more times)");
+}
+
+} // namespace

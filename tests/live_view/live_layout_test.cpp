@@ -173,6 +173,28 @@ TEST_F(LiveLayoutTest, EachLayoutMakesItsKeysAvailableAndLabelsThem)
     }
 }
 
+TEST_F(LiveLayoutTest, TheWindowHoldsItsDesignedControlsAndALabelPairForEveryKeyRecord)
+{
+    Live& live = laidOut(0, 0, 959, 646);
+    // The 45 designed controls, 119 added labels in each array, and the lamps' hidden element 0.
+    EXPECT_EQ(live.ControlCount(), 284);
+    ASSERT_NE(live.KeyChar(119), nullptr);
+    ASSERT_NE(live.KeyText(119), nullptr);
+    EXPECT_EQ(live.KeyChar(120), nullptr);
+    for (int i = Live::kKeys; i < Live::kKeyLabels; ++i) {
+        EXPECT_FALSE(live.KeyChar(i)->Visible()) << i;
+        EXPECT_FALSE(live.KeyText(i)->Visible()) << i;
+        EXPECT_EQ(live.KeyText(i)->TextAlign(), 2) << i;
+    }
+    // The frames behind the record box and the two radio buttons.
+    EXPECT_EQ(rectOf(live.RoundRectangle1), (Rect{30, 47, 101, 25}));
+    EXPECT_EQ(rectOf(live.RoundRectangle2), (Rect{146, 13, 142, 62}));
+    EXPECT_EQ(live.RoundRectangle1.FillColor(), plat::RGB(0xCC, 0xCC, 0xCC));
+    EXPECT_EQ(live.RoundRectangle2.CornerWidth(), 16);
+    EXPECT_TRUE(live.RoundRectangle1.Visible());
+    EXPECT_TRUE(live.RoundRectangle2.Visible());
+}
+
 TEST_F(LiveLayoutTest, KeyLabelsFitTheirKeysAtEveryLayoutAndSize)
 {
     for (int i = 0; i < Live::kKeys; ++i)

@@ -499,6 +499,86 @@ TEST_F(LiveWindowTest, AClickOnAParentFolderOfTheStyleBrowserListsThatFolder)
     EXPECT_EQ(live.ListHeading.Text(), mid + "low/");
 }
 
+TEST_F(LiveWindowTest, TheStyleListAndTheLyricsGiveTheFocusBackToTheWindow)
+{
+    Live& live = Live::instance();
+    live.Show();
+    live.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(live.widget()));
+    QDir home(QString::fromStdString(homePath_));
+    ASSERT_TRUE(home.mkpath("styles/sub"));
+    GlobalStuff::InitialStyleFolder = home.filePath("styles").toStdString() + "/";
+    live.DisplayStyleList();
+    auto* view = qobject_cast<QTableWidget*>(live.ListStyles.widget());
+    ASSERT_NE(view, nullptr);
+    // A click on the listed folder's own row changes nothing but takes the focus for a moment.
+    const int row = live.ListStyles.ListIndex();
+    ASSERT_GE(row, 0);
+    view->scrollToItem(view->item(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(row, 0)).center());
+    EXPECT_FALSE(live.ListStyles.HasFocus());
+    // The arrow keys then reach the window, not the list.
+    QTest::keyClick(live.widget(), Qt::Key_Down);
+    EXPECT_EQ(live.ListStyles.ListIndex(), row);
+    live.optLyricsViewer.Value(true);
+    live.Lyrics.SetFocus();
+    EXPECT_FALSE(live.Lyrics.HasFocus());
+}
+
+TEST_F(LiveWindowTest, ALyricsPageIsTheLinesTheFieldShows)
+{
+    Live& live = Live::instance();
+    live.Show();
+    live.optLyricsViewer.Value(true);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "verse line " + std::to_string(i) + "\r";
+    const int lineHeight = live.Lyrics.widget()->fontMetrics().lineSpacing();
+    struct Case
+    {
+        int linesHigh; // about this many lines shown
+        int step;      // lines moved by a page down
+    };
+    for (const Case c : {Case{3, 7}, Case{20, 19}, Case{30, 29}}) {
+        live.Lyrics.Text(text);
+        live.Lyrics.TextSize(live.TextSize);
+        // Whole lines and the field's margins (the frame and the text's border above and below).
+        live.Lyrics.Height(c.linesHigh * lineHeight + 10);
+        live.Lyrics.ScrollPosition(10);
+        ASSERT_EQ(LiveDoFunction(59), 0);
+        live.DisplayLiveWindow();
+        EXPECT_EQ(live.Lyrics.ScrollPosition(), 10 + c.step) << c.linesHigh;
+        ASSERT_EQ(LiveDoFunction(60), 0);
+        live.DisplayLiveWindow();
+        EXPECT_EQ(live.Lyrics.ScrollPosition(), 10) << c.linesHigh;
+    }
+}
+
+TEST_F(LiveWindowTest, FullSizeLyricsAreLeftByAClickOrACloseRequest)
+{
+    Live& live = Live::instance();
+    live.Show();
+    live.Lyrics.Text("La la la");
+    live.optLyricsViewer.Value(true);
+    live.LyricsFullSize(true);
+    ASSERT_TRUE(live.LyricsIsFullSize);
+    EXPECT_EQ(live.Lyrics.Width(), live.Width());
+    // The close box keeps the window open; the engine's request is cleared, so the next refresh leaves full size.
+    live.Close();
+    ASSERT_EQ(Live::existing(), &live);
+    EXPECT_TRUE(live.Visible());
+    live.DisplayLiveWindow();
+    EXPECT_FALSE(live.LyricsIsFullSize);
+    // A click on the enlarged lyrics leaves full size at once.
+    live.LyricsFullSize(true);
+    ASSERT_TRUE(live.LyricsIsFullSize);
+    click(live, {live.Width() / 2, live.Height() / 2}, Qt::LeftButton);
+    EXPECT_FALSE(live.LyricsIsFullSize);
+    EXPECT_EQ(live.Lyrics.Left(), live.HPos(315));
+    // Not at full size the window closes.
+    live.Close();
+    EXPECT_EQ(Live::existing(), nullptr);
+}
+
 TEST_F(LiveWindowTest, TheStyleBrowserLoadsAStyleUnlessTheSaveQuestionIsCancelled)
 {
     const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";

@@ -96,6 +96,25 @@ TEST_F(FieldFixture, LineNumbersOfPositions)
     EXPECT_EQ(tempo.LineNumAtCharPos(2), 0);
 }
 
+TEST_F(FieldFixture, CharacterPositionsAtPoints)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r";
+    sheet.Text(text);
+    sheet.ScrollPosition(0);
+    const int lineHeight = sheet.widget()->fontMetrics().lineSpacing();
+    // Left of each shown line: the first character of that line; scrolled, the lines move up.
+    EXPECT_EQ(sheet.LineNumAtCharPos(sheet.CharPosAtXY(0, 1)), 0);
+    const int third = sheet.LineNumAtCharPos(sheet.CharPosAtXY(0, 4 + 2 * lineHeight + lineHeight / 2));
+    EXPECT_EQ(third, 2);
+    sheet.ScrollPosition(10);
+    EXPECT_EQ(sheet.LineNumAtCharPos(sheet.CharPosAtXY(0, 1)), 10);
+    // Past the text: its end.
+    sheet.Text("ab");
+    EXPECT_EQ(sheet.CharPosAtXY(500, 500), 2);
+    EXPECT_EQ(tempo.CharPosAtXY(0, 1), 0);
+}
+
 TEST_F(FieldFixture, WrappedLinesCount)
 {
     w.Show();
