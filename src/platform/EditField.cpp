@@ -415,7 +415,10 @@ int EditField::CharPosAtXY(int x, int y) const
     // The middle of the pixel, so that a point on the border between two lines belongs to the lower one.
     const QPointF inText(inView.x() + e->horizontalScrollBar()->value() + 0.5,
                          inView.y() + e->verticalScrollBar()->value() + 0.5);
-    const int hit = e->document()->documentLayout()->hitTest(inText, Qt::FuzzyHit);
+    // A field not shown yet has no page width, and so no layout to hit: give it the width the view will give it.
+    QTextDocument* doc = e->document();
+    if (doc->pageSize().isNull() && e->lineWrapMode() == QTextEdit::WidgetWidth) doc->setTextWidth(view->width());
+    const int hit = doc->documentLayout()->hitTest(inText, Qt::FuzzyHit);
     return toCharacters(std::max(0, hit));
 }
 
