@@ -309,6 +309,19 @@ void renewPresetReferences()
     }
 }
 
+// Whether two files hold the same bytes (files beyond 16 MiB: the same length).
+bool sameBytes(const plat::FolderItem& a, const plat::FolderItem& b)
+{
+    constexpr std::int64_t kCompared = std::int64_t(16) << 20;
+    if (a.Length() != b.Length()) return false;
+    if (a.Length() > kCompared) return true;
+    try {
+        return zel::docs::readWholeFile(a, kCompared) == zel::docs::readWholeFile(b, kCompared);
+    } catch (const plat::IOException&) {
+        return false;
+    }
+}
+
 // Copies a refused configuration file beside it under a name not yet taken; the sentence that tells the user
 // where it is, or why there is none.
 std::string keepRefusedCopy(const plat::FolderItem& file)
@@ -322,7 +335,12 @@ std::string keepRefusedCopy(const plat::FolderItem& file)
     for (int n = 1; n < 1000; ++n) {
         const std::string copyName = stem + (n == 1 ? " (refused)" : " (refused " + std::to_string(n) + ")") + ext;
         const auto copy = parent->Child(copyName);
-        if (!copy || copy->Exists()) continue;
+        if (!copy) continue;
+        if (copy->Exists()) {
+            // A copy kept at an earlier start of the same file serves again: a start does not add one each time.
+            if (sameBytes(file, *copy)) return "\n\nA copy of the file is kept as " + copy->AbsolutePath() + ".";
+            continue;
+        }
         if (file.CopyFileTo(*copy)) {
             LogLine(1, "Configuration " + file.AbsolutePath() + " was refused; a copy is kept as " +
                            copy->AbsolutePath());

@@ -647,6 +647,21 @@ TEST_F(AppTest, AConfigurationRefusedAtStartIsKeptAtTheQuitWithACopyBesideIt)
             }
             EXPECT_EQ(readFile(cfg), bytes) << "the refused file is not written over";
             EXPECT_EQ(readFile(copy), bytes);
+            // A second start with the same file keeps the one copy.
+            plat::DialogScript::reset();
+            plat::DialogScript::expectMessage("OK");
+            {
+                App app(e.code);
+                app.Event_Open();
+                ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+                EXPECT_NE(plat::DialogScript::shown()[0].text.find("A copy of the file is kept as " + copy + "."),
+                          std::string::npos);
+                ASSERT_FALSE(app.Event_CancelClose());
+                app.Event_Close();
+                plat::DoEvents(20);
+            }
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(data + stem + " (refused 2).cfg")));
+            EXPECT_EQ(readFile(cfg), bytes);
             EXPECT_NE(readFile(data + "log.txt").find(std::string(e.cfg) + " could not be read at start; it is kept"),
                       std::string::npos);
         }
