@@ -85,6 +85,24 @@ function reaches(adj, from, to,   list, n, i) {
     if (!(list[i] in seen) && reaches(adj, list[i], to)) return 1
   return 0
 }
+# A path with its "." and ".." parts resolved.
+function normalize(path,   parts, n, i, out, k) {
+  n = split(path, parts, "/"); k = 0
+  for (i = 1; i <= n; i++) {
+    if (parts[i] == "." || parts[i] == "") continue
+    if (parts[i] == ".." && k > 0 && out[k] != "..") { k--; continue }
+    out[++k] = parts[i]
+  }
+  path = ""
+  for (i = 1; i <= k; i++) path = path (i > 1 ? "/" : "") out[i]
+  return path
+}
+function addEdge(a, b, file, line, form,   edge) {
+  edge = a " " b
+  if (!(edge in edgeCount)) { edgeOrder[++nEdges] = edge; edgeA[edge] = a; edgeB[edge] = b; adjAll[a] = adjAll[a] " " b }
+  edgeCount[edge]++
+  incFile[++nInc] = file; incLine[nInc] = line; incEdge[nInc] = edge; incForm[nInc] = form
+}
 function findCycle(adj, nodes, n,   i) {
   split("", color); sp = 0; cyclePath = ""
   for (i = 1; i <= n; i++)
@@ -148,28 +166,51 @@ phase == "files" {
   next
 }
 
+# Class definitions in headers: which folder defines each name (a name defined in several folders is ambiguous).
+phase == "defs" {
+  i = index($0, ":"); file = substr($0, 1, i - 1)
+  if (!match($0, /(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(final[[:space:]]*)?(:[^:]|[{]|$)/)) next
+  name = substr($0, RSTART, RLENGTH); sub(/^(class|struct)[[:space:]]+/, "", name); sub(/[^A-Za-z0-9_].*/, "", name)
+  f = folderOf(file)
+  if (!(name in defFolder)) defFolder[name] = f
+  else if (defFolder[name] != f) defFolder[name] = "?"
+  definedIn[name, f] = 1
+  next
+}
+
+# #include lines and forward declarations (file:line:text).
 phase == "inc" {
   i = index($0, ":"); file = substr($0, 1, i - 1); rest = substr($0, i + 1)
   i = index(rest, ":"); line = substr(rest, 1, i - 1); text = substr(rest, i + 1)
   a = folderOf(file)
-  if (text ~ /^[[:space:]]*#[[:space:]]*include[[:space:]]*</) {
-    if (text !~ /^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q/ || a == "platform") next
+  if (text !~ /^[[:space:]]*#[[:space:]]*include/) {
+    # A forward declaration names a class of the folder that defines it.
+    if (text ~ /^[[:space:]]*\/\// || !match(text, /(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;/)) next
+    name = substr(text, RSTART, RLENGTH); sub(/^(class|struct)[[:space:]]+/, "", name); sub(/[^A-Za-z0-9_].*/, "", name)
+    if (!(name in defFolder) || defFolder[name] == "?" || (name, a) in definedIn) next
+    addEdge(a, defFolder[name], file, line, "forward declaration of " name)
+    next
+  }
+  if (text ~ /^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q/) {
+    if (a == "platform") next
     if (a == "engine") { violation[++nViol] = file ":" line ": engine -> Qt (engine)"; next }
     qtFile[file] = 1
     qtIncFile[++nQt] = file; qtIncLine[nQt] = line
     next
   }
-  p = text; sub(/^[^"]*"/, "", p); sub(/".*/, "", p)
-  i = index(p, "/")
-  if (i == 0) next
+  angled = text ~ /^[[:space:]]*#[[:space:]]*include[[:space:]]*</
+  p = text
+  if (angled) { sub(/^[^<]*</, "", p); sub(/>.*/, "", p) } else { sub(/^[^"]*"/, "", p); sub(/".*/, "", p) }
   dir = file; sub(/\/[^\/]*$/, "", dir)
-  if ((dir "/" p) in fileSet) next          # a path inside the including file's own folder
-  b = substr(p, 1, i - 1)
+  local = normalize(dir "/" p)
+  if (!angled && local in fileSet) b = folderOf(local)   # a path from the including file's folder, "../" included
+  else {
+    i = index(p, "/")
+    if (i == 0) next
+    b = substr(p, 1, i - 1)
+  }
   if (!(b in isFolder) || b == a) next
-  edge = a " " b
-  if (!(edge in edgeCount)) { edgeOrder[++nEdges] = edge; edgeA[edge] = a; edgeB[edge] = b; adjAll[a] = adjAll[a] " " b }
-  edgeCount[edge]++
-  incFile[++nInc] = file; incLine[nInc] = line; incEdge[nInc] = edge
+  addEdge(a, b, file, line, "")
   next
 }
 
@@ -200,12 +241,13 @@ END {
   # Each include against the layers.
   for (i = 1; i <= nInc; i++) {
     edge = incEdge[i]; a = edgeA[edge]; b = edgeB[edge]; d = direction(a, b)
-    if (a == "engine") { violation[++nViol] = incFile[i] ":" incLine[i] ": " a " -> " b " (engine)"; continue }
+    form = incForm[i] == "" ? "" : ", " incForm[i]
+    if (a == "engine") { violation[++nViol] = incFile[i] ":" incLine[i] ": " a " -> " b " (engine" form ")"; continue }
     if (d == "" || d == "downward") continue
     key = (d == "lateral" ? "allow" : "upward") " " a " -> " b
     if (d == "lateral" && !(key in declLine)) key = "upward " a " -> " b
     if (key in declLine && !(key in bad)) used[key] = 1
-    else violation[++nViol] = incFile[i] ":" incLine[i] ": " a " -> " b " (" d ")"
+    else violation[++nViol] = incFile[i] ":" incLine[i] ": " a " -> " b " (" d form ")"
   }
   for (i = 1; i <= nQt; i++) {
     key = "qt " qtIncFile[i]
@@ -301,8 +343,10 @@ AWK
   ) phase=rules "$rules" \
     phase=dirs <(find src -mindepth 1 -maxdepth 1 -type d | LC_ALL=C sort) \
     phase=files <(find src -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \)) \
-    phase=inc <(find src -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 |
-                LC_ALL=C sort -z | xargs -0 -r grep -HnE '^[[:space:]]*#[[:space:]]*include' || true)
+    phase=defs <(find src -type f -name '*.h' -print0 | LC_ALL=C sort -z |
+                 xargs -0 -r grep -HnE '^[[:space:]]*(template[[:space:]]*<[^>]*>[[:space:]]*)?(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(final[[:space:]]*)?(:[^:]|[{]|$)' || true) \
+    phase=inc <(find src -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 | LC_ALL=C sort -z |
+                xargs -0 -r grep -HnE '^[[:space:]]*#[[:space:]]*include|(^|[^A-Za-z0-9_])(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' || true)
 }
 
 case $mode in

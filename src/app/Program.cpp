@@ -1,6 +1,6 @@
 #include "app/Program.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "documents/FileTypes.h"
 #include "platform/Application.h"
 #include "shell/AppCommands.h"

@@ -7,7 +7,6 @@
 #include "core/MenuBar1.h"
 #include "core/PlayStop.h"
 #include "core/ViewRegistry.h"
-#include "playback/EngineViews.h"
 #include "playback/Playback.h"
 
 #include "engine/tqseq.h"

@@ -59,7 +59,7 @@ ZEL_ERROR_CLASS(IllegalCastException, IllegalCast)
 ZEL_ERROR_CLASS(TypeMismatchException, TypeMismatch)
 ZEL_ERROR_CLASS(KeyNotFoundException, KeyNotFound)
 ZEL_ERROR_CLASS(RegExSearchPatternException, RegExSearchPattern)
-// A routine whose subsystem is not built yet.
+// A command whose dialog is not registered.
 ZEL_ERROR_CLASS(NotAvailableException, Other)
 #undef ZEL_ERROR_CLASS
 

@@ -28,9 +28,6 @@ enum class WindowCode : int32_t;
 
 class CKeyChord;
 class CSeqChannel;
-class CTemplatePart;
-class CBank;
-class CPatch;
 
 namespace GlobalStuff {
 
@@ -41,8 +38,11 @@ using FileRef = std::optional<plat::FolderItem>;
 #include "core/GlobalStuffProperties.inc"
 #undef ZEL_GLOBAL
 
-// Puts every property back to its default (the state before the start-up runs).
+// Puts every property back to its default (the state before the start-up runs), those of higher folders too.
 void ResetToDefaults();
+// Adds the reset of a higher folder's program-wide properties to ResetToDefaults; called from a static initialiser
+// beside their definitions. Returns true.
+bool AddToResetToDefaults(void (*reset)());
 
 // --- Logging and error reporting ---
 void LogLine(int32_t level, const char* text);

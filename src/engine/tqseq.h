@@ -20,7 +20,6 @@
  * - Enumerations by index run from 0 upward and end when the engine writes a negative index.
  * - Threads: the program calls from its UI thread. Log lines are handed to the log callback only on the
  *   caller's thread, inside a call; lines raised on the engine's own threads wait for the next call.
- * - A function whose family is not built yet is declared here but not defined by the library.
  */
 
 #include <stdint.h>

@@ -5,9 +5,9 @@
 #include "fourth_edition/VorEditPerc.h"
 #include "fourth_edition/VorText.h"
 
-#include "core/App.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "event_list/SeqEventList.h"
 
@@ -296,9 +296,9 @@ void VortelPhone::btnPlay_Action()
     if (btnPlay.Caption() == "Play") {
         VorPlayStart();
         btnPlay.Caption("Stop");
-        App* app = App::instance();
-        if (app && app->VorPlay && app->VorPlay->State() == plat::Thread::NotRunning)
-            app->VorPlay->Run();
+        auto& play = zel::programThread<CVorPlay>();
+        if (play && play->State() == plat::Thread::NotRunning)
+            play->Run();
     } else {
         VorPlayStop();
         btnPlay.Caption("Play");

@@ -63,6 +63,20 @@ template <class T> T& insSlot(std::vector<std::shared_ptr<T>>& table, int32_t sl
 
 } // namespace
 
+namespace GlobalStuff {
+
+std::vector<std::shared_ptr<CBank>> InsBank(zel::ins::kMaxBanks);
+std::vector<std::shared_ptr<CPatch>> InsPatches(zel::ins::kMaxPatches);
+
+namespace {
+const bool instrumentTablesReset = AddToResetToDefaults([] {
+    InsBank = std::vector<std::shared_ptr<CBank>>(zel::ins::kMaxBanks);
+    InsPatches = std::vector<std::shared_ptr<CPatch>>(zel::ins::kMaxPatches);
+});
+} // namespace
+
+} // namespace GlobalStuff
+
 namespace zel::ins {
 
 bool isDrumBank(int32_t msb)

@@ -7,8 +7,10 @@
 #include "core/GlobalStuff.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One bank: a bank select MSB and LSB with a name.
 class CBank
@@ -31,6 +33,12 @@ class CPatch
     bool Deleted = false;
     int32_t BankIndex = -1; // the slot of its bank in GlobalStuff::InsBank
 };
+
+namespace GlobalStuff {
+// The instrument tables: banks and patches by slot (InsBanksCount and InsPatchesCount of them in use).
+extern std::vector<std::shared_ptr<CBank>> InsBank;
+extern std::vector<std::shared_ptr<CPatch>> InsPatches;
+} // namespace GlobalStuff
 
 namespace zel::ins {
 

@@ -157,11 +157,6 @@ bool Karaoke::roomForItem(int32_t i)
     return false;
 }
 
-SeqKaraoke* Karaoke::playerWindow() const
-{
-    return dynamic_cast<SeqKaraoke*>(ParentWindow());
-}
-
 int32_t Karaoke::TextX(int32_t x) const
 {
     return GlobalStuff::bRightToLeft ? Width() - x : x;

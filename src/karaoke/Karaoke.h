@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-class SeqKaraoke;
-
 // The karaoke display: builds lyric, text and chord items from the current sequence, lays them out in lines,
 // paints them a verse at a time over a picture, wallpaper or colour, colours the sung items during playback,
 // turns pages, scrolls, gives pointer hints and extracts lyrics and chords as text.
@@ -81,7 +79,6 @@ private:
     void measureTextHeight();
     void refreshUnlocked();
     void paintLocked();
-    SeqKaraoke* playerWindow() const;
 
     bool itemsDropLogged_ = false;
     bool picturesDropLogged_ = false;

@@ -11,28 +11,18 @@
 #include <string>
 #include <vector>
 
-// An engine built without the live functions' descriptions leaves this symbol unresolved.
-#pragma weak GetFunctionDescription
-
 namespace GlobalStuff {
 
-bool FunctionTexts(int32_t id, std::string& name, std::string& description)
+void FunctionTexts(int32_t id, std::string& name, std::string& description)
 {
     name.clear();
     description.clear();
-    if (&GetFunctionDescription == nullptr) {
-        static bool logged = false;
-        if (!logged) LogLine(1, "Global.FunctionTexts: the engine gives no function descriptions");
-        logged = true;
-        return false;
-    }
     char a[80] = {}, n[80] = {}, d[1024] = {};
     GetFunctionDescription(id, a, n, d);
     n[sizeof n - 1] = 0;
     d[sizeof d - 1] = 0;
     name = n;
     description = d;
-    return true;
 }
 
 namespace {

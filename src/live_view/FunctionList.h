@@ -9,9 +9,8 @@
 
 namespace GlobalStuff {
 
-// The engine's name and description of a live function; false (texts empty, one log line per run) when the
-// engine in use gives no function descriptions.
-bool FunctionTexts(int32_t id, std::string& name, std::string& description);
+// The engine's name and description of a live function.
+void FunctionTexts(int32_t id, std::string& name, std::string& description);
 
 // Appends to list (not emptied first) the live functions under their group headers (tag -1), each row tagged
 // with its function id and named by the engine; with withVoices, then the multivoices not named "ZZZ…",

@@ -11,7 +11,6 @@
 #include "platform/Graphics.h"
 #include "platform/Keyboard.h"
 #include "platform/System.h"
-#include "playback/EngineViews.h"
 #include "playback/Playback.h"
 
 #include <algorithm>
@@ -824,7 +823,7 @@ void SeqRoll::LiveDisplayStep(zel::PlayStep& step)
     (void)step;
     zel::guard("CSequencerPlay.RollLiveDisplay", [this] {
         int32_t kind = 0, noteIndex = -1;
-        zel::views::rollGetLiveDisplay(kind, noteIndex);
+        RollGetLiveDisplay(&kind, &noteIndex);
         if (kind == 3) {
             liveNote_ = -1;
             XScrollBar.Value(XScrollBar.Value() + XScrollBar.PageStep());

@@ -3,9 +3,9 @@
 #include "playback/NotHeard.h"
 
 #include "core/CSeqChannel.h"
-#include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -49,8 +49,7 @@ void tellOnceWhenNotHeard()
 
 CSequencerPlay* sequencerPlay()
 {
-    App* app = App::instance();
-    return app ? app->SequencerPlay.get() : nullptr;
+    return zel::programThread<CSequencerPlay>().get();
 }
 
 void wakeSequencerPlay(bool onlyWhenSuspended)

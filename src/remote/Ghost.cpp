@@ -339,7 +339,7 @@ bool Ghost::RegisterPages(int32_t edition, RemotePages pages)
 
 void Ghost::dispatchMessage(const std::string& message)
 {
-    // The live window's and the karaoke player's pages are not built: their lines go nowhere.
+    // An edition without remote pages drops the line.
     if (const RemotePages* pages = pagesOfThisEdition(); pages && pages->message)
         pages->message(message);
 }

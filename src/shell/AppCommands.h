@@ -14,6 +14,10 @@ class Application;
 
 namespace AppCommands {
 
+// Captions from the product name and the engine's undo description, the Undo, paste and extract items' enabled
+// states, and the items some editions never offer. Runs before every menu of the bar opens.
+void EnableMenuItems();
+
 // Window, help and settings commands.
 bool _WindowLive_Action();
 bool _WindowSequencer_Action();

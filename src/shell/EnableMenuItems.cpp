@@ -1,4 +1,3 @@
-#include "core/App.h"
 #include "core/ViewRegistry.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -10,9 +9,7 @@
 #include <array>
 #include <cstring>
 
-// Captions from the product name and the engine's undo description, the Undo, paste and extract items'
-// enabled states, and the items some editions never offer. Runs before every menu of the bar opens.
-void App::Event_EnableMenuItems()
+void AppCommands::EnableMenuItems()
 {
     using namespace GlobalStuff;
     zel::guard("App.EnableMenuItems", [] {

@@ -3,7 +3,7 @@
 
 #include "songsheet/Zel.h"
 
-#include "core/App.h"
+#include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "platform/Thread.h"
 #include "core/EnginePlayer.h"
@@ -59,9 +59,9 @@ std::string Zel::NextChord()
         }
         LiveSetChord(note, type, bass);
         if (wasPlaying == 0 && zel::player::isPlaying() == 1) {
-            if (App* app = App::instance();
-                app && app->ZelPlayUnstructured && app->ZelPlayUnstructured->State() == plat::Thread::NotRunning)
-                app->ZelPlayUnstructured->Run();
+            if (auto& play = zel::programThread<CZelPlayUnstructured>();
+                play && play->State() == plat::Thread::NotRunning)
+                play->Run();
             btnPlay.Caption("Stop");
         }
         if (chkInsertTiming.Value()) InsertTiming();

@@ -3,9 +3,9 @@
 #include "songsheet/Zel.h"
 #include "core/NumberText.h"
 
-#include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "platform/System.h"
@@ -47,9 +47,9 @@ void Zel::btnPlay_Action()
                 else
                     GlobalStuff::LogLine(1, "zel.btnPlay: \"" + chord +
                                                 "\" is no chord; the accompaniment is not started");
-                if (App* app = App::instance();
-                    app && app->ZelPlayUnstructured && app->ZelPlayUnstructured->State() == plat::Thread::NotRunning)
-                    app->ZelPlayUnstructured->Run();
+                if (auto& play = zel::programThread<CZelPlayUnstructured>();
+                    play && play->State() == plat::Thread::NotRunning)
+                    play->Run();
                 txtSong.SetFocus();
                 zel::playback::tellOnceWhenNotHeard();
             } else {
@@ -62,16 +62,11 @@ void Zel::btnPlay_Action()
                     selStart = txtSong.SelStart();
                     selLength = txtSong.SelLength();
                     if (selStart > 0 || selLength > 0) FindPlayRange(fromBar, toBar);
-                    try {
-                        GlobalStuff::SequencerSetBar(fromBar);
-                        GlobalStuff::SequencerSendChannels();
-                    } catch (const zel::NotAvailableException&) {
-                        GlobalStuff::LogLine(1, "zel.btnPlay: the song plays without the channel chase");
-                    }
+                    GlobalStuff::SequencerSetBar(fromBar);
+                    GlobalStuff::SequencerSendChannels();
                     SmfPlay(95, fromBar, toBar, 0, 0, 0, 0);
-                    App* app = App::instance();
-                    if (app && app->ZelPlay) {
-                        app->ZelPlay->Run();
+                    if (auto& play = zel::programThread<CZelPlay>()) {
+                        play->Run();
                         started = true;
                     }
                 }
@@ -117,9 +112,8 @@ void Zel::StopFollower()
 {
     bPlayList = false;
     GlobalStuff::StopPlayingAndWait();
-    App* app = App::instance();
-    if (!app || !app->ZelPlay) return;
-    CZelPlay& follower = *app->ZelPlay;
+    if (!zel::programThread<CZelPlay>()) return;
+    CZelPlay& follower = *zel::programThread<CZelPlay>();
     if (follower.State() == plat::Thread::NotRunning || plat::Thread::Current() == &follower) return;
     const double deadline = plat::Microseconds() + kFollowerWaitMicros;
     while (follower.State() != plat::Thread::NotRunning && plat::Microseconds() < deadline) {

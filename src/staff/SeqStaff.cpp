@@ -14,7 +14,6 @@
 #include "platform/Graphics.h"
 #include "platform/Keyboard.h"
 #include "platform/System.h"
-#include "playback/EngineViews.h"
 #include "playback/Playback.h"
 
 #include <algorithm>
@@ -66,11 +65,6 @@ std::string staffText(const char* bytes)
 } // namespace
 
 // ---- Staff: drawing -------------------------------------------------------------------------------------------
-
-plat::Picture* Staff::StaffPicture()
-{
-    return staffPictureState().buffer.get();
-}
 
 void Staff::Event_Paint(plat::Graphics& g)
 {
@@ -1034,7 +1028,7 @@ void SeqStaff::LiveDisplayStep(zel::PlayStep& step)
     (void)step;
     zel::guard("CSequencerPlay.StaffLiveDisplay", [this] {
         int32_t kind = 0, objectIndex = -1, bar = 0;
-        zel::views::staffGetLiveDisplay(kind, objectIndex, bar);
+        StaffGetLiveDisplay(&kind, &objectIndex, &bar);
         if (kind == 3) {
             liveObject_ = -1;
             StaffXScrollBar.Value(std::max(1, bar));
@@ -1044,14 +1038,15 @@ void SeqStaff::LiveDisplayStep(zel::PlayStep& step)
         if (kind != 1 || objectIndex == liveObject_) return;
         std::array<char, 512> text{};
         int32_t index = objectIndex, type = 0, x = 0, y = 0, w = 0, h = 0, number = 0, a = 0, b = 0, c = 0;
-        if (!zel::views::staffGetDrawObject(index, type, x, y, w, h, number, text.data(), a, b, c) || index < 0)
-            return;
+        StaffGetDrawObject(&index, &type, &x, &y, &w, &h, &number, text.data(), &a, &b, &c);
+        if (index < 0) return;
         text.back() = 0;
         // The note marked before gets its black back.
         if (liveObject_ >= 0) {
             int32_t prev = liveObject_, pt = 0, px = 0, py = 0, pw = 0, ph = 0, pn = 0, pa = 0, pb = 0, pc = 0;
             std::array<char, 512> ptext{};
-            if (zel::views::staffGetDrawObject(prev, pt, px, py, pw, ph, pn, ptext.data(), pa, pb, pc) && prev >= 0)
+            StaffGetDrawObject(&prev, &pt, &px, &py, &pw, &ph, &pn, ptext.data(), &pa, &pb, &pc);
+            if (prev >= 0)
                 Staff.DrawObject(Staff.Graphics(), pt, px + Staff.LeftMargin, py + Staff.TopMargin, pw, ph, pn,
                                  staffText(ptext.data()), pa, pb, pc, false);
         }

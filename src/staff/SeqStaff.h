@@ -67,9 +67,6 @@ public:
     // Lays the staff out for g (and draws it when draw is true); firstRow and firstBar come back from the engine.
     void PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, int32_t& firstBar, bool draw);
 
-    // The off-screen staff picture shared by the screen and printing.
-    static plat::Picture* StaffPicture();
-
 private:
     void insertAt();
     void noteInsert(int32_t ticks, int32_t pitch, int32_t channel);

@@ -41,7 +41,7 @@ void StyleEditor::AddMenuHandlers()
 
 namespace {
 
-// A command whose dialog is not in this build: the log says so and the command counts as not handled.
+// A command whose dialog is not registered: the log says so and the command counts as not handled.
 bool styleDialogMissing(const char* place, const char* what)
 {
     zel::guard(place, [what] {

@@ -3,11 +3,12 @@
 #include "style_editor/CStyleEditorPlay.h"
 #include "style_editor/StyleEditor.h"
 
-#include "core/App.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ProgramThread.h"
 #include "core/ScopeGuard.h"
 #include "engine/tqseq.h"
+#include "platform/Application.h"
 #include "platform/System.h"
 #include "playback/Playback.h"
 #include "style_tools/StyleImport.h"
@@ -132,11 +133,11 @@ void StyleEditor::btnPlay_Action()
 
 void StyleEditor::StartPlayThread(int32_t barsOffset)
 {
-    App* app = App::instance();
-    if (!app) return;
-    if (!app->StyleEditorPlay) app->StyleEditorPlay = std::make_unique<CStyleEditorPlay>();
-    app->StyleEditorPlay->barsOffset = barsOffset;
-    if (app->StyleEditorPlay->State() == plat::Thread::NotRunning) app->StyleEditorPlay->Run();
+    if (!plat::Application::instance()) return;
+    auto& play = zel::programThread<CStyleEditorPlay>();
+    if (!play) play = std::make_unique<CStyleEditorPlay>();
+    play->barsOffset = barsOffset;
+    if (play->State() == plat::Thread::NotRunning) play->Run();
 }
 
 void StyleEditor::chkAllTracks_Action()

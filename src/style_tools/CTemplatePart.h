@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // One row of the style-wizard template: a bar range of the song and how it becomes a variation.
 class CTemplatePart
@@ -15,3 +17,8 @@ class CTemplatePart
     int32_t Repeats = 0;
     std::array<int32_t, 17> DestChan{}; // one per track column, 0..15 used
 };
+
+namespace GlobalStuff {
+// The style-wizard template's rows (16 and one element beyond).
+extern std::vector<std::shared_ptr<CTemplatePart>> TemplatePart;
+} // namespace GlobalStuff

@@ -18,8 +18,8 @@ struct StyleImportChoice
     bool fillToLength = false;
 };
 
-// The style dialogs that the style editor's Variation and Track commands open; each dialog registers itself
-// here when it is built. Unset: the command tells the user that the dialog is not available.
+// The style dialogs that the style editor's Variation and Track commands open; registerStyleTools fills them at
+// the start-up (tests put their own). Unset: the command logs that the dialog is not available.
 struct StyleDialogHooks
 {
     std::function<StyleImportChoice()> loadPart;  // modal, on the style in the import slot 99

@@ -1,10 +1,21 @@
 #include "style_tools/TemplateStore.h"
 
 #include "core/GlobalStuff.h"
+#include "style_tools/CTemplatePart.h"
 #include "platform/SafeWrite.h"
 
 #include <fstream>
 #include <iterator>
+
+namespace GlobalStuff {
+
+std::vector<std::shared_ptr<CTemplatePart>> TemplatePart(17);
+
+namespace {
+const bool templatePartReset = AddToResetToDefaults([] { TemplatePart = std::vector<std::shared_ptr<CTemplatePart>>(17); });
+} // namespace
+
+} // namespace GlobalStuff
 
 namespace zel::tmpl {
 

@@ -5,7 +5,7 @@
 #include "bundle/BundleFolder.h"
 #include "core/core_test_support.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/MenuBar1.h"
 #include "documents/Documents.h"
 #include "documents/InstallList.h"

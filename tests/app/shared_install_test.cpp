@@ -6,7 +6,7 @@
 #include "bundle/BundleFolder.h"
 #include "core/core_test_support.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "documents/Documents.h"
 #include "documents/InstallList.h"
 #include "fourth_edition/VortelPhone.h"

@@ -1,7 +1,8 @@
 #include "core_test_support.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/CKeyChord.h"
+#include "style_tools/CTemplatePart.h"
 #include "fourth_edition/VortelPhone.h"
 #include "instruments/Instruments.h"
 #include "karaoke/SeqKaraoke.h"

@@ -1,6 +1,8 @@
 #include "core_test_support.h"
 
 #include "core/CKeyChord.h"
+#include "instruments/Instruments.h"
+#include "style_tools/CTemplatePart.h"
 
 using coretest::CoreTest;
 

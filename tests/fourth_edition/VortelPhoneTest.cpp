@@ -3,7 +3,7 @@
 
 #include "core/core_test_support.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/MenuBar1.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"

@@ -5,7 +5,7 @@
 #include "sequencer/computer_keys.h"
 #include "core/core_test_support.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/GlobalStuff.h"
 #include "live_keys/Chord.h"
 #include "live_keys/KeyActionDialogs.h"

@@ -6,7 +6,7 @@
 #include "core/core_test_support.h"
 
 #include "core/CSeqChannel.h"
-#include "core/App.h"
+#include "app/App.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"

@@ -5,7 +5,7 @@
 
 #include "core/core_test_support.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "shell/AppCommands.h"
 #include "core/MenuBar1.h"
 

@@ -300,8 +300,6 @@ TEST_F(ListTest, ARemoteSongRowStartsEvenWhileAnotherSongPlaysAndTheRestFollows)
 
     allowClick();
     w.RemoteMessage("li4");
-    if (logText().find("compiling the song sheet is not available") != std::string::npos)
-        GTEST_SKIP() << "the song-sheet compiler is not in this build";
     ASSERT_EQ(w.btnPlay.Caption(), "Stop");
     EXPECT_EQ(IsPlaying(), 1);
     EXPECT_TRUE(w.bPlayList);

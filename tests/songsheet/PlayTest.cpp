@@ -189,12 +189,6 @@ TEST_F(ZelPlay, StructuredPlayCompilesPlaysFromTheCaretAndFollows)
     w.txtSong.SelStart(7); // in the second bar's chord
     allowClick();
     w.btnPlay_Action();
-    if (logText().find("compiling the song sheet is not available") != std::string::npos) {
-        EXPECT_EQ(IsPlaying(), 0);
-        EXPECT_FALSE(running(*app().ZelPlay));
-        EXPECT_EQ(w.btnPlay.Caption(), "Stop") << "the step ended where the compiler failed";
-        GTEST_SKIP() << "the song-sheet compiler is not in this build";
-    }
     EXPECT_FALSE(GlobalStuff::bStyleMissing);
     EXPECT_EQ(w.btnPlay.Caption(), "Stop");
     EXPECT_EQ(IsPlaying(), 1);

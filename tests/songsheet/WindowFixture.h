@@ -5,7 +5,7 @@
 
 #include "core/core_test_support.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"

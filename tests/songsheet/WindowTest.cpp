@@ -201,16 +201,9 @@ TEST_F(ZelWindow, CloseQuestionYesWithACancelledSaveKeepsTheSheet)
     EXPECT_TRUE(w.bSongIsDirty);
     EXPECT_EQ(GlobalStuff::windowsOpenCount, open) << "the window is still counted (the remote link stays)";
     const auto shown = plat::DialogScript::shown();
-    ASSERT_GE(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title, "Song changed");
-    if (shown.size() == 1) {
-        // Without song files the save ends before its dialog, and the window stays just the same.
-        EXPECT_NE(logText().find("saving a song file is not available"), std::string::npos);
-        EXPECT_EQ(plat::DialogScript::pending(), 1u);
-        plat::DialogScript::reset();
-    } else {
-        EXPECT_EQ(shown[1].kind, plat::DialogKind::SaveFile);
-    }
+    EXPECT_EQ(shown[1].kind, plat::DialogKind::SaveFile);
 }
 
 TEST_F(ZelWindow, CloseQuestionYesWithASaveCloses)
@@ -221,13 +214,7 @@ TEST_F(ZelWindow, CloseQuestionYesWithASaveCloses)
     const std::string path = homePath_ + "/Documents/kept.sng";
     plat::DialogScript::expectMessage("Yes");
     plat::DialogScript::expectSaveFile(path);
-    const bool closed = w.Close();
-    if (logText().find("saving a song file is not available") != std::string::npos) {
-        EXPECT_FALSE(closed);
-        plat::DialogScript::reset();
-        GTEST_SKIP() << "song files are not in this build";
-    }
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(w.Close());
     EXPECT_EQ(Zel::existing(), nullptr);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }

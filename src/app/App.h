@@ -1,17 +1,18 @@
 #pragma once
 
+#include "core/ProgramThread.h"
+#include "fourth_edition/CVorPlay.h"
 #include "platform/Application.h"
+#include "playback/CSequencerPlay.h"
+#include "shell/AppCommands.h"
+#include "songsheet/CZelPlay.h"
+#include "style_editor/CStyleEditorPlay.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class CKeyboardPoll;
-class CSequencerPlay;
-class CStyleEditorPlay;
-class CVorPlay;
-class CZelPlay;
-class CZelPlayUnstructured;
 
 // The application object: starts the program as one of the four editions, and ends it.
 class App : public plat::Application
@@ -25,17 +26,18 @@ public:
     // The one application object (nullptr before it is made).
     static App* instance();
 
+    // The program's threads; all but the keyboard poll are kept where their folders reach them (zel::programThread).
     std::unique_ptr<CKeyboardPoll> KeyboardPoll;
-    std::unique_ptr<CSequencerPlay> SequencerPlay;
-    std::unique_ptr<CStyleEditorPlay> StyleEditorPlay;
-    std::unique_ptr<CVorPlay> VorPlay;
-    std::unique_ptr<CZelPlay> ZelPlay;
-    std::unique_ptr<CZelPlayUnstructured> ZelPlayUnstructured;
+    std::unique_ptr<CSequencerPlay>& SequencerPlay = zel::programThread<CSequencerPlay>();
+    std::unique_ptr<CStyleEditorPlay>& StyleEditorPlay = zel::programThread<CStyleEditorPlay>();
+    std::unique_ptr<CVorPlay>& VorPlay = zel::programThread<CVorPlay>();
+    std::unique_ptr<CZelPlay>& ZelPlay = zel::programThread<CZelPlay>();
+    std::unique_ptr<CZelPlayUnstructured>& ZelPlayUnstructured = zel::programThread<CZelPlayUnstructured>();
 
     void Event_Open() override;
     void Event_Close() override;
     bool Event_CancelClose() override;
-    void Event_EnableMenuItems() override; // the application shell's menu rules
+    void Event_EnableMenuItems() override { AppCommands::EnableMenuItems(); }
     bool Event_UnhandledException(const std::string& kind, const std::string& message) override;
 
     // Whether the start-up read the configuration (it stops before that when the file is missing).
