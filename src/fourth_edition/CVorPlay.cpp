@@ -69,9 +69,8 @@ void CVorPlay::Event_Run()
             chords.SelLength(0);
             last = position;
         }
-        plat::DoEvents(1);
+        plat::DoEvents(kFollowMs);
         VorGetPlayingStatus(&status, &position);
-        YieldToNext();
     }
     if ((w = VortelPhone::existing()))
         vorPlayPlain(*w);

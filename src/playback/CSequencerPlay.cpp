@@ -68,8 +68,6 @@ void CSequencerPlay::PollStep()
 {
     using namespace GlobalStuff;
     ++PollSteps;
-    // A view in front that follows the play stays responsive.
-    if (zel::frontView()) plat::DoEvents(1);
 
     zel::PlayStep step;
     step.tick = int32_t(double(GetSeqPlayTime()) / 1000.0);

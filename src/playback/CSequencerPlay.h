@@ -28,9 +28,9 @@ class CSequencerPlay : public plat::Thread
     int64_t PollSteps = 0;
     int64_t MessagesShown = 0;
 
-    // Pause between two poll steps in milliseconds: the thread follows the position closely without
-    // keeping a processor busy.
-    static constexpr int kPollPauseMs = 4;
+    // Pause between two poll steps in milliseconds: the displays follow the position at about the screen's
+    // rate without keeping a processor busy.
+    static constexpr int kPollPauseMs = 15;
 
   protected:
     void Event_Run() override;
