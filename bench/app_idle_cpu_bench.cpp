@@ -12,7 +12,8 @@
 // edition 4 a sheet and a style from the shared test data in the song player. Then it rests again.
 // For each stretch it prints the UI thread's and the whole process's processor time as a share of one core,
 // the UI thread's wake-ups (voluntary context switches) and the timer events it delivered per second, with the
-// receivers of most timer events and each thread's share (/proc counts in clock ticks: 0.1 % a tick over 10 s).
+// receivers of most timer events, the resident memory at its end and each thread's share (/proc counts in clock
+// ticks: 0.1 % a tick over 10 s).
 // The cooperative threads run on the UI thread, so whatever keeps polling shows there. The synthesizer renders
 // into memory unless --system-audio lets it open the system's audio output as the program does.
 
@@ -135,6 +136,7 @@ struct Idle
     double process = 0;     // the whole process (the engine's threads too), percent of one core
     double timerEvents = 0; // timer events a second
     double wakeUps = 0;     // the UI thread's voluntary context switches a second
+    double residentMiB = 0; // the process's resident memory at the end
     std::string busiest;    // the receivers of most timer events
     std::string threads;    // the threads that used processor time, by name
 };
@@ -171,6 +173,12 @@ Idle measure(int seconds)
     idle.share = 100.0 * (cpuSeconds(RUSAGE_THREAD) - cpu0) / wall;
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
     idle.wakeUps = double(switches) / wall;
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0) idle.residentMiB = double(std::atol(line.c_str() + 6)) / 1024.0;
+    }
     long total = 0;
     std::multimap<long, std::string, std::greater<>> byCount;
     for (const auto& [name, n] : timers.counts) {
@@ -190,9 +198,10 @@ Idle measure(int seconds)
 
 void print(const char* what, const Idle& r)
 {
-    std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s%s"
-                "\n    threads:%s\n",
-                what, r.share, r.process, r.wakeUps, r.timerEvents, r.busiest.c_str(), r.threads.c_str());
+    std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
+                "%.1f MiB resident%s\n    threads:%s\n",
+                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.busiest.c_str(),
+                r.threads.c_str());
 }
 
 bool writeEmptyConfiguration(const std::string& path)

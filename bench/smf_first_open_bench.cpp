@@ -8,7 +8,8 @@
 // program afresh (nothing of an earlier load is in its heap or page tables), which starts the engine, then
 // reads the file from disk and hands it to SmfLoad, as the program's open does. Printed per run and as the
 // median: the time from the read to the end of SmfLoad in megabytes of file per second, and the process's
-// peak memory growth over its size before the read (resident set) as a multiple of the file's size.
+// peak memory growth over its size before the read (resident set) as a multiple of the file's size; per run also
+// the resident memory the load leaves behind.
 
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
@@ -132,7 +133,9 @@ int child(const char* path)
         while (std::getline(f, line))
             if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
     }
-    std::printf("%d %.6f %ld %ld\n", int(result), seconds, (peak - before) * 1024, u.ru_minflt);
+    bytes = std::vector<char>(); // the program frees the file's bytes after the load
+    const long kept = residentKiB() - before;
+    std::printf("%d %.6f %ld %ld %ld\n", int(result), seconds, (peak - before) * 1024, u.ru_minflt, kept * 1024);
     ObjectsClose();
     return result == 0 ? 0 : 1;
 }
@@ -187,15 +190,18 @@ int main(int argc, char** argv)
         waitpid(pid, &status, 0);
         int result = -1;
         double seconds = 0;
-        long growth = 0, faults = 0;
-        if (std::sscanf(out.c_str(), "%d %lf %ld %ld", &result, &seconds, &growth, &faults) != 4 || result != 0) {
+        long growth = 0, faults = 0, kept = 0;
+        if (std::sscanf(out.c_str(), "%d %lf %ld %ld %ld", &result, &seconds, &growth, &faults, &kept) != 5 ||
+            result != 0) {
             std::printf("run %d failed: %s\n", r + 1, out.c_str());
             return 1;
         }
         rates.push_back(size / 1e6 / seconds);
         ratios.push_back(double(growth) / size);
-        std::printf("  run %d: %.1f ms, %.1f MB/s, peak memory +%.1f MiB = %.1f x the file, %ld minor faults\n", r + 1,
-                    seconds * 1e3, rates.back(), double(growth) / 1048576.0, ratios.back(), faults);
+        std::printf("  run %d: %.1f ms, %.1f MB/s, peak memory +%.1f MiB = %.1f x the file, %ld minor faults, "
+                    "+%.1f MiB resident after the load\n",
+                    r + 1, seconds * 1e3, rates.back(), double(growth) / 1048576.0, ratios.back(), faults,
+                    double(kept) / 1048576.0);
     }
     if (generated) std::remove(made);
     std::sort(rates.begin(), rates.end());
