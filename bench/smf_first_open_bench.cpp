@@ -7,7 +7,8 @@
 // pitch-wheel moves every bar, written with running status as sequencers write them. Each run starts this
 // program afresh (nothing of an earlier load is in its heap or page tables), which starts the engine, then
 // reads the file from disk and hands it to SmfLoad, as the program's open does. Printed per run and as the
-// median: the time from the read to the end of SmfLoad in megabytes of file per second, and the process's
+// median: the time from the read to the end of SmfLoad in megabytes of file per second (also per second of the
+// process's processor time, steadier on a busy machine), and the process's
 // peak memory growth over its size before the read (resident set) as a multiple of the file's size; per run also
 // the resident memory the load leaves behind.
 
@@ -119,6 +120,8 @@ int child(const char* path)
     const long before = residentKiB();
     // The peak from here on: reset the high-water mark of the resident set.
     std::ofstream("/proc/self/clear_refs") << "5";
+    rusage u0{};
+    getrusage(RUSAGE_SELF, &u0);
     const auto start = std::chrono::steady_clock::now();
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -126,6 +129,10 @@ int child(const char* path)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
+    const auto cpuOf = [](const rusage& r) {
+        return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpu = cpuOf(u) - cpuOf(u0);
     long peak = 0;
     {
         std::ifstream f("/proc/self/status");
@@ -135,7 +142,8 @@ int child(const char* path)
     }
     bytes = std::vector<char>(); // the program frees the file's bytes after the load
     const long kept = residentKiB() - before;
-    std::printf("%d %.6f %ld %ld %ld\n", int(result), seconds, (peak - before) * 1024, u.ru_minflt, kept * 1024);
+    std::printf("%d %.6f %ld %ld %ld %.6f\n", int(result), seconds, (peak - before) * 1024, u.ru_minflt - u0.ru_minflt,
+                kept * 1024, cpu);
     ObjectsClose();
     return result == 0 ? 0 : 1;
 }
@@ -167,7 +175,7 @@ int main(int argc, char** argv)
     const double size = double(probe.tellg());
     std::printf("first open of %s (%.2f MB), a fresh process per run\n", generated ? "a generated song" : file.c_str(),
                 size / 1e6);
-    std::vector<double> rates, ratios;
+    std::vector<double> rates, cpuRates, ratios;
     for (int r = 0; r < runs; ++r) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return 1;
@@ -191,22 +199,25 @@ int main(int argc, char** argv)
         int result = -1;
         double seconds = 0;
         long growth = 0, faults = 0, kept = 0;
-        if (std::sscanf(out.c_str(), "%d %lf %ld %ld %ld", &result, &seconds, &growth, &faults, &kept) != 5 ||
+        double cpu = 0;
+        if (std::sscanf(out.c_str(), "%d %lf %ld %ld %ld %lf", &result, &seconds, &growth, &faults, &kept, &cpu) != 6 ||
             result != 0) {
             std::printf("run %d failed: %s\n", r + 1, out.c_str());
             return 1;
         }
         rates.push_back(size / 1e6 / seconds);
+        cpuRates.push_back(size / 1e6 / std::max(cpu, 1e-6));
         ratios.push_back(double(growth) / size);
-        std::printf("  run %d: %.1f ms, %.1f MB/s, peak memory +%.1f MiB = %.1f x the file, %ld minor faults, "
-                    "+%.1f MiB resident after the load\n",
-                    r + 1, seconds * 1e3, rates.back(), double(growth) / 1048576.0, ratios.back(), faults,
+        std::printf("  run %d: %.1f ms (%.1f ms processor), %.1f MB/s, peak memory +%.1f MiB = %.1f x the file, "
+                    "%ld minor faults, +%.1f MiB resident after the load\n",
+                    r + 1, seconds * 1e3, cpu * 1e3, rates.back(), double(growth) / 1048576.0, ratios.back(), faults,
                     double(kept) / 1048576.0);
     }
     if (generated) std::remove(made);
     std::sort(rates.begin(), rates.end());
+    std::sort(cpuRates.begin(), cpuRates.end());
     std::sort(ratios.begin(), ratios.end());
-    std::printf("median: %.1f MB/s, peak memory %.1f x the file\n", rates[rates.size() / 2],
-                ratios[ratios.size() / 2]);
+    std::printf("median: %.1f MB/s (%.1f MB per processor second), peak memory %.1f x the file\n",
+                rates[rates.size() / 2], cpuRates[cpuRates.size() / 2], ratios[ratios.size() / 2]);
     return 0;
 }
