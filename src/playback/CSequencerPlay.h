@@ -22,6 +22,9 @@ class CSequencerPlay : public plat::Thread
     // The end-of-playback reset.
     void EndOfPlaybackReset();
 
+    // Set by a play command's wake-up; the thread starts a pass for it even when it was still ending the last one.
+    bool WakeRequested = false;
+
     // Counters that tell what the thread did (wake-ups taken, play passes and poll steps run, messages shown).
     int64_t WakeUps = 0;
     int64_t PlayPasses = 0;
