@@ -1,5 +1,6 @@
-// Accompaniment of a 200-bar song with 400 chords (two per bar) from a real style: the whole C call
-// (AccompCreateSequence: generation and the edit of the song) and the generation alone.
+// Accompaniment of a 200-bar song with 400 chords (two per bar) from each real style of the test data (the
+// benchmark's argument is the style's place in kStyles): the whole C call (AccompCreateSequence: generation and the
+// edit of the song) again and again, the first one after the style was loaded, and the generation alone.
 
 #include "engine/Engine.h"
 #include "engine/style/Accompaniment.h"
@@ -19,7 +20,9 @@ namespace {
 
 constexpr int kBars = 200;
 constexpr int kBar = 1920;
-const char* const kStyle = "styles/16beat.S556.prs";
+const char* const kStyles[] = {"styles/16beat.S556.prs", "styles/JazzWaltzMed.S351.sst", "styles/LingusFunk.S066.sty",
+                               "styles/PopBossa1.S629.prs"};
+const char* kStyle = kStyles[0];
 
 // The song's chord progression, two chords a bar (the same one the comparison with other generators uses).
 const char* const kProgression[] = {"C", "Am", "F", "G7", "Dm7", "G7", "Em7", "A7", "Dm", "Bb", "F/A", "G", "C/E", "F", "G7sus4", "C"};
@@ -55,6 +58,8 @@ int32_t setUpSong()
 
 void BM_AccompCreateSequence(benchmark::State& state)
 {
+    kStyle = kStyles[state.range(0)];
+    state.SetLabel(kStyle);
     ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     if (setUpSong() < 0) {
         state.SkipWithError("style not loaded");
@@ -71,11 +76,36 @@ void BM_AccompCreateSequence(benchmark::State& state)
     state.counters["events"] = static_cast<double>(events);
     ObjectsClose();
 }
-BENCHMARK(BM_AccompCreateSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccompCreateSequence)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The first accompaniment after the style was loaded into a fresh engine.
+void BM_FirstAfterLoad(benchmark::State& state)
+{
+    kStyle = kStyles[state.range(0)];
+    state.SetLabel(kStyle);
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
+    std::size_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int32_t id = setUpSong();
+        state.ResumeTiming();
+        if (id < 0) {
+            state.SkipWithError("style not loaded");
+            return;
+        }
+        AccompCreateSequence(0);
+        events = tq::style::registry().accompaniment[0].size();
+    }
+    state.counters["events"] = static_cast<double>(events);
+    ObjectsClose();
+}
+BENCHMARK(BM_FirstAfterLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Everything a generator run does, in memory: read the style file, build the song, generate, write the MIDI file.
 void BM_WholeRun(benchmark::State& state)
 {
+    kStyle = kStyles[state.range(0)];
+    state.SetLabel(kStyle);
     ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -92,10 +122,12 @@ void BM_WholeRun(benchmark::State& state)
     state.counters["midi_bytes"] = static_cast<double>(bytes);
     ObjectsClose();
 }
-BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateOnly(benchmark::State& state)
 {
+    kStyle = kStyles[state.range(0)];
+    state.SetLabel(kStyle);
     ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
     const int32_t id = setUpSong();
     if (id < 0) {
@@ -114,7 +146,7 @@ void BM_GenerateOnly(benchmark::State& state)
     state.counters["events"] = static_cast<double>(events);
     ObjectsClose();
 }
-BENCHMARK(BM_GenerateOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateOnly)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

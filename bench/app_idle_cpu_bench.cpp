@@ -1,16 +1,21 @@
-// Processor time of the idle program on its UI thread: after a fresh start, and after a song was opened,
-// played and stopped.
+// Processor time and wake-ups of the program with each edition's first window open: at rest after a fresh
+// start, while a song plays in the edition's main window, and at rest again after the play.
 //
-//   app_idle_cpu_bench [--seconds=10] [--play=3] [--system-audio]
+//   app_idle_cpu_bench [--seconds=10] [--play=10] [--edition=N] [--system-audio]
 //
-// The program starts as edition 4 in a temporary home (its data folder holds an empty configuration); once the
-// built-in synthesizer has loaded (its load time is printed, it is no idle cost), the song player gets a sheet and
-// a style from the shared test data, plays it for --play seconds and stops. Each idle stretch lets the event loop
-// run for --seconds in one go; the UI thread's processor time is printed as a share of one core, with the whole
-// process's and the timer events that woke the UI thread. The cooperative threads run on the UI thread, so
-// whatever keeps polling shows here; the process's other threads (the engine's, the libraries') are listed by
-// name with their share of one core (/proc counts in clock ticks: 0.1 % a tick over 10 s). The synthesizer
-// renders into memory unless --system-audio lets it open the system's audio output as the program does.
+// Without --edition the benchmark runs itself once per edition (1 to 4), each in a fresh process. One edition's
+// run starts the program as that edition in a temporary home; when the build's bundle of the edition exists the
+// data folder is installed from it as at a user's first start, else it holds an empty configuration. Once the
+// built-in synthesizer has loaded (its load time is printed, it is no idle cost) the first window rests for
+// --seconds, then a song plays for --play seconds in the edition's main window: edition 1 a MIDI file opened
+// into the sequencer window, edition 2 the loop arrangement, edition 3 a karaoke file in the karaoke player,
+// edition 4 a sheet and a style from the shared test data in the song player. Then it rests again.
+// For each stretch it prints the UI thread's and the whole process's processor time as a share of one core,
+// the UI thread's wake-ups (voluntary context switches) and the timer events it delivered per second, with the
+// receivers of most timer events, the resident memory at its end and each thread's share (/proc counts in clock
+// ticks: 0.1 % a tick over 10 s).
+// The cooperative threads run on the UI thread, so whatever keeps polling shows there. The synthesizer renders
+// into memory unless --system-audio lets it open the system's audio output as the program does.
 
 #include "core/App.h"
 #include "core/GlobalStuff.h"
@@ -20,6 +25,12 @@
 #include "platform/Application.h"
 #include "core/EnginePlayer.h"
 #include "songsheet/Zel.h"
+#include "documents/Documents.h"
+#include "fourth_edition/VortelPhone.h"
+#include "karaoke/SeqKaraoke.h"
+#include "platform/Dialogs.h"
+#include "playback/Playback.h"
+#include "sequencer/Sequencer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,9 +38,12 @@
 #include <QTemporaryDir>
 #include <QTimerEvent>
 
+#include <functional>
 #include <map>
 
 #include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,6 +54,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -103,28 +120,42 @@ class TimerCount : public QObject
     }
 };
 
+// The UI thread's voluntary context switches so far: each is a wake-up after it waited.
+long uiSwitches()
+{
+    std::ifstream f("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+    return 0;
+}
+
 struct Idle
 {
     double share = 0;       // percent of one core
     double process = 0;     // the whole process (the engine's threads too), percent of one core
-    double wakeUps = 0;     // timer events a second
+    double timerEvents = 0; // timer events a second
+    double wakeUps = 0;     // the UI thread's voluntary context switches a second
+    double residentMiB = 0; // the process's resident memory at the end
     std::string busiest;    // the receivers of most timer events
     std::string threads;    // the threads that used processor time, by name
 };
 
 // The UI thread's share of one core while the event loop runs for the given time, in percent, and what woke it.
-Idle idleShare(int seconds)
+Idle measure(int seconds)
 {
     TimerCount timers;
     QCoreApplication::instance()->installEventFilter(&timers);
     const std::map<long, ThreadTime> threads0 = threadTimes();
     const double cpu0 = cpuSeconds(RUSAGE_THREAD);
     const double all0 = cpuSeconds(RUSAGE_SELF);
+    const long switches0 = uiSwitches();
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::seconds(seconds);
     for (auto now = start; now < end; now = std::chrono::steady_clock::now())
         plat::DoEvents(int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long switches = uiSwitches() - switches0;
     const std::map<long, ThreadTime> threads1 = threadTimes();
     QCoreApplication::instance()->removeEventFilter(&timers);
     Idle idle;
@@ -141,13 +172,20 @@ Idle idleShare(int seconds)
     if (idle.threads.empty()) idle.threads = "\n      no thread used a clock tick";
     idle.share = 100.0 * (cpuSeconds(RUSAGE_THREAD) - cpu0) / wall;
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
+    idle.wakeUps = double(switches) / wall;
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0) idle.residentMiB = double(std::atol(line.c_str() + 6)) / 1024.0;
+    }
     long total = 0;
     std::multimap<long, std::string, std::greater<>> byCount;
     for (const auto& [name, n] : timers.counts) {
         total += n;
         byCount.emplace(n, name);
     }
-    idle.wakeUps = double(total) / wall;
+    idle.timerEvents = double(total) / wall;
     int shown = 0;
     for (const auto& [n, name] : byCount) {
         if (shown++ == 3) break;
@@ -156,6 +194,14 @@ Idle idleShare(int seconds)
         idle.busiest += line;
     }
     return idle;
+}
+
+void print(const char* what, const Idle& r)
+{
+    std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
+                "%.1f MiB resident%s\n    threads:%s\n",
+                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.busiest.c_str(),
+                r.threads.c_str());
 }
 
 bool writeEmptyConfiguration(const std::string& path)
@@ -170,71 +216,165 @@ bool writeEmptyConfiguration(const std::string& path)
     return f.write(image.data(), qint64(image.size())) == qint64(image.size());
 }
 
+const char* productName(int edition)
+{
+    switch (edition) {
+    case 1: return "Varnolo v12.2";
+    case 2: return "Vortelan v1.0";
+    case 3: return "Lumetta v5.3";
+    default: return "Zelmora v3.1";
+    }
+}
+
+void waitWhile(const std::function<bool()>& busy, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (busy() && std::chrono::steady_clock::now() < until)
+        plat::DoEvents(20);
+}
+
+// Starts the song in the edition's main window; what plays.
+std::string startPlay(int edition)
+{
+    const std::string testData = ZEL_TESTDATA_DIR;
+    waitWhile([] { return GlobalStuff::PlayClickTooSoon(); }, 2000);
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    switch (edition) {
+    case 1: {
+        const std::string song = testData + "/midi/Schubert_Standchen.mid";
+        GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
+        plat::DialogScript::expectOpenFile(song);
+        GlobalStuff::OpenMidiFile();
+        // The window's activation (which makes it the current view) comes before the click.
+        Sequencer& seq = Sequencer::instance();
+        seq.Show();
+        plat::DoEvents(500);
+        seq.btnPlay.Push();
+        return "sequencer window, " + song;
+    }
+    case 2:
+        VortelPhone::instance().btnPlay.Push();
+        return "loops window, the arrangement";
+    case 3: {
+        const std::string song = testData + "/midi/twinkle.kar";
+        plat::DialogScript::expectOpenFile(song);
+        GlobalStuff::OpenMidiFile();
+        GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
+        plat::DoEvents(200);
+        SeqKaraoke::instance().btnPlay.Push();
+        return "karaoke player, " + song;
+    }
+    default: {
+        Zel& zel = Zel::instance();
+        zel.songStyleName = testData + "/styles/LingusFunk.S066.sty";
+        zel.txtTempo.Text("120");
+        zel.txtSong.Text(".C   |G   |Am  |F   |C   |G   |Am  |F   |\r la   la   la   la   la   la   la   la");
+        zel.btnPlay.Push();
+        return "song player, sheet and LingusFunk style";
+    }
+    }
+}
+
+void stopPlay(int edition)
+{
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    if (edition == 2) {
+        VortelPhone::instance().btnPlay.Push();
+    } else {
+        zel::player::stopPlaying();
+    }
+    waitWhile([] { return zel::player::isPlaying() == 1; }, 5000);
+}
+
+int runEdition(int argc, char** argv, int edition, int seconds, int play, bool systemAudio)
+{
+    QTemporaryDir home;
+    setenv("HOME", home.path().toUtf8().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!systemAudio) TestSynthWithoutAudio(); // the synthesizer renders into memory: no sound card is opened
+    QApplication qapp(argc, argv);
+    // The build folder holds the programs and their bundles.
+    const std::string buildDir = std::string(ZEL_BUNDLE_BUILD_DIR) + "/..";
+    const bool bundled = QDir(QString::fromStdString(buildDir + "/" + productName(edition) + ".app")).exists();
+    if (!bundled) {
+        const std::string data = home.path().toStdString() + "/Documents/" + productName(edition) + "/";
+        QDir().mkpath(QString::fromStdString(data));
+        const char* cfg[] = {"", "vrn.cfg", "vor.cfg", "lumetta.cfg", "zel.cfg"};
+        if (!writeEmptyConfiguration(data + cfg[edition])) {
+            std::printf("the configuration cannot be written\n");
+            return 1;
+        }
+    }
+    std::printf("edition %d (%s, %s)\n", edition, productName(edition),
+                bundled ? "installed from the build's bundle" : "no bundle: empty configuration");
+    {
+        App app(edition, bundled ? buildDir : std::string());
+        app.Event_Open();
+        waitWhile([] { return !tq::ports().synth().ready(); }, 30000);
+        std::printf("  built-in synthesizer %s (load %lld ms)\n", tq::ports().synth().ready() ? "ready" : "NOT READY",
+                    static_cast<long long>(tq::ports().synth().loadMillis()));
+        plat::DoEvents(500);
+        const Idle fresh = measure(seconds);
+        const std::string what = startPlay(edition);
+        plat::DoEvents(500);
+        const bool played = zel::player::isPlaying() == 1;
+        const Idle playing = measure(play);
+        const bool stillPlaying = zel::player::isPlaying() == 1;
+        stopPlay(edition);
+        plat::DoEvents(500);
+        const Idle after = measure(seconds);
+        print("at rest after a fresh start:", fresh);
+        std::printf("  playing: %s%s\n", what.c_str(),
+                    !played ? " (NOT PLAYING)" : !stillPlaying ? " (ended before the measurement did)" : "");
+        print("while playing:", playing);
+        print("at rest after the play:", after);
+        if (std::getenv("ZEL_BENCH_SHOW_LOG")) {
+            QFile log(home.path() + "/Documents/" + productName(edition) + "/log.txt");
+            if (log.open(QIODevice::ReadOnly)) std::printf("log:\n%s\n", log.readAll().constData());
+        }
+        GlobalStuff::bClosing = true;
+        app.Event_Close();
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int seconds = 10;
-    int play = 3;
+    int play = 10;
+    int edition = 0;
     bool systemAudio = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--system-audio") == 0) systemAudio = true;
         if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::max(1, std::atoi(argv[i] + 10));
         if (std::strncmp(argv[i], "--play=", 7) == 0) play = std::max(1, std::atoi(argv[i] + 7));
+        if (std::strncmp(argv[i], "--edition=", 10) == 0) edition = std::atoi(argv[i] + 10);
     }
     const std::string style = std::string(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty";
     if (!QFile::exists(QString::fromStdString(style))) {
         std::printf("skipped: the shared test data (%s) is missing\n", style.c_str());
         return 0;
     }
-    QTemporaryDir home;
-    setenv("HOME", home.path().toUtf8().constData(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!systemAudio) TestSynthWithoutAudio(); // the synthesizer renders into memory: no sound card is opened
-    QApplication qapp(argc, argv);
-    const std::string data = home.path().toStdString() + "/Documents/Zelmora v3.1/";
-    QDir().mkpath(QString::fromStdString(data));
-    if (!writeEmptyConfiguration(data + "zel.cfg")) {
-        std::printf("the configuration cannot be written\n");
-        return 1;
+    if (edition >= 1 && edition <= 4) return runEdition(argc, argv, edition, seconds, play, systemAudio);
+    std::printf("UI thread and process, %d s at rest, %d s playing (share of one core)\n", seconds, play);
+    std::fflush(stdout);
+    int failed = 0;
+    for (int e = 1; e <= 4; ++e) {
+        // Each edition in a fresh process: the program's state is per process.
+        std::vector<std::string> args{argv[0], "--edition=" + std::to_string(e)};
+        for (int i = 1; i < argc; ++i)
+            if (std::strncmp(argv[i], "--edition=", 10) != 0) args.emplace_back(argv[i]);
+        std::vector<char*> cargs;
+        for (std::string& a : args) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, cargs.data(), environ) != 0) return 1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
     }
-    {
-        App app(4);
-        app.Event_Open();
-        const auto loadStart = std::chrono::steady_clock::now();
-        while (!tq::ports().synth().ready() &&
-               std::chrono::steady_clock::now() - loadStart < std::chrono::seconds(30))
-            plat::DoEvents(20);
-        std::printf("built-in synthesizer %s (load %lld ms)\n", tq::ports().synth().ready() ? "ready" : "NOT READY",
-                    static_cast<long long>(tq::ports().synth().loadMillis()));
-        plat::DoEvents(500);
-        const Idle fresh = idleShare(seconds);
-
-        Zel& zel = Zel::instance();
-        zel.songStyleName = style;
-        zel.txtTempo.Text("120");
-        zel.txtSong.Text(".C   |G   |Am  |F   |C   |G   |Am  |F   |\r la   la   la   la   la   la   la   la");
-        GlobalStuff::StopPlayingAndWaitTime = 0;
-        zel.btnPlay_Action();
-        const bool played = zel::player::isPlaying() == 1;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(play);
-        while (std::chrono::steady_clock::now() < until)
-            plat::DoEvents(50);
-        GlobalStuff::StopPlayingAndWaitTime = 0;
-        zel.btnPlay_Action();
-        plat::DoEvents(500);
-        const Idle afterPlay = idleShare(seconds);
-
-        std::printf("UI thread, idle, %d s each (share of one core):\n", seconds);
-        std::printf("  after a fresh start:            %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s"
-                    "\n    threads:%s\n",
-                    fresh.share, fresh.process, fresh.wakeUps, fresh.busiest.c_str(), fresh.threads.c_str());
-        std::printf("  after open, play (%s%d s), stop: %.2f %%  (whole process %.2f %%; %.1f timer events/s)%s"
-                    "\n    threads:%s\n",
-                    played ? "" : "NOT PLAYED, ", play, afterPlay.share, afterPlay.process, afterPlay.wakeUps,
-                    afterPlay.busiest.c_str(), afterPlay.threads.c_str());
-        GlobalStuff::bClosing = true;
-        app.Event_Close();
-    }
-    return 0;
+    return failed == 0 ? 0 : 1;
 }

@@ -63,9 +63,8 @@ void CVorPlay::Event_Run()
             }
             last = position;
         }
-        plat::DoEvents(1);
+        plat::DoEvents(kFollowMs);
         VorGetPlayingStatus(&status, &position);
-        YieldToNext();
     }
     if ((w = VortelPhone::existing()))
         vorPlayPlain(*w);

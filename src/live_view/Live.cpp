@@ -244,6 +244,7 @@ void Live::Event_Activate()
         GlobalStuff::SetWindow(zel::WindowCode::Live);
     // The keyboard poller reads the computer keys for the window in front.
     SetForeGroundWindow(int32_t(zel::WindowCode::Live));
+    if (LiveAction) LiveAction->Wake();
     if (GlobalStuff::liveFileType == 2) {
         Karaoke.InitKaraokeText(false, true);
         Karaoke.Refresh1();

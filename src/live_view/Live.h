@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "core/ViewRegistry.h"
 #include "core/Errors.h"
 #include "core/CWindowWithItems.h"
@@ -46,11 +48,21 @@ public:
     void Event_Run() override;
     // One pass (without the waits); false when the thread is to end.
     bool Pass();
+    // Ends a rest at once (a key of the window was pressed).
+    void Wake();
+
+    // Pause between passes while the live window follows a play or its MIDI input was used in the last
+    // kActiveFor, and otherwise.
+    static constexpr int kActiveMs = 10;
+    static constexpr int kRestMs = 100;
+    static constexpr std::chrono::seconds kActiveFor{3};
 
 private:
     int32_t beat_ = 0, lastBeat_ = 0, refresh_ = 0, resume_ = 0, note_ = 0, released_ = 0;
     // A failing pass is logged once per kind of error, its repeats counted.
     zel::RepeatGuard errors_{"CliveAction"};
+    int32_t lastSeenBeat_ = 0;
+    std::chrono::steady_clock::time_point lastActivity_{};
 };
 
 // The live window (window code 4): 78 live keys that carry the engine's actions, the dashboard, the lyrics and

@@ -1,7 +1,10 @@
 // The live window's dashboard, its panel switches and the live action thread.
 #include "live_view/Live.h"
 
+#include <chrono>
+
 #include "core/Errors.h"
+#include "core/EnginePlayer.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 std::array<plat::StaticText*, 25> Live::dashboardFields()
 {
@@ -163,8 +167,20 @@ void CLiveAction::Event_Run()
 {
     for (;;) {
         if (!Pass()) return;
-        plat::Thread::YieldToNext();
+        // Close polling while the window follows a play or the MIDI input was just used, else a rest that a
+        // key of the window cuts short (Wake).
+        const auto now = std::chrono::steady_clock::now();
+        if (beat_ != lastSeenBeat_ || note_ > 0 || refresh_ == 1) lastActivity_ = now;
+        lastSeenBeat_ = beat_;
+        const bool active = zel::isCurrentWindow(zel::WindowCode::Live) &&
+                            (zel::player::isPlaying() == 1 || now - lastActivity_ < kActiveFor);
+        Sleep(active ? kActiveMs : kRestMs);
     }
+}
+
+void CLiveAction::Wake()
+{
+    if (State() == Sleeping) Resume();
 }
 
 bool CLiveAction::Pass()
@@ -176,7 +192,9 @@ bool CLiveAction::Pass()
     }
     // A failing pass does not end the thread: the next pass runs; an error that repeats is counted, not logged again.
     errors_.Run([&] {
-        plat::Application::DoEvents(1);
+        // Called from outside the thread (a test), the pass lets the pending events run; the thread waits in
+        // its loop.
+        if (!plat::isInCooperativeThread()) plat::Application::DoEvents(1);
         DisplayMessageIfAny();
         if (!zel::isCurrentWindow(zel::WindowCode::Live)) return;
         Live* live = Live::existing();

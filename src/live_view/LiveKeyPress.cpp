@@ -72,6 +72,8 @@ void Live::ProcessKey(int32_t source, int32_t key, int32_t released)
             }
             if (source == 2 && key >= 0 && key < 128) LiveControlKeyDown.at(size_t(key)) = true;
         }
+        // The action thread follows what the key started without waiting for the end of its rest.
+        if (LiveAction) LiveAction->Wake();
         if (result == 1) DisplayKeyLabels();
         if (file[0] != '\0' && !Karaoke.Visible()) {
             if (!liveTrimmed(Lyrics.Text()).empty()) {

@@ -20,7 +20,9 @@ void CSequencerPlay::Event_Run()
     using namespace GlobalStuff;
     timeBuffer_.fill(0);
     for (;;) {
-        Suspend();
+        // A play command's wake-up that came while the last pass was ending is not lost: its play runs.
+        if (!WakeRequested || zel::player::isPlaying() != 1) Suspend();
+        WakeRequested = false;
         plat::DoEvents(1);
         if (bClosing) return;
         ++WakeUps;
@@ -68,8 +70,6 @@ void CSequencerPlay::PollStep()
 {
     using namespace GlobalStuff;
     ++PollSteps;
-    // A view in front that follows the play stays responsive.
-    if (zel::frontView()) plat::DoEvents(1);
 
     zel::PlayStep step;
     step.tick = int32_t(double(GetSeqPlayTime()) / 1000.0);

@@ -22,15 +22,18 @@ class CSequencerPlay : public plat::Thread
     // The end-of-playback reset.
     void EndOfPlaybackReset();
 
+    // Set by a play command's wake-up; the thread starts a pass for it even when it was still ending the last one.
+    bool WakeRequested = false;
+
     // Counters that tell what the thread did (wake-ups taken, play passes and poll steps run, messages shown).
     int64_t WakeUps = 0;
     int64_t PlayPasses = 0;
     int64_t PollSteps = 0;
     int64_t MessagesShown = 0;
 
-    // Pause between two poll steps in milliseconds: the thread follows the position closely without
-    // keeping a processor busy.
-    static constexpr int kPollPauseMs = 4;
+    // Pause between two poll steps in milliseconds: the displays follow the position at about the screen's
+    // rate without keeping a processor busy.
+    static constexpr int kPollPauseMs = 15;
 
   protected:
     void Event_Run() override;

@@ -60,6 +60,7 @@ void wakeSequencerPlay(bool onlyWhenSuspended)
         return;
     }
     if (onlyWhenSuspended && play->State() != plat::Thread::Suspended) return;
+    play->WakeRequested = true;
     play->Resume();
 }
 

@@ -36,7 +36,7 @@ public:
     // Passes run (the poller's work, for tests and benchmarks).
     int64_t Passes = 0;
     // Longest rest between passes when no key changes (a focus or front change is seen within it).
-    static constexpr int kRestMs = 50;
+    static constexpr int kRestMs = 250;
 
 protected:
     void Event_Run() override;

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
+#include "platform/Application.h"
 #include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "songsheet/Zel.h"
@@ -35,12 +36,13 @@ void CZelPlay::Event_Run()
             int32_t id = 0, tick = 0, status = 0, v1 = 0, v2 = 0, v3 = 0;
             SmfGetNextEvent(seqId, &id, &tick, &status, &v1, &v2, &v3);
             while (zel::player::isPlaying() == 1) {
+                // Every event that is due, then a rest until the next look.
                 const int32_t playTick = int32_t(GetSeqPlayTime() / 1000);
-                if (id >= 100 && tick <= playTick) {
+                while (id >= 100 && tick <= playTick) {
                     HandleEvent(seqId, id, tick, status, v1, v2);
                     SmfGetNextEvent(seqId, &id, &tick, &status, &v1, &v2, &v3);
                 }
-                plat::Thread::YieldToNext();
+                plat::DoEvents(kFollowMs);
             }
             Zel* w = Zel::existing();
             if (!w || !w->bPlayList) break;

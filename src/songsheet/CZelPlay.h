@@ -12,6 +12,9 @@ class CZelPlay : public plat::Thread
   public:
     ~CZelPlay() override;
 
+    // Pause between two looks at the play position: the sheet follows the song closely enough for the eye.
+    static constexpr int kFollowMs = 15;
+
   protected:
     void Event_Run() override;
 

@@ -1,8 +1,10 @@
 #include "songsheet/CZelPlayUnstructured.h"
+#include "songsheet/CZelPlay.h"
 #include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
+#include "platform/Application.h"
 #include "core/EnginePlayer.h"
 #include "songsheet/Zel.h"
 
@@ -19,7 +21,7 @@ void CZelPlayUnstructured::Event_Run()
         if (refresh == 1 && zel::isCurrentWindow(zel::WindowCode::SongSheet)) {
             if (Zel* w = Zel::existing(); w && w->chkAutoStart.Value()) w->SetDashboard();
         }
-        plat::Thread::YieldToNext();
+        plat::DoEvents(CZelPlay::kFollowMs);
     }
     if (zel::isCurrentWindow(zel::WindowCode::SongSheet)) {
         if (Zel* w = Zel::existing()) {

@@ -12,6 +12,8 @@ class CStyleEditorPlay : public plat::Thread
     ~CStyleEditorPlay() override;
 
     int32_t barsOffset = 0; // bars of the style's sequence before the playing variation
+    // Pause between two looks at the play position.
+    static constexpr int kFollowMs = 15;
 
     // The position text of a tick with its bar counted from the variation's first bar.
     static std::string PositionText(int32_t seqId, int32_t tick, int32_t barsOffset);

@@ -59,12 +59,11 @@ void CStyleEditorPlay::Event_Run()
         StyleRecordedEvents = 0;
         bStylePlaying = true;
         while (IsPlaying() == 1) {
-            plat::DoEvents(1);
+            plat::DoEvents(kFollowMs);
             if (StyleEditor* editor = StyleEditor::existing()) {
                 const int32_t tick = int32_t(double(GetSeqPlayTime()) / 1000.0);
                 editor->lblTimeList.Text(PositionText(CurrentStyleId + 100, tick, barsOffset));
             }
-            plat::Thread::YieldToNext();
         }
         StyleEditor* editor = StyleEditor::existing();
         if (editor) {

@@ -448,6 +448,46 @@ TEST_F(Convert, TracksMergeInStoreOrderWithIdsInFileOrder)
     EXPECT_EQ(cut[1].status, 0x90);
 }
 
+// A file of more than a million raw events lets go of its working lists early; it converts as a small file
+// does, and a small file after it still does.
+TEST_F(Convert, AFileOfMoreThanAMillionEventsConvertsAsASmallOneDoes)
+{
+    constexpr std::uint32_t kNotes = 280000; // per track: 2 x 2 x 280,000 raw notes and offs
+    for (std::size_t track = 0; track < 2; ++track)
+        for (std::uint32_t i = 0; i < kNotes; ++i) {
+            const std::uint32_t tick = i * 10 + std::uint32_t(track);
+            add(track, tick, std::uint8_t(0x90 + track), std::uint8_t(i % 100), 100);
+            add(track, tick + 5 + std::uint32_t(track), std::uint8_t(0x80 + track), std::uint8_t(i % 100), 0);
+        }
+    ASSERT_GT(file.tracks[0].events.size() + file.tracks[1].events.size(), std::size_t(1) << 20);
+    const auto ev = load();
+    ASSERT_EQ(ev.size(), 2 * std::size_t(kNotes));
+    for (std::size_t n = 0; n < ev.size(); ++n) {
+        const std::uint32_t i = std::uint32_t(n / 2);
+        const int track = int(n % 2);
+        const tq::Event& e = ev[n];
+        ASSERT_EQ(e.tick, tq::Ticks(i * 10 + std::uint32_t(track))) << n;
+        ASSERT_EQ(e.status, 0x90 + track) << n;
+        ASSERT_EQ(e.d1, int(i % 100)) << n;
+        ASSERT_EQ(e.length, 5 + track) << n;
+        ASSERT_EQ(e.id, tq::EventId(100 + track * kNotes + i)) << "ids in file order, " << n;
+    }
+
+    file = {};
+    add(0, 0, 0x90, 60, 100);
+    add(0, 0, 0xB0, 7, 100);
+    add(0, 96, 0x80, 60, 0);
+    add(1, 0, 0x91, 64, 90);
+    add(1, 48, 0x81, 64, 0);
+    const auto small = load();
+    ASSERT_EQ(small.size(), 3u);
+    EXPECT_EQ(small[0].status, 0xB0);
+    EXPECT_EQ(small[1].status, 0x90);
+    EXPECT_EQ(small[1].length, 96);
+    EXPECT_EQ(small[2].status, 0x91);
+    EXPECT_EQ(small[2].length, 48);
+}
+
 TEST_F(Convert, ZeroLengthNotesAndOverlapsWriteBackTheSame)
 {
     add(0, 0, 0x90, 60, 100);

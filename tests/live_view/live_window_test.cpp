@@ -9,6 +9,7 @@
 
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
@@ -23,6 +24,7 @@
 #include <QtTest/QTest>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -231,6 +233,42 @@ TEST_F(LiveWindowTest, MidiKeyboardNotesReachKeysThroughTheActionThread)
     }
     GlobalStuff::OpenWindowLive = false;
     EXPECT_FALSE(thread.Pass());
+}
+
+TEST_F(LiveWindowTest, TheActionThreadRestsWhileNothingHappensAndAKeyOrTheMidiKeyboardReachesItAtOnce)
+{
+    Live& live = Live::instance();
+    live.Show();
+    GlobalStuff::SetWindow(zel::WindowCode::Live);
+    ASSERT_EQ(SetPrefLiveControl(0, 1, 59, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0), 0);
+    noteKey(0, 50);
+    ASSERT_NE(live.LiveAction, nullptr);
+    CLiveAction& thread = *live.LiveAction;
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            plat::DoEvents(5);
+        return done();
+    };
+    // Nothing plays and no key is used: the thread rests in a sleep that a key can end.
+    ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Sleeping; }));
+    live.ProcessKey(0, 0, 0);
+    EXPECT_EQ(thread.State(), plat::Thread::Running) << "a key ends the rest";
+    live.ProcessKey(0, 0, 1);
+
+    // A MIDI-keyboard key arriving during a rest still presses its live key.
+    ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Sleeping; }));
+    TestCaptureClose();
+    TestCaptureOpen();
+    const uint8_t on[] = {0x91, 36, 90};
+    TestMidiInput(on, 3);
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& m : sent())
+            if (m == std::vector<uint8_t>{0x90, 50, 100}) return true;
+        return false;
+    }));
+    const uint8_t off[] = {0x81, 36, 0};
+    TestMidiInput(off, 3);
 }
 
 TEST_F(LiveWindowTest, TheActionThreadLightsTheBeatLamps)

@@ -243,7 +243,7 @@ TQSEQ_API int32_t SmfGetEventString(int32_t seqId, int32_t eventId, char* buf)
     if (!call.require(buf, "text buffer"))
         return 0;
     const Event* e = findEvent(call, seqId, eventId);
-    copyOut(buf, kStringBuf, e ? e->text : std::string());
+    copyOut(buf, kStringBuf, e ? e->text.str() : std::string());
     return 0;
 }
 

@@ -19,6 +19,7 @@
 // Texts are opaque bytes: the text of text-like meta events and engine kinds, the payload of other meta events,
 // and for system exclusive the whole message (F0 ... F7, or an F7 packet starting with F7).
 
+#include "engine/seq/SharedText.h"
 #include "engine/seq/Units.h"
 
 #include <cstdint>
@@ -114,7 +115,7 @@ struct Event
     std::uint8_t offVelocity = 0;  // notes: note-off velocity; time signature: 32nd notes per quarter
     std::int16_t track = -1;       // track of the file it came from, -1 for events made here
     std::uint64_t serial = 0;      // insertion order among equal ticks
-    std::string text;
+    SharedText text;
 
     bool sameContent(const Event& o) const
     {

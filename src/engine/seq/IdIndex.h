@@ -28,6 +28,13 @@ public:
         }
     }
 
+    // Asks the processor to fetch the slot where a lookup or set of id starts (a loop over many ids stays ahead).
+    void prefetch(EventId id) const
+    {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[home(id)]);
+    }
+
     // Sets the position of id (adds it when new).
     void set(EventId id, std::uint32_t at)
     {

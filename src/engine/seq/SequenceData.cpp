@@ -318,8 +318,14 @@ std::shared_ptr<SequenceData> SequenceData::copyWithoutEvents() const
 
 void SequenceData::reindexFrom(std::size_t first)
 {
-    for (std::size_t i = first; i < events_.size(); ++i)
+    // The slots of a long run lie anywhere in the table: each is fetched some ids ahead of its set.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t n = events_.size();
+    for (std::size_t i = first; i < n; ++i) {
+        if (i + kAhead < n)
+            index_.prefetch(events_[i + kAhead].id);
         index_.set(events_[i].id, static_cast<std::uint32_t>(i));
+    }
 }
 
 void SequenceData::sortAndIndex()

@@ -366,6 +366,12 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                                                         : std::min<std::int64_t>(firstId + std::int64_t(count) - 1,
                                                                                  std::numeric_limits<EventId>::max());
     const std::vector<KeptKey>& order = sortKeys(s);
+    if (total > kKeptScratchEvents) {
+        // A huge file: the lists the pairing and the sort are done with go before the events take their room.
+        std::vector<std::uint32_t>().swap(s.nextOpen);
+        std::vector<std::uint32_t>().swap(s.prevOpen);
+        std::vector<KeptKey>().swap(&order == &s.keys ? s.merged : s.keys);
+    }
     std::vector<Event> events;
     events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
     std::uint64_t lastSerial = 0;
@@ -386,10 +392,10 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
             e.offVelocity = kept.offVelocity;
         }
     }
+    if (total > kKeptScratchEvents)
+        s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
     data->assignInOrder(std::move(events), lastSerial);
     data->otherChunks = file.otherChunks;
-    if (total > kKeptScratchEvents)
-        s = ConvertScratch(); // a huge file's lists are not kept
     return data;
 }
 

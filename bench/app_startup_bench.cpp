@@ -1,0 +1,197 @@
+// Start-up: from exec to the first window on screen, per edition, beside an empty Qt window.
+//
+//   app_startup_bench [--runs=7]   (built into the build folder, beside the programs and their bundles)
+//
+// Each run execs this program afresh in a fresh temporary home (the first start of a user, the data folder is
+// installed from the build's bundle when it exists) with the offscreen platform. The child runs the edition's
+// program as its entry point does (zel::runProgram) and, when its first window is exposed, prints the time since
+// the parent's exec and its resident memory, and ends. The reference child shows one empty QWidget the same way.
+// A second run per edition in the same home measures the usual start (the data folder installed already).
+// Printed: the median over the runs of the time to the first window and of the resident memory then, and the
+// ratio of the time to the empty window's.
+
+#include "app/Program.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+long long monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long residentKiB()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Ends the process at the first window that is exposed, printing the time since the exec and the memory.
+class FirstExpose : public QObject
+{
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
+            const char* start = std::getenv("ZEL_BENCH_EXEC_NS");
+            const long long ns = monotonicNs() - (start ? std::atoll(start) : 0);
+            std::printf("%lld %ld\n", ns, residentKiB());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return false;
+    }
+};
+
+void installProbe()
+{
+    static FirstExpose probe;
+    QCoreApplication::instance()->installEventFilter(&probe);
+}
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
+
+struct Sample
+{
+    double ms = 0;
+    double mib = 0;
+};
+
+bool runChild(const char* self, const std::string& mode, const std::string& home, Sample& out)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "ZEL_BENCH_EXEC_NS=", 18) != 0 &&
+            std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            env.emplace_back(*e);
+    env.push_back("HOME=" + home);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("ZEL_BENCH_EXEC_NS=" + std::to_string(monotonicNs()));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg = "--child=" + mode;
+    char* args[] = {const_cast<char*>(self), arg.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, args, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long long ns = 0;
+    long kib = 0;
+    if (std::sscanf(text.c_str(), "%lld %ld", &ns, &kib) != 2) return false;
+    out.ms = double(ns) / 1e6;
+    out.mib = double(kib) / 1024.0;
+    return true;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+const char* programName(int edition)
+{
+    static const char* names[] = {"", "Varnolo", "Vortelan", "Lumetta", "Zelmora"};
+    return names[edition];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 7;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--child=", 8) == 0) {
+            const std::string mode = argv[i] + 8;
+            if (mode == "empty") {
+                QApplication app(argc, argv);
+                QWidget w;
+                w.resize(640, 480);
+                w.show();
+                return app.exec();
+            }
+            const int edition = std::atoi(mode.c_str());
+            // The program finds its bundle beside itself (this benchmark lies in the build folder).
+            return zel::runProgram(edition, programName(edition), argc, argv);
+        }
+        if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+    }
+    std::printf("exec to the first window exposed (offscreen), median of %d runs, a fresh process each\n", runs);
+    std::vector<std::string> modes{"empty", "1", "2", "3", "4"};
+    double emptyMs = 0;
+    for (const std::string& mode : modes) {
+        std::vector<double> first, firstMib, again, againMib;
+        for (int r = 0; r < runs; ++r) {
+            QTemporaryDir home;
+            Sample s;
+            if (!runChild(argv[0], mode, home.path().toStdString(), s)) {
+                std::printf("  %s: run %d failed\n", mode.c_str(), r + 1);
+                return 1;
+            }
+            first.push_back(s.ms);
+            firstMib.push_back(s.mib);
+            if (mode == "empty") continue;
+            if (!runChild(argv[0], mode, home.path().toStdString(), s)) {
+                std::printf("  %s: second start of run %d failed\n", mode.c_str(), r + 1);
+                return 1;
+            }
+            again.push_back(s.ms);
+            againMib.push_back(s.mib);
+        }
+        if (mode == "empty") {
+            emptyMs = median(first);
+            std::printf("  empty Qt window:        %7.1f ms, %6.1f MiB resident\n", emptyMs, median(firstMib));
+            continue;
+        }
+        const int edition = std::atoi(mode.c_str());
+        std::printf("  edition %d (%s), first start: %7.1f ms (%.2f x), %6.1f MiB; next start: %7.1f ms (%.2f x), "
+                    "%6.1f MiB\n",
+                    edition, programName(edition), median(first), median(first) / emptyMs, median(firstMib),
+                    median(again), median(again) / emptyMs, median(againMib));
+        std::fflush(stdout);
+    }
+    return 0;
+}
