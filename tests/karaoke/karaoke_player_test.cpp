@@ -877,7 +877,7 @@ namespace {
 // the play thread stops following at once, no channel stays muted and the button reads "Pause" again.
 TEST_F(KaraokePlayerTest, AStopFromAnyCommandEndsThePauseFirst)
 {
-    CSequencerPlay& thread = startThread();
+    startThread();
     const std::string logFile = openLog();
     SeqKaraoke& k = inFront();
     struct Stop
@@ -895,7 +895,7 @@ TEST_F(KaraokePlayerTest, AStopFromAnyCommandEndsThePauseFirst)
         SCOPED_TRACE(stop.name);
         GlobalStuff::bPauseDrumloop = false;
         playLongSong();
-        thread.Resume();
+        zel::playback::wakeSequencerPlay();
         ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
         GlobalStuff::playbar = 2;
         k.btnPause.Push();
