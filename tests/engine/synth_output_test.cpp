@@ -53,7 +53,8 @@ std::string destinationZero()
     return name.data();
 }
 
-// About a minute of notes for the synthesizer, paced so that a rendering synthesizer keeps up.
+// Many short notes for the synthesizer, ten at a time: each ten once the voices of the earlier ones have mostly
+// come free, so that it never runs out of voices however slowly the machine lets it render.
 void sendManyNotes(int notes)
 {
     for (int i = 0; i < notes; ++i) {
@@ -61,7 +62,7 @@ void sendManyNotes(int notes)
         MidiPortSendShort(0x90, key, 100);
         MidiPortSendShort(0x80, key, 0);
         if (i % 10 == 9)
-            std::this_thread::sleep_for(10ms);
+            waitFor([] { return tq::ports().synth().activeVoices() < 64; }, 60s);
     }
 }
 

@@ -419,17 +419,20 @@ TEST(Thread, DoEventsInsideAThreadWaitsWhileTheUiRuns)
     bool firedBeforeReturn = false;
     qint64 waited = 0;
     int stateDuring = -1;
+    LambdaThread* self = nullptr;
     LambdaThread t([&] {
-        QTimer::singleShot(5, &context, [&] { uiTimerFired = true; });
+        QTimer::singleShot(5, &context, [&] {
+            uiTimerFired = true;
+            stateDuring = self->State(); // the thread waits in DoEvents meanwhile
+        });
         QElapsedTimer clock;
         clock.start();
         plat::DoEvents(40);
         waited = clock.elapsed();
         firedBeforeReturn = uiTimerFired;
     });
+    self = &t;
     t.Run();
-    pumpFor(15);
-    stateDuring = t.State();
     ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));
     EXPECT_TRUE(firedBeforeReturn);
     EXPECT_GE(waited, 39);
