@@ -53,16 +53,19 @@ std::string destinationZero()
     return name.data();
 }
 
-// Many short notes for the synthesizer, ten at a time: each ten once the voices of the earlier ones have mostly
-// come free, so that it never runs out of voices however slowly the machine lets it render.
-void sendManyNotes(int notes)
+// Many short notes for the synthesizer, ten for every 10 ms of sound it has made (`frames` counts them), so that it
+// keeps up however slowly the machine lets it render.
+void sendManyNotes(int notes, const std::function<std::int64_t()>& frames)
 {
+    std::int64_t next = frames();
     for (int i = 0; i < notes; ++i) {
         const int key = 36 + i % 48;
         MidiPortSendShort(0x90, key, 100);
         MidiPortSendShort(0x80, key, 0);
-        if (i % 10 == 9)
-            waitFor([] { return tq::ports().synth().activeVoices() < 64; }, 60s);
+        if (i % 10 == 9) {
+            next += 441;
+            waitFor([&] { return frames() >= next; }, 60s);
+        }
     }
 }
 
@@ -129,7 +132,7 @@ TEST_F(SynthOutputTest, AnOutputThatTakesNoSoundLeavesTheSynthesizerRenderingInt
     ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && !synth().audible(); }, 30s));
 
     // WHEN it is sent more notes than it has voices
-    sendManyNotes(1000);
+    sendManyNotes(1000, [this] { return synth().framesRenderedQuietly(); });
 
     // THEN its voices come free again, as they do while sound is rendered
     EXPECT_TRUE(waitFor([&] { return synth().activeVoices() == 0; }, 10s)) << synth().activeVoices();
@@ -154,7 +157,7 @@ TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBesid
     ASSERT_TRUE(synth().waitReady(20s));
     ASSERT_TRUE(waitFor([&] { return synth().audibleKnown(); }, 30s));
     EXPECT_TRUE(synth().audible());
-    sendManyNotes(100);
+    sendManyNotes(100, [this] { return synth().framesPlayed(); });
     const std::int64_t played = synth().framesPlayed();
     EXPECT_TRUE(waitFor([&] { return synth().framesPlayed() > played + 44100 / 10; }, 30s));
     EXPECT_TRUE(synth().audible());
