@@ -9,6 +9,7 @@
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
 #include "remote/Ghost.h"
+#include "songsheet/Zel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -155,6 +156,7 @@ int main(int argc, char** argv)
     QDir(home.path()).mkpath("Documents");
     GlobalStuff::ResetToDefaults();
     GlobalStuff::ProductCode = 4;
+    Zel::instance(); // the song player serves the link's pages in this edition
     int status = 0;
     {
         App theApp;

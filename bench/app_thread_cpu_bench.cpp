@@ -4,6 +4,7 @@
 //
 //   app_thread_cpu_bench [benchmark options]
 
+#include "platform/Application.h"
 #include "platform/Thread.h"
 
 #include <QApplication>
