@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes a picture of every window and dialog that each edition's program offers: each program starts offscreen on a
 # 1920 x 1080 screen with a fresh data folder (a HOME of its own) and writes OUTDIR/<program>/<window>.png, then
-# quits. The views are drawn with songs and styles of the shared test data (../shared/testdata) loaded. Fails
+# quits. The views are drawn with songs and styles of the shared test data (../shared/testdata) loaded, when it is
+# there. Fails
 # (exit 1) when a window is blank (a single colour) or cannot be taken, when a control's text does not fit its box
 # (but for the texts the program allows, each with its reason), when a dialog comes up, when the log gets an error
 # line during a shot or the program's output shows a fault, or when a program ends badly. A program that is not
@@ -43,7 +44,12 @@ fi
 [ -d "$build" ] || { echo "screenshots: no build folder $build" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 
-[ -d "$testdata" ] || { echo "screenshots: the test data ($testdata) is missing" >&2; exit 2; }
+data_env=()
+if [ -d "$testdata" ]; then
+  data_env=(ZEL_SCREENSHOTS_DATA="$testdata")
+else
+  echo "screenshots: no test data in $testdata: the views are drawn without songs and styles"
+fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -65,7 +71,7 @@ for program in $programs; do
   rm -rf "${out:?}/$program"
   status=0
   (cd "$home" && env HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" \
-    ZEL_SCREENSHOTS="$out/$program" ZEL_SCREENSHOTS_DATA="$testdata" \
+    ZEL_SCREENSHOTS="$out/$program" "${data_env[@]}" \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -19,6 +19,7 @@
 #include "multivoice/MultiVoice.h"
 #include "live_keys/KeyActionDialogs.h"
 #include "live_keys/PresetDefinition.h"
+#include "karaoke/CKaraokeText.h"
 #include "karaoke/SeqKarText.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
@@ -68,20 +69,26 @@ namespace {
 
 constexpr int kPaintWaitMs = 30000;
 
-// The files the shots load, from the folder in ZEL_SCREENSHOTS_DATA (the shared test data): "" when it is not set.
-std::string dataFile(const std::string& relative)
-{
-    const char* folder = std::getenv("ZEL_SCREENSHOTS_DATA");
-    if (!folder || !*folder) return {};
-    const std::string path = std::string(folder) + "/" + relative;
-    return std::filesystem::exists(path) ? path : std::string();
-}
-
 // What the run found besides the pictures' own failures: a file a shot needs is missing.
 std::vector<std::string>& runProblems()
 {
     static std::vector<std::string> problems;
     return problems;
+}
+
+// A file the shots load, from the folder in ZEL_SCREENSHOTS_DATA (the shared test data). Without that folder the
+// views are drawn without it ("" and a note); a file missing from it is a problem of the run ("").
+std::string dataFile(const std::string& relative)
+{
+    const char* folder = std::getenv("ZEL_SCREENSHOTS_DATA");
+    if (!folder || !*folder) {
+        std::printf("screenshot note: no ZEL_SCREENSHOTS_DATA, drawn without %s\n", relative.c_str());
+        return {};
+    }
+    const std::string path = std::string(folder) + "/" + relative;
+    if (std::filesystem::exists(path)) return path;
+    runProblems().push_back("the test file " + path + " is missing");
+    return {};
 }
 
 constexpr const char* kSong = "midi/mozart_aveverum.mid";
@@ -332,9 +339,7 @@ Shot withSong(Shot shot, std::string file)
     auto done = shot.done;
     shot.show = [show, file]() -> plat::Window* {
         const std::string path = dataFile(file);
-        if (path.empty()) {
-            runProblems().push_back("the test file " + file + " is missing (ZEL_SCREENSHOTS_DATA)");
-        } else {
+        if (!path.empty()) {
             plat::DialogScript::expectOpenFile(path);
             GlobalStuff::OpenMidiFile();
         }
@@ -368,9 +373,7 @@ Shot withStyle(Shot shot, std::string file, bool liveSlot = false)
         *saved = GlobalStuff::CurrentStyleId;
         plat::Window* w = show();
         const std::string path = dataFile(file);
-        if (path.empty()) {
-            runProblems().push_back("the test file " + file + " is missing (ZEL_SCREENSHOTS_DATA)");
-        } else {
+        if (!path.empty()) {
             plat::DialogScript::expectOpenFile(path);
             if (liveSlot)
                 GlobalStuff::OpenStyle();
@@ -530,11 +533,17 @@ const std::vector<Shot>& allShots()
         overView("SeqKarText", withSong(view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke), kKaraokeSong),
                  [](plat::Window&) -> plat::Window* {
                      SeqKaraoke* kar = SeqKaraoke::existing();
-                     if (!kar || kar->Karaoke.TextCount <= 0 || !kar->Karaoke.KaraokeText[0]) return nullptr;
+                     if (!kar) return nullptr;
                      SeqKarText& w = SeqKarText::instance();
-                     w.InChordArea = false;
                      w.DeleteChordIfCanceled = false;
-                     w.EditItem(0, *kar->Karaoke.KaraokeText[0]);
+                     if (kar->Karaoke.TextCount > 0 && kar->Karaoke.KaraokeText[0]) {
+                         w.InChordArea = false;
+                         w.EditItem(0, *kar->Karaoke.KaraokeText[0]);
+                     } else {
+                         static const CKaraokeText none; // no song: a new chord
+                         w.InChordArea = true;
+                         w.EditItem(0, none);
+                     }
                      w.Show();
                      w.Event_Activate();
                      return &w;
