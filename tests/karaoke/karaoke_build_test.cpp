@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{0, {"a///", "b"}, {"a/", "b"}, {2, 0}, {false, false}},
         MarkCase{0, {"a", "/b"}, {"a", "b"}, {1, 0}, {false, false}},
         MarkCase{0, {"/b"}, {"b"}, {0}, {false}},
+        // A mark before the word's closing blank ("are./ ") is taken; the blank stays.
+        MarkCase{0, {"are./ ", "b"}, {"are. ", "b"}, {1, 0}, {false, false}},
+        MarkCase{0, {"a// ", "b"}, {"a ", "b"}, {2, 0}, {false, false}},
+        MarkCase{2, {"end/  "}, {"end  "}, {1}, {true}},
         // "\" is the verse mark: a first "\Once" makes an empty verse item, a later "\Twice" ends the verse before.
         MarkCase{1, {"\\Once", "more", "\\Twice"}, {"", "Once", "more", "Twice"}, {0, 0, 1, 0},
                  {true, false, true, false}},

@@ -30,7 +30,7 @@ class ZelFollower : public ZelTest
     void TearDown() override
     {
         StopPlaying();
-        runUntil([this] { return !running(*app().ZelPlay); }, 3000);
+        runUntil([this] { return !running(*app().ZelPlay); });
         TestCaptureClose();
         ZelTest::TearDown();
     }
@@ -106,8 +106,7 @@ class ZelFollower : public ZelTest
                     s.parts.push_back(w.lblPart.Text());
                 if (stopWhen && stopWhen(s)) GlobalStuff::StopPlayingAndWait();
                 return !running(*app().ZelPlay);
-            },
-            10000);
+            });
         EXPECT_TRUE(ended);
         return s;
     }
@@ -225,8 +224,7 @@ TEST_F(ZelFollower, TheSoundingLineBecomesTheFifthVisibleLine)
             const int top = w.txtSong.ScrollPosition();
             if (tops.empty() || tops.back() != top) tops.push_back(top);
             return !running(*app().ZelPlay);
-        },
-        10000));
+        }));
     EXPECT_EQ(tops, (std::vector<int>{0, 6, 26})) << "line 2 needs no scroll; lines 10 and 30 come to the fifth row";
 }
 

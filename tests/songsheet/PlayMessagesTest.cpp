@@ -120,8 +120,7 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
             MidiPortGetNameDest(&index, text.data());
             name = text.data();
             return name == "Built-in synthesizer (no audio device)";
-        },
-        20000);
+        });
     ASSERT_TRUE(marked) << "the port list shows " << name;
 
     Zel& w = activeWindow();
