@@ -665,12 +665,14 @@ const std::vector<AllowedCut>& allowedCuts()
     static const std::vector<AllowedCut> allowed = {
         {"Preferences-MIDIFiles", "popMidiFileSubType",
          "the second row's text is wider than the pop-up's 365 px in this font; the opened menu shows the whole"},
-        {"EventType", "optNoteGenerator", "\"Note Generator\" needs 2 px more than its 112 px box leaves beside the "
-                                          "radio mark in this font"},
-        {"SeqKaraoke-Playlist", "PlayList row *", "a song's file name is as long as its maker made it; the playlist "
-                                                  "column is what the window's width leaves, and the row shows its start"},
-        {"VortelPhone*", "popChannelInstrument", "a note generator's name holds its whole definition; the row's menu "
-                                                 "shows its start, the opened menu the whole"},
+        {"EventType", "optNoteGenerator",
+         "\"Note Generator\" needs 2 px more than its 112 px box leaves beside the radio mark in this font"},
+        {"SeqKaraoke-Playlist", "PlayList row *",
+         "a song's file name is as long as its maker made it; the playlist column is what the window's width "
+         "leaves, and the row shows its start"},
+        {"VortelPhone*", "popChannelInstrument",
+         "a note generator's name holds its whole definition; the row's menu shows its start, the opened menu the "
+         "whole"},
     };
     return allowed;
 }

@@ -122,18 +122,17 @@ TEST_F(LivePerformance, AStyleStartedFromTheWindowKeepsPlayingAndLightsTheLamps)
     // Four bars at least, the lamps following the beats while the loop turns.
     bool sawRed = false, sawGreen = false;
     int32_t bar = 0, beat = 0;
-    const bool played = waitFor(
-        [&] {
-            int lit = 0;
-            for (int i = 1; i <= 4; ++i)
-                if (live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0)) ++lit;
-            EXPECT_LE(lit, 1);
-            sawRed = sawRed || live.BeatDisplay(1)->FillColor() == plat::RGB(255, 0, 0);
-            for (int i = 2; i <= 4; ++i)
-                sawGreen = sawGreen || live.BeatDisplay(i)->FillColor() == plat::RGB(0, 255, 0);
-            LiveGetBarBeat(&bar, &beat);
-            return IsPlaying() != 1 || bar >= 5;
-        });
+    const bool played = waitFor([&] {
+        int lit = 0;
+        for (int i = 1; i <= 4; ++i)
+            if (live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0)) ++lit;
+        EXPECT_LE(lit, 1);
+        sawRed = sawRed || live.BeatDisplay(1)->FillColor() == plat::RGB(255, 0, 0);
+        for (int i = 2; i <= 4; ++i)
+            sawGreen = sawGreen || live.BeatDisplay(i)->FillColor() == plat::RGB(0, 255, 0);
+        LiveGetBarBeat(&bar, &beat);
+        return IsPlaying() != 1 || bar >= 5;
+    });
     EXPECT_TRUE(played);
     EXPECT_EQ(IsPlaying(), 1) << "stopped at tick " << playTick();
     EXPECT_GE(bar, 5);
@@ -162,9 +161,10 @@ TEST_F(LivePerformance, AStyleChosenInTheBrowserShowsItsNameAndTempoOnTheDashboa
         const int32_t tempo = SmfGetTempo(GlobalStuff::CurrentStyleId + 100);
         tempos.insert(tempo);
         // The live thread's next pass refreshes the dashboard.
-        EXPECT_TRUE(waitFor(
-            [&] { return live.StyleName.Text() == name && live.TempoValue.Text() == std::to_string(tempo); }))
-            << name << ": " << live.StyleName.Text() << " at " << live.TempoValue.Text() << ", not " << tempo;
+        EXPECT_TRUE(waitFor([&] {
+            return live.StyleName.Text() == name && live.TempoValue.Text() == std::to_string(tempo);
+        })) << name
+            << ": " << live.StyleName.Text() << " at " << live.TempoValue.Text() << ", not " << tempo;
         EXPECT_EQ(live.Title(), std::string("Live - ") + name);
     }
     EXPECT_GE(tempos.size(), 2u) << "the styles differ in tempo";
@@ -211,7 +211,10 @@ TEST_F(LivePerformance, AComputerKeyStartsTheStyleAndItsReleaseKeepsItPlaying)
     computerkeys::release(code);
     EXPECT_TRUE(waitFor([code] { return !GlobalStuff::LiveControlKeyDown.at(size_t(code)); }));
     int32_t bar = 0, beat = 0;
-    EXPECT_TRUE(waitFor([&] { LiveGetBarBeat(&bar, &beat); return bar >= 3 || IsPlaying() != 1; }));
+    EXPECT_TRUE(waitFor([&] {
+        LiveGetBarBeat(&bar, &beat);
+        return bar >= 3 || IsPlaying() != 1;
+    }));
     EXPECT_EQ(IsPlaying(), 1);
     EXPECT_GE(bar, 3);
 }
@@ -407,7 +410,10 @@ TEST_F(LivePerformance, APerformanceIsPlayedRecordedAndPlayedBack)
     click(6);
     EXPECT_TRUE(waitFor([&] { return live.PartName.Text() == "Main B"; })) << live.PartName.Text();
     int32_t bar = 0, beat = 0;
-    ASSERT_TRUE(waitFor([&] { LiveGetBarBeat(&bar, &beat); return bar >= 5 || IsPlaying() != 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        LiveGetBarBeat(&bar, &beat);
+        return bar >= 5 || IsPlaying() != 1;
+    }));
     EXPECT_EQ(IsPlaying(), 1);
     // The voice key selected its program on its channel (stored from 0: 4 is the fifth).
     bool programSent = false;
@@ -444,20 +450,18 @@ TEST_F(LivePerformance, APerformanceIsPlayedRecordedAndPlayedBack)
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->Name(), "performance.mid");
     bool lit = false;
     int notes = 0;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            for (int i = 1; i <= 4; ++i)
-                lit = lit || live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0);
-            notes = 0;
-            for (int32_t i = 0; i < TestCaptureCount(); ++i) {
-                uint8_t b[3];
-                int32_t len = 0;
-                TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
-                if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++notes;
-            }
-            return lit && notes >= 8;
-        }))
-        << notes;
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = 1; i <= 4; ++i)
+            lit = lit || live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0);
+        notes = 0;
+        for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+            uint8_t b[3];
+            int32_t len = 0;
+            TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+            if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++notes;
+        }
+        return lit && notes >= 8;
+    })) << notes;
     EXPECT_EQ(IsPlaying(), 1);
 }
 

@@ -10,8 +10,8 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Dialogs.h"
-#include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
+#include "platform/Menu.h"
 #include "platform/Picture.h"
 
 #include <QApplication>

@@ -92,21 +92,20 @@ class ZelFollower : public ZelTest
     {
         Seen s;
         int next = 0;
-        const bool ended = runUntil(
-            [&] {
-                for (int k = 0; k < 4; ++k) {
-                    if (s.redOrder[size_t(k)] < 0 && w.txtSong.TextColorAt(4 * k + 1) == kRed) {
-                        s.redOrder[size_t(k)] = next++;
-                        s.notesWhenRed[size_t(k)] = noteOnsCaptured();
-                    }
+        const bool ended = runUntil([&] {
+            for (int k = 0; k < 4; ++k) {
+                if (s.redOrder[size_t(k)] < 0 && w.txtSong.TextColorAt(4 * k + 1) == kRed) {
+                    s.redOrder[size_t(k)] = next++;
+                    s.notesWhenRed[size_t(k)] = noteOnsCaptured();
                 }
-                if (!w.lblChord.Text().empty() && (s.chords.empty() || s.chords.back() != w.lblChord.Text()))
-                    s.chords.push_back(w.lblChord.Text());
-                if (!w.lblPart.Text().empty() && (s.parts.empty() || s.parts.back() != w.lblPart.Text()))
-                    s.parts.push_back(w.lblPart.Text());
-                if (stopWhen && stopWhen(s)) GlobalStuff::StopPlayingAndWait();
-                return !running(*app().ZelPlay);
-            });
+            }
+            if (!w.lblChord.Text().empty() && (s.chords.empty() || s.chords.back() != w.lblChord.Text()))
+                s.chords.push_back(w.lblChord.Text());
+            if (!w.lblPart.Text().empty() && (s.parts.empty() || s.parts.back() != w.lblPart.Text()))
+                s.parts.push_back(w.lblPart.Text());
+            if (stopWhen && stopWhen(s)) GlobalStuff::StopPlayingAndWait();
+            return !running(*app().ZelPlay);
+        });
         EXPECT_TRUE(ended);
         return s;
     }
@@ -219,12 +218,11 @@ TEST_F(ZelFollower, TheSoundingLineBecomesTheFifthVisibleLine)
     ASSERT_GE(SmfAddEventNoPointer(95, 1920, 0x90, 60, 100, 0, ""), 100);
     std::vector<int> tops;
     start(w);
-    ASSERT_TRUE(runUntil(
-        [&] {
-            const int top = w.txtSong.ScrollPosition();
-            if (tops.empty() || tops.back() != top) tops.push_back(top);
-            return !running(*app().ZelPlay);
-        }));
+    ASSERT_TRUE(runUntil([&] {
+        const int top = w.txtSong.ScrollPosition();
+        if (tops.empty() || tops.back() != top) tops.push_back(top);
+        return !running(*app().ZelPlay);
+    }));
     EXPECT_EQ(tops, (std::vector<int>{0, 6, 26})) << "line 2 needs no scroll; lines 10 and 30 come to the fifth row";
 }
 

@@ -201,8 +201,8 @@ TEST_F(StaffTest, LyricsAndTextsAreDrawnWithoutTheirLineAndVerseMarks)
         int32_t type;
         std::string text, shown;
     };
-    for (const Case& c : {Case{34, "/A", "A"}, Case{34, "are./ ", "are. "}, Case{35, "ve,\\", "ve,"},
-                          Case{34, "\rla//", "la"}}) {
+    for (const Case& c :
+         {Case{34, "/A", "A"}, Case{34, "are./ ", "are. "}, Case{35, "ve,\\", "ve,"}, Case{34, "\rla//", "la"}}) {
         const auto marked = drawn(c.type, c.text);
         EXPECT_FALSE(marked->IsUniform()) << c.text;
         EXPECT_TRUE(same(*marked, *drawn(c.type, c.shown))) << c.text;
