@@ -221,6 +221,34 @@ void playback(double seconds)
     ObjectsClose();
 }
 
+// StopPlaying in the middle of held notes until the play has ended (note-offs and all-notes-off sent); was under
+// 200 ms. The median and maximum of ten stops.
+void stopInHeldNotes()
+{
+    std::printf("== stop in the middle of held notes\n");
+    std::vector<double> took;
+    for (int run = 0; run < 10; ++run) {
+        ObjectsInit(4);
+        SmfInit(0);
+        for (int ch = 0; ch < 2; ++ch)
+            SmfAddEventNoPointer(0, 0, 0x90 + ch, 60 + 4 * ch, 100, 19200, "");
+        TestCaptureOpen();
+        SmfPlay(0, 0, 0, 0, 0, 0, 0);
+        while (TestCaptureCount() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto t0 = Clock::now();
+        StopPlaying();
+        while (IsPlaying() == 1)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        took.push_back(msSince(t0));
+        TestCaptureClose();
+        ObjectsClose();
+    }
+    std::sort(took.begin(), took.end());
+    std::printf("stop until the play has ended    %8.3f ms median, %8.3f ms maximum\n", took[took.size() / 2],
+                took.back());
+}
+
 // A program change on channels 1-8 at every bar, each bar other programs (drums on bank 0 and 128 alike).
 void addProgramChanges()
 {
@@ -305,6 +333,7 @@ int main(int argc, char** argv)
     if (doStartup)
         startup();
     playback(seconds);
+    stopInHeldNotes();
     if (doSynth)
         playbackWithSynth(seconds);
     return 0;

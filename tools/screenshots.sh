@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Takes a picture of every window and dialog that each edition's program offers: each program starts offscreen with
-# a fresh data folder (a HOME of its own) and writes OUTDIR/<program>/<window>.png, then quits. Fails (exit 1) when a
-# window is blank (a single colour) or cannot be taken, when a dialog comes up, on an error in the program's log or
-# output, or when a program ends badly. A program that is not built is skipped with a message.
+# Takes a picture of every window and dialog that each edition's program offers: each program starts offscreen on a
+# 1920 x 1080 screen with a fresh data folder (a HOME of its own) and writes OUTDIR/<program>/<window>.png, then
+# quits. The views are drawn with songs and styles of the shared test data (../shared/testdata) loaded, when it is
+# there. Fails
+# (exit 1) when a window is blank (a single colour) or cannot be taken, when a control's text does not fit its box
+# (but for the texts the program allows, each with its reason), when a dialog comes up, when the log gets an error
+# line during a shot or the program's output shows a fault, or when a program ends badly. A program that is not
+# built is skipped with a message.
 #
 #   tools/screenshots.sh OUTDIR                builds the programs (preset release, as ./run does), then takes them
 #   tools/screenshots.sh --build DIR OUTDIR    takes them with the programs already built in DIR (build/asan, say)
@@ -18,7 +22,9 @@ machine_lines='no MIDI system|FluidSynth: Failed to open the .* audio device|no 
 # Output lines that are faults: sanitizer reports, an unhandled error, a failure of the run itself.
 fault_output='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|Unhandled error|^screenshots: '
 # A program that has not quit by then is stuck.
-time_limit=300
+time_limit=600
+# The songs and styles the views are drawn with.
+testdata=$(cd "$(dirname "$0")/../.." && pwd)/shared/testdata
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -38,8 +44,19 @@ fi
 [ -d "$build" ] || { echo "screenshots: no build folder $build" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 
+data_env=()
+if [ -d "$testdata" ]; then
+  data_env=(ZEL_SCREENSHOTS_DATA="$testdata")
+else
+  echo "screenshots: no test data in $testdata: the views are drawn without songs and styles"
+fi
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A desktop-sized screen, so that wide windows are not clamped to the offscreen platform's 800 x 600.
+cat >"$scratch/screen.json" <<'JSON'
+{ "screens": [ { "name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] }
+JSON
 
 failed=0
 taken=0
@@ -53,7 +70,8 @@ for program in $programs; do
   chmod 700 "$home/run"
   rm -rf "${out:?}/$program"
   status=0
-  (cd "$home" && env HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen ZEL_SCREENSHOTS="$out/$program" \
+  (cd "$home" && env HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" \
+    ZEL_SCREENSHOTS="$out/$program" "${data_env[@]}" \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

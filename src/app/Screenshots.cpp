@@ -1,9 +1,13 @@
 #include "app/Screenshots.h"
 
+#include "arranger/SeqArranger.h"
+#include "arranger/SeqArrangerEdit.h"
 #include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
+#include "core/PlayStop.h"
 #include "core/MenuBar1.h"
 #include "core/SingleWindow.h"
+#include "fourth_edition/VortelPhone.h"
 #include "fourth_edition/VorEditInstr.h"
 #include "fourth_edition/VorEditPerc.h"
 #include "event_list/EventType.h"
@@ -15,11 +19,18 @@
 #include "multivoice/MultiVoice.h"
 #include "live_keys/KeyActionDialogs.h"
 #include "live_keys/PresetDefinition.h"
+#include "karaoke/CKaraokeText.h"
+#include "karaoke/SeqKarText.h"
+#include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
+#include "live_view/LiveRecordings.h"
+#include "note_entry/NoteType.h"
+#include "note_entry/StaffInsert.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
+#include "songsheet/Zel.h"
 #include "staff/SeqStaff.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
@@ -43,9 +54,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 #include <type_traits>
@@ -55,6 +68,32 @@ namespace zel::shots {
 namespace {
 
 constexpr int kPaintWaitMs = 30000;
+
+// What the run found besides the pictures' own failures: a file a shot needs is missing.
+std::vector<std::string>& runProblems()
+{
+    static std::vector<std::string> problems;
+    return problems;
+}
+
+// A file the shots load, from the folder in ZEL_SCREENSHOTS_DATA (the shared test data). Without that folder the
+// views are drawn without it ("" and a note); a file missing from it is a problem of the run ("").
+std::string dataFile(const std::string& relative)
+{
+    const char* folder = std::getenv("ZEL_SCREENSHOTS_DATA");
+    if (!folder || !*folder) {
+        std::printf("screenshot note: no ZEL_SCREENSHOTS_DATA, drawn without %s\n", relative.c_str());
+        return {};
+    }
+    const std::string path = std::string(folder) + "/" + relative;
+    if (std::filesystem::exists(path)) return path;
+    runProblems().push_back("the test file " + path + " is missing");
+    return {};
+}
+
+constexpr const char* kSong = "midi/mozart_aveverum.mid";
+constexpr const char* kKaraokeSong = "midi/twinkle.kar";
+constexpr const char* kStyle = "styles/LingusFunk.S066.sty";
 
 // A view, shown as the user shows it: through the Window-menu item that offers it in an edition.
 Shot view(std::string name, std::string menuItem, WindowCode code)
@@ -340,6 +379,153 @@ Shot liveLayout(std::string name, int32_t type, int32_t buttons)
     return shot;
 }
 
+// The shot with a song loaded as the user loads one (File > Open, the dialog answered with the file); the song
+// is put away afterwards.
+Shot withSong(Shot shot, std::string file)
+{
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show, file]() -> plat::Window* {
+        const std::string path = dataFile(file);
+        if (!path.empty()) {
+            plat::DialogScript::expectOpenFile(path);
+            GlobalStuff::OpenMidiFile();
+        }
+        return show();
+    };
+    shot.done = [done](plat::Window& w) {
+        if (done) done(w);
+        GlobalStuff::InitSequence();
+    };
+    return shot;
+}
+
+// The open views show the current style again.
+void styleShown()
+{
+    for (const ViewKind& kind : viewKinds())
+        if (View* v = kind.existing ? kind.existing() : nullptr) {
+            v->StyleFileChanged();
+            v->StyleContentsChanged();
+        }
+}
+
+// The shot with a style loaded as the current style (File > Open Style) after its window is shown, so that a
+// window that keeps its own style slot (the live window) takes it; the style is put away afterwards.
+Shot withStyle(Shot shot, std::string file, bool liveSlot = false)
+{
+    auto show = shot.show;
+    auto done = shot.done;
+    auto saved = std::make_shared<int32_t>(0);
+    shot.show = [show, file, liveSlot, saved]() -> plat::Window* {
+        *saved = GlobalStuff::CurrentStyleId;
+        plat::Window* w = show();
+        const std::string path = dataFile(file);
+        if (!path.empty()) {
+            plat::DialogScript::expectOpenFile(path);
+            if (liveSlot)
+                GlobalStuff::OpenStyle();
+            else
+                GlobalStuff::OpenStyleFile();
+            styleShown();
+        }
+        return w;
+    };
+    shot.done = [done, saved](plat::Window& w) {
+        if (done) done(w);
+        GlobalStuff::InitStyle();
+        GlobalStuff::CurrentStyleId = *saved;
+        styleShown();
+    };
+    return shot;
+}
+
+// A dialog of a view, over that view (shown as its shot shows it); `open` shows the dialog without its modal loop.
+Shot overView(std::string name, Shot viewShot, std::function<plat::Window*(plat::Window& view)> open)
+{
+    auto view = std::make_shared<plat::Window*>(nullptr);
+    auto showView = viewShot.show;
+    auto doneView = viewShot.done;
+    return {std::move(name), WindowCode::None, viewShot.offered,
+            [showView, view, open]() -> plat::Window* {
+                *view = showView();
+                return *view ? open(**view) : nullptr;
+            },
+            [doneView, view](plat::Window& dialog) {
+                dialog.Close();
+                if (*view && doneView) doneView(**view);
+                *view = nullptr;
+            }};
+}
+
+// The loop window playing loops of a few rows; stopped and the rows put back to none afterwards.
+constexpr int32_t loopRows[] = {0, 9, 10};
+
+Shot loopWindowPlaying()
+{
+    Shot shot = view("VortelPhone-Playing", "WindowVortelan", WindowCode::VortelPhone);
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        plat::Window* w = show();
+        if (VortelPhone* phone = VortelPhone::existing()) {
+            // The first loop of the piano, drums and bass rows and the first percussion row, chosen as a user
+            // chooses them.
+            for (int32_t row : loopRows)
+                if (PopUpMenuTq* pop = phone->popChannelInstrument(row); pop && pop->ListCount() > 1)
+                    pop->ListIndex(1);
+            if (PopUpMenuTq* pop = phone->popPercussion(0); pop && pop->ListCount() > 1) pop->ListIndex(1);
+            if (phone->btnPlay.Caption() == "Play") phone->btnPlay_Action();
+            // A bar and a half of playing, so that the window shows where the play is.
+            for (int i = 0; i < 150; ++i)
+                plat::DoEvents(10);
+        }
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        if (VortelPhone* phone = VortelPhone::existing()) {
+            if (phone->btnPlay.Caption() != "Play") phone->btnPlay_Action();
+            for (int32_t row : loopRows)
+                if (PopUpMenuTq* pop = phone->popChannelInstrument(row)) pop->ListIndex(0);
+            if (PopUpMenuTq* pop = phone->popPercussion(0)) pop->ListIndex(0);
+        }
+        GlobalStuff::StopPlayingAndWait();
+        if (done) done(w);
+    };
+    return shot;
+}
+
+// The song sheet with the first song sheet of the edition's "Songs" folder opened; the sheet is emptied afterwards.
+Shot zelWithSong()
+{
+    Shot shot = view("Zel-Song", "WindowZel", WindowCode::SongSheet);
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        plat::Window* w = show();
+        Zel* zel = Zel::existing();
+        std::vector<std::string> sheets;
+        std::error_code ec;
+        if (GlobalStuff::fDocuments)
+            for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fDocuments->AbsolutePath(), ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+                if (it->path().extension() == ".sng") sheets.push_back(it->path().string());
+        std::sort(sheets.begin(), sheets.end());
+        if (!zel || sheets.empty() || !zel->OpenSongFile(plat::FolderItem::FromPath(sheets.front())))
+            runProblems().push_back("Zel-Song: no song sheet could be opened");
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        if (Zel* zel = Zel::existing()) {
+            zel->txtSong.Text("");
+            zel->bSongIsDirty = false;
+        }
+        GlobalStuff::OpenedSongFile.reset();
+        if (done) done(w);
+    };
+    return shot;
+}
+
 } // namespace
 
 // One line per window. A view is taken in the editions whose Window menu offers it.
@@ -347,26 +533,71 @@ const std::vector<Shot>& allShots()
 {
     static const std::vector<Shot> shots = {
         view("Zel", "WindowZel", WindowCode::SongSheet),
+        zelWithSong(),
         view("VortelPhone", "WindowVortelan", WindowCode::VortelPhone),
-        liveAtItsSize(view("Live", "WindowLive", WindowCode::Live)),
-        liveLayout("Live-MIDI", 1, 0),
-        liveLayout("Live-Touch", 2, 2),
-        view("Sequencer", "WindowSequencer", WindowCode::Sequencer),
-        view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger),
-        view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList),
-        view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll),
-        view("SeqStaff", "WindowSeqStaff", WindowCode::Staff),
+        loopWindowPlaying(),
+        withStyle(view("Live", "WindowLive", WindowCode::Live), kStyle, true),
+        withStyle(liveLayout("Live-MIDI", 1, 0), kStyle, true),
+        withStyle(liveLayout("Live-Touch", 2, 2), kStyle, true),
+        overView("LiveRecordings", view("Live", "WindowLive", WindowCode::Live),
+                 [](plat::Window&) -> plat::Window* {
+                     LiveRecordings& w = LiveRecordings::instance();
+                     w.Show();
+                     return &w;
+                 }),
+        withSong(view("Sequencer", "WindowSequencer", WindowCode::Sequencer), kSong),
+        withSong(view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), kSong),
+        overView("SeqArrangerEdit", withSong(view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), kSong),
+                 [](plat::Window&) -> plat::Window* {
+                     SeqArranger* arranger = SeqArranger::existing();
+                     if (!arranger) return nullptr;
+                     arranger->barEdited = 0;
+                     SeqArrangerEdit& w = SeqArrangerEdit::instance();
+                     w.Title("Bar " + std::to_string(arranger->firstbar));
+                     w.Show();
+                     return &w;
+                 }),
+        withSong(view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList), kSong),
+        withSong(view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll), kSong),
+        overView("NoteType", withSong(view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll), kSong),
+                 [](plat::Window&) -> plat::Window* {
+                     NoteType& w = NoteType::instance();
+                     w.Show();
+                     w.Event_Activate();
+                     return &w;
+                 }),
+        withSong(view("SeqStaff", "WindowSeqStaff", WindowCode::Staff), kSong),
         withSong("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff),
-        withSong("Sequencer-Song", "WindowSequencer", WindowCode::Sequencer),
-        withSong("SeqEventList-Song", "WindowSeqEventlist", WindowCode::EventList),
-        withSong("SeqRoll-Song", "WindowSeqRoll", WindowCode::PianoRoll),
-        withSong("SeqArranger-Song", "WindowSeqArranger", WindowCode::Arranger),
-        withSong("SeqKaraoke-Editor-Song", "WindowEditor", WindowCode::Karaoke),
-        view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke),
-        view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
+        overView("StaffInsert", withSong(view("SeqStaff", "WindowSeqStaff", WindowCode::Staff), kSong),
+                 [](plat::Window&) -> plat::Window* {
+                     StaffInsert& w = StaffInsert::instance();
+                     w.Show();
+                     w.Event_Activate();
+                     return &w;
+                 }),
+        withSong(view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke), kKaraokeSong),
+        withSong(view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke), kKaraokeSong),
         view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),
+        overView("SeqKarText", withSong(view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke), kKaraokeSong),
+                 [](plat::Window&) -> plat::Window* {
+                     SeqKaraoke* kar = SeqKaraoke::existing();
+                     if (!kar) return nullptr;
+                     SeqKarText& w = SeqKarText::instance();
+                     w.DeleteChordIfCanceled = false;
+                     if (kar->Karaoke.TextCount > 0 && kar->Karaoke.KaraokeText[0]) {
+                         w.InChordArea = false;
+                         w.EditItem(0, *kar->Karaoke.KaraokeText[0]);
+                     } else {
+                         static const CKaraokeText none; // no song: a new chord
+                         w.InChordArea = true;
+                         w.EditItem(0, none);
+                     }
+                     w.Show();
+                     w.Event_Activate();
+                     return &w;
+                 }),
         styleEditorAdvanced(),
-        view("StyleEditor", "WindowStyle", WindowCode::StyleEditor),
+        withStyle(view("StyleEditor", "WindowStyle", WindowCode::StyleEditor), kStyle),
         view("MultiVoiceDefinition", "WindowMultiVoices", WindowCode::MultiVoices),
         preferencesTab("MIDI Ports"),
         preferencesTab("Live Control"),
@@ -418,26 +649,126 @@ const std::vector<Shot>& allShots()
     return shots;
 }
 
+namespace {
+
+// Texts that cannot fit their boxes, each with its reason. A shot or control entry ending in "*" matches what
+// starts with it.
+struct AllowedCut
+{
+    const char* shot;
+    const char* control;
+    const char* reason;
+};
+
+const std::vector<AllowedCut>& allowedCuts()
+{
+    static const std::vector<AllowedCut> allowed = {
+        {"Preferences-MIDIFiles", "popMidiFileSubType",
+         "the second row's text is wider than the pop-up's 365 px in this font; the opened menu shows the whole"},
+        {"EventType", "optNoteGenerator",
+         "\"Note Generator\" needs 2 px more than its 112 px box leaves beside the radio mark in this font"},
+        {"SeqKaraoke-Playlist", "PlayList row *",
+         "a song's file name is as long as its maker made it; the playlist column is what the window's width "
+         "leaves, and the row shows its start"},
+        {"VortelPhone*", "popChannelInstrument",
+         "a note generator's name holds its whole definition; the row's menu shows its start, the opened menu the "
+         "whole"},
+    };
+    return allowed;
+}
+
+bool matches(const std::string& pattern, const std::string& name)
+{
+    if (!pattern.empty() && pattern.back() == '*') return name.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+    return pattern == name;
+}
+
+const AllowedCut* allowedCut(const std::string& shot, const std::string& control)
+{
+    for (const AllowedCut& a : allowedCuts())
+        if (matches(a.shot, shot) && matches(a.control, control)) return &a;
+    return nullptr;
+}
+
+std::string logPath()
+{
+    return GlobalStuff::fDocuments ? GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()) + "log.txt"
+                                   : std::string();
+}
+
+std::uintmax_t logSize()
+{
+    std::error_code ec;
+    const std::string path = logPath();
+    const std::uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// The log's lines after `from` bytes that tell of an error; lines about the machine (no sound or MIDI device on a
+// build machine) are not the program's.
+std::vector<std::string> errorLinesSince(std::uintmax_t from)
+{
+    GlobalStuff::FlushLog();
+    std::vector<std::string> found;
+    std::ifstream in(logPath(), std::ios::binary);
+    if (!in) return found;
+    in.seekg(std::streamoff(from));
+    static const char* const machine[] = {"no MIDI system", "FluidSynth: Failed to open the", "no audio output device"};
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower.find("error") == std::string::npos) continue;
+        if (std::none_of(std::begin(machine), std::end(machine),
+                         [&line](const char* m) { return line.find(m) != std::string::npos; }))
+            found.push_back(line);
+    }
+    return found;
+}
+
+} // namespace
+
 std::string takeShot(const Shot& shot, const std::string& folder)
 {
     std::string failure;
+    auto fail = [&failure, &shot](const std::string& why) {
+        failure += (failure.empty() ? "" : "\n") + shot.name + ": " + why;
+    };
+    // Each shot starts from the same state: nothing plays, no dialog answer waits.
+    guard("Screenshots." + shot.name, [] { GlobalStuff::StopPlayingAndWait(); });
+    plat::DialogScript::reset();
+    runProblems().clear();
+    const std::uintmax_t logBefore = logSize();
     plat::Window* window = nullptr;
     if (!guard("Screenshots." + shot.name, [&] { window = shot.show ? shot.show() : nullptr; }))
         return shot.name + ": showing it failed (see the log)";
     if (!window) return shot.name + ": the window did not open";
+    for (const std::string& problem : runProblems())
+        fail(problem);
+    if (plat::DialogScript::pending() > 0) fail("a file it opens was not asked for (the song or style is not loaded)");
     if (!plat::WaitUntilPainted(*window, kPaintWaitMs)) {
-        failure = shot.name + ": the window was not painted within " + std::to_string(kPaintWaitMs / 1000) + " s";
+        fail("the window was not painted within " + std::to_string(kPaintWaitMs / 1000) + " s");
     } else {
         const std::shared_ptr<plat::Picture> picture = plat::GrabWindow(*window);
         const std::string path = folder + "/" + shot.name + ".png";
         if (!picture || picture->Width() == 0)
-            failure = shot.name + ": the window is not shown";
+            fail("the window is not shown");
         else if (!picture->Save(path))
-            failure = shot.name + ": " + path + " cannot be written";
+            fail(path + " cannot be written");
         else if (picture->IsUniform())
-            failure = shot.name + ": the window is blank (a single colour), see " + path;
+            fail("the window is blank (a single colour), see " + path);
+        for (const plat::CutText& cut : plat::CutTexts(*window)) {
+            const std::string what = "the text \"" + cut.text + "\" of " + cut.control + " does not fit (" +
+                                     std::to_string(cut.needed) + " px in " + std::to_string(cut.available) + ")";
+            if (const AllowedCut* allowed = allowedCut(shot.name, cut.control))
+                std::printf("screenshot %s: allowed: %s: %s\n", shot.name.c_str(), what.c_str(), allowed->reason);
+            else
+                fail(what);
+        }
     }
     if (shot.done) guard("Screenshots." + shot.name, [&] { shot.done(*window); });
+    for (const std::string& line : errorLinesSince(logBefore))
+        fail("the log got an error line: " + line);
     return failure;
 }
 
@@ -455,10 +786,14 @@ std::vector<std::string> takeShots(const std::vector<Shot>& shots, const std::st
         guard("Screenshots." + shot.name, [&] { offered = shot.offered && shot.offered(); });
         if (!offered) continue;
         const std::string failure = takeShot(shot, folder);
-        if (failure.empty())
+        if (failure.empty()) {
             std::printf("screenshot %s/%s.png\n", folder.c_str(), shot.name.c_str());
-        else
-            failures.push_back(failure);
+            continue;
+        }
+        std::size_t start = 0;
+        for (std::size_t end; (end = failure.find('\n', start)) != std::string::npos; start = end + 1)
+            failures.push_back(failure.substr(start, end - start));
+        failures.push_back(failure.substr(start));
     }
     plat::DialogScript::onUnexpected(nullptr);
     return failures;

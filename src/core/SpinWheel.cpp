@@ -158,7 +158,8 @@ void SpinWheel::SpinValue()
 
 void CSpinWheelThread::Event_Run()
 {
-    zel::guard("CSpinWheelThread.Run", [] {
+    Passes = 0;
+    zel::guard("CSpinWheelThread.Run", [this] {
         // The thread always leaves the status at 0, also when it is killed.
         zel::ScopeExit idle([] { GlobalStuff::SpinWheelStatus = 0; });
         if (GlobalStuff::SpinWheelStatus == 2) {
@@ -172,19 +173,20 @@ void CSpinWheelThread::Event_Run()
         GlobalStuff::SpinWheelStatus = 1;
         GlobalStuff::SpinWheelSetValue();
         // Passes of the check and a 10 ms wait; false when the release was seen.
-        auto wait = [](int passes) {
+        auto wait = [this](int passes) {
             for (int i = 0; i < passes; ++i) {
                 if (GlobalStuff::SpinWheelStatus == 2)
                     return false;
                 plat::DoEvents(10);
+                ++Passes;
                 plat::Thread::YieldToNext();
             }
             return true;
         };
-        if (!wait(20))
+        if (!wait(FirstRepeatPasses))
             return;
         for (;;) {
-            if (!wait(2))
+            if (!wait(RepeatPasses))
                 return;
             GlobalStuff::SpinWheelSetValue();
             plat::Thread::YieldToNext();

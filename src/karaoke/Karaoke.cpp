@@ -175,17 +175,19 @@ void Karaoke::InitKaraokeTextLinefeed(int32_t index, std::string& text, int32_t 
     auto isVerse = [&](char c) { return (verseType == 1 && c == '\\') || (verseType == 2 && c == '/'); };
     auto isLine = [&](char c) { return (c == '\r' || c == '/' || c == '\\') && !isVerse(c); };
     CKaraokeText& t = slot(index);
+    // A trailing mark may stand before the word's closing blanks ("are./ "): the blanks stay, the mark goes.
     for (int look = 0; look < 2; ++look) {
-        if (!text.empty()) {
-            const char c = text.back();
+        const std::size_t last = text.find_last_not_of(' ');
+        if (last != std::string::npos) {
+            const char c = text[last];
             if (isVerse(c)) {
                 t.NewVerse = true;
                 if (t.LineFeed == 0)
                     t.LineFeed = 1;
-                text.pop_back();
+                text.erase(last, 1);
             } else if (isLine(c)) {
                 ++t.LineFeed;
-                text.pop_back();
+                text.erase(last, 1);
             }
         }
         yieldSometimes();

@@ -38,6 +38,10 @@ void Live::paintDashboard(plat::Graphics& g)
         g.TextSize(label->TextSize());
         g.Bold(label->Bold());
         const std::string text = label->Text();
+        // The variety line, longer than its box in a wide font, gets smaller until it fits the box.
+        if (label == &Variety)
+            for (int size = label->TextSize(); size > 1 && g.StringWidth(text) > label->Width();)
+                g.TextSize(--size);
         int x = label->Left() - DashBoard3.Left();
         if (label->TextAlign() == 2) x = int(label->Left() + label->Width() - DashBoard3.Left() - g.StringWidth(text));
         const int y = label->Top() + 1000 - DashBoard3.Top() + label->TextSize() + 2;

@@ -3,6 +3,8 @@
 // Pictures of whole windows, as the screen would show them: for the program's screenshot run.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace plat {
 
@@ -17,5 +19,19 @@ bool WaitUntilPainted(Window& window, int timeoutMs);
 // The window as it looks now, its menu bar included, rendered by the toolkit (also when it is covered or
 // off the screen); an empty picture for a window that is not shown. Picture::Save writes it as PNG.
 std::shared_ptr<Picture> GrabWindow(const Window& window);
+
+// A text that does not fit its control's box at the control's font.
+struct CutText
+{
+    std::string control;  // the control's name; a list row adds " row R column C"
+    std::string text;     // the text as the control holds it
+    int needed = 0;       // pixels the text takes (width; height for a wrapped label)
+    int available = 0;    // pixels the box gives it
+};
+
+// The texts of the window's shown labels, push buttons, check boxes, radio buttons, pop-up menus and list rows
+// that do not fit their boxes (a label that wraps: by height). Controls out of the window are not checked, nor texts
+// a list or canvas draws itself.
+std::vector<CutText> CutTexts(const Window& window);
 
 } // namespace plat

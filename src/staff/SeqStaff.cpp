@@ -62,6 +62,20 @@ std::string staffText(const char* bytes)
     return GlobalStuff::Unicode ? std::string(bytes) : GlobalStuff::Encode(bytes).toUtf8();
 }
 
+// A lyric or text as shown under the staff: without the karaoke line and verse marks ("/", "\", CR, up to two)
+// at its ends; blanks after a trailing mark stay.
+std::string staffLyricShown(std::string text)
+{
+    const auto isMark = [](char c) { return c == '/' || c == '\\' || c == '\r'; };
+    for (int look = 0; look < 2; ++look) {
+        const std::size_t last = text.find_last_not_of(' ');
+        if (last != std::string::npos && isMark(text[last])) text.erase(last, 1);
+    }
+    for (int look = 0; look < 2; ++look)
+        if (!text.empty() && isMark(text.front())) text.erase(0, 1);
+    return text;
+}
+
 } // namespace
 
 // ---- Staff: drawing -------------------------------------------------------------------------------------------
@@ -106,6 +120,8 @@ void Staff::PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, 
                 if (dash != std::string::npos) text = text.substr(dash + 1);
             } else if (kind == 3) {
                 text = GlobalStuff::CleanFileName(text);
+            } else {
+                text = staffLyricShown(text);
             }
             const int32_t width = int32_t(g.StringWidth(text));
             const int32_t height = std::max(1, g.TextHeight());
@@ -246,12 +262,16 @@ void Staff::DrawObject(plat::Graphics& g, int32_t type, int32_t x, int32_t y, in
             g.DrawLine(x, y - height / 2, x + width, y - height / 2);
             break;
         case 32:
-        case 34:
-        case 35:
         case 36:
             g.Bold(false);
             g.TextSize(smallText);
             g.DrawString(text, x, y + height, 0, false);
+            break;
+        case 34:
+        case 35:
+            g.Bold(false);
+            g.TextSize(smallText);
+            g.DrawString(staffLyricShown(text), x, y + height, 0, false);
             break;
         case 33:
             g.Bold(false);

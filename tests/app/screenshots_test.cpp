@@ -8,6 +8,7 @@
 #include "settings/Progress.h"
 
 #include "platform/Picture.h"
+#include "platform/StaticText.h"
 #include "platform/Window.h"
 
 #include <filesystem>
@@ -16,6 +17,21 @@
 using namespace settingstest;
 
 namespace {
+
+// A window with a label whose text is far wider than its box.
+class CutLabelWindow : public plat::Window
+{
+  public:
+    plat::StaticText lblCut{this, "lblCut"};
+    CutLabelWindow()
+    {
+        BackColor(plat::RGB(200, 200, 200));
+        Width(300);
+        Height(100);
+        lblCut.SetBounds(10, 10, 60, 20);
+        lblCut.Text("A label whose text is much wider than its box");
+    }
+};
 
 class BlankWindow : public plat::Window
 {
@@ -95,6 +111,36 @@ TEST_F(ScreenshotTest, AScreenshotIsAPngOfThePaintedWindowAndABlankWindowFails)
     EXPECT_FALSE(std::filesystem::exists(folder + "/made/NotOffered.png"));
 }
 
+TEST_F(ScreenshotTest, ACutTextOrAnErrorLineInTheLogDuringTheShotFailsIt)
+{
+    edition(4);
+    const std::string log = openLog();
+    const std::string folder = homePath_ + "/shots";
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<CutLabelWindow> window;
+    const auto shot = [&window](std::string name, bool logError) {
+        return zel::shots::Shot{std::move(name), zel::WindowCode::None, [] { return true; },
+                                [&window, logError]() -> plat::Window* {
+                                    window = std::make_unique<CutLabelWindow>();
+                                    if (!logError) window->lblCut.Width(400);
+                                    window->Show();
+                                    if (logError) GlobalStuff::LogLine(1, "Shot.Show: Error 7 while drawing");
+                                    return window.get();
+                                },
+                                [](plat::Window& w) { w.Close(); }};
+    };
+    GlobalStuff::LogLine(1, "an error line before the shot is not the shot's");
+    EXPECT_EQ(zel::shots::takeShot(shot("Fits", false), folder), "");
+
+    const std::string failure = zel::shots::takeShot(shot("Cut", true), folder);
+    EXPECT_NE(failure.find("Cut: the text \"A label whose text is much wider than its box\" of lblCut does not fit"),
+              std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find("Cut: the log got an error line: "), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Shot.Show: Error 7 while drawing"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("before the shot"), std::string::npos) << failure;
+}
+
 TEST_F(ScreenshotTest, EveryRegisteredViewHasAScreenshotAndEveryNameIsUnique)
 {
     std::set<zel::WindowCode> shown;
@@ -123,58 +169,41 @@ TEST_P(ScreenshotList, EachEditionTakesTheViewsOfItsWindowMenuItsSettingsTabsAnd
     EXPECT_EQ(tabShots, tabs.TabCount());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Editions, ScreenshotList,
-    ::testing::Values(EditionShots{1,
-                                   {"Zel",
-                                    "Live",
-                                    "Live-MIDI",
-                                    "Live-Touch",
-                                    "Sequencer",
-                                    "SeqArranger",
-                                    "SeqEventList",
-                                    "SeqRoll",
-                                    "SeqStaff",
-                                    "SeqStaff-Song",
-                                    "Sequencer-Song", "SeqEventList-Song", "SeqRoll-Song", "SeqArranger-Song",
-                                    "SeqKaraoke",
-                                    "StyleEditor-Advanced",
-                                    "StyleEditor",
-                                    "MultiVoiceDefinition",
-                                    "Preferences-MIDIPorts",
-                                    "Preferences-LiveControl",
-                                    "Preferences-SoundControl",
-                                    "Preferences-Karaoke",
-                                    "Preferences-Remote",
-                                    "Preferences-MIDIFiles",
-                                    "Preferences-VoiceList",
-                                    "Preferences-Keyboard",
-                                    "About",
-                                    "Progress", "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice",
-                                    "FunctionPicker", "VoicePicker", "NotePicker", "MenuDefinition", "MidiMessage",
-                                    "Chord", "PresetDefinition", "StyleWizard", "StyleWizardChoice", "StyleVelocity",
-                                    "StyleNewPart", "StyleVariationCopy", "StyleClearTrack", "LoadPart", "LoadTrack",
-                                    "DrumNoteConversion",
-                                    "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqHumanize", "seqSlide", "seqTranspose", "seqProcessBarTriggers",
-                                    "seqTweaker"}},
-                      EditionShots{2,
-                                   {"VortelPhone", "Sequencer", "SeqEventList", "SeqRoll", "SeqStaff",
-                                    "SeqStaff-Song", "Sequencer-Song", "SeqEventList-Song", "SeqRoll-Song",
-                                    "Preferences-MIDIPorts", "Preferences-MIDIFiles", "Preferences-VoiceList",
-                                    "Preferences-Keyboard", "About", "Progress", "PatchName", "VorEditInstr",
-                                    "VorEditPerc", "EventType", "Timesignature", "NoteGenerator", "Part",
-                                    "UndefinedVoice", "MultiVoice", "StyleWizard", "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqHumanize", "seqSlide", "seqTranspose", "seqProcessBarTriggers",
-                                    "seqTweaker"}},
-                      EditionShots{3,
-                                   {"Sequencer", "SeqEventList", "SeqRoll", "SeqStaff",
-                                    "SeqStaff-Song", "Sequencer-Song", "SeqEventList-Song", "SeqRoll-Song", "SeqKaraoke-Editor-Song",
-                                    "SeqKaraoke-Editor",
-                                    "SeqKaraoke-Playlist", "Preferences-MIDIPorts", "Preferences-Karaoke",
-                                    "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress", "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice", "StyleWizard", "StyleWizardChoice", "StyleVelocity",
-                                    "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqSlide", "seqTranspose"}},
-                      EditionShots{4,
-                                   {"Zel", "Sequencer", "SeqEventList", "SeqRoll", "SeqStaff",
-                                    "SeqStaff-Song", "Sequencer-Song", "SeqEventList-Song", "SeqRoll-Song",
-                                    "Preferences-MIDIPorts", "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress", "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice", "StyleWizard", "StyleWizardChoice", "StyleVelocity",
-                                    "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqSlide", "seqTranspose"}}),
+    ::testing::Values(
+        EditionShots{1, {
+            "Zel", "Zel-Song", "Live", "Live-MIDI", "Live-Touch", "LiveRecordings", "Sequencer", "SeqArranger",
+            "SeqArrangerEdit", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert",
+            "SeqKaraoke", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Preferences-MIDIPorts",
+            "Preferences-LiveControl", "Preferences-SoundControl", "Preferences-Karaoke", "Preferences-Remote",
+            "Preferences-MIDIFiles", "Preferences-VoiceList", "Preferences-Keyboard", "About", "Progress",
+            "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice",
+            "FunctionPicker", "VoicePicker", "NotePicker", "MenuDefinition", "MidiMessage", "Chord",
+            "PresetDefinition", "StyleWizard", "StyleWizardChoice", "StyleVelocity", "StyleNewPart",
+            "StyleVariationCopy", "StyleClearTrack", "LoadPart", "LoadTrack", "DrumNoteConversion", "seqAdjust",
+            "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqHumanize", "seqSlide",
+            "seqTranspose", "seqProcessBarTriggers", "seqTweaker"}},
+        EditionShots{2, {
+            "VortelPhone", "VortelPhone-Playing", "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff",
+            "SeqStaff-Song", "StaffInsert", "Preferences-MIDIPorts", "Preferences-MIDIFiles", "Preferences-VoiceList",
+            "Preferences-Keyboard", "About", "Progress", "PatchName", "VorEditInstr", "VorEditPerc", "EventType",
+            "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice", "StyleWizard",
+            "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste",
+            "seqDelete-Insert", "seqHumanize", "seqSlide", "seqTranspose", "seqProcessBarTriggers", "seqTweaker"}},
+        EditionShots{3, {
+            "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert",
+            "SeqKaraoke-Editor", "SeqKaraoke-Playlist", "SeqKarText", "Preferences-MIDIPorts", "Preferences-Karaoke",
+            "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress", "PatchName", "EventType",
+            "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice", "StyleWizard",
+            "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste",
+            "seqDelete-Insert", "seqSlide", "seqTranspose"}},
+        EditionShots{4, {
+            "Zel", "Zel-Song", "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song",
+            "StaffInsert", "Preferences-MIDIPorts", "Preferences-Remote", "Preferences-MIDIFiles", "About",
+            "Progress", "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice",
+            "MultiVoice", "StyleWizard", "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels",
+            "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqSlide", "seqTranspose"}}),
     [](const ::testing::TestParamInfo<EditionShots>& info) { return "Edition" + std::to_string(info.param.edition); });
+// clang-format on

@@ -213,7 +213,10 @@ TEST_F(AppTest, StartUpMakesTheRecordsThreadsAndTable)
     EXPECT_NE(app.ZelPlay, nullptr);
     EXPECT_NE(app.ZelPlayUnstructured, nullptr);
     EXPECT_EQ(app.StyleEditorPlay->State(), plat::Thread::NotRunning);
-    plat::DoEvents(20);
+    // The play thread's first turn takes it to its wait for a play command (the bound only guards a hang).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (app.SequencerPlay->State() != plat::Thread::Suspended && std::chrono::steady_clock::now() < end)
+        plat::DoEvents(5);
     EXPECT_NE(app.KeyboardPoll->State(), plat::Thread::NotRunning);
     EXPECT_EQ(app.SequencerPlay->State(), plat::Thread::Suspended) << "it waits for a play command";
     EXPECT_EQ(GlobalStuff::ConvertTable[0], "\xE2\x82\xAC");
@@ -241,7 +244,7 @@ TEST_F(AppTest, NoThreadWakesTheIdleProgramAfterTheStartOrAfterASongWasPlayed)
         return awake.empty();
     };
     const auto runUntilParked = [&parked](std::string& awake) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!parked(awake) && std::chrono::steady_clock::now() < end)
             plat::DoEvents(5);
         return awake.empty();
@@ -261,7 +264,7 @@ TEST_F(AppTest, NoThreadWakesTheIdleProgramAfterTheStartOrAfterASongWasPlayed)
     GlobalStuff::StopPlayingAndWaitTime = 0;
     zel.btnPlay_Action();
     ASSERT_EQ(zel::player::isPlaying(), 1) << "the song does not play";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (app.ZelPlay->State() == plat::Thread::NotRunning && std::chrono::steady_clock::now() < until)
         plat::DoEvents(5);
     GlobalStuff::StopPlayingAndWaitTime = 0;

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 using coretest::CoreTest;
 using coretest::readFile;
@@ -50,60 +51,59 @@ protected:
         CoreTest::TearDown();
     }
 
-    // Steps of the roll's insert velocity, with the time of each (ms after the press).
+    // Steps of the roll's insert velocity, each with the repeat's passes before it.
     struct Recorder
     {
-        QElapsedTimer clock;
-        std::vector<qint64> times;
+        std::vector<int64_t> passes;
         std::vector<std::string> values;
     };
     void record(SeqRoll& roll, Recorder& r)
     {
         roll.RollInsertVelocity.TextChange = [&roll, &r] {
-            r.times.push_back(r.clock.elapsed());
+            r.passes.push_back(roll.SpinWheel1.SpinWheelThread->Passes);
             r.values.push_back(roll.RollInsertVelocity.Text());
         };
     }
+
+    // Runs the event loop until the condition holds; the bound only guards against a hang.
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 60000) return false;
+            plat::DoEvents(10);
+        }
+        return true;
+    }
 };
 
-TEST_F(SpinWheelTest, HeldButtonRepeatsAfterAboutTwoHundredTwentyThenEveryTwentyMs)
+TEST_F(SpinWheelTest, HeldButtonRepeatsAfterTwentyTwoPassesThenEveryTwo)
 {
     SeqRoll& roll = SeqRoll::instance();
     toFront(roll);
     roll.RollInsertVelocity.Text("10");
     Recorder r;
     record(roll, r);
-    r.clock.start();
     ASSERT_TRUE(roll.SpinWheel1.Event_MouseDown(2, 1)); // upper half
     EXPECT_EQ(GlobalStuff::SpinWheelDelta, 1);
-    // Held until six steps came (about 320 ms on a quiet machine; a busy one may take longer).
-    QElapsedTimer held;
-    held.start();
-    while (r.times.size() < 6 && held.elapsed() < 10000)
-        plat::DoEvents(10);
+    // Held until six steps came (about 320 ms on a quiet machine).
+    ASSERT_TRUE(waitFor([&] { return r.values.size() >= 6; }));
     roll.SpinWheel1.Event_MouseUp(2, 1);
     EXPECT_EQ(GlobalStuff::SpinWheelDelta, 0);
-    const std::size_t stepsAtRelease = r.times.size();
-    plat::DoEvents(150);
-    EXPECT_EQ(GlobalStuff::SpinWheelStatus, 0) << "the repeat ended at the release";
-    EXPECT_LE(r.times.size(), stepsAtRelease + 1);
+    const std::size_t stepsAtRelease = r.values.size();
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::SpinWheelStatus == 0; })) << "the repeat ended at the release";
+    EXPECT_LE(r.values.size(), stepsAtRelease + 1);
 
-    ASSERT_GE(r.times.size(), 5u);
-    EXPECT_LT(r.times[0], 250) << "first step at once";
-    const qint64 second = r.times[1] - r.times[0];
-    EXPECT_GE(second, 180) << "second step after about 220 ms";
-    EXPECT_LE(second, 600);
-    std::vector<qint64> gaps;
-    for (std::size_t i = 2; i < stepsAtRelease; ++i)
-        gaps.push_back(r.times[i] - r.times[i - 1]);
-    ASSERT_FALSE(gaps.empty());
-    std::sort(gaps.begin(), gaps.end());
-    const qint64 median = gaps[gaps.size() / 2];
-    EXPECT_GE(median, 10) << "then about every 20 ms";
-    EXPECT_LE(median, 80);
-    // Every step added 1.
-    for (std::size_t i = 0; i < stepsAtRelease; ++i)
+    // The first step at once, the second after the long wait, then one every short wait; each added 1.
+    // (bench/app_spinwheel_bench times the waits.)
+    for (std::size_t i = 0; i < r.values.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int64_t expected =
+            i == 0 ? 0 : CSpinWheelThread::FirstRepeatPasses + int64_t(i) * CSpinWheelThread::RepeatPasses;
+        EXPECT_EQ(r.passes[i], expected);
         EXPECT_EQ(r.values[i], std::to_string(11 + int(i)));
+    }
 }
 
 TEST_F(SpinWheelTest, AClickStepsExactlyOnce)
@@ -114,7 +114,7 @@ TEST_F(SpinWheelTest, AClickStepsExactlyOnce)
     roll.SpinWheel1.Event_MouseDown(2, roll.SpinWheel1.Height()); // lower half
     plat::DoEvents(60);
     roll.SpinWheel1.Event_MouseUp(2, 2);
-    plat::DoEvents(400);
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::SpinWheelStatus == 0; }));
     EXPECT_EQ(roll.RollInsertVelocity.Text(), "49");
     EXPECT_EQ(GlobalStuff::SpinWheelStatus, 0);
 }
@@ -126,11 +126,9 @@ TEST_F(SpinWheelTest, AReleaseBeforeTheThreadStartsStillEndsTheRepeat)
     roll.RollInsertVelocity.Text("50");
     Recorder r;
     record(roll, r);
-    r.clock.start();
     roll.SpinWheel1.Event_MouseDown(2, 0);
     roll.SpinWheel1.Event_MouseUp(2, 0); // before any turn of the event loop
-    plat::DoEvents(500);
-    EXPECT_EQ(GlobalStuff::SpinWheelStatus, 0);
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::SpinWheelStatus == 0; }));
     EXPECT_EQ(r.values, std::vector<std::string>{"51"}) << "one step, in the pressed direction";
 }
 
@@ -147,8 +145,7 @@ TEST_F(SpinWheelTest, ThePressWaitsForARepeatThatIsWindingDown)
     ASSERT_EQ(GlobalStuff::SpinWheelStatus, 2);
     staff.SpinWheel1.Event_MouseDown(2, 0);
     staff.SpinWheel1.Event_MouseUp(2, 0);
-    plat::DoEvents(400);
-    EXPECT_EQ(GlobalStuff::SpinWheelStatus, 0);
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::SpinWheelStatus == 0; }));
     EXPECT_EQ(roll.RollInsertVelocity.Text(), "22") << "one step of each press, on the front window";
 }
 
@@ -353,7 +350,7 @@ TEST_F(SpinWheelTest, TheWheelStandsBesideTheFocusedFieldAndHidesWhenItLeaves)
         QElapsedTimer waited;
         waited.start();
         while ((c.window->Focus() == nullptr || QApplication::activeWindow() != c.window->widget()->window()) &&
-               waited.elapsed() < 3000)
+               waited.elapsed() < 30000) // only a guard against a hang
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         c.field->SetBounds(40 + 10 * n, 30 + 5 * n, 60, 22);
         ++n;

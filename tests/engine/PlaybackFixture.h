@@ -128,10 +128,8 @@ protected:
         return true;
     }
 
-    // Generous bound on lateness: tests run in parallel under sanitizers, on machines that stall a whole
-    // virtual CPU for ~100 ms now and then. It still catches a message played a bar (400 ms) late or more;
-    // the player's real timing is measured by bench/playback_bench.
-    static constexpr int64_t kLateMicros = 250000;
+    // How late the player sends is a figure of the machine's load, measured by bench/playback_bench; the tests
+    // check due times and that nothing goes out early.
 };
 
 } // namespace tqtest

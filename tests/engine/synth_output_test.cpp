@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,15 +53,19 @@ std::string destinationZero()
     return name.data();
 }
 
-// About a minute of notes for the synthesizer, paced so that a rendering synthesizer keeps up.
-void sendManyNotes(int notes)
+// Many short notes for the synthesizer, ten for every 10 ms of sound it has made (`frames` counts them), so that it
+// keeps up however slowly the machine lets it render.
+void sendManyNotes(int notes, const std::function<std::int64_t()>& frames)
 {
+    std::int64_t next = frames();
     for (int i = 0; i < notes; ++i) {
         const int key = 36 + i % 48;
         MidiPortSendShort(0x90, key, 100);
         MidiPortSendShort(0x80, key, 0);
-        if (i % 10 == 9)
-            std::this_thread::sleep_for(10ms);
+        if (i % 10 == 9) {
+            next += 441;
+            waitFor([&] { return frames() >= next; }, 60s);
+        }
     }
 }
 
@@ -124,16 +129,16 @@ TEST_F(SynthOutputTest, AnOutputThatTakesNoSoundLeavesTheSynthesizerRenderingInt
     MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer at once
     ASSERT_TRUE(synth().waitReady(20s));
     ASSERT_TRUE(synth().hasAudioOutput());
-    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && !synth().audible(); }, 5s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && !synth().audible(); }, 30s));
 
     // WHEN it is sent more notes than it has voices
-    sendManyNotes(1000);
+    sendManyNotes(1000, [this] { return synth().framesRenderedQuietly(); });
 
     // THEN its voices come free again, as they do while sound is rendered
     EXPECT_TRUE(waitFor([&] { return synth().activeVoices() == 0; }, 10s)) << synth().activeVoices();
     EXPECT_GT(synth().framesRenderedQuietly(), 0);
     // AND with none sounding its writer sleeps until something is sent
-    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 5s));
+    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 30s));
     EXPECT_EQ(linesWith("Failed to allocate"), 0);
     EXPECT_EQ(linesWith("Ringbuffer full"), 0);
     // AND the log says once that nothing is heard, and so does the port list
@@ -150,15 +155,15 @@ TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBesid
     restart();
     MidiPortSendShort(0xC0, 0, 0);
     ASSERT_TRUE(synth().waitReady(20s));
-    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown(); }, 5s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown(); }, 30s));
     EXPECT_TRUE(synth().audible());
-    sendManyNotes(100);
+    sendManyNotes(100, [this] { return synth().framesPlayed(); });
     const std::int64_t played = synth().framesPlayed();
-    EXPECT_TRUE(waitFor([&] { return synth().framesPlayed() > played + 44100 / 10; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return synth().framesPlayed() > played + 44100 / 10; }, 30s));
     EXPECT_TRUE(synth().audible());
     EXPECT_EQ(synth().framesRenderedQuietly(), 0) << "played " << synth().framesPlayed();
     // The output renders by itself: the writer sleeps until something is sent.
-    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 5s));
+    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 30s));
     EXPECT_EQ(linesWith("takes no sound"), 0);
     EXPECT_EQ(linesWith("Failed to allocate"), 0);
     EXPECT_EQ(destinationZero(), "Built-in synthesizer");
@@ -209,7 +214,7 @@ public:
             why_ = "the server cannot be started";
             return;
         }
-        const auto until = std::chrono::steady_clock::now() + 5s;
+        const auto until = std::chrono::steady_clock::now() + 60s; // only a guard against a hang
         while (!std::filesystem::exists(socket_)) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -218,7 +223,7 @@ public:
                 return;
             }
             if (std::chrono::steady_clock::now() > until) {
-                why_ = "the server did not start within 5 s";
+                why_ = "the server did not start within 60 s";
                 return;
             }
             std::this_thread::sleep_for(10ms);
@@ -270,18 +275,39 @@ TEST_F(SynthOutputTest, PlaysIntoASoundServersNullSinkAtTheLevelOfAnOfflineRende
     MidiPortSendShort(0xC0, 0, 0);
     ASSERT_TRUE(synth().waitReady(20s));
     ASSERT_TRUE(synth().hasAudioOutput()) << "the null sink did not open";
-    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown(); }, 5s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown(); }, 30s));
     EXPECT_TRUE(synth().audible());
 
     // Record the sink's monitor while a held note sounds.
     const std::string raw = std::filesystem::temp_directory_path() / ("zel-null-" + std::to_string(getpid()) + ".raw");
-    const std::string record = "PULSE_SERVER=" + address + " timeout 2 parec -d zelnull.monitor --format=float32le " +
-                               "--channels=2 --rate=44100 --raw > " + raw + " 2>/dev/null";
-    std::thread recorder([&] { (void)std::system(record.c_str()); });
-    std::this_thread::sleep_for(300ms); // the recorder connects
+    const pid_t recorder = fork();
+    if (recorder == 0) {
+        setenv("PULSE_SERVER", address.c_str(), 1);
+        const int out = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (out < 0 || null < 0) _exit(127);
+        dup2(out, 1);
+        dup2(null, 2);
+        execlp("parec", "parec", "-d", "zelnull.monitor", "--format=float32le", "--channels=2", "--rate=44100", "--raw",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(recorder, 0);
+    const auto recordedBytes = [&raw] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(raw, ec);
+        return ec ? std::uintmax_t(0) : size;
+    };
+    // The recorder has connected once the monitor's first samples arrive; then the note, then 1.5 s of it.
+    const bool connected = waitFor([&] { return recordedBytes() > 0; }, 60s);
+    const std::uintmax_t before = recordedBytes();
     MidiPortSendShort(0x90, 60, 110);
-    recorder.join();
+    const bool recorded15 = connected && waitFor([&] { return recordedBytes() >= before + 44100 * 8 * 3 / 2; }, 60s);
+    kill(recorder, SIGTERM);
+    waitpid(recorder, nullptr, 0);
     MidiPortSendShort(0x80, 60, 0);
+    ASSERT_TRUE(connected) << "the recorder did not connect";
+    ASSERT_TRUE(recorded15) << "the monitor recorded too little";
     std::vector<float> recorded;
     if (FILE* f = std::fopen(raw.c_str(), "rb")) {
         float buf[4096];

@@ -19,10 +19,12 @@
 
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
+#include "platform/Picture.h"
 
 #include <QTimer>
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,32 @@ TEST_F(EventListTest, StatusCodesGiveTheColourAndTheTypeOption)
     }
     EXPECT_EQ(::EventList::TextColourFor(176, true), 0x000000u); // header cells are black
     dialog.Close();
+}
+
+TEST_F(EventListTest, AtTheUsualWidthTheEventColumnHoldsTheKindNames)
+{
+    add(0, 88, 4, 2);
+    add(0, 81, 500000);
+    add(0, 0x90, 60, 100);
+    SeqEventList& w = openList();
+    w.Width(500);
+    w.EventList.ListEvents(1);
+    plat::Picture probe(1, 1);
+    plat::Graphics& g = probe.Graphics();
+    g.TextFont("System");
+    g.Bold(true);
+    std::set<std::string> kinds;
+    for (int32_t row = 1; row <= 3; ++row) {
+        const Cell c = cell(row * 6 + 2);
+        kinds.insert(c.text);
+        EXPECT_LE(g.StringWidth(c.text), c.width - 4) << c.text << " in a column of " << c.width;
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"Timesignature", "Tempo", "Note"}));
+    g.Bold(false);
+    for (int32_t column = 0; column < 6; ++column) {
+        const Cell c = cell(column);
+        EXPECT_LE(g.StringWidth(c.text), c.width - 4) << "header " << c.text << " in a column of " << c.width;
+    }
 }
 
 TEST_F(EventListTest, ListingPagesScrollsAndMovesTheCursor)

@@ -52,13 +52,14 @@ protected:
     void TearDown() override
     {
         VorPlayStop();
-        runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }, 3000);
+        runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; });
         TestCaptureClose();
         app_.reset();
         CoreTest::TearDown();
     }
 
-    template <class F> static bool runUntil(F done, int ms = 5000)
+    // Turns the event loop until done() holds; ms only guards against a hang, generous for a loaded machine.
+    template <class F> static bool runUntil(F done, int ms = 60000)
     {
         const double end = plat::Microseconds() + ms * 1000.0;
         while (!done()) {
@@ -505,7 +506,7 @@ TEST_F(VortelPhoneTest, FollowerCopiesTheArrangementAndBoldsThePlayedPart)
     w.chkAuto.Value(true); // sends the arrangement with the conductor on: its first round plays "C G"
     w.btnPlay.Push();
     EXPECT_EQ(w.btnPlay.Caption(), "Stop");
-    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(2); }, 10000)); // the second bar
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(2); })); // the second bar
     EXPECT_TRUE(w.txtChordsSequence.BoldAt(0));
     EXPECT_EQ(w.txtTempo.Text(), "600");
     EXPECT_EQ(w.txtChordsSequence.SelLength(), 0);
@@ -525,11 +526,11 @@ TEST_F(VortelPhoneTest, TypingChordsWhileItPlaysKeepsTheCursorWhereTheUserPutIt)
     w.txtChordsSequence.LostFocus();
     w.popBeats.ListIndex(2);
     w.btnPlay.Push();
-    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(0); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(0); }));
     // The cursor at the end, then the follower marks the second bar.
     w.txtChordsSequence.SetFocus();
     w.txtChordsSequence.SelStart(3);
-    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(2); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(2); }));
     EXPECT_EQ(w.txtChordsSequence.SelStart(), 3);
     EXPECT_EQ(w.txtChordsSequence.SelLength(), 0);
     // Keys typed through the field's own events land at the cursor, also while the marking goes on.
@@ -544,7 +545,7 @@ TEST_F(VortelPhoneTest, TypingChordsWhileItPlaysKeepsTheCursorWhereTheUserPutIt)
         plat::DoEvents(5);
     }
     // Until the loop's return to its start has been marked.
-    ASSERT_TRUE(runUntil([&] { return !w.txtChordsSequence.BoldAt(2); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return !w.txtChordsSequence.BoldAt(2); }));
     EXPECT_EQ(w.txtChordsSequence.Text(), "C G Am F");
     EXPECT_EQ(w.txtChordsSequence.SelStart(), int(3 + typed.size()));
 }

@@ -143,6 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{0, {"a///", "b"}, {"a/", "b"}, {2, 0}, {false, false}},
         MarkCase{0, {"a", "/b"}, {"a", "b"}, {1, 0}, {false, false}},
         MarkCase{0, {"/b"}, {"b"}, {0}, {false}},
+        // A mark before the word's closing blank ("are./ ") is taken; the blank stays.
+        MarkCase{0, {"are./ ", "b"}, {"are. ", "b"}, {1, 0}, {false, false}},
+        MarkCase{0, {"a// ", "b"}, {"a ", "b"}, {2, 0}, {false, false}},
+        MarkCase{2, {"end/  "}, {"end  "}, {1}, {true}},
         // "\" is the verse mark: a first "\Once" makes an empty verse item, a later "\Twice" ends the verse before.
         MarkCase{1, {"\\Once", "more", "\\Twice"}, {"", "Once", "more", "Twice"}, {0, 0, 1, 0},
                  {true, false, true, false}},
@@ -387,12 +391,7 @@ TEST_F(KaraokeTest, TwentyThousandSyllablesShowTheFirstTenThousandWithOneLogLine
     for (int i = 0; i < 20000; ++i)
         song.push_back({100 + i * 10, 5, (i % 8 == 7) ? "la/" : "la "});
     loadSong(song);
-    const auto start = std::chrono::steady_clock::now();
     k.InitKaraokeText(true, true);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    RecordProperty("build_ms", int(ms));
-    std::printf("[ build of 20000 syllables: %lld ms ]\n", (long long)ms);
     EXPECT_EQ(k.TextCount, 10000);
     EXPECT_EQ(at(k, 9999).Ticks, 100 + 9999 * 10);
     EXPECT_FALSE(k.bLock);
@@ -417,13 +416,7 @@ TEST_F(KaraokeTest, TenThousandSyllablesBuildAndLayOut)
     loadSong(song);
     GlobalStuff::KaraokeMode = 3;
     Karaoke& k = display();
-    k.InitKaraokeText(true, true); // fonts and the engine warm
-    const auto start = std::chrono::steady_clock::now();
-    k.InitKaraokeText(true, true);
-    const auto us =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    RecordProperty("build_us", int(us));
-    std::printf("[ build and layout of 10000 syllables: %.1f ms ]\n", us / 1000.0);
+    k.InitKaraokeText(true, true); // bench/app_karaoke_bench times it
     ASSERT_EQ(k.TextCount, 10000);
     EXPECT_EQ(at(k, 0).Text, "s0-"); // every syllable differs: each is measured
     EXPECT_EQ(at(k, 9999).Top, 1249 * k.TextHeight);

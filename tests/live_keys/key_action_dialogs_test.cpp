@@ -89,7 +89,8 @@ protected:
         return live;
     }
     static int32_t tagOf(const plat::ListBox& list, int row) { return std::any_cast<int32_t>(list.RowTag(row)); }
-    static bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
+    // Turns the event loop until pred holds; timeoutMs only guards against a hang, generous for a loaded machine.
+    static bool waitFor(const std::function<bool()>& pred, int timeoutMs = 60000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!pred()) {

@@ -47,14 +47,15 @@ protected:
     void TearDown() override
     {
         StopPlaying();
-        waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 3000);
+        waitFor([] { return !GlobalStuff::bSequencerPlaying; });
         app_.reset();
         TestCaptureClose();
         CoreTest::TearDown();
     }
 
-    // Turns the event loop (and so the cooperative threads) until pred holds or timeoutMs passed.
-    static bool waitFor(const std::function<bool()>& pred, int timeoutMs)
+    // Turns the event loop (and so the cooperative threads) until pred holds; timeoutMs only guards against a hang,
+    // generous for a loaded machine.
+    static bool waitFor(const std::function<bool()>& pred, int timeoutMs = 60000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!pred()) {
@@ -116,24 +117,22 @@ TEST_F(LivePerformance, AStyleStartedFromTheWindowKeepsPlayingAndLightsTheLamps)
     ASSERT_EQ(LiveSetKeyAction(3, 3, 0, 0, 60, 0, 0, -1, "", "", 0, 0, "C", ""), 0);
     LiveSetTempo(600);
     click(3);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }));
 
     // Four bars at least, the lamps following the beats while the loop turns.
     bool sawRed = false, sawGreen = false;
     int32_t bar = 0, beat = 0;
-    const bool played = waitFor(
-        [&] {
-            int lit = 0;
-            for (int i = 1; i <= 4; ++i)
-                if (live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0)) ++lit;
-            EXPECT_LE(lit, 1);
-            sawRed = sawRed || live.BeatDisplay(1)->FillColor() == plat::RGB(255, 0, 0);
-            for (int i = 2; i <= 4; ++i)
-                sawGreen = sawGreen || live.BeatDisplay(i)->FillColor() == plat::RGB(0, 255, 0);
-            LiveGetBarBeat(&bar, &beat);
-            return IsPlaying() != 1 || bar >= 5;
-        },
-        20000);
+    const bool played = waitFor([&] {
+        int lit = 0;
+        for (int i = 1; i <= 4; ++i)
+            if (live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0)) ++lit;
+        EXPECT_LE(lit, 1);
+        sawRed = sawRed || live.BeatDisplay(1)->FillColor() == plat::RGB(255, 0, 0);
+        for (int i = 2; i <= 4; ++i)
+            sawGreen = sawGreen || live.BeatDisplay(i)->FillColor() == plat::RGB(0, 255, 0);
+        LiveGetBarBeat(&bar, &beat);
+        return IsPlaying() != 1 || bar >= 5;
+    });
     EXPECT_TRUE(played);
     EXPECT_EQ(IsPlaying(), 1) << "stopped at tick " << playTick();
     EXPECT_GE(bar, 5);
@@ -162,9 +161,10 @@ TEST_F(LivePerformance, AStyleChosenInTheBrowserShowsItsNameAndTempoOnTheDashboa
         const int32_t tempo = SmfGetTempo(GlobalStuff::CurrentStyleId + 100);
         tempos.insert(tempo);
         // The live thread's next pass refreshes the dashboard.
-        EXPECT_TRUE(waitFor(
-            [&] { return live.StyleName.Text() == name && live.TempoValue.Text() == std::to_string(tempo); }, 5000))
-            << name << ": " << live.StyleName.Text() << " at " << live.TempoValue.Text() << ", not " << tempo;
+        EXPECT_TRUE(waitFor([&] {
+            return live.StyleName.Text() == name && live.TempoValue.Text() == std::to_string(tempo);
+        })) << name
+            << ": " << live.StyleName.Text() << " at " << live.TempoValue.Text() << ", not " << tempo;
         EXPECT_EQ(live.Title(), std::string("Live - ") + name);
     }
     EXPECT_GE(tempos.size(), 2u) << "the styles differ in tempo";
@@ -180,10 +180,10 @@ TEST_F(LivePerformance, ChordAndFunctionKeysOfTheWindowChangeTheAccompanimentAnd
     LiveSetTempo(600);
     click(3);
     // The action thread refreshes the dashboard when the chord takes effect.
-    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "Gm"; }, 5000)) << live.ChordName.Text();
+    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "Gm"; })) << live.ChordName.Text();
     EXPECT_EQ(live.PartName.Text(), "Main A");
     click(4);
-    EXPECT_TRUE(waitFor([&] { return live.PartName.Text() == "Main B"; }, 10000)) << live.PartName.Text();
+    EXPECT_TRUE(waitFor([&] { return live.PartName.Text() == "Main B"; })) << live.PartName.Text();
     EXPECT_EQ(IsPlaying(), 1);
 
     // A lyrics page key: the refresh scrolls the lyrics one page (at least 7 lines) down.
@@ -193,7 +193,7 @@ TEST_F(LivePerformance, ChordAndFunctionKeysOfTheWindowChangeTheAccompanimentAnd
     live.Lyrics.Text(lyrics);
     live.Lyrics.ScrollPosition(0);
     click(5);
-    EXPECT_TRUE(waitFor([&] { return live.Lyrics.ScrollPosition() >= 7; }, 5000)) << live.Lyrics.ScrollPosition();
+    EXPECT_TRUE(waitFor([&] { return live.Lyrics.ScrollPosition() >= 7; })) << live.Lyrics.ScrollPosition();
 }
 
 // A computer key on the live window goes through the keyboard poller: its press starts the style, its release
@@ -206,12 +206,15 @@ TEST_F(LivePerformance, AComputerKeyStartsTheStyleAndItsReleaseKeepsItPlaying)
     const int32_t code = GetKeyCode(20);
     ASSERT_GT(computerkeys::qtKeyOf(code), 0);
     computerkeys::press(code);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 5000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }));
     EXPECT_TRUE(GlobalStuff::LiveControlKeyDown.at(size_t(code)));
     computerkeys::release(code);
-    EXPECT_TRUE(waitFor([code] { return !GlobalStuff::LiveControlKeyDown.at(size_t(code)); }, 5000));
+    EXPECT_TRUE(waitFor([code] { return !GlobalStuff::LiveControlKeyDown.at(size_t(code)); }));
     int32_t bar = 0, beat = 0;
-    EXPECT_TRUE(waitFor([&] { LiveGetBarBeat(&bar, &beat); return bar >= 3 || IsPlaying() != 1; }, 10000));
+    EXPECT_TRUE(waitFor([&] {
+        LiveGetBarBeat(&bar, &beat);
+        return bar >= 3 || IsPlaying() != 1;
+    }));
     EXPECT_EQ(IsPlaying(), 1);
     EXPECT_GE(bar, 3);
 }
@@ -399,15 +402,18 @@ TEST_F(LivePerformance, APerformanceIsPlayedRecordedAndPlayedBack)
     int32_t b = 0, refresh = 0, resume = 0, note = 0, released = 0;
     LiveGetActions(&b, &refresh, &resume, &note, &released);
     chord({48, 52, 55}); // C
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 5000));
-    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "C"; }, 5000)) << live.ChordName.Text();
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "C"; })) << live.ChordName.Text();
     chord({43, 47, 50}); // G
-    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "G"; }, 5000)) << live.ChordName.Text();
+    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "G"; })) << live.ChordName.Text();
     click(4);
     click(6);
-    EXPECT_TRUE(waitFor([&] { return live.PartName.Text() == "Main B"; }, 10000)) << live.PartName.Text();
+    EXPECT_TRUE(waitFor([&] { return live.PartName.Text() == "Main B"; })) << live.PartName.Text();
     int32_t bar = 0, beat = 0;
-    ASSERT_TRUE(waitFor([&] { LiveGetBarBeat(&bar, &beat); return bar >= 5 || IsPlaying() != 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] {
+        LiveGetBarBeat(&bar, &beat);
+        return bar >= 5 || IsPlaying() != 1;
+    }));
     EXPECT_EQ(IsPlaying(), 1);
     // The voice key selected its program on its channel (stored from 0: 4 is the fifth).
     bool programSent = false;
@@ -444,21 +450,18 @@ TEST_F(LivePerformance, APerformanceIsPlayedRecordedAndPlayedBack)
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->Name(), "performance.mid");
     bool lit = false;
     int notes = 0;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            for (int i = 1; i <= 4; ++i)
-                lit = lit || live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0);
-            notes = 0;
-            for (int32_t i = 0; i < TestCaptureCount(); ++i) {
-                uint8_t b[3];
-                int32_t len = 0;
-                TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
-                if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++notes;
-            }
-            return lit && notes >= 8;
-        },
-        10000))
-        << notes;
+    EXPECT_TRUE(waitFor([&] {
+        for (int i = 1; i <= 4; ++i)
+            lit = lit || live.BeatDisplay(i)->FillColor() != plat::RGB(0, 0, 0);
+        notes = 0;
+        for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+            uint8_t b[3];
+            int32_t len = 0;
+            TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+            if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++notes;
+        }
+        return lit && notes >= 8;
+    })) << notes;
     EXPECT_EQ(IsPlaying(), 1);
 }
 

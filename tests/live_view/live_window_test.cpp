@@ -11,8 +11,9 @@
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
-#include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
+#include "platform/Menu.h"
+#include "platform/Picture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -454,6 +455,26 @@ TEST_F(LiveWindowTest, TheDashboardShowsTheEngineState)
     EXPECT_EQ(live.PartName.Text(), "-");
     EXPECT_EQ(live.ChordName.Text(), "-");
     EXPECT_EQ(live.Title(), "Live - Untitled.sty");
+}
+
+TEST_F(LiveWindowTest, TheVarietyLineStaysInsideItsBox)
+{
+    Live& live = Live::instance();
+    GlobalStuff::liveFileType = 0;
+    live.DisplayLiveWindow();
+    live.Variety.Text("Variety: velocity=100 pitch=100 bass=100");
+    plat::Picture pic(live.DashBoard3.Width(), live.DashBoard3.Height());
+    live.DashBoard3.Paint(pic.Graphics());
+    const int right = live.Variety.Left() + live.Variety.Width() - live.DashBoard3.Left();
+    const int top = live.Variety.Top() + 1000 - live.DashBoard3.Top();
+    ASSERT_LT(right, pic.Width());
+    const uint32_t fill = live.Dashboard.FillColor().rgb() & 0xFFFFFFu;
+    int inked = 0, outside = 0;
+    for (int y = std::max(0, top); y < std::min(pic.Height(), top + live.Variety.Height()); ++y)
+        for (int x = 0; x < pic.Width(); ++x)
+            if ((pic.Pixel(x, y).rgb() & 0xFFFFFFu) != fill) (x < right ? inked : outside)++;
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(LiveWindowTest, TheStyleBrowserListsTheChainFoldersAndStyles)

@@ -8,8 +8,8 @@
 
 namespace plattest {
 
-// Runs the event loop until done() holds or timeoutMs have passed; returns done().
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 1500)
+// Runs the event loop until done() holds or timeoutMs have passed (only a guard against a hang); returns done().
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();

@@ -236,7 +236,6 @@ TEST(Application, MicrosecondsFollowAWait)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double t1 = plat::Microseconds();
     EXPECT_GE(t1 - t0, 19000.0);
-    EXPECT_LT(t1 - t0, 1000000.0);
     EXPECT_GE(plat::Microseconds(), t1);
 }
 

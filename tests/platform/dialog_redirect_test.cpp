@@ -53,7 +53,7 @@ TEST_F(DialogRedirectTest, EventsRunWhileTheRedirectWaitsShowTheirOwnDialogs)
     EXPECT_TRUE(timer.IsActive());
     QElapsedTimer clock;
     clock.start();
-    while (!ran && clock.elapsed() < 5000)
+    while (!ran && clock.elapsed() < 60000) // only a guard against a hang
         DoEvents(5);
     ASSERT_TRUE(ran);
     EXPECT_EQ(redirected, 0);
@@ -74,7 +74,7 @@ TEST_F(DialogRedirectTest, ATimerStoppedOrRestartedRunsOnceAtTheLastTime)
     timer.Start(30);
     QElapsedTimer clock;
     clock.start();
-    while (runs == 0 && clock.elapsed() < 5000)
+    while (runs == 0 && clock.elapsed() < 60000) // only a guard against a hang
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(runs, 1);
     EXPECT_GE(clock.elapsed(), 25);

@@ -1,12 +1,20 @@
 // Pictures of whole windows: waiting until a shown window has painted, and grabbing it with its controls.
 
+#include "platform/CheckBox.h"
+#include "platform/ListBox.h"
 #include "platform/Picture.h"
 #include "platform/PushButton.h"
+#include "platform/RadioButton.h"
+#include "platform/StaticText.h"
 #include "platform/Window.h"
 #include "platform/WindowGrab.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,4 +76,81 @@ TEST(WindowGrab, APictureIsUniformWhenEveryPixelHasOneColour)
     p.Pixel(2, 1, plat::RGB(255, 255, 254));
     EXPECT_FALSE(p.IsUniform());
     EXPECT_TRUE(plat::Picture(0, 0).IsUniform());
+}
+
+namespace {
+
+class TextsWindow : public plat::Window
+{
+  public:
+    plat::StaticText lblText{this, "lblText"};
+    plat::PushButton btnText{this, "btnText"};
+    plat::CheckBox chkText{this, "chkText"};
+    plat::RadioButton optText{this, "optText"};
+    plat::ListBox lstRows{this, "lstRows"};
+
+    TextsWindow()
+    {
+        Width(600);
+        Height(400);
+        lblText.SetBounds(10, 10, 200, 20);
+        btnText.SetBounds(10, 40, 200, 24);
+        chkText.SetBounds(10, 70, 200, 20);
+        optText.SetBounds(10, 100, 200, 20);
+        lstRows.SetBounds(10, 130, 300, 200);
+    }
+};
+
+} // namespace
+
+TEST(WindowGrab, TextsThatDoNotFitTheirBoxesAreFoundAtTheirFonts)
+{
+    const std::string shortText = "Fits";
+    const std::string longText = "A text far too long for a box of two hundred pixels at any font";
+    struct Case
+    {
+        std::string control;
+        std::function<void(TextsWindow&, const std::string&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"lblText", [](TextsWindow& w, const std::string& t) { w.lblText.Text(t); }},
+        {"btnText", [](TextsWindow& w, const std::string& t) { w.btnText.Caption(t); }},
+        {"chkText", [](TextsWindow& w, const std::string& t) { w.chkText.Caption(t); }},
+        {"optText", [](TextsWindow& w, const std::string& t) { w.optText.Caption(t); }},
+        {"lstRows row 1 column 0", [](TextsWindow& w, const std::string& t) {
+             w.lstRows.AddRow("first");
+             w.lstRows.AddRow(t + " " + t);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        for (const bool tooLong : {false, true}) {
+            TextsWindow w;
+            c.set(w, tooLong ? longText : shortText);
+            w.Show();
+            ASSERT_TRUE(plat::WaitUntilPainted(w, 10000));
+            const std::vector<plat::CutText> cut = plat::CutTexts(w);
+            if (!tooLong) {
+                EXPECT_TRUE(cut.empty()) << cut.front().control << ": " << cut.front().text;
+                w.Close();
+                continue;
+            }
+            ASSERT_EQ(cut.size(), 1u);
+            EXPECT_EQ(cut[0].control, c.control);
+            EXPECT_GT(cut[0].needed, cut[0].available);
+            w.Close();
+        }
+    }
+
+    // The same short text at a large font in a narrow box.
+    TextsWindow w;
+    w.lblText.Text(shortText);
+    w.lblText.SetBounds(10, 10, 30, 20);
+    w.lblText.TextSize(40);
+    w.Show();
+    ASSERT_TRUE(plat::WaitUntilPainted(w, 10000));
+    const std::vector<plat::CutText> cut = plat::CutTexts(w);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut[0].control, "lblText");
+    EXPECT_EQ(cut[0].text, shortText);
 }

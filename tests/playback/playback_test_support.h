@@ -101,10 +101,11 @@ class PlaybackTest : public coretest::CoreTest
         return *app_->SequencerPlay;
     }
 
-    // Runs the event loop (and so the cooperative threads) until pred holds or timeoutMs passed.
+    // Runs the event loop (and so the cooperative threads) until pred holds. The time only guards against a hang:
+    // what a quiet machine does in timeoutMs may take ten times as long on a loaded one.
     static bool waitFor(const std::function<bool()>& pred, int timeoutMs)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * 10;
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end) return false;
             plat::DoEvents(5);

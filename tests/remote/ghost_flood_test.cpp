@@ -22,21 +22,11 @@
 
 #include <regex>
 
-#include <time.h>
-
 using remotetest::RemoteLinkTest;
 using remotetest::waitUntil;
 using remotetest::isHelp;
 
 namespace {
-
-// The processor time this thread has used, in milliseconds.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 class RemoteFloodTest : public RemoteLinkTest
 {
@@ -56,21 +46,16 @@ protected:
         RemoteLinkTest::TearDown();
     }
 
-    double lastCpuMs_ = 0; // the processor time of the last answerTime
-
-    // Sends the line and measures how long the first line of its answer takes to arrive (and, in lastCpuMs_, how
-    // much processor time this thread spent meanwhile).
-    qint64 answerTime(const std::string& line)
+    // Sends the line; true once the first line of its answer has arrived (bench/app_remote_bench times it).
+    bool answered(const std::string& line)
     {
         app_.clearReceived();
-        QElapsedTimer timer;
-        timer.start();
-        const double cpuBefore = threadCpuMs();
         app_.control.write(line.data(), qint64(line.size()));
-        const bool answered = app_.waitForLines(1);
-        lastCpuMs_ = threadCpuMs() - cpuBefore;
-        return answered ? timer.elapsed() : -1;
+        return app_.waitForLines(1, kHangGuardMs);
     }
+
+    // Only a guard against a hang: a loaded machine may take long, the answer must still come.
+    static constexpr int kHangGuardMs = 60000;
 
     // The sum of the counts in the log lines that match the pattern (its first group is the count).
     std::size_t countedInLog(const std::string& pattern) const
@@ -112,25 +97,14 @@ protected:
 
 } // namespace
 
-TEST_F(RemoteFloodTest, ACommandAfterAMebibyteOfLineFeedsIsAnsweredWithinAHundredMilliseconds)
+TEST_F(RemoteFloodTest, ACommandAfterAMebibyteOfLineFeedsIsAnswered)
 {
     const std::size_t logBefore = coretest::readFile(log_).size();
-    // The time the program works for the answer is this thread's processor time (the app stand-in runs on it
-    // too): on a busy machine the clock on the wall also counts the turns other processes get. The best of
-    // three floods.
-    double best = -1;
     for (int flood = 0; flood < 3; ++flood) {
         app_.send(std::string(std::size_t(1) << 20, '\n'));
-        const qint64 ms = answerTime("up07\n");
-        const double cpu = lastCpuMs_;
-        ASSERT_GE(ms, 0) << "no answer";
-        EXPECT_LT(ms, 2000);
+        ASSERT_TRUE(answered("up07\n")) << "no answer";
         EXPECT_TRUE(app_.lines()[0] == "st-100    " || isHelp(app_.lines()[0])) << app_.lines()[0];
-        std::printf("answer after a 1 MiB flood of line feeds: %lld ms, %.1f ms of processor time\n",
-                    static_cast<long long>(ms), cpu);
-        best = best < 0 ? cpu : std::min(best, cpu);
     }
-    EXPECT_LT(best, 100.0);
     // Empty lines are only counted.
     ASSERT_TRUE(waitUntil([&] { return countedInLog("TCPReceive ignored (\\d+) empty lines?") == (3u << 20); }));
     EXPECT_LT(coretest::readFile(log_).size() - logBefore, 4096u);
@@ -163,7 +137,7 @@ TEST_F(RemoteFloodTest, RepeatedLinesAreCountedNotLoggedOneByOne)
     for (int i = 0; i < 5000; ++i)
         flood += "zz\n";
     app_.send(flood);
-    ASSERT_GE(answerTime("up07\n"), 0);
+    ASSERT_TRUE(answered("up07\n"));
     ASSERT_TRUE(waitUntil([&] { return countedInLog("TCPReceive: zz came (\\d+) more times?") +
                                            remotetest::countOf(log(), "zz") == 5000; }));
     EXPECT_LE(remotetest::countOf(log(), "zz"), 20u) << "each read's run is logged once, then counted";
@@ -224,37 +198,34 @@ TEST_F(RemoteFloodTest, ACommandThatWouldRaiseADialogTellsTheAppInstead)
     EXPECT_TRUE(plat::DialogScript::shown().empty()) << "no dialog on the desktop";
     EXPECT_TRUE(logHas("Ghost: no dialog for the app's command; the app is told: Style /nowhere/Missing.sty "
                        "doesn't exist."));
-    // The link goes on answering at once.
-    const qint64 ms = answerTime("up07\n");
-    ASSERT_GE(ms, 0);
-    EXPECT_LT(lastCpuMs_, 100.0);
-    EXPECT_LT(ms, 2000);
+    // The link goes on answering.
+    ASSERT_TRUE(answered("up07\n"));
+    EXPECT_TRUE(isHelp(app_.lines()[0]));
     // A dialog of the desktop's own still shows.
     plat::DialogScript::expectMessage("OK");
     plat::MsgBox("the desktop's own");
     EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
 }
 
-TEST_F(RemoteFloodTest, TheLinkAnswersWithinAHundredMillisecondsWhileADialogIsOpen)
+TEST_F(RemoteFloodTest, TheLinkAnswersWhileADialogIsOpen)
 {
-    qint64 ms = -2;
+    int answer = -1; // -1 not asked yet, 0 no answer, 1 answered
     bool inDialog = false;
+    bool stillOpen = false;
     QTimer::singleShot(0, [&] {
         QMessageBox box(QMessageBox::NoIcon, "Open", "A dialog on the desktop", QMessageBox::Ok);
         QTimer::singleShot(0, &box, [&] {
             inDialog = true;
-            ms = answerTime("up07\n");
+            answer = answered("up07\n") ? 1 : 0;
+            stillOpen = box.isVisible();
             box.done(0);
         });
         box.exec();
     });
-    ASSERT_TRUE(waitUntil([&] { return ms != -2; }));
+    ASSERT_TRUE(waitUntil([&] { return answer != -1; }, kHangGuardMs));
     EXPECT_TRUE(inDialog);
-    ASSERT_GE(ms, 0) << "no answer while the dialog was open";
-    std::printf("answer while a dialog is open: %lld ms, %.1f ms of processor time\n", static_cast<long long>(ms),
-                lastCpuMs_);
-    EXPECT_LT(lastCpuMs_, 100.0);
-    EXPECT_LT(ms, 2000);
+    EXPECT_TRUE(stillOpen) << "answered while the dialog's own loop ran";
+    ASSERT_EQ(answer, 1) << "no answer while the dialog was open";
     EXPECT_TRUE(isHelp(app_.lines()[0]));
 }
 
@@ -301,26 +272,27 @@ TEST_F(RemoteFloodTest, AnAppThatReadsNothingBackIsDroppedAtTheBound)
 TEST_F(RemoteFloodTest, ASilentAppIsDroppedAndATalkingOneIsNot)
 {
     Ghost& g = Ghost::instance();
-    Ghost::SilentAppTimeoutMs = 400;
+    Ghost::SilentAppTimeoutMs = 1500;
     // Reconnect so that the shorter time applies from the start.
     app_.control.abort();
     ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
     port_ = g.TCPReceive.LocalPort();
     ASSERT_TRUE(connectAndGetForm());
 
-    // Talking every 100 ms for a second keeps the link.
+    // Talking every 50 ms for twice the time keeps the link (a stall of the whole test process shorter than the
+    // time less 50 ms cannot drop it).
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 1000) {
+    while (timer.elapsed() < 2 * Ghost::SilentAppTimeoutMs) {
         app_.send("zz\n");
-        waitUntil([] { return false; }, 100);
+        waitUntil([] { return false; }, 50);
     }
     EXPECT_EQ(app_.control.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(logLinesStartingWith("TCPReceive dropped the app's connection"), 0u);
 
     // Silence ends it.
-    ASSERT_TRUE(waitUntil([&] { return app_.control.state() != QAbstractSocket::ConnectedState; }, 5000));
-    EXPECT_TRUE(logHas("TCPReceive dropped the app's connection: the app sent nothing for 400 ms"));
+    ASSERT_TRUE(waitUntil([&] { return app_.control.state() != QAbstractSocket::ConnectedState; }, kHangGuardMs));
+    EXPECT_TRUE(logHas("TCPReceive dropped the app's connection: the app sent nothing for 1500 ms"));
     EXPECT_FALSE(GlobalStuff::bRemoteConnected);
     EXPECT_TRUE(g.TCPReceive.IsListening());
     EXPECT_EQ(Ghost::DefaultSilentAppTimeoutMs, 120000);

@@ -25,7 +25,7 @@
 namespace remotetest {
 
 // Runs the event loop until cond holds; false when ms pass first.
-inline bool waitUntil(const std::function<bool()>& cond, int ms = 5000)
+inline bool waitUntil(const std::function<bool()>& cond, int ms = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -110,7 +110,7 @@ public:
         return out;
     }
 
-    bool waitForLines(std::size_t count, int ms = 5000)
+    bool waitForLines(std::size_t count, int ms = 30000)
     {
         return waitUntil([&] { return lines().size() >= count; }, ms);
     }
@@ -183,7 +183,7 @@ protected:
         }
         return times;
     }
-    bool waitForLog(const std::string& text, int ms = 5000)
+    bool waitForLog(const std::string& text, int ms = 30000)
     {
         return waitUntil([&] { return logHas(text); }, ms);
     }

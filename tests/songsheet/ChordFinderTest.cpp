@@ -155,7 +155,7 @@ TEST_F(ChordFinderTest, WithAutoStartTheChordGoesToTheLiveArranger)
     EXPECT_EQ(w.prevBeat, 0);
     if (IsPlaying() == 1) {
         EXPECT_EQ(w.btnPlay.Caption(), "Stop");
-        EXPECT_TRUE(runUntil([&] { return running(*app().ZelPlayUnstructured); }, 1000));
+        EXPECT_TRUE(runUntil([&] { return running(*app().ZelPlayUnstructured); }));
     } else {
         EXPECT_EQ(w.btnPlay.Caption(), "Play");
         EXPECT_FALSE(running(*app().ZelPlayUnstructured));

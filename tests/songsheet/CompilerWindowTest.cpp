@@ -161,7 +161,7 @@ TEST_F(CompilerWindowTest, OnACooperativeThreadTheOtherThreadsRunBetweenLines)
     compile.Run();
     QElapsedTimer t;
     t.start();
-    while (!compile.done && t.elapsed() < 10000)
+    while (!compile.done && t.elapsed() < 60000) // only a guard against a hang
         plat::DoEvents(5);
     ticker.stop = true;
     plat::DoEvents(20);

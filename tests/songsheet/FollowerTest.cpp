@@ -30,7 +30,7 @@ class ZelFollower : public ZelTest
     void TearDown() override
     {
         StopPlaying();
-        runUntil([this] { return !running(*app().ZelPlay); }, 3000);
+        runUntil([this] { return !running(*app().ZelPlay); });
         TestCaptureClose();
         ZelTest::TearDown();
     }
@@ -92,22 +92,20 @@ class ZelFollower : public ZelTest
     {
         Seen s;
         int next = 0;
-        const bool ended = runUntil(
-            [&] {
-                for (int k = 0; k < 4; ++k) {
-                    if (s.redOrder[size_t(k)] < 0 && w.txtSong.TextColorAt(4 * k + 1) == kRed) {
-                        s.redOrder[size_t(k)] = next++;
-                        s.notesWhenRed[size_t(k)] = noteOnsCaptured();
-                    }
+        const bool ended = runUntil([&] {
+            for (int k = 0; k < 4; ++k) {
+                if (s.redOrder[size_t(k)] < 0 && w.txtSong.TextColorAt(4 * k + 1) == kRed) {
+                    s.redOrder[size_t(k)] = next++;
+                    s.notesWhenRed[size_t(k)] = noteOnsCaptured();
                 }
-                if (!w.lblChord.Text().empty() && (s.chords.empty() || s.chords.back() != w.lblChord.Text()))
-                    s.chords.push_back(w.lblChord.Text());
-                if (!w.lblPart.Text().empty() && (s.parts.empty() || s.parts.back() != w.lblPart.Text()))
-                    s.parts.push_back(w.lblPart.Text());
-                if (stopWhen && stopWhen(s)) GlobalStuff::StopPlayingAndWait();
-                return !running(*app().ZelPlay);
-            },
-            10000);
+            }
+            if (!w.lblChord.Text().empty() && (s.chords.empty() || s.chords.back() != w.lblChord.Text()))
+                s.chords.push_back(w.lblChord.Text());
+            if (!w.lblPart.Text().empty() && (s.parts.empty() || s.parts.back() != w.lblPart.Text()))
+                s.parts.push_back(w.lblPart.Text());
+            if (stopWhen && stopWhen(s)) GlobalStuff::StopPlayingAndWait();
+            return !running(*app().ZelPlay);
+        });
         EXPECT_TRUE(ended);
         return s;
     }
@@ -220,13 +218,11 @@ TEST_F(ZelFollower, TheSoundingLineBecomesTheFifthVisibleLine)
     ASSERT_GE(SmfAddEventNoPointer(95, 1920, 0x90, 60, 100, 0, ""), 100);
     std::vector<int> tops;
     start(w);
-    ASSERT_TRUE(runUntil(
-        [&] {
-            const int top = w.txtSong.ScrollPosition();
-            if (tops.empty() || tops.back() != top) tops.push_back(top);
-            return !running(*app().ZelPlay);
-        },
-        10000));
+    ASSERT_TRUE(runUntil([&] {
+        const int top = w.txtSong.ScrollPosition();
+        if (tops.empty() || tops.back() != top) tops.push_back(top);
+        return !running(*app().ZelPlay);
+    }));
     EXPECT_EQ(tops, (std::vector<int>{0, 6, 26})) << "line 2 needs no scroll; lines 10 and 30 come to the fifth row";
 }
 

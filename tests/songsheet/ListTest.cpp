@@ -316,9 +316,9 @@ TEST_F(ListTest, ARemoteSongRowStartsEvenWhileAnotherSongPlaysAndTheRestFollows)
     EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), songs_ + "b.sng");
 
     // At its end the song below follows, and after the last one the list play ends.
-    ASSERT_TRUE(runUntil([&] { return w.txtSong.Text() == ".F   |\r li"; }, 15000));
+    ASSERT_TRUE(runUntil([&] { return w.txtSong.Text() == ".F   |\r li"; }));
     EXPECT_EQ(w.ListFiles.ListIndex(), 6);
-    ASSERT_TRUE(runUntil([&] { return !w.bPlayList && !GlobalStuff::bZelPlaying; }, 15000));
+    ASSERT_TRUE(runUntil([&] { return !w.bPlayList && !GlobalStuff::bZelPlaying; }));
     EXPECT_EQ(w.txtSong.Text(), ".F   |\r li");
 }
 

@@ -113,15 +113,13 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
     SmfInit(95);
     MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer now
     std::string name;
-    const bool marked = runUntil(
-        [&] {
-            int32_t index = 0;
-            std::array<char, 512> text{};
-            MidiPortGetNameDest(&index, text.data());
-            name = text.data();
-            return name == "Built-in synthesizer (no audio device)";
-        },
-        20000);
+    const bool marked = runUntil([&] {
+        int32_t index = 0;
+        std::array<char, 512> text{};
+        MidiPortGetNameDest(&index, text.data());
+        name = text.data();
+        return name == "Built-in synthesizer (no audio device)";
+    });
     ASSERT_TRUE(marked) << "the port list shows " << name;
 
     Zel& w = activeWindow();

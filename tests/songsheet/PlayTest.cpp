@@ -279,7 +279,7 @@ TEST_F(ZelPlay, ChordByChordTheBandStartsWithNextChordAndPlayNeedsAShownChord)
     EXPECT_EQ(w.btnPlay.Caption(), "Play");
     // Next Chord starts the band on the first chord.
     w.DoAction(30);
-    ASSERT_TRUE(runUntil([] { return IsPlaying() == 1; }, 3000));
+    ASSERT_TRUE(runUntil([] { return IsPlaying() == 1; }));
     EXPECT_EQ(w.btnPlay.Caption(), "Stop");
     allowClick();
     w.btnPlay_Action();
@@ -342,12 +342,21 @@ TEST_F(ZelPlay, UnstructuredPlayStartsTheLiveAccompanimentOnTheShownChord)
         allowClick();
         w.btnPlay_Action();
         EXPECT_EQ(w.btnPlay.Caption(), "Stop");
-        ASSERT_TRUE(runUntil([] { return IsPlaying() == 1; }, 3000)) << "the live arranger plays";
+        ASSERT_TRUE(runUntil([] { return IsPlaying() == 1; })) << "the live arranger plays";
         EXPECT_TRUE(running(*app().ZelPlayUnstructured));
         EXPECT_TRUE(w.txtSong.HasFocus());
-        // The thread shows the live arranger's part only while Auto Start is on.
-        const bool partShown = runUntil([&] { return !w.lblPart.Text().empty(); }, 1500);
-        EXPECT_EQ(partShown, autoStart);
+        // The thread shows the live arranger's part only while Auto Start is on: with it off the label is still
+        // empty once the accompaniment is in its second bar, long after the thread saw its first refresh.
+        if (autoStart) {
+            EXPECT_TRUE(runUntil([&] { return !w.lblPart.Text().empty(); }));
+        } else {
+            ASSERT_TRUE(runUntil([] {
+                int32_t bar = 0, beat = 0;
+                LiveGetBarBeat(&bar, &beat);
+                return bar >= 2;
+            }));
+            EXPECT_EQ(w.lblPart.Text(), "");
+        }
         allowClick();
         w.btnPlay_Action();
         EXPECT_EQ(IsPlaying(), 0);

@@ -60,8 +60,9 @@ class ZelTest : public coretest::CoreTest
         return w;
     }
 
-    // Lets the event loop and the threads run until done() holds or ms have passed; true when it held.
-    template <class F> static bool runUntil(F done, int ms = 5000)
+    // Lets the event loop and the threads run until done() holds; true when it held. ms only guards against a
+    // hang, generous for a loaded machine.
+    template <class F> static bool runUntil(F done, int ms = 60000)
     {
         const double end = plat::Microseconds() + ms * 1000.0;
         while (!done()) {

@@ -182,6 +182,36 @@ TEST_F(StaffTest, GlyphsScaleWithTheLineHeightAndHighlightRed)
     w.Close();
 }
 
+TEST_F(StaffTest, LyricsAndTextsAreDrawnWithoutTheirLineAndVerseMarks)
+{
+    SeqStaff& w = openStaff();
+    const auto drawn = [&w](int32_t type, const std::string& text) {
+        auto pic = std::make_shared<plat::Picture>(120, 40);
+        w.Staff.DrawObject(pic->Graphics(), type, 5, 5, 0, 20, 0, text, 0, 0, 0, false);
+        return pic;
+    };
+    const auto same = [](const plat::Picture& a, const plat::Picture& b) {
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (a.Pixel(x, y).rgb() != b.Pixel(x, y).rgb()) return false;
+        return true;
+    };
+    struct Case
+    {
+        int32_t type;
+        std::string text, shown;
+    };
+    for (const Case& c :
+         {Case{34, "/A", "A"}, Case{34, "are./ ", "are. "}, Case{35, "ve,\\", "ve,"}, Case{34, "\rla//", "la"}}) {
+        const auto marked = drawn(c.type, c.text);
+        EXPECT_FALSE(marked->IsUniform()) << c.text;
+        EXPECT_TRUE(same(*marked, *drawn(c.type, c.shown))) << c.text;
+    }
+    // A text of another kind keeps its slash.
+    EXPECT_FALSE(same(*drawn(32, "/A"), *drawn(32, "A")));
+    w.Close();
+}
+
 TEST_F(StaffTest, MouseInsertsMovesAndDeletesWithTheEnginesUndo)
 {
     add(0, 0x90, 72, 100); // one quarter: the staff is laid out

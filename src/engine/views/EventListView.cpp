@@ -10,8 +10,9 @@ namespace {
 
 constexpr const char* kEventListHeader[EventListLayout::kColumns] = {"Time",    "Chan",    "Event",
                                                                      "Value 1", "Value 2", "Length"};
-// Column widths in thousandths of the width; the last column takes what is left.
-constexpr std::int32_t kEventListWidths[EventListLayout::kColumns] = {190, 80, 190, 230, 130, 180};
+// Column widths in thousandths of the width; the last column takes what is left. At the window's usual width the
+// Event column holds the kind names up to "Timesignature" in the bold list font, and every header its text.
+constexpr std::int32_t kEventListWidths[EventListLayout::kColumns] = {180, 80, 235, 220, 115, 170};
 
 std::string eventListKindText(const Event& e)
 {
