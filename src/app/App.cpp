@@ -97,27 +97,31 @@ void applyEdition(int32_t code)
 
 void showWindow(int32_t code)
 {
-    switch (code) {
-    case 1: Sequencer::instance().Show(); break;
-    case 2: StyleEditor::instance().Show(); break;
-    case 3: MultiVoiceDefinition::instance().Show(); break;
-    case 4: Live::instance().Show(); break;
-    case 5: SeqEventList::instance().Show(); break;
-    case 6: SeqRoll::instance().Show(); break;
-    case 7: SeqStaff::instance().Show(); break;
-    case 8: SeqArranger::instance().Show(); break;
-    case 9: SeqKaraoke::instance().Show(); break;
-    case 10: VortelPhone::instance().Show(); break;
-    case 11: Zel::instance().Show(); break;
+    using zel::WindowCode;
+    switch (WindowCode(code)) {
+    case WindowCode::Sequencer: Sequencer::instance().Show(); break;
+    case WindowCode::StyleEditor: StyleEditor::instance().Show(); break;
+    case WindowCode::MultiVoices: MultiVoiceDefinition::instance().Show(); break;
+    case WindowCode::Live: Live::instance().Show(); break;
+    case WindowCode::EventList: SeqEventList::instance().Show(); break;
+    case WindowCode::PianoRoll: SeqRoll::instance().Show(); break;
+    case WindowCode::Staff: SeqStaff::instance().Show(); break;
+    case WindowCode::Arranger: SeqArranger::instance().Show(); break;
+    case WindowCode::Karaoke: SeqKaraoke::instance().Show(); break;
+    case WindowCode::VortelPhone: VortelPhone::instance().Show(); break;
+    case WindowCode::SongSheet: Zel::instance().Show(); break;
     default: break;
     }
 }
 
-// Edition 1's views: every window code but the other editions' own windows (only 10 is theirs alone).
+// Edition 1's views: every window code but the other editions' own windows (only the loop window is theirs alone).
 bool editionOffersWindow(int32_t productCode, int32_t code)
 {
-    if (productCode != 1) return true;
-    return code >= 1 && code <= 11 && code != 10;
+    using zel::codeOf;
+    using zel::WindowCode;
+    if (productCode != codeOf(zel::Edition::Arranger)) return true;
+    return code >= codeOf(WindowCode::Sequencer) && code <= codeOf(WindowCode::SongSheet) &&
+           code != codeOf(WindowCode::VortelPhone);
 }
 
 App* theApp = nullptr;
@@ -240,19 +244,19 @@ void App::Event_Open()
                 plat::MsgBox(data + "midiloops.mid not found. This software should be installed again.");
         }
 
-        switch (ProductCode) {
-        case 2: CurrentWindow = 10; break;
-        case 3: CurrentWindow = 9; break;
-        case 4: CurrentWindow = 11; break;
+        switch (zel::Edition(ProductCode)) {
+        case zel::Edition::Loops: CurrentWindow = zel::codeOf(zel::WindowCode::VortelPhone); break;
+        case zel::Edition::KaraokePlayer: CurrentWindow = zel::codeOf(zel::WindowCode::Karaoke); break;
+        case zel::Edition::SongPlayer: CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet); break;
         default: break;
         }
         if (zel::isCurrentWindow(zel::WindowCode::None))
-            CurrentWindow = 4;
+            CurrentWindow = zel::codeOf(zel::WindowCode::Live);
         // A stored code of no window of this edition (a damaged or foreign file) would open nothing.
         if (!editionOffersWindow(ProductCode, CurrentWindow)) {
             LogLine(1, "App.Open: the configuration names the window " + std::to_string(CurrentWindow) +
                            ", which this edition has not; the live window opens");
-            CurrentWindow = 4;
+            CurrentWindow = zel::codeOf(zel::WindowCode::Live);
         }
         GlobalStuff::SetWindow(CurrentWindow);
         showWindow(CurrentWindow);

@@ -81,12 +81,12 @@ std::shared_ptr<CSeqElement> SeqView::Element(int32_t position) const
 
 bool SeqView::simpleView() const
 {
-    return ContainingWindow == 2 && styleSimple && styleSimple();
+    return ContainingWindow == zel::WindowCode::StyleEditor && styleSimple && styleSimple();
 }
 
 int32_t SeqView::knobSequence() const
 {
-    return ContainingWindow == 2 ? GlobalStuff::CurrentStyleId + 100 : GlobalStuff::CurrentSeqId;
+    return ContainingWindow == zel::WindowCode::StyleEditor ? GlobalStuff::CurrentStyleId + 100 : GlobalStuff::CurrentSeqId;
 }
 
 void SeqView::CreateElements(bool lock)
@@ -103,7 +103,7 @@ void SeqView::CreateElements(bool lock)
                 elements_[size_t(p + k)] = e;
                 if (r < 0) {
                     e->type = 1;
-                    if (k > 0 || ContainingWindow == 1) e->caption = kSeqViewCaptions[size_t(k)];
+                    if (k > 0 || ContainingWindow == zel::WindowCode::Sequencer) e->caption = kSeqViewCaptions[size_t(k)];
                 } else {
                     e->type = k + 2;
                     if (k >= 6) e->picture = knob;
@@ -205,7 +205,7 @@ void SeqView::DrawElement(int32_t position, bool full, bool lock)
         }
         if (e->type == 2) {
             bool muted;
-            if (ContainingWindow == 2)
+            if (ContainingWindow == zel::WindowCode::StyleEditor)
                 muted = !(styleTrackNr && e->channel == styleTrackNr());
             else
                 muted = GetChannelMute(e->channel) == 1;
@@ -253,7 +253,7 @@ void SeqView::DrawInstrument(int32_t row, bool lock)
                 e->caption = name;
             } else {
                 e->caption = GlobalStuff::InstrumentName(msb, lsb, patch);
-                if (ContainingWindow == 2) {
+                if (ContainingWindow == zel::WindowCode::StyleEditor) {
                     int32_t midiOut = 0, compatibility = 0, gmMsb = 0, gmLsb = 0, syncMaster = 0, masterIn = 0;
                     GetPrefMidiDevices(&midiOut, &compatibility, &gmMsb, &gmLsb, &syncMaster, &masterIn);
                     const int32_t track = GlobalStuff::SimpleChanToTrack(0, row);
@@ -289,7 +289,7 @@ void SeqView::Event_Paint(plat::Graphics& g)
         plat::Graphics::Hold hold(Graphics());
         if (!GlobalStuff::SeqChannel.at(0)) return; // before the start-up made the channel records
         int32_t bar = GlobalStuff::playbar;
-        if (bar < 1) bar = ContainingWindow == 1 && startBar ? startBar() : 0;
+        if (bar < 1) bar = ContainingWindow == zel::WindowCode::Sequencer && startBar ? startBar() : 0;
         GlobalStuff::SequencerSetBar(bar);
         for (int32_t row = 0; row <= 15; ++row) {
             if (auto e = elements_[size_t(11 * (row + 1) + 5)])
@@ -317,10 +317,10 @@ std::string SeqView::GetInfo(int32_t position, bool recording, bool lock)
         if (lock) held.emplace(*this);
         if (e->channel > -1) {
             const std::string number = std::to_string(e->channel + 1);
-            text = (ContainingWindow == 1 || simpleView() ? "Channel " : "Track ") + number;
+            text = (ContainingWindow == zel::WindowCode::Sequencer || simpleView() ? "Channel " : "Track ") + number;
             switch (e->type) {
             case 2:
-                if (ContainingWindow == 2)
+                if (ContainingWindow == zel::WindowCode::StyleEditor)
                     text += styleTrackNr && e->channel == styleTrackNr() ? " selected" : ", click to select";
                 else if (GetChannelMute(e->channel) == 1)
                     text += " muted, leftclick to mute/unmute, rightclick to solo/unsolo";
@@ -367,7 +367,7 @@ std::string SeqView::GetInfo(int32_t position, bool recording, bool lock)
             default:
                 break;
             }
-            if (ContainingWindow == 2 && e->destchan < 0)
+            if (ContainingWindow == zel::WindowCode::StyleEditor && e->destchan < 0)
                 text = simpleView() ? "Initialize this channel in the Edit menu before starting to use it"
                                     : "Initialize this track in the Edit menu before starting to use it";
         }

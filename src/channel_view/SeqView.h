@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CCanvasWithLock.h"
+#include "core/ViewRegistry.h"
 
 #include <array>
 #include <cstdint>
@@ -41,7 +42,7 @@ class SeqView : public CCanvasWithLock
     SeqView(plat::Window* window, std::string name) : CCanvasWithLock(window, std::move(name)) {}
     void Event_Paint(plat::Graphics& g) override;
 
-    int32_t ContainingWindow = 0; // 1 the sequencer window, 2 the style editor
+    zel::WindowCode ContainingWindow = zel::WindowCode::None; // the sequencer window or the style editor
     int32_t ChannelElementHeight = 18;
     bool bPainting = false;
 

@@ -1,6 +1,7 @@
 #include "core/KeyPollTarget.h"
 
 #include "core/GlobalStuff.h"
+#include "core/ViewRegistry.h"
 
 #include <map>
 
@@ -48,3 +49,22 @@ void SetForeGroundWindow(int32_t windowCode)
     GlobalStuff::foreGroundWindow = windowCode;
     if (const auto& listener = zel::foreGroundListener()) listener();
 }
+
+void SetForeGroundWindow(zel::WindowCode code)
+{
+    SetForeGroundWindow(zel::codeOf(code));
+}
+
+namespace zel {
+
+bool isForeGroundWindow(WindowCode code)
+{
+    return GlobalStuff::foreGroundWindow == codeOf(code);
+}
+
+void leaveForeGround(WindowCode code)
+{
+    if (isForeGroundWindow(code)) SetForeGroundWindow(kNoForeGroundWindow);
+}
+
+} // namespace zel

@@ -40,6 +40,11 @@ public:
 
 namespace zel {
 
+enum class WindowCode : int32_t;
+
+// What GlobalStuff::foreGroundWindow holds while no window whose keys are read is in front.
+constexpr int32_t kNoForeGroundWindow = -1;
+
 // Registers (or with nullptr removes) the keyboard poller's target of a window code.
 void setKeyPollTarget(int32_t windowCode, CKeyboardPollTarget* target);
 // The target of a window code, or nullptr.
@@ -51,7 +56,13 @@ void onForeGroundWindowChange(std::function<void()> listener);
 
 // Records the window in front (GlobalStuff::foreGroundWindow) and tells the keyboard poller.
 void SetForeGroundWindow(int32_t windowCode);
+void SetForeGroundWindow(zel::WindowCode code);
 
 namespace zel {
+
+// True when the window of `code` is recorded in front.
+bool isForeGroundWindow(WindowCode code);
+// A window went to the back: when it is the one recorded in front, none is.
+void leaveForeGround(WindowCode code);
 
 } // namespace zel

@@ -46,6 +46,10 @@ constexpr int32_t codeOf(WindowCode w)
 {
     return static_cast<int32_t>(w);
 }
+constexpr int32_t codeOf(Edition e)
+{
+    return static_cast<int32_t>(e);
+}
 
 // The current view and the running edition, compared by name.
 bool isCurrentWindow(WindowCode w);

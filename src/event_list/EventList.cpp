@@ -139,7 +139,7 @@ EventList::~EventList()
     grids.erase(std::remove(grids.begin(), grids.end(), this), grids.end());
 }
 
-EventList* EventList::ForContainer(int32_t containerWindow)
+EventList* EventList::ForContainer(zel::WindowCode containerWindow)
 {
     const auto& grids = liveEventLists();
     for (auto it = grids.rbegin(); it != grids.rend(); ++it)
@@ -155,8 +155,8 @@ CWindowWithItems* EventList::host() const
 
 int32_t EventList::ActiveSeqId() const
 {
-    if (ContainerWindow == 5) return GlobalStuff::CurrentSeqId;
-    if (ContainerWindow == 2) return GlobalStuff::CurrentStyleId + 100;
+    if (ContainerWindow == zel::WindowCode::EventList) return GlobalStuff::CurrentSeqId;
+    if (ContainerWindow == zel::WindowCode::StyleEditor) return GlobalStuff::CurrentStyleId + 100;
     return 0;
 }
 
@@ -242,7 +242,7 @@ void EventList::DrawRow(int32_t row)
                 if (usesEditorFontFor(e.status)) useEditorFont = true;
                 if (e.status == -3) text = GlobalStuff::CleanFileName(text);
             }
-            if (!(ContainerWindow == 2 && e.column == 5))
+            if (!(ContainerWindow == zel::WindowCode::StyleEditor && e.column == 5))
                 DrawElement(text, e.left, e.top, e.width, e.height, e.status,
                             row != 0 && row == CursorRow && e.eventId >= 0, row == 0, useEditorFont);
             e = gridElement(e.index + 1);
@@ -382,14 +382,14 @@ void EventList::EditStart(int32_t element)
             CursorEventId = e.eventId;
             CursorStatus = e.status;
         }
-        if (ContainerWindow == 2 && (e.column == 0 || e.column == 1)) return;
+        if (ContainerWindow == zel::WindowCode::StyleEditor && (e.column == 0 || e.column == 1)) return;
         CursorColumn = e.column;
         const std::string text = e.text;
         if (field)
             field->TextFont(e.column == 3 && usesEditorFontFor(e.status) ? GlobalStuff::KaraokeFontNameEditor
                                                                          : "System");
         const int32_t status = bareStatus(e.status);
-        if (GlobalStuff::CurrentWindow == 3 && (e.column == 1 || (e.column == 2 && (status == -5 || status == -6))))
+        if (zel::isCurrentWindow(zel::WindowCode::MultiVoices) && (e.column == 1 || (e.column == 2 && (status == -5 || status == -6))))
             return;
         if (e.column == 2) {
             openPicker([&] {
@@ -464,7 +464,7 @@ void EventList::EditStart(int32_t element)
                 spin.Visible(true);
             }
         } else if (e.column == 3 && w->EventListPopupButton &&
-                   (status == -2 || status == -4 || (status == 6 && GlobalStuff::CurrentWindow == 2))) {
+                   (status == -2 || status == -4 || (status == 6 && zel::isCurrentWindow(zel::WindowCode::StyleEditor)))) {
             PopUpButton& button = *w->EventListPopupButton;
             button.PopUpWindowName = status == -2 ? "Chord" : "Part";
             button.SetBounds(field->Left() + field->Width(), field->Top(), e.height, e.height);

@@ -2,6 +2,7 @@
 
 #include "core/CCanvasWithLock.h"
 #include "core/NoActionControls.h"
+#include "core/ViewRegistry.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,7 @@ class EventList : public CCanvasWithLock
     EventList(plat::Window* window, std::string name);
     ~EventList() override;
     // The grid whose host is the container (5 the event list window, 2 the style editor), nullptr when none is.
-    static EventList* ForContainer(int32_t containerWindow);
+    static EventList* ForContainer(zel::WindowCode containerWindow);
 
     int32_t CursorRow = 1;
     int32_t CursorColumn = 0;
@@ -58,7 +59,7 @@ class EventList : public CCanvasWithLock
     int32_t SelectedChannel = 0;
     int32_t SelectedType = 0;
     int32_t RowHeight = 18;
-    int32_t ContainerWindow = 0; // 5: the event list window (the song); 2: the style editor (the style)
+    zel::WindowCode ContainerWindow = zel::WindowCode::None; // the event list window (the song) or the style editor
     int32_t BarOffset = 0;
     int32_t BarLength = 0;
     int32_t LastRowFilled = 0;

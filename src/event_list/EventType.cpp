@@ -42,8 +42,8 @@ const EventTypeOption kEventTypeOptions[] = {
 
 EventList* eventTypeGrid()
 {
-    if (GlobalStuff::CurrentWindow == 5 || GlobalStuff::CurrentWindow == 2)
-        return EventList::ForContainer(GlobalStuff::CurrentWindow);
+    if (zel::isCurrentWindow(zel::WindowCode::EventList) || zel::isCurrentWindow(zel::WindowCode::StyleEditor))
+        return EventList::ForContainer(zel::WindowCode(GlobalStuff::CurrentWindow));
     return nullptr;
 }
 
@@ -105,7 +105,7 @@ void EventType::Event_Open()
                 b->Visible(false);
         int32_t s = 0;
         EventList* grid = eventTypeGrid();
-        if (GlobalStuff::CurrentWindow == 2) {
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor)) {
             s = grid ? grid->CursorStatus : 0;
             for (const EventTypeOption& o : kEventTypeOptions) {
                 plat::RadioButton& b = this->*o.member;
@@ -113,7 +113,7 @@ void EventType::Event_Open()
                     &b != &optNoteGenerator)
                     b.Visible(false);
             }
-        } else if (GlobalStuff::CurrentWindow == 5) {
+        } else if (zel::isCurrentWindow(zel::WindowCode::EventList)) {
             s = grid ? grid->CursorStatus : 0;
             if (GlobalStuff::bEditStyleTrack)
                 for (plat::RadioButton* b : {&optMelody, &optVoice, &optPart, &optStyle, &optChord, &optText,
@@ -131,9 +131,9 @@ void EventType::SetType()
     zel::guard("EventType.SetType", [this] {
         EventList* grid = eventTypeGrid();
         int32_t seq = 0, event = 0;
-        if (GlobalStuff::CurrentWindow == 5)
+        if (zel::isCurrentWindow(zel::WindowCode::EventList))
             seq = GlobalStuff::CurrentSeqId;
-        else if (GlobalStuff::CurrentWindow == 2)
+        else if (zel::isCurrentWindow(zel::WindowCode::StyleEditor))
             seq = GlobalStuff::CurrentStyleId + 100;
         if (grid) event = grid->CursorEventId;
         const int32_t status = ChosenStatus();

@@ -32,7 +32,7 @@ void Part::Event_Open()
     zel::guard("Part.Open", [this] {
         for (const char* name : kPartNames)
             PartList.AddRow(name);
-        EventList* grid = EventList::ForContainer(5);
+        EventList* grid = EventList::ForContainer(zel::WindowCode::EventList);
         int32_t id = grid ? grid->CursorEventId : 0;
         const std::string value = GlobalStuff::GetEventValue1(GlobalStuff::CurrentSeqId, id).toUtf8();
         if (id == -1) GlobalStuff::LogLine(1, "Invalid eventId in Part.Open");
@@ -47,7 +47,7 @@ void Part::PartList_CellClick(int32_t row, int32_t column)
     zel::guard("Part.PartList.CellClick", [&] {
         if (row < 0 || row >= PartList.ListCount()) return;
         const std::string text = PartList.List(row);
-        EventList* grid = EventList::ForContainer(5);
+        EventList* grid = EventList::ForContainer(zel::WindowCode::EventList);
         if (!grid) return;
         SmfSetEventValue1(GlobalStuff::CurrentSeqId, grid->CursorEventId, text.c_str());
         grid->ListEdited();

@@ -8,6 +8,7 @@
 #include "core/PlayStop.h"
 #include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
+#include "core/KeyPollTarget.h"
 #include "engine/tqseq.h"
 #include "event_list/Part.h"
 #include "event_list/UndefinedVoice.h"
@@ -147,7 +148,7 @@ void SeqEventList::Event_Activate()
         if (Height() < 100) Height(100);
         GlobalStuff::SetWindow(zel::WindowCode::EventList);
         GlobalStuff::DisplaySequencerWindow(this);
-        GlobalStuff::foreGroundWindow = 5;
+        SetForeGroundWindow(zel::WindowCode::EventList);
         GlobalStuff::hWndSeqEventList = GlobalStuff::GetForegroundWin();
         SetFocus();
     });
@@ -156,7 +157,7 @@ void SeqEventList::Event_Activate()
 
 void SeqEventList::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == 5) GlobalStuff::foreGroundWindow = -1;
+    zel::leaveForeGround(zel::WindowCode::EventList);
     GlobalStuff::hWndSeqEventList = 0;
     if (GlobalStuff::bEditStyleTrack && !bModalWindowShowing) Close();
 }
@@ -281,7 +282,7 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
             break;
         case 5:
         case 'i':
-            if (GlobalStuff::CurrentWindow == 3 && grid.CursorStatus == -5) break;
+            if (zel::isCurrentWindow(zel::WindowCode::MultiVoices) && grid.CursorStatus == -5) break;
             GlobalStuff::StopPlayingAndWait();
             SmfInsertEvent(GlobalStuff::CurrentSeqId, grid.CursorEventId, popIncludeTypes.ListIndex(),
                            popIncludeChannels.ListIndex(), 0);
@@ -290,7 +291,7 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
         case 127:
         case 'd': {
             if (grid.CursorEventId <= 0) break;
-            if (GlobalStuff::CurrentWindow == 3 && (grid.CursorStatus == -5 || grid.CursorStatus == -6)) break;
+            if (zel::isCurrentWindow(zel::WindowCode::MultiVoices) && (grid.CursorStatus == -5 || grid.CursorStatus == -6)) break;
             GlobalStuff::StopPlayingAndWait();
             int32_t id = grid.CursorEventId;
             SmfDeleteEvent(GlobalStuff::CurrentSeqId, &id);
@@ -418,7 +419,7 @@ const bool undefinedVoiceAskerRegistered = GlobalStuff::SetUndefinedVoiceAsker(&
 
 void SeqEventList::Selected()
 {
-    EventList.ContainerWindow = zel::codeOf(zel::WindowCode::EventList);
+    EventList.ContainerWindow = zel::WindowCode::EventList;
 }
 
 void SeqEventList::Redisplay(const std::string& fileSuffix)

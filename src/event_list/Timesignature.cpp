@@ -58,9 +58,9 @@ void Timesignature::Event_Open()
 {
     zel::guard("Timesignature.Open", [this] {
         int32_t numerator = 0, denominator = 0, division = 0;
-        if (GlobalStuff::CurrentWindow == 1)
+        if (zel::isCurrentWindow(zel::WindowCode::Sequencer))
             SmfGetTimesig(GlobalStuff::CurrentSeqId, &numerator, &denominator, &division);
-        else if (GlobalStuff::CurrentWindow == 2)
+        else if (zel::isCurrentWindow(zel::WindowCode::StyleEditor))
             SmfGetTimesig(GlobalStuff::CurrentStyleId + 100, &numerator, &denominator, &division);
         txtNominator.Text(std::to_string(numerator));
         txtDenominator.Text(std::to_string(denominator));
@@ -74,8 +74,8 @@ void Timesignature::btnOK_Action()
         const int32_t numerator = LeadingNumber(txtNominator.Text());
         const int32_t denominator = LeadingNumber(txtDenominator.Text());
         const int32_t division = LeadingNumber(txtDivision.Text());
-        const int32_t window = GlobalStuff::CurrentWindow;
-        if (window != 1 && window != 2) return;
+        const bool song = zel::isCurrentWindow(zel::WindowCode::Sequencer);
+        if (!song && !zel::isCurrentWindow(zel::WindowCode::StyleEditor)) return;
         if (!ValidSignature(numerator, denominator)) {
             plat::MsgBox("The beats per measure must be a number from 1 to 32 and the beat value one of 1, 2, 4, 8, "
                          "16 and 32.");
@@ -87,7 +87,7 @@ void Timesignature::btnOK_Action()
         }
         // The whole sequence is rescaled: the player cannot follow that, so it stops first.
         GlobalStuff::StopPlayingAndWait();
-        if (window == 1) {
+        if (song) {
             SmfSetTimesig(GlobalStuff::CurrentSeqId, numerator, denominator, division);
             if (Applied) Applied();
             auto focus = ReturnFocus;
@@ -113,6 +113,6 @@ void Timesignature::btnCancel_Action()
     zel::guard("Timesignature.btnCancel.Action", [this] {
         auto focus = ReturnFocus;
         Close();
-        if (GlobalStuff::CurrentWindow == 1 && focus) focus();
+        if (zel::isCurrentWindow(zel::WindowCode::Sequencer) && focus) focus();
     });
 }

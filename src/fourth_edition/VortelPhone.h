@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NoActionControls.h"
+#include "core/MenuBarItems.h"
 #include "core/SingleWindow.h"
 #include "core/ViewRegistry.h"
 
@@ -22,7 +23,10 @@ class MenuItem;
 
 // The loop and arrangement window of edition 2 (window code 10): the arrangement bar, 16 channel rows (a MIDI loop
 // or a note generator each) and 8 percussion rows. The engine holds the arrangement; the window shows and sends it.
-class VortelPhone : public plat::Window, public zel::SingleWindow<VortelPhone>, public zel::View
+class VortelPhone : public plat::Window,
+                    public zel::SingleWindow<VortelPhone>,
+                    public zel::View,
+                    public zel::MenuBarItems
 {
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::VortelPhone; }
@@ -94,98 +98,6 @@ public:
     void sliderGeneratorLoops_ValueChanged();
     void btnNewNoteGenerator_Action();
     void btnNewPercussion_Action();
-
-    // Items of the shared menu bar.
-    plat::MenuItem& HelpMenu();
-    plat::MenuItem& HelpWebsite();
-    plat::MenuItem& HelpManual();
-    plat::MenuItem& WindowMenu();
-    plat::MenuItem& WindowVSTASIO();
-    plat::MenuItem& WindowAsio();
-    plat::MenuItem& WindowVst(int32_t index);
-    plat::MenuItem& WindowMultiVoices();
-    plat::MenuItem& WindowStyle();
-    plat::MenuItem& WindowSequencerSubMenu();
-    plat::MenuItem& WindowSeqKaraoke();
-    plat::MenuItem& WindowSeqStaff();
-    plat::MenuItem& WindowSeqRoll();
-    plat::MenuItem& WindowSeqEventlist();
-    plat::MenuItem& WindowSeqArranger();
-    plat::MenuItem& WindowSequencer();
-    plat::MenuItem& WindowVortelan();
-    plat::MenuItem& WindowZel();
-    plat::MenuItem& WindowLive();
-    plat::MenuItem& WindowPlaylist();
-    plat::MenuItem& WindowEditor();
-    plat::MenuItem& EditMenu();
-    plat::MenuItem& EditPaste();
-    plat::MenuItem& EditCopy();
-    plat::MenuItem& EditCut();
-    plat::MenuItem& EditTweak();
-    plat::MenuItem& EditHumanize();
-    plat::MenuItem& EditImportPart();
-    plat::MenuItem& EditProcessBarTriggers();
-    plat::MenuItem& EditImportTrack();
-    plat::MenuItem& EditImport();
-    plat::MenuItem& EditChannels();
-    plat::MenuItem& EditSlide();
-    plat::MenuItem& EditAdjust();
-    plat::MenuItem& EditTranspose();
-    plat::MenuItem& EditQuantize();
-    plat::MenuItem& EditDelete();
-    plat::MenuItem& EditInsert();
-    plat::MenuItem& EditClear();
-    plat::MenuItem& EditPasteEvents();
-    plat::MenuItem& EditCopyEvents();
-    plat::MenuItem& EditCutEvents();
-    plat::MenuItem& EditRemoveChordsLyrics();
-    plat::MenuItem& EditRemoveChords();
-    plat::MenuItem& EditRemoveLyrics();
-    plat::MenuItem& EditExtractChordsLyrics();
-    plat::MenuItem& EditExtractChords();
-    plat::MenuItem& EditExtractLyrics();
-    plat::MenuItem& EditClearEditor();
-    plat::MenuItem& EditSimplifyStyle();
-    plat::MenuItem& TrackPasteEvents();
-    plat::MenuItem& TrackCopyEvents();
-    plat::MenuItem& TrackCutEvents();
-    plat::MenuItem& TrackDrumNotes();
-    plat::MenuItem& TrackImport();
-    plat::MenuItem& TrackQuantize();
-    plat::MenuItem& TrackVelocity();
-    plat::MenuItem& TrackClear();
-    plat::MenuItem& TrackInit();
-    plat::MenuItem& VariationMultiCopy();
-    plat::MenuItem& VariationImport();
-    plat::MenuItem& VariationVelocity();
-    plat::MenuItem& VariationDelete();
-    plat::MenuItem& VariationAdd();
-    plat::MenuItem& UntitledMenu1();
-    plat::MenuItem& EditUndo();
-    plat::MenuItem& FileMenu();
-    plat::MenuItem& FileQuit();
-    plat::MenuItem& About();
-    plat::MenuItem& FilePreference();
-    plat::MenuItem& FilePrint();
-    plat::MenuItem& FileSaveRecording();
-    plat::MenuItem& FileImportMidiFile();
-    plat::MenuItem& FileExportMidiFile();
-    plat::MenuItem& FileSaveSongAs();
-    plat::MenuItem& FileSaveSong();
-    plat::MenuItem& FileOpenSong();
-    plat::MenuItem& FileNewSong();
-    plat::MenuItem& FileSavePlaylistAs();
-    plat::MenuItem& FileSavePlaylist();
-    plat::MenuItem& FileOpenPlaylist();
-    plat::MenuItem& FileNewPlaylist();
-    plat::MenuItem& FileSaveStyleFileAs();
-    plat::MenuItem& FileSaveStyleFile();
-    plat::MenuItem& FileOpenStyleFile();
-    plat::MenuItem& FileNewStyleFile();
-    plat::MenuItem& FileSaveMidiFileAs();
-    plat::MenuItem& FileSaveMidiFile();
-    plat::MenuItem& FileOpenMidiFile();
-    plat::MenuItem& FileNewMidiFile();
 
     void Event_Activate() override;
     void Event_Open() override;

@@ -268,14 +268,14 @@ void SeqKaraoke::Event_Activate()
         zel::ScopeExit done([this] { bActivating = false; });
         GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
         GlobalStuff::DisplaySequencerWindow(this);
-        SetForeGroundWindow(9);
+        SetForeGroundWindow(zel::WindowCode::Karaoke);
         GlobalStuff::hWndSeqKaraoke = GlobalStuff::GetForegroundWin();
     });
 }
 
 void SeqKaraoke::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == 9) SetForeGroundWindow(-1);
+    zel::leaveForeGround(zel::WindowCode::Karaoke);
     GlobalStuff::hWndSeqKaraoke = 0;
 }
 

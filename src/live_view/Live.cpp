@@ -243,7 +243,7 @@ void Live::Event_Activate()
     else
         GlobalStuff::SetWindow(zel::WindowCode::Live);
     // The keyboard poller reads the computer keys for the window in front.
-    SetForeGroundWindow(int32_t(zel::WindowCode::Live));
+    SetForeGroundWindow(zel::WindowCode::Live);
     if (LiveAction) LiveAction->Wake();
     if (GlobalStuff::liveFileType == 2) {
         Karaoke.InitKaraokeText(false, true);
@@ -267,7 +267,7 @@ void Live::Event_Resized()
 
 void Live::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == int32_t(zel::WindowCode::Live)) SetForeGroundWindow(-1);
+    zel::leaveForeGround(zel::WindowCode::Live);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
+#include "core/MenuBarItems.h"
 #include "core/SingleWindow.h"
 #include "core/ViewRegistry.h"
 
@@ -25,7 +26,10 @@ class MenuItem;
 
 // The editor of the engine's 500 multi voices (window code 3): the list of voices by name and four layer panels
 // of the selected voice. Every completed edit writes the whole voice (name and four layers) to the engine.
-class MultiVoiceDefinition : public CWindowWithItems, public zel::SingleWindow<MultiVoiceDefinition>, public zel::View
+class MultiVoiceDefinition : public CWindowWithItems,
+                             public zel::SingleWindow<MultiVoiceDefinition>,
+                             public zel::View,
+                             public zel::MenuBarItems
 {
 public:
     zel::WindowCode Code() const override { return zel::WindowCode::MultiVoices; }
@@ -74,98 +78,6 @@ public:
     bool lblVoice_MouseDown(int32_t layer);
     // The voice the panels show (-1 before one is shown): edits are written to it.
     int32_t ShownVoice() const { return shownVoice_; }
-
-    // The items of the shared menu bar.
-    plat::MenuItem& HelpMenu();
-    plat::MenuItem& HelpWebsite();
-    plat::MenuItem& HelpManual();
-    plat::MenuItem& WindowMenu();
-    plat::MenuItem& WindowVSTASIO();
-    plat::MenuItem& WindowAsio();
-    plat::MenuItem& WindowMultiVoices();
-    plat::MenuItem& WindowStyle();
-    plat::MenuItem& WindowSequencerSubMenu();
-    plat::MenuItem& WindowSeqKaraoke();
-    plat::MenuItem& WindowSeqStaff();
-    plat::MenuItem& WindowSeqRoll();
-    plat::MenuItem& WindowSeqEventlist();
-    plat::MenuItem& WindowSeqArranger();
-    plat::MenuItem& WindowSequencer();
-    plat::MenuItem& WindowVortelan();
-    plat::MenuItem& WindowZel();
-    plat::MenuItem& WindowLive();
-    plat::MenuItem& WindowPlaylist();
-    plat::MenuItem& WindowEditor();
-    plat::MenuItem& EditMenu();
-    plat::MenuItem& EditPaste();
-    plat::MenuItem& EditCopy();
-    plat::MenuItem& EditCut();
-    plat::MenuItem& EditTweak();
-    plat::MenuItem& EditHumanize();
-    plat::MenuItem& EditImportPart();
-    plat::MenuItem& EditProcessBarTriggers();
-    plat::MenuItem& EditImportTrack();
-    plat::MenuItem& EditImport();
-    plat::MenuItem& EditChannels();
-    plat::MenuItem& EditSlide();
-    plat::MenuItem& EditAdjust();
-    plat::MenuItem& EditTranspose();
-    plat::MenuItem& EditQuantize();
-    plat::MenuItem& EditDelete();
-    plat::MenuItem& EditInsert();
-    plat::MenuItem& EditClear();
-    plat::MenuItem& EditPasteEvents();
-    plat::MenuItem& EditCopyEvents();
-    plat::MenuItem& EditCutEvents();
-    plat::MenuItem& EditRemoveChordsLyrics();
-    plat::MenuItem& EditRemoveChords();
-    plat::MenuItem& EditRemoveLyrics();
-    plat::MenuItem& EditExtractChordsLyrics();
-    plat::MenuItem& EditExtractChords();
-    plat::MenuItem& EditExtractLyrics();
-    plat::MenuItem& EditClearEditor();
-    plat::MenuItem& EditSimplifyStyle();
-    plat::MenuItem& TrackPasteEvents();
-    plat::MenuItem& TrackCopyEvents();
-    plat::MenuItem& TrackCutEvents();
-    plat::MenuItem& TrackDrumNotes();
-    plat::MenuItem& TrackImport();
-    plat::MenuItem& TrackQuantize();
-    plat::MenuItem& TrackVelocity();
-    plat::MenuItem& TrackClear();
-    plat::MenuItem& TrackInit();
-    plat::MenuItem& VariationMultiCopy();
-    plat::MenuItem& VariationImport();
-    plat::MenuItem& VariationVelocity();
-    plat::MenuItem& VariationDelete();
-    plat::MenuItem& VariationAdd();
-    plat::MenuItem& UntitledMenu1();
-    plat::MenuItem& EditUndo();
-    plat::MenuItem& FileMenu();
-    plat::MenuItem& FileQuit();
-    plat::MenuItem& About();
-    plat::MenuItem& FilePreference();
-    plat::MenuItem& FilePrint();
-    plat::MenuItem& FileSaveRecording();
-    plat::MenuItem& FileImportMidiFile();
-    plat::MenuItem& FileExportMidiFile();
-    plat::MenuItem& FileSaveSongAs();
-    plat::MenuItem& FileSaveSong();
-    plat::MenuItem& FileOpenSong();
-    plat::MenuItem& FileNewSong();
-    plat::MenuItem& FileSavePlaylistAs();
-    plat::MenuItem& FileSavePlaylist();
-    plat::MenuItem& FileOpenPlaylist();
-    plat::MenuItem& FileNewPlaylist();
-    plat::MenuItem& FileSaveStyleFileAs();
-    plat::MenuItem& FileSaveStyleFile();
-    plat::MenuItem& FileOpenStyleFile();
-    plat::MenuItem& FileNewStyleFile();
-    plat::MenuItem& FileSaveMidiFileAs();
-    plat::MenuItem& FileSaveMidiFile();
-    plat::MenuItem& FileOpenMidiFile();
-    plat::MenuItem& FileNewMidiFile();
-    plat::MenuItem& WindowVst(int32_t index);
 
     void Event_Open() override;
     void Event_Close() override;

@@ -731,14 +731,14 @@ void SeqRoll::Event_Activate()
     zel::guard("SeqRoll.Activate", [this] {
         GlobalStuff::SetWindow(zel::WindowCode::PianoRoll);
         GlobalStuff::DisplaySequencerWindow(this);
-        GlobalStuff::foreGroundWindow = 6;
+        SetForeGroundWindow(zel::WindowCode::PianoRoll);
     });
     bActivating = false;
 }
 
 void SeqRoll::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == 6) GlobalStuff::foreGroundWindow = -1;
+    zel::leaveForeGround(zel::WindowCode::PianoRoll);
     if (GlobalStuff::bEditStyleTrack && !bNoteTypeActive) Close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ViewRegistry.h"
 #include "platform/Application.h"
 #include "platform/Keyboard.h"
 #include "platform/Window.h"
@@ -10,6 +11,8 @@
 namespace {
 
 using KB = plat::Keyboard;
+using zel::codeOf;
+using zel::WindowCode;
 
 // The editors' mode keys: the mode pop-up's index they select, -1 for any other key.
 int32_t modeOfKey(int32_t code)
@@ -35,13 +38,13 @@ CKeyboardPoll::~CKeyboardPoll()
 
 bool CKeyboardPoll::PollsWindow(int32_t windowCode)
 {
-    switch (windowCode) {
-    case 1:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 9: return true;
+    switch (WindowCode(windowCode)) {
+    case WindowCode::Sequencer:
+    case WindowCode::Live:
+    case WindowCode::EventList:
+    case WindowCode::PianoRoll:
+    case WindowCode::Staff:
+    case WindowCode::Karaoke: return true;
     default: return false;
     }
 }
@@ -56,29 +59,29 @@ void CKeyboardPoll::FrontWindowChanged()
 int32_t CKeyboardPoll::TargetWindow()
 {
     const int32_t front = GlobalStuff::foreGroundWindow;
-    if (!PollsWindow(front)) return -1;
-    if (front == 1) {
+    if (!PollsWindow(front)) return zel::kNoForeGroundWindow;
+    if (front == codeOf(WindowCode::Sequencer)) {
         Sequencer* seq = Sequencer::existing();
-        return seq && plat::Window::front() == seq ? 1 : -1;
+        return seq && plat::Window::front() == seq ? front : zel::kNoForeGroundWindow;
     }
     CKeyboardPollTarget* target = Target(front);
-    return target && target->IsFrontmost() ? front : -1;
+    return target && target->IsFrontmost() ? front : zel::kNoForeGroundWindow;
 }
 
 void CKeyboardPoll::Pass()
 {
     const int32_t w = TargetWindow();
-    switch (w) {
-    case 4:
-        if (GlobalStuff::LiveUItype == 0) recordedLoop(4);
+    switch (WindowCode(w)) {
+    case WindowCode::Live:
+        if (GlobalStuff::LiveUItype == 0) recordedLoop(w);
         break;
-    case 1:
-        if (!zel::deref(Sequencer::existing(), "Sequencer").TextControlActive) recordedLoop(1);
+    case WindowCode::Sequencer:
+        if (!zel::deref(Sequencer::existing(), "Sequencer").TextControlActive) recordedLoop(w);
         break;
-    case 5:
-    case 6:
-    case 7:
-    case 9:
+    case WindowCode::EventList:
+    case WindowCode::PianoRoll:
+    case WindowCode::Staff:
+    case WindowCode::Karaoke:
         editorLoop(w);
         break;
     default:
@@ -92,7 +95,7 @@ void CKeyboardPoll::recordedLoop(int32_t windowCode)
 {
     for (int32_t c = 0; c < 128; ++c) {
         const bool d = KB::AsyncKeyDown(c);
-        if (windowCode == 1) {
+        if (windowCode == codeOf(WindowCode::Sequencer)) {
             if (d == bool(GlobalStuff::SequencerKeyDown.at(size_t(c)))) continue;
             zel::deref(Sequencer::existing(), "Sequencer").ProcessKey(c, d);
         } else {
@@ -122,16 +125,17 @@ void CKeyboardPoll::editorKey(int32_t windowCode, EditorKeys& keys, int32_t code
 {
     CKeyboardPollTarget* target = Target(windowCode);
     if (!target) return;
-    if (windowCode == 9) {
+    if (windowCode == codeOf(WindowCode::Karaoke)) {
         const bool button = code == KB::PKeyCode || code == KB::AKeyCode || code == KB::FKeyCode;
         if (button && down && target->PlayListShown()) target->PushKeyButton(code);
         return;
     }
-    if (windowCode != 6 && windowCode != 7) return;
+    const bool staff = windowCode == codeOf(WindowCode::Staff);
+    if (!staff && windowCode != codeOf(WindowCode::PianoRoll)) return;
     // Presses count only while no text field of the window has the focus; releases always end what their
     // press began.
     const bool pressAllowed = !target->TextControlActive();
-    if (code == KB::VKeyCode || (code == KB::LKeyCode && windowCode == 7)) {
+    if (code == KB::VKeyCode || (code == KB::LKeyCode && staff)) {
         if (!down || pressAllowed) target->SetWheelKey(code, down);
         return;
     }

@@ -257,7 +257,7 @@ void Sequencer::SetSize()
 void Sequencer::Event_Open()
 {
     zel::guard("Sequencer.Open", [this] {
-        SeqView.ContainingWindow = 1;
+        SeqView.ContainingWindow = zel::WindowCode::Sequencer;
         popChannelDirection.AddRow("Unchanged");
         for (int32_t i = 1; i <= 16; ++i) {
             popChannelDirection.AddRow("Channel " + std::to_string(i));
@@ -300,7 +300,7 @@ void Sequencer::Event_Activate()
     zel::guard("Sequencer.Activate", [this] {
         GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
         GlobalStuff::DisplaySequencerWindow(this);
-        SetForeGroundWindow(1);
+        SetForeGroundWindow(zel::WindowCode::Sequencer);
         GlobalStuff::hWndSequencer = GlobalStuff::GetForegroundWin();
     });
     bActivating = false;
@@ -309,7 +309,7 @@ void Sequencer::Event_Activate()
 void Sequencer::Event_Deactivate()
 {
     zel::guard("Sequencer.Deactivate", [] {
-        if (GlobalStuff::foreGroundWindow == 1) SetForeGroundWindow(-1);
+        zel::leaveForeGround(zel::WindowCode::Sequencer);
         GlobalStuff::hWndSequencer = -1;
     });
 }

@@ -28,7 +28,7 @@ namespace {
 
 // Makes the view current, then brings its window to the front.
 template <class W>
-bool showView(const char* place, int32_t code)
+bool showView(const char* place, zel::WindowCode code)
 {
     return zel::guard(place, [code] {
         GlobalStuff::SetWindow(code);
@@ -83,54 +83,54 @@ namespace AppCommands {
 
 bool _WindowSequencer_Action()
 {
-    return showView<Sequencer>("App.WindowSequencer", 1);
+    return showView<Sequencer>("App.WindowSequencer", zel::WindowCode::Sequencer);
 }
 
 bool _WindowStyle_Action()
 {
-    return showView<StyleEditor>("App.WindowStyle", 2);
+    return showView<StyleEditor>("App.WindowStyle", zel::WindowCode::StyleEditor);
 }
 
 bool _WindowMultiVoices_Action()
 {
-    return showView<MultiVoiceDefinition>("App.WindowMultiVoices", 3);
+    return showView<MultiVoiceDefinition>("App.WindowMultiVoices", zel::WindowCode::MultiVoices);
 }
 
 bool _WindowLive_Action()
 {
-    return showView<Live>("App.WindowLive", 4);
+    return showView<Live>("App.WindowLive", zel::WindowCode::Live);
 }
 
 bool _WindowSeqEventlist_Action()
 {
-    return showView<SeqEventList>("App.WindowSeqEventList", 5);
+    return showView<SeqEventList>("App.WindowSeqEventList", zel::WindowCode::EventList);
 }
 
 bool _WindowSeqRoll_Action()
 {
-    return showView<SeqRoll>("App.WindowSeqRoll", 6);
+    return showView<SeqRoll>("App.WindowSeqRoll", zel::WindowCode::PianoRoll);
 }
 
 bool _WindowSeqStaff_Action()
 {
-    return showView<SeqStaff>("App.WindowSeqStaff", 7);
+    return showView<SeqStaff>("App.WindowSeqStaff", zel::WindowCode::Staff);
 }
 
 bool _WindowSeqArranger_Action()
 {
-    return showView<SeqArranger>("App.WindowSeqArranger", 8);
+    return showView<SeqArranger>("App.WindowSeqArranger", zel::WindowCode::Arranger);
 }
 
 bool _WindowSeqKaraoke_Action()
 {
     // The song player's edition shows the karaoke window with its playlist.
     if (zel::isEdition(zel::Edition::SongPlayer)) SeqKaraoke::instance().bPlayList = true;
-    return showView<SeqKaraoke>("App.WindowSeqKaraoke", 9);
+    return showView<SeqKaraoke>("App.WindowSeqKaraoke", zel::WindowCode::Karaoke);
 }
 
 bool _WindowVortelan_Action()
 {
-    return showView<VortelPhone>("App.WindowVortelPhone", 10);
+    return showView<VortelPhone>("App.WindowVortelPhone", zel::WindowCode::VortelPhone);
 }
 
 // The next three let an error reach the application's unhandled-error event.

@@ -283,14 +283,13 @@ void Zel::Event_Activate()
 {
     zel::guard("zel.Activate", [] {
         GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
-        SetForeGroundWindow(11);
+        SetForeGroundWindow(zel::WindowCode::SongSheet);
     });
 }
 
 void Zel::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == 11)
-        SetForeGroundWindow(-1);
+    zel::leaveForeGround(zel::WindowCode::SongSheet);
 }
 
 void Zel::Event_Paint(plat::Graphics& g)

@@ -969,14 +969,14 @@ void SeqStaff::Event_Activate()
     zel::guard("SeqStaff.Activate", [this] {
         GlobalStuff::SetWindow(zel::WindowCode::Staff);
         GlobalStuff::DisplaySequencerWindow(this);
-        GlobalStuff::foreGroundWindow = 7;
+        SetForeGroundWindow(zel::WindowCode::Staff);
     });
     bActivating = false;
 }
 
 void SeqStaff::Event_Deactivate()
 {
-    if (GlobalStuff::foreGroundWindow == 7) GlobalStuff::foreGroundWindow = -1;
+    zel::leaveForeGround(zel::WindowCode::Staff);
     if (GlobalStuff::bEditStyleTrack && !bInsertDialogShown) Close();
 }
 

@@ -401,8 +401,8 @@ void StyleEditor::createControls()
 // The opening steps that complete the controls: the run-time members of the arrays and the engine's names.
 void StyleEditor::completeControls()
 {
-    SeqView.ContainingWindow = 2;
-    EventList.ContainerWindow = 2;
+    SeqView.ContainingWindow = zel::WindowCode::StyleEditor;
+    EventList.ContainerWindow = zel::WindowCode::StyleEditor;
     GroupBox2.Top(46);
     GroupBox2.Height(62);
     SeqView.CreateElements(true);
@@ -770,7 +770,7 @@ const bool styleEditorViewRegistered = zel::registerView<StyleEditor>(zel::Windo
 
 void StyleEditor::Selected()
 {
-    EventList.ContainerWindow = zel::codeOf(zel::WindowCode::StyleEditor);
+    EventList.ContainerWindow = zel::WindowCode::StyleEditor;
 }
 
 void StyleEditor::StyleFileChanged()

@@ -12,7 +12,7 @@ namespace {
 class SeqViewTest : public playbacktest::PlaybackTest
 {
   protected:
-    SeqView& grid(int32_t containingWindow, int32_t rowHeight = 18)
+    SeqView& grid(zel::WindowCode containingWindow, int32_t rowHeight = 18)
     {
         view_ = std::make_unique<SeqView>(&window_, "SeqView");
         view_->ContainingWindow = containingWindow;
@@ -33,7 +33,7 @@ class SeqViewTest : public playbacktest::PlaybackTest
 
 TEST_F(SeqViewTest, CellsTileTheGridAndTheHitTestFindsThem)
 {
-    SeqView& v = grid(1);
+    SeqView& v = grid(zel::WindowCode::Sequencer);
     EXPECT_EQ(v.Width(), 437);
     EXPECT_EQ(v.Height(), 313);
     const int lefts[11] = {5, 23, 185, 221, 257, 293, 347, 365, 383, 401, 419};
@@ -78,14 +78,14 @@ TEST_F(SeqViewTest, CellsTileTheGridAndTheHitTestFindsThem)
 
 TEST_F(SeqViewTest, StyleEditorGridAndOtherRowHeights)
 {
-    SeqView& tall = grid(1, 20);
+    SeqView& tall = grid(zel::WindowCode::Sequencer, 20);
     EXPECT_EQ(tall.Width(), 485);
     EXPECT_EQ(tall.Height(), 345);
     EXPECT_EQ(tall.Element(0)->top, 5);
     EXPECT_EQ(tall.Element(11)->top, 25);
     EXPECT_EQ(tall.Element(12)->width, 180);
 
-    SeqView& style = grid(2);
+    SeqView& style = grid(zel::WindowCode::StyleEditor);
     EXPECT_EQ(style.Element(0)->caption, "");
     EXPECT_EQ(style.Element(1)->caption, "instrument");
     EXPECT_EQ(style.GetElement(5, 7, true)->index, 0);
@@ -110,7 +110,7 @@ TEST_F(SeqViewTest, KnobDotsFollowTheValueOnA300DegreeSweep)
         EXPECT_NEAR(y, d.y, 0.01) << d.value;
     }
 
-    SeqView& v = grid(1);
+    SeqView& v = grid(zel::WindowCode::Sequencer);
     GlobalStuff::ctrlDefault7 = 0;
     CSeqChannel& r = *GlobalStuff::SeqChannel[0];
     const int32_t knob = 11 + 7; // volume knob of channel 0
@@ -125,7 +125,7 @@ TEST_F(SeqViewTest, KnobDotsFollowTheValueOnA300DegreeSweep)
 
 TEST_F(SeqViewTest, HintsNameTheChannelTheCellAndTheValue)
 {
-    SeqView& v = grid(1);
+    SeqView& v = grid(zel::WindowCode::Sequencer);
     CSeqChannel& ten = *GlobalStuff::SeqChannel[9];
     SetChannelMute(0, 1);
     struct Case
@@ -163,7 +163,7 @@ TEST_F(SeqViewTest, HintsNameTheChannelTheCellAndTheValue)
 
 TEST_F(SeqViewTest, AFailingPaintReleasesTheGuardAndTheLock)
 {
-    SeqView& v = grid(1);
+    SeqView& v = grid(zel::WindowCode::Sequencer);
     add(0, 144 + 2, 60, 100);
     int calls = 0;
     v.startBar = [&calls]() -> int32_t {

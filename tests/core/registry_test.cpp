@@ -157,9 +157,9 @@ TEST_F(RegistryTest, SetWindowSideEffects)
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
 
     GlobalStuff::SetWindow(2);
-    EXPECT_EQ(StyleEditor::instance().EventList.ContainerWindow, 2);
+    EXPECT_EQ(StyleEditor::instance().EventList.ContainerWindow, zel::WindowCode::StyleEditor);
     GlobalStuff::SetWindow(5);
-    EXPECT_EQ(SeqEventList::instance().EventList.ContainerWindow, 5);
+    EXPECT_EQ(SeqEventList::instance().EventList.ContainerWindow, zel::WindowCode::EventList);
 
     Zel::instance().btnPlay.Caption("Stop");
     GlobalStuff::SetWindow(11);

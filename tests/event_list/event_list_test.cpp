@@ -360,7 +360,7 @@ TEST_F(EventListTest, TheStyleEditorsGridEditsValuesOnlyAndAuditionsOnTheTrackDe
     editor.Show();
     GlobalStuff::SetWindow(2);
     ::EventList& grid = editor.EventList;
-    EXPECT_EQ(grid.ContainerWindow, 2);
+    EXPECT_EQ(grid.ContainerWindow, zel::WindowCode::StyleEditor);
     EXPECT_EQ(grid.ActiveSeqId(), 100);
     grid.SetBounds(10, 300, 536, 200);
     editor.TrackNr = 9; // the editor lists track 9 (channel 10)
