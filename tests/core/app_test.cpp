@@ -365,7 +365,7 @@ TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
 // A loops file that is no MIDI file is passed over at start, with one log line naming it.
 TEST_F(AppTest, EditionTwoLogsALoopsFileThatIsNoMidiFile)
 {
-    for (const std::string bytes : {std::string(), std::string("random bytes, no MIDI file")}) {
+    for (const std::string& bytes : {std::string(), std::string("random bytes, no MIDI file")}) {
         SCOPED_TRACE(bytes.size());
         GlobalStuff::ResetToDefaults();
         zel::destroyAllWindows();

@@ -615,7 +615,9 @@ TEST(Thread, SleepFromOutsideKeepsAParkedThreadWaiting)
     pumpFor(30);
     const int afterPump = passes;
     // Within its 60 ms it makes no pass (a loaded machine may take longer than that for the pump: nothing to see).
-    if (slept.elapsed() < 60) EXPECT_EQ(afterPump, frozen);
+    if (slept.elapsed() < 60) {
+        EXPECT_EQ(afterPump, frozen);
+    }
     ASSERT_TRUE(pumpUntil([&] { return passes > frozen; }));
     stop = true;
     ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::NotRunning; }));

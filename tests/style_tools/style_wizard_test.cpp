@@ -220,7 +220,9 @@ TEST_F(StyleWizardWindowTest, SaveTemplateWritesTheFileWithTheTemplateExtension)
         w.btnSave_Action();
         EXPECT_EQ(w.savedTemplatePath, written) << c.typed;
         EXPECT_TRUE(QFile::exists(QString::fromStdString(written))) << c.typed;
-        if (std::string(c.typed) != c.written) EXPECT_FALSE(QFile::exists(QString::fromStdString(typed))) << c.typed;
+        if (std::string(c.typed) != c.written) {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(typed))) << c.typed;
+        }
     }
     w.Close();
 }
