@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <map>
 #include <set>
 #include <tuple>
@@ -97,25 +98,28 @@ std::string encodePrivate(const Event& e)
 // The longest delta a file can hold (a four-byte number).
 constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
 
-// A raw event that becomes a store event, in file order: its note length and note-off velocity from the pairing.
+// A raw event that becomes a store event: where it goes in store order, its note length and note-off velocity from
+// the pairing. The key orders by tick, then same-tick rank, then file order (the event's index among the kept
+// events, whose id and serial it gives): bits 32..62 tick, 30..31 rank, 0..29 index.
 struct KeptEvent
 {
+    std::uint64_t key;
     const smf::RawEvent* raw;
     Ticks length;
     std::uint8_t offVelocity;
     std::int16_t track;
 };
 
-// Where a kept event goes: store order (tick, same-tick rank) and its place in file order (its serial - 1).
-struct KeptKey
-{
-    std::uint64_t order;
-    std::uint32_t kept;
-};
+constexpr int kIndexBits = 30;
+constexpr std::uint64_t kIndexMask = (std::uint64_t(1) << kIndexBits) - 1;
 
-bool keptKeyBefore(const KeptKey& a, const KeptKey& b)
+inline Ticks tickOfKey(std::uint64_t key)
 {
-    return a.order < b.order;
+    return static_cast<Ticks>(key >> 32);
+}
+inline std::uint32_t indexOfKey(std::uint64_t key)
+{
+    return static_cast<std::uint32_t>(key & kIndexMask);
 }
 
 // The scratch lists of a conversion, kept between calls so that loading a file does not allocate or touch fresh
@@ -123,12 +127,14 @@ bool keptKeyBefore(const KeptKey& a, const KeptKey& b)
 struct ConvertScratch
 {
     std::vector<KeptEvent> kept;
-    std::vector<KeptKey> keys, merged;
     std::vector<std::size_t> runEnds;
     // The notes sounding per (channel << 7 | pitch), oldest first: a list through nextOpen and prevOpen (by kept
     // index). firstOpen and lastOpen are back to kNone after every track.
-    std::vector<std::uint32_t> firstOpen, lastOpen, nextOpen, prevOpen;
+    std::vector<std::uint32_t> firstOpen, lastOpen;
+    std::unique_ptr<std::uint32_t[]> nextOpen, prevOpen;
+    std::size_t openCapacity = 0;
     std::vector<int> openKeys; // keys with notes sounding in the track
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> heap; // the merge: each track's next key and its track
 };
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -196,73 +202,64 @@ void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
     }
 }
 
-// Puts the keys of one track, in tick order already, in store order: the events of each tick by rank, in file order
-// within a rank.
-void sortTrackKeys(KeptKey* first, KeptKey* last, std::vector<KeptKey>& held)
+// Calls out(kept event) for every kept event in store order: each track's list is put in key order, and the tracks
+// are merged through a heap of their next keys (keys are unique, so the merge needs no tie rule).
+template<typename Out>
+void mergeTracks(ConvertScratch& s, Out&& out)
 {
-    for (KeptKey* group = first; group != last;) {
-        const std::uint64_t tick = group->order >> 2;
-        KeptKey* end = group + 1;
-        bool sorted = true;
-        for (; end != last && end->order >> 2 == tick; ++end)
-            sorted &= end[-1].order <= end->order;
-        if (!sorted) {
-            held.assign(group, end);
-            KeptKey* out = group;
-            for (std::uint64_t rank = 0; rank < 3; ++rank)
-                for (const KeptKey& k : held)
-                    if ((k.order & 3) == rank)
-                        *out++ = k;
-        }
-        group = end;
-    }
-}
-
-// Sorts keys by order, keeping file order among equal ones: each track's keys are put in order, and the tracks are
-// merged pairwise.
-std::vector<KeptKey>& sortKeys(ConvertScratch& s)
-{
-    std::vector<KeptKey>* from = &s.keys;
-    std::vector<KeptKey>* to = &s.merged;
+    const auto byKey = [](const KeptEvent& a, const KeptEvent& b) { return a.key < b.key; };
     std::size_t begin = 0;
-    std::size_t runs = 0;
+    s.heap.clear();
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // [begin, end) of each track with events
     for (const std::size_t end : s.runEnds) {
         if (end == begin)
             continue;
-        const auto first = from->begin() + static_cast<std::ptrdiff_t>(begin);
-        const auto last = from->begin() + static_cast<std::ptrdiff_t>(end);
-        if (!std::is_sorted(first, last, keptKeyBefore)) {
-            const bool byTick = std::is_sorted(first, last, [](const KeptKey& a, const KeptKey& b) {
-                return a.order >> 2 < b.order >> 2;
-            });
-            if (byTick)
-                sortTrackKeys(&*first, &*first + (last - first), s.merged);
-            else
-                std::stable_sort(first, last, keptKeyBefore); // a track built out of tick order
-        }
-        s.runEnds[runs++] = end;
+        const auto first = s.kept.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = s.kept.begin() + static_cast<std::ptrdiff_t>(end);
+        if (!std::is_sorted(first, last, byKey))
+            std::sort(first, last, byKey); // a track with events out of tick or rank order
+        runs.emplace_back(begin, end);
         begin = end;
     }
-    s.runEnds.resize(runs);
-    if (runs <= 1)
-        return *from;
-    to->resize(from->size());
-    while (s.runEnds.size() > 1) {
-        std::size_t out = 0, start = 0;
-        for (std::size_t i = 0; i < s.runEnds.size(); i += 2) {
-            const auto a = from->begin() + static_cast<std::ptrdiff_t>(start);
-            const std::size_t mid = s.runEnds[i];
-            const std::size_t end = i + 1 < s.runEnds.size() ? s.runEnds[i + 1] : mid;
-            const auto m = from->begin() + static_cast<std::ptrdiff_t>(mid);
-            const auto b = from->begin() + static_cast<std::ptrdiff_t>(end);
-            std::merge(a, m, m, b, to->begin() + static_cast<std::ptrdiff_t>(start), keptKeyBefore);
-            s.runEnds[out++] = end;
-            start = end;
-        }
-        s.runEnds.resize(out);
-        std::swap(from, to);
+    if (runs.size() == 1) {
+        for (std::size_t i = runs[0].first; i < runs[0].second; ++i)
+            out(s.kept[i]);
+        return;
     }
-    return *from;
+    // A min-heap of (next key, run).
+    auto& heap = s.heap;
+    for (std::uint32_t r = 0; r < runs.size(); ++r)
+        heap.emplace_back(s.kept[runs[r].first].key, r);
+    std::make_heap(heap.begin(), heap.end(), std::greater<>());
+    std::size_t n = heap.size();
+    while (n > 0) {
+        const std::uint32_t r = heap[0].second;
+        std::pair<std::size_t, std::size_t>& run = runs[r];
+        out(s.kept[run.first]);
+        ++run.first;
+        std::pair<std::uint64_t, std::uint32_t> next;
+        if (run.first < run.second) {
+            next = {s.kept[run.first].key, r};
+        } else {
+            next = heap[--n];
+            if (n == 0)
+                break;
+        }
+        // Sift the new top down.
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t child = 2 * at + 1;
+            if (child >= n)
+                break;
+            if (child + 1 < n && heap[child + 1].first < heap[child].first)
+                ++child;
+            if (heap[child].first >= next.first)
+                break;
+            heap[at] = heap[child];
+            at = child;
+        }
+        heap[at] = next;
+    }
 }
 
 } // namespace
@@ -277,14 +274,16 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     for (const smf::Track& track : file.tracks)
         total += track.events.size();
     s.kept.clear();
-    s.keys.clear();
     s.runEnds.clear();
-    s.kept.reserve(total);
-    s.keys.reserve(total);
-    if (s.nextOpen.size() < total) {
-        s.nextOpen.resize(total);
-        s.prevOpen.resize(total);
+    s.kept.reserve(std::min<std::size_t>(total, kIndexMask + 1));
+    if (s.openCapacity < total) {
+        // Written for a note-on before they are read: not cleared, so their pages are touched by the notes only.
+        s.nextOpen.reset(new std::uint32_t[total]);
+        s.prevOpen.reset(new std::uint32_t[total]);
+        s.openCapacity = total;
     }
+    std::uint32_t* const nextOpen = s.nextOpen.get();
+    std::uint32_t* const prevOpen = s.prevOpen.get();
     if (s.firstOpen.empty()) {
         s.firstOpen.assign(16 * 128, kNone);
         s.lastOpen.assign(16 * 128, kNone);
@@ -304,6 +303,8 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                 continue; // the empty text the writer bridges a longer gap with: no event of the song
             const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
             trackEnd = std::max(trackEnd, tick);
+            if (s.kept.size() > kIndexMask)
+                continue; // past the events a sequence can number
             if (r.status >= 0x80 && r.status <= 0xEF) {
                 const int kind = r.status & 0xF0;
                 const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
@@ -312,25 +313,25 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                     if (ends != kNone) {
                         // The oldest note ends; but when every sounding note began on this tick the newest
                         // does, so that a zero-length note written after a longer one reads back as written.
-                        if (static_cast<Ticks>(s.keys[ends].order >> 2) == tick)
+                        if (tickOfKey(s.kept[ends].key) == tick)
                             ends = s.lastOpen[key];
                         KeptEvent& note = s.kept[ends];
-                        note.length = tick - static_cast<Ticks>(s.keys[ends].order >> 2);
+                        note.length = tick - tickOfKey(note.key);
                         note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        const std::uint32_t before = s.prevOpen[ends], after = s.nextOpen[ends];
-                        (before == kNone ? s.firstOpen[key] : s.nextOpen[before]) = after;
-                        (after == kNone ? s.lastOpen[key] : s.prevOpen[after]) = before;
+                        const std::uint32_t before = prevOpen[ends], after = nextOpen[ends];
+                        (before == kNone ? s.firstOpen[key] : nextOpen[before]) = after;
+                        (after == kNone ? s.lastOpen[key] : prevOpen[after]) = before;
                         continue;
                     }
                 } else if (kind == 0x90) {
                     const std::uint32_t at = static_cast<std::uint32_t>(s.kept.size());
-                    s.nextOpen[at] = kNone;
-                    s.prevOpen[at] = s.lastOpen[key];
+                    nextOpen[at] = kNone;
+                    prevOpen[at] = s.lastOpen[key];
                     if (s.lastOpen[key] == kNone) {
                         s.firstOpen[key] = at;
                         s.openKeys.push_back(key);
                     } else {
-                        s.nextOpen[s.lastOpen[key]] = at;
+                        nextOpen[s.lastOpen[key]] = at;
                     }
                     s.lastOpen[key] = at;
                 }
@@ -345,18 +346,24 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
             } else {
                 continue;
             }
-            s.keys.push_back({static_cast<std::uint64_t>(tick) << 2 | rawRank(r),
-                              static_cast<std::uint32_t>(s.kept.size())});
-            s.kept.push_back({&r, 0, 0, trackNumber});
+            const std::uint64_t index = s.kept.size();
+            s.kept.push_back({static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index, &r, 0, 0,
+                              trackNumber});
         }
         for (const int key : s.openKeys) {
-            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = s.nextOpen[i])
-                s.kept[i].length = trackEnd - static_cast<Ticks>(s.keys[i].order >> 2); // still sounding at the end
+            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nextOpen[i])
+                s.kept[i].length = trackEnd - tickOfKey(s.kept[i].key); // still sounding at the end
             s.firstOpen[key] = s.lastOpen[key] = kNone;
         }
         s.openKeys.clear();
-        s.runEnds.push_back(s.keys.size());
+        s.runEnds.push_back(s.kept.size());
         data->trackEnds.push_back(trackEnd);
+    }
+    if (total > kKeptScratchEvents) {
+        // A huge file: the pairing lists go before the events take their room.
+        s.nextOpen.reset();
+        s.prevOpen.reset();
+        s.openCapacity = 0;
     }
 
     // Ids in file order; the store events built once each, in store order.
@@ -365,33 +372,26 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     const std::int64_t lastId = firstId < kFirstEventId ? firstId - 1
                                                         : std::min<std::int64_t>(firstId + std::int64_t(count) - 1,
                                                                                  std::numeric_limits<EventId>::max());
-    const std::vector<KeptKey>& order = sortKeys(s);
-    if (total > kKeptScratchEvents) {
-        // A huge file: the lists the pairing and the sort are done with go before the events take their room.
-        std::vector<std::uint32_t>().swap(s.nextOpen);
-        std::vector<std::uint32_t>().swap(s.prevOpen);
-        std::vector<KeptKey>().swap(&order == &s.keys ? s.merged : s.keys);
-    }
     std::vector<Event> events;
     events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
     std::uint64_t lastSerial = 0;
-    for (const KeptKey& k : order) {
-        const std::int64_t id = firstId + k.kept;
+    mergeTracks(s, [&](const KeptEvent& kept) {
+        const std::uint32_t index = indexOfKey(kept.key);
+        const std::int64_t id = firstId + index;
         if (id > lastId)
-            continue; // no id left for it
-        const KeptEvent& kept = s.kept[k.kept];
+            return; // no id left for it
         Event& e = events.emplace_back();
         e.id = static_cast<EventId>(id);
-        e.tick = static_cast<Ticks>(k.order >> 2);
+        e.tick = tickOfKey(kept.key);
         e.track = kept.track;
-        e.serial = k.kept + 1;
+        e.serial = index + 1;
         lastSerial = std::max(lastSerial, e.serial);
         fillEvent(file, *kept.raw, e);
         if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
             e.length = kept.length;
             e.offVelocity = kept.offVelocity;
         }
-    }
+    });
     if (total > kKeptScratchEvents)
         s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
     data->assignInOrder(std::move(events), lastSerial);
