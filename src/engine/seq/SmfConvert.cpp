@@ -104,9 +104,11 @@ constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
 struct KeptEvent
 {
     std::uint64_t key;
-    const smf::RawEvent* raw;
-    Ticks length;
-    std::uint8_t offVelocity;
+    std::uint32_t extra;      // a note: its length; system exclusive and meta: its raw event in ConvertScratch::others
+    std::uint8_t status;      // a channel message's bytes, so that the track's raw events need not stay
+    std::uint8_t d1;
+    std::uint8_t d2;
+    std::uint8_t offVelocity; // a note: its note-off velocity
     std::int16_t track;
 };
 
@@ -127,6 +129,7 @@ inline std::uint32_t indexOfKey(std::uint64_t key)
 struct ConvertScratch
 {
     std::vector<KeptEvent> kept;
+    std::vector<smf::RawEvent> others; // the kept system exclusive and meta events
     std::vector<std::size_t> runEnds;
     // The notes sounding per (channel << 7 | pitch), oldest first: a list through nextOpen and prevOpen (by kept
     // index). firstOpen and lastOpen are back to kNone after every track.
@@ -264,7 +267,11 @@ void mergeTracks(ConvertScratch& s, Out&& out)
 
 } // namespace
 
-std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds)
+namespace {
+
+// The conversion; with `release` (the same file) each track's raw events are freed once the track is paired.
+std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
+                                      const std::function<EventId(std::size_t)>& newIds)
 {
     auto data = std::make_shared<SequenceData>();
     data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
@@ -274,6 +281,7 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     for (const smf::Track& track : file.tracks)
         total += track.events.size();
     s.kept.clear();
+    s.others.clear();
     s.runEnds.clear();
     s.kept.reserve(std::min<std::size_t>(total, kIndexMask + 1));
     if (s.openCapacity < total) {
@@ -316,7 +324,7 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                         if (tickOfKey(s.kept[ends].key) == tick)
                             ends = s.lastOpen[key];
                         KeptEvent& note = s.kept[ends];
-                        note.length = tick - tickOfKey(note.key);
+                        note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
                         note.offVelocity = kind == 0x80 ? r.d2 : 0;
                         const std::uint32_t before = prevOpen[ends], after = nextOpen[ends];
                         (before == kNone ? s.firstOpen[key] : nextOpen[before]) = after;
@@ -347,15 +355,22 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                 continue;
             }
             const std::uint64_t index = s.kept.size();
-            s.kept.push_back({static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index, &r, 0, 0,
-                              trackNumber});
+            const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
+            if (r.status < 0xF0) {
+                s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0, trackNumber});
+            } else {
+                s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0, trackNumber});
+                s.others.push_back(r);
+            }
         }
         for (const int key : s.openKeys) {
             for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nextOpen[i])
-                s.kept[i].length = trackEnd - tickOfKey(s.kept[i].key); // still sounding at the end
+                s.kept[i].extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(s.kept[i].key)); // sounding at the end
             s.firstOpen[key] = s.lastOpen[key] = kNone;
         }
         s.openKeys.clear();
+        if (release)
+            std::vector<smf::RawEvent>().swap(release->tracks[t].events);
         s.runEnds.push_back(s.kept.size());
         data->trackEnds.push_back(trackEnd);
     }
@@ -386,17 +401,42 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
         e.track = kept.track;
         e.serial = index + 1;
         lastSerial = std::max(lastSerial, e.serial);
-        fillEvent(file, *kept.raw, e);
-        if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
-            e.length = kept.length;
-            e.offVelocity = kept.offVelocity;
+        if (kept.status < 0xF0) {
+            smf::RawEvent r;
+            r.status = kept.status;
+            r.d1 = kept.d1;
+            r.d2 = kept.d2;
+            fillEvent(file, r, e);
+            if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
+                e.length = static_cast<Ticks>(kept.extra);
+                e.offVelocity = kept.offVelocity;
+            }
+        } else {
+            fillEvent(file, s.others[kept.extra], e);
         }
     });
     if (total > kKeptScratchEvents)
         s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
+    if (release)
+        std::vector<std::uint8_t>().swap(release->payload);
     data->assignInOrder(std::move(events), lastSerial);
-    data->otherChunks = file.otherChunks;
+    if (release)
+        data->otherChunks = std::move(release->otherChunks);
+    else
+        data->otherChunks = file.otherChunks;
     return data;
+}
+
+} // namespace
+
+std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds)
+{
+    return convert(file, nullptr, newIds);
+}
+
+std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<EventId(std::size_t)>& newIds)
+{
+    return convert(file, &file, newIds);
 }
 
 namespace {
