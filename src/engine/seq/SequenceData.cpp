@@ -248,7 +248,7 @@ void SequenceData::assignInOrder(std::vector<Event> events, std::uint64_t lastSe
     lastTick_.value = -1;
     events_ = std::move(events);
     serial_ = std::max(serial_, lastSerial);
-    index_.reset(events_.size());
+    resetIndex();
     reindexFrom(0);
     rebuildTimeMap();
 }
@@ -316,6 +316,22 @@ std::shared_ptr<SequenceData> SequenceData::copyWithoutEvents() const
     return copy;
 }
 
+void SequenceData::resetIndex()
+{
+    // Ids that run with few gaps (a loaded file's, and what edits leave of them) go into the index's plain array.
+    const std::size_t n = events_.size();
+    EventId lowest = std::numeric_limits<EventId>::max(), highest = std::numeric_limits<EventId>::min();
+    for (const Event& e : events_) {
+        lowest = std::min(lowest, e.id);
+        highest = std::max(highest, e.id);
+    }
+    const std::int64_t range = n > 0 ? std::int64_t(highest) - lowest + 1 : 0;
+    if (range > 0 && range <= 2 * std::int64_t(n))
+        index_.reset(n, lowest, static_cast<std::size_t>(range));
+    else
+        index_.reset(n);
+}
+
 void SequenceData::reindexFrom(std::size_t first)
 {
     // The slots of a long run lie anywhere in the table: each is fetched some ids ahead of its set.
@@ -332,7 +348,7 @@ void SequenceData::sortAndIndex()
 {
     if (!std::is_sorted(events_.begin(), events_.end(), eventOrder))
         stableSortEvents(events_);
-    index_.reset(events_.size());
+    resetIndex();
     reindexFrom(0);
     rebuildTimeMap();
 }

@@ -109,8 +109,9 @@ struct KeptEvent
     std::uint8_t d1;
     std::uint8_t d2;
     std::uint8_t offVelocity; // a note: its note-off velocity
-    std::int16_t track;
 };
+
+static_assert(sizeof(KeptEvent) == 16);
 
 constexpr int kIndexBits = 30;
 constexpr std::uint64_t kIndexMask = (std::uint64_t(1) << kIndexBits) - 1;
@@ -131,11 +132,18 @@ struct ConvertScratch
     std::vector<KeptEvent> kept;
     std::vector<smf::RawEvent> others; // the kept system exclusive and meta events
     std::vector<std::size_t> runEnds;
-    // The notes sounding per (channel << 7 | pitch), oldest first: a list through nextOpen and prevOpen (by kept
-    // index). firstOpen and lastOpen are back to kNone after every track.
+    // The notes sounding per (channel << 7 | pitch), oldest first: a list of nodes from firstOpen to lastOpen.
+    // The nodes of ended notes are reused (freeNodes), so the lists take room for the notes sounding at once only.
+    // firstOpen and lastOpen are back to kNone after every track.
+    struct OpenNote
+    {
+        std::uint32_t kept; // the note's kept index
+        std::uint32_t next;
+        std::uint32_t prev;
+    };
     std::vector<std::uint32_t> firstOpen, lastOpen;
-    std::unique_ptr<std::uint32_t[]> nextOpen, prevOpen;
-    std::size_t openCapacity = 0;
+    std::vector<OpenNote> nodes;
+    std::vector<std::uint32_t> freeNodes;
     std::vector<int> openKeys; // keys with notes sounding in the track
     std::vector<std::pair<std::uint64_t, std::uint32_t>> heap; // the merge: each track's next key and its track
 };
@@ -205,7 +213,7 @@ void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
     }
 }
 
-// Calls out(kept event) for every kept event in store order: each track's list is put in key order, and the tracks
+// Calls out(kept event, its track) for every kept event in store order: each track's list is put in key order, and the tracks
 // are merged through a heap of their next keys (keys are unique, so the merge needs no tie rule).
 template<typename Out>
 void mergeTracks(ConvertScratch& s, Out&& out)
@@ -213,20 +221,26 @@ void mergeTracks(ConvertScratch& s, Out&& out)
     const auto byKey = [](const KeptEvent& a, const KeptEvent& b) { return a.key < b.key; };
     std::size_t begin = 0;
     s.heap.clear();
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // [begin, end) of each track with events
-    for (const std::size_t end : s.runEnds) {
+    struct Run
+    {
+        std::size_t first, end; // [first, end) of the track's kept events not yet given out
+        std::int16_t track;
+    };
+    std::vector<Run> runs; // the tracks with events
+    for (std::size_t t = 0; t < s.runEnds.size(); ++t) {
+        const std::size_t end = s.runEnds[t];
         if (end == begin)
             continue;
         const auto first = s.kept.begin() + static_cast<std::ptrdiff_t>(begin);
         const auto last = s.kept.begin() + static_cast<std::ptrdiff_t>(end);
         if (!std::is_sorted(first, last, byKey))
             std::sort(first, last, byKey); // a track with events out of tick or rank order
-        runs.emplace_back(begin, end);
+        runs.push_back({begin, end, static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
         begin = end;
     }
     if (runs.size() == 1) {
-        for (std::size_t i = runs[0].first; i < runs[0].second; ++i)
-            out(s.kept[i]);
+        for (std::size_t i = runs[0].first; i < runs[0].end; ++i)
+            out(s.kept[i], runs[0].track);
         return;
     }
     // A min-heap of (next key, run).
@@ -237,11 +251,11 @@ void mergeTracks(ConvertScratch& s, Out&& out)
     std::size_t n = heap.size();
     while (n > 0) {
         const std::uint32_t r = heap[0].second;
-        std::pair<std::size_t, std::size_t>& run = runs[r];
-        out(s.kept[run.first]);
+        Run& run = runs[r];
+        out(s.kept[run.first], run.track);
         ++run.first;
         std::pair<std::uint64_t, std::uint32_t> next;
-        if (run.first < run.second) {
+        if (run.first < run.end) {
             next = {s.kept[run.first].key, r};
         } else {
             next = heap[--n];
@@ -284,14 +298,9 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
     s.others.clear();
     s.runEnds.clear();
     s.kept.reserve(std::min<std::size_t>(total, kIndexMask + 1));
-    if (s.openCapacity < total) {
-        // Written for a note-on before they are read: not cleared, so their pages are touched by the notes only.
-        s.nextOpen.reset(new std::uint32_t[total]);
-        s.prevOpen.reset(new std::uint32_t[total]);
-        s.openCapacity = total;
-    }
-    std::uint32_t* const nextOpen = s.nextOpen.get();
-    std::uint32_t* const prevOpen = s.prevOpen.get();
+    s.nodes.clear();
+    s.freeNodes.clear();
+    auto& nodes = s.nodes;
     if (s.firstOpen.empty()) {
         s.firstOpen.assign(16 * 128, kNone);
         s.lastOpen.assign(16 * 128, kNone);
@@ -301,7 +310,6 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
     // channel and pitch).
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         const smf::Track& track = file.tracks[t];
-        const std::int16_t trackNumber = static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF));
         Ticks trackEnd = 0;
         std::uint32_t previous = 0; // the tick of the track's previous event
         for (const smf::RawEvent& r : track.events) {
@@ -321,27 +329,34 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
                     if (ends != kNone) {
                         // The oldest note ends; but when every sounding note began on this tick the newest
                         // does, so that a zero-length note written after a longer one reads back as written.
-                        if (tickOfKey(s.kept[ends].key) == tick)
+                        if (tickOfKey(s.kept[nodes[ends].kept].key) == tick)
                             ends = s.lastOpen[key];
-                        KeptEvent& note = s.kept[ends];
+                        KeptEvent& note = s.kept[nodes[ends].kept];
                         note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
                         note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        const std::uint32_t before = prevOpen[ends], after = nextOpen[ends];
-                        (before == kNone ? s.firstOpen[key] : nextOpen[before]) = after;
-                        (after == kNone ? s.lastOpen[key] : prevOpen[after]) = before;
+                        const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
+                        (before == kNone ? s.firstOpen[key] : nodes[before].next) = after;
+                        (after == kNone ? s.lastOpen[key] : nodes[after].prev) = before;
+                        s.freeNodes.push_back(ends);
                         continue;
                     }
                 } else if (kind == 0x90) {
-                    const std::uint32_t at = static_cast<std::uint32_t>(s.kept.size());
-                    nextOpen[at] = kNone;
-                    prevOpen[at] = s.lastOpen[key];
+                    std::uint32_t node;
+                    if (s.freeNodes.empty()) {
+                        node = static_cast<std::uint32_t>(nodes.size());
+                        nodes.emplace_back();
+                    } else {
+                        node = s.freeNodes.back();
+                        s.freeNodes.pop_back();
+                    }
+                    nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
                     if (s.lastOpen[key] == kNone) {
-                        s.firstOpen[key] = at;
+                        s.firstOpen[key] = node;
                         s.openKeys.push_back(key);
                     } else {
-                        nextOpen[s.lastOpen[key]] = at;
+                        nodes[s.lastOpen[key]].next = node;
                     }
-                    s.lastOpen[key] = at;
+                    s.lastOpen[key] = node;
                 }
             } else if (r.status == 0xF0 || r.status == 0xF7) {
                 if (std::uint64_t(r.offset) + r.length > file.payload.size())
@@ -357,28 +372,26 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
             const std::uint64_t index = s.kept.size();
             const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
             if (r.status < 0xF0) {
-                s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0, trackNumber});
+                s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
             } else {
-                s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0, trackNumber});
+                s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
                 s.others.push_back(r);
             }
         }
         for (const int key : s.openKeys) {
-            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nextOpen[i])
-                s.kept[i].extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(s.kept[i].key)); // sounding at the end
+            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
+                KeptEvent& note = s.kept[nodes[i].kept];
+                note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
+            }
             s.firstOpen[key] = s.lastOpen[key] = kNone;
         }
         s.openKeys.clear();
+        nodes.clear();
+        s.freeNodes.clear();
         if (release)
             std::vector<smf::RawEvent>().swap(release->tracks[t].events);
         s.runEnds.push_back(s.kept.size());
         data->trackEnds.push_back(trackEnd);
-    }
-    if (total > kKeptScratchEvents) {
-        // A huge file: the pairing lists go before the events take their room.
-        s.nextOpen.reset();
-        s.prevOpen.reset();
-        s.openCapacity = 0;
     }
 
     // Ids in file order; the store events built once each, in store order.
@@ -390,7 +403,7 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
     std::vector<Event> events;
     events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
     std::uint64_t lastSerial = 0;
-    mergeTracks(s, [&](const KeptEvent& kept) {
+    mergeTracks(s, [&](const KeptEvent& kept, std::int16_t track) {
         const std::uint32_t index = indexOfKey(kept.key);
         const std::int64_t id = firstId + index;
         if (id > lastId)
@@ -398,7 +411,7 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
         Event& e = events.emplace_back();
         e.id = static_cast<EventId>(id);
         e.tick = tickOfKey(kept.key);
-        e.track = kept.track;
+        e.track = track;
         e.serial = index + 1;
         lastSerial = std::max(lastSerial, e.serial);
         if (kept.status < 0xF0) {
