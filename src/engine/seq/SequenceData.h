@@ -71,7 +71,7 @@ public:
     std::uint64_t lastSerial() const { return serial_; }
 
 private:
-    void resetIndex();
+    void rebuildIndexAndTimeMap();
     void reindexFrom(std::size_t first);
     void sortAndIndex();
     void rebuildTimeMap();
