@@ -123,8 +123,11 @@ int child(const char* path)
     rusage u0{};
     getrusage(RUSAGE_SELF, &u0);
     const auto start = std::chrono::steady_clock::now();
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read as the program reads a file: its size first, then the bytes in one read.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
     const int32_t result = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage u{};

@@ -11,32 +11,42 @@
 
 namespace {
 
+// Hash table only, ids partly in the plain array (the rest hashed), every id in the plain array.
 TEST(IdIndex, AgreesWithAMapThroughSetsAndErases)
 {
-    std::mt19937 rng(7);
-    tq::IdIndex index;
-    std::unordered_map<tq::EventId, std::uint32_t> map;
-    EXPECT_EQ(index.find(100), -1);
-    index.erase(100); // nothing there
-    for (int step = 0; step < 20000; ++step) {
-        const tq::EventId id = 100 + static_cast<tq::EventId>(rng() % 3000);
-        if (rng() % 3 == 0) {
-            index.erase(id);
-            map.erase(id);
-        } else {
-            const std::uint32_t at = rng() % 100000;
-            index.set(id, at);
-            map[id] = at;
-        }
-        if (step % 97 == 0) {
-            for (tq::EventId probe = 100; probe < 3100; ++probe) {
-                auto it = map.find(probe);
-                ASSERT_EQ(index.find(probe), it == map.end() ? -1 : std::int64_t(it->second)) << "id " << probe;
+    struct Case
+    {
+        tq::EventId denseFirst;
+        std::size_t denseCount;
+    };
+    for (const Case c : {Case{0, 0}, Case{100, 1500}, Case{1000, 5000}, Case{0, 10000}}) {
+        std::mt19937 rng(7);
+        tq::IdIndex index;
+        index.reset(100, c.denseFirst, c.denseCount);
+        std::unordered_map<tq::EventId, std::uint32_t> map;
+        EXPECT_EQ(index.find(100), -1);
+        index.erase(100); // nothing there
+        for (int step = 0; step < 20000; ++step) {
+            const tq::EventId id = 100 + static_cast<tq::EventId>(rng() % 3000);
+            if (rng() % 3 == 0) {
+                index.erase(id);
+                map.erase(id);
+            } else {
+                const std::uint32_t at = rng() % 100000;
+                index.set(id, at);
+                map[id] = at;
+            }
+            if (step % 97 == 0) {
+                for (tq::EventId probe = 90; probe < 3110; ++probe) {
+                    auto it = map.find(probe);
+                    ASSERT_EQ(index.find(probe), it == map.end() ? -1 : std::int64_t(it->second))
+                        << "id " << probe << ", plain array from " << c.denseFirst;
+                }
             }
         }
+        index.reset(10);
+        EXPECT_EQ(index.find(map.begin()->first), -1);
     }
-    index.reset(10);
-    EXPECT_EQ(index.find(map.begin()->first), -1);
 }
 
 TEST(EventSort, SameOrderAsAStableSort)

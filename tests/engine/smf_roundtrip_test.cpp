@@ -7,6 +7,7 @@
 #include "engine/smf/SmfWriter.h"
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -486,6 +487,67 @@ TEST_F(Convert, AFileOfMoreThanAMillionEventsConvertsAsASmallOneDoes)
     EXPECT_EQ(small[1].length, 96);
     EXPECT_EQ(small[2].status, 0x91);
     EXPECT_EQ(small[2].length, 48);
+}
+
+// Loading hands the read file over to the conversion, which frees its track events as it goes: the events
+// are the same in every field as those of a conversion that leaves the file alone, for every real MIDI and style
+// file and for tracks out of order with texts, system exclusive and a chunk of their own.
+TEST_F(Convert, AFileHandedOverConvertsAsOneLeftAloneAndLosesItsTrackEvents)
+{
+    add(0, 0, 0x90, 60, 100);
+    add(0, 0, 0xB0, 7, 100);
+    addBytes(0, 0, 0xFF, 0x03, "Lead");
+    add(0, 30, 0xE0, 0x10, 0x50);
+    add(0, 20, 0x91, 62, 90); // out of tick order
+    add(0, 96, 0x80, 60, 0);
+    add(1, 0, 0x91, 64, 90);
+    addBytes(1, 0, 0xF0, 0, std::string("\x43\x10\xF7", 3));
+    addBytes(1, 10, 0xFF, 0x51, std::string("\x07\xA1\x20", 3));
+    add(1, 48, 0x81, 64, 0);
+    tq::smf::Chunk own;
+    std::memcpy(own.id, "OWNc", 4);
+    own.data = {1, 2, 3};
+    file.otherChunks.push_back(own);
+    std::vector<tq::smf::File> files{file};
+    for (const char* folder : {"midi", "styles"})
+        for (const auto& path : testFilesIn(folder)) {
+            const auto bytes = readFile(path);
+            tq::smf::File f;
+            std::string error;
+            if (tq::smf::read(bytes.data(), bytes.size(), f, error))
+                files.push_back(std::move(f));
+        }
+    ASSERT_GE(files.size(), 9u); // the built file and every real one
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        const auto newIds = [](std::size_t) { return tq::EventId(100); };
+        const auto kept = tq::smfconv::fromFile(files[n], newIds);
+        tq::smf::File handed = files[n];
+        const auto moved = tq::smfconv::fromFile(std::move(handed), newIds);
+        for (const tq::smf::Track& t : handed.tracks)
+            EXPECT_TRUE(t.events.empty()) << "file " << n;
+        ASSERT_EQ(moved->events().size(), kept->events().size()) << "file " << n;
+        for (std::size_t i = 0; i < kept->events().size(); ++i) {
+            const tq::Event& a = kept->events()[i];
+            const tq::Event& b = moved->events()[i];
+            ASSERT_TRUE(a.sameContent(b) && a.id == b.id && a.serial == b.serial && a.track == b.track &&
+                        a.offVelocity == b.offVelocity)
+                << "file " << n << " event " << i;
+        }
+        EXPECT_EQ(moved->trackEnds, kept->trackEnds) << "file " << n;
+        ASSERT_EQ(moved->otherChunks.size(), files[n].otherChunks.size()) << "file " << n;
+        for (std::size_t c = 0; c < files[n].otherChunks.size(); ++c)
+            EXPECT_EQ(moved->otherChunks[c].data, files[n].otherChunks[c].data) << "file " << n;
+    }
+    const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
+    ASSERT_EQ(first->size(), 8u);
+    const std::vector<std::pair<int, tq::Ticks>> order{{3, 0},   {tq::status::SysEx, 0}, {0xB0, 0}, {0x90, 0},
+                                                       {0x91, 0}, {tq::status::Tempo, 10}, {0x91, 20}, {0xE0, 30}};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(first->events()[i].status, order[i].first) << i;
+        EXPECT_EQ(first->events()[i].tick, order[i].second) << i;
+    }
+    EXPECT_EQ(first->events()[3].length, 96);
+    EXPECT_EQ(first->events()[4].length, 48);
 }
 
 TEST_F(Convert, ZeroLengthNotesAndOverlapsWriteBackTheSame)

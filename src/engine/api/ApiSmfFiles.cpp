@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace tq;
 using namespace tq::api;
@@ -48,7 +49,7 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
     for (const std::string& w : file.warnings)
         logLine(kLogInfo, "SmfLoad: " + w);
     s.setName("");
-    s.reset(smfconv::fromFile(file, [](std::size_t n) { return store().newEventIds(n); }));
+    s.reset(smfconv::fromFile(std::move(file), [](std::size_t n) { return store().newEventIds(n); }));
     preloadSynthPrograms(*s.snapshot());
     return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 // Event id -> position in a sequence's event list: an open-addressing hash table in one flat array (linear
-// probing, deletion by shifting back), so building, copying and freeing it cost no allocation per event.
+// probing, deletion by shifting back), so building, copying and freeing it cost no allocation per event. Ids in
+// a range given at reset (a loaded file's ids, which run without gaps) are kept in a plain array by id instead.
 
 #include "engine/seq/Units.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -17,6 +19,8 @@ public:
     // The position of id, -1 when it is not there.
     std::int64_t find(EventId id) const
     {
+        if (const std::uint64_t d = denseSlot(id); d < dense_.size())
+            return dense_[d] == kAbsent ? -1 : std::int64_t(dense_[d]);
         if (used_ == 0)
             return -1;
         for (std::size_t i = home(id);; i = (i + 1) & mask_) {
@@ -31,13 +35,19 @@ public:
     // Asks the processor to fetch the slot where a lookup or set of id starts (a loop over many ids stays ahead).
     void prefetch(EventId id) const
     {
-        if (!slots_.empty())
+        if (const std::uint64_t d = denseSlot(id); d < dense_.size())
+            __builtin_prefetch(&dense_[d]);
+        else if (!slots_.empty())
             __builtin_prefetch(&slots_[home(id)]);
     }
 
     // Sets the position of id (adds it when new).
     void set(EventId id, std::uint32_t at)
     {
+        if (const std::uint64_t d = denseSlot(id); d < dense_.size()) {
+            dense_[d] = at;
+            return;
+        }
         if ((used_ + 1) * 2 > slots_.size())
             grow((used_ + 1) * 2);
         for (std::size_t i = home(id);; i = (i + 1) & mask_) {
@@ -56,6 +66,10 @@ public:
 
     void erase(EventId id)
     {
+        if (const std::uint64_t d = denseSlot(id); d < dense_.size()) {
+            dense_[d] = kAbsent;
+            return;
+        }
         if (used_ == 0)
             return;
         std::size_t i = home(id);
@@ -80,9 +94,16 @@ public:
         --used_;
     }
 
-    // Empties the index and makes room for n ids.
-    void reset(std::size_t n)
+    // Empties the index and makes room for n ids; the ids from denseFirst on, denseCount of them, go into the
+    // plain array.
+    void reset(std::size_t n, EventId denseFirst = 0, std::size_t denseCount = 0)
     {
+        denseFirst_ = denseFirst;
+        if (denseCount == 0)
+            std::vector<std::uint32_t>().swap(dense_);
+        else
+            dense_.assign(denseCount, kAbsent);
+        n -= std::min(n, denseCount);
         std::size_t size = 16;
         while (size < n * 2)
             size *= 2;
@@ -100,6 +121,13 @@ public:
 
 private:
     static constexpr EventId kEmpty = std::numeric_limits<EventId>::min();
+    static constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
+
+    // The place of id in dense_; dense_.size() or more when it is outside the range.
+    std::uint64_t denseSlot(EventId id) const
+    {
+        return static_cast<std::uint64_t>(std::int64_t(id) - std::int64_t(denseFirst_));
+    }
 
     struct Slot
     {
@@ -129,6 +157,8 @@ private:
     }
 
     std::vector<Slot> slots_;
+    std::vector<std::uint32_t> dense_;
+    EventId denseFirst_ = 0;
     std::size_t mask_ = 0;
     std::size_t used_ = 0;
 };

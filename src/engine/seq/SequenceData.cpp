@@ -248,9 +248,7 @@ void SequenceData::assignInOrder(std::vector<Event> events, std::uint64_t lastSe
     lastTick_.value = -1;
     events_ = std::move(events);
     serial_ = std::max(serial_, lastSerial);
-    index_.reset(events_.size());
-    reindexFrom(0);
-    rebuildTimeMap();
+    rebuildIndexAndTimeMap();
 }
 
 bool SequenceData::erase(EventId id)
@@ -316,6 +314,28 @@ std::shared_ptr<SequenceData> SequenceData::copyWithoutEvents() const
     return copy;
 }
 
+void SequenceData::rebuildIndexAndTimeMap()
+{
+    // One pass for the id range and the meter changes. Ids that run with few gaps (a loaded file's, and what
+    // edits leave of them) go into the index's plain array.
+    const std::size_t n = events_.size();
+    EventId lowest = std::numeric_limits<EventId>::max(), highest = std::numeric_limits<EventId>::min();
+    std::vector<TimeMap::Change> changes;
+    for (const Event& e : events_) {
+        lowest = std::min(lowest, e.id);
+        highest = std::max(highest, e.id);
+        if (e.status == status::TimeSignature)
+            changes.push_back({e.tick, e.d1, e.d2});
+    }
+    const std::int64_t range = n > 0 ? std::int64_t(highest) - lowest + 1 : 0;
+    if (range > 0 && range <= 2 * std::int64_t(n))
+        index_.reset(n, lowest, static_cast<std::size_t>(range));
+    else
+        index_.reset(n);
+    reindexFrom(0);
+    timeMap_ = std::make_shared<const TimeMap>(division_, baseNumerator_, baseDenominator_, changes);
+}
+
 void SequenceData::reindexFrom(std::size_t first)
 {
     // The slots of a long run lie anywhere in the table: each is fetched some ids ahead of its set.
@@ -332,9 +352,7 @@ void SequenceData::sortAndIndex()
 {
     if (!std::is_sorted(events_.begin(), events_.end(), eventOrder))
         stableSortEvents(events_);
-    index_.reset(events_.size());
-    reindexFrom(0);
-    rebuildTimeMap();
+    rebuildIndexAndTimeMap();
 }
 
 void SequenceData::rebuildTimeMap()

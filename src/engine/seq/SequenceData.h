@@ -71,6 +71,7 @@ public:
     std::uint64_t lastSerial() const { return serial_; }
 
 private:
+    void rebuildIndexAndTimeMap();
     void reindexFrom(std::size_t first);
     void sortAndIndex();
     void rebuildTimeMap();

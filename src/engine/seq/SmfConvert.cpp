@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <map>
 #include <set>
 #include <tuple>
@@ -97,25 +98,31 @@ std::string encodePrivate(const Event& e)
 // The longest delta a file can hold (a four-byte number).
 constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
 
-// A raw event that becomes a store event, in file order: its note length and note-off velocity from the pairing.
+// A raw event that becomes a store event: where it goes in store order, its note length and note-off velocity from
+// the pairing. The key orders by tick, then same-tick rank, then file order (the event's index among the kept
+// events, whose id and serial it gives): bits 32..62 tick, 30..31 rank, 0..29 index.
 struct KeptEvent
 {
-    const smf::RawEvent* raw;
-    Ticks length;
-    std::uint8_t offVelocity;
-    std::int16_t track;
+    std::uint64_t key;
+    std::uint32_t extra;      // a note: its length; system exclusive and meta: its raw event in ConvertScratch::others
+    std::uint8_t status;      // a channel message's bytes, so that the track's raw events need not stay
+    std::uint8_t d1;
+    std::uint8_t d2;
+    std::uint8_t offVelocity; // a note: its note-off velocity
 };
 
-// Where a kept event goes: store order (tick, same-tick rank) and its place in file order (its serial - 1).
-struct KeptKey
-{
-    std::uint64_t order;
-    std::uint32_t kept;
-};
+static_assert(sizeof(KeptEvent) == 16);
 
-bool keptKeyBefore(const KeptKey& a, const KeptKey& b)
+constexpr int kIndexBits = 30;
+constexpr std::uint64_t kIndexMask = (std::uint64_t(1) << kIndexBits) - 1;
+
+inline Ticks tickOfKey(std::uint64_t key)
 {
-    return a.order < b.order;
+    return static_cast<Ticks>(key >> 32);
+}
+inline std::uint32_t indexOfKey(std::uint64_t key)
+{
+    return static_cast<std::uint32_t>(key & kIndexMask);
 }
 
 // The scratch lists of a conversion, kept between calls so that loading a file does not allocate or touch fresh
@@ -123,12 +130,22 @@ bool keptKeyBefore(const KeptKey& a, const KeptKey& b)
 struct ConvertScratch
 {
     std::vector<KeptEvent> kept;
-    std::vector<KeptKey> keys, merged;
+    std::vector<smf::RawEvent> others; // the kept system exclusive and meta events
     std::vector<std::size_t> runEnds;
-    // The notes sounding per (channel << 7 | pitch), oldest first: a list through nextOpen and prevOpen (by kept
-    // index). firstOpen and lastOpen are back to kNone after every track.
-    std::vector<std::uint32_t> firstOpen, lastOpen, nextOpen, prevOpen;
+    // The notes sounding per (channel << 7 | pitch), oldest first: a list of nodes from firstOpen to lastOpen.
+    // The nodes of ended notes are reused (freeNodes), so the lists take room for the notes sounding at once only.
+    // firstOpen and lastOpen are back to kNone after every track.
+    struct OpenNote
+    {
+        std::uint32_t kept; // the note's kept index
+        std::uint32_t next;
+        std::uint32_t prev;
+    };
+    std::vector<std::uint32_t> firstOpen, lastOpen;
+    std::vector<OpenNote> nodes;
+    std::vector<std::uint32_t> freeNodes;
     std::vector<int> openKeys; // keys with notes sounding in the track
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> heap; // the merge: each track's next key and its track
 };
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -196,78 +213,79 @@ void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
     }
 }
 
-// Puts the keys of one track, in tick order already, in store order: the events of each tick by rank, in file order
-// within a rank.
-void sortTrackKeys(KeptKey* first, KeptKey* last, std::vector<KeptKey>& held)
+// Calls out(kept event, its track) for every kept event in store order: each track's list is put in key order, and the tracks
+// are merged through a heap of their next keys (keys are unique, so the merge needs no tie rule).
+template<typename Out>
+void mergeTracks(ConvertScratch& s, Out&& out)
 {
-    for (KeptKey* group = first; group != last;) {
-        const std::uint64_t tick = group->order >> 2;
-        KeptKey* end = group + 1;
-        bool sorted = true;
-        for (; end != last && end->order >> 2 == tick; ++end)
-            sorted &= end[-1].order <= end->order;
-        if (!sorted) {
-            held.assign(group, end);
-            KeptKey* out = group;
-            for (std::uint64_t rank = 0; rank < 3; ++rank)
-                for (const KeptKey& k : held)
-                    if ((k.order & 3) == rank)
-                        *out++ = k;
-        }
-        group = end;
-    }
-}
-
-// Sorts keys by order, keeping file order among equal ones: each track's keys are put in order, and the tracks are
-// merged pairwise.
-std::vector<KeptKey>& sortKeys(ConvertScratch& s)
-{
-    std::vector<KeptKey>* from = &s.keys;
-    std::vector<KeptKey>* to = &s.merged;
+    const auto byKey = [](const KeptEvent& a, const KeptEvent& b) { return a.key < b.key; };
     std::size_t begin = 0;
-    std::size_t runs = 0;
-    for (const std::size_t end : s.runEnds) {
+    s.heap.clear();
+    struct Run
+    {
+        std::size_t first, end; // [first, end) of the track's kept events not yet given out
+        std::int16_t track;
+    };
+    std::vector<Run> runs; // the tracks with events
+    for (std::size_t t = 0; t < s.runEnds.size(); ++t) {
+        const std::size_t end = s.runEnds[t];
         if (end == begin)
             continue;
-        const auto first = from->begin() + static_cast<std::ptrdiff_t>(begin);
-        const auto last = from->begin() + static_cast<std::ptrdiff_t>(end);
-        if (!std::is_sorted(first, last, keptKeyBefore)) {
-            const bool byTick = std::is_sorted(first, last, [](const KeptKey& a, const KeptKey& b) {
-                return a.order >> 2 < b.order >> 2;
-            });
-            if (byTick)
-                sortTrackKeys(&*first, &*first + (last - first), s.merged);
-            else
-                std::stable_sort(first, last, keptKeyBefore); // a track built out of tick order
-        }
-        s.runEnds[runs++] = end;
+        const auto first = s.kept.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = s.kept.begin() + static_cast<std::ptrdiff_t>(end);
+        if (!std::is_sorted(first, last, byKey))
+            std::sort(first, last, byKey); // a track with events out of tick or rank order
+        runs.push_back({begin, end, static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
         begin = end;
     }
-    s.runEnds.resize(runs);
-    if (runs <= 1)
-        return *from;
-    to->resize(from->size());
-    while (s.runEnds.size() > 1) {
-        std::size_t out = 0, start = 0;
-        for (std::size_t i = 0; i < s.runEnds.size(); i += 2) {
-            const auto a = from->begin() + static_cast<std::ptrdiff_t>(start);
-            const std::size_t mid = s.runEnds[i];
-            const std::size_t end = i + 1 < s.runEnds.size() ? s.runEnds[i + 1] : mid;
-            const auto m = from->begin() + static_cast<std::ptrdiff_t>(mid);
-            const auto b = from->begin() + static_cast<std::ptrdiff_t>(end);
-            std::merge(a, m, m, b, to->begin() + static_cast<std::ptrdiff_t>(start), keptKeyBefore);
-            s.runEnds[out++] = end;
-            start = end;
-        }
-        s.runEnds.resize(out);
-        std::swap(from, to);
+    if (runs.size() == 1) {
+        for (std::size_t i = runs[0].first; i < runs[0].end; ++i)
+            out(s.kept[i], runs[0].track);
+        return;
     }
-    return *from;
+    // A min-heap of (next key, run).
+    auto& heap = s.heap;
+    for (std::uint32_t r = 0; r < runs.size(); ++r)
+        heap.emplace_back(s.kept[runs[r].first].key, r);
+    std::make_heap(heap.begin(), heap.end(), std::greater<>());
+    std::size_t n = heap.size();
+    while (n > 0) {
+        const std::uint32_t r = heap[0].second;
+        Run& run = runs[r];
+        out(s.kept[run.first], run.track);
+        ++run.first;
+        std::pair<std::uint64_t, std::uint32_t> next;
+        if (run.first < run.end) {
+            next = {s.kept[run.first].key, r};
+        } else {
+            next = heap[--n];
+            if (n == 0)
+                break;
+        }
+        // Sift the new top down.
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t child = 2 * at + 1;
+            if (child >= n)
+                break;
+            if (child + 1 < n && heap[child + 1].first < heap[child].first)
+                ++child;
+            if (heap[child].first >= next.first)
+                break;
+            heap[at] = heap[child];
+            at = child;
+        }
+        heap[at] = next;
+    }
 }
 
 } // namespace
 
-std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds)
+namespace {
+
+// The conversion; with `release` (the same file) each track's raw events are freed once the track is paired.
+std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
+                                      const std::function<EventId(std::size_t)>& newIds)
 {
     auto data = std::make_shared<SequenceData>();
     data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
@@ -277,14 +295,12 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     for (const smf::Track& track : file.tracks)
         total += track.events.size();
     s.kept.clear();
-    s.keys.clear();
+    s.others.clear();
     s.runEnds.clear();
-    s.kept.reserve(total);
-    s.keys.reserve(total);
-    if (s.nextOpen.size() < total) {
-        s.nextOpen.resize(total);
-        s.prevOpen.resize(total);
-    }
+    s.kept.reserve(std::min<std::size_t>(total, kIndexMask + 1));
+    s.nodes.clear();
+    s.freeNodes.clear();
+    auto& nodes = s.nodes;
     if (s.firstOpen.empty()) {
         s.firstOpen.assign(16 * 128, kNone);
         s.lastOpen.assign(16 * 128, kNone);
@@ -294,7 +310,6 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     // channel and pitch).
     for (std::size_t t = 0; t < file.tracks.size(); ++t) {
         const smf::Track& track = file.tracks[t];
-        const std::int16_t trackNumber = static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF));
         Ticks trackEnd = 0;
         std::uint32_t previous = 0; // the tick of the track's previous event
         for (const smf::RawEvent& r : track.events) {
@@ -304,6 +319,8 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                 continue; // the empty text the writer bridges a longer gap with: no event of the song
             const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
             trackEnd = std::max(trackEnd, tick);
+            if (s.kept.size() > kIndexMask)
+                continue; // past the events a sequence can number
             if (r.status >= 0x80 && r.status <= 0xEF) {
                 const int kind = r.status & 0xF0;
                 const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
@@ -312,27 +329,34 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
                     if (ends != kNone) {
                         // The oldest note ends; but when every sounding note began on this tick the newest
                         // does, so that a zero-length note written after a longer one reads back as written.
-                        if (static_cast<Ticks>(s.keys[ends].order >> 2) == tick)
+                        if (tickOfKey(s.kept[nodes[ends].kept].key) == tick)
                             ends = s.lastOpen[key];
-                        KeptEvent& note = s.kept[ends];
-                        note.length = tick - static_cast<Ticks>(s.keys[ends].order >> 2);
+                        KeptEvent& note = s.kept[nodes[ends].kept];
+                        note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
                         note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        const std::uint32_t before = s.prevOpen[ends], after = s.nextOpen[ends];
-                        (before == kNone ? s.firstOpen[key] : s.nextOpen[before]) = after;
-                        (after == kNone ? s.lastOpen[key] : s.prevOpen[after]) = before;
+                        const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
+                        (before == kNone ? s.firstOpen[key] : nodes[before].next) = after;
+                        (after == kNone ? s.lastOpen[key] : nodes[after].prev) = before;
+                        s.freeNodes.push_back(ends);
                         continue;
                     }
                 } else if (kind == 0x90) {
-                    const std::uint32_t at = static_cast<std::uint32_t>(s.kept.size());
-                    s.nextOpen[at] = kNone;
-                    s.prevOpen[at] = s.lastOpen[key];
+                    std::uint32_t node;
+                    if (s.freeNodes.empty()) {
+                        node = static_cast<std::uint32_t>(nodes.size());
+                        nodes.emplace_back();
+                    } else {
+                        node = s.freeNodes.back();
+                        s.freeNodes.pop_back();
+                    }
+                    nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
                     if (s.lastOpen[key] == kNone) {
-                        s.firstOpen[key] = at;
+                        s.firstOpen[key] = node;
                         s.openKeys.push_back(key);
                     } else {
-                        s.nextOpen[s.lastOpen[key]] = at;
+                        nodes[s.lastOpen[key]].next = node;
                     }
-                    s.lastOpen[key] = at;
+                    s.lastOpen[key] = node;
                 }
             } else if (r.status == 0xF0 || r.status == 0xF7) {
                 if (std::uint64_t(r.offset) + r.length > file.payload.size())
@@ -345,17 +369,28 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
             } else {
                 continue;
             }
-            s.keys.push_back({static_cast<std::uint64_t>(tick) << 2 | rawRank(r),
-                              static_cast<std::uint32_t>(s.kept.size())});
-            s.kept.push_back({&r, 0, 0, trackNumber});
+            const std::uint64_t index = s.kept.size();
+            const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
+            if (r.status < 0xF0) {
+                s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
+            } else {
+                s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
+                s.others.push_back(r);
+            }
         }
         for (const int key : s.openKeys) {
-            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = s.nextOpen[i])
-                s.kept[i].length = trackEnd - static_cast<Ticks>(s.keys[i].order >> 2); // still sounding at the end
+            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
+                KeptEvent& note = s.kept[nodes[i].kept];
+                note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
+            }
             s.firstOpen[key] = s.lastOpen[key] = kNone;
         }
         s.openKeys.clear();
-        s.runEnds.push_back(s.keys.size());
+        nodes.clear();
+        s.freeNodes.clear();
+        if (release)
+            std::vector<smf::RawEvent>().swap(release->tracks[t].events);
+        s.runEnds.push_back(s.kept.size());
         data->trackEnds.push_back(trackEnd);
     }
 
@@ -365,38 +400,56 @@ std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::functio
     const std::int64_t lastId = firstId < kFirstEventId ? firstId - 1
                                                         : std::min<std::int64_t>(firstId + std::int64_t(count) - 1,
                                                                                  std::numeric_limits<EventId>::max());
-    const std::vector<KeptKey>& order = sortKeys(s);
-    if (total > kKeptScratchEvents) {
-        // A huge file: the lists the pairing and the sort are done with go before the events take their room.
-        std::vector<std::uint32_t>().swap(s.nextOpen);
-        std::vector<std::uint32_t>().swap(s.prevOpen);
-        std::vector<KeptKey>().swap(&order == &s.keys ? s.merged : s.keys);
-    }
     std::vector<Event> events;
     events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
     std::uint64_t lastSerial = 0;
-    for (const KeptKey& k : order) {
-        const std::int64_t id = firstId + k.kept;
+    mergeTracks(s, [&](const KeptEvent& kept, std::int16_t track) {
+        const std::uint32_t index = indexOfKey(kept.key);
+        const std::int64_t id = firstId + index;
         if (id > lastId)
-            continue; // no id left for it
-        const KeptEvent& kept = s.kept[k.kept];
+            return; // no id left for it
         Event& e = events.emplace_back();
         e.id = static_cast<EventId>(id);
-        e.tick = static_cast<Ticks>(k.order >> 2);
-        e.track = kept.track;
-        e.serial = k.kept + 1;
+        e.tick = tickOfKey(kept.key);
+        e.track = track;
+        e.serial = index + 1;
         lastSerial = std::max(lastSerial, e.serial);
-        fillEvent(file, *kept.raw, e);
-        if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
-            e.length = kept.length;
-            e.offVelocity = kept.offVelocity;
+        if (kept.status < 0xF0) {
+            smf::RawEvent r;
+            r.status = kept.status;
+            r.d1 = kept.d1;
+            r.d2 = kept.d2;
+            fillEvent(file, r, e);
+            if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
+                e.length = static_cast<Ticks>(kept.extra);
+                e.offVelocity = kept.offVelocity;
+            }
+        } else {
+            fillEvent(file, s.others[kept.extra], e);
         }
-    }
+    });
     if (total > kKeptScratchEvents)
         s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
+    if (release)
+        std::vector<std::uint8_t>().swap(release->payload);
     data->assignInOrder(std::move(events), lastSerial);
-    data->otherChunks = file.otherChunks;
+    if (release)
+        data->otherChunks = std::move(release->otherChunks);
+    else
+        data->otherChunks = file.otherChunks;
     return data;
+}
+
+} // namespace
+
+std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds)
+{
+    return convert(file, nullptr, newIds);
+}
+
+std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<EventId(std::size_t)>& newIds)
+{
+    return convert(file, &file, newIds);
 }
 
 namespace {

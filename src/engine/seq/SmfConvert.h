@@ -31,6 +31,8 @@ namespace tq::smfconv {
 // Builds the contents of a sequence from a file. newIds(n) gives the first of n consecutive event ids, which go
 // to the events in file order; an event whose id would be below kFirstEventId or past the id range is left out.
 std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds);
+// As above; the file's raw track events are freed as they are converted (its other parts stay).
+std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<EventId(std::size_t)>& newIds);
 
 // Builds the file of a sequence for the writer.
 smf::File toFile(const SequenceData& data, const SmfSaveOptions& options);
