@@ -91,7 +91,7 @@ TEST_F(EngineTest, WithoutTheSynthesizerLibraryTheBuiltInSynthesizerSaysSoAndNev
     MissingSynthLibrary missing;
     tq::prefs::setSoundFontPath(kSmallFont);
     tq::SynthPort& synth = tq::ports().synth();
-    MidiPortSendShort(0xC0, 19, 0); // starts the load at once
+    MidiPortSendShort(0x90, 60, 100); // a note starts the load at once
     const auto reported = [] {
         for (const std::string& l : logLines())
             if (l.find("built-in synthesizer: FluidSynth cannot be loaded") != std::string::npos &&
@@ -101,6 +101,7 @@ TEST_F(EngineTest, WithoutTheSynthesizerLibraryTheBuiltInSynthesizerSaysSoAndNev
     };
     EXPECT_TRUE(synthtest::waitFor(reported, std::chrono::seconds(20)));
     // What is sent to it later is dropped without harm.
+    MidiPortSendShort(0xC0, 19, 0);
     MidiPortSendShort(0x90, 60, 100);
     MidiPortSendShort(0x80, 60, 0);
     EXPECT_FALSE(synth.ready());
@@ -113,9 +114,19 @@ TEST_F(EngineTest, BuiltInSynthesizerStartsInTheBackgroundWhenUsed)
     tq::prefs::setSoundFontPath(kSmallFont);
     tq::SynthPort& synth = tq::ports().synth();
     EXPECT_FALSE(synth.ready());
-    // A message routed to it starts the load at once (program changes are kept until it is ready).
+    // Settings are kept until it is ready and leave the load to its start-up delay (a program's start sends them);
+    // a note starts it at once.
+    MidiPortSendShort(0xB0, 7, 100);
     MidiPortSendShort(0xC0, 19, 0);
+    MidiPortSendShort(0xE0, 0, 64);
+    EXPECT_FALSE(synth.loadDemanded());
+    MidiPortSendShort(0x90, 60, 100);
+    MidiPortSendShort(0x80, 60, 0);
+    EXPECT_TRUE(synth.loadDemanded() || synth.ready());
     ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    int bank = -1, program = -1;
+    ASSERT_TRUE(synth.channelPreset(0, bank, program));
+    EXPECT_EQ(program, 19); // the remembered program applied
     MidiPortSendShort(0x90, 60, 100);
     MidiPortSendShort(0x80, 60, 0);
     IsPlaying(); // delivers the loader's log lines

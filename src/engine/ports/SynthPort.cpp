@@ -725,7 +725,10 @@ void SynthPort::applyRemembered()
 bool SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
 {
     remember(bytes, length); // kept also when ready, so a late replay applies the newest values
-    if (!ready_.load(std::memory_order_acquire))
+    // Settings it remembers wait for the start-up delay (a program's start sends its mixer's); anything else
+    // starts the load at once.
+    const int kind = length > 0 ? bytes[0] & 0xF0 : 0;
+    if (!ready_.load(std::memory_order_acquire) && kind != 0xB0 && kind != 0xC0 && kind != 0xE0)
         demand_.store(true, std::memory_order_relaxed);
     return true;
 }
