@@ -8,8 +8,9 @@
 // the parent's exec and its resident memory, and ends. The reference child, startup_empty_window (a program beside
 // this one that links Qt Widgets alone), shows one empty QWidget the same way.
 // A second run per edition in the same home measures the usual start (the data folder installed already).
-// Printed: the median over the runs of the time to the first window and of the resident memory then, and the
-// ratio of the time to the empty window's.
+// Printed: the median over the runs of the time to the first window, of the resident memory then and of the
+// child's processor time (all threads; it depends less on the machine's load than the time does), and the
+// ratios of the times to the empty window's.
 
 #include "StartupProbe.h"
 #include "app/Program.h"
@@ -22,6 +23,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +49,7 @@ struct Sample
 {
     double ms = 0;
     double mib = 0;
+    double cpuMs = 0; // processor time of the whole child (user and system), all threads
 };
 
 bool runChild(const char* self, const std::string& mode, const std::string& home, Sample& out)
@@ -94,12 +97,15 @@ bool runChild(const char* self, const std::string& mode, const std::string& home
         text.append(buf, std::size_t(n));
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     long long ns = 0;
     long kib = 0;
     if (std::sscanf(text.c_str(), "%lld %ld", &ns, &kib) != 2) return false;
     out.ms = double(ns) / 1e6;
     out.mib = double(kib) / 1024.0;
+    out.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return true;
 }
 
@@ -138,8 +144,9 @@ int main(int argc, char** argv)
     std::printf("exec to the first window exposed (offscreen), median of %d runs, a fresh process each\n", runs);
     std::vector<std::string> modes{"empty", "1", "2", "3", "4"};
     double emptyMs = 0;
+    double emptyCpu = 0;
     for (const std::string& mode : modes) {
-        std::vector<double> first, firstMib, again, againMib;
+        std::vector<double> first, firstMib, again, againMib, firstCpu, againCpu;
         for (int r = 0; r < runs; ++r) {
             QTemporaryDir home;
             Sample s;
@@ -149,6 +156,7 @@ int main(int argc, char** argv)
             }
             first.push_back(s.ms);
             firstMib.push_back(s.mib);
+            firstCpu.push_back(s.cpuMs);
             if (mode == "empty") continue;
             if (!runChild(argv[0], mode, home.path().toStdString(), s)) {
                 std::printf("  %s: second start of run %d failed\n", mode.c_str(), r + 1);
@@ -156,17 +164,21 @@ int main(int argc, char** argv)
             }
             again.push_back(s.ms);
             againMib.push_back(s.mib);
+            againCpu.push_back(s.cpuMs);
         }
         if (mode == "empty") {
             emptyMs = median(first);
-            std::printf("  empty Qt window:        %7.1f ms, %6.1f MiB resident\n", emptyMs, median(firstMib));
+            emptyCpu = median(firstCpu);
+            std::printf("  empty Qt window:        %7.1f ms, %6.1f MiB resident, %6.1f ms processor\n", emptyMs,
+                        median(firstMib), emptyCpu);
             continue;
         }
         const int edition = std::atoi(mode.c_str());
-        std::printf("  edition %d (%s), first start: %7.1f ms (%.2f x), %6.1f MiB; next start: %7.1f ms (%.2f x), "
-                    "%6.1f MiB\n",
+        std::printf("  edition %d (%s), first start: %7.1f ms (%.2f x), %6.1f MiB, %6.1f ms processor (%.2f x); "
+                    "next start: %7.1f ms (%.2f x), %6.1f MiB, %6.1f ms processor (%.2f x)\n",
                     edition, programName(edition), median(first), median(first) / emptyMs, median(firstMib),
-                    median(again), median(again) / emptyMs, median(againMib));
+                    median(firstCpu), median(firstCpu) / emptyCpu, median(again), median(again) / emptyMs,
+                    median(againMib), median(againCpu), median(againCpu) / emptyCpu);
         std::fflush(stdout);
     }
     return 0;
