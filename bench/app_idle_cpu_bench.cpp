@@ -17,7 +17,7 @@
 // The cooperative threads run on the UI thread, so whatever keeps polling shows there. The synthesizer renders
 // into memory unless --system-audio lets it open the system's audio output as the program does.
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/GlobalStuff.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/tqseq.h"

@@ -4,7 +4,7 @@
 //
 //   app_keyboard_poll_bench [benchmark options]
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/CKeyChord.h"
 #include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"

@@ -8,7 +8,7 @@
 // for both: the cooperative threads run on the UI thread, so the difference is the thread's cost.
 
 #include "core/CSeqChannel.h"
-#include "core/App.h"
+#include "app/App.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"

@@ -5,6 +5,7 @@
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
 
+#include "engine/ports/FluidApi.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/ports/SynthPort.h"
 #include "engine/prefs/SoundFontPref.h"
@@ -17,6 +18,13 @@ using namespace tqtest;
 namespace {
 
 using synthtest::kSmallFont;
+
+// Names a synthesizer library that does not exist while it lives.
+struct MissingSynthLibrary
+{
+    MissingSynthLibrary() { tq::setFluidLibraryForTesting("libzel-no-such-synthesizer.so.0"); }
+    ~MissingSynthLibrary() { tq::setFluidLibraryForTesting(""); }
+};
 using synthtest::rms;
 using synthtest::waitFor;
 
@@ -58,14 +66,67 @@ TEST(SynthRendererTest, AMissingSoundFontIsReported)
     synth.render(buf.data(), 128); // harmless
 }
 
+TEST(SynthRendererTest, WithoutTheSynthesizerLibraryItIsReportedAndRendersNothing)
+{
+    {
+        MissingSynthLibrary missing;
+        std::string error;
+        tq::SynthRenderer synth(kSmallFont, 44100, error);
+        EXPECT_FALSE(synth.ok());
+        EXPECT_NE(error.find("libzel-no-such-synthesizer.so.0"), std::string::npos) << error;
+        const uint8_t on[3] = {0x90, 60, 110};
+        synth.send(on, 3);
+        std::vector<float> buf(256, 1.0f);
+        synth.render(buf.data(), 128); // harmless, untouched
+        EXPECT_EQ(buf[0], 1.0f);
+    }
+    // The library found again: the next one plays.
+    std::string error;
+    tq::SynthRenderer synth(kSmallFont, 44100, error);
+    EXPECT_TRUE(synth.ok()) << error;
+}
+
+TEST_F(EngineTest, WithoutTheSynthesizerLibraryTheBuiltInSynthesizerSaysSoAndNeverStarts)
+{
+    MissingSynthLibrary missing;
+    tq::prefs::setSoundFontPath(kSmallFont);
+    tq::SynthPort& synth = tq::ports().synth();
+    MidiPortSendShort(0x90, 60, 100); // a note starts the load at once
+    const auto reported = [] {
+        for (const std::string& l : logLines())
+            if (l.find("built-in synthesizer: FluidSynth cannot be loaded") != std::string::npos &&
+                l.find("libzel-no-such-synthesizer.so.0") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(synthtest::waitFor(reported, std::chrono::seconds(20)));
+    // What is sent to it later is dropped without harm.
+    MidiPortSendShort(0xC0, 19, 0);
+    MidiPortSendShort(0x90, 60, 100);
+    MidiPortSendShort(0x80, 60, 0);
+    EXPECT_FALSE(synth.ready());
+    EXPECT_EQ(synth.activeVoices(), 0);
+    tq::prefs::setSoundFontPath("");
+}
+
 TEST_F(EngineTest, BuiltInSynthesizerStartsInTheBackgroundWhenUsed)
 {
     tq::prefs::setSoundFontPath(kSmallFont);
     tq::SynthPort& synth = tq::ports().synth();
     EXPECT_FALSE(synth.ready());
-    // A message routed to it starts the load at once (program changes are kept until it is ready).
+    // Settings are kept until it is ready and leave the load to its start-up delay (a program's start sends them);
+    // a note starts it at once.
+    MidiPortSendShort(0xB0, 7, 100);
     MidiPortSendShort(0xC0, 19, 0);
+    MidiPortSendShort(0xE0, 0, 64);
+    EXPECT_FALSE(synth.loadDemanded());
+    MidiPortSendShort(0x90, 60, 100);
+    MidiPortSendShort(0x80, 60, 0);
+    EXPECT_TRUE(synth.loadDemanded() || synth.ready());
     ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    int bank = -1, program = -1;
+    ASSERT_TRUE(synth.channelPreset(0, bank, program));
+    EXPECT_EQ(program, 19); // the remembered program applied
     MidiPortSendShort(0x90, 60, 100);
     MidiPortSendShort(0x80, 60, 0);
     IsPlaying(); // delivers the loader's log lines

@@ -1,11 +1,10 @@
 // The capture port for tests and benchmarks.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/ports/FluidApi.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/tqseq_testing.h"
 #include "engine/play/ThreadRole.h"
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,7 +105,7 @@ TQSEQ_API int32_t TestSynthPacedOutput(int32_t periodFrames)
     SynthPort::openAudio = [periodFrames](fluid_settings_t* settings, AudioDevice::Render render,
                                           void* data) -> std::unique_ptr<AudioDevice> {
         double rate = 44100.0;
-        fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+        fluid().fluid_settings_getnum(settings, "synth.sample-rate", &rate);
         return std::make_unique<PacedDevice>(periodFrames, rate, render, data);
     };
     SynthPort::audioOutput.store(true);

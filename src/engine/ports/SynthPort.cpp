@@ -2,10 +2,9 @@
 
 #include "engine/EngineState.h"
 #include "engine/ports/AlsaQuiet.h"
+#include "engine/ports/FluidApi.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/prefs/SoundFontPref.h"
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,22 +24,22 @@ void routeFluidLog()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
-        fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
-        fluid_set_log_function(FLUID_WARN, fluidLog, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        fluid().fluid_set_log_function(FLUID_PANIC, fluidLog, nullptr);
+        fluid().fluid_set_log_function(FLUID_ERR, fluidLog, nullptr);
+        fluid().fluid_set_log_function(FLUID_WARN, fluidLog, nullptr);
+        fluid().fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid().fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     });
 }
 
 fluid_settings_t* newSettings(double sampleRate, int channels = 16)
 {
-    fluid_settings_t* s = new_fluid_settings();
+    fluid_settings_t* s = fluid().new_fluid_settings();
     if (s == nullptr)
         return nullptr;
-    fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
-    fluid_settings_setint(s, "synth.midi-channels", channels);
+    fluid().fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+    fluid().fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
+    fluid().fluid_settings_setint(s, "synth.midi-channels", channels);
     return s;
 }
 
@@ -86,32 +85,32 @@ void sendToSynth(fluid_synth_t* synth, const std::uint8_t* b, std::size_t n)
     const int d2 = n > 2 ? b[2] & 0x7F : 0;
     switch (kind) {
     case 0x80:
-        fluid_synth_noteoff(synth, ch, d1);
+        fluid().fluid_synth_noteoff(synth, ch, d1);
         break;
     case 0x90:
         if (d2 == 0)
-            fluid_synth_noteoff(synth, ch, d1);
+            fluid().fluid_synth_noteoff(synth, ch, d1);
         else
-            fluid_synth_noteon(synth, ch, d1, d2);
+            fluid().fluid_synth_noteon(synth, ch, d1, d2);
         break;
     case 0xA0:
-        fluid_synth_key_pressure(synth, ch, d1, d2);
+        fluid().fluid_synth_key_pressure(synth, ch, d1, d2);
         break;
     case 0xB0:
-        fluid_synth_cc(synth, ch, d1, d2);
+        fluid().fluid_synth_cc(synth, ch, d1, d2);
         break;
     case 0xC0:
-        fluid_synth_program_change(synth, ch, d1);
+        fluid().fluid_synth_program_change(synth, ch, d1);
         break;
     case 0xD0:
-        fluid_synth_channel_pressure(synth, ch, d1);
+        fluid().fluid_synth_channel_pressure(synth, ch, d1);
         break;
     case 0xE0:
-        fluid_synth_pitch_bend(synth, ch, d1 | (d2 << 7));
+        fluid().fluid_synth_pitch_bend(synth, ch, d1 | (d2 << 7));
         break;
     case 0xF0:
         if (b[0] == 0xF0 && n >= 3 && b[n - 1] == 0xF7)
-            fluid_synth_sysex(synth, reinterpret_cast<const char*>(b + 1), static_cast<int>(n - 2), nullptr, nullptr,
+            fluid().fluid_synth_sysex(synth, reinterpret_cast<const char*>(b + 1), static_cast<int>(n - 2), nullptr, nullptr,
                               nullptr, 0);
         break;
     default:
@@ -121,14 +120,18 @@ void sendToSynth(fluid_synth_t* synth, const std::uint8_t* b, std::size_t n)
 
 SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error)
 {
+    if (std::string why; loadFluid(why) == nullptr) {
+        error = "the synthesizer cannot be created: " + why;
+        return;
+    }
     routeFluidLog();
     settings_ = newSettings(sampleRate);
-    synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
+    synth_ = settings_ ? fluid().new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {
         error = "the synthesizer cannot be created";
         return;
     }
-    fontId_ = fluid_synth_sfload(synth_, soundFont.c_str(), 1);
+    fontId_ = fluid().fluid_synth_sfload(synth_, soundFont.c_str(), 1);
     if (fontId_ == FLUID_FAILED) {
         fontId_ = -1;
         error = "the SoundFont \"" + soundFont + "\" cannot be loaded";
@@ -138,9 +141,9 @@ SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, st
 SynthRenderer::~SynthRenderer()
 {
     if (synth_)
-        delete_fluid_synth(synth_);
+        fluid().delete_fluid_synth(synth_);
     if (settings_)
-        delete_fluid_settings(settings_);
+        fluid().delete_fluid_settings(settings_);
 }
 
 void SynthRenderer::send(const std::uint8_t* bytes, std::size_t length)
@@ -152,7 +155,7 @@ void SynthRenderer::render(float* interleaved, int frames)
 {
     if (synth_ == nullptr || frames <= 0)
         return;
-    fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+    fluid().fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
 }
 
 std::atomic<bool> SynthPort::audioOutput{true};
@@ -183,18 +186,18 @@ SynthPort::Preset SynthPort::presetFor(const ChannelProgram& p) const
 {
     if (p.drums || isDrumBank(p.bankMsb))
         return {kKitBank, kitFor(p.program)};
-    fluid_sfont_t* font = font_ >= 0 ? fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
-    if (font != nullptr && fluid_sfont_get_preset(font, p.bankMsb, p.program) == nullptr)
+    fluid_sfont_t* font = font_ >= 0 ? fluid().fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
+    if (font != nullptr && fluid().fluid_sfont_get_preset(font, p.bankMsb, p.program) == nullptr)
         return {0, p.program};
     return {p.bankMsb, p.program};
 }
 
 int SynthPort::kitFor(int program) const
 {
-    fluid_sfont_t* font = font_ >= 0 ? fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
-    if (font == nullptr || fluid_sfont_get_preset(font, kKitBank, program) != nullptr)
+    fluid_sfont_t* font = font_ >= 0 ? fluid().fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
+    if (font == nullptr || fluid().fluid_sfont_get_preset(font, kKitBank, program) != nullptr)
         return program;
-    return fluid_sfont_get_preset(font, kKitBank, 0) != nullptr ? 0 : program;
+    return fluid().fluid_sfont_get_preset(font, kKitBank, 0) != nullptr ? 0 : program;
 }
 
 void SynthPort::play(const std::uint8_t* b, std::size_t n)
@@ -206,18 +209,18 @@ void SynthPort::play(const std::uint8_t* b, std::size_t n)
         const bool drums = isDrumBank(msb) || ch == 9;
         std::lock_guard<std::mutex> lock(channelMutex_);
         if (drums != drumChannel_[ch]) {
-            fluid_synth_set_channel_type(synth_, ch, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+            fluid().fluid_synth_set_channel_type(synth_, ch, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
             drumChannel_[ch] = drums;
         }
         bankMsb_[ch] = static_cast<std::uint8_t>(msb);
         if (!drums)
-            fluid_synth_cc(synth_, ch, 0, msb); // a drum channel's kit follows its program alone
+            fluid().fluid_synth_cc(synth_, ch, 0, msb); // a drum channel's kit follows its program alone
         return;
     }
     if (kind == 0xC0 && n >= 2 && font_ >= 0) {
         std::lock_guard<std::mutex> lock(channelMutex_);
         const Preset p = presetFor({bankMsb_[ch], 0, static_cast<std::uint8_t>(b[1] & 0x7F), drumChannel_[ch]});
-        fluid_synth_program_select(synth_, ch, font_, p.bank, p.program);
+        fluid().fluid_synth_program_select(synth_, ch, font_, p.bank, p.program);
         return;
     }
     sendToSynth(synth_, b, n);
@@ -227,7 +230,7 @@ void SynthPort::play(const std::uint8_t* b, std::size_t n)
         bankMsb_ = {};
         for (int c = 0; c < 16; ++c)
             if (drumChannel_[c] != (c == 9)) {
-                fluid_synth_set_channel_type(synth_, c, c == 9 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+                fluid().fluid_synth_set_channel_type(synth_, c, c == 9 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
                 drumChannel_[c] = c == 9;
             }
     }
@@ -239,7 +242,7 @@ class FluidAudioDevice : public AudioDevice
 {
 public:
     explicit FluidAudioDevice(fluid_audio_driver_t* driver) : driver_(driver) {}
-    ~FluidAudioDevice() override { delete_fluid_audio_driver(driver_); }
+    ~FluidAudioDevice() override { fluid().delete_fluid_audio_driver(driver_); }
 
 private:
     fluid_audio_driver_t* driver_;
@@ -252,7 +255,7 @@ AudioDeviceOpener SynthPort::openAudio = &SynthPort::openSystemAudio;
 std::unique_ptr<AudioDevice> SynthPort::openSystemAudio(fluid_settings_t* settings, AudioDevice::Render render,
                                                          void* data)
 {
-    fluid_audio_driver_t* driver = new_fluid_audio_driver2(settings, render, data);
+    fluid_audio_driver_t* driver = fluid().new_fluid_audio_driver2(settings, render, data);
     if (driver == nullptr)
         return nullptr;
     return std::make_unique<FluidAudioDevice>(driver);
@@ -283,7 +286,7 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
         if (nfx > kMaxBuffers || nout > kMaxBuffers) {
             self->applyTimed(self->frames_ + frames);
             self->frames_ += frames;
-            result = fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
+            result = fluid().fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
         } else {
             self->renderTimed(frames, [&](int offset, int count) {
                 float* o[kMaxBuffers];
@@ -296,9 +299,9 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
                 if (nfx == 0 && nout >= 2) {
                     // The effects mixed into the dry output, as FluidSynth's own output does.
                     float* effects[4] = {o[0], o[1], o[0], o[1]};
-                    r = fluid_synth_process(self->synth_, count, 4, effects, nout, o);
+                    r = fluid().fluid_synth_process(self->synth_, count, 4, effects, nout, o);
                 } else {
-                    r = fluid_synth_process(self->synth_, count, nfx, f, nout, o);
+                    r = fluid().fluid_synth_process(self->synth_, count, nfx, f, nout, o);
                 }
                 if (r != FLUID_OK)
                     result = r;
@@ -359,12 +362,12 @@ void SynthPort::playerEnds()
 bool SynthPort::channelPreset(int channel, int& bank, int& program) const
 {
     int font = 0;
-    return ready() && synth_ && fluid_synth_get_program(synth_, channel, &font, &bank, &program) == FLUID_OK;
+    return ready() && synth_ && fluid().fluid_synth_get_program(synth_, channel, &font, &bank, &program) == FLUID_OK;
 }
 
 int SynthPort::activeVoices() const
 {
-    return ready() && synth_ ? fluid_synth_get_active_voice_count(synth_) : 0;
+    return ready() && synth_ ? fluid().fluid_synth_get_active_voice_count(synth_) : 0;
 }
 
 SynthPort::SynthPort() : OutputPort("Built-in synthesizer")
@@ -421,11 +424,11 @@ void SynthPort::stop()
     deviceFrames_ = 0;
     quietFrames_ = 0;
     if (synth_) {
-        delete_fluid_synth(synth_);
+        fluid().delete_fluid_synth(synth_);
         synth_ = nullptr;
     }
     if (settings_) {
-        delete_fluid_settings(settings_);
+        fluid().delete_fluid_settings(settings_);
         settings_ = nullptr;
     }
     loadMillis_ = -1;
@@ -542,10 +545,14 @@ void SynthPort::run()
 bool SynthPort::load()
 {
     const Nanos begin = steadyNowNs();
+    if (std::string why; loadFluid(why) == nullptr) {
+        logLine(kLogError, "built-in synthesizer: FluidSynth cannot be loaded (" + why + ")");
+        return false;
+    }
     routeFluidLog();
     quietAlsaErrors();
     settings_ = newSettings(kSampleRate, 16);
-    synth_ = settings_ ? new_fluid_synth(settings_) : nullptr;
+    synth_ = settings_ ? fluid().new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
         return false;
@@ -559,7 +566,7 @@ bool SynthPort::load()
     const std::string path = prefs::resolvedSoundFontPath();
     if (path.empty())
         logLine(kLogError, "built-in synthesizer: no SoundFont found (set ZEL_SOUNDFONT)");
-    else if ((font_ = fluid_synth_sfload(synth_, path.c_str(), 1)) == FLUID_FAILED)
+    else if ((font_ = fluid().fluid_synth_sfload(synth_, path.c_str(), 1)) == FLUID_FAILED)
         logLine(kLogError, "built-in synthesizer: the SoundFont \"" + path + "\" cannot be loaded");
     else if (path != prefs::soundFontPath())
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
@@ -580,7 +587,7 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     originKnown_.store(true, std::memory_order_release);
     // Without a voice there is nothing to play out and nobody to hear the effects' tails: an idle program renders
     // nothing (scheduled messages still to come are applied at their frames).
-    if (fluid_synth_get_active_voice_count(synth_) == 0 && timed_.empty()) {
+    if (fluid().fluid_synth_get_active_voice_count(synth_) == 0 && timed_.empty()) {
         frames_ += frames;
         return false;
     }
@@ -588,7 +595,7 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
         renderTimed(n, [&](int offset, int count) {
-            fluid_synth_write_float(synth_, count, buffer.data(), 2 * offset, 2, buffer.data(), 2 * offset + 1, 2);
+            fluid().fluid_synth_write_float(synth_, count, buffer.data(), 2 * offset, 2, buffer.data(), 2 * offset + 1, 2);
         });
         frames -= n;
     }
@@ -657,12 +664,12 @@ void SynthPort::loaderRun()
                     known = true;
                 }
             }
-            if (known || fluid_synth_pin_preset(synth_, font_, q.bank, q.program) != FLUID_OK)
+            if (known || fluid().fluid_synth_pin_preset(synth_, font_, q.bank, q.program) != FLUID_OK)
                 continue;
             std::lock_guard<std::mutex> again(pinMutex_);
             pinned_.push_back(q);
             if (pinned_.size() > static_cast<std::size_t>(kMaxPinned)) {
-                fluid_synth_unpin_preset(synth_, font_, pinned_.front().bank, pinned_.front().program);
+                fluid().fluid_synth_unpin_preset(synth_, font_, pinned_.front().bank, pinned_.front().program);
                 pinned_.erase(pinned_.begin());
             }
         }
@@ -718,7 +725,10 @@ void SynthPort::applyRemembered()
 bool SynthPort::accepted(const std::uint8_t* bytes, std::size_t length)
 {
     remember(bytes, length); // kept also when ready, so a late replay applies the newest values
-    if (!ready_.load(std::memory_order_acquire))
+    // Settings it remembers wait for the start-up delay (a program's start sends its mixer's); anything else
+    // starts the load at once.
+    const int kind = length > 0 ? bytes[0] & 0xF0 : 0;
+    if (!ready_.load(std::memory_order_acquire) && kind != 0xB0 && kind != 0xC0 && kind != 0xE0)
         demand_.store(true, std::memory_order_relaxed);
     return true;
 }

@@ -3,9 +3,10 @@
 // The built-in synthesizer (FluidSynth with a General MIDI SoundFont), listed as the first destination.
 //
 // Start-up: start() returns at once; the port's writer thread creates the synthesizer and its audio output and
-// loads the SoundFont with dynamic sample loading, so the program's first window never waits for it. It begins
-// after a short delay (the program's start-up gets the processor first) or as soon as something is sent to the
-// port. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch wheel settings are
+// loads the SoundFont with dynamic sample loading, so the program's first window never waits for it. The
+// thread first loads FluidSynth itself (FluidApi.h). It begins after a short delay (the program's start-up gets
+// the processor first) or as soon as a message other than a setting it remembers (below) is sent to the port,
+// such as a note. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch wheel settings are
 // remembered per channel and applied when it is ready. Then the same thread alone plays what senders queue.
 // With no audio device (or with audio output turned off, as tests do) the thread renders the sound into memory
 // as time passes while a voice sounds, and the port says once in the log that it plays without sound. So it
@@ -131,6 +132,8 @@ public:
     void close() override {}
     bool isOpen() const override { return true; }
 
+    // Whether a message sent before ready asked for the load to begin at once (tests).
+    bool loadDemanded() const { return demand_.load(std::memory_order_relaxed); }
     // True once the SoundFont is loaded (or failed to load) and the port plays.
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // Waits at most `timeout` for ready(); for tests and benchmarks.

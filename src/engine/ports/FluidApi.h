@@ -1,0 +1,64 @@
+#pragma once
+
+// FluidSynth, loaded when the built-in synthesizer first starts (dlopen), so that a program that never plays
+// through it, and every program's start-up, does not load it and the many libraries it needs.
+// The functions the engine calls are resolved into one table; fluid() is valid once loadFluid() succeeded.
+
+#include <fluidsynth.h>
+
+#include <string>
+
+namespace tq {
+
+#define TQ_FLUID_FUNCTIONS(X)                                                                                        \
+    X(new_fluid_settings)                                                                                            \
+    X(delete_fluid_settings)                                                                                         \
+    X(fluid_settings_setint)                                                                                         \
+    X(fluid_settings_setnum)                                                                                         \
+    X(fluid_settings_getnum)                                                                                         \
+    X(fluid_set_log_function)                                                                                        \
+    X(new_fluid_synth)                                                                                               \
+    X(delete_fluid_synth)                                                                                            \
+    X(fluid_synth_sfload)                                                                                            \
+    X(new_fluid_audio_driver2)                                                                                       \
+    X(delete_fluid_audio_driver)                                                                                     \
+    X(fluid_synth_noteon)                                                                                            \
+    X(fluid_synth_noteoff)                                                                                           \
+    X(fluid_synth_key_pressure)                                                                                      \
+    X(fluid_synth_cc)                                                                                                \
+    X(fluid_synth_program_change)                                                                                    \
+    X(fluid_synth_channel_pressure)                                                                                  \
+    X(fluid_synth_pitch_bend)                                                                                        \
+    X(fluid_synth_sysex)                                                                                             \
+    X(fluid_synth_get_program)                                                                                       \
+    X(fluid_synth_program_select)                                                                                    \
+    X(fluid_synth_set_channel_type)                                                                                  \
+    X(fluid_synth_get_sfont_by_id)                                                                                   \
+    X(fluid_sfont_get_preset)                                                                                        \
+    X(fluid_synth_pin_preset)                                                                                        \
+    X(fluid_synth_unpin_preset)                                                                                      \
+    X(fluid_synth_get_active_voice_count)                                                                            \
+    X(fluid_synth_write_float)                                                                                       \
+    X(fluid_synth_process)
+
+struct FluidApi
+{
+#define TQ_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+    TQ_FLUID_FUNCTIONS(TQ_FLUID_MEMBER)
+#undef TQ_FLUID_MEMBER
+};
+
+// The library loadFluid() opens.
+constexpr const char* kFluidLibrary = "libfluidsynth.so.3";
+
+// Any thread. Loads the library and resolves the table (once; later calls return the table at once). Nullptr,
+// with the reason in `error`, when it cannot; a later call tries again.
+const FluidApi* loadFluid(std::string& error);
+// The table; only after loadFluid() succeeded.
+const FluidApi& fluid();
+
+// Tests: the file loadFluid() opens until the next call (empty: kFluidLibrary). Another name than the one loaded
+// loads afresh.
+void setFluidLibraryForTesting(const std::string& file);
+
+} // namespace tq
