@@ -28,6 +28,7 @@
 #endif
 
 #ifdef PLAT_FIBER_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -329,7 +330,15 @@ struct ThreadControl
             impl->stackSize = sc.size;
             return sc;
         }
-        void deallocate(ctx::stack_context& sc) noexcept { inner.deallocate(sc); }
+        void deallocate(ctx::stack_context& sc) noexcept
+        {
+#ifdef PLAT_FIBER_ASAN
+            // The frames' red zones stay marked after the stack is unmapped; memory mapped there later must not
+            // read as stack.
+            __asan_unpoison_memory_region(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
+            inner.deallocate(sc);
+        }
     };
 
     ctx::fiber makeFiber(Impl* impl)
