@@ -323,15 +323,10 @@ Shot styleEditorAdvanced()
         int32_t part = 1;
         char name[32] = {};
         StyleGetPartName(GlobalStuff::CurrentStyleId, &part, name);
-        if (part <= 0 && GlobalStuff::fStartFolder) {
-            std::error_code ec;
-            std::vector<std::string> styles;
-            for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fStartFolder->AbsolutePath(), ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-                if (it->path().extension() == ".sty") styles.push_back(it->path().string());
-            std::sort(styles.begin(), styles.end());
+        if (part <= 0) {
             int32_t id = GlobalStuff::CurrentStyleId;
-            if (!styles.empty()) GlobalStuff::LoadStyle(plat::FolderItem::FromPath(styles.front()), id, 0, 0, "");
+            if (const std::string style = firstBundleFile(".sty"); !style.empty())
+                GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), id, 0, 0, "");
         }
         plat::Window* w = show();
         if (StyleEditor* e = StyleEditor::existing(); e && e->bSimple) e->btnAdvanced.Push();
