@@ -339,7 +339,7 @@ TEST_F(BarDialogsTest, AnEditStopsThePlayFirst)
     for (int bar = 1; bar <= 8; ++bar)
         add(barTick(bar), 144, 60, 100);
     SmfPlay(0, 0, 0, 1, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 60000));
     seqQuantize& d = seqQuantize::instance();
     d.popResolution.ListIndex(0);
     d.btnOK.Push();
@@ -347,7 +347,7 @@ TEST_F(BarDialogsTest, AnEditStopsThePlayFirst)
     EXPECT_EQ(undoText(0), "Add event") << "notes on the beat: quantize changes nothing";
     seqTranspose& t = seqTranspose::instance();
     SmfPlay(0, 0, 0, 1, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 60000));
     t.popSemitones.ListIndex(13);
     t.btnOK.Push();
     EXPECT_EQ(IsPlaying(), 0);

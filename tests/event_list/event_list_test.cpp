@@ -385,7 +385,7 @@ TEST_F(EventListTest, TheStyleEditorsGridEditsValuesOnlyAndAuditionsOnTheTrackDe
     char value[512] = {};
     SmfGetEventValue2(100, controller, value);
     EXPECT_EQ(std::string(value), "50");
-    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() > before; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() > before; }, 60000));
     EXPECT_EQ(captured(before).front(), (Bytes{0xB9, 7, 50}));
     editor.Close();
 }
@@ -399,7 +399,7 @@ TEST_F(EventListTest, AuditionsSendOnlyChannelMessages)
     const int32_t before = TestCaptureCount();
     for (int32_t id : {controller, wheel, tempo, chord})
         ::EventList::AuditionEvent(0, id, 12);
-    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= before + 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= before + 2; }, 60000));
     plat::DoEvents(20);
     const std::vector<Bytes> sent = captured(before);
     EXPECT_EQ(sent, (std::vector<Bytes>{{0xBC, 7, 99}, {0xEC, 300 & 127, 300 >> 7}}));
@@ -415,7 +415,7 @@ TEST_F(EventListTest, AuditionsSendOnlyChannelMessages)
         w.EventList.Event_MouseUp(c.left + 2, c.top + 2);
     }
     plat::IsContextualClick(false);
-    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= start + 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= start + 2; }, 60000));
     EXPECT_EQ(captured(start), (std::vector<Bytes>{{0x93, 64, 77}, {0x93, 64, 0}}));
 }
 

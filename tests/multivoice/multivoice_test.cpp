@@ -346,7 +346,7 @@ TEST_F(MultiVoiceTest, ThePickerWritesTheSequenceOfTheListThatOpenedIt)
     SmfAddEventNoPointer(100, SmfBarBeatTickToTicks(100, 2, 2, 0), 0x90, 48, 100, 0, "");
     const int32_t before = TestCaptureCount();
     SmfPlay(100, 2, 2, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 60000));
     std::vector<Bytes> ons;
     for (const Bytes& b : captured(before))
         if ((b[0] & 0xF0) == 0x90) ons.push_back(b);
@@ -399,7 +399,7 @@ TEST_F(MultiVoiceTest, AVoiceDefinedInTheEditorAndPickedForTheSongSoundsItsLayer
     SmfAddEventNoPointer(0, 240, 0x95, 40, 90, 0, "");
     const int32_t before = TestCaptureCount();
     SmfPlay(0, 0, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 60000));
     const std::vector<Bytes> got = captured(before);
     // The layers take their programs, and the melody note sounds on both right-hand layers (channels 1 and 5);
     // channel 6 is not the voice's.

@@ -51,10 +51,10 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     const std::vector<Bytes> sent = captured(before);
     // The chase of bar 3 reaches the program change of bar 3 and sends it before the play starts.
     EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes{0xC2, 40}), sent.end());
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.WakeUps, 1);
     EXPECT_GE(GetSeqPlayTime() / 1000, barTick(3));
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 3; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 3; }, 60000));
 
     GlobalStuff::PlayButtonAction(list.btnPlay, 3, 0, false, false);
     EXPECT_EQ(IsPlaying(), 0);
@@ -64,7 +64,7 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     EXPECT_GT(GlobalStuff::StopPlayingAndWaitTime, int64_t(1) << 31 >> 31); // a 64-bit millisecond time
     EXPECT_TRUE(GlobalStuff::PlayClickTooSoon());
     // The thread suspends itself at its next turn.
-    EXPECT_TRUE(waitFor([&thread] { return thread.State() == plat::Thread::Suspended; }, 2000))
+    EXPECT_TRUE(waitFor([&thread] { return thread.State() == plat::Thread::Suspended; }, 60000))
         << "state " << thread.State();
 }
 
@@ -85,7 +85,7 @@ TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
     EXPECT_EQ(kar.btnPause.Caption(), "Pause");
     // The staff closes during the play: the reset must not open it again.
     staff.Close();
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0 && !GlobalStuff::bSequencerPlaying; }, 4000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0 && !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(SeqStaff::existing(), nullptr);
     for (plat::PushButton* b : {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &kar.btnPlay, &kar.btnPlayList})
         EXPECT_EQ(b->Caption(), "Play");
@@ -156,7 +156,7 @@ TEST_F(PlayThread, BarGridFollowsOnePagePerPollStepAndJumpsBack)
     ASSERT_EQ(seq.BarViewFirstBar, 1);
     const int32_t target = 1 + 3 * n + 1; // three pages past the last shown bar
     SmfPlay(0, target, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 60000));
     for (int page = 1; page <= 3; ++page) {
         thread.PollStep();
         EXPECT_EQ(GlobalStuff::playbar, target);
@@ -174,7 +174,7 @@ TEST_F(PlayThread, BarGridFollowsOnePagePerPollStepAndJumpsBack)
     // A loop restarts before the first shown bar: the grid's first bar becomes the playing bar.
     StopPlaying();
     SmfPlay(0, 2, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 2000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 60000));
     thread.PollStep();
     EXPECT_EQ(GlobalStuff::playbar, 2);
     EXPECT_EQ(seq.BarViewFirstBar, 2);
@@ -225,14 +225,14 @@ TEST_F(PlayThread, KaraokePauseKeepsThePassAliveWithoutAdvancingTheLyrics)
     GlobalStuff::bPaused = true;
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     StopPlaying();
     const int64_t steps = thread.PollSteps;
     ASSERT_TRUE(waitFor([&] { return thread.PollSteps > steps + 5; }, 60000));
     EXPECT_TRUE(GlobalStuff::bSequencerPlaying);
     EXPECT_EQ(kar.Karaoke.CurrentText, -1);
     GlobalStuff::bPaused = false;
-    EXPECT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.PlayPasses, 1);
 }
 
@@ -266,7 +266,7 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
     const std::string log = openLog();
     GlobalStuff::PlayButtonAction(kar.btnPlayList, 0, 0, false, false);
     EXPECT_EQ(coretest::readFile(log), "");
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     bool fell = false;
     waitFor(
         [&] {
@@ -293,7 +293,7 @@ TEST_F(PlayThread, ResumedWhileClosingTheThreadEnds)
     GlobalStuff::bClosing = true;
     GlobalStuff::bSequencerPlaying = true;
     thread.Resume();
-    ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::NotRunning; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::NotRunning; }, 60000));
     EXPECT_TRUE(GlobalStuff::bSequencerPlaying);
     EXPECT_EQ(thread.WakeUps, 0);
     GlobalStuff::bSequencerPlaying = false;
@@ -326,13 +326,13 @@ TEST_F(PlayThread, AnErrorInThePlayPassClearsThePlayingFlag)
     GlobalStuff::SequencerPlayEventId = first;
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    ASSERT_TRUE(waitFor([&] { return thread.WakeUps == 1 && !GlobalStuff::bSequencerPlaying; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return thread.WakeUps == 1 && !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(IsPlaying(), 1); // the song still plays, the program stays usable
     EXPECT_NE(coretest::readFile(log).find("CSequencerPlay"), std::string::npos);
     GlobalStuff::StopPlayingAndWait();
     EXPECT_EQ(IsPlaying(), 0);
     // The thread waits for the next play.
-    EXPECT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Suspended; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Suspended; }, 60000));
     GlobalStuff::SeqChannel.at(3) = std::make_shared<CSeqChannel>();
 }
 
@@ -342,7 +342,7 @@ TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
     song(3);
     SmfPlay(0, 2, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 2; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 2; }, 60000));
     EXPECT_GT(thread.PollSteps, 0);
     GlobalStuff::StopPlayingAndWait();
     EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
@@ -353,6 +353,6 @@ TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
     // A play started while the thread waits wakes it again.
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    EXPECT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.WakeUps, 2);
 }

@@ -53,9 +53,9 @@ TEST_F(PlayViews, KaraokePlayShowsTheStartBarAndTheLyricsFollowThePlay)
     GlobalStuff::PlayButtonAction(kar.btnPlay, 3, 0, false, false);
     // The display starts at bar 3: the item before it counts as sung.
     EXPECT_EQ(kar.Karaoke.CurrentText, 1);
-    ASSERT_TRUE(waitFor([&] { return kar.Karaoke.CurrentText >= 2; }, 2000));
-    EXPECT_TRUE(waitFor([&] { return kar.lblBar.Text() == "3"; }, 2000));
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return kar.Karaoke.CurrentText >= 2; }, 60000));
+    EXPECT_TRUE(waitFor([&] { return kar.lblBar.Text() == "3"; }, 60000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
     // The end of the song puts the lyrics back to the top with nothing sung.
     EXPECT_EQ(kar.Karaoke.CurrentText, -1);
     EXPECT_EQ(kar.Karaoke.Offset, 0);

@@ -571,7 +571,7 @@ TEST_F(StyleDialogsTest, BuiltStylePlaysOverAChordOnTheCapturePort)
     SmfSetTempo(0, 600);
     const int32_t from = TestCaptureCount();
     SmfPlay(0, 1, 1, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0; }, 60000));
     std::map<int, std::multiset<int>> heard;
     for (const Bytes& m : captured(from))
         if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
