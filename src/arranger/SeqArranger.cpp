@@ -568,7 +568,9 @@ void zel::registerArrangerView()
     kind.menus = showSequenceViewMenus;
     kind.geometry = {1, &SeqArrangerTop, &SeqArrangerLeft, &SeqArrangerWidth, &SeqArrangerHeight};
     kind.addShots = [](std::vector<shots::Shot>& list) {
-        const auto arranger = [] { return shots::withSong(shots::view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), shots::kSong); };
+        const auto arranger = [] {
+            return shots::withSong(shots::view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), shots::kSong);
+        };
         list.push_back(arranger());
         list.push_back(shots::overView("SeqArrangerEdit", arranger(), [](plat::Window&) -> plat::Window* {
             SeqArranger* a = SeqArranger::existing();

@@ -272,8 +272,7 @@ void showSequenceViewMenus()
 void setMenusForWindowCode(WindowCode window)
 {
     GlobalStuff::SetMenusInit();
-    if (const ViewKind* kind = viewKind(window); kind && kind->menus)
-        kind->menus();
+    if (const ViewKind* kind = viewKind(window); kind && kind->menus) kind->menus();
 }
 
 } // namespace zel

@@ -18,8 +18,10 @@ std::vector<ViewKind>& kinds()
 
 } // namespace
 
-const std::vector<Edition> allEditions = {Edition::Arranger, Edition::Loops, Edition::KaraokePlayer,
-                                          Edition::SongPlayer};
+std::vector<Edition> allEditions()
+{
+    return {Edition::Arranger, Edition::Loops, Edition::KaraokePlayer, Edition::SongPlayer};
+}
 
 bool isCurrentWindow(WindowCode w)
 {
@@ -89,8 +91,7 @@ View* existingView(WindowCode code)
 
 bool isOpen(const ViewKind& kind)
 {
-    if (kind.openFlag && !*kind.openFlag)
-        return false;
+    if (kind.openFlag && !*kind.openFlag) return false;
     return kind.existing && kind.existing();
 }
 

@@ -159,7 +159,7 @@ struct WindowItem
 };
 
 // The four editions.
-extern const std::vector<Edition> allEditions;
+std::vector<Edition> allEditions();
 
 // Where a view's position and size are kept: the program-wide values the view reads at open and writes back,
 // and their place among the window positions of the configuration file (0 to 7; -1: not kept there).
@@ -219,8 +219,7 @@ struct ViewKind
 
 void registerViewKind(ViewKind kind);
 // The fields every view of class T (a zel::SingleWindow and a View) fills alike: code, existing, instance, show.
-template <class T>
-ViewKind viewKindOf(WindowCode code)
+template <class T> ViewKind viewKindOf(WindowCode code)
 {
     ViewKind kind;
     kind.code = code;

@@ -85,8 +85,7 @@ void DisplaySequencerWindow(plat::Window* window)
             // makes it when the flag is set but it is gone.
             zel::View* open = kind.existing();
             const bool handled = window ? open && &open->ViewWindow() == window : *kind.openFlag;
-            if (handled && (window || *kind.openFlag))
-                kind.instance().Redisplay(suffix);
+            if (handled && (window || *kind.openFlag)) kind.instance().Redisplay(suffix);
         }
     });
 }

@@ -422,7 +422,7 @@ void zel::registerEventListView()
     ViewKind kind = viewKindOf<SeqEventList>(WindowCode::EventList);
     kind.openFlag = &OpenWindowEventList;
     kind.madeWhenSelected = true;
-    kind.windowItems = {{"WindowSeqEventlist", allEditions}};
+    kind.windowItems = {{"WindowSeqEventlist", allEditions()}};
     kind.menus = showSequenceViewMenus;
     kind.geometry = {2, &seqEventListTop, &seqEventListLeft, &seqEventListWidth, &seqEventListHeight};
     kind.addShots = [](std::vector<shots::Shot>& list) {

@@ -507,8 +507,7 @@ zel::shots::Shot loopWindowPlaying()
             // The first loop of the piano, drums and bass rows and the first percussion row, chosen as a user
             // chooses them.
             for (int32_t row : shotLoopRows)
-                if (PopUpMenuTq* pop = phone->popChannelInstrument(row); pop && pop->ListCount() > 1)
-                    pop->ListIndex(1);
+                if (PopUpMenuTq* pop = phone->popChannelInstrument(row); pop && pop->ListCount() > 1) pop->ListIndex(1);
             if (PopUpMenuTq* pop = phone->popPercussion(0); pop && pop->ListCount() > 1) pop->ListIndex(1);
             if (phone->btnPlay.Caption() == "Play") phone->btnPlay_Action();
             // A bar and a half of playing, so that the window shows where the play is.

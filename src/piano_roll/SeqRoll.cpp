@@ -798,11 +798,13 @@ void zel::registerPianoRollView()
     using namespace GlobalStuff;
     ViewKind kind = viewKindOf<SeqRoll>(WindowCode::PianoRoll);
     kind.openFlag = &OpenWindowRoll;
-    kind.windowItems = {{"WindowSeqRoll", allEditions}};
+    kind.windowItems = {{"WindowSeqRoll", allEditions()}};
     kind.menus = showSequenceViewMenus;
     kind.geometry = {3, &seqRollTop, &seqRollLeft, &seqRollWidth, &seqRollHeight};
     kind.addShots = [](std::vector<shots::Shot>& list) {
-        const auto roll = [] { return shots::withSong(shots::view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll), shots::kSong); };
+        const auto roll = [] {
+            return shots::withSong(shots::view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll), shots::kSong);
+        };
         list.push_back(roll());
         list.push_back(shots::overView("NoteType", roll(), [](plat::Window&) -> plat::Window* {
             NoteType& w = NoteType::instance();

@@ -373,11 +373,12 @@ void zel::registerSequencerView()
     using namespace GlobalStuff;
     ViewKind kind = viewKindOf<Sequencer>(WindowCode::Sequencer);
     kind.openFlag = &OpenWindowSequencer;
-    kind.windowItems = {{"WindowSequencer", allEditions}};
+    kind.windowItems = {{"WindowSequencer", allEditions()}};
     kind.menus = showSequenceViewMenus;
     kind.geometry = {0, &SequencerTop, &SequencerLeft, &SequencerWidth, &SequencerHeight};
     kind.addShots = [](std::vector<shots::Shot>& list) {
-        list.push_back(shots::withSong(shots::view("Sequencer", "WindowSequencer", WindowCode::Sequencer), shots::kSong));
+        list.push_back(
+            shots::withSong(shots::view("Sequencer", "WindowSequencer", WindowCode::Sequencer), shots::kSong));
     };
     registerViewKind(std::move(kind));
 }

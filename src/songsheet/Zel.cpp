@@ -326,7 +326,8 @@ void zel::registerSongSheetView()
             std::vector<std::string> sheets;
             std::error_code ec;
             if (GlobalStuff::fDocuments)
-                for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fDocuments->AbsolutePath(), ec);
+                for (auto it =
+                         std::filesystem::recursive_directory_iterator(GlobalStuff::fDocuments->AbsolutePath(), ec);
                      !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
                     if (it->path().extension() == ".sng") sheets.push_back(it->path().string());
             std::sort(sheets.begin(), sheets.end());

@@ -1023,14 +1023,16 @@ void zel::registerStaffView()
     using namespace GlobalStuff;
     ViewKind kind = viewKindOf<SeqStaff>(WindowCode::Staff);
     kind.openFlag = &OpenWindowStaff;
-    kind.windowItems = {{"WindowSeqStaff", allEditions}};
+    kind.windowItems = {{"WindowSeqStaff", allEditions()}};
     kind.menus = [] {
         showSequenceViewMenus();
         showMenuItems({"FilePrint"});
     };
     kind.geometry = {4, &seqStaffTop, &seqStaffLeft, &seqStaffWidth, &seqStaffHeight};
     kind.addShots = [](std::vector<shots::Shot>& list) {
-        const auto staff = [] { return shots::withSong(shots::view("SeqStaff", "WindowSeqStaff", WindowCode::Staff), shots::kSong); };
+        const auto staff = [] {
+            return shots::withSong(shots::view("SeqStaff", "WindowSeqStaff", WindowCode::Staff), shots::kSong);
+        };
         list.push_back(staff());
         // A song of the bundle as notation, from its start.
         shots::Shot song = shots::withBundleSong(shots::view("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff));
