@@ -411,11 +411,6 @@ void SeqEventList::EventValueScroll(int32_t delta)
     });
 }
 
-namespace {
-// A MIDI load asks with the undefined-voice dialog (registered here, where the program always links it).
-const bool undefinedVoiceAskerRegistered = GlobalStuff::SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
-} // namespace
-
 void zel::registerEventListView()
 {
     using namespace GlobalStuff;
@@ -425,6 +420,8 @@ void zel::registerEventListView()
     kind.windowItems = {{"WindowSeqEventlist", allEditions()}};
     kind.menus = showSequenceViewMenus;
     kind.geometry = {2, &seqEventListTop, &seqEventListLeft, &seqEventListWidth, &seqEventListHeight};
+    // A MIDI load asks with the undefined-voice dialog.
+    SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
     kind.addShots = [](std::vector<shots::Shot>& list) {
         list.push_back(
             shots::withSong(shots::view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList), shots::kSong));

@@ -1,5 +1,6 @@
 // The karaoke player window: its controls, opening and closing, the layout of its two bands and full screen.
 #include "karaoke/SeqKaraoke.h"
+#include "remote/Ghost.h"
 #include "karaoke/CKaraokeText.h"
 #include "karaoke/SeqKarText.h"
 #include "documents/Shots.h"
@@ -482,6 +483,10 @@ void zel::registerKaraokeView()
                        "EditRemoveLyrics", "EditRemoveChords", "EditRemoveChordsLyrics"});
     };
     kind.geometry = {5, &SeqKaraokeTop, &SeqKaraokeLeft, &SeqKaraokeWidth, &SeqKaraokeHeight};
+    // The karaoke player serves the remote pages of its edition.
+    Ghost::RegisterPages(codeOf(Edition::KaraokePlayer),
+                         {[](const std::string& line) { SeqKaraoke::instance().RemoteMessage(line); },
+                          [] { SeqKaraoke::instance().RemoteShowForm(); }});
     kind.addShots = [](std::vector<shots::Shot>& list) {
         const auto editor = [] {
             return shots::withSong(shots::view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),

@@ -1,4 +1,5 @@
 #include "live_view/Live.h"
+#include "remote/Ghost.h"
 #include "live_view/LiveRecordings.h"
 #include "documents/Shots.h"
 #include "core/ViewRegistry.h"
@@ -322,6 +323,10 @@ void zel::registerLiveView()
     kind.windowItems = {{"WindowLive", {Edition::Arranger}}};
     kind.menus = [] { showMenuItems({"FileOpenStyleFile", "FileSaveRecording"}); };
     kind.geometry = {6, &LiveTop, &LiveLeft, &LiveWidth, &LiveHeight};
+    // The live window serves the remote pages of edition 1.
+    Ghost::RegisterPages(codeOf(Edition::Arranger),
+                         {[](const std::string& line) { Live::instance().RemoteMessage(line); },
+                          [] { Live::instance().RemoteInitForm(); }});
     kind.addShots = [](std::vector<shots::Shot>& list) {
         list.push_back(shots::withStyle(shots::view("Live", "WindowLive", WindowCode::Live), shots::kStyle, true));
         list.push_back(shots::withStyle(liveLayout("Live-MIDI", 1, 0), shots::kStyle, true));

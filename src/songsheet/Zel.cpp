@@ -302,20 +302,16 @@ void Zel::Event_Paint(plat::Graphics& g)
     GlobalStuff::PaintWallPaper(this);
 }
 
-namespace {
-// The song player serves the remote pages of its edition.
-const bool zelServesRemotePages =
-    Ghost::RegisterPages(static_cast<int32_t>(zel::Edition::SongPlayer),
-                         {[](const std::string& line) { Zel::instance().RemoteMessage(line); },
-                          [] { Zel::instance().RemoteShowForm(); }});
-} // namespace
-
 void zel::registerSongSheetView()
 {
     ViewKind kind = viewKindOf<Zel>(WindowCode::SongSheet);
     kind.madeWhenSelected = true;
     kind.windowItems = {{"WindowZel", {Edition::Arranger, Edition::SongPlayer}}};
     kind.menus = [] { GlobalStuff::SetMenuSong(true); };
+    // The song player serves the remote pages of its edition.
+    Ghost::RegisterPages(codeOf(Edition::SongPlayer),
+                         {[](const std::string& line) { Zel::instance().RemoteMessage(line); },
+                          [] { Zel::instance().RemoteShowForm(); }});
     kind.addShots = [](std::vector<shots::Shot>& list) {
         list.push_back(shots::view("Zel", "WindowZel", WindowCode::SongSheet));
         // The first song sheet of the edition's "Songs" folder opened; the sheet is emptied afterwards.
