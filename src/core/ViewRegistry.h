@@ -217,6 +217,7 @@ struct ViewKind
     std::function<void(std::vector<shots::Shot>&)> addShots;
 };
 
+// Registers a kind; one registered before under the same code is replaced.
 void registerViewKind(ViewKind kind);
 // The fields every view of class T (a zel::SingleWindow and a View) fills alike: code, existing, instance, show.
 template <class T> ViewKind viewKindOf(WindowCode code)
