@@ -23,9 +23,6 @@ public:
     explicit App(int32_t productCode, std::string programFolder = {});
     ~App() override;
 
-    // The one application object (nullptr before it is made).
-    static App* instance();
-
     // The program's threads; all but the keyboard poll are kept where their folders reach them (zel::programThread).
     std::unique_ptr<CKeyboardPoll> KeyboardPoll;
     std::unique_ptr<CSequencerPlay>& SequencerPlay = zel::programThread<CSequencerPlay>();

@@ -1,6 +1,7 @@
 #include "core_test_support.h"
 
 #include "app/App.h"
+#include "core/ViewRegistry.h"
 #include "core/CKeyChord.h"
 #include "style_tools/CTemplatePart.h"
 #include "fourth_edition/VortelPhone.h"
@@ -51,16 +52,10 @@ const Edition editions[] = {
     {4, "Zelmora v3.1", "zel", "zel.cfg", ""},
 };
 
-plat::Window* windowOfCode(int code)
+plat::Window* windowOfCode(zel::WindowCode code)
 {
-    switch (code) {
-    case 1: return Sequencer::existing();
-    case 4: return Live::existing();
-    case 9: return SeqKaraoke::existing();
-    case 10: return VortelPhone::existing();
-    case 11: return Zel::existing();
-    default: return nullptr;
-    }
+    zel::View* v = zel::existingView(code);
+    return v ? &v->ViewWindow() : nullptr;
 }
 
 void writeFile(const std::string& path, const std::string& bytes)
@@ -112,8 +107,9 @@ TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
         SCOPED_TRACE(e.product);
         GlobalStuff::ResetToDefaults();
         zel::destroyAllWindows();
-        const std::string data = install(e, 7); // what a stored configuration may hold; editions 2 to 4 ignore it
-        GlobalStuff::CurrentWindow = 7;
+        // What a stored configuration may hold; editions 2 to 4 ignore it.
+        const std::string data = install(e, zel::codeOf(zel::WindowCode::Staff));
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Staff);
         App app(e.code);
         app.Event_Open();
 
@@ -124,8 +120,12 @@ TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
         EXPECT_EQ(GlobalStuff::InsFileName, e.ins);
         ASSERT_TRUE(GlobalStuff::fDocuments.has_value());
         EXPECT_EQ(GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()), data);
-        const int expected = e.code == 1 ? 7 : e.code == 2 ? 10 : e.code == 3 ? 9 : 11;
-        EXPECT_EQ(GlobalStuff::CurrentWindow, expected);
+        using W = zel::WindowCode;
+        const W expected = e.code == 1   ? W::Staff
+                           : e.code == 2 ? W::VortelPhone
+                           : e.code == 3 ? W::Karaoke
+                                         : W::SongSheet;
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(expected));
         if (e.code != 1) {
             plat::Window* w = windowOfCode(expected);
             ASSERT_NE(w, nullptr);
@@ -153,7 +153,7 @@ TEST_F(AppTest, WindowMenuItemsPerEdition)
         GlobalStuff::ResetToDefaults();
         zel::destroyAllWindows(); // the menu bar too: each start builds it afresh
         install(e);
-        GlobalStuff::CurrentWindow = 1;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         App app(e.code);
         app.Event_Open();
         for (int i = 0; i < 9; ++i)
@@ -166,10 +166,10 @@ TEST_F(AppTest, EditionOneOpensTheStoredWindowAndLiveForZero)
 {
     install(editions[0]);
     {
-        GlobalStuff::CurrentWindow = 0;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::None);
         App app(1);
         app.Event_Open();
-        EXPECT_EQ(GlobalStuff::CurrentWindow, 4);
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::Live));
         ASSERT_NE(Live::existing(), nullptr);
         EXPECT_TRUE(Live::existing()->Visible());
         finish(app);
@@ -177,11 +177,11 @@ TEST_F(AppTest, EditionOneOpensTheStoredWindowAndLiveForZero)
     zel::destroyAllWindows();
     GlobalStuff::ResetToDefaults();
     {
-        install(editions[0], 1);
-        GlobalStuff::CurrentWindow = 1;
+        install(editions[0], zel::codeOf(zel::WindowCode::Sequencer));
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         App app(1);
         app.Event_Open();
-        EXPECT_EQ(GlobalStuff::CurrentWindow, 1);
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::Sequencer));
         ASSERT_NE(Sequencer::existing(), nullptr);
         EXPECT_EQ(Live::existing(), nullptr);
         finish(app);
@@ -584,10 +584,10 @@ TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
         const std::string data = install(editions[0], code);
         QFile::remove(QString::fromStdString(data + "log.txt"));
         {
-            GlobalStuff::CurrentWindow = 0;
+            GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::None);
             App app(1);
             app.Event_Open();
-            EXPECT_EQ(GlobalStuff::CurrentWindow, 4);
+            EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::Live));
             ASSERT_NE(Live::existing(), nullptr);
             EXPECT_TRUE(Live::existing()->Visible());
             EXPECT_GT(GlobalStuff::windowsOpenCount, 0);
@@ -606,7 +606,7 @@ TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
                              b.data(), &offsets[2], &offsets[3], c.data(), &offsets[4], &offsets[5], data.c_str(),
                              &first),
                   0);
-        EXPECT_EQ(window, 4) << "the quit stores the window that opened";
+        EXPECT_EQ(window, zel::codeOf(zel::WindowCode::Live)) << "the quit stores the window that opened";
     }
 }
 

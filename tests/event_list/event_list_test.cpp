@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
+#include "core/ViewRegistry.h"
 
 #include <QTimer>
 
@@ -52,7 +53,7 @@ class EventListTest : public PlaybackTest
     {
         SeqEventList& w = SeqEventList::instance();
         w.Show();
-        GlobalStuff::SetWindow(5);
+        GlobalStuff::SetWindow(zel::WindowCode::EventList);
         w.EventList.ListEvents(1);
         return w;
     }
@@ -358,7 +359,7 @@ TEST_F(EventListTest, TheStyleEditorsGridEditsValuesOnlyAndAuditionsOnTheTrackDe
     ASSERT_GE(controller, 100);
     StyleEditor& editor = StyleEditor::instance();
     editor.Show();
-    GlobalStuff::SetWindow(2);
+    GlobalStuff::SetWindow(zel::WindowCode::StyleEditor);
     ::EventList& grid = editor.EventList;
     EXPECT_EQ(grid.ContainerWindow, zel::WindowCode::StyleEditor);
     EXPECT_EQ(grid.ActiveSeqId(), 100);
@@ -457,7 +458,7 @@ TEST_F(EventListTest, TheTimeSignatureDialogReadsAndSetsOnlyValidSignatures)
     for (const Number& n : {Number{"7.9", 7}, Number{"x3", 0}, Number{"", 0}, Number{"12 beats", 12}})
         EXPECT_EQ(Timesignature::LeadingNumber(n.text), n.value) << n.text;
     SmfSetTimesig(0, 3, 4, 480);
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     Timesignature& d = Timesignature::instance();
     EXPECT_EQ(d.txtNominator.Text(), "3");
     EXPECT_EQ(d.txtDenominator.Text(), "4");

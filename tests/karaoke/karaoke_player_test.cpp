@@ -14,6 +14,7 @@
 #include "platform/System.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/computer_keys.h"
+#include "core/ViewRegistry.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -84,7 +85,12 @@ protected:
         SeqKaraoke& k = window();
         k.Show();
         // The activation (which stops any play) is done before a play starts.
-        waitFor([&k] { return plat::Window::front() == &k && GlobalStuff::foreGroundWindow == 9; }, 60000);
+        waitFor(
+            [&k] {
+                return plat::Window::front() == &k &&
+                       GlobalStuff::foreGroundWindow == zel::codeOf(zel::WindowCode::Karaoke);
+            },
+            60000);
         plat::DoEvents(20);
         EXPECT_EQ(plat::Window::front(), &k);
         return k;
@@ -852,7 +858,7 @@ TEST_F(KaraokePlayerTest, TheStartBarFieldAndThePlaylistKeys)
     k.bPlayList = true;
     k.Selected();
     ASSERT_EQ(zel::keyPollTarget(9), &k.KeyPollTarget);
-    ASSERT_EQ(GlobalStuff::foreGroundWindow, 9);
+    ASSERT_EQ(GlobalStuff::foreGroundWindow, zel::codeOf(zel::WindowCode::Karaoke));
     CKeyboardPoll poll;
     auto pressed = [&poll](int32_t code) {
         computerkeys::press(code);

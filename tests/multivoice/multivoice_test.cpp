@@ -16,6 +16,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
+#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -313,7 +314,7 @@ TEST_F(MultiVoiceTest, ThePickerWritesTheSequenceOfTheListThatOpenedIt)
     ASSERT_GE(styleEvent, 100);
     StyleEditor& editor = StyleEditor::instance();
     editor.Show();
-    GlobalStuff::SetWindow(2);
+    GlobalStuff::SetWindow(zel::WindowCode::StyleEditor);
     ::EventList& grid = editor.EventList;
     grid.SetBounds(10, 300, 536, 200);
     editor.TrackNr = 0;

@@ -8,6 +8,7 @@
 #include "piano_roll/SeqRoll.h"
 #include "sequencer/Sequencer.h"
 #include "staff/SeqStaff.h"
+#include "core/ViewRegistry.h"
 
 #include <QColor>
 
@@ -40,7 +41,7 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     add(0, 0xC2, 5);
     add(barTick(3) + 10, 0xC2, 40); // in force from bar 3 on
     song(6);
-    GlobalStuff::CurrentWindow = 5;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::EventList);
     SeqEventList& list = SeqEventList::instance();
     ASSERT_EQ(list.btnPlay.Caption(), "Play");
 
@@ -77,7 +78,7 @@ TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
     SeqRoll& roll = SeqRoll::instance();
     SeqStaff& staff = SeqStaff::instance();
     SeqKaraoke& kar = SeqKaraoke::instance();
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 1, false, false);
     for (plat::PushButton* b :
          {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &staff.btnPlay, &kar.btnPlay, &kar.btnPlayList})
@@ -194,7 +195,7 @@ TEST_F(PlayThread, FollowerMovesTheKnobsAndPianoAndTheResetChasesAgain)
     GlobalStuff::PianoChannel = 0;
     GlobalStuff::SequencerSetBar(1);
     EXPECT_EQ(GlobalStuff::SeqChannel[9]->VolEventId, early);
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 3, false, false);
     bool sawLate = false, sawKey = false;
     waitFor(
@@ -219,7 +220,7 @@ TEST_F(PlayThread, KaraokePauseKeepsThePassAliveWithoutAdvancingTheLyrics)
     song(2);
     SeqKaraoke& kar = SeqKaraoke::instance();
     // Its activation makes the view current, which stops any play and ends a pause: it comes first.
-    waitFor([] { return GlobalStuff::foreGroundWindow == 9; }, 2000);
+    waitFor([] { return GlobalStuff::foreGroundWindow == zel::codeOf(zel::WindowCode::Karaoke); }, 2000);
     kar.Karaoke.InitKaraokeText(true, false);
     ASSERT_GE(kar.Karaoke.TextCount, 1);
     GlobalStuff::bPaused = true;

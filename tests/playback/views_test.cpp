@@ -4,6 +4,7 @@
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "sequencer/Sequencer.h"
+#include "core/ViewRegistry.h"
 
 #include <QColor>
 
@@ -117,7 +118,7 @@ TEST_F(PlayViews, RecordingStartTakesTheChasedControllerValues)
     const std::string log = openLog();
     seq.chkRecord.Value(true);
     seq.popChannelDirection.SetIndexWithoutAction(3);
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 2, false, false);
     EXPECT_TRUE(GlobalStuff::SequencerRecording);
     EXPECT_EQ(GlobalStuff::SeqChannel[2]->VolEventId, vol);
@@ -253,7 +254,7 @@ TEST_F(PlayViews, ViewOpenedFromTheStyleEditorPlaysWithoutChaseOrSend)
     add(0, 0xC1, 9);
     add(barTick(2), 0x90, 60, 100);
     GlobalStuff::bActivatedFromStyleEditor = true;
-    GlobalStuff::CurrentWindow = 6;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::PianoRoll);
     SeqArranger& arr = SeqArranger::instance();
     const int32_t before = TestCaptureCount();
     GlobalStuff::PlayButtonAction(arr.btnPlay, 1, 0, false, false);

@@ -8,6 +8,7 @@
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/computer_keys.h"
+#include "core/ViewRegistry.h"
 
 #include <map>
 #include <string>
@@ -312,7 +313,7 @@ TEST_F(SequencerPianoTest, ThePollerPlaysTheComputerKeysWhileNoFieldOfTheWindowH
 {
     Sequencer& s = *seq_;
     ASSERT_EQ(plat::Window::front(), &s);
-    GlobalStuff::foreGroundWindow = 1;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::Sequencer);
     chord(0).Key[0] = 48;
     CKeyboardPoll poll;
     poll.Run();
@@ -340,7 +341,7 @@ TEST_F(SequencerPianoTest, ThePollerPlaysTheComputerKeysWhileNoFieldOfTheWindowH
     EXPECT_TRUE(waitFor([&] { return heard(from, {0x80, 60, 100}) && heard(from, {0x84, 69, 50}); }, 60000));
 
     // Another window in front: no key is played.
-    GlobalStuff::foreGroundWindow = 6;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::PianoRoll);
     from = TestCaptureCount();
     computerkeys::press(melody);
     const int64_t later = poll.Passes;

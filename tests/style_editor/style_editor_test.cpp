@@ -19,6 +19,7 @@
 #include "core/MenuBar1.h"
 #include "platform/Menu.h"
 #include "core/StyleTrackEdit.h"
+#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -133,7 +134,7 @@ class StyleEditorTest : public playbacktest::PlaybackTest
         EXPECT_EQ(styleId, 0);
         GlobalStuff::CurrentStyleId = 0;
         GlobalStuff::OpenedStyleFile = plat::FolderItem::FromPath(path);
-        GlobalStuff::CurrentWindow = 2;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
         StyleEditor& e = StyleEditor::instance();
         e.Show();
         return e;

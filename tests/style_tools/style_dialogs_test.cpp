@@ -15,6 +15,7 @@
 #include "style_tools/StyleNewPart.h"
 #include "style_tools/StyleVariationCopy.h"
 #include "style_tools/StyleWizard.h"
+#include "core/ViewRegistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,7 +103,7 @@ protected:
         ASSERT_EQ(GlobalStuff::CurrentStyleId, 0);
         SmfSetTempo(100, 600);
         zel::registerStyleTools();
-        GlobalStuff::CurrentWindow = 2;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
         editor_ = &StyleEditor::instance();
         editor_->Show();
         if (editor_->bSimple)
