@@ -1,12 +1,14 @@
 #include "engine/seq/SmfConvert.h"
 
 #include "engine/seq/EventText.h"
+#include "engine/smf/SmfReader.h"
 
 #include <algorithm>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <map>
+#include <new>
 #include <set>
 #include <tuple>
 
@@ -283,118 +285,140 @@ void mergeTracks(ConvertScratch& s, Out&& out)
 
 namespace {
 
-// The conversion; with `release` (the same file) each track's raw events are freed once the track is paired.
-std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
-                                      const std::function<EventId(std::size_t)>& newIds)
+// The conversion, track by track as the tracks are read: which raw events become store events and the length of
+// each note (first on, first off per channel and pitch); then the store events, built once each in store order.
+// One converter at a time per thread (it uses the thread's scratch lists).
+class Converter
 {
+public:
+    // expected: about how many raw events the file holds (room for the kept events is made for that many).
+    explicit Converter(std::size_t expected) : s_(scratch())
+    {
+        s_.kept.clear();
+        s_.others.clear();
+        s_.runEnds.clear();
+        s_.kept.reserve(std::min<std::size_t>(expected, kIndexMask + 1));
+        s_.nodes.clear();
+        s_.freeNodes.clear();
+        if (s_.firstOpen.empty()) {
+            s_.firstOpen.assign(16 * 128, kNone);
+            s_.lastOpen.assign(16 * 128, kNone);
+        }
+    }
+
+    void addTrack(const smf::File& file, const smf::Track& track);
+    std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
+                                         const std::function<EventId(std::size_t)>& newIds);
+
+private:
+    static ConvertScratch& scratch()
+    {
+        thread_local ConvertScratch s;
+        return s;
+    }
+
+    ConvertScratch& s_;
+    std::vector<Ticks> trackEnds_;
+    std::size_t rawEvents_ = 0;
+};
+
+void Converter::addTrack(const smf::File& file, const smf::Track& track)
+{
+    ConvertScratch& s = s_;
+    auto& nodes = s.nodes;
+    rawEvents_ += track.events.size();
+    Ticks trackEnd = 0;
+    std::uint32_t previous = 0; // the tick of the track's previous event
+    for (const smf::RawEvent& r : track.events) {
+        const std::uint32_t gap = r.tick - previous;
+        previous = r.tick;
+        if (gap == kLongestDelta && r.status == 0xFF && r.meta == 0x01 && r.length == 0)
+            continue; // the empty text the writer bridges a longer gap with: no event of the song
+        const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
+        trackEnd = std::max(trackEnd, tick);
+        if (s.kept.size() > kIndexMask)
+            continue; // past the events a sequence can number
+        if (r.status >= 0x80 && r.status <= 0xEF) {
+            const int kind = r.status & 0xF0;
+            const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
+            if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
+                std::uint32_t ends = s.firstOpen[key];
+                if (ends != kNone) {
+                    // The oldest note ends; but when every sounding note began on this tick the newest
+                    // does, so that a zero-length note written after a longer one reads back as written.
+                    if (tickOfKey(s.kept[nodes[ends].kept].key) == tick)
+                        ends = s.lastOpen[key];
+                    KeptEvent& note = s.kept[nodes[ends].kept];
+                    note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
+                    note.offVelocity = kind == 0x80 ? r.d2 : 0;
+                    const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
+                    (before == kNone ? s.firstOpen[key] : nodes[before].next) = after;
+                    (after == kNone ? s.lastOpen[key] : nodes[after].prev) = before;
+                    s.freeNodes.push_back(ends);
+                    continue;
+                }
+            } else if (kind == 0x90) {
+                std::uint32_t node;
+                if (s.freeNodes.empty()) {
+                    node = static_cast<std::uint32_t>(nodes.size());
+                    nodes.emplace_back();
+                } else {
+                    node = s.freeNodes.back();
+                    s.freeNodes.pop_back();
+                }
+                nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
+                if (s.lastOpen[key] == kNone) {
+                    s.firstOpen[key] = node;
+                    s.openKeys.push_back(key);
+                } else {
+                    nodes[s.lastOpen[key]].next = node;
+                }
+                s.lastOpen[key] = node;
+            }
+        } else if (r.status == 0xF0 || r.status == 0xF7) {
+            if (std::uint64_t(r.offset) + r.length > file.payload.size())
+                continue;
+        } else if (r.status == 0xFF) {
+            if (r.meta == 0x2F || std::uint64_t(r.offset) + r.length > file.payload.size())
+                continue; // end of track: the writer adds it
+            if (r.meta == 0x51 && r.length < 3)
+                continue; // a tempo without its value
+        } else {
+            continue;
+        }
+        const std::uint64_t index = s.kept.size();
+        const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
+        if (r.status < 0xF0) {
+            s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
+        } else {
+            s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
+            s.others.push_back(r);
+        }
+    }
+    for (const int key : s.openKeys) {
+        for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
+            KeptEvent& note = s.kept[nodes[i].kept];
+            note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
+        }
+        s.firstOpen[key] = s.lastOpen[key] = kNone;
+    }
+    s.openKeys.clear();
+    nodes.clear();
+    s.freeNodes.clear();
+    s.runEnds.push_back(s.kept.size());
+    trackEnds_.push_back(trackEnd);
+}
+
+// Ids in file order; the store events built once each, in store order. With `release` (the same file) its
+// payload is freed once the events are built and its other chunks are moved.
+std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File* release,
+                                                const std::function<EventId(std::size_t)>& newIds)
+{
+    ConvertScratch& s = s_;
     auto data = std::make_shared<SequenceData>();
     data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
+    data->trackEnds = std::move(trackEnds_);
 
-    thread_local ConvertScratch s;
-    std::size_t total = 0;
-    for (const smf::Track& track : file.tracks)
-        total += track.events.size();
-    s.kept.clear();
-    s.others.clear();
-    s.runEnds.clear();
-    s.kept.reserve(std::min<std::size_t>(total, kIndexMask + 1));
-    s.nodes.clear();
-    s.freeNodes.clear();
-    auto& nodes = s.nodes;
-    if (s.firstOpen.empty()) {
-        s.firstOpen.assign(16 * 128, kNone);
-        s.lastOpen.assign(16 * 128, kNone);
-    }
-
-    // In file order: which raw events become store events, and the length of each note (first on, first off per
-    // channel and pitch).
-    for (std::size_t t = 0; t < file.tracks.size(); ++t) {
-        const smf::Track& track = file.tracks[t];
-        Ticks trackEnd = 0;
-        std::uint32_t previous = 0; // the tick of the track's previous event
-        for (const smf::RawEvent& r : track.events) {
-            const std::uint32_t gap = r.tick - previous;
-            previous = r.tick;
-            if (gap == kLongestDelta && r.status == 0xFF && r.meta == 0x01 && r.length == 0)
-                continue; // the empty text the writer bridges a longer gap with: no event of the song
-            const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
-            trackEnd = std::max(trackEnd, tick);
-            if (s.kept.size() > kIndexMask)
-                continue; // past the events a sequence can number
-            if (r.status >= 0x80 && r.status <= 0xEF) {
-                const int kind = r.status & 0xF0;
-                const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
-                if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
-                    std::uint32_t ends = s.firstOpen[key];
-                    if (ends != kNone) {
-                        // The oldest note ends; but when every sounding note began on this tick the newest
-                        // does, so that a zero-length note written after a longer one reads back as written.
-                        if (tickOfKey(s.kept[nodes[ends].kept].key) == tick)
-                            ends = s.lastOpen[key];
-                        KeptEvent& note = s.kept[nodes[ends].kept];
-                        note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
-                        note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
-                        (before == kNone ? s.firstOpen[key] : nodes[before].next) = after;
-                        (after == kNone ? s.lastOpen[key] : nodes[after].prev) = before;
-                        s.freeNodes.push_back(ends);
-                        continue;
-                    }
-                } else if (kind == 0x90) {
-                    std::uint32_t node;
-                    if (s.freeNodes.empty()) {
-                        node = static_cast<std::uint32_t>(nodes.size());
-                        nodes.emplace_back();
-                    } else {
-                        node = s.freeNodes.back();
-                        s.freeNodes.pop_back();
-                    }
-                    nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
-                    if (s.lastOpen[key] == kNone) {
-                        s.firstOpen[key] = node;
-                        s.openKeys.push_back(key);
-                    } else {
-                        nodes[s.lastOpen[key]].next = node;
-                    }
-                    s.lastOpen[key] = node;
-                }
-            } else if (r.status == 0xF0 || r.status == 0xF7) {
-                if (std::uint64_t(r.offset) + r.length > file.payload.size())
-                    continue;
-            } else if (r.status == 0xFF) {
-                if (r.meta == 0x2F || std::uint64_t(r.offset) + r.length > file.payload.size())
-                    continue; // end of track: the writer adds it
-                if (r.meta == 0x51 && r.length < 3)
-                    continue; // a tempo without its value
-            } else {
-                continue;
-            }
-            const std::uint64_t index = s.kept.size();
-            const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
-            if (r.status < 0xF0) {
-                s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
-            } else {
-                s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
-                s.others.push_back(r);
-            }
-        }
-        for (const int key : s.openKeys) {
-            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
-                KeptEvent& note = s.kept[nodes[i].kept];
-                note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
-            }
-            s.firstOpen[key] = s.lastOpen[key] = kNone;
-        }
-        s.openKeys.clear();
-        nodes.clear();
-        s.freeNodes.clear();
-        if (release)
-            std::vector<smf::RawEvent>().swap(release->tracks[t].events);
-        s.runEnds.push_back(s.kept.size());
-        data->trackEnds.push_back(trackEnd);
-    }
-
-    // Ids in file order; the store events built once each, in store order.
     const std::size_t count = s.kept.size();
     const std::int64_t firstId = count > 0 ? newIds(count) : 0;
     const std::int64_t lastId = firstId < kFirstEventId ? firstId - 1
@@ -428,7 +452,7 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
             fillEvent(file, s.others[kept.extra], e);
         }
     });
-    if (total > kKeptScratchEvents)
+    if (rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents)
         s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
     if (release)
         std::vector<std::uint8_t>().swap(release->payload);
@@ -440,17 +464,53 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
     return data;
 }
 
+std::size_t rawEventsOf(const smf::File& file)
+{
+    std::size_t total = 0;
+    for (const smf::Track& track : file.tracks)
+        total += track.events.size();
+    return total;
+}
+
 } // namespace
 
 std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds)
 {
-    return convert(file, nullptr, newIds);
+    Converter c(rawEventsOf(file));
+    for (const smf::Track& track : file.tracks)
+        c.addTrack(file, track);
+    return c.finish(file, nullptr, newIds);
 }
 
 std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<EventId(std::size_t)>& newIds)
 {
-    return convert(file, &file, newIds);
+    Converter c(rawEventsOf(file));
+    for (smf::Track& track : file.tracks) {
+        c.addTrack(file, track);
+        std::vector<smf::RawEvent>().swap(track.events);
+    }
+    return c.finish(file, &file, newIds);
 }
+
+std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
+                                   const std::function<EventId(std::size_t)>& newIds, std::string& error,
+                                   std::vector<std::string>& warnings)
+{
+    try {
+        // Room for the kept events of a file of three-byte events (more grow the list).
+        Converter c(std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24));
+        smf::File file;
+        if (!smf::read(bytes, size, file, error,
+                       [&c](const smf::File& f, const smf::Track& track) { c.addTrack(f, track); }))
+            return nullptr;
+        warnings = std::move(file.warnings);
+        return c.finish(file, &file, newIds);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory to read the MIDI file";
+    }
+    return nullptr;
+}
+
 
 namespace {
 
