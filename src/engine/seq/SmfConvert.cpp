@@ -12,6 +12,11 @@
 #include <set>
 #include <tuple>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace tq::smfconv {
 
 namespace {
@@ -215,10 +220,44 @@ void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
     }
 }
 
+// Gives the memory of [from, to) back to the system, from the page boundary `from` (the start of the kept events
+// of a large file, or the end of those given back before) to the last page boundary at or before `to`, and
+// returns that boundary. Kept events once merged go so, so that they and the store events are not both held
+// whole; the memory stays the list's, its pages read as zeros if touched again.
+const char* releasePages(const char* from, const char* to)
+{
+#if defined(__linux__)
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const char* end = to - reinterpret_cast<std::uintptr_t>(to) % page;
+    if (end > from)
+        madvise(const_cast<char*>(from), static_cast<std::size_t>(end - from), MADV_DONTNEED);
+    return std::max(from, end);
+#else
+    (void)to;
+    return from;
+#endif
+}
+
+// The first page boundary at or after p.
+const char* pageAfter(const char* p)
+{
+#if defined(__linux__)
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t over = reinterpret_cast<std::uintptr_t>(p) % page;
+    return over == 0 ? p : p + (page - over);
+#else
+    return p;
+#endif
+}
+
+// The kept events merged from a run are given back (releasePages) this many bytes at a time.
+constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
+
 // Calls out(kept event, its track) for every kept event in store order: each track's list is put in key order, and the tracks
-// are merged through a heap of their next keys (keys are unique, so the merge needs no tie rule).
+// are merged through a heap of their next keys (keys are unique, so the merge needs no tie rule). With release,
+// the kept events are given back as they are merged (they cannot be read again).
 template<typename Out>
-void mergeTracks(ConvertScratch& s, Out&& out)
+void mergeTracks(ConvertScratch& s, bool release, Out&& out)
 {
     const auto byKey = [](const KeptEvent& a, const KeptEvent& b) { return a.key < b.key; };
     std::size_t begin = 0;
@@ -226,6 +265,7 @@ void mergeTracks(ConvertScratch& s, Out&& out)
     struct Run
     {
         std::size_t first, end; // [first, end) of the track's kept events not yet given out
+        const char* released;   // the memory of its kept events is given back up to here
         std::int16_t track;
     };
     std::vector<Run> runs; // the tracks with events
@@ -237,12 +277,24 @@ void mergeTracks(ConvertScratch& s, Out&& out)
         const auto last = s.kept.begin() + static_cast<std::ptrdiff_t>(end);
         if (!std::is_sorted(first, last, byKey))
             std::sort(first, last, byKey); // a track with events out of tick or rank order
-        runs.push_back({begin, end, static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
+        runs.push_back({begin, end, pageAfter(reinterpret_cast<const char*>(s.kept.data() + begin)),
+                        static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
         begin = end;
     }
+    const auto given = [&](Run& run) {
+        if (!release)
+            return;
+        const char* at = reinterpret_cast<const char*>(s.kept.data() + run.first);
+        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end)
+            run.released = releasePages(run.released, at);
+    };
     if (runs.size() == 1) {
-        for (std::size_t i = runs[0].first; i < runs[0].end; ++i)
-            out(s.kept[i], runs[0].track);
+        Run& run = runs[0];
+        while (run.first < run.end) {
+            out(s.kept[run.first], run.track);
+            ++run.first;
+            given(run);
+        }
         return;
     }
     // A min-heap of (next key, run).
@@ -256,6 +308,7 @@ void mergeTracks(ConvertScratch& s, Out&& out)
         Run& run = runs[r];
         out(s.kept[run.first], run.track);
         ++run.first;
+        given(run);
         std::pair<std::uint64_t, std::uint32_t> next;
         if (run.first < run.end) {
             next = {s.kept[run.first].key, r};
@@ -427,7 +480,9 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     std::vector<Event> events;
     events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
     std::uint64_t lastSerial = 0;
-    mergeTracks(s, [&](const KeptEvent& kept, std::int16_t track) {
+    // The kept events of a large file are given back as they are merged, and the list is freed after.
+    const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
+    mergeTracks(s, large, [&](const KeptEvent& kept, std::int16_t track) {
         const std::uint32_t index = indexOfKey(kept.key);
         const std::int64_t id = firstId + index;
         if (id > lastId)
@@ -452,7 +507,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
             fillEvent(file, s.others[kept.extra], e);
         }
     });
-    if (rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents)
+    if (large)
         s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
     if (release)
         std::vector<std::uint8_t>().swap(release->payload);
