@@ -479,7 +479,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
                                                                                  std::numeric_limits<EventId>::max());
     std::vector<Event> events;
     events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
-    std::uint64_t lastSerial = 0;
+    std::uint32_t lastSerial = 0;
     // The kept events of a large file are given back as they are merged, and the list is freed after.
     const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
     mergeTracks(s, large, [&](const KeptEvent& kept, std::int16_t track) {
