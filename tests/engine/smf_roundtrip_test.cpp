@@ -554,10 +554,27 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
             continue; // the built file has no bytes
         std::string error;
         std::vector<std::string> warnings;
-        const auto streamed = tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings);
+        std::vector<std::size_t> programPlaces;
+        const auto streamed =
+            tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings, &programPlaces);
         ASSERT_TRUE(streamed) << error;
         expectSame(*kept, *streamed, "read track by track", n);
         EXPECT_EQ(warnings, files[n].warnings) << "file " << n;
+        // The id index and the meter come with the events; the places of the bank selects and program changes.
+        std::vector<std::size_t> programs;
+        for (std::size_t i = 0; i < streamed->size(); ++i) {
+            const tq::Event& e = streamed->events()[i];
+            ASSERT_EQ(streamed->indexOf(e.id), std::ptrdiff_t(i)) << "file " << n;
+            const int kind = tq::kindOf(e.status);
+            if (kind == tq::status::Program || (kind == tq::status::Controller && (e.d1 == 0 || e.d1 == 32)))
+                programs.push_back(i);
+        }
+        EXPECT_EQ(streamed->indexOf(99), -1);
+        EXPECT_EQ(streamed->indexOf(tq::EventId(100 + streamed->size())), -1);
+        EXPECT_EQ(programPlaces, programs) << "file " << n;
+        const tq::BarNumber bars = kept->timeMap().barOf(kept->lastTick()) + 2;
+        for (tq::BarNumber bar = 1; bar <= bars; ++bar)
+            ASSERT_EQ(streamed->timeMap().ticksOf(bar, 2, 0), kept->timeMap().ticksOf(bar, 2, 0)) << "file " << n;
     }
     const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
     ASSERT_EQ(first->size(), 8u);

@@ -42,9 +42,10 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
     }
     std::string error;
     std::vector<std::string> warnings;
+    std::vector<std::size_t> programPlaces; // the conversion finds them, so the preload below need not look
     std::shared_ptr<SequenceData> loaded =
         smfconv::load(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size),
-                      [](std::size_t n) { return store().newEventIds(n); }, error, warnings);
+                      [](std::size_t n) { return store().newEventIds(n); }, error, warnings, &programPlaces);
     if (!loaded) {
         userError(call, "The MIDI file cannot be read: " + error);
         return -1;
@@ -53,7 +54,7 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
         logLine(kLogInfo, "SmfLoad: " + w);
     s.setName("");
     s.reset(std::move(loaded));
-    preloadSynthPrograms(*s.snapshot());
+    preloadSynthPrograms(*s.snapshot(), &programPlaces);
     return 0;
 }
 

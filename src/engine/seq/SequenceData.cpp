@@ -254,6 +254,17 @@ void SequenceData::assignInOrder(std::vector<Event> events, std::uint32_t lastSe
     renumberSerialsIfHigh();
 }
 
+void SequenceData::assignInOrder(std::vector<Event> events, std::uint32_t lastSerial, IdIndex index,
+                                 const std::vector<TimeMap::Change>& meter)
+{
+    lastTick_.value = -1;
+    events_ = std::move(events);
+    serial_ = std::max<std::uint64_t>(serial_, lastSerial);
+    index_ = std::move(index);
+    timeMap_ = std::make_shared<const TimeMap>(division_, baseNumerator_, baseDenominator_, meter);
+    renumberSerialsIfHigh();
+}
+
 void SequenceData::renumberSerialsIfHigh()
 {
     if (serial_ <= (std::uint64_t(1) << 31))

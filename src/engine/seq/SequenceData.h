@@ -51,6 +51,10 @@ public:
     void assign(std::vector<Event> events);
     // As assign, for events already in store order whose serials are set (the largest is lastSerial).
     void assignInOrder(std::vector<Event> events, std::uint32_t lastSerial);
+    // As assignInOrder, with the index of the events' ids and their time signatures (tick, numerator,
+    // denominator) in order already made, as rebuilding them from the events would make them.
+    void assignInOrder(std::vector<Event> events, std::uint32_t lastSerial, IdIndex index,
+                       const std::vector<TimeMap::Change>& meter);
     bool erase(EventId id);
     // Changes an event in place; the event is moved to its new place when its tick or status changed.
     bool modify(EventId id, const std::function<void(Event&)>& change);

@@ -361,7 +361,8 @@ public:
 
     void addTrack(const smf::File& file, const smf::Track& track);
     std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
-                                         const std::function<EventId(std::size_t)>& newIds);
+                                         const std::function<EventId(std::size_t)>& newIds,
+                                         std::vector<std::size_t>* programPlaces = nullptr);
 
 private:
     static ConvertScratch& scratch()
@@ -462,10 +463,12 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
     trackEnds_.push_back(trackEnd);
 }
 
-// Ids in file order; the store events built once each, in store order. With `release` (the same file) its
-// payload is freed once the events are built and its other chunks are moved.
+// Ids in file order; the store events built once each, in store order, and with them the index of their ids and
+// the list of time signatures. With `release` (the same file) its payload is freed once the events are built and
+// its other chunks are moved. programPlaces receives where the bank selects and program changes went.
 std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File* release,
-                                                const std::function<EventId(std::size_t)>& newIds)
+                                                const std::function<EventId(std::size_t)>& newIds,
+                                                std::vector<std::size_t>* programPlaces)
 {
     ConvertScratch& s = s_;
     auto data = std::make_shared<SequenceData>();
@@ -477,8 +480,13 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     const std::int64_t lastId = firstId < kFirstEventId ? firstId - 1
                                                         : std::min<std::int64_t>(firstId + std::int64_t(count) - 1,
                                                                                  std::numeric_limits<EventId>::max());
+    // The events take the ids from firstId to lastId, each once: the index keeps them all in its plain array.
+    const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0));
     std::vector<Event> events;
-    events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
+    events.reserve(n);
+    IdIndex ids;
+    ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n);
+    std::vector<TimeMap::Change> meter;
     std::uint32_t lastSerial = 0;
     // The kept events of a large file are given back as they are merged, and the list is freed after.
     const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
@@ -487,6 +495,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         const std::int64_t id = firstId + index;
         if (id > lastId)
             return; // no id left for it
+        ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
         Event& e = events.emplace_back();
         e.id = static_cast<EventId>(id);
         e.tick = tickOfKey(kept.key);
@@ -502,16 +511,21 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
             if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
                 e.length = static_cast<Ticks>(kept.extra);
                 e.offVelocity = kept.offVelocity;
+            } else if (programPlaces && ((kept.status & 0xF0) == 0xC0 ||
+                                         ((kept.status & 0xF0) == 0xB0 && (kept.d1 == 0 || kept.d1 == 32)))) {
+                programPlaces->push_back(events.size() - 1);
             }
         } else {
             fillEvent(file, s.others[kept.extra], e);
+            if (e.status == status::TimeSignature)
+                meter.push_back({e.tick, e.d1, e.d2});
         }
     });
     if (large)
-        s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
+        s = ConvertScratch(); // a huge file's lists are not kept
     if (release)
         std::vector<std::uint8_t>().swap(release->payload);
-    data->assignInOrder(std::move(events), lastSerial);
+    data->assignInOrder(std::move(events), lastSerial, std::move(ids), meter);
     if (release)
         data->otherChunks = std::move(release->otherChunks);
     else
@@ -549,7 +563,7 @@ std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<Eve
 
 std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
                                    const std::function<EventId(std::size_t)>& newIds, std::string& error,
-                                   std::vector<std::string>& warnings)
+                                   std::vector<std::string>& warnings, std::vector<std::size_t>* programPlaces)
 {
     try {
         // Room for the kept events of a file of three-byte events (more grow the list).
@@ -559,7 +573,7 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
                        [&c](const smf::File& f, const smf::Track& track) { c.addTrack(f, track); }))
             return nullptr;
         warnings = std::move(file.warnings);
-        return c.finish(file, &file, newIds);
+        return c.finish(file, &file, newIds, programPlaces);
     } catch (const std::bad_alloc&) {
         error = "Not enough memory to read the MIDI file";
     }

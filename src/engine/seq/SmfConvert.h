@@ -38,10 +38,12 @@ std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<Eve
 
 // Reads a file (smf::read) and builds the contents of a sequence from it as fromFile does, each track converted
 // as soon as it is read and its raw events then dropped. Null with error when the file cannot be read (no ids
-// taken then); warnings receives what the reader repaired.
+// taken then); warnings receives what the reader repaired. programPlaces, when given, receives the places in the
+// store of the bank selects (controllers 0 and 32) and program changes, in store order.
 std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
                                    const std::function<EventId(std::size_t)>& newIds, std::string& error,
-                                   std::vector<std::string>& warnings);
+                                   std::vector<std::string>& warnings,
+                                   std::vector<std::size_t>* programPlaces = nullptr);
 
 // Builds the file of a sequence for the writer.
 smf::File toFile(const SequenceData& data, const SmfSaveOptions& options);
