@@ -152,7 +152,9 @@ struct ConvertScratch
     std::vector<OpenNote> nodes;
     std::vector<std::uint32_t> freeNodes;
     std::vector<int> openKeys; // keys with notes sounding in the track
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> heap; // the merge: each track's next key and its track
+    // The merge (mergeTracks): each run's next key and the tree of losers over them.
+    std::vector<std::uint64_t> nextKeys;
+    std::vector<std::uint32_t> losers, winners;
 };
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -167,27 +169,32 @@ std::uint64_t rawRank(const smf::RawEvent& r)
     return (r.status & 0xF0) == 0x90 && r.d2 > 0 ? 2 : 1;
 }
 
+// Fills status and data of the store event of a channel message (status 0x80..0xEF).
+inline void fillChannel(std::uint8_t st, std::uint8_t d1, std::uint8_t d2, Event& e)
+{
+    const int kind = st & 0xF0;
+    if (kind == 0x80 || (kind == 0x90 && d2 == 0)) {
+        e.status = status::NoteOff + (st & 0x0F); // a note-off without its note-on
+        e.d1 = d1;
+        e.d2 = kind == 0x80 ? d2 : 0;
+        return;
+    }
+    e.status = st;
+    e.d1 = d1;
+    e.d2 = d2;
+    if (kind == 0xC0 || kind == 0xD0)
+        e.d2 = 0;
+    if (kind == 0xE0) {
+        e.d1 = ((d2 & 0x7F) << 7 | (d1 & 0x7F)) - 8192;
+        e.d2 = 0;
+    }
+}
+
 // Fills the store event of a kept raw event (everything but ids, serial and note length).
 void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
 {
-    const int kind = r.status & 0xF0;
-    const int channel = r.status & 0x0F;
     if (r.status >= 0x80 && r.status <= 0xEF) {
-        if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
-            e.status = status::NoteOff + channel; // a note-off without its note-on
-            e.d1 = r.d1;
-            e.d2 = kind == 0x80 ? r.d2 : 0;
-            return;
-        }
-        e.status = r.status;
-        e.d1 = r.d1;
-        e.d2 = r.d2;
-        if (kind == 0xC0 || kind == 0xD0)
-            e.d2 = 0;
-        if (kind == 0xE0) {
-            e.d1 = ((r.d2 & 0x7F) << 7 | (r.d1 & 0x7F)) - 8192;
-            e.d2 = 0;
-        }
+        fillChannel(r.status, r.d1, r.d2, e);
         return;
     }
     const std::uint8_t* p = file.bytesOf(r);
@@ -254,14 +261,13 @@ const char* pageAfter(const char* p)
 constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
 
 // Calls out(kept event, its track) for every kept event in store order: each track's list is put in key order, and the tracks
-// are merged through a heap of their next keys (keys are unique, so the merge needs no tie rule). With release,
+// are merged through a tree of losers over their next keys (keys are unique, so the merge needs no tie rule). With release,
 // the kept events are given back as they are merged (they cannot be read again).
 template<typename Out>
 void mergeTracks(ConvertScratch& s, bool release, Out&& out)
 {
     const auto byKey = [](const KeptEvent& a, const KeptEvent& b) { return a.key < b.key; };
     std::size_t begin = 0;
-    s.heap.clear();
     struct Run
     {
         std::size_t first, end; // [first, end) of the track's kept events not yet given out
@@ -297,40 +303,46 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
         }
         return;
     }
-    // A min-heap of (next key, run).
-    auto& heap = s.heap;
-    for (std::uint32_t r = 0; r < runs.size(); ++r)
-        heap.emplace_back(s.kept[runs[r].first].key, r);
-    std::make_heap(heap.begin(), heap.end(), std::greater<>());
-    std::size_t n = heap.size();
-    while (n > 0) {
-        const std::uint32_t r = heap[0].second;
-        Run& run = runs[r];
+    // A tree of losers over the runs' next keys (a run that is done has kDone, above every key; the leaves past
+    // the runs are done from the start): the winner goes out, and its run's next key plays its way up the one path
+    // from its leaf to the root.
+    constexpr std::uint64_t kDone = ~std::uint64_t(0);
+    std::size_t leaves = 2;
+    while (leaves < runs.size())
+        leaves *= 2;
+    std::vector<std::uint64_t>& next = s.nextKeys;   // per leaf: its run's next key
+    std::vector<std::uint32_t>& losers = s.losers;   // per inner node 1 .. leaves - 1: the leaf that lost there
+    std::vector<std::uint32_t>& winners = s.winners; // while the tree is built: the leaf that won at each node
+    next.assign(leaves, kDone);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        next[r] = s.kept[runs[r].first].key;
+    losers.assign(leaves, 0);
+    winners.assign(2 * leaves, 0);
+    for (std::size_t i = 0; i < leaves; ++i)
+        winners[leaves + i] = static_cast<std::uint32_t>(i);
+    for (std::size_t n = leaves - 1; n >= 1; --n) {
+        const std::uint32_t a = winners[2 * n], b = winners[2 * n + 1];
+        const bool aWins = next[a] < next[b];
+        winners[n] = aWins ? a : b;
+        losers[n] = aWins ? b : a;
+    }
+    std::uint32_t winner = winners[1];
+    while (next[winner] != kDone) {
+        Run& run = runs[winner];
         out(s.kept[run.first], run.track);
         ++run.first;
         given(run);
-        std::pair<std::uint64_t, std::uint32_t> next;
-        if (run.first < run.end) {
-            next = {s.kept[run.first].key, r};
-        } else {
-            next = heap[--n];
-            if (n == 0)
-                break;
+        std::uint64_t key = run.first < run.end ? s.kept[run.first].key : kDone;
+        next[winner] = key;
+        for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
+            const std::uint32_t other = losers[n];
+            const std::uint64_t otherKey = next[other];
+            if (otherKey < key) {
+                losers[n] = winner;
+                winner = other;
+                key = otherKey;
+            }
         }
-        // Sift the new top down.
-        std::size_t at = 0;
-        for (;;) {
-            std::size_t child = 2 * at + 1;
-            if (child >= n)
-                break;
-            if (child + 1 < n && heap[child + 1].first < heap[child].first)
-                ++child;
-            if (heap[child].first >= next.first)
-                break;
-            heap[at] = heap[child];
-            at = child;
-        }
-        heap[at] = next;
     }
 }
 
@@ -503,11 +515,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         e.serial = index + 1;
         lastSerial = std::max(lastSerial, e.serial);
         if (kept.status < 0xF0) {
-            smf::RawEvent r;
-            r.status = kept.status;
-            r.d1 = kept.d1;
-            r.d2 = kept.d2;
-            fillEvent(file, r, e);
+            fillChannel(kept.status, kept.d1, kept.d2, e);
             if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
                 e.length = static_cast<Ticks>(kept.extra);
                 e.offVelocity = kept.offVelocity;
