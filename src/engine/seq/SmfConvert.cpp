@@ -370,6 +370,15 @@ public:
             s_.lastOpen.assign(16 * 128, kNone);
         }
     }
+    // A conversion given up (the file could not be read, or memory ran out) leaves no lists behind, and none
+    // half filled.
+    ~Converter()
+    {
+        if (!finished_)
+            s_ = ConvertScratch();
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
 
     void addTrack(const smf::File& file, const smf::Track& track);
     std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
@@ -386,6 +395,7 @@ private:
     ConvertScratch& s_;
     std::vector<Ticks> trackEnds_;
     std::size_t rawEvents_ = 0;
+    bool finished_ = false;
 };
 
 void Converter::addTrack(const smf::File& file, const smf::Track& track)
@@ -529,6 +539,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
                 meter.push_back({e.tick, e.d1, e.d2});
         }
     });
+    finished_ = true;
     if (large)
         s = ConvertScratch(); // a huge file's lists are not kept
     if (release)
