@@ -139,6 +139,7 @@ struct ConvertScratch
     std::vector<KeptEvent> kept;
     std::vector<smf::RawEvent> others; // the kept system exclusive and meta events
     std::vector<std::size_t> runEnds;
+    std::vector<std::uint8_t> runSorted; // per track: its kept events came in key order
     // The notes sounding per (channel << 7 | pitch), oldest first: a list of nodes from firstOpen to lastOpen.
     // The nodes of ended notes are reused (freeNodes), so the lists take room for the notes sounding at once only.
     // firstOpen and lastOpen are back to kNone after every track.
@@ -281,7 +282,7 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
             continue;
         const auto first = s.kept.begin() + static_cast<std::ptrdiff_t>(begin);
         const auto last = s.kept.begin() + static_cast<std::ptrdiff_t>(end);
-        if (!std::is_sorted(first, last, byKey))
+        if (!s.runSorted[t])
             std::sort(first, last, byKey); // a track with events out of tick or rank order
         runs.push_back({begin, end, pageAfter(reinterpret_cast<const char*>(s.kept.data() + begin)),
                         static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
@@ -332,6 +333,8 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
         out(s.kept[run.first], run.track);
         ++run.first;
         given(run);
+        if (run.first + 16 < run.end)
+            __builtin_prefetch(s.kept.data() + run.first + 16); // the run's events further on
         std::uint64_t key = run.first < run.end ? s.kept[run.first].key : kDone;
         next[winner] = key;
         for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
@@ -362,6 +365,7 @@ public:
         s_.kept.clear();
         s_.others.clear();
         s_.runEnds.clear();
+        s_.runSorted.clear();
         s_.kept.reserve(std::min<std::size_t>(expected, kIndexMask + 1));
         s_.nodes.clear();
         s_.freeNodes.clear();
@@ -405,6 +409,8 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
     rawEvents_ += track.events.size();
     Ticks trackEnd = 0;
     std::uint32_t previous = 0; // the tick of the track's previous event
+    std::uint64_t lastKey = 0;  // the key of the track's previous kept event
+    bool sorted = true;
     for (const smf::RawEvent& r : track.events) {
         const std::uint32_t gap = r.tick - previous;
         previous = r.tick;
@@ -464,6 +470,8 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
         }
         const std::uint64_t index = s.kept.size();
         const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
+        sorted = sorted && key >= lastKey; // keys are unique (only the file's first can equal the start value 0)
+        lastKey = key;
         if (r.status < 0xF0) {
             s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
         } else {
@@ -482,6 +490,7 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
     nodes.clear();
     s.freeNodes.clear();
     s.runEnds.push_back(s.kept.size());
+    s.runSorted.push_back(sorted);
     trackEnds_.push_back(trackEnd);
 }
 
