@@ -357,6 +357,32 @@ TEST(Window, SetFocusToWindowRunsFieldLostFocus)
     EXPECT_EQ(w.Focus(), nullptr);
 }
 
+TEST(Window, AClickOnACopiedLabelLeavesTheFocusWhereItWas)
+{
+    RecordingApp app;
+    LogWindow w;
+    plat::EditField field(&w, "txtTempo");
+    field.SetBounds(10, 10, 100, 22);
+    plat::ControlArray<plat::StaticText> labels(&w, "lblKey");
+    labels->SetBounds(10, 50, 60, 20);
+    labels->Text("C");
+    plat::StaticText& copy = labels.Add(1);
+    copy.Left(100);
+    // The copy takes the focus as its design does: a label takes none.
+    EXPECT_EQ(copy.widget()->focusPolicy(), labels->widget()->focusPolicy());
+    EXPECT_EQ(copy.widget()->focusPolicy(), Qt::NoFocus);
+    w.Show();
+    w.widget()->activateWindow();
+    QApplication::processEvents();
+    field.SetFocus();
+    ASSERT_TRUE(field.HasFocus());
+    for (plat::StaticText* label : {&*labels, &copy}) {
+        QTest::mouseClick(label->widget(), Qt::LeftButton, {}, {5, 5});
+        EXPECT_TRUE(field.HasFocus()) << "after a click on label " << label->Index();
+        EXPECT_FALSE(label->HasFocus());
+    }
+}
+
 TEST(Window, HandlerExceptionReachesApplication)
 {
     RecordingApp app;
