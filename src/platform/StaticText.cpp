@@ -30,6 +30,16 @@ void StaticText::Text(const std::string& text)
 void StaticText::TextColor(Color color)
 {
     textColor_ = color;
+    QLabel* l = label(this);
+    const QColor c(color.r, color.g, color.b);
+    // A label whose own palette holds this colour already keeps it (setting it again would change nothing).
+    if (l->testAttribute(Qt::WA_SetPalette)) {
+        const QPalette& own = l->palette();
+        bool same = true;
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            same = same && own.isBrushSet(g, QPalette::WindowText) && own.brush(g, QPalette::WindowText) == QBrush(c);
+        if (same) return;
+    }
     QPalette p = label(this)->palette();
     p.setColor(QPalette::WindowText, QColor(color.r, color.g, color.b));
     label(this)->setPalette(p);
