@@ -231,7 +231,12 @@ void App::Event_Open()
 
         // The remote link's hidden window exists from the start; it listens only when remote control is on.
         Ghost& link = Ghost::instance();
-        ConvertInit();
+        // The conversion table waits until the first window is on screen.
+        convertInit_ = std::make_unique<plat::Timer>();
+        convertInit_->Action = [] {
+            if (GlobalStuff::ConvertTable[0].empty()) GlobalStuff::ConvertInit();
+        };
+        convertInit_->StartOnScreen(0);
 
         if (bRemoteEnabled)
             link.RemoteConnectionOpen();

@@ -23,6 +23,8 @@
 #include "support/TestData.h"
 
 #include <QCoreApplication>
+
+#include <dlfcn.h>
 #include <QDir>
 #include <QFile>
 
@@ -135,6 +137,37 @@ TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
         EXPECT_TRUE(plat::DialogScript::shown().empty());
         finish(app);
     }
+}
+
+// The system's MIDI libraries are loaded when ports are first listed, not by a start-up (each test of this suite
+// runs in a process of its own).
+TEST_F(AppTest, NoEditionsStartUpLoadsTheMidiLibraries)
+{
+    const auto loaded = [](const char* library) {
+        void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    ASSERT_FALSE(loaded("librtmidi.so.6")) << "the program links RtMidi (or an earlier test of this process listed "
+                                              "the MIDI ports: this suite runs a process per test)";
+    for (const Edition& e : editions) {
+        SCOPED_TRACE(e.product);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        install(e);
+        App app(e.code);
+        app.Event_Open();
+        plat::DoEvents(50);
+        EXPECT_TRUE(app.ConfigurationLoaded());
+        EXPECT_FALSE(loaded("librtmidi.so.6"));
+        finish(app);
+    }
+    // Listing the ports loads them.
+    int32_t index = 0;
+    char name[512];
+    MidiPortGetNameDest(&index, name);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(loaded("librtmidi.so.6"));
 }
 
 TEST_F(AppTest, WindowMenuItemsPerEdition)
