@@ -69,6 +69,8 @@ public:
 
     std::uint64_t nextSerial() { return ++serial_; }
     std::uint64_t lastSerial() const { return serial_; }
+    // Puts the insertion counter back (undo of added events).
+    void restoreLastSerial(std::uint64_t serial) { serial_ = serial; }
 
 private:
     void rebuildIndexAndTimeMap();

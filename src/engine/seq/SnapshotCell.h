@@ -8,6 +8,8 @@
 // by taking a newer one, and the writer keeps every published snapshot in `retired_` until the reader has let
 // go of it, so a snapshot is never freed on the reader's thread.
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -53,6 +55,20 @@ public:
             return false;
         if (out != current_)
             out = current_; // the old `out` is still referenced by retired_ or current_
+        return true;
+    }
+
+    // Writer thread only: true when no reader holds the retired snapshot `mine` (the caller's own reference
+    // being the only other one); the cell then lets go of it, and the caller may change it.
+    template <typename U>
+    bool reclaim(const std::shared_ptr<U>& mine)
+    {
+        const auto it = std::find(retired_.begin(), retired_.end(), mine);
+        if (it == retired_.end() || mine.use_count() != 2)
+            return false;
+        retired_.erase(it);
+        // A reader lets go of a snapshot after its last read of it: see those reads before changing it.
+        std::atomic_thread_fence(std::memory_order_acquire);
         return true;
     }
 
