@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -285,11 +286,18 @@ TEST_F(UndoTest, AddsOneAfterAnotherTakeTurnsInTwoBuffers)
 {
     SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "a");
     const tq::SequenceData* first = contentsAddress(0);
+    std::weak_ptr<const tq::SequenceData> cached; // as a view keeps what it drew
+    {
+        tq::ApiCall call("test");
+        cached = tq::engine().sequences.find(0)->snapshot();
+    }
     SmfAddEventNoPointer(0, 480, 1, 0, 0, 0, "b");
     const tq::SequenceData* second = contentsAddress(0);
+    EXPECT_FALSE(cached.expired());
     SmfAddEventNoPointer(0, 960, 1, 0, 0, 0, "c");
     EXPECT_NE(first, second);
     EXPECT_EQ(contentsAddress(0), first) << "the third add is made in the contents from before the second";
+    EXPECT_TRUE(cached.expired()) << "a weak reference to the contents as they were does not see them changed";
     SmfAddEventNoPointer(0, 1440, 1, 0, 0, 0, "d");
     EXPECT_EQ(contentsAddress(0), second);
     SmfUndo(0);

@@ -6,6 +6,23 @@
 
 namespace tq {
 
+namespace {
+
+// Contents made for added events: deleted with their last reference, unless takeSpare hands them on to a new
+// owner. Handed on, the contents change while caches that keep a weak reference to them (the views) see that
+// reference expire.
+struct ContentsDeleter
+{
+    bool handedOn = false;
+    void operator()(SequenceData* d) const
+    {
+        if (!handedOn)
+            delete d;
+    }
+};
+
+} // namespace
+
 Sequence::Sequence() : current_(std::make_shared<const SequenceData>())
 {
     cell_.publish(current_);
@@ -63,7 +80,7 @@ void Sequence::insertEvent(const std::string& description, Event e)
     }
     std::shared_ptr<SequenceData> next = takeSpare();
     if (!next)
-        next = std::make_shared<SequenceData>(*current_);
+        next = std::shared_ptr<SequenceData>(new SequenceData(*current_), ContentsDeleter{});
     Step step{description, nullptr, {}, next->lastSerial()};
     if (e.serial == 0)
         e.serial = next->nextSerial();
@@ -82,13 +99,18 @@ void Sequence::insertEvent(const std::string& description, Event e)
 
 std::shared_ptr<SequenceData> Sequence::takeSpare()
 {
-    // Not when a reference to it was taken in this call, or a reader or the history holds it.
-    if (!spare_ || history_.empty() || history_.back().before || spareReadGeneration_ == callGeneration() ||
-        !cell_.reclaim(spare_)) {
+    // Not when a reference to it was taken in this call, or a reader, the history or a view holds it.
+    ContentsDeleter* deleter = std::get_deleter<ContentsDeleter>(spare_);
+    if (!spare_ || !deleter || history_.empty() || history_.back().before ||
+        spareReadGeneration_ == callGeneration() || !cell_.reclaim(spare_)) {
         dropSpare();
         return nullptr;
     }
-    std::shared_ptr<SequenceData> spare = std::move(spare_);
+    // Under a new control block: weak references to the contents as they were expire.
+    std::unique_ptr<SequenceData> contents(spare_.get());
+    deleter->handedOn = true;
+    spare_.reset();
+    std::shared_ptr<SequenceData> spare(contents.release(), ContentsDeleter{});
     for (const Event& e : history_.back().added)
         spare->insert(e);
     return spare;

@@ -14,6 +14,14 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define TQ_SNAPSHOT_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TQ_SNAPSHOT_TSAN 1
+#endif
+#endif
+
 namespace tq {
 
 template <typename T>
@@ -25,19 +33,22 @@ public:
     // Writer thread only.
     void publish(Ptr snapshot)
     {
+        bool read = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             std::swap(current_, snapshot);
+            read = currentRead_;
+            currentRead_ = false;
         }
         if (snapshot)
-            retired_.push_back(std::move(snapshot));
+            retired_.push_back({std::move(snapshot), read});
         collect();
     }
 
     // Writer thread only: frees retired snapshots that no reader holds any more.
     void collect()
     {
-        std::erase_if(retired_, [](const Ptr& p) { return p.use_count() == 1; });
+        std::erase_if(retired_, [](const Retired& r) { return r.snapshot.use_count() == 1; });
     }
 
     // Writer thread only.
@@ -55,29 +66,43 @@ public:
             return false;
         if (out != current_)
             out = current_; // the old `out` is still referenced by retired_ or current_
+        currentRead_ = true;
         return true;
     }
 
-    // Writer thread only: true when no reader holds the retired snapshot `mine` (the caller's own reference
-    // being the only other one); the cell then lets go of it, and the caller may change it.
+    // Writer thread only: true when nothing but the caller holds the retired snapshot `mine` (the cell's and
+    // the caller's references are the only ones); the cell then lets go of it, and the caller may change it.
     template <typename U>
     bool reclaim(const std::shared_ptr<U>& mine)
     {
-        const auto it = std::find(retired_.begin(), retired_.end(), mine);
+        const auto it = std::find_if(retired_.begin(), retired_.end(),
+                                     [&](const Retired& r) { return r.snapshot == mine; });
         if (it == retired_.end() || mine.use_count() != 2)
             return false;
+        if (it->read) {
+#if defined(TQ_SNAPSHOT_TSAN)
+            return false; // the sanitizer does not model the fence below
+#else
+            // A reader lets go of a snapshot after its last read of it: see those reads before changing it.
+            std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+        }
         retired_.erase(it);
-        // A reader lets go of a snapshot after its last read of it: see those reads before changing it.
-        std::atomic_thread_fence(std::memory_order_acquire);
         return true;
     }
 
     std::size_t retiredCount() const { return retired_.size(); }
 
 private:
+    struct Retired
+    {
+        Ptr snapshot;
+        bool read; // a reader took it while it was current
+    };
     mutable std::mutex mutex_;
     Ptr current_;
-    std::vector<Ptr> retired_; // writer thread only
+    mutable bool currentRead_ = false; // guarded by mutex_
+    std::vector<Retired> retired_;     // writer thread only
 };
 
 } // namespace tq
