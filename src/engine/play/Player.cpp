@@ -136,7 +136,7 @@ void Player::start(const PlayRequest& request)
     startVoice_ = voiceBefore(*snap_, req_.fromTick);
     wakeLateNs_ = kMaxMarginNs / 2; // careful until the thread has seen how late it wakes
     stopRequested_ = false;
-    wakeFlag_ = false;
+    wake_.flag = false;
     playing_.store(true, std::memory_order_release);
     ports().synth().playerStarts(); // the player never wakes the synthesizer's writer
     thread_ = std::thread(&Player::run, this);
@@ -171,11 +171,7 @@ void Player::setMuted(int channel, bool muted)
 
 void Player::wake()
 {
-    wakeFlag_.store(true, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
-    }
-    wakeCv_.notify_one();
+    wake_.wake();
 }
 
 Nanos Player::currentMargin() const
@@ -195,27 +191,26 @@ void Player::noteWakeLateness(Nanos late)
 
 bool Player::waitUntil(Nanos due)
 {
+    PlayClock& clock = playClock();
     for (;;) {
-        if (wakeFlag_.exchange(false, std::memory_order_acq_rel))
+        if (wake_.flag.exchange(false, std::memory_order_acq_rel))
             return false;
-        const Nanos now = steadyNowNs();
+        const Nanos now = clock.now();
         if (now >= due)
             return true;
+        if (!clock.runsByItself()) {
+            clock.sleepUntil(due, wake_);
+            continue;
+        }
         const Nanos margin = currentMargin();
         if (due - now > margin) {
             const Nanos target = due - margin;
-            bool woken = false;
-            {
-                std::unique_lock<std::mutex> lock(wakeMutex_);
-                const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(target)};
-                woken = wakeCv_.wait_until(lock, until, [this] { return wakeFlag_.load(std::memory_order_acquire); });
-            }
-            if (!woken)
-                noteWakeLateness(std::max<Nanos>(0, steadyNowNs() - target));
+            if (!clock.sleepUntil(target, wake_))
+                noteWakeLateness(std::max<Nanos>(0, clock.now() - target));
             continue;
         }
-        while (steadyNowNs() < due) {
-            if (wakeFlag_.load(std::memory_order_relaxed))
+        while (clock.now() < due) {
+            if (wake_.flag.load(std::memory_order_relaxed))
                 break;
             cpuRelax();
         }
@@ -456,7 +451,7 @@ void Player::run()
             const std::uint32_t newlyMuted = mutes & ~seenMutes_;
             seenMutes_ = mutes;
             if (newlyMuted != 0)
-                sendOffsNow(newlyMuted, (steadyNowNs() - startNs) / 1000);
+                sendOffsNow(newlyMuted, (playNowNs() - startNs) / 1000);
         }
 
         const auto& events = snap_->events();
@@ -468,12 +463,12 @@ void Player::run()
 
         if (t == kNoTick) {
             if (req_.endless) { // nothing left to play: keep the clock running until stopped
-                waitUntil(steadyNowNs() + 50'000'000);
+                waitUntil(playNowNs() + 50'000'000);
                 syncSnapshot();
                 continue;
             }
             const Nanos due = timeOf(end);
-            if (due > steadyNowNs() && syncSnapshot())
+            if (due > playNowNs() && syncSnapshot())
                 continue;
             if (!waitUntil(due))
                 continue;
@@ -496,7 +491,7 @@ void Player::run()
         }
 
         const Nanos due = timeOf(t);
-        if (due > steadyNowNs() && syncSnapshot())
+        if (due > playNowNs() && syncSnapshot())
             continue; // the sequence changed: choose again
         if (!waitUntil(due))
             continue; // a command arrived
@@ -520,7 +515,7 @@ void Player::run()
     }
 
     if (!ended) {
-        const Micros now = (steadyNowNs() - startNs) / 1000;
+        const Micros now = (playNowNs() - startNs) / 1000;
         sendOffsNow(0xFFFF, now);
         for (int ch = 0; ch < 16; ++ch) {
             if (!((usedChannels_ >> ch) & 1u))
