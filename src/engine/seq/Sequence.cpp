@@ -78,6 +78,8 @@ void Sequence::insertEvent(const std::string& description, Event e)
         commit();
         return;
     }
+    if (keptGeneration_ != callGeneration())
+        keptForCall_.clear();
     std::shared_ptr<SequenceData> next = takeSpare();
     if (!next)
         next = std::shared_ptr<SequenceData>(new SequenceData(*current_), ContentsDeleter{});
