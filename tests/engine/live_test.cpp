@@ -1,6 +1,5 @@
 // Chord-by-chord live play on the real-time player, checked on the capture port.
 
-#include "ManualClock.h"
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
 
@@ -19,20 +18,9 @@ namespace st = tq::style;
 namespace {
 
 // The player runs on a clock the test moves: bars and beats are exact, whatever the machine's load.
-class LiveTest : public PlaybackTest
+class LiveTest : public ManualClockPlaybackTest
 {
 protected:
-    void SetUp() override
-    {
-        PlaybackTest::SetUp();
-        tq::setPlayClock(&clock_);
-    }
-    void TearDown() override
-    {
-        PlaybackTest::TearDown();
-        tq::setPlayClock(nullptr);
-    }
-
     // One bar of eighth notes on C4 (track 11, root transposition with the chord table); a fill of D5 quarter
     // notes; a one-bar ending on G4.
     static std::vector<uint8_t> eighthsStyle()
@@ -55,24 +43,13 @@ protected:
     static constexpr int64_t kNsPerTick = 1'000'000;
     static constexpr int32_t kBar = 1920;
 
-    static int32_t tickNow() { return static_cast<int32_t>(GetSeqPlayTime() / 1000); }
-
-    // Waits until the player has sent all that is due by now (or has ended).
-    void settle()
-    {
-        ASSERT_TRUE(clock_.settle([] { return !tq::playback().player().playing(); })) << "the player hangs";
-    }
-
     // Moves the clock to the tick (from the start of play) in steps of an eighth, polling the arranger after each
     // as the song player's thread does.
     void playTo(int32_t tick)
     {
-        settle();
-        const tq::Nanos start = tq::playStartNs().load();
-        for (int64_t t = (clock_.now() - start) / kNsPerTick; t < tick;) {
+        for (int64_t t = sinceStart() < 0 ? -1 : sinceStart() / kNsPerTick; t < tick;) {
             t = t < 0 ? 0 : std::min<int64_t>(tick, (t / 240 + 1) * 240);
-            clock_.advanceTo(start + t * kNsPerTick);
-            settle();
+            advanceTo(t * kNsPerTick);
             int32_t beat, refresh, resume, note, released;
             LiveGetActions(&beat, &refresh, &resume, &note, &released);
         }
@@ -93,8 +70,6 @@ protected:
         LiveGetBarBeat(&bar, &beat);
         return {bar, beat};
     }
-
-    tqtest::ManualClock clock_{tq::steadyNowNs()};
 };
 
 TEST_F(LiveTest, AChordChangeTakesEffectOnTheNextBeat)

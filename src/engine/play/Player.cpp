@@ -123,6 +123,7 @@ void Player::start(const PlayRequest& request)
     stop();
     req_ = request;
     cell_ = request.cell;
+    cell_->setWaker(&wake_); // an edit reaches the thread at once, not after its sleep (the player outlives cells)
     snap_ = request.snapshot;
     // Touch the memory the thread will use now, so that it never takes a page fault while playing.
     sounding_.assign(kMaxSounding, PendingOff{});
@@ -217,6 +218,15 @@ bool Player::waitUntil(Nanos due)
     }
 }
 
+Ticks Player::tickAt(Nanos ns) const
+{
+    if (ns <= anchorNs_ || usPerQuarter_ <= 0)
+        return anchorTick_;
+    const __int128 ticks = static_cast<__int128>(ns - anchorNs_) * division_ /
+                           (static_cast<__int128>(usPerQuarter_) * 1000 * (req_.halfSpeed ? 2 : 1));
+    return static_cast<Ticks>(std::min<__int128>(anchorTick_ + ticks, kNoTick - 1));
+}
+
 Nanos Player::timeOf(Ticks tick) const
 {
     const __int128 ns = static_cast<__int128>(tick - anchorTick_) * usPerQuarter_ * 1000 * (req_.halfSpeed ? 2 : 1) /
@@ -265,9 +275,10 @@ bool Player::syncSnapshot()
     if (latest->division() > 0 && latest->division() != division_)
         rescale(latest->division());
     snap_ = std::move(latest);
-    // Events the edit placed before the last item played lie in time already gone: sending them now would
-    // send them late, so they are passed over.
-    next_ = firstAtOrAfter(*snap_, std::max(eventResume_, lastTick_));
+    // Events the edit placed before the tick playing now lie in time already gone: sending them now would send
+    // them late, so they are passed over. (The thread syncs only while its next item is still to come, so that
+    // item is never among them.)
+    next_ = firstAtOrAfter(*snap_, std::max({eventResume_, lastTick_, tickAt(playNowNs())}));
     if (req_.toEnd)
         req_.endTick = std::max(snap_->lastTick(), req_.fromTick);
     const std::int32_t us = tempoAt(*snap_, lastTick_);

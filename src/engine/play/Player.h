@@ -8,7 +8,8 @@
 // rest of the way; how long before follows the lateness of its recent wake-ups, so that a quiet machine costs
 // little CPU and a busy one stays on time. On a clock that a test moves, it sleeps until the time is reached.
 // The thread never allocates and never waits for the program: the sequence comes as a snapshot taken with
-// SnapshotCell::tryRead before each sleep (an edit reaches it at its next pass); commands (stop, mutes) are
+// SnapshotCell::tryRead before each sleep and whenever the cell publishes an edit (it wakes the thread, so an
+// edit ahead of the play is played even in a long pause); commands (stop, mutes) are
 // atomics plus a wake-up; the position goes out through PlayPosition, log lines through the engine's queue.
 //
 // Thread ownership: the fields under "player thread" belong to the thread while it runs; the program's thread
@@ -97,6 +98,8 @@ private:
     Nanos currentMargin() const;
     void noteWakeLateness(Nanos late);
     Nanos timeOf(Ticks tick) const;
+    // The tick playing at a time (before the anchor: the anchor's tick).
+    Ticks tickAt(Nanos ns) const;
     void setTempo(Ticks atTick, std::int32_t usPerQuarter);
     void publishAnchor();
     bool syncSnapshot();

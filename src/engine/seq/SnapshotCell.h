@@ -8,6 +8,8 @@
 // by taking a newer one, and the writer keeps every published snapshot in `retired_` until the reader has let
 // go of it, so a snapshot is never freed on the reader's thread.
 
+#include "engine/play/Clock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -30,7 +32,7 @@ class SnapshotCell
 public:
     using Ptr = std::shared_ptr<const T>;
 
-    // Writer thread only.
+    // Writer thread only. Wakes the reader that asked for it (setWaker).
     void publish(Ptr snapshot)
     {
         bool read = false;
@@ -40,10 +42,16 @@ public:
             read = currentRead_;
             currentRead_ = false;
         }
+        if (WakeSignal* w = waker_.load(std::memory_order_acquire))
+            w->wake();
         if (snapshot)
             retired_.push_back({std::move(snapshot), read});
         collect();
     }
+
+    // Writer thread only: each publish from now on wakes `waker` (a reader that sleeps until its next message
+    // takes an edit at once); it must outlive the cell.
+    void setWaker(WakeSignal* waker) const { waker_.store(waker, std::memory_order_release); }
 
     // Writer thread only: frees retired snapshots that no reader holds any more.
     void collect()
@@ -102,6 +110,7 @@ private:
     mutable std::mutex mutex_;
     Ptr current_;
     mutable bool currentRead_ = false; // guarded by mutex_
+    mutable std::atomic<WakeSignal*> waker_{nullptr};
     std::vector<Retired> retired_;     // writer thread only
 };
 
