@@ -35,12 +35,22 @@ public:
     // Writer thread only. Wakes the reader that asked for it (setWaker).
     void publish(Ptr snapshot)
     {
+        // A retired snapshot published again (an undo) is current, not retired: kept twice it would never be
+        // freed. A reader that took it before may still hold it.
+        bool readBefore = false;
+        std::erase_if(retired_, [&](const Retired& r) {
+            const bool same = r.snapshot == snapshot;
+            readBefore |= same && r.read;
+            return same;
+        });
         bool read = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (snapshot == current_)
+                return;
             std::swap(current_, snapshot);
             read = currentRead_;
-            currentRead_ = false;
+            currentRead_ = readBefore;
         }
         if (WakeSignal* w = waker_.load(std::memory_order_acquire))
             w->wake();
