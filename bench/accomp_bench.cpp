@@ -1,6 +1,7 @@
 // Accompaniment of a 200-bar song with 400 chords (two per bar) from each real style of the test data (the
 // benchmark's argument is the style's place in kStyles): the whole C call (AccompCreateSequence: generation and the
-// edit of the song) again and again, the first one after the style was loaded, and the generation alone.
+// edit of the song) again and again, the first one after the style was loaded, and the generation alone; and the
+// song's events added one call at a time.
 
 #include "engine/Engine.h"
 #include "engine/style/Accompaniment.h"
@@ -27,6 +28,26 @@ const char* kStyle = kStyles[0];
 // The song's chord progression, two chords a bar (the same one the comparison with other generators uses).
 const char* const kProgression[] = {"C", "Am", "F", "G7", "Dm7", "G7", "Em7", "A7", "Dm", "Bb", "F/A", "G", "C/E", "F", "G7sus4", "C"};
 
+// The song's style parts and chords, one call (one undo step) for each event.
+void addBars(int bars)
+{
+    for (int b = 0; b < bars; ++b) {
+        const char* part = nullptr;
+        if (b == 0)
+            part = "Intro A";
+        else if (b == bars - 1)
+            part = "Ending A";
+        else if (b % 8 == 7)
+            part = b % 32 < 16 ? "Fill In AA" : "Fill In BB";
+        else if (b % 8 == 0)
+            part = b % 32 < 16 ? "Main A" : "Main B";
+        if (part)
+            SmfAddEventNoPointer(0, b * kBar, -4, 0, 0, 0, part);
+        for (int h = 0; h < 2; ++h)
+            SmfAddEventNoPointer(0, b * kBar + h * kBar / 2, -2, 0, 0, 0, kProgression[(2 * b + h) % 16]);
+    }
+}
+
 int32_t setUpSong()
 {
     ObjectsClose();
@@ -38,21 +59,7 @@ int32_t setUpSong()
     const int32_t ref = SmfAddEventNoPointer(0, 0, -3, 0, 0, 0, path.c_str());
     int32_t id = -1;
     StyleLoad(&id, bytes.data(), 0, ref, path.c_str(), static_cast<int32_t>(bytes.size()));
-    for (int b = 0; b < kBars; ++b) {
-        const char* part = nullptr;
-        if (b == 0)
-            part = "Intro A";
-        else if (b == kBars - 1)
-            part = "Ending A";
-        else if (b % 8 == 7)
-            part = b % 32 < 16 ? "Fill In AA" : "Fill In BB";
-        else if (b % 8 == 0)
-            part = b % 32 < 16 ? "Main A" : "Main B";
-        if (part)
-            SmfAddEventNoPointer(0, b * kBar, -4, 0, 0, 0, part);
-        for (int h = 0; h < 2; ++h)
-            SmfAddEventNoPointer(0, b * kBar + h * kBar / 2, -2, 0, 0, 0, kProgression[(2 * b + h) % 16]);
-    }
+    addBars(kBars);
     return id;
 }
 
@@ -123,6 +130,28 @@ void BM_WholeRun(benchmark::State& state)
     ObjectsClose();
 }
 BENCHMARK(BM_WholeRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A song's parts and chords added one call at a time (each call its own undo step), for 200 and 1,600 bars: the
+// time per song should grow with the number of events, not with its square.
+void BM_AddEventsOneCallEach(benchmark::State& state)
+{
+    const int bars = static_cast<int>(state.range(0));
+    ObjectsClose();
+    ObjectsInit(4);
+    for (auto _ : state) {
+        SmfInit(0);
+        addBars(bars);
+    }
+    int32_t events = 0;
+    for (int32_t id = SmfGetNextEventId(0, 0); id != 0; id = SmfGetNextEventId(0, id))
+        ++events;
+    state.counters["events"] = events;
+    // Seconds per added event.
+    state.counters["per_event"] = benchmark::Counter(
+        static_cast<double>(events), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ObjectsClose();
+}
+BENCHMARK(BM_AddEventsOneCallEach)->Arg(200)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateOnly(benchmark::State& state)
 {

@@ -4,8 +4,10 @@
 // what the player sent.
 
 #include "EngineFixture.h"
+#include "ManualClock.h"
 
 #include "engine/Engine.h"
+#include "engine/play/Playback.h"
 #include "engine/prefs/SoundFontPref.h"
 #include "engine/tqseq_testing.h"
 
@@ -130,6 +132,42 @@ protected:
 
     // How late the player sends is a figure of the machine's load, measured by bench/playback_bench; the tests
     // check due times and that nothing goes out early.
+};
+
+// Playback on a clock the test moves (ManualClock.h): where a test asserts what happens at a moment of the play,
+// the moment is exact whatever the machine's load.
+class ManualClockPlaybackTest : public PlaybackTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        tq::setPlayClock(&clock_);
+    }
+    void TearDown() override
+    {
+        PlaybackTest::TearDown();
+        tq::setPlayClock(nullptr);
+    }
+
+    // Waits until the player has sent all that is due by now and sleeps again (or has ended).
+    void settle()
+    {
+        ASSERT_TRUE(clock_.settle([] { return !tq::playback().player().playing(); })) << "the player hangs";
+    }
+
+    // Moves the clock to `ns` after the start of play, then settles.
+    void advanceTo(tq::Nanos ns)
+    {
+        settle();
+        clock_.advanceTo(tq::playStartNs().load() + ns);
+        settle();
+    }
+
+    // The clock's time since the start of play.
+    tq::Nanos sinceStart() const { return clock_.now() - tq::playStartNs().load(); }
+
+    ManualClock clock_{tq::steadyNowNs()};
 };
 
 } // namespace tqtest

@@ -6,8 +6,9 @@
 #include "engine/play/Playback.h"
 #include "engine/style/LiveArranger.h"
 
+#include <algorithm>
 #include <memory>
-#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ namespace st = tq::style;
 
 namespace {
 
-class LiveTest : public PlaybackTest
+// The player runs on a clock the test moves: bars and beats are exact, whatever the machine's load.
+class LiveTest : public ManualClockPlaybackTest
 {
 protected:
     // One bar of eighth notes on C4 (track 11, root transposition with the chord table); a fill of D5 quarter
@@ -36,18 +38,20 @@ protected:
         return makeStyle({{"Main A", 1}, {"Fill In AA", 1}, {"Ending A", 1}}, notes, 11, &s);
     }
 
-    static int32_t tickNow()
-    {
-        return static_cast<int32_t>(GetSeqPlayTime() / 1000);
-    }
+    // At 125 beats a minute a quarter (480 ticks) lasts 480 ms: a tick is a millisecond.
+    static constexpr int32_t kBpm = 125;
+    static constexpr int64_t kNsPerTick = 1'000'000;
+    static constexpr int32_t kBar = 1920;
 
-    static void waitForTick(int32_t tick)
+    // Moves the clock to the tick (from the start of play) in steps of an eighth, polling the arranger after each
+    // as the song player's thread does.
+    void playTo(int32_t tick)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (tickNow() < tick && std::chrono::steady_clock::now() < until) {
+        for (int64_t t = sinceStart() < 0 ? -1 : sinceStart() / kNsPerTick; t < tick;) {
+            t = t < 0 ? 0 : std::min<int64_t>(tick, (t / 240 + 1) * 240);
+            advanceTo(t * kNsPerTick);
             int32_t beat, refresh, resume, note, released;
-            LiveGetActions(&beat, &refresh, &resume, &note, &released); // as the song player's thread polls
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            LiveGetActions(&beat, &refresh, &resume, &note, &released);
         }
     }
 
@@ -59,6 +63,13 @@ protected:
                              &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
         return std::string(part) + "|" + chord;
     }
+
+    static std::pair<int32_t, int32_t> barBeat()
+    {
+        int32_t bar = 0, beat = 0;
+        LiveGetBarBeat(&bar, &beat);
+        return {bar, beat};
+    }
 };
 
 TEST_F(LiveTest, AChordChangeTakesEffectOnTheNextBeat)
@@ -67,50 +78,38 @@ TEST_F(LiveTest, AChordChangeTakesEffectOnTheNextBeat)
     int32_t id = -2;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     ASSERT_GE(id, 0) << message();
-    LiveSetTempo(240); // a quarter (480 ticks) is 250 ms
+    LiveSetTempo(kBpm);
     EXPECT_EQ(IsPlaying(), 0);
     LiveSetChord(0, 0, -1);
     ASSERT_EQ(IsPlaying(), 1);
-    EXPECT_EQ(LiveGetTempo(), 240);
+    EXPECT_EQ(LiveGetTempo(), kBpm);
     EXPECT_EQ(dashboardPart(), "Main A|C");
 
-    // Halfway through the second beat the chord becomes F.
-    waitForTick(480 + 240);
-    int32_t bar = 0, beat = 0;
-    LiveGetBarBeat(&bar, &beat);
-    EXPECT_EQ(bar, 1);
-    EXPECT_EQ(beat, 2);
-    const int32_t before = tickNow();
+    // Halfway through the second beat the chord becomes F; it sounds from the third beat on.
+    playTo(480 + 240);
+    EXPECT_EQ(barBeat(), std::make_pair(1, 2));
     LiveSetChord(5, 0, -1);
-    const int32_t boundary = (before / 480 + 1) * 480;
-    if (tickNow() >= boundary) GTEST_SKIP() << "a beat ended while the chord was played";
-    waitForTick(boundary + 2 * 480);
+    settle();
+    EXPECT_EQ(dashboardPart(), "Main A|C") << "the chord shown changes on the beat";
+    constexpr int32_t kBoundary = 2 * 480;
+    playTo(kBoundary);
+    EXPECT_EQ(barBeat(), std::make_pair(1, 3));
     EXPECT_EQ(dashboardPart(), "Main A|F");
+    playTo(kBar + 480);
+    EXPECT_EQ(barBeat(), std::make_pair(2, 2));
     StopPlaying();
 
-    const int64_t boundaryDue = int64_t(boundary) * 250000 / 480;
-    int64_t firstF = -1, latency = -1;
-    int notes = 0;
-    for (const Captured& c : withStatus(captured(), 0x9B)) {
-        if (c.bytes.size() < 3 || c.bytes[2] == 0)
-            continue;
-        ++notes;
-        if (c.due < boundaryDue) {
-            EXPECT_EQ(c.bytes[1], 60) << "due " << c.due;
-        } else {
-            EXPECT_EQ(c.bytes[1], 65) << "due " << c.due;
-            if (firstF < 0) {
-                firstF = c.due;
-                latency = c.sent - c.due;
-            }
+    // The eighths of the first two beats on C (60), every one after on F (65), each sent when it was due.
+    std::vector<std::pair<int64_t, int>> heard;
+    for (const Captured& c : withStatus(captured(), 0x9B))
+        if (c.bytes.size() >= 3 && c.bytes[2] > 0) {
+            heard.emplace_back(c.due, c.bytes[1]);
+            EXPECT_EQ(c.sent, c.due) << "note " << int(c.bytes[1]);
         }
-    }
-    EXPECT_GE(notes, 8);
-    EXPECT_EQ(firstF, boundaryDue);
-    // Sent on its beat, never before it; how late is measured by bench/live_keys_bench.
-    EXPECT_GE(latency, -1000);
-    RecordProperty("chord_change_latency_us", std::to_string(latency));
-    std::printf("chord change: first note of the new chord sent %lld us after its beat\n", static_cast<long long>(latency));
+    std::vector<std::pair<int64_t, int>> expected;
+    for (int32_t t = 0; t <= kBar + 480; t += 240)
+        expected.emplace_back(t * kNsPerTick / 1000, t < kBoundary ? 60 : 65);
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(LiveTest, FillEndingAndDashboard)
@@ -118,7 +117,7 @@ TEST_F(LiveTest, FillEndingAndDashboard)
     const auto bytes = eighthsStyle();
     int32_t id = -2;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
-    LiveSetTempo(480); // a bar is 500 ms
+    LiveSetTempo(kBpm);
     LiveSetChord(9, 10, -1);
     EXPECT_EQ(dashboardPart(), "Main A|Am7");
     int32_t beat = 0, refresh = 0, resume = 0, note = 0, released = 0;
@@ -126,54 +125,35 @@ TEST_F(LiveTest, FillEndingAndDashboard)
     EXPECT_EQ(refresh, 1); // the first part and chord
     LiveGetActions(&beat, &refresh, &resume, &note, &released);
     EXPECT_EQ(refresh, 0); // reported once
-    // A function takes effect in the bar after the one it is asked in. The bars are read from the player, so a
-    // busy machine that is late to ask moves the bars, not the outcome.
-    constexpr int32_t kBar = 1920;
-    const auto askInBar = [&](int32_t function) {
-        const int32_t asked = tickNow() / kBar;
-        LiveDoFunction(function);
-        return tickNow() / kBar == asked ? asked + 1 : -1;
-    };
-    // The part shown in a bar, when the machine reads it before the bar is over.
-    const auto partIn = [&](int32_t bar) -> std::optional<std::string> {
-        waitForTick(bar * kBar + 100);
-        const std::string part = dashboardPart();
-        if (tickNow() >= (bar + 1) * kBar) return std::nullopt;
-        return part;
-    };
-    waitForTick(200);
-    const int32_t fillBar = askInBar(2); // a fill, then Main A again
-    if (fillBar < 0) GTEST_SKIP() << "a bar ended while the fill was asked for";
-    if (const auto part = partIn(fillBar)) {
-        EXPECT_EQ(*part, "Fill In AA|Am7");
-    }
-    if (const auto part = partIn(fillBar + 1)) {
-        EXPECT_EQ(*part, "Main A|Am7");
-    }
-    const int32_t endingBar = askInBar(3); // an ending: the accompaniment stops after it
-    if (endingBar < 0) GTEST_SKIP() << "a bar ended while the ending was asked for";
-    if (const auto part = partIn(endingBar)) {
-        EXPECT_EQ(*part, "Ending A|Am7");
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60); // only a guard against a hang
-    while (IsPlaying() == 1 && std::chrono::steady_clock::now() < until) {
-        LiveGetActions(&beat, &refresh, &resume, &note, &released);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(IsPlaying(), 0);
+
+    // A function takes effect in the bar after the one it is asked in.
+    playTo(200);
+    LiveDoFunction(2); // a fill in bar 2, then Main A again
+    settle();
+    EXPECT_EQ(dashboardPart(), "Main A|Am7");
+    playTo(kBar + 100);
+    EXPECT_EQ(barBeat(), std::make_pair(2, 1));
+    EXPECT_EQ(dashboardPart(), "Fill In AA|Am7");
+    playTo(2 * kBar + 100);
+    EXPECT_EQ(dashboardPart(), "Main A|Am7");
+    LiveDoFunction(3); // an ending in bar 4: the accompaniment stops after it
+    settle();
+    playTo(3 * kBar + 100);
+    EXPECT_EQ(dashboardPart(), "Ending A|Am7");
+    playTo(4 * kBar);
+    EXPECT_EQ(IsPlaying(), 0) << "the ending has played";
+
     // What sounded on channel 12, the first note of each bar: the eighths' C4 as A4 (69), the fill's D5 (a ninth,
-    // by degree) as B5 (83), the ending's G4 (the fifth) as E5 (76).
-    std::vector<int> expected(size_t(endingBar + 1), 69);
-    expected[size_t(fillBar)] = 83;
-    expected[size_t(endingBar)] = 76;
-    std::vector<int> firstOfBar(expected.size(), -1);
+    // by degree) as B5 (83), the eighths again, the ending's G4 (the fifth) as E5 (76); nothing after it.
+    std::vector<int> firstOfBar(5, -1);
     for (const Captured& c : withStatus(captured(), 0x9B))
         if (c.bytes.size() >= 3 && c.bytes[2] > 0) {
-            const size_t b = static_cast<size_t>((c.due + 1000) / 500000);
-            if (b < firstOfBar.size() && firstOfBar[b] < 0)
+            const size_t b = static_cast<size_t>(c.due / (kBar * kNsPerTick / 1000));
+            ASSERT_LT(b, firstOfBar.size());
+            if (firstOfBar[b] < 0)
                 firstOfBar[b] = c.bytes[1];
         }
-    EXPECT_EQ(firstOfBar, expected);
+    EXPECT_EQ(firstOfBar, (std::vector<int>{69, 83, 69, 76, -1}));
 }
 
 TEST_F(LiveTest, NoStyleOrNoChordStartsNothing)

@@ -231,49 +231,69 @@ TEST_F(PlaybackTest, MetronomeClicksEveryBeatWithTheDownbeatHigher)
     EXPECT_EQ(withStatus(captured(), 0x89).size(), 4u);
 }
 
-TEST_F(PlaybackTest, AnEditDuringPlaybackIsPlayed)
+// Edits while the song plays, on a clock the test moves: the moment of each edit is exact.
+class PlaybackEditTest : public ManualClockPlaybackTest
 {
-    addEvents({event(0, NoteOn, 60, 100, 240), event(1920 + 960, NoteOn, 61, 100, 240)});
-    SmfPlay(0, 0, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitForMessages(0x90, 1));
+protected:
+    // The time of a tick since the start (exact for multiples of 24 ticks).
+    static tq::Nanos nsOf(int32_t tick) { return tq::Nanos(tick) * kUsPerQuarter * 1000 / 480; }
+};
 
-    // WHEN a note is added in bar 2 while bar 1 plays
-    const int32_t id = SmfAddEventNoPointer(0, 1920, 0x90, 67, 90, 0, "");
-    ASSERT_GE(id, 100);
-    // A machine that stalled for two seconds before the edit leaves nothing to check.
-    if (GetSeqPlayTime() >= 1920 * 1000)
-        GTEST_SKIP() << "the player reached bar 2 before the edit was made";
-    ASSERT_TRUE(waitForEnd());
+TEST_F(PlaybackEditTest, ANoteAddedAheadOfThePlayIsPlayed)
+{
+    // The player sends C4's note-off at tick 240, then has nothing to do until tick 2880.
+    struct Case
+    {
+        int32_t editAt;
+        const char* when;
+    };
+    for (const Case& c : {Case{120, "before the note-off"}, Case{960, "while the player waits for bar 2"}}) {
+        SCOPED_TRACE(c.when);
+        SmfInit(0);
+        edit([](tq::SequenceData& d) { d.setBaseTempoUs(kUsPerQuarter); });
+        addEvents({event(0, NoteOn, 60, 100, 240), event(1920 + 960, NoteOn, 61, 100, 240)});
+        TestCaptureOpen();
+        SmfPlay(0, 0, 0, 0, 0, 0, 0);
+        advanceTo(nsOf(c.editAt));
+        EXPECT_EQ(GetSeqPlayTime(), int64_t(c.editAt) * 1000);
 
-    const std::vector<Captured> ons = withStatus(captured(), 0x90);
-    ASSERT_EQ(ons.size(), 3u);
-    EXPECT_EQ(ons[1].bytes[1], 67);
-    EXPECT_EQ(ons[1].due, microsOf(1920));
+        // WHEN a note is added in bar 2 while bar 1 plays
+        const int32_t id = SmfAddEventNoPointer(0, 1920, 0x90, 67, 90, 0, "");
+        ASSERT_GE(id, 100);
+        for (const int32_t tick : {1920, 2880, 2880 + 240})
+            advanceTo(nsOf(tick));
+        EXPECT_EQ(IsPlaying(), 0);
+
+        // THEN it sounds in its place, on time
+        const std::vector<Captured> ons = withStatus(captured(), 0x90);
+        ASSERT_EQ(ons.size(), 3u);
+        EXPECT_EQ(ons[1].bytes[1], 67);
+        EXPECT_EQ(ons[1].due, microsOf(1920));
+        EXPECT_EQ(ons[1].sent, ons[1].due);
+    }
 }
 
-TEST_F(PlaybackTest, AnEventEditedIntoTheTimeAlreadyPlayedIsNotSentLate)
+TEST_F(PlaybackEditTest, AnEventEditedIntoTheTimeAlreadyPlayedIsNotSentLate)
 {
     // A holds until 1 s (tick 4800); B on channel 2 is due at 2 s.
     addEvents({event(0, NoteOn, 60, 100, 4800), event(9600, NoteOn + 1, 62, 100, 240)});
     SmfPlay(0, 0, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitForMessages(0x90, 1));
-    // The play has passed 200 ms (tick 960), however slow the machine.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60); // only a guard against a hang
-    while (GetSeqPlayTime() < 960 * 1000 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(GetSeqPlayTime(), 960 * 1000);
+    advanceTo(nsOf(1008));
+    EXPECT_EQ(GetSeqPlayTime(), 1008 * 1000);
 
-    // WHEN B is moved to 200 ms, already played, while the player waits for A's note-off
+    // WHEN B is moved to 200 ms (tick 960), time already gone, while the player waits for A's note-off
     SmfEditSlide(0, 6, 6, 1, 0, -8640);
-    if (GetSeqPlayTime() >= 4800 * 1000)
-        GTEST_SKIP() << "the player reached A's note-off before the edit was made";
-    ASSERT_TRUE(waitForEnd());
+    for (const int32_t tick : {4800, 9600, 9600 + 240})
+        advanceTo(nsOf(tick));
+    EXPECT_EQ(IsPlaying(), 0);
 
-    // THEN B is not sent at all (late), and A ends
+    // THEN B is not sent at all (late), and A ends on time
     const std::vector<Captured> all = captured();
     EXPECT_TRUE(withStatus(all, 0x91).empty());
     EXPECT_TRUE(withStatus(all, 0x81).empty());
-    EXPECT_EQ(withStatus(all, 0x80).size(), 1u);
+    const std::vector<Captured> offs = withStatus(all, 0x80);
+    ASSERT_EQ(offs.size(), 1u);
+    EXPECT_EQ(offs[0].due, microsOf(4800));
 }
 
 TEST_F(PlaybackTest, AnEmptySongEndsAtOnce)

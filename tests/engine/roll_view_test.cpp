@@ -72,6 +72,23 @@ class RollViewTest : public tqtest::EngineTest
     static std::string undoText() { return EngineTest::undoText(0); }
 };
 
+TEST_F(RollViewTest, ANoteAddedOneCallAtATimeIsFoundFromAPageThatStartsInsideIt)
+{
+    // Adds one call at a time reuse the contents from two steps back; the page finds notes that start before it
+    // by the song's longest note, which it keeps for the contents it measured.
+    note(0, 72, 120);
+    for (int i = 0; i < 2; ++i)
+        SmfAddEventNoPointer(0, 0, 176, 7, 100, 0, "");
+    prepare(600); // the longest note is 120 ticks
+    EXPECT_TRUE(notes().empty());
+    SmfAddEventNoPointer(0, 0, 176, 10, 64, 0, "");
+    const int32_t quarter = SmfAddEventNoPointer(0, 300, 144, 60, 100, 0, ""); // 480 ticks: into the page
+    prepare(600);
+    const std::vector<Note> shown = notes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].eventId, quarter);
+}
+
 TEST_F(RollViewTest, NotesOfTheChannelBecomeRectanglesOnTheGrid)
 {
     const int32_t a = note(0, 60, 480);             // first quarter, C4

@@ -120,10 +120,7 @@ EventId addEvent(const ApiCall& call, SeqId seq, Event e, const char* descriptio
         return -1;
     }
     e.id = id;
-    Sequence& s = store().obtain(seq);
-    SequenceData& d = s.beginEdit(description);
-    d.insert(std::move(e));
-    s.commit();
+    store().obtain(seq).insertEvent(description, std::move(e));
     return id;
 }
 

@@ -2,7 +2,7 @@
 
 // The play position shared by the player (writer) and any reader (GetSeqPlayTime, the MIDI input thread).
 //
-// The player publishes an anchor (a steady time, the tick playing at that time, and the tempo from there) when
+// The player publishes an anchor (a play-clock time, the tick playing at that time, and the tempo from there) when
 // play starts, at each tempo change and at each loop; readers compute the position at any moment from it. A
 // sequence counter guards the fields (a seqlock): readers never wait, they retry when the player was writing.
 
@@ -24,9 +24,9 @@ public:
     // Sets a still position (program's thread, while idle).
     void setStill(std::int64_t milliTicks);
 
-    // Any thread: the position in thousandths of a tick at steady time `now`.
+    // Any thread: the position in thousandths of a tick at play-clock time `now`.
     std::int64_t milliAt(Nanos now) const;
-    std::int64_t milliNow() const { return milliAt(steadyNowNs()); }
+    std::int64_t milliNow() const { return milliAt(playNowNs()); }
 
 private:
     std::atomic<std::uint32_t> seq_{0};

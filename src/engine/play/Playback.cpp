@@ -108,7 +108,7 @@ Nanos Playback::startPlayer(PlayRequest& r)
     // (nothing happens for programs loaded when the song was opened).
     preloadSynthPrograms(*r.snapshot);
     playPosition().setStill(std::int64_t(r.fromTick) * 1000);
-    r.startNs = steadyNowNs() + kStartLeadNs;
+    r.startNs = playNowNs() + kStartLeadNs;
     playStartNs().store(r.startNs);
     player_.start(r);
     return r.startNs;

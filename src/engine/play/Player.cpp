@@ -123,6 +123,7 @@ void Player::start(const PlayRequest& request)
     stop();
     req_ = request;
     cell_ = request.cell;
+    cell_->setWaker(&wake_); // an edit reaches the thread at once, not after its sleep (the player outlives cells)
     snap_ = request.snapshot;
     // Touch the memory the thread will use now, so that it never takes a page fault while playing.
     sounding_.assign(kMaxSounding, PendingOff{});
@@ -136,7 +137,7 @@ void Player::start(const PlayRequest& request)
     startVoice_ = voiceBefore(*snap_, req_.fromTick);
     wakeLateNs_ = kMaxMarginNs / 2; // careful until the thread has seen how late it wakes
     stopRequested_ = false;
-    wakeFlag_ = false;
+    wake_.flag = false;
     playing_.store(true, std::memory_order_release);
     ports().synth().playerStarts(); // the player never wakes the synthesizer's writer
     thread_ = std::thread(&Player::run, this);
@@ -171,11 +172,7 @@ void Player::setMuted(int channel, bool muted)
 
 void Player::wake()
 {
-    wakeFlag_.store(true, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
-    }
-    wakeCv_.notify_one();
+    wake_.wake();
 }
 
 Nanos Player::currentMargin() const
@@ -195,31 +192,39 @@ void Player::noteWakeLateness(Nanos late)
 
 bool Player::waitUntil(Nanos due)
 {
+    PlayClock& clock = playClock();
     for (;;) {
-        if (wakeFlag_.exchange(false, std::memory_order_acq_rel))
+        if (wake_.flag.exchange(false, std::memory_order_acq_rel))
             return false;
-        const Nanos now = steadyNowNs();
+        const Nanos now = clock.now();
         if (now >= due)
             return true;
+        if (!clock.runsByItself()) {
+            clock.sleepUntil(due, wake_);
+            continue;
+        }
         const Nanos margin = currentMargin();
         if (due - now > margin) {
             const Nanos target = due - margin;
-            bool woken = false;
-            {
-                std::unique_lock<std::mutex> lock(wakeMutex_);
-                const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(target)};
-                woken = wakeCv_.wait_until(lock, until, [this] { return wakeFlag_.load(std::memory_order_acquire); });
-            }
-            if (!woken)
-                noteWakeLateness(std::max<Nanos>(0, steadyNowNs() - target));
+            if (!clock.sleepUntil(target, wake_))
+                noteWakeLateness(std::max<Nanos>(0, clock.now() - target));
             continue;
         }
-        while (steadyNowNs() < due) {
-            if (wakeFlag_.load(std::memory_order_relaxed))
+        while (clock.now() < due) {
+            if (wake_.flag.load(std::memory_order_relaxed))
                 break;
             cpuRelax();
         }
     }
+}
+
+Ticks Player::tickAt(Nanos ns) const
+{
+    if (ns <= anchorNs_ || usPerQuarter_ <= 0)
+        return anchorTick_;
+    const __int128 ticks = static_cast<__int128>(ns - anchorNs_) * division_ /
+                           (static_cast<__int128>(usPerQuarter_) * 1000 * (req_.halfSpeed ? 2 : 1));
+    return static_cast<Ticks>(std::min<__int128>(anchorTick_ + ticks, kNoTick - 1));
 }
 
 Nanos Player::timeOf(Ticks tick) const
@@ -270,9 +275,10 @@ bool Player::syncSnapshot()
     if (latest->division() > 0 && latest->division() != division_)
         rescale(latest->division());
     snap_ = std::move(latest);
-    // Events the edit placed before the last item played lie in time already gone: sending them now would
-    // send them late, so they are passed over.
-    next_ = firstAtOrAfter(*snap_, std::max(eventResume_, lastTick_));
+    // Events the edit placed before the tick playing now lie in time already gone: sending them now would send
+    // them late, so they are passed over. (The thread syncs only while its next item is still to come, so that
+    // item is never among them.)
+    next_ = firstAtOrAfter(*snap_, std::max({eventResume_, lastTick_, tickAt(playNowNs())}));
     if (req_.toEnd)
         req_.endTick = std::max(snap_->lastTick(), req_.fromTick);
     const std::int32_t us = tempoAt(*snap_, lastTick_);
@@ -456,7 +462,7 @@ void Player::run()
             const std::uint32_t newlyMuted = mutes & ~seenMutes_;
             seenMutes_ = mutes;
             if (newlyMuted != 0)
-                sendOffsNow(newlyMuted, (steadyNowNs() - startNs) / 1000);
+                sendOffsNow(newlyMuted, (playNowNs() - startNs) / 1000);
         }
 
         const auto& events = snap_->events();
@@ -468,12 +474,12 @@ void Player::run()
 
         if (t == kNoTick) {
             if (req_.endless) { // nothing left to play: keep the clock running until stopped
-                waitUntil(steadyNowNs() + 50'000'000);
+                waitUntil(playNowNs() + 50'000'000);
                 syncSnapshot();
                 continue;
             }
             const Nanos due = timeOf(end);
-            if (due > steadyNowNs() && syncSnapshot())
+            if (due > playNowNs() && syncSnapshot())
                 continue;
             if (!waitUntil(due))
                 continue;
@@ -496,7 +502,7 @@ void Player::run()
         }
 
         const Nanos due = timeOf(t);
-        if (due > steadyNowNs() && syncSnapshot())
+        if (due > playNowNs() && syncSnapshot())
             continue; // the sequence changed: choose again
         if (!waitUntil(due))
             continue; // a command arrived
@@ -520,7 +526,7 @@ void Player::run()
     }
 
     if (!ended) {
-        const Micros now = (steadyNowNs() - startNs) / 1000;
+        const Micros now = (playNowNs() - startNs) / 1000;
         sendOffsNow(0xFFFF, now);
         for (int ch = 0; ch < 16; ++ch) {
             if (!((usedChannels_ >> ch) & 1u))

@@ -2,12 +2,14 @@
 
 // The real-time player: plays a range of a sequence on its own thread, on time.
 //
-// Timing: each message is scheduled at an absolute steady-clock time computed from the tempo map (an anchor
-// at the start, at each tempo change and at each loop; no accumulated error). The thread sleeps on a condition
-// variable until shortly before the next message is due and spins the rest of the way; how long before
-// follows the lateness of its recent wake-ups, so that a quiet machine costs little CPU and a busy one stays on time.
+// Timing: each message is scheduled at an absolute time of the play clock (Clock.h: the steady clock, or a test's)
+// computed from the tempo map (an anchor at the start, at each tempo change and at each loop; no accumulated
+// error). The thread sleeps on a condition variable until shortly before the next message is due and spins the
+// rest of the way; how long before follows the lateness of its recent wake-ups, so that a quiet machine costs
+// little CPU and a busy one stays on time. On a clock that a test moves, it sleeps until the time is reached.
 // The thread never allocates and never waits for the program: the sequence comes as a snapshot taken with
-// SnapshotCell::tryRead before each sleep (an edit reaches it at its next pass); commands (stop, mutes) are
+// SnapshotCell::tryRead before each sleep and whenever the cell publishes an edit (it wakes the thread, so an
+// edit ahead of the play is played even in a long pause); commands (stop, mutes) are
 // atomics plus a wake-up; the position goes out through PlayPosition, log lines through the engine's queue.
 //
 // Thread ownership: the fields under "player thread" belong to the thread while it runs; the program's thread
@@ -96,6 +98,8 @@ private:
     Nanos currentMargin() const;
     void noteWakeLateness(Nanos late);
     Nanos timeOf(Ticks tick) const;
+    // The tick playing at a time (before the anchor: the anchor's tick).
+    Ticks tickAt(Nanos ns) const;
     void setTempo(Ticks atTick, std::int32_t usPerQuarter);
     void publishAnchor();
     bool syncSnapshot();
@@ -114,12 +118,10 @@ private:
     const SnapshotCell<SequenceData>* cell_ = nullptr; // program's thread: the cell of the thread in thread_
     std::atomic<bool> playing_{false};
     std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> wakeFlag_{false};
     std::atomic<std::uint32_t> mutes_{0};
     std::atomic<std::int64_t> lastCpuNs_{0};
     std::atomic<Priority> priority_{Priority::Normal};
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCv_;
+    WakeSignal wake_;
 
     // Player thread.
     PlayRequest req_;

@@ -30,7 +30,7 @@ bool CapturePort::get(std::int32_t index, Entry& entry, const std::uint8_t*& byt
 
 void CapturePort::deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros)
 {
-    const Micros sent = (steadyNowNs() - playStartNs().load(std::memory_order_relaxed)) / 1000;
+    const Micros sent = (playNowNs() - playStartNs().load(std::memory_order_relaxed)) / 1000;
     const std::int32_t n = count_.load(std::memory_order_relaxed);
     if (static_cast<std::size_t>(n) >= kMaxMessages || used_ + length > kByteCapacity) {
         dropped_.fetch_add(1, std::memory_order_relaxed);

@@ -332,7 +332,7 @@ void MidiPorts::openCapture()
 {
     CapturePort& c = capture();
     c.clear();
-    playStartNs().store(steadyNowNs());
+    playStartNs().store(playNowNs());
     if (!capturing_) {
         for (int ch = 0; ch < 16; ++ch)
             routingBeforeCapture_[ch] = channelDevice_[ch].load();

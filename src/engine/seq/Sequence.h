@@ -40,6 +40,11 @@ public:
     SequenceData& beginEdit(const std::string& description, bool withEvents = true);
     // Publishes the edited contents.
     void commit();
+    // Adds an event (its id new) as one undo step described by `description`, or into the open step. The step
+    // keeps only the event, not the contents before it, and the contents from before the previous such step
+    // are reused for the next when nothing else holds them, so adding one event after another costs no copy
+    // of the whole sequence.
+    void insertEvent(const std::string& description, Event e);
 
     // Replaces the contents without an undo step (new, loaded); clears history and dirty mark.
     void reset(std::shared_ptr<SequenceData> contents);
@@ -71,17 +76,31 @@ public:
     static constexpr std::size_t kMaxUndoEvents = 2000000; // events kept over all steps
 
 private:
+    // An undo step: the contents before it, or for an added event (before null) the event and the insertion
+    // counter before it.
     struct Step
     {
         std::string description;
         Snapshot before;
+        std::vector<Event> added;
+        std::uint64_t serialBefore = 0;
     };
     void pushStep(const std::string& description);
     void trimHistory();
+    // The spare brought up to the current contents, when nothing else holds it; else nullptr.
+    std::shared_ptr<SequenceData> takeSpare();
+    // Lets go of the spare; contents read earlier in this engine call are kept to its end.
+    void dropSpare();
 
     Snapshot current_;
     std::shared_ptr<SequenceData> editing_; // the private copy during an edit
     std::shared_ptr<SequenceData> batchOwned_; // current_ while an open step owns it alone
+    // The contents before the last step while that step added events: what undo puts back, and what the next
+    // added event is made in (after the last step's events are added to it again).
+    std::shared_ptr<SequenceData> spare_;
+    std::uint64_t spareReadGeneration_ = 0;    // readGeneration_ of the spare while it was current
+    std::vector<Snapshot> keptForCall_;        // let go of in call keptGeneration_, still read in it
+    std::uint64_t keptGeneration_ = 0;
     bool unpublished_ = false;                 // current_ is newer than what cell_ holds
     mutable std::uint64_t readGeneration_ = 0; // the engine call that last took a reference from data()
     SnapshotCell<SequenceData> cell_;

@@ -75,6 +75,8 @@ public:
     // in store order (their order stays), so a caller may count on room for 2^31 more after lastSerial().
     std::uint32_t nextSerial() { return static_cast<std::uint32_t>(++serial_); }
     std::uint32_t lastSerial() const { return static_cast<std::uint32_t>(serial_); }
+    // Puts the insertion counter back (undo of added events).
+    void restoreLastSerial(std::uint64_t serial) { serial_ = serial; }
 
 private:
     void rebuildIndexAndTimeMap();
