@@ -384,7 +384,14 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    void addTrack(const smf::File& file, const smf::Track& track);
+    void addTrack(const smf::File& file, const smf::Track& track)
+    {
+        addEvents(file, track.events.data(), track.events.size());
+        endTrack();
+    }
+    // The next events of the track being added, then endTrack when it is whole.
+    void addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count);
+    void endTrack();
     std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
                                          const std::function<EventId(std::size_t)>& newIds,
                                          std::vector<std::size_t>* programPlaces = nullptr);
@@ -400,18 +407,25 @@ private:
     std::vector<Ticks> trackEnds_;
     std::size_t rawEvents_ = 0;
     bool finished_ = false;
+    // The track being added: the tick of its previous event, the key of its previous kept event, whether its kept
+    // events came in key order so far, its last tick.
+    std::uint32_t previous_ = 0;
+    std::uint64_t lastKey_ = 0;
+    bool sorted_ = true;
+    Ticks trackEnd_ = 0;
 };
 
-void Converter::addTrack(const smf::File& file, const smf::Track& track)
+void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count)
 {
     ConvertScratch& s = s_;
     auto& nodes = s.nodes;
-    rawEvents_ += track.events.size();
-    Ticks trackEnd = 0;
-    std::uint32_t previous = 0; // the tick of the track's previous event
-    std::uint64_t lastKey = 0;  // the key of the track's previous kept event
-    bool sorted = true;
-    for (const smf::RawEvent& r : track.events) {
+    rawEvents_ += count;
+    Ticks trackEnd = trackEnd_;
+    std::uint32_t previous = previous_;
+    std::uint64_t lastKey = lastKey_;
+    bool sorted = sorted_;
+    for (const smf::RawEvent* r_ = first; r_ != first + count; ++r_) {
+        const smf::RawEvent& r = *r_;
         const std::uint32_t gap = r.tick - previous;
         previous = r.tick;
         if (gap == kLongestDelta && r.status == 0xFF && r.meta == 0x01 && r.length == 0)
@@ -479,10 +493,20 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
             s.others.push_back(r);
         }
     }
+    trackEnd_ = trackEnd;
+    previous_ = previous;
+    lastKey_ = lastKey;
+    sorted_ = sorted;
+}
+
+void Converter::endTrack()
+{
+    ConvertScratch& s = s_;
+    auto& nodes = s.nodes;
     for (const int key : s.openKeys) {
         for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
             KeptEvent& note = s.kept[nodes[i].kept];
-            note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
+            note.extra = static_cast<std::uint32_t>(trackEnd_ - tickOfKey(note.key)); // sounding at the end
         }
         s.firstOpen[key] = s.lastOpen[key] = kNone;
     }
@@ -490,8 +514,12 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
     nodes.clear();
     s.freeNodes.clear();
     s.runEnds.push_back(s.kept.size());
-    s.runSorted.push_back(sorted);
-    trackEnds_.push_back(trackEnd);
+    s.runSorted.push_back(sorted_);
+    trackEnds_.push_back(trackEnd_);
+    previous_ = 0;
+    lastKey_ = 0;
+    sorted_ = true;
+    trackEnd_ = 0;
 }
 
 // Ids in file order; the store events built once each, in store order, and with them the index of their ids and
@@ -596,9 +624,18 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
     try {
         // Room for the kept events of a file of three-byte events (more grow the list).
         Converter c(std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24));
+        struct Sink : smf::TrackSink
+        {
+            explicit Sink(Converter& c) : c_(c) {}
+            void events(const smf::File& file, const smf::RawEvent* first, std::size_t count) override
+            {
+                c_.addEvents(file, first, count);
+            }
+            void endTrack(const smf::File&) override { c_.endTrack(); }
+            Converter& c_;
+        } sink(c);
         smf::File file;
-        if (!smf::read(bytes, size, file, error,
-                       [&c](const smf::File& f, const smf::Track& track) { c.addTrack(f, track); }))
+        if (!smf::read(bytes, size, file, error, sink))
             return nullptr;
         warnings = std::move(file.warnings);
         return c.finish(file, &file, newIds, programPlaces);
