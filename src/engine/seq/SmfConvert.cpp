@@ -549,7 +549,13 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     std::uint32_t lastSerial = 0;
     // The kept events of a large file are given back as they are merged, and the list is freed after.
     const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
-    mergeTracks(s, large, [&](const KeptEvent& kept, std::int16_t track) {
+    // System exclusive and meta events, apart from the merge's loop (which they would only make longer).
+    const auto fillOther = [&](const KeptEvent& kept, Event& e) __attribute__((noinline)) {
+        fillEvent(file, s.others[kept.extra], e);
+        if (e.status == status::TimeSignature)
+            meter.push_back({e.tick, e.d1, e.d2});
+    };
+    mergeTracks(s, large, [&](const KeptEvent& kept, std::int16_t track) __attribute__((always_inline)) {
         const std::uint32_t index = indexOfKey(kept.key);
         const std::int64_t id = firstId + index;
         if (id > lastId)
@@ -571,9 +577,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
                 programPlaces->push_back(events.size() - 1);
             }
         } else {
-            fillEvent(file, s.others[kept.extra], e);
-            if (e.status == status::TimeSignature)
-                meter.push_back({e.tick, e.d1, e.d2});
+            fillOther(kept, e);
         }
     });
     finished_ = true;
