@@ -6,6 +6,7 @@
 #include "engine/smf/SmfReader.h"
 #include "engine/smf/SmfWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -526,6 +527,63 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
             }
         }
     ASSERT_GE(files.size(), 9u); // the built file and every real one
+    // Long tracks, read a few thousand events at a time: notes that end in a later piece, texts between them, and
+    // the repairs of a track's end (what wants exactly 8192 events is also the reader's piece size times two).
+    const auto longTrack = [](std::size_t events, bool ended) {
+        std::vector<std::uint8_t> t;
+        for (std::size_t i = 0; i < events; ++i) {
+            t.push_back(i % 3 == 0 ? 5 : 0);
+            if (i % 1000 == 999) {
+                const std::uint8_t text[] = {0xFF, 0x01, 0x02, 'a', std::uint8_t('a' + i / 1000)};
+                t.insert(t.end(), std::begin(text), std::end(text));
+                continue;
+            }
+            if (i % 1000 == 0)
+                t.push_back(0x91); // running status after the text
+            t.push_back(std::uint8_t(40 + i % 24));
+            t.push_back(i % 2 ? 0 : 100);
+        }
+        if (ended)
+            t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+        return t;
+    };
+    const auto midiFile = [](const std::vector<std::pair<std::vector<std::uint8_t>, std::int64_t>>& tracks,
+                             const std::vector<std::uint8_t>& after) {
+        std::vector<std::uint8_t> f{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, std::uint8_t(tracks.size()), 0x01, 0xE0};
+        for (const auto& [events, lengthError] : tracks) {
+            const std::uint32_t n = std::uint32_t(std::int64_t(events.size()) + lengthError);
+            f.insert(f.end(), {'M', 'T', 'r', 'k', std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8),
+                               std::uint8_t(n)});
+            f.insert(f.end(), events.begin(), events.end());
+        }
+        f.insert(f.end(), after.begin(), after.end());
+        return f;
+    };
+    const auto garbageAfter = [&](std::size_t events) { // events, then a status byte no track holds
+        std::vector<std::uint8_t> bytes = longTrack(events, false);
+        bytes.insert(bytes.end(), {0x00, 0xF4, 0x00});
+        return bytes;
+    };
+    const std::vector<std::uint8_t> shortTrack{0x00, 0x92, 50, 90, 0x60, 0x82, 50, 0, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<std::pair<std::vector<std::uint8_t>, const char*>> longFiles{
+        // the length of the first track is too short: its events go on after the chunk
+        {midiFile({{longTrack(10000, true), -12000}, {shortTrack, 0}}, {}), "The length of track 1 is wrong"},
+        // ... but what follows is not the rest of the track: the track is kept as its chunk held it
+        {midiFile({{longTrack(7000, false), 0}}, garbageAfter(5000)), "bytes of trailing data ignored"},
+        {midiFile({{longTrack(8192, false), 0}}, garbageAfter(0)), "bytes of trailing data ignored"},
+        {midiFile({{longTrack(8192, false), 0}, {shortTrack, 0}}, {}), "track 1 has no end-of-track event; one was added"},
+        {midiFile({{longTrack(9000, false), 0}}, {}), "track 1 has no end-of-track event; one was added"},
+    };
+    for (const auto& [bytes, warning] : longFiles) {
+        tq::smf::File f;
+        std::string error;
+        ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), f, error)) << error;
+        EXPECT_TRUE(std::any_of(f.warnings.begin(), f.warnings.end(),
+                                [&](const std::string& w) { return w.find(warning) != std::string::npos; }))
+            << warning;
+        files.push_back(std::move(f));
+        sources.push_back(bytes);
+    }
     const auto newIds = [](std::size_t) { return tq::EventId(100); };
     const auto expectSame = [&](const tq::SequenceData& kept, const tq::SequenceData& other, const char* how,
                                 std::size_t n) {

@@ -105,12 +105,12 @@ std::string encodePrivate(const Event& e)
 // The longest delta a file can hold (a four-byte number).
 constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
 
-// A raw event that becomes a store event: where it goes in store order, its note length and note-off velocity from
-// the pairing. The key orders by tick, then same-tick rank, then file order (the event's index among the kept
-// events, whose id and serial it gives): bits 32..62 tick, 30..31 rank, 0..29 index.
+// A raw event that becomes a store event: its tick, its note length and note-off velocity from the pairing. Its
+// index among the kept events (file order, which gives its id and serial) is its place in the kept list, or for a
+// track whose list had to be sorted, in ConvertScratch::sortedIndex.
 struct KeptEvent
 {
-    std::uint64_t key;
+    std::uint32_t tick;
     std::uint32_t extra;      // a note: its length; system exclusive and meta: its raw event in ConvertScratch::others
     std::uint8_t status;      // a channel message's bytes, so that the track's raw events need not stay
     std::uint8_t d1;
@@ -118,14 +118,24 @@ struct KeptEvent
     std::uint8_t offVelocity; // a note: its note-off velocity
 };
 
-static_assert(sizeof(KeptEvent) == 16);
+static_assert(sizeof(KeptEvent) == 12);
 
 constexpr int kIndexBits = 30;
 constexpr std::uint64_t kIndexMask = (std::uint64_t(1) << kIndexBits) - 1;
 
-inline Ticks tickOfKey(std::uint64_t key)
+// The rank among events of the same tick of the store event a kept event becomes (see sameTickRank): system
+// exclusive and meta events, then channel messages, then notes.
+inline std::uint64_t keptRank(const KeptEvent& k)
 {
-    return static_cast<Ticks>(key >> 32);
+    if (k.status >= 0xF0)
+        return 0;
+    return (k.status & 0xF0) == 0x90 && k.d2 > 0 ? 2 : 1;
+}
+
+// The place of a kept event in store order: bits 32..62 tick, 30..31 rank, 0..29 index (keys are unique).
+inline std::uint64_t keyOf(const KeptEvent& k, std::uint64_t index)
+{
+    return std::uint64_t(k.tick) << 32 | keptRank(k) << kIndexBits | index;
 }
 inline std::uint32_t indexOfKey(std::uint64_t key)
 {
@@ -140,6 +150,7 @@ struct ConvertScratch
     std::vector<smf::RawEvent> others; // the kept system exclusive and meta events
     std::vector<std::size_t> runEnds;
     std::vector<std::uint8_t> runSorted; // per track: its kept events came in key order
+    std::vector<std::uint32_t> sortedIndex; // the indexes of the kept events of the tracks sorted for the merge
     // The notes sounding per (channel << 7 | pitch), oldest first: a list of nodes from firstOpen to lastOpen.
     // The nodes of ended notes are reused (freeNodes), so the lists take room for the notes sounding at once only.
     // firstOpen and lastOpen are back to kNone after every track.
@@ -261,33 +272,59 @@ const char* pageAfter(const char* p)
 // The kept events merged from a run are given back (releasePages) this many bytes at a time.
 constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
 
-// Calls out(kept event, its track) for every kept event in store order: each track's list is put in key order, and the tracks
-// are merged through a tree of losers over their next keys (keys are unique, so the merge needs no tie rule). With release,
-// the kept events are given back as they are merged (they cannot be read again).
+// Puts the kept events [begin, end) in key order and appends their indexes to sortedIndex.
+void sortRun(ConvertScratch& s, std::size_t begin, std::size_t end)
+{
+    std::vector<std::uint64_t> keys(end - begin);
+    for (std::size_t i = begin; i < end; ++i)
+        keys[i - begin] = keyOf(s.kept[i], i);
+    std::sort(keys.begin(), keys.end());
+    const std::vector<KeptEvent> events(s.kept.begin() + std::ptrdiff_t(begin), s.kept.begin() + std::ptrdiff_t(end));
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::uint32_t index = indexOfKey(keys[i - begin]);
+        s.kept[i] = events[index - begin];
+        s.sortedIndex.push_back(index);
+    }
+}
+
+// Calls out(kept event, its index, its track) for every kept event in store order: each track's list is put in key
+// order, and the tracks are merged through a tree of losers over their next keys (keys are unique, so the merge
+// needs no tie rule). With release, the kept events are given back as they are merged (they cannot be read again).
 template<typename Out>
 void mergeTracks(ConvertScratch& s, bool release, Out&& out)
 {
-    const auto byKey = [](const KeptEvent& a, const KeptEvent& b) { return a.key < b.key; };
     std::size_t begin = 0;
     struct Run
     {
         std::size_t first, end; // [first, end) of the track's kept events not yet given out
         const char* released;   // the memory of its kept events is given back up to here
         std::int16_t track;
+        std::size_t begin;      // where its kept events start
+        std::size_t sorted;     // a sorted track: where the indexes of its kept events start in sortedIndex
+        const std::uint32_t* indexes; // ... and so they are found (null: each event's index is its place)
     };
+    constexpr std::size_t kInOrder = ~std::size_t(0);
     std::vector<Run> runs; // the tracks with events
+    s.sortedIndex.clear();
     for (std::size_t t = 0; t < s.runEnds.size(); ++t) {
         const std::size_t end = s.runEnds[t];
         if (end == begin)
             continue;
-        const auto first = s.kept.begin() + static_cast<std::ptrdiff_t>(begin);
-        const auto last = s.kept.begin() + static_cast<std::ptrdiff_t>(end);
-        if (!s.runSorted[t])
-            std::sort(first, last, byKey); // a track with events out of tick or rank order
+        std::size_t sorted = kInOrder;
+        if (!s.runSorted[t]) { // a track with events out of tick or rank order
+            sorted = s.sortedIndex.size();
+            sortRun(s, begin, end);
+        }
         runs.push_back({begin, end, pageAfter(reinterpret_cast<const char*>(s.kept.data() + begin)),
-                        static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
+                        static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF)), begin, sorted, nullptr});
         begin = end;
     }
+    for (Run& run : runs)
+        if (run.sorted != kInOrder)
+            run.indexes = s.sortedIndex.data() + run.sorted;
+    const auto indexAt = [](const Run& run, std::size_t at) {
+        return run.indexes ? run.indexes[at - run.begin] : static_cast<std::uint32_t>(at);
+    };
     const auto given = [&](Run& run) {
         if (!release)
             return;
@@ -298,7 +335,7 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
     if (runs.size() == 1) {
         Run& run = runs[0];
         while (run.first < run.end) {
-            out(s.kept[run.first], run.track);
+            out(s.kept[run.first], indexAt(run, run.first), run.track);
             ++run.first;
             given(run);
         }
@@ -316,7 +353,7 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
     std::vector<std::uint32_t>& winners = s.winners; // while the tree is built: the leaf that won at each node
     next.assign(leaves, kDone);
     for (std::size_t r = 0; r < runs.size(); ++r)
-        next[r] = s.kept[runs[r].first].key;
+        next[r] = keyOf(s.kept[runs[r].first], indexAt(runs[r], runs[r].first));
     losers.assign(leaves, 0);
     winners.assign(2 * leaves, 0);
     for (std::size_t i = 0; i < leaves; ++i)
@@ -330,12 +367,12 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
     std::uint32_t winner = winners[1];
     while (next[winner] != kDone) {
         Run& run = runs[winner];
-        out(s.kept[run.first], run.track);
+        out(s.kept[run.first], indexOfKey(next[winner]), run.track);
         ++run.first;
         given(run);
         if (run.first + 16 < run.end)
             __builtin_prefetch(s.kept.data() + run.first + 16); // the run's events further on
-        std::uint64_t key = run.first < run.end ? s.kept[run.first].key : kDone;
+        std::uint64_t key = run.first < run.end ? keyOf(s.kept[run.first], indexAt(run, run.first)) : kDone;
         next[winner] = key;
         for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
             const std::uint32_t other = losers[n];
@@ -384,7 +421,14 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    void addTrack(const smf::File& file, const smf::Track& track);
+    void addTrack(const smf::File& file, const smf::Track& track)
+    {
+        addEvents(file, track.events.data(), track.events.size());
+        endTrack();
+    }
+    // The next events of the track being added, then endTrack when it is whole.
+    void addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count);
+    void endTrack();
     std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
                                          const std::function<EventId(std::size_t)>& newIds,
                                          std::vector<std::size_t>* programPlaces = nullptr);
@@ -400,18 +444,25 @@ private:
     std::vector<Ticks> trackEnds_;
     std::size_t rawEvents_ = 0;
     bool finished_ = false;
+    // The track being added: the tick of its previous event, the key of its previous kept event, whether its kept
+    // events came in key order so far, its last tick.
+    std::uint32_t previous_ = 0;
+    std::uint64_t lastKey_ = 0;
+    bool sorted_ = true;
+    Ticks trackEnd_ = 0;
 };
 
-void Converter::addTrack(const smf::File& file, const smf::Track& track)
+void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count)
 {
     ConvertScratch& s = s_;
     auto& nodes = s.nodes;
-    rawEvents_ += track.events.size();
-    Ticks trackEnd = 0;
-    std::uint32_t previous = 0; // the tick of the track's previous event
-    std::uint64_t lastKey = 0;  // the key of the track's previous kept event
-    bool sorted = true;
-    for (const smf::RawEvent& r : track.events) {
+    rawEvents_ += count;
+    Ticks trackEnd = trackEnd_;
+    std::uint32_t previous = previous_;
+    std::uint64_t lastKey = lastKey_;
+    bool sorted = sorted_;
+    for (const smf::RawEvent* r_ = first; r_ != first + count; ++r_) {
+        const smf::RawEvent& r = *r_;
         const std::uint32_t gap = r.tick - previous;
         previous = r.tick;
         if (gap == kLongestDelta && r.status == 0xFF && r.meta == 0x01 && r.length == 0)
@@ -428,10 +479,10 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
                 if (ends != kNone) {
                     // The oldest note ends; but when every sounding note began on this tick the newest
                     // does, so that a zero-length note written after a longer one reads back as written.
-                    if (tickOfKey(s.kept[nodes[ends].kept].key) == tick)
+                    if (static_cast<Ticks>(s.kept[nodes[ends].kept].tick) == tick)
                         ends = s.lastOpen[key];
                     KeptEvent& note = s.kept[nodes[ends].kept];
-                    note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
+                    note.extra = static_cast<std::uint32_t>(tick - static_cast<Ticks>(note.tick));
                     note.offVelocity = kind == 0x80 ? r.d2 : 0;
                     const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
                     (before == kNone ? s.firstOpen[key] : nodes[before].next) = after;
@@ -472,17 +523,28 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
         const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
         sorted = sorted && key >= lastKey; // keys are unique (only the file's first can equal the start value 0)
         lastKey = key;
+        const std::uint32_t keptTick = static_cast<std::uint32_t>(tick);
         if (r.status < 0xF0) {
-            s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
+            s.kept.push_back({keptTick, 0, r.status, r.d1, r.d2, 0});
         } else {
-            s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
+            s.kept.push_back({keptTick, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
             s.others.push_back(r);
         }
     }
+    trackEnd_ = trackEnd;
+    previous_ = previous;
+    lastKey_ = lastKey;
+    sorted_ = sorted;
+}
+
+void Converter::endTrack()
+{
+    ConvertScratch& s = s_;
+    auto& nodes = s.nodes;
     for (const int key : s.openKeys) {
         for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
             KeptEvent& note = s.kept[nodes[i].kept];
-            note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
+            note.extra = static_cast<std::uint32_t>(trackEnd_ - static_cast<Ticks>(note.tick)); // sounding at the end
         }
         s.firstOpen[key] = s.lastOpen[key] = kNone;
     }
@@ -490,8 +552,12 @@ void Converter::addTrack(const smf::File& file, const smf::Track& track)
     nodes.clear();
     s.freeNodes.clear();
     s.runEnds.push_back(s.kept.size());
-    s.runSorted.push_back(sorted);
-    trackEnds_.push_back(trackEnd);
+    s.runSorted.push_back(sorted_);
+    trackEnds_.push_back(trackEnd_);
+    previous_ = 0;
+    lastKey_ = 0;
+    sorted_ = true;
+    trackEnd_ = 0;
 }
 
 // Ids in file order; the store events built once each, in store order, and with them the index of their ids and
@@ -521,15 +587,21 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     std::uint32_t lastSerial = 0;
     // The kept events of a large file are given back as they are merged, and the list is freed after.
     const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
-    mergeTracks(s, large, [&](const KeptEvent& kept, std::int16_t track) {
-        const std::uint32_t index = indexOfKey(kept.key);
+    // System exclusive and meta events, apart from the merge's loop (which they would only make longer).
+    const auto fillOther = [&](const KeptEvent& kept, Event& e) __attribute__((noinline)) {
+        fillEvent(file, s.others[kept.extra], e);
+        if (e.status == status::TimeSignature)
+            meter.push_back({e.tick, e.d1, e.d2});
+    };
+    mergeTracks(s, large, [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track)
+                              __attribute__((always_inline)) {
         const std::int64_t id = firstId + index;
         if (id > lastId)
             return; // no id left for it
         ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
         Event& e = events.emplace_back();
         e.id = static_cast<EventId>(id);
-        e.tick = tickOfKey(kept.key);
+        e.tick = static_cast<Ticks>(kept.tick);
         e.track = track;
         e.serial = index + 1;
         lastSerial = std::max(lastSerial, e.serial);
@@ -543,9 +615,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
                 programPlaces->push_back(events.size() - 1);
             }
         } else {
-            fillEvent(file, s.others[kept.extra], e);
-            if (e.status == status::TimeSignature)
-                meter.push_back({e.tick, e.d1, e.d2});
+            fillOther(kept, e);
         }
     });
     finished_ = true;
@@ -596,9 +666,18 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
     try {
         // Room for the kept events of a file of three-byte events (more grow the list).
         Converter c(std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24));
+        struct Sink : smf::TrackSink
+        {
+            explicit Sink(Converter& c) : c_(c) {}
+            void events(const smf::File& file, const smf::RawEvent* first, std::size_t count) override
+            {
+                c_.addEvents(file, first, count);
+            }
+            void endTrack(const smf::File&) override { c_.endTrack(); }
+            Converter& c_;
+        } sink(c);
         smf::File file;
-        if (!smf::read(bytes, size, file, error,
-                       [&c](const smf::File& f, const smf::Track& track) { c.addTrack(f, track); }))
+        if (!smf::read(bytes, size, file, error, sink))
             return nullptr;
         warnings = std::move(file.warnings);
         return c.finish(file, &file, newIds, programPlaces);

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::uint64_t kMaxTick = 0x7FFFFFFF;
 constexpr std::size_t kMaxFileSize = 0xFFFFFFFFu; // payload offsets are 32-bit
+// With a sink, a track's events go to it this many at a time (they stay in the processor's cache meanwhile).
+constexpr std::size_t kGiveEvents = 4096;
 
 const char* const kNotMidi = "Not a MIDI file";
 const char* const kTruncated = "Truncated MIDI file";
@@ -38,8 +40,7 @@ std::string trackText(int number)
 class Reader
 {
 public:
-    Reader(const std::uint8_t* data, std::size_t size, const std::function<void(const File&, const Track&)>* onTrack)
-        : d_(data), n_(size), onTrack_(onTrack)
+    Reader(const std::uint8_t* data, std::size_t size, TrackSink* sink) : d_(data), n_(size), sink_(sink)
     {
     }
 
@@ -73,17 +74,19 @@ private:
         bool ended = false;     // an end-of-track event was read
         bool extended = false;  // the events went on past the chunk
         std::size_t keptEvents = 0, keptPayload = 0, keptEnd = 0; // the state when they did
+        std::uint32_t givenTick = 0; // with sink_: the tick of the last event given to it
     };
 
     bool readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool lengthPastEnd, int number,
                    std::size_t& next);
     bool parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunkEnd, TrackParse& s);
     void noteExtension(File& f, const Track& t, TrackParse& s, std::size_t eventStart);
+    void give(const File& f, Track& t, TrackParse& s);
 
     const std::uint8_t* d_;
     std::size_t n_;
-    const std::function<void(const File&, const Track&)>* onTrack_; // null: the tracks keep their events
-    std::vector<RawEvent> spare_; // with onTrack_: the room of the last track's events, for the next one
+    TrackSink* sink_; // null: the tracks keep their events
+    std::vector<RawEvent> spare_; // with sink_: the room for the events not yet given
     std::string error_;
 };
 
@@ -169,14 +172,15 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
                        std::size_t& next)
 {
     Track t;
-    if (onTrack_) {
+    if (sink_) {
         spare_.clear();
         t.events.swap(spare_);
-    }
-    // Room for the events a chunk of this size holds. Chunks whose length runs past the end of the file overlap
-    // the chunks after them: no reserve for those, so that many such tracks cannot add up to a huge allocation.
-    if (!lengthPastEnd)
+        t.events.reserve(kGiveEvents);
+    } else if (!lengthPastEnd) {
+        // Room for the events a chunk of this size holds. Chunks whose length runs past the end of the file overlap
+        // the chunks after them: no reserve for those, so that many such tracks cannot add up to a huge allocation.
         t.events.reserve((chunkEnd - begin) / 3 + 1);
+    }
 
     TrackParse s;
     s.number = number;
@@ -198,7 +202,7 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
 
     if (!ended) {
         RawEvent e;
-        e.tick = t.events.empty() ? 0 : t.events.back().tick;
+        e.tick = t.events.empty() ? s.givenTick : t.events.back().tick;
         e.status = 0xFF;
         e.meta = 0x2F;
         t.events.push_back(e);
@@ -215,10 +219,13 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
                                  " ignored");
         next = chunkEnd;
     }
-    f.tracks.push_back(std::move(t));
-    if (onTrack_) {
-        (*onTrack_)(f, f.tracks.back());
-        spare_.swap(f.tracks.back().events);
+    if (sink_) {
+        give(f, t, s);
+        sink_->endTrack(f);
+        spare_.swap(t.events);
+        f.tracks.emplace_back();
+    } else {
+        f.tracks.push_back(std::move(t));
     }
     return true;
 }
@@ -327,9 +334,22 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
             return fail(std::string("Damaged MIDI file: unexpected status byte ") + hex + " in " + trackText(number));
         }
         t.events.push_back(e);
+        // Events before a track's chunk end are given as they come; those after it only once the track turned
+        // out whole (noteExtension).
+        if (sink_ && t.events.size() >= kGiveEvents && !s.extended)
+            give(f, t, s);
     }
     s.end = p;
     return true;
+}
+
+void Reader::give(const File& f, Track& t, TrackParse& s)
+{
+    if (t.events.empty())
+        return;
+    s.givenTick = t.events.back().tick;
+    sink_->events(f, t.events.data(), t.events.size());
+    t.events.clear();
 }
 
 void Reader::noteExtension(File& f, const Track& t, TrackParse& s, std::size_t eventStart)
@@ -381,7 +401,7 @@ bool unwrapRiff(const std::uint8_t*& data, std::size_t& size, std::vector<std::s
 namespace {
 
 bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string& error,
-              const std::function<void(const File&, const Track&)>* onTrack)
+              TrackSink* sink)
 {
     try {
         if (data == nullptr)
@@ -401,7 +421,7 @@ bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string
         }
         File f;
         f.warnings = std::move(riffWarnings);
-        Reader reader(data, size, onTrack);
+        Reader reader(data, size, sink);
         if (!reader.run(f)) {
             error = reader.error();
             return false;
@@ -423,10 +443,9 @@ bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& er
     return readFile(data, size, out, error, nullptr);
 }
 
-bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error,
-          const std::function<void(const File&, const Track&)>& onTrack)
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error, TrackSink& sink)
 {
-    return readFile(data, size, out, error, &onTrack);
+    return readFile(data, size, out, error, &sink);
 }
 
 } // namespace tq::smf

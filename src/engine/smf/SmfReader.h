@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace tq::smf {
@@ -25,9 +24,19 @@ namespace tq::smf {
 // On success fills out (replacing what it held) and returns true. On failure returns false, puts the reason in
 // error and leaves out untouched.
 bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error);
-// As above, but each track's events go to onTrack (with the file read so far) as soon as the track is read, and
-// are not kept: out's tracks come back empty. What onTrack was given is void when the read fails.
-bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error,
-          const std::function<void(const File&, const Track&)>& onTrack);
+// Takes a track's events as they are read.
+class TrackSink
+{
+public:
+    virtual ~TrackSink() = default;
+    // The next events of the track being read, in file order (with the file read so far).
+    virtual void events(const File& file, const RawEvent* first, std::size_t count) = 0;
+    // The track's events are all given.
+    virtual void endTrack(const File& file) = 0;
+};
+
+// As above, but each track's events go to sink, a few thousand at a time, while the track is read, and are not
+// kept: out's tracks come back empty. What sink was given is void when the read fails.
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error, TrackSink& sink);
 
 } // namespace tq::smf
