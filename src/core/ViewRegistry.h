@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -156,6 +157,13 @@ struct WindowItem
     std::vector<Edition> editions; // the editions whose Window menu shows it; the others hide it
     std::function<void()> before;  // what the item sets in the view before it is made current
     bool shows = true;             // false: making the view current is all (the view shows itself)
+
+    WindowItem(std::string itemName, std::vector<Edition> itemEditions, std::function<void()> setBefore = {},
+               bool itemShows = true)
+        : name(std::move(itemName)), editions(std::move(itemEditions)), before(std::move(setBefore)),
+          shows(itemShows)
+    {
+    }
 };
 
 // The four editions.

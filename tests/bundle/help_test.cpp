@@ -159,8 +159,9 @@ TEST(BundleHelp, EachEditionHasItsOwnManual)
                 if (target.endsWith(".htm") && reached.insert(target).second) todo << target;
             }
             for (const Manual& other : kManuals) {
-                if (std::string(other.name) != m.name)
+                if (std::string(other.name) != m.name) {
                     EXPECT_FALSE(html.contains(other.name)) << page.toStdString() << " names " << other.name;
+                }
             }
         }
         for (const QString& page : pages(folder))
