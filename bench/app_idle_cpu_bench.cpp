@@ -137,6 +137,7 @@ struct Idle
     double timerEvents = 0; // timer events a second
     double wakeUps = 0;     // the UI thread's voluntary context switches a second
     double residentMiB = 0; // the process's resident memory at the end
+    int voices = 0;         // the built-in synthesizer's voices sounding at the end
     std::string busiest;    // the receivers of most timer events
     std::string threads;    // the threads that used processor time, by name
 };
@@ -173,6 +174,7 @@ Idle measure(int seconds)
     idle.share = 100.0 * (cpuSeconds(RUSAGE_THREAD) - cpu0) / wall;
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
     idle.wakeUps = double(switches) / wall;
+    idle.voices = tq::ports().synth().activeVoices();
     {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -199,8 +201,8 @@ Idle measure(int seconds)
 void print(const char* what, const Idle& r)
 {
     std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
-                "%.1f MiB resident%s\n    threads:%s\n",
-                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.busiest.c_str(),
+                "%.1f MiB resident; %d synthesizer voices at the end%s\n    threads:%s\n",
+                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices, r.busiest.c_str(),
                 r.threads.c_str());
 }
 

@@ -201,7 +201,9 @@ bool Player::waitUntil(Nanos due)
         const Nanos now = steadyNowNs();
         if (now >= due)
             return true;
-        const Nanos margin = currentMargin();
+        // Destinations that sound each message at its due time need no spin: a sleep that ends a little late
+        // sends the same due time.
+        const Nanos margin = ports().allScheduledByDueTime() ? 0 : currentMargin();
         if (due - now > margin) {
             const Nanos target = due - margin;
             bool woken = false;
@@ -214,6 +216,7 @@ bool Player::waitUntil(Nanos due)
                 noteWakeLateness(std::max<Nanos>(0, steadyNowNs() - target));
             continue;
         }
+        spins_.fetch_add(1, std::memory_order_relaxed);
         while (steadyNowNs() < due) {
             if (wakeFlag_.load(std::memory_order_relaxed))
                 break;

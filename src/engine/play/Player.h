@@ -6,6 +6,7 @@
 // at the start, at each tempo change and at each loop; no accumulated error). The thread sleeps on a condition
 // variable until shortly before the next message is due and spins the rest of the way; how long before
 // follows the lateness of its recent wake-ups, so that a quiet machine costs little CPU and a busy one stays on time.
+// While every channel goes to a destination that sounds messages at their due times, it only sleeps.
 // The thread never allocates and never waits for the program: the sequence comes as a snapshot taken with
 // SnapshotCell::tryRead before each sleep (an edit reaches it at its next pass); commands (stop, mutes) are
 // atomics plus a wake-up; the position goes out through PlayPosition, log lines through the engine's queue.
@@ -63,6 +64,8 @@ public:
     bool muted(int channel) const { return (mutes_.load(std::memory_order_relaxed) >> (channel & 15)) & 1u; }
     // CPU time the last play's thread used, in nanoseconds (after it ended).
     std::int64_t lastCpuNs() const { return lastCpuNs_.load(); }
+    // Waits so far that spun before their due time (tests).
+    std::int64_t spins() const { return spins_.load(std::memory_order_relaxed); }
     // Any thread: wakes the thread so that it takes the sequence's latest snapshot before its next message.
     void wake();
 
@@ -71,7 +74,8 @@ public:
     Priority priority() const { return priority_.load(); }
 
     // How long before a due time the thread stops sleeping and spins. 0 (the default): adapted to how late
-    // the thread's recent wake-ups were, between kMinMarginNs and kMaxMarginNs; benchmarks may fix it.
+    // the thread's recent wake-ups were, between kMinMarginNs and kMaxMarginNs; benchmarks may fix it. No spin
+    // while every channel goes to a destination that schedules by due time (the built-in synthesizer).
     static std::atomic<Nanos> spinMarginNs;
     static constexpr Nanos kMinMarginNs = 150'000;
     static constexpr Nanos kMaxMarginNs = 1'000'000;
@@ -117,6 +121,7 @@ private:
     std::atomic<bool> wakeFlag_{false};
     std::atomic<std::uint32_t> mutes_{0};
     std::atomic<std::int64_t> lastCpuNs_{0};
+    std::atomic<std::int64_t> spins_{0};
     std::atomic<Priority> priority_{Priority::Normal};
     std::mutex wakeMutex_;
     std::condition_variable wakeCv_;

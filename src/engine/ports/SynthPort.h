@@ -131,6 +131,8 @@ public:
     bool open(std::string&) override { return true; }
     void close() override {}
     bool isOpen() const override { return true; }
+    // Scheduled messages sound at their due time plus the play's output latency (see Timing above).
+    bool schedulesByDueTime() const override { return true; }
 
     // Whether a message sent before ready asked for the load to begin at once (tests).
     bool loadDemanded() const { return demand_.load(std::memory_order_relaxed); }
@@ -187,15 +189,17 @@ private:
     static int renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     void remember(const std::uint8_t* bytes, std::size_t length);
     // Plays one message on the synthesizer (writer thread or render path): a drum bank select makes the channel a
-    // drum channel, whose program then selects the matching kit.
-    void play(const std::uint8_t* bytes, std::size_t length);
+    // drum channel, whose program then selects the matching kit. Unless `mayWait`, a bank select, program change
+    // or system exclusive message that would wait for another thread's channel settings is not played (false).
+    bool play(const std::uint8_t* bytes, std::size_t length, bool mayWait = true);
     // The kit the SoundFont has for a program: the program's own, else the standard kit.
     int kitFor(int program) const;
-    // Render path (renderMutex_ held): renders `frames` frames through part(offset, count), applying each
-    // scheduled message at its frame.
+    // Render path (rendering_ held): renders `frames` frames through part(offset, count), applying each
+    // scheduled message at its frame (the audio output's thread never waits: see play).
     template <typename Part>
-    void renderTimed(int frames, Part&& part);
-    void applyTimed(std::int64_t at);
+    void renderTimed(int frames, bool mayWait, Part&& part);
+    // Applies the messages due by frame `at`; false when one has to wait (it stays first in the schedule).
+    bool applyTimed(std::int64_t at, bool mayWait);
     void applyRemembered();
 
     PortQueue queue_;
@@ -208,7 +212,9 @@ private:
     fluid_settings_t* settings_ = nullptr;  // loader thread until ready, then program's thread (stop)
     fluid_synth_t* synth_ = nullptr;        // published by ready_
     std::unique_ptr<AudioDevice> device_;
-    std::mutex renderMutex_; // the audio output's thread and the writer never render at once
+    // Held by whoever renders (the audio output's thread, or the writer without a working output); taken without
+    // waiting: the output's thread gives a silent block rather than wait, the writer leaves rendering to it.
+    std::atomic_flag rendering_ = ATOMIC_FLAG_INIT;
     std::atomic<std::int64_t> deviceFrames_{0};
     std::atomic<bool> audible_{false};
     std::atomic<bool> audibleKnown_{false};
@@ -225,7 +231,7 @@ private:
         std::uint8_t length = 0;
         std::uint8_t bytes[MidiRecord::kBytes] = {};
     };
-    SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (renderMutex_ held)
+    SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (rendering_ held)
     std::int64_t frames_ = 0;            // render path: frames rendered so far
     double clockEstimate_ = 0;           // render path: the audio output's origin, averaged
     std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
@@ -235,7 +241,7 @@ private:
     std::atomic<Nanos> latencyNs_{0};
 
     int font_ = -1; // the SoundFont's id, set before ready
-    std::mutex channelMutex_;
+    std::mutex channelMutex_; // the audio output's thread only tries it
     std::array<bool, 16> drumChannel_{}; // as the synthesizer's channels are set (channelMutex_)
     std::array<std::uint8_t, 16> bankMsb_{}; // channelMutex_
 
