@@ -256,6 +256,39 @@ TEST_F(SynthOutputTest, TheRenderingPassesFromTheOutputToTheWriterAndBackWhenThe
     EXPECT_EQ(synth().framesRenderedQuietly(), quiet);
 }
 
+TEST_F(SynthOutputTest, WhileASongPlaysToAnOutputThatTakesSoundTheWriterSleepsUntilThePlayerSends)
+{
+    // GIVEN an audio output that asks for sound
+    PausingDevice::paused_ = false;
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
+    // AND a song of two notes a second apart (120 bpm, 480 ticks a quarter)
+    const std::vector<std::uint8_t> song = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 23,
+        0, 0x90, 60, 100,
+        0x83, 0x60, 0x80, 60, 0,
+        0x83, 0x60, 0x90, 64, 100,
+        0x83, 0x60, 0x80, 64, 0,
+        0, 0xFF, 0x2F, 0};
+    ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
+    ASSERT_TRUE(waitFor([&] { return synth().preloaded(); }, 20s));
+
+    // WHEN it plays
+    PausingDevice::peak_ = 0.0f;
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    // THEN between the player's messages the writer sleeps without a timeout, and the notes sound
+    EXPECT_TRUE(waitFor([&] { return IsPlaying() == 1 && synth().writerIdle(); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return IsPlaying() != 1; }, 30s));
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 10s));
+    EXPECT_EQ(synth().framesRenderedQuietly(), 0);
+}
+
 TEST_F(SynthOutputTest, WithAudioTurnedOffThePortListKeepsItsName)
 {
     // Tests turn the audio output off: that is no missing device.

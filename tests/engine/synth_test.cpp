@@ -266,12 +266,13 @@ TEST_F(SynthPlayTest, ThePlayerSleepsToEachDueTimeWithoutSpinningWhileEveryChann
     ASSERT_TRUE(synth.waitReady(20s));
     const std::int64_t spinsThen = player.spins();
     const std::int64_t framesBefore = synth.framesRenderedQuietly();
+    const std::int64_t lateBefore = synth.lateMessages();
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     ASSERT_TRUE(waitForEnd());
-    // THEN it only sleeps, and the notes sound
+    // THEN it only sleeps, and the notes sound, each in time
     EXPECT_EQ(player.spins(), spinsThen);
     EXPECT_TRUE(waitFor([&] { return synth.framesRenderedQuietly() > framesBefore; }, 5s));
-    EXPECT_EQ(synth.lateMessages(), 0);
+    EXPECT_EQ(synth.lateMessages(), lateBefore);
 }
 
 namespace {

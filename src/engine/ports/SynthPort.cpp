@@ -50,9 +50,13 @@ constexpr Nanos kQuietRenderNs = 10'000'000;
 constexpr Nanos kQuietTailNs = 100'000'000;
 // A stalled writer renders at most this much of the past at once.
 constexpr Nanos kQuietCatchUpNs = 250'000'000;
-// With an audio output the writer looks at the queue this often while the player plays: the player never wakes
-// it (no system call on the player thread), and a message waits at most about one audio block.
+// With an audio output the player's sends wake the writer; a scheduled message's latency allows this long for
+// the wake-up (and the writer looks at the queue this often until it knows whether the output takes sound).
 constexpr Nanos kPlayerPollNs = 1'000'000;
+// The audio output's period: fewer, larger requests than FluidSynth's default (64 frames, 16 periods) for the
+// same buffer, so that the output's thread wakes a quarter as often.
+constexpr int kPeriodFrames = 256;
+constexpr int kPeriods = 4;
 constexpr int kQuietBlock = 512;
 // A scheduled message sounds its output latency after its due time: the longest wait for the writer (one look at
 // the queue, or one render step without audio output) and one audio block, plus this margin.
@@ -533,10 +537,14 @@ void SynthPort::run()
                     logLine(kLogInfo, "built-in synthesizer: the audio output takes no sound; it plays without sound");
                 }
             }
-            // The output renders by itself; until it is known to take sound or not, the writer keeps looking.
-            if (!quiet && (playerPlays || !audibleKnown_.load(std::memory_order_relaxed)))
+            // The output renders by itself and the player's sends wake the writer; until the output is known to
+            // take sound or not, the writer keeps looking.
+            if (!quiet && !audibleKnown_.load(std::memory_order_relaxed))
                 timeout = kPlayerPollNs;
         }
+        // Rendering into memory, the writer looks at the queue at every step while the player plays: then the
+        // player's sends make no system call.
+        queue_.playerWakesWriter(!quiet);
         if (quiet && renderQuietly(renderedUntil, buffer))
             timeout = playerPlays ? kQuietRenderNs : kQuietTailNs;
         else if (quiet && playerPlays)
@@ -574,6 +582,8 @@ bool SynthPort::load()
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
         return false;
     }
+    fluid().fluid_settings_setint(settings_, "audio.period-size", kPeriodFrames);
+    fluid().fluid_settings_setint(settings_, "audio.periods", kPeriods);
     if (audioOutput.load() && openAudio)
         device_ = openAudio(settings_, &SynthPort::renderForDevice, this);
     if (device_ == nullptr)

@@ -13,10 +13,11 @@
 // does, too, while an audio output that opened takes no sound (a device that never asks for it): the
 // synthesizer is never fed without being rendered, which would use up its voices and queues.
 //
-// Waking the writer: a send from any thread but the player's rings the queue's doorbell. The player never
-// makes a system call, so while it plays (from playerStarts() to playerEnds()) the writer looks at the queue by
-// itself, every millisecond with an audio output and every render step without one. Otherwise, with nothing
-// sounding that it has to render, the writer sleeps until the next send.
+// Waking the writer: a send rings the queue's doorbell, the player's too while an audio output takes the sound
+// (which renders by itself, so the writer sleeps until something is sent). Rendering into memory, the writer
+// looks at the queue at every render step while the player plays (from playerStarts() to playerEnds()), and the
+// player's sends make no system call. Otherwise, with nothing sounding that it has to render, the writer sleeps
+// until the next send. The audio output asks for 256 frames at a time (4 periods).
 //
 // Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
 // block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
@@ -165,8 +166,8 @@ public:
     bool pinned(const ChannelProgram& program) const;
     // Frames the thread rendered into memory without audio output (tests).
     std::int64_t framesRenderedQuietly() const { return quietFrames_.load(); }
-    // Program's thread, before a player thread starts: the writer looks at the queue by itself until the
-    // player thread calls playerEnds() (no system call there).
+    // Program's thread, before a player thread starts: without a working audio output the writer looks at the
+    // queue at every render step until the player thread calls playerEnds() (no system call there).
     void playerStarts();
     void playerEnds();
     // Passes of the writer's loop, and whether it sleeps until the next send (tests).
