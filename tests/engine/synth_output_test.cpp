@@ -289,6 +289,33 @@ TEST_F(SynthOutputTest, WhileASongPlaysToAnOutputThatTakesSoundTheWriterSleepsUn
     EXPECT_EQ(synth().framesRenderedQuietly(), 0);
 }
 
+TEST_F(SynthOutputTest, AnOutputAtRestGetsNothingRenderedUntilSomethingIsPlayed)
+{
+    // GIVEN an audio output that asks for sound
+    PausingDevice::paused_ = false;
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    // WHEN a note sounds and ends
+    PausingDevice::peak_ = 0.0f;
+    MidiPortSendShort(0x90, 60, 100);
+    ASSERT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    EXPECT_FALSE(synth().outputResting());
+    MidiPortSendShort(0x80, 60, 0);
+    // THEN once its sound (the effects' tails too) has died away, the output rests
+    EXPECT_TRUE(waitFor([&] { return synth().outputResting(); }, 30s));
+    // AND a note played then sounds
+    PausingDevice::peak_ = 0.0f;
+    MidiPortSendShort(0x90, 64, 100);
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    EXPECT_FALSE(synth().outputResting());
+    MidiPortSendShort(0x80, 64, 0);
+}
+
 TEST_F(SynthOutputTest, WithAudioTurnedOffThePortListKeepsItsName)
 {
     // Tests turn the audio output off: that is no missing device.

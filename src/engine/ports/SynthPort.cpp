@@ -57,6 +57,10 @@ constexpr Nanos kPlayerPollNs = 1'000'000;
 // same buffer, so that the output's thread wakes a quarter as often.
 constexpr int kPeriodFrames = 256;
 constexpr int kPeriods = 4;
+// The audio output rests (gets the silence its driver gave, nothing rendered) once what it got has stayed below
+// this level (-120 dBFS) for this long with nothing played meanwhile: no voice left, the effects' tails died away.
+constexpr float kSilentLevel = 1e-6f;
+constexpr std::int64_t kRestAfterFrames = 22050;
 constexpr int kQuietBlock = 512;
 // A scheduled message sounds its output latency after its due time: the longest wait for the writer (one look at
 // the queue, or one render step without audio output) and one audio block, plus this margin.
@@ -206,6 +210,7 @@ int SynthPort::kitFor(int program) const
 
 bool SynthPort::play(const std::uint8_t* b, std::size_t n, bool mayWait)
 {
+    played_.fetch_add(1, std::memory_order_relaxed);
     const int kind = b[0] & 0xF0;
     const int ch = b[0] & 0x0F;
     const bool channelSetting = (kind == 0xB0 && n >= 3 && (b[1] & 0x7F) == 0) || (kind == 0xC0 && n >= 2 && font_ >= 0) ||
@@ -298,8 +303,13 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
         }
         if (frames > self->largestBlock_.load(std::memory_order_relaxed))
             self->largestBlock_.store(frames, std::memory_order_relaxed);
+        const std::int64_t played = self->played_.load(std::memory_order_relaxed);
         constexpr int kMaxBuffers = 16;
-        if (nfx > kMaxBuffers || nout > kMaxBuffers) {
+        const bool rest =
+            self->resting_.load(std::memory_order_relaxed) && played == self->playedSeen_ && self->timed_.empty();
+        if (rest) {
+            self->frames_ += frames; // the output keeps the silence its driver gave
+        } else if (nfx > kMaxBuffers || nout > kMaxBuffers) {
             self->applyTimed(self->frames_ + frames, false);
             self->frames_ += frames;
             result = fluid().fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
@@ -322,6 +332,19 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
                 if (r != FLUID_OK)
                     result = r;
             });
+        }
+        if (!rest) {
+            float peak = 0.0f;
+            for (int i = 0; i < nout; ++i)
+                for (int f = 0; f < frames; ++f)
+                    peak = std::max(peak, std::fabs(out[i][f]));
+            if (peak < kSilentLevel && played == self->playedSeen_) {
+                self->silentFrames_ += frames;
+            } else {
+                self->silentFrames_ = 0;
+                self->playedSeen_ = played;
+            }
+            self->resting_.store(self->silentFrames_ >= kRestAfterFrames, std::memory_order_relaxed);
         }
     }
     self->rendering_.clear(std::memory_order_release);
@@ -464,6 +487,9 @@ void SynthPort::stop()
     drumChannel_[9] = true;
     bankMsb_ = {};
     originKnown_ = false;
+    resting_ = false;
+    silentFrames_ = 0;
+    playedSeen_ = played_.load();
     largestBlock_ = 0;
 }
 

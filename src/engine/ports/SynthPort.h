@@ -148,6 +148,9 @@ public:
     bool audibleKnown() const { return audibleKnown_.load(std::memory_order_acquire); }
     // Frames the audio output asked for.
     std::int64_t framesPlayed() const { return deviceFrames_.load(); }
+    // Whether the audio output rests: its sound died away and nothing was played since, so nothing is rendered
+    // for it until something is (tests).
+    bool outputResting() const { return resting_.load(std::memory_order_relaxed); }
     // The SoundFont bank and program channel `channel` plays now; false before ready (tests).
     bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
@@ -217,6 +220,10 @@ private:
     // waiting: the output's thread gives a silent block rather than wait, the writer leaves rendering to it.
     std::atomic_flag rendering_ = ATOMIC_FLAG_INIT;
     std::atomic<std::int64_t> deviceFrames_{0};
+    std::atomic<std::int64_t> played_{0}; // messages played on the synthesizer so far
+    std::atomic<bool> resting_{false};    // see outputResting; written by the audio output's thread
+    std::int64_t playedSeen_ = 0;         // audio output's thread: played_ when the output last sounded
+    std::int64_t silentFrames_ = 0;       // audio output's thread: frames below kSilentLevel since
     std::atomic<bool> audible_{false};
     std::atomic<bool> audibleKnown_{false};
     std::atomic<std::int64_t> quietFrames_{0};
