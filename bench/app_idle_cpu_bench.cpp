@@ -45,6 +45,7 @@
 #include <map>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
@@ -124,6 +125,15 @@ class TimerCount : public QObject
 };
 
 // The UI thread's voluntary context switches so far: each is a wake-up after it waited.
+double residentMiB()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return double(std::atol(line.c_str() + 6)) / 1024.0;
+    return 0;
+}
+
 long uiSwitches()
 {
     std::ifstream f("/proc/thread-self/status");
@@ -341,6 +351,11 @@ int runEdition(int argc, char** argv, int edition, int seconds, int play, bool s
                     !played ? " (NOT PLAYING)" : !stillPlaying ? " (ended before the measurement did)" : "");
         print("while playing:", playing);
         print("at rest after the play:", after);
+        // How much of that is freed heap the allocator still holds.
+        const double beforeTrim = residentMiB();
+        malloc_trim(0);
+        std::printf("  resident %.1f MiB, after giving the allocator's free memory back (malloc_trim) %.1f MiB\n",
+                    beforeTrim, residentMiB());
         if (std::getenv("ZEL_BENCH_SHOW_LOG")) {
             QFile log(home.path() + "/Documents/" + productName(edition) + "/log.txt");
             if (log.open(QIODevice::ReadOnly)) std::printf("log:\n%s\n", log.readAll().constData());

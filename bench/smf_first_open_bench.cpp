@@ -1,6 +1,6 @@
 // The first open of a MIDI file in a fresh process, as a user opens a song after starting the program.
 //
-//   smf_first_open_bench [--runs=5] [--mb=5] [--file=PATH]
+//   smf_first_open_bench [--runs=5] [--mb=5] [--file=PATH] [--write=PATH]
 //
 // The song (unless --file names one): a format-1 file at 480 ticks per quarter of about --mb megabytes, a
 // tempo track and 16 channel tracks in which every 16th note starts a note, with a controller every beat and
@@ -163,6 +163,11 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
         if (std::strncmp(argv[i], "--mb=", 5) == 0) mb = std::max(0.01, std::atof(argv[i] + 5));
         if (std::strncmp(argv[i], "--file=", 7) == 0) file = argv[i] + 7;
+        if (std::strncmp(argv[i], "--write=", 8) == 0) { // only writes the generated song there, for profiling
+            const std::string bytes = song(mb);
+            std::ofstream(argv[i] + 8, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+            return 0;
+        }
     }
     char made[] = "/tmp/smf_first_open_XXXXXX";
     const bool generated = file.empty();

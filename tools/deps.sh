@@ -11,7 +11,7 @@ packages=(
 )
 # The sanitizers' runtimes (libasan, libubsan, libtsan for the tsan preset) come with g++.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-dev)
+  packages+=(clang libclang-rt-dev clang-format)
 fi
 
 missing=()

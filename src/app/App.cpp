@@ -1,35 +1,26 @@
 #include "app/App.h"
 #include "core/ViewRegistry.h"
 #include "app/Screenshots.h"
+#include "app/Views.h"
 
 #include "core/CKeyChord.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 
-#include "arranger/SeqArranger.h"
 #include "core/CSeqChannel.h"
 #include "documents/Documents.h"
-#include "event_list/SeqEventList.h"
 #include "fourth_edition/CVorPlay.h"
 #include "fourth_edition/VortelPhone.h"
 #include "instruments/Instruments.h"
-#include "karaoke/SeqKaraoke.h"
 #include "live_keys/KeyActionEditors.h"
-#include "live_view/Live.h"
-#include "multivoice/MultiVoiceDefinition.h"
-#include "piano_roll/SeqRoll.h"
 #include "playback/CSequencerPlay.h"
 #include "core/EnginePlayer.h"
 #include "remote/Ghost.h"
 #include "sequencer/CKeyboardPoll.h"
-#include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"
 #include "songsheet/CZelPlay.h"
-#include "songsheet/Zel.h"
-#include "staff/SeqStaff.h"
 #include "style_editor/CStyleEditorPlay.h"
-#include "style_editor/StyleEditor.h"
 #include "style_tools/CTemplatePart.h"
 #include "style_tools/StyleWizard.h"
 
@@ -95,43 +86,12 @@ void applyEdition(int32_t code)
     GlobalStuff::ApplyEditionMenus(code);
 }
 
-void showWindow(int32_t code)
-{
-    using zel::WindowCode;
-    switch (WindowCode(code)) {
-    case WindowCode::Sequencer: Sequencer::instance().Show(); break;
-    case WindowCode::StyleEditor: StyleEditor::instance().Show(); break;
-    case WindowCode::MultiVoices: MultiVoiceDefinition::instance().Show(); break;
-    case WindowCode::Live: Live::instance().Show(); break;
-    case WindowCode::EventList: SeqEventList::instance().Show(); break;
-    case WindowCode::PianoRoll: SeqRoll::instance().Show(); break;
-    case WindowCode::Staff: SeqStaff::instance().Show(); break;
-    case WindowCode::Arranger: SeqArranger::instance().Show(); break;
-    case WindowCode::Karaoke: SeqKaraoke::instance().Show(); break;
-    case WindowCode::VortelPhone: VortelPhone::instance().Show(); break;
-    case WindowCode::SongSheet: Zel::instance().Show(); break;
-    default: break;
-    }
-}
-
-// Edition 1's views: every window code but the other editions' own windows (only the loop window is theirs alone).
-bool editionOffersWindow(int32_t productCode, int32_t code)
-{
-    using zel::codeOf;
-    using zel::WindowCode;
-    if (productCode != codeOf(zel::Edition::Arranger)) return true;
-    return code >= codeOf(WindowCode::Sequencer) && code <= codeOf(WindowCode::SongSheet) &&
-           code != codeOf(WindowCode::VortelPhone);
-}
-
-App* theApp = nullptr;
-
 } // namespace
 
 App::App(int32_t productCode, std::string programFolder)
     : productCode_(productCode), programFolder_(std::move(programFolder))
 {
-    theApp = this;
+    zel::registerViews();
     MenuBar1();
     zel::livekeys::registerKeyActionEditors();
 }
@@ -146,13 +106,6 @@ App::~App()
     ZelPlay.reset();
     ZelPlayUnstructured.reset();
     zel::destroyAllWindows();
-    if (theApp == this)
-        theApp = nullptr;
-}
-
-App* App::instance()
-{
-    return theApp;
 }
 
 void App::Event_Open()
@@ -253,13 +206,14 @@ void App::Event_Open()
         if (zel::isCurrentWindow(zel::WindowCode::None))
             CurrentWindow = zel::codeOf(zel::WindowCode::Live);
         // A stored code of no window of this edition (a damaged or foreign file) would open nothing.
-        if (!editionOffersWindow(ProductCode, CurrentWindow)) {
+        const zel::ViewKind* stored = zel::viewKind(zel::WindowCode(CurrentWindow));
+        if (!stored || !zel::offeredIn(*stored, ProductCode)) {
             LogLine(1, "App.Open: the configuration names the window " + std::to_string(CurrentWindow) +
                            ", which this edition has not; the live window opens");
             CurrentWindow = zel::codeOf(zel::WindowCode::Live);
         }
         GlobalStuff::SetWindow(CurrentWindow);
-        showWindow(CurrentWindow);
+        zel::reopenView(zel::WindowCode(CurrentWindow));
 
         for (int i = 0; i < 16; ++i)
             TemplatePart.at(i) = std::make_shared<CTemplatePart>();
@@ -277,7 +231,12 @@ void App::Event_Open()
 
         // The remote link's hidden window exists from the start; it listens only when remote control is on.
         Ghost& link = Ghost::instance();
-        ConvertInit();
+        // The conversion table waits until the first window is on screen.
+        convertInit_ = std::make_unique<plat::Timer>();
+        convertInit_->Action = [] {
+            if (GlobalStuff::ConvertTable[0].empty()) GlobalStuff::ConvertInit();
+        };
+        convertInit_->StartOnScreen(0);
 
         if (bRemoteEnabled)
             link.RemoteConnectionOpen();

@@ -3,6 +3,7 @@
 #include "core/ProgramThread.h"
 #include "fourth_edition/CVorPlay.h"
 #include "platform/Application.h"
+#include "platform/Timer.h"
 #include "playback/CSequencerPlay.h"
 #include "shell/AppCommands.h"
 #include "songsheet/CZelPlay.h"
@@ -23,9 +24,6 @@ public:
     explicit App(int32_t productCode, std::string programFolder = {});
     ~App() override;
 
-    // The one application object (nullptr before it is made).
-    static App* instance();
-
     // The program's threads; all but the keyboard poll are kept where their folders reach them (zel::programThread).
     std::unique_ptr<CKeyboardPoll> KeyboardPoll;
     std::unique_ptr<CSequencerPlay>& SequencerPlay = zel::programThread<CSequencerPlay>();
@@ -45,6 +43,8 @@ public:
 
 private:
     int32_t productCode_;
+    // Makes the text conversion table once the event loop runs, after the first window is up.
+    std::unique_ptr<plat::Timer> convertInit_;
     std::string programFolder_;
     bool engineReady_ = false;
     bool configurationLoaded_ = false;

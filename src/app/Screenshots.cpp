@@ -1,13 +1,11 @@
 #include "app/Screenshots.h"
 
-#include "arranger/SeqArranger.h"
-#include "arranger/SeqArrangerEdit.h"
 #include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
 #include "core/PlayStop.h"
 #include "core/MenuBar1.h"
 #include "core/SingleWindow.h"
-#include "fourth_edition/VortelPhone.h"
+#include "documents/Shots.h"
 #include "fourth_edition/VorEditInstr.h"
 #include "fourth_edition/VorEditPerc.h"
 #include "event_list/EventType.h"
@@ -19,19 +17,10 @@
 #include "multivoice/MultiVoice.h"
 #include "live_keys/KeyActionDialogs.h"
 #include "live_keys/PresetDefinition.h"
-#include "karaoke/CKaraokeText.h"
-#include "karaoke/SeqKarText.h"
-#include "karaoke/SeqKaraoke.h"
-#include "live_view/Live.h"
-#include "live_view/LiveRecordings.h"
-#include "note_entry/NoteType.h"
-#include "note_entry/StaffInsert.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
-#include "songsheet/Zel.h"
-#include "staff/SeqStaff.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "style_editor/StyleEditor.h"
@@ -68,50 +57,6 @@ namespace zel::shots {
 namespace {
 
 constexpr int kPaintWaitMs = 30000;
-
-// What the run found besides the pictures' own failures: a file a shot needs is missing.
-std::vector<std::string>& runProblems()
-{
-    static std::vector<std::string> problems;
-    return problems;
-}
-
-// A file the shots load, from the folder in ZEL_SCREENSHOTS_DATA (the shared test data). Without that folder the
-// views are drawn without it ("" and a note); a file missing from it is a problem of the run ("").
-std::string dataFile(const std::string& relative)
-{
-    const char* folder = std::getenv("ZEL_SCREENSHOTS_DATA");
-    if (!folder || !*folder) {
-        std::printf("screenshot note: no ZEL_SCREENSHOTS_DATA, drawn without %s\n", relative.c_str());
-        return {};
-    }
-    const std::string path = std::string(folder) + "/" + relative;
-    if (std::filesystem::exists(path)) return path;
-    runProblems().push_back("the test file " + path + " is missing");
-    return {};
-}
-
-constexpr const char* kSong = "midi/mozart_aveverum.mid";
-constexpr const char* kKaraokeSong = "midi/twinkle.kar";
-constexpr const char* kStyle = "styles/LingusFunk.S066.sty";
-
-// A view, shown as the user shows it: through the Window-menu item that offers it in an edition.
-Shot view(std::string name, std::string menuItem, WindowCode code)
-{
-    auto openedHere = std::make_shared<bool>(false);
-    return {std::move(name), code, [menuItem] { return MenuItemNamed(menuItem).Visible(); },
-            [menuItem, code, openedHere]() -> plat::Window* {
-                *openedHere = existingView(code) == nullptr;
-                plat::Application* app = plat::Application::instance();
-                if (!app || !app->hasMenuHandler(menuItem)) return nullptr;
-                app->handleMenu(menuItem);
-                View* shown = existingView(code);
-                return shown ? &shown->ViewWindow() : nullptr;
-            },
-            [openedHere](plat::Window& w) {
-                if (*openedHere) w.Close();
-            }};
-}
 
 // One tab of the settings window, when the edition keeps that tab.
 Shot preferencesTab(const std::string& caption)
@@ -270,377 +215,67 @@ Shot patchChooser()
             }};
 }
 
-// The first file of the bundle in name order with the extension (a loop file only when there is no other).
-std::string firstBundleFile(const std::string& extension)
-{
-    if (!GlobalStuff::fStartFolder) return {};
-    std::error_code ec;
-    std::vector<std::pair<bool, std::string>> files;
-    for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fStartFolder->AbsolutePath(), ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& f = it->path();
-        if (f.extension() != extension) continue;
-        files.emplace_back(f.filename().string().find("loop") != std::string::npos, f.string());
-    }
-    std::sort(files.begin(), files.end());
-    return files.empty() ? std::string() : files.front().second;
-}
-
-void loadBundleSong()
-{
-    const std::string song = firstBundleFile(".mid");
-    if (!song.empty()) GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(song), GlobalStuff::CurrentSeqId);
-}
-
-// A sequence view with a song of the bundle (the staff as notation); the song is put away afterwards.
-Shot withSong(std::string name, std::string menuItem, WindowCode code)
-{
-    Shot shot = view(std::move(name), std::move(menuItem), code);
-    auto show = shot.show;
-    auto done = shot.done;
-    shot.show = [show]() -> plat::Window* {
-        loadBundleSong();
-        plat::Window* w = show();
-        if (SeqStaff* staff = SeqStaff::existing(); staff && w == staff) {
-            staff->popStaffChannel.ListIndex(0);
-            staff->StaffXScrollBar.Value(1);
-        }
-        return w;
-    };
-    shot.done = [done](plat::Window& w) {
-        done(w);
-        GlobalStuff::InitSequence();
-    };
-    return shot;
-}
-
-// The style editor's advanced view on a style (the first of the bundle when none is loaded yet).
-Shot styleEditorAdvanced()
-{
-    Shot shot = view("StyleEditor-Advanced", "WindowStyle", WindowCode::StyleEditor);
-    auto show = shot.show;
-    shot.show = [show]() -> plat::Window* {
-        int32_t part = 1;
-        char name[32] = {};
-        StyleGetPartName(GlobalStuff::CurrentStyleId, &part, name);
-        if (part <= 0) {
-            int32_t id = GlobalStuff::CurrentStyleId;
-            if (const std::string style = firstBundleFile(".sty"); !style.empty())
-                GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), id, 0, 0, "");
-        }
-        plat::Window* w = show();
-        if (StyleEditor* e = StyleEditor::existing(); e && e->bSimple) e->btnAdvanced.Push();
-        return w;
-    };
-    return shot;
-}
-
-// The live window at its saved size (960 x 650 at first), which may be larger than the offscreen screen that
-// pulled it inside at open.
-Shot liveAtItsSize(Shot shot)
-{
-    auto show = shot.show;
-    shot.show = [show]() -> plat::Window* {
-        plat::Window* w = show();
-        if (Live* live = Live::existing())
-            live->SetBounds(live->Left(), live->Top(), GlobalStuff::LiveWidth, GlobalStuff::LiveHeight);
-        return w;
-    };
-    return shot;
-}
-
-// The live window in another key layout (1 MIDI keyboard, 2 touch grid of the given size); the setting is
-// put back afterwards.
-Shot liveLayout(std::string name, int32_t type, int32_t buttons)
-{
-    Shot shot = liveAtItsSize(view(std::move(name), "WindowLive", WindowCode::Live));
-    auto show = shot.show;
-    auto done = shot.done;
-    auto saved = std::make_shared<std::pair<int32_t, int32_t>>();
-    shot.show = [show, saved, type, buttons]() -> plat::Window* {
-        *saved = {GlobalStuff::LiveUItype, GlobalStuff::LiveUIbuttons};
-        GlobalStuff::LiveUItype = type;
-        GlobalStuff::LiveUIbuttons = buttons;
-        plat::Window* w = show();
-        if (Live* live = Live::existing()) live->DisplayUserInterface(); // a window already open takes the layout
-        return w;
-    };
-    shot.done = [done, saved](plat::Window& w) {
-        done(w);
-        GlobalStuff::LiveUItype = saved->first;
-        GlobalStuff::LiveUIbuttons = saved->second;
-        if (Live* live = Live::existing()) live->DisplayUserInterface();
-    };
-    return shot;
-}
-
-// The shot with a song loaded as the user loads one (File > Open, the dialog answered with the file); the song
-// is put away afterwards.
-Shot withSong(Shot shot, std::string file)
-{
-    auto show = shot.show;
-    auto done = shot.done;
-    shot.show = [show, file]() -> plat::Window* {
-        const std::string path = dataFile(file);
-        if (!path.empty()) {
-            plat::DialogScript::expectOpenFile(path);
-            GlobalStuff::OpenMidiFile();
-        }
-        return show();
-    };
-    shot.done = [done](plat::Window& w) {
-        if (done) done(w);
-        GlobalStuff::InitSequence();
-    };
-    return shot;
-}
-
-// The open views show the current style again.
-void styleShown()
-{
-    for (const ViewKind& kind : viewKinds())
-        if (View* v = kind.existing ? kind.existing() : nullptr) {
-            v->StyleFileChanged();
-            v->StyleContentsChanged();
-        }
-}
-
-// The shot with a style loaded as the current style (File > Open Style) after its window is shown, so that a
-// window that keeps its own style slot (the live window) takes it; the style is put away afterwards.
-Shot withStyle(Shot shot, std::string file, bool liveSlot = false)
-{
-    auto show = shot.show;
-    auto done = shot.done;
-    auto saved = std::make_shared<int32_t>(0);
-    shot.show = [show, file, liveSlot, saved]() -> plat::Window* {
-        *saved = GlobalStuff::CurrentStyleId;
-        plat::Window* w = show();
-        const std::string path = dataFile(file);
-        if (!path.empty()) {
-            plat::DialogScript::expectOpenFile(path);
-            if (liveSlot)
-                GlobalStuff::OpenStyle();
-            else
-                GlobalStuff::OpenStyleFile();
-            styleShown();
-        }
-        return w;
-    };
-    shot.done = [done, saved](plat::Window& w) {
-        if (done) done(w);
-        GlobalStuff::InitStyle();
-        GlobalStuff::CurrentStyleId = *saved;
-        styleShown();
-    };
-    return shot;
-}
-
-// A dialog of a view, over that view (shown as its shot shows it); `open` shows the dialog without its modal loop.
-Shot overView(std::string name, Shot viewShot, std::function<plat::Window*(plat::Window& view)> open)
-{
-    auto view = std::make_shared<plat::Window*>(nullptr);
-    auto showView = viewShot.show;
-    auto doneView = viewShot.done;
-    return {std::move(name), WindowCode::None, viewShot.offered,
-            [showView, view, open]() -> plat::Window* {
-                *view = showView();
-                return *view ? open(**view) : nullptr;
-            },
-            [doneView, view](plat::Window& dialog) {
-                dialog.Close();
-                if (*view && doneView) doneView(**view);
-                *view = nullptr;
-            }};
-}
-
-// The loop window playing loops of a few rows; stopped and the rows put back to none afterwards.
-constexpr int32_t loopRows[] = {0, 9, 10};
-
-Shot loopWindowPlaying()
-{
-    Shot shot = view("VortelPhone-Playing", "WindowVortelan", WindowCode::VortelPhone);
-    auto show = shot.show;
-    auto done = shot.done;
-    shot.show = [show]() -> plat::Window* {
-        plat::Window* w = show();
-        if (VortelPhone* phone = VortelPhone::existing()) {
-            // The first loop of the piano, drums and bass rows and the first percussion row, chosen as a user
-            // chooses them.
-            for (int32_t row : loopRows)
-                if (PopUpMenuTq* pop = phone->popChannelInstrument(row); pop && pop->ListCount() > 1)
-                    pop->ListIndex(1);
-            if (PopUpMenuTq* pop = phone->popPercussion(0); pop && pop->ListCount() > 1) pop->ListIndex(1);
-            if (phone->btnPlay.Caption() == "Play") phone->btnPlay_Action();
-            // A bar and a half of playing, so that the window shows where the play is.
-            for (int i = 0; i < 150; ++i)
-                plat::DoEvents(10);
-        }
-        return w;
-    };
-    shot.done = [done](plat::Window& w) {
-        if (VortelPhone* phone = VortelPhone::existing()) {
-            if (phone->btnPlay.Caption() != "Play") phone->btnPlay_Action();
-            for (int32_t row : loopRows)
-                if (PopUpMenuTq* pop = phone->popChannelInstrument(row)) pop->ListIndex(0);
-            if (PopUpMenuTq* pop = phone->popPercussion(0)) pop->ListIndex(0);
-        }
-        GlobalStuff::StopPlayingAndWait();
-        if (done) done(w);
-    };
-    return shot;
-}
-
-// The song sheet with the first song sheet of the edition's "Songs" folder opened; the sheet is emptied afterwards.
-Shot zelWithSong()
-{
-    Shot shot = view("Zel-Song", "WindowZel", WindowCode::SongSheet);
-    auto show = shot.show;
-    auto done = shot.done;
-    shot.show = [show]() -> plat::Window* {
-        plat::Window* w = show();
-        Zel* zel = Zel::existing();
-        std::vector<std::string> sheets;
-        std::error_code ec;
-        if (GlobalStuff::fDocuments)
-            for (auto it = std::filesystem::recursive_directory_iterator(GlobalStuff::fDocuments->AbsolutePath(), ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-                if (it->path().extension() == ".sng") sheets.push_back(it->path().string());
-        std::sort(sheets.begin(), sheets.end());
-        if (!zel || sheets.empty() || !zel->OpenSongFile(plat::FolderItem::FromPath(sheets.front())))
-            runProblems().push_back("Zel-Song: no song sheet could be opened");
-        return w;
-    };
-    shot.done = [done](plat::Window& w) {
-        if (Zel* zel = Zel::existing()) {
-            zel->txtSong.Text("");
-            zel->bSongIsDirty = false;
-        }
-        GlobalStuff::OpenedSongFile.reset();
-        if (done) done(w);
-    };
-    return shot;
-}
-
 } // namespace
 
-// One line per window. A view is taken in the editions whose Window menu offers it.
+// The views' shots, by window code (each kind adds its own: the view and the dialogs it opens), then the
+// settings tabs and the dialogs. A view is taken in the editions whose Window menu offers it.
 const std::vector<Shot>& allShots()
 {
-    static const std::vector<Shot> shots = {
-        view("Zel", "WindowZel", WindowCode::SongSheet),
-        zelWithSong(),
-        view("VortelPhone", "WindowVortelan", WindowCode::VortelPhone),
-        loopWindowPlaying(),
-        withStyle(view("Live", "WindowLive", WindowCode::Live), kStyle, true),
-        withStyle(liveLayout("Live-MIDI", 1, 0), kStyle, true),
-        withStyle(liveLayout("Live-Touch", 2, 2), kStyle, true),
-        overView("LiveRecordings", view("Live", "WindowLive", WindowCode::Live),
-                 [](plat::Window&) -> plat::Window* {
-                     LiveRecordings& w = LiveRecordings::instance();
-                     w.Show();
-                     return &w;
-                 }),
-        withSong(view("Sequencer", "WindowSequencer", WindowCode::Sequencer), kSong),
-        withSong(view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), kSong),
-        overView("SeqArrangerEdit", withSong(view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), kSong),
-                 [](plat::Window&) -> plat::Window* {
-                     SeqArranger* arranger = SeqArranger::existing();
-                     if (!arranger) return nullptr;
-                     arranger->barEdited = 0;
-                     SeqArrangerEdit& w = SeqArrangerEdit::instance();
-                     w.Title("Bar " + std::to_string(arranger->firstbar));
-                     w.Show();
-                     return &w;
-                 }),
-        withSong(view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList), kSong),
-        withSong(view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll), kSong),
-        overView("NoteType", withSong(view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll), kSong),
-                 [](plat::Window&) -> plat::Window* {
-                     NoteType& w = NoteType::instance();
-                     w.Show();
-                     w.Event_Activate();
-                     return &w;
-                 }),
-        withSong(view("SeqStaff", "WindowSeqStaff", WindowCode::Staff), kSong),
-        withSong("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff),
-        overView("StaffInsert", withSong(view("SeqStaff", "WindowSeqStaff", WindowCode::Staff), kSong),
-                 [](plat::Window&) -> plat::Window* {
-                     StaffInsert& w = StaffInsert::instance();
-                     w.Show();
-                     w.Event_Activate();
-                     return &w;
-                 }),
-        withSong(view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke), kKaraokeSong),
-        withSong(view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke), kKaraokeSong),
-        view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke),
-        overView("SeqKarText", withSong(view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke), kKaraokeSong),
-                 [](plat::Window&) -> plat::Window* {
-                     SeqKaraoke* kar = SeqKaraoke::existing();
-                     if (!kar) return nullptr;
-                     SeqKarText& w = SeqKarText::instance();
-                     w.DeleteChordIfCanceled = false;
-                     if (kar->Karaoke.TextCount > 0 && kar->Karaoke.KaraokeText[0]) {
-                         w.InChordArea = false;
-                         w.EditItem(0, *kar->Karaoke.KaraokeText[0]);
-                     } else {
-                         static const CKaraokeText none; // no song: a new chord
-                         w.InChordArea = true;
-                         w.EditItem(0, none);
-                     }
-                     w.Show();
-                     w.Event_Activate();
-                     return &w;
-                 }),
-        styleEditorAdvanced(),
-        withStyle(view("StyleEditor", "WindowStyle", WindowCode::StyleEditor), kStyle),
-        view("MultiVoiceDefinition", "WindowMultiVoices", WindowCode::MultiVoices),
-        preferencesTab("MIDI Ports"),
-        preferencesTab("Live Control"),
-        preferencesTab("Sound Control"),
-        preferencesTab("Karaoke"),
-        preferencesTab("Remote"),
-        preferencesTab("MIDI Files"),
-        preferencesTab("Voice List"),
-        preferencesTab("Keyboard"),
-        dialog<AboutThisApp>("About"),
-        dialog<Progress>("Progress"),
-        patchChooser(),
-        loopEditor<VorEditInstr>("VorEditInstr"),
-        loopEditor<VorEditPerc>("VorEditPerc"),
-        dialog<EventType>("EventType"),
-        dialog<Timesignature>("Timesignature"),
-        dialog<NoteGenerator>("NoteGenerator"),
-        dialog<Part>("Part"),
-        dialog<UndefinedVoice>("UndefinedVoice"),
-        dialog<MultiVoice>("MultiVoice"),
-        liveKeyDialog<FunctionPicker>("FunctionPicker"),
-        liveKeyDialog<VoicePicker>("VoicePicker"),
-        liveKeyDialog<NotePicker>("NotePicker"),
-        liveKeyDialog<MenuDefinition>("MenuDefinition"),
-        liveKeyDialog<MidiMessage>("MidiMessage"),
-        liveKeyDialog<Chord>("Chord"),
-        liveKeyDialog<PresetDefinition>("PresetDefinition"),
-        dialog<StyleWizard>("StyleWizard"),
-        dialog<StyleWizardChoice>("StyleWizardChoice"),
-        dialog<class StyleVelocity>("StyleVelocity"),
-        styleDialog<StyleNewPart>("StyleNewPart"),
-        styleDialog<StyleVariationCopy>("StyleVariationCopy"),
-        styleDialog<StyleClearTrack>("StyleClearTrack"),
-        styleDialog<LoadPart>("LoadPart"),
-        styleDialog<LoadTrack>("LoadTrack"),
-        styleDialog<class DrumNoteConversion>("DrumNoteConversion"),
-        barDialog<seqAdjust>("seqAdjust"),
-        barDialog<seqChannels>("seqChannels"),
-        barDialog<seqQuantize>("seqQuantize"),
-        barDialog<seqCopy>("seqCopy", "cut"),
-        barDialog<seqPaste>("seqPaste", "paste"),
-        barDialog<seqDelete>("seqDelete-Insert", "insert"),
-        barDialog<seqHumanize>("seqHumanize", {}, false),
-        barDialog<seqSlide>("seqSlide"),
-        barDialog<seqTranspose>("seqTranspose"),
-        barDialog<seqProcessBarTriggers>("seqProcessBarTriggers", {}, false),
-        tweakerShot(),
-    };
+    static const std::vector<Shot> shots = [] {
+        std::vector<Shot> list;
+        for (const ViewKind& kind : viewKinds())
+            if (kind.addShots) kind.addShots(list);
+        std::vector<Shot> others = {
+            preferencesTab("MIDI Ports"),
+            preferencesTab("Live Control"),
+            preferencesTab("Sound Control"),
+            preferencesTab("Karaoke"),
+            preferencesTab("Remote"),
+            preferencesTab("MIDI Files"),
+            preferencesTab("Voice List"),
+            preferencesTab("Keyboard"),
+            dialog<AboutThisApp>("About"),
+            dialog<Progress>("Progress"),
+            patchChooser(),
+            loopEditor<VorEditInstr>("VorEditInstr"),
+            loopEditor<VorEditPerc>("VorEditPerc"),
+            dialog<EventType>("EventType"),
+            dialog<Timesignature>("Timesignature"),
+            dialog<NoteGenerator>("NoteGenerator"),
+            dialog<Part>("Part"),
+            dialog<UndefinedVoice>("UndefinedVoice"),
+            dialog<MultiVoice>("MultiVoice"),
+            liveKeyDialog<FunctionPicker>("FunctionPicker"),
+            liveKeyDialog<VoicePicker>("VoicePicker"),
+            liveKeyDialog<NotePicker>("NotePicker"),
+            liveKeyDialog<MenuDefinition>("MenuDefinition"),
+            liveKeyDialog<MidiMessage>("MidiMessage"),
+            liveKeyDialog<Chord>("Chord"),
+            liveKeyDialog<PresetDefinition>("PresetDefinition"),
+            dialog<StyleWizard>("StyleWizard"),
+            dialog<StyleWizardChoice>("StyleWizardChoice"),
+            dialog<class StyleVelocity>("StyleVelocity"),
+            styleDialog<StyleNewPart>("StyleNewPart"),
+            styleDialog<StyleVariationCopy>("StyleVariationCopy"),
+            styleDialog<StyleClearTrack>("StyleClearTrack"),
+            styleDialog<LoadPart>("LoadPart"),
+            styleDialog<LoadTrack>("LoadTrack"),
+            styleDialog<class DrumNoteConversion>("DrumNoteConversion"),
+            barDialog<seqAdjust>("seqAdjust"),
+            barDialog<seqChannels>("seqChannels"),
+            barDialog<seqQuantize>("seqQuantize"),
+            barDialog<seqCopy>("seqCopy", "cut"),
+            barDialog<seqPaste>("seqPaste", "paste"),
+            barDialog<seqDelete>("seqDelete-Insert", "insert"),
+            barDialog<seqHumanize>("seqHumanize", {}, false),
+            barDialog<seqSlide>("seqSlide"),
+            barDialog<seqTranspose>("seqTranspose"),
+            barDialog<seqProcessBarTriggers>("seqProcessBarTriggers", {}, false),
+            tweakerShot(),
+        };
+        list.insert(list.end(), others.begin(), others.end());
+        return list;
+    }();
     return shots;
 }
 
@@ -732,13 +367,13 @@ std::string takeShot(const Shot& shot, const std::string& folder)
     // Each shot starts from the same state: nothing plays, no dialog answer waits.
     guard("Screenshots." + shot.name, [] { GlobalStuff::StopPlayingAndWait(); });
     plat::DialogScript::reset();
-    runProblems().clear();
+    problems().clear();
     const std::uintmax_t logBefore = logSize();
     plat::Window* window = nullptr;
     if (!guard("Screenshots." + shot.name, [&] { window = shot.show ? shot.show() : nullptr; }))
         return shot.name + ": showing it failed (see the log)";
     if (!window) return shot.name + ": the window did not open";
-    for (const std::string& problem : runProblems())
+    for (const std::string& problem : problems())
         fail(problem);
     if (plat::DialogScript::pending() > 0) fail("a file it opens was not asked for (the song or style is not loaded)");
     if (!plat::WaitUntilPainted(*window, kPaintWaitMs)) {

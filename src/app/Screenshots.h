@@ -5,6 +5,7 @@
 // The exit code is 1 when a window could not be taken or was blank (a single colour), or a dialog came up.
 
 #include "core/ViewRegistry.h"
+#include "documents/Shots.h"
 
 #include <functional>
 #include <string>
@@ -16,16 +17,8 @@ class Window;
 
 namespace zel::shots {
 
-struct Shot
-{
-    std::string name;                        // the picture's file name, without ".png"
-    WindowCode view = WindowCode::None;      // the view it shows (None: a dialog)
-    std::function<bool()> offered;           // whether the running edition offers it
-    std::function<plat::Window*()> show;     // shows it (never modally) and gives its window
-    std::function<void(plat::Window&)> done; // after the picture: closes what show opened
-};
-
-// Every window and dialog the run can take, in the order of the run.
+// Every window and dialog the run can take, in the order of the run: the views' shots by window code (each
+// registered view adds its own, ViewKind::addShots), then the settings tabs and the dialogs.
 const std::vector<Shot>& allShots();
 
 // Takes one shot: shows the window, waits until it has painted, writes folder/<name>.png. "" when done,

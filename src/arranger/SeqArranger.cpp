@@ -1,4 +1,5 @@
 #include "arranger/SeqArranger.h"
+#include "documents/Shots.h"
 
 #include "arranger/SeqArrangerEdit.h"
 
@@ -558,10 +559,31 @@ void SeqArranger::Event_Resizing()
     GlobalStuff::StopPlayingAndWait();
 }
 
-namespace {
-const bool seqArrangerViewRegistered =
-    zel::registerView<SeqArranger>(zel::WindowCode::Arranger, [] { return GlobalStuff::OpenWindowArranger; });
-} // namespace
+void zel::registerArrangerView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<SeqArranger>(WindowCode::Arranger);
+    kind.openFlag = &OpenWindowArranger;
+    kind.windowItems = {{"WindowSeqArranger", {Edition::Arranger}}};
+    kind.menus = showSequenceViewMenus;
+    kind.geometry = {1, &SeqArrangerTop, &SeqArrangerLeft, &SeqArrangerWidth, &SeqArrangerHeight};
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        const auto arranger = [] {
+            return shots::withSong(shots::view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), shots::kSong);
+        };
+        list.push_back(arranger());
+        list.push_back(shots::overView("SeqArrangerEdit", arranger(), [](plat::Window&) -> plat::Window* {
+            SeqArranger* a = SeqArranger::existing();
+            if (!a) return nullptr;
+            a->barEdited = 0;
+            SeqArrangerEdit& w = SeqArrangerEdit::instance();
+            w.Title("Bar " + std::to_string(a->firstbar));
+            w.Show();
+            return &w;
+        }));
+    };
+    registerViewKind(std::move(kind));
+}
 
 // ---- What the rest of the program asks of the view ----------------------------------------------------------
 

@@ -116,3 +116,8 @@ class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArrange
     bool opening_ = false;
     int laidOutWidth_ = -1, laidOutHeight_ = -1; // the size of the last layout
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerArrangerView();
+} // namespace zel

@@ -93,6 +93,8 @@ void VstAsioMenuCaption();
 // Encode declares engine bytes as UTF-8 or Windows ANSI by Unicode; Convert turns a text edited in a field
 // (UTF-8) into the bytes for the engine.
 plat::EncodedString Encode(const std::string& bytes);
+// Makes the table Convert uses (a field's round trip of each byte 128 to 255); Convert makes it first when it
+// is not made yet.
 void ConvertInit();
 std::string Convert(const std::string& text);
 

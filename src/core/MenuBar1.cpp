@@ -4,6 +4,7 @@
 #include "core/SingleWindow.h"
 #include "core/ViewRegistry.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -235,26 +236,12 @@ void SetMenuSong(bool visible)
 
 void ApplyEditionMenus(int32_t productCode)
 {
-    // 0 leaves the item as built (shown), 1 shows, -1 hides.
-    struct Row
-    {
-        const char* item;
-        int editions[4];
-    };
-    static const Row rows[] = {
-        {"WindowLive", {0, -1, -1, -1}},        {"WindowStyle", {0, -1, -1, -1}},
-        {"WindowMultiVoices", {0, -1, -1, -1}}, {"WindowSeqArranger", {0, -1, -1, -1}},
-        {"WindowSeqKaraoke", {0, -1, -1, -1}},  {"WindowVortelan", {-1, 0, -1, -1}},
-        {"WindowEditor", {-1, -1, 1, -1}},      {"WindowPlaylist", {-1, -1, 1, -1}},
-        {"WindowZel", {1, -1, -1, 1}},
-    };
     if (productCode < 1 || productCode > 4)
         return;
-    for (const Row& r : rows) {
-        const int v = r.editions[productCode - 1];
-        if (v != 0)
-            MenuItemNamed(r.item).Visible(v > 0);
-    }
+    for (const zel::ViewKind& kind : zel::viewKinds())
+        for (const zel::WindowItem& item : kind.windowItems)
+            MenuItemNamed(item.name).Visible(std::find(item.editions.begin(), item.editions.end(),
+                                                       zel::Edition(productCode)) != item.editions.end());
 }
 
 void SetMenuEdit(bool visible)
@@ -267,59 +254,25 @@ void SetMenuEdit(bool visible)
 
 } // namespace GlobalStuff
 
-namespace {
+namespace zel {
 
-void showItems(std::initializer_list<const char*> names)
+void showMenuItems(std::initializer_list<const char*> names)
 {
     for (const char* n : names)
         MenuItemNamed(n).Visible(true);
 }
 
-} // namespace
-
-namespace zel {
+void showSequenceViewMenus()
+{
+    GlobalStuff::SetMenuMidiFile(true);
+    GlobalStuff::SetMenuEdit(true);
+    showMenuItems({"EditUndo"});
+}
 
 void setMenusForWindowCode(WindowCode window)
 {
     GlobalStuff::SetMenusInit();
-    switch (window) {
-    case WindowCode::Sequencer:
-    case WindowCode::EventList:
-    case WindowCode::PianoRoll:
-    case WindowCode::Staff:
-    case WindowCode::Arranger:
-        GlobalStuff::SetMenuMidiFile(true);
-        GlobalStuff::SetMenuEdit(true);
-        showItems({"EditUndo"});
-        break;
-    case WindowCode::StyleEditor:
-        GlobalStuff::SetMenuStyle(true);
-        showItems({"EditUndo", "VariationAdd", "VariationDelete", "VariationImport", "VariationMultiCopy",
-                   "VariationVelocity", "TrackClear", "TrackInit", "TrackCopyEvents", "TrackCutEvents",
-                   "TrackImport", "TrackPasteEvents", "TrackVelocity", "TrackDrumNotes", "EditTweak",
-                   "EditSimplifyStyle", "TrackQuantize"});
-        break;
-    case WindowCode::Live:
-        showItems({"FileOpenStyleFile", "FileSaveRecording"});
-        break;
-    case WindowCode::Karaoke:
-        if (zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::KaraokePlayer)) {
-            GlobalStuff::SetMenuMidiFile(true);
-            if (zel::isEdition(zel::Edition::KaraokePlayer))
-                GlobalStuff::SetMenuPlaylist(true);
-            GlobalStuff::SetMenuEdit(true);
-            showItems({"EditUndo", "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics",
-                       "EditRemoveLyrics", "EditRemoveChords", "EditRemoveChordsLyrics"});
-        }
-        break;
-    case WindowCode::SongSheet:
-        GlobalStuff::SetMenuSong(true);
-        break;
-    default:
-        break;
-    }
-    if (window == WindowCode::Staff)
-        showItems({"FilePrint"});
+    if (const ViewKind* kind = viewKind(window); kind && kind->menus) kind->menus();
 }
 
 } // namespace zel

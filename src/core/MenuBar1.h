@@ -3,6 +3,7 @@
 #include "platform/Menu.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // The one menu bar of the program, shared by every window: File, Edit, Window and Help with their items,
@@ -20,12 +21,17 @@ void SetMenuPlaylist(bool visible);
 void SetMenuStyle(bool visible);
 void SetMenuSong(bool visible);
 void SetMenuEdit(bool visible);
-// Shows or hides the Window-menu items by edition (1 to 4); other codes change nothing.
+// Shows the Window-menu items of the registered views that the edition (1 to 4) offers and hides the others;
+// other codes change nothing.
 void ApplyEditionMenus(int32_t productCode);
 } // namespace GlobalStuff
 
 namespace zel {
 enum class WindowCode : int32_t;
-// The File and Edit commands shown while the view of `window` is current.
+// The File and Edit commands shown while the view of `window` is current: all hidden, then those its kind shows.
 void setMenusForWindowCode(WindowCode window);
+// Shows the items of those names.
+void showMenuItems(std::initializer_list<const char*> names);
+// What a sequence view shows while current: the MIDI-file items, the Edit menu's song commands and Undo.
+void showSequenceViewMenus();
 } // namespace zel

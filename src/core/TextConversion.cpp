@@ -39,6 +39,8 @@ std::string Convert(const std::string& text)
 {
     if (Unicode)
         return text;
+    if (ConvertTable[0].empty()) // not made yet (the start-up makes it once the first window is up)
+        ConvertInit();
     std::string out;
     std::size_t pos = 0;
     while (pos < text.size()) {

@@ -1,5 +1,6 @@
 #include "core/ViewRegistry.h"
 
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "platform/Window.h"
 
@@ -16,6 +17,11 @@ std::vector<ViewKind>& kinds()
 }
 
 } // namespace
+
+std::vector<Edition> allEditions()
+{
+    return {Edition::Arranger, Edition::Loops, Edition::KaraokePlayer, Edition::SongPlayer};
+}
 
 bool isCurrentWindow(WindowCode w)
 {
@@ -39,6 +45,31 @@ void registerViewKind(ViewKind kind)
                    std::move(kind));
 }
 
+bool offeredIn(const ViewKind& kind, int32_t productCode)
+{
+    return std::any_of(kind.windowItems.begin(), kind.windowItems.end(), [productCode](const WindowItem& item) {
+        return std::any_of(item.editions.begin(), item.editions.end(),
+                           [productCode](Edition e) { return codeOf(e) == productCode; });
+    });
+}
+
+void showFromWindowItem(const ViewKind& kind, const WindowItem& item)
+{
+    if (item.before) item.before();
+    GlobalStuff::SetWindow(kind.code);
+    if (item.shows && kind.show) kind.show();
+}
+
+void reopenView(WindowCode code)
+{
+    const ViewKind* kind = viewKind(code);
+    if (!kind) return;
+    if (kind->reopen)
+        kind->reopen();
+    else if (kind->show)
+        kind->show();
+}
+
 const std::vector<ViewKind>& viewKinds()
 {
     return kinds();
@@ -60,8 +91,7 @@ View* existingView(WindowCode code)
 
 bool isOpen(const ViewKind& kind)
 {
-    if (kind.openFlag && !kind.openFlag())
-        return false;
+    if (kind.openFlag && !*kind.openFlag) return false;
     return kind.existing && kind.existing();
 }
 

@@ -147,27 +147,94 @@ public:
     virtual std::optional<int32_t> TakeStyleTempo(int32_t /*tempo*/) { return std::nullopt; }
 };
 
-// One kind of view: how to find it while it is open and how to make it. `openFlag`, when given, is the stored
-// flag that says the view is open (the sequence views): GlobalStuff::DisplaySequencerWindow serves those views.
-// `madeWhenSelected`: GlobalStuff::SetWindow makes the view when it is gone; otherwise only an open view is told.
+// A Window-menu item that shows a view. Chosen, it runs `before` (when given), makes the view current
+// (GlobalStuff::SetWindow) and, when `shows`, brings its window to the front. The item itself and its place are
+// the menu bar's; the view names it.
+struct WindowItem
+{
+    std::string name;              // the item's name in the bar's Window menu
+    std::vector<Edition> editions; // the editions whose Window menu shows it; the others hide it
+    std::function<void()> before;  // what the item sets in the view before it is made current
+    bool shows = true;             // false: making the view current is all (the view shows itself)
+};
+
+// The four editions.
+std::vector<Edition> allEditions();
+
+// Where a view's position and size are kept: the program-wide values the view reads at open and writes back,
+// and their place among the window positions of the configuration file (0 to 7; -1: not kept there).
+struct Geometry
+{
+    int slot = -1;
+    int32_t* top = nullptr;
+    int32_t* left = nullptr;
+    int32_t* width = nullptr;
+    int32_t* height = nullptr;
+};
+
+} // namespace zel
+
+namespace zel::shots {
+
+// One picture of the screenshot run (app/Screenshots.h).
+struct Shot
+{
+    std::string name;                        // the picture's file name, without ".png"
+    WindowCode view = WindowCode::None;      // the view it shows (None: a dialog)
+    std::function<bool()> offered;           // whether the running edition offers it
+    std::function<plat::Window*()> show;     // shows it (never modally) and gives its window
+    std::function<void(plat::Window&)> done; // after the picture: closes what show opened
+};
+
+} // namespace zel::shots
+
+namespace zel {
+
+// One kind of view: what the rest of the program asks of it. The window's folder fills it in its registration
+// function (viewKindOf<T> gives the first fields), which the program's assembly calls (app/Views.cpp).
 struct ViewKind
 {
     WindowCode code = WindowCode::None;
+    // The view while it is open, or nullptr; the view, made when it is gone.
     std::function<View*()> existing;
     std::function<View&()> instance;
-    std::function<bool()> openFlag;
+    // Makes the view and brings its window to the front (a Window-menu item's last step).
+    std::function<void()> show;
+    // The stored flag that says the view is open (the sequence views): GlobalStuff::DisplaySequencerWindow and
+    // SongEdited serve those views. nullptr: the view has none.
+    bool* openFlag = nullptr;
+    // GlobalStuff::SetWindow makes the view when it is gone; otherwise only an open view is told.
     bool madeWhenSelected = false;
+    // The Window-menu items that show it; an edition offers the view when it shows one of them.
+    std::vector<WindowItem> windowItems;
+    // The File and Edit items it shows while current (GlobalStuff::SetMenusInit hid them all before).
+    std::function<void()> menus;
+    // Its position and size in the configuration file.
+    Geometry geometry;
+    // How it opens at start as the stored current window (after SetWindow); empty: `show`.
+    std::function<void()> reopen;
+    // Adds its screenshot shots (the view itself and the dialogs it opens) to the run's list.
+    std::function<void(std::vector<shots::Shot>&)> addShots;
 };
 
+// Registers a kind; one registered before under the same code is replaced.
 void registerViewKind(ViewKind kind);
-// Registers T (a zel::SingleWindow and a View) under `code`; returns true, for use as a static initialiser.
-template <class T>
-bool registerView(WindowCode code, std::function<bool()> openFlag = {}, bool madeWhenSelected = false)
+// The fields every view of class T (a zel::SingleWindow and a View) fills alike: code, existing, instance, show.
+template <class T> ViewKind viewKindOf(WindowCode code)
 {
-    registerViewKind({code, [] { return static_cast<View*>(T::existing()); }, []() -> View& { return T::instance(); },
-                      std::move(openFlag), madeWhenSelected});
-    return true;
+    ViewKind kind;
+    kind.code = code;
+    kind.existing = [] { return static_cast<View*>(T::existing()); };
+    kind.instance = []() -> View& { return T::instance(); };
+    kind.show = [] { T::instance().Show(); };
+    return kind;
 }
+// Whether the edition offers the kind's view: one of its Window-menu items is shown there.
+bool offeredIn(const ViewKind& kind, int32_t productCode);
+// Chooses a Window-menu item of the kind (as its handler does).
+void showFromWindowItem(const ViewKind& kind, const WindowItem& item);
+// Opens the view of a code at start (its `reopen`, else `show`); nothing for a code of no view.
+void reopenView(WindowCode code);
 // The registered kinds, by code.
 const std::vector<ViewKind>& viewKinds();
 const ViewKind* viewKind(WindowCode code);

@@ -84,9 +84,8 @@ void DisplaySequencerWindow(plat::Window* window)
             // Without a window every view whose flag is set; a view is reached through its accessor, which
             // makes it when the flag is set but it is gone.
             zel::View* open = kind.existing();
-            const bool handled = window ? open && &open->ViewWindow() == window : kind.openFlag();
-            if (handled && (window || kind.openFlag()))
-                kind.instance().Redisplay(suffix);
+            const bool handled = window ? open && &open->ViewWindow() == window : *kind.openFlag;
+            if (handled && (window || *kind.openFlag)) kind.instance().Redisplay(suffix);
         }
     });
 }
@@ -97,7 +96,7 @@ void SongEdited(const plat::Window* from)
         const FileRef& file = bEditStyleTrack ? OpenedStyleFile : OpenedMidiFile;
         const std::string suffix = " - " + (file ? file->Name() : std::string("Untitled"));
         for (const zel::ViewKind& kind : zel::viewKinds()) {
-            if (!kind.openFlag || !kind.openFlag()) continue;
+            if (!kind.openFlag || !*kind.openFlag) continue;
             zel::View* open = kind.existing();
             if (open && &open->ViewWindow() != from) open->ShowEditedSong(suffix);
         }

@@ -27,41 +27,26 @@ CKeyChord& keyChord(int i)
     return zel::deref(KeyChord.at(std::size_t(i)).get(), "KeyChord");
 }
 
-// The windows' positions and sizes in the order the file keeps them.
-std::array<int32_t*, 32> windowGeometry()
+constexpr int kGeometrySlots = 8;
+
+// The windows' positions and sizes in the order the file keeps them: each slot's top, left, width and height,
+// those of the view that names the slot (ViewKind::geometry). A slot that no view names keeps what the file held.
+std::array<int32_t*, 4 * kGeometrySlots> windowGeometry()
 {
-    return {&SequencerTop,
-            &SequencerLeft,
-            &SequencerWidth,
-            &SequencerHeight,
-            &SeqArrangerTop,
-            &SeqArrangerLeft,
-            &SeqArrangerWidth,
-            &SeqArrangerHeight,
-            &seqEventListTop,
-            &seqEventListLeft,
-            &seqEventListWidth,
-            &seqEventListHeight,
-            &seqRollTop,
-            &seqRollLeft,
-            &seqRollWidth,
-            &seqRollHeight,
-            &seqStaffTop,
-            &seqStaffLeft,
-            &seqStaffWidth,
-            &seqStaffHeight,
-            &SeqKaraokeTop,
-            &SeqKaraokeLeft,
-            &SeqKaraokeWidth,
-            &SeqKaraokeHeight,
-            &LiveTop,
-            &LiveLeft,
-            &LiveWidth,
-            &LiveHeight,
-            &MultivoiceDefinitionTop,
-            &MultivoiceDefinitionLeft,
-            &MultivoiceDefinitionWidth,
-            &MultivoiceDefinitionHeight};
+    static std::array<int32_t, 4 * kGeometrySlots> unclaimed{};
+    std::array<int32_t*, 4 * kGeometrySlots> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = &unclaimed[i];
+    for (const zel::ViewKind& kind : zel::viewKinds()) {
+        const zel::Geometry& g = kind.geometry;
+        if (g.slot < 0 || g.slot >= kGeometrySlots || !g.top || !g.left || !g.width || !g.height) continue;
+        const std::size_t at = std::size_t(g.slot) * 4;
+        out[at] = g.top;
+        out[at + 1] = g.left;
+        out[at + 2] = g.width;
+        out[at + 3] = g.height;
+    }
+    return out;
 }
 
 // --- Saving ---
@@ -218,8 +203,8 @@ void applyValueList()
 
     // Window geometry, on 205.
     if (r.number(n)) {
-        SequencerTop = n;
         const auto geometry = windowGeometry();
+        *geometry[0] = n;
         for (std::size_t k = 1; k < geometry.size(); ++k)
             r.number(*geometry[k]);
     }

@@ -22,8 +22,7 @@ namespace {
 void resetViews(bool karaoke)
 {
     for (const zel::ViewKind& kind : zel::viewKinds())
-        if (kind.openFlag && kind.openFlag())
-            kind.instance().DocumentLoaded(karaoke);
+        if (kind.openFlag && *kind.openFlag) kind.instance().DocumentLoaded(karaoke);
 }
 
 UndefinedVoiceAsker& undefinedVoiceAsker()

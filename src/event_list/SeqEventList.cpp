@@ -1,5 +1,6 @@
 
 #include "event_list/SeqEventList.h"
+#include "documents/Shots.h"
 #include "live_keys/Chord.h"
 
 #include "core/Errors.h"
@@ -410,12 +411,23 @@ void SeqEventList::EventValueScroll(int32_t delta)
     });
 }
 
-namespace {
-const bool seqEventListViewRegistered = zel::registerView<SeqEventList>(
-    zel::WindowCode::EventList, [] { return GlobalStuff::OpenWindowEventList; }, true);
-// A MIDI load asks with the undefined-voice dialog (registered here, where the program always links it).
-const bool undefinedVoiceAskerRegistered = GlobalStuff::SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
-} // namespace
+void zel::registerEventListView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<SeqEventList>(WindowCode::EventList);
+    kind.openFlag = &OpenWindowEventList;
+    kind.madeWhenSelected = true;
+    kind.windowItems = {{"WindowSeqEventlist", allEditions()}};
+    kind.menus = showSequenceViewMenus;
+    kind.geometry = {2, &seqEventListTop, &seqEventListLeft, &seqEventListWidth, &seqEventListHeight};
+    // A MIDI load asks with the undefined-voice dialog.
+    SetUndefinedVoiceAsker(&UndefinedVoice::AskForReplacement);
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        list.push_back(
+            shots::withSong(shots::view("SeqEventList", "WindowSeqEventlist", WindowCode::EventList), shots::kSong));
+    };
+    registerViewKind(std::move(kind));
+}
 
 void SeqEventList::Selected()
 {

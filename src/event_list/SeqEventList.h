@@ -69,3 +69,8 @@ class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventL
   private:
     int32_t liveRow_ = -1; // the row the live display marked last
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerEventListView();
+} // namespace zel

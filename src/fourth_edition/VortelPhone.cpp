@@ -1,4 +1,6 @@
 #include "fourth_edition/VortelPhone.h"
+#include "core/PlayStop.h"
+#include "documents/Shots.h"
 
 #include "fourth_edition/CVorPlay.h"
 #include "fourth_edition/VorEditInstr.h"
@@ -489,5 +491,53 @@ void VortelPhone::btnNewPercussion_Action()
 }
 
 namespace {
-const bool vortelPhoneViewRegistered = zel::registerView<VortelPhone>(zel::WindowCode::VortelPhone);
+
+// The rows whose first loop the screenshot plays.
+constexpr int32_t shotLoopRows[] = {0, 9, 10};
+
+// The loop window playing loops of a few rows; stopped and the rows put back to none afterwards.
+zel::shots::Shot loopWindowPlaying()
+{
+    zel::shots::Shot shot = zel::shots::view("VortelPhone-Playing", "WindowVortelan", zel::WindowCode::VortelPhone);
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        plat::Window* w = show();
+        if (VortelPhone* phone = VortelPhone::existing()) {
+            // The first loop of the piano, drums and bass rows and the first percussion row, chosen as a user
+            // chooses them.
+            for (int32_t row : shotLoopRows)
+                if (PopUpMenuTq* pop = phone->popChannelInstrument(row); pop && pop->ListCount() > 1) pop->ListIndex(1);
+            if (PopUpMenuTq* pop = phone->popPercussion(0); pop && pop->ListCount() > 1) pop->ListIndex(1);
+            if (phone->btnPlay.Caption() == "Play") phone->btnPlay_Action();
+            // A bar and a half of playing, so that the window shows where the play is.
+            for (int i = 0; i < 150; ++i)
+                plat::DoEvents(10);
+        }
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        if (VortelPhone* phone = VortelPhone::existing()) {
+            if (phone->btnPlay.Caption() != "Play") phone->btnPlay_Action();
+            for (int32_t row : shotLoopRows)
+                if (PopUpMenuTq* pop = phone->popChannelInstrument(row)) pop->ListIndex(0);
+            if (PopUpMenuTq* pop = phone->popPercussion(0)) pop->ListIndex(0);
+        }
+        GlobalStuff::StopPlayingAndWait();
+        if (done) done(w);
+    };
+    return shot;
+}
+
 } // namespace
+
+void zel::registerLoopView()
+{
+    ViewKind kind = viewKindOf<VortelPhone>(WindowCode::VortelPhone);
+    kind.windowItems = {{"WindowVortelan", {Edition::Loops}}};
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        list.push_back(shots::view("VortelPhone", "WindowVortelan", WindowCode::VortelPhone));
+        list.push_back(loopWindowPlaying());
+    };
+    registerViewKind(std::move(kind));
+}

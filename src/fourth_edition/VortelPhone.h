@@ -122,3 +122,8 @@ public:
 private:
     void EndLoopEditing();
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerLoopView();
+} // namespace zel

@@ -1,5 +1,9 @@
 // The karaoke player window: its controls, opening and closing, the layout of its two bands and full screen.
 #include "karaoke/SeqKaraoke.h"
+#include "remote/Ghost.h"
+#include "karaoke/CKaraokeText.h"
+#include "karaoke/SeqKarText.h"
+#include "documents/Shots.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
@@ -452,9 +456,66 @@ void SavePlaylistAs()
 
 } // namespace GlobalStuff
 
-namespace {
-const bool seqKaraokeViewRegistered = zel::registerView<SeqKaraoke>(zel::WindowCode::Karaoke, [] { return GlobalStuff::OpenWindowKaraoke; }, true);
-} // namespace
+void zel::registerKaraokeView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<SeqKaraoke>(WindowCode::Karaoke);
+    kind.openFlag = &OpenWindowKaraoke;
+    kind.madeWhenSelected = true;
+    // The arranger's karaoke view; the karaoke player's two views of the window: its editor and its playlist
+    // (the window shows itself when made current).
+    kind.windowItems = {
+        {"WindowSeqKaraoke",
+         {Edition::Arranger},
+         [] {
+             // The song player's edition shows the karaoke window with its playlist.
+             if (isEdition(Edition::SongPlayer)) SeqKaraoke::instance().bPlayList = true;
+         }},
+        {"WindowEditor", {Edition::KaraokePlayer}, [] { SeqKaraoke::instance().bPlayList = false; }, false},
+        {"WindowPlaylist", {Edition::KaraokePlayer}, [] { SeqKaraoke::instance().bPlayList = true; }, false},
+    };
+    kind.menus = [] {
+        if (!isEdition(Edition::Arranger) && !isEdition(Edition::KaraokePlayer)) return;
+        SetMenuMidiFile(true);
+        if (isEdition(Edition::KaraokePlayer)) SetMenuPlaylist(true);
+        SetMenuEdit(true);
+        showMenuItems({"EditUndo", "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics",
+                       "EditRemoveLyrics", "EditRemoveChords", "EditRemoveChordsLyrics"});
+    };
+    kind.geometry = {5, &SeqKaraokeTop, &SeqKaraokeLeft, &SeqKaraokeWidth, &SeqKaraokeHeight};
+    // The karaoke player serves the remote pages of its edition.
+    Ghost::RegisterPages(codeOf(Edition::KaraokePlayer),
+                         {[](const std::string& line) { SeqKaraoke::instance().RemoteMessage(line); },
+                          [] { SeqKaraoke::instance().RemoteShowForm(); }});
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        const auto editor = [] {
+            return shots::withSong(shots::view("SeqKaraoke-Editor", "WindowEditor", WindowCode::Karaoke),
+                                   shots::kKaraokeSong);
+        };
+        list.push_back(
+            shots::withSong(shots::view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke), shots::kKaraokeSong));
+        list.push_back(editor());
+        list.push_back(shots::view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke));
+        list.push_back(shots::overView("SeqKarText", editor(), [](plat::Window&) -> plat::Window* {
+            SeqKaraoke* kar = SeqKaraoke::existing();
+            if (!kar) return nullptr;
+            SeqKarText& w = SeqKarText::instance();
+            w.DeleteChordIfCanceled = false;
+            if (kar->Karaoke.TextCount > 0 && kar->Karaoke.KaraokeText[0]) {
+                w.InChordArea = false;
+                w.EditItem(0, *kar->Karaoke.KaraokeText[0]);
+            } else {
+                static const CKaraokeText none; // no song: a new chord
+                w.InChordArea = true;
+                w.EditItem(0, none);
+            }
+            w.Show();
+            w.Event_Activate();
+            return &w;
+        }));
+    };
+    registerViewKind(std::move(kind));
+}
 
 void SeqKaraoke::Selected()
 {

@@ -217,3 +217,8 @@ struct PlaylistLine
 };
 std::vector<PlaylistLine> readPlaylistText(const std::string& text, const std::string& bareFolder);
 } // namespace zel::karaoke
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerKaraokeView();
+} // namespace zel

@@ -41,11 +41,6 @@ std::string remoteRowText(const CListBox& list, int32_t row)
     return row >= 0 && row < list.ListCount() ? list.List(row) : std::string();
 }
 
-const bool karaokeServesRemotePages = Ghost::RegisterPages(
-    static_cast<int32_t>(zel::Edition::KaraokePlayer),
-    {[](const std::string& line) { SeqKaraoke::instance().RemoteMessage(line); },
-     [] { SeqKaraoke::instance().RemoteShowForm(); }});
-
 } // namespace
 
 void SeqKaraoke::remoteSend(const std::string& line)

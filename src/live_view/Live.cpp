@@ -1,4 +1,7 @@
 #include "live_view/Live.h"
+#include "remote/Ghost.h"
+#include "live_view/LiveRecordings.h"
+#include "documents/Shots.h"
 #include "core/ViewRegistry.h"
 
 #include "core/GlobalStuff.h"
@@ -271,8 +274,72 @@ void Live::Event_Deactivate()
 }
 
 namespace {
-const bool liveViewRegistered = zel::registerView<Live>(zel::WindowCode::Live);
+
+// The live window at its saved size (960 x 650 at first), which may be larger than the screen that pulled it
+// inside at open.
+zel::shots::Shot liveAtItsSize(zel::shots::Shot shot)
+{
+    auto show = shot.show;
+    shot.show = [show]() -> plat::Window* {
+        plat::Window* w = show();
+        if (Live* live = Live::existing())
+            live->SetBounds(live->Left(), live->Top(), GlobalStuff::LiveWidth, GlobalStuff::LiveHeight);
+        return w;
+    };
+    return shot;
+}
+
+// The live window in another key layout (1 MIDI keyboard, 2 touch grid of the given size); the setting is put
+// back afterwards.
+zel::shots::Shot liveLayout(std::string name, int32_t type, int32_t buttons)
+{
+    zel::shots::Shot shot = liveAtItsSize(zel::shots::view(std::move(name), "WindowLive", zel::WindowCode::Live));
+    auto show = shot.show;
+    auto done = shot.done;
+    auto saved = std::make_shared<std::pair<int32_t, int32_t>>();
+    shot.show = [show, saved, type, buttons]() -> plat::Window* {
+        *saved = {GlobalStuff::LiveUItype, GlobalStuff::LiveUIbuttons};
+        GlobalStuff::LiveUItype = type;
+        GlobalStuff::LiveUIbuttons = buttons;
+        plat::Window* w = show();
+        if (Live* live = Live::existing()) live->DisplayUserInterface(); // a window already open takes the layout
+        return w;
+    };
+    shot.done = [done, saved](plat::Window& w) {
+        done(w);
+        GlobalStuff::LiveUItype = saved->first;
+        GlobalStuff::LiveUIbuttons = saved->second;
+        if (Live* live = Live::existing()) live->DisplayUserInterface();
+    };
+    return shot;
+}
+
 } // namespace
+
+void zel::registerLiveView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<Live>(WindowCode::Live);
+    kind.windowItems = {{"WindowLive", {Edition::Arranger}}};
+    kind.menus = [] { showMenuItems({"FileOpenStyleFile", "FileSaveRecording"}); };
+    kind.geometry = {6, &LiveTop, &LiveLeft, &LiveWidth, &LiveHeight};
+    // The live window serves the remote pages of edition 1.
+    Ghost::RegisterPages(codeOf(Edition::Arranger),
+                         {[](const std::string& line) { Live::instance().RemoteMessage(line); },
+                          [] { Live::instance().RemoteInitForm(); }});
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        list.push_back(shots::withStyle(shots::view("Live", "WindowLive", WindowCode::Live), shots::kStyle, true));
+        list.push_back(shots::withStyle(liveLayout("Live-MIDI", 1, 0), shots::kStyle, true));
+        list.push_back(shots::withStyle(liveLayout("Live-Touch", 2, 2), shots::kStyle, true));
+        list.push_back(shots::overView("LiveRecordings", shots::view("Live", "WindowLive", WindowCode::Live),
+                                       [](plat::Window&) -> plat::Window* {
+                                           LiveRecordings& w = LiveRecordings::instance();
+                                           w.Show();
+                                           return &w;
+                                       }));
+    };
+    registerViewKind(std::move(kind));
+}
 
 namespace {
 

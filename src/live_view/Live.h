@@ -220,3 +220,8 @@ private:
     };
     KeyTarget keyTarget_{*this};
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerLiveView();
+} // namespace zel

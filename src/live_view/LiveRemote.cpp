@@ -40,10 +40,6 @@ int32_t liveRemoteNumber(const std::string& line)
     return end == digits.c_str() ? -1 : int32_t(v);
 }
 
-const bool liveServesRemotePages = Ghost::RegisterPages(
-    static_cast<int32_t>(zel::Edition::Arranger),
-    {[](const std::string& line) { Live::instance().RemoteMessage(line); }, [] { Live::instance().RemoteInitForm(); }});
-
 } // namespace
 
 int32_t Live::BtnToKey(int32_t button)

@@ -1,4 +1,6 @@
 #include "multivoice/MultiVoiceDefinition.h"
+#include "core/ViewRegistry.h"
+#include "documents/Shots.h"
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -549,6 +551,15 @@ void MultiVoiceDefinition::Event_Activate()
     GlobalStuff::SetWindow(zel::WindowCode::MultiVoices);
 }
 
-namespace {
-const bool multiVoiceDefinitionViewRegistered = zel::registerView<MultiVoiceDefinition>(zel::WindowCode::MultiVoices);
-} // namespace
+void zel::registerMultiVoiceView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<MultiVoiceDefinition>(WindowCode::MultiVoices);
+    kind.windowItems = {{"WindowMultiVoices", {Edition::Arranger}}};
+    kind.geometry = {7, &MultivoiceDefinitionTop, &MultivoiceDefinitionLeft, &MultivoiceDefinitionWidth,
+                     &MultivoiceDefinitionHeight};
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        list.push_back(shots::view("MultiVoiceDefinition", "WindowMultiVoices", WindowCode::MultiVoices));
+    };
+    registerViewKind(std::move(kind));
+}

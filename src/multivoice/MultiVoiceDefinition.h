@@ -104,3 +104,8 @@ private:
     std::vector<std::string> shownTexts_; // the panels' texts as last shown or committed
     bool showing_ = false;
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerMultiVoiceView();
+} // namespace zel

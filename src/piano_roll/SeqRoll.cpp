@@ -1,4 +1,5 @@
 #include "piano_roll/SeqRoll.h"
+#include "documents/Shots.h"
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -792,10 +793,28 @@ bool SeqRoll::Event_MouseDown(int x, int y)
     return false;
 }
 
-namespace {
-const bool seqRollViewRegistered =
-    zel::registerView<SeqRoll>(zel::WindowCode::PianoRoll, [] { return GlobalStuff::OpenWindowRoll; });
-} // namespace
+void zel::registerPianoRollView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<SeqRoll>(WindowCode::PianoRoll);
+    kind.openFlag = &OpenWindowRoll;
+    kind.windowItems = {{"WindowSeqRoll", allEditions()}};
+    kind.menus = showSequenceViewMenus;
+    kind.geometry = {3, &seqRollTop, &seqRollLeft, &seqRollWidth, &seqRollHeight};
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        const auto roll = [] {
+            return shots::withSong(shots::view("SeqRoll", "WindowSeqRoll", WindowCode::PianoRoll), shots::kSong);
+        };
+        list.push_back(roll());
+        list.push_back(shots::overView("NoteType", roll(), [](plat::Window&) -> plat::Window* {
+            NoteType& w = NoteType::instance();
+            w.Show();
+            w.Event_Activate();
+            return &w;
+        }));
+    };
+    registerViewKind(std::move(kind));
+}
 
 void SeqRoll::Redisplay(const std::string& fileSuffix)
 {

@@ -165,3 +165,8 @@ private:
     int32_t liveNote_ = -1;       // the note the live display marked last
     bool pendingUpdate_ = false;  // a scroll came while an update ran: run it once more
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerPianoRollView();
+} // namespace zel

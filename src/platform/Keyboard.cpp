@@ -28,6 +28,7 @@ void setKeyDown(size_t code, bool down)
 }
 Qt::KeyboardModifiers eventModifiers; // from the last non-modifier input event
 
+// clang-format off
 constexpr std::array<const char*, 128> kKeyNames = {
     "A", "S", "D", "F", "H", "G", "Z", "X", "C", "V",                                        // 0-9
     "§", "B", "Q", "W", "E", "R", "Y", "T", "1", "2",                                        // 10-19
@@ -266,6 +267,7 @@ int codeFromQtKey(int key, bool keypad)
     default: return -1;
     }
 }
+// clang-format on
 
 bool isModifierCode(int code)
 {

@@ -30,6 +30,16 @@ void StaticText::Text(const std::string& text)
 void StaticText::TextColor(Color color)
 {
     textColor_ = color;
+    QLabel* l = label(this);
+    const QColor c(color.r, color.g, color.b);
+    // A label whose own palette holds this colour already keeps it (setting it again would change nothing).
+    if (l->testAttribute(Qt::WA_SetPalette)) {
+        const QPalette& own = l->palette();
+        bool same = true;
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            same = same && own.isBrushSet(g, QPalette::WindowText) && own.brush(g, QPalette::WindowText) == QBrush(c);
+        if (same) return;
+    }
     QPalette p = label(this)->palette();
     p.setColor(QPalette::WindowText, QColor(color.r, color.g, color.b));
     label(this)->setPalette(p);
@@ -54,6 +64,9 @@ void StaticText::MultiLine(bool multiLine)
 void StaticText::CopyDesignFrom(const Control& other)
 {
     Control::CopyDesignFrom(other);
+    // A copied label takes the keyboard focus only as its design does (a label takes none unless told): a label
+    // that takes it also lays its text out as a text document of its own and keeps the focus off the window.
+    widget()->setFocusPolicy(other.widget()->focusPolicy());
     if (auto* o = dynamic_cast<const StaticText*>(&other)) {
         Text(o->Text());
         TextColor(o->textColor_);

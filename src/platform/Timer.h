@@ -17,6 +17,8 @@ public:
     Timer& operator=(const Timer&) = delete;
 
     void Start(int ms);
+    // Start(ms) once a window of the program is on screen (its first paint done): at once when one is already.
+    void StartOnScreen(int ms);
     void Stop();
     bool IsActive() const;
 

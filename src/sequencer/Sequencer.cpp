@@ -1,4 +1,6 @@
 #include "sequencer/Sequencer.h"
+#include "core/MenuBar1.h"
+#include "documents/Shots.h"
 #include "core/ViewRegistry.h"
 
 #include "core/Errors.h"
@@ -366,10 +368,20 @@ bool Sequencer::Event_MouseWheel(int x, int y, int deltaX, int deltaY)
     return false;
 }
 
-namespace {
-const bool sequencerViewRegistered =
-    zel::registerView<Sequencer>(zel::WindowCode::Sequencer, [] { return GlobalStuff::OpenWindowSequencer; });
-} // namespace
+void zel::registerSequencerView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<Sequencer>(WindowCode::Sequencer);
+    kind.openFlag = &OpenWindowSequencer;
+    kind.windowItems = {{"WindowSequencer", allEditions()}};
+    kind.menus = showSequenceViewMenus;
+    kind.geometry = {0, &SequencerTop, &SequencerLeft, &SequencerWidth, &SequencerHeight};
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        list.push_back(
+            shots::withSong(shots::view("Sequencer", "WindowSequencer", WindowCode::Sequencer), shots::kSong));
+    };
+    registerViewKind(std::move(kind));
+}
 
 void Sequencer::Redisplay(const std::string& fileSuffix)
 {

@@ -203,3 +203,8 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     int32_t pendingData2_ = 0;
     int32_t pendingData3_ = 0;
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerSequencerView();
+} // namespace zel

@@ -4,9 +4,9 @@
 // (_ApplicationAddMenuHandlers); it returns true when the command ran to its end, also after a cancelled
 // prompt or dialog, and false after an error it reported (the About handler always returns false).
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Application;
@@ -18,24 +18,11 @@ namespace AppCommands {
 // states, and the items some editions never offer. Runs before every menu of the bar opens.
 void EnableMenuItems();
 
-// Window, help and settings commands.
-bool _WindowLive_Action();
-bool _WindowSequencer_Action();
-bool _WindowStyle_Action();
+// Window, help and settings commands (a view's Window-menu items are bound from the view registry).
 bool _FilePreference_Action();
 bool _HelpWebsite_Action();
 bool _HelpManual_Action();
 bool _About_Action();
-bool _WindowSeqArranger_Action();
-bool _WindowSeqKaraoke_Action();
-bool _WindowSeqRoll_Action();
-bool _WindowSeqStaff_Action();
-bool _WindowSeqEventlist_Action();
-bool _WindowMultiVoices_Action();
-bool _WindowVortelan_Action();
-bool _WindowEditor_Action();
-bool _WindowPlaylist_Action();
-bool _WindowZel_Action();
 bool _WindowVst_Action(int32_t index);
 bool _WindowAsio_Action();
 
@@ -88,8 +75,8 @@ bool _EditExtractChords_Action();
 bool _EditExtractChordsLyrics_Action();
 bool _EditClearEditor_Action();
 
-// The item names bound on the application, in binding order (62).
-const std::array<const char*, 62>& boundItemNames();
+// The item names bound on the application: the application's own items, then the views' Window-menu items.
+std::vector<std::string> boundItemNames();
 
 // The sequence whose undo the Edit menu describes and takes back: the style's with the style editor or the
 // live window current, else the song's.
@@ -97,7 +84,7 @@ int32_t undoSequence();
 
 } // namespace AppCommands
 
-// Binds the 62 handlers on the application under their item names.
+// Binds the handlers on the application under their item names.
 void _ApplicationAddMenuHandlers(plat::Application& app);
 
 namespace GlobalStuff {

@@ -1,9 +1,14 @@
 #include "shell/AppCommands.h"
 
+#include "core/Errors.h"
+#include "core/ViewRegistry.h"
+
 #include "platform/Application.h"
 #include "platform/Menu.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,16 +20,13 @@ struct Binding
     Handler handler; // nullptr: the VST panel handler, which takes the chosen item's index
 };
 
-// In binding order.
+// The commands of the application's own items; the Window-menu items of the views are bound from the view
+// registry (ViewKind::windowItems).
 const Binding bindings[] = {
-    {"WindowLive", AppCommands::_WindowLive_Action},
-    {"WindowSequencer", AppCommands::_WindowSequencer_Action},
-    {"WindowStyle", AppCommands::_WindowStyle_Action},
     {"FilePreference", AppCommands::_FilePreference_Action},
     {"HelpWebsite", AppCommands::_HelpWebsite_Action},
     {"HelpManual", AppCommands::_HelpManual_Action},
     {"About", AppCommands::_About_Action},
-    {"WindowSeqArranger", AppCommands::_WindowSeqArranger_Action},
     {"FileNewMidiFile", AppCommands::_FileNewMidiFile_Action},
     {"FileOpenMidiFile", AppCommands::_FileOpenMidiFile_Action},
     {"FileSaveMidiFile", AppCommands::_FileSaveMidiFile_Action},
@@ -46,15 +48,9 @@ const Binding bindings[] = {
     {"EditTranspose", AppCommands::_EditTranspose_Action},
     {"EditTweak", AppCommands::_EditTweak_Action},
     {"EditUndo", AppCommands::_EditUndo_Action},
-    {"WindowSeqKaraoke", AppCommands::_WindowSeqKaraoke_Action},
-    {"WindowSeqRoll", AppCommands::_WindowSeqRoll_Action},
-    {"WindowSeqStaff", AppCommands::_WindowSeqStaff_Action},
-    {"WindowSeqEventlist", AppCommands::_WindowSeqEventlist_Action},
-    {"WindowMultiVoices", AppCommands::_WindowMultiVoices_Action},
     {"FileOpenStyleFile", AppCommands::_FileOpenStyleFile_Action},
     {"FileSaveStyleFile", AppCommands::_FileSaveStyleFile_Action},
     {"FileSaveStyleFileAs", AppCommands::_FileSaveStyleFileAs_Action},
-    {"WindowVortelan", AppCommands::_WindowVortelan_Action},
     {"EditExtractLyrics", AppCommands::_EditExtractLyrics_Action},
     {"EditRemoveLyrics", AppCommands::_EditRemoveLyrics_Action},
     {"EditRemoveChords", AppCommands::_EditRemoveChords_Action},
@@ -62,13 +58,10 @@ const Binding bindings[] = {
     {"EditExtractChords", AppCommands::_EditExtractChords_Action},
     {"EditExtractChordsLyrics", AppCommands::_EditExtractChordsLyrics_Action},
     {"EditClearEditor", AppCommands::_EditClearEditor_Action},
-    {"WindowEditor", AppCommands::_WindowEditor_Action},
-    {"WindowPlaylist", AppCommands::_WindowPlaylist_Action},
     {"FileOpenPlaylist", AppCommands::_FileOpenPlaylist_Action},
     {"FileSavePlaylist", AppCommands::_FileSavePlaylist_Action},
     {"FileSavePlaylistAs", AppCommands::_FileSavePlaylistAs_Action},
     {"FileNewPlaylist", AppCommands::_FileNewPlaylist_Action},
-    {"WindowZel", AppCommands::_WindowZel_Action},
     {"FileOpenSong", AppCommands::_FileOpenSong_Action},
     {"FileSaveSong", AppCommands::_FileSaveSong_Action},
     {"FileNewSong", AppCommands::_FileNewSong_Action},
@@ -80,20 +73,20 @@ const Binding bindings[] = {
     {"WindowAsio", AppCommands::_WindowAsio_Action},
     {"FileNewStyleFile", AppCommands::_FileNewStyleFile_Action},
 };
-static_assert(std::size(bindings) == 62);
+static_assert(std::size(bindings) == 49);
 
 } // namespace
 
 namespace AppCommands {
 
-const std::array<const char*, 62>& boundItemNames()
+std::vector<std::string> boundItemNames()
 {
-    static const std::array<const char*, 62> names = [] {
-        std::array<const char*, 62> out{};
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = bindings[i].name;
-        return out;
-    }();
+    std::vector<std::string> names;
+    for (const Binding& b : bindings)
+        names.push_back(b.name);
+    for (const zel::ViewKind& kind : zel::viewKinds())
+        for (const zel::WindowItem& item : kind.windowItems)
+            names.push_back(item.name);
     return names;
 }
 
@@ -112,4 +105,15 @@ void _ApplicationAddMenuHandlers(plat::Application& app)
             });
         }
     }
+    // A view's Window-menu item makes the view current and shows it; the kind is found again when it is chosen.
+    for (const zel::ViewKind& kind : zel::viewKinds())
+        for (const zel::WindowItem& item : kind.windowItems)
+            app.bindMenuHandler(item.name, [code = kind.code, name = item.name] {
+                return zel::guard("App." + name, [&code, &name] {
+                    const zel::ViewKind* k = zel::viewKind(code);
+                    if (!k) return;
+                    for (const zel::WindowItem& i : k->windowItems)
+                        if (i.name == name) zel::showFromWindowItem(*k, i);
+                });
+            });
 }

@@ -1,42 +1,16 @@
 #include "shell/AboutThisApp.h"
-#include "core/ViewRegistry.h"
 #include "shell/AppCommands.h"
 
-#include "arranger/SeqArranger.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "event_list/SeqEventList.h"
-#include "fourth_edition/VortelPhone.h"
-#include "karaoke/SeqKaraoke.h"
-#include "live_view/Live.h"
-#include "multivoice/MultiVoiceDefinition.h"
-#include "piano_roll/SeqRoll.h"
-#include "playback/Playback.h"
-#include "sequencer/Sequencer.h"
+#include "core/PlayStop.h"
 #include "settings/Preferences.h"
-#include "songsheet/Zel.h"
-#include "staff/SeqStaff.h"
-#include "style_editor/StyleEditor.h"
 
 #include "platform/System.h"
 
 #ifndef ZEL_MAKER_WEBSITE
 #define ZEL_MAKER_WEBSITE ""
 #endif
-
-namespace {
-
-// Makes the view current, then brings its window to the front.
-template <class W>
-bool showView(const char* place, zel::WindowCode code)
-{
-    return zel::guard(place, [code] {
-        GlobalStuff::SetWindow(code);
-        W::instance().Show();
-    });
-}
-
-} // namespace
 
 namespace zel::shell {
 
@@ -80,80 +54,6 @@ void ShowHelpTopic(const std::string& topic)
 } // namespace GlobalStuff
 
 namespace AppCommands {
-
-bool _WindowSequencer_Action()
-{
-    return showView<Sequencer>("App.WindowSequencer", zel::WindowCode::Sequencer);
-}
-
-bool _WindowStyle_Action()
-{
-    return showView<StyleEditor>("App.WindowStyle", zel::WindowCode::StyleEditor);
-}
-
-bool _WindowMultiVoices_Action()
-{
-    return showView<MultiVoiceDefinition>("App.WindowMultiVoices", zel::WindowCode::MultiVoices);
-}
-
-bool _WindowLive_Action()
-{
-    return showView<Live>("App.WindowLive", zel::WindowCode::Live);
-}
-
-bool _WindowSeqEventlist_Action()
-{
-    return showView<SeqEventList>("App.WindowSeqEventList", zel::WindowCode::EventList);
-}
-
-bool _WindowSeqRoll_Action()
-{
-    return showView<SeqRoll>("App.WindowSeqRoll", zel::WindowCode::PianoRoll);
-}
-
-bool _WindowSeqStaff_Action()
-{
-    return showView<SeqStaff>("App.WindowSeqStaff", zel::WindowCode::Staff);
-}
-
-bool _WindowSeqArranger_Action()
-{
-    return showView<SeqArranger>("App.WindowSeqArranger", zel::WindowCode::Arranger);
-}
-
-bool _WindowSeqKaraoke_Action()
-{
-    // The song player's edition shows the karaoke window with its playlist.
-    if (zel::isEdition(zel::Edition::SongPlayer)) SeqKaraoke::instance().bPlayList = true;
-    return showView<SeqKaraoke>("App.WindowSeqKaraoke", zel::WindowCode::Karaoke);
-}
-
-bool _WindowVortelan_Action()
-{
-    return showView<VortelPhone>("App.WindowVortelPhone", zel::WindowCode::VortelPhone);
-}
-
-// The next three let an error reach the application's unhandled-error event.
-bool _WindowEditor_Action()
-{
-    SeqKaraoke::instance().bPlayList = false;
-    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
-    return true;
-}
-
-bool _WindowPlaylist_Action()
-{
-    SeqKaraoke::instance().bPlayList = true;
-    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
-    return true;
-}
-
-bool _WindowZel_Action()
-{
-    GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
-    Zel::instance().Show();
-    return true;
-}
 
 bool _WindowVst_Action(int32_t index)
 {

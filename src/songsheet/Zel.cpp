@@ -1,4 +1,5 @@
 #include "songsheet/Zel.h"
+#include "documents/Shots.h"
 #include "core/NumberText.h"
 #include "core/ViewRegistry.h"
 
@@ -10,8 +11,11 @@
 
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -298,14 +302,47 @@ void Zel::Event_Paint(plat::Graphics& g)
     GlobalStuff::PaintWallPaper(this);
 }
 
-namespace {
-const bool zelViewRegistered = zel::registerView<Zel>(zel::WindowCode::SongSheet, {}, true);
-// The song player serves the remote pages of its edition.
-const bool zelServesRemotePages =
-    Ghost::RegisterPages(static_cast<int32_t>(zel::Edition::SongPlayer),
+void zel::registerSongSheetView()
+{
+    ViewKind kind = viewKindOf<Zel>(WindowCode::SongSheet);
+    kind.madeWhenSelected = true;
+    kind.windowItems = {{"WindowZel", {Edition::Arranger, Edition::SongPlayer}}};
+    kind.menus = [] { GlobalStuff::SetMenuSong(true); };
+    // The song player serves the remote pages of its edition.
+    Ghost::RegisterPages(codeOf(Edition::SongPlayer),
                          {[](const std::string& line) { Zel::instance().RemoteMessage(line); },
                           [] { Zel::instance().RemoteShowForm(); }});
-} // namespace
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        list.push_back(shots::view("Zel", "WindowZel", WindowCode::SongSheet));
+        // The first song sheet of the edition's "Songs" folder opened; the sheet is emptied afterwards.
+        shots::Shot song = shots::view("Zel-Song", "WindowZel", WindowCode::SongSheet);
+        song.show = [show = song.show]() -> plat::Window* {
+            plat::Window* w = show();
+            Zel* zel = Zel::existing();
+            std::vector<std::string> sheets;
+            std::error_code ec;
+            if (GlobalStuff::fDocuments)
+                for (auto it =
+                         std::filesystem::recursive_directory_iterator(GlobalStuff::fDocuments->AbsolutePath(), ec);
+                     !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+                    if (it->path().extension() == ".sng") sheets.push_back(it->path().string());
+            std::sort(sheets.begin(), sheets.end());
+            if (!zel || sheets.empty() || !zel->OpenSongFile(plat::FolderItem::FromPath(sheets.front())))
+                shots::problems().push_back("Zel-Song: no song sheet could be opened");
+            return w;
+        };
+        song.done = [done = song.done](plat::Window& w) {
+            if (Zel* zel = Zel::existing()) {
+                zel->txtSong.Text("");
+                zel->bSongIsDirty = false;
+            }
+            GlobalStuff::OpenedSongFile.reset();
+            if (done) done(w);
+        };
+        list.push_back(song);
+    };
+    registerViewKind(std::move(kind));
+}
 
 void Zel::Selected()
 {

@@ -237,3 +237,8 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>, public zel::
     // Stops the song before a remote choice and waits until the play button reads "Play".
     void RemoteStopForNewChoice();
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerSongSheetView();
+} // namespace zel

@@ -1,4 +1,5 @@
 #include "staff/SeqStaff.h"
+#include "documents/Shots.h"
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -1017,10 +1018,42 @@ bool SeqStaff::Event_KeyDown(const std::string& key)
     return false;
 }
 
-namespace {
-const bool seqStaffViewRegistered =
-    zel::registerView<SeqStaff>(zel::WindowCode::Staff, [] { return GlobalStuff::OpenWindowStaff; });
-} // namespace
+void zel::registerStaffView()
+{
+    using namespace GlobalStuff;
+    ViewKind kind = viewKindOf<SeqStaff>(WindowCode::Staff);
+    kind.openFlag = &OpenWindowStaff;
+    kind.windowItems = {{"WindowSeqStaff", allEditions()}};
+    kind.menus = [] {
+        showSequenceViewMenus();
+        showMenuItems({"FilePrint"});
+    };
+    kind.geometry = {4, &seqStaffTop, &seqStaffLeft, &seqStaffWidth, &seqStaffHeight};
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        const auto staff = [] {
+            return shots::withSong(shots::view("SeqStaff", "WindowSeqStaff", WindowCode::Staff), shots::kSong);
+        };
+        list.push_back(staff());
+        // A song of the bundle as notation, from its start.
+        shots::Shot song = shots::withBundleSong(shots::view("SeqStaff-Song", "WindowSeqStaff", WindowCode::Staff));
+        song.show = [show = song.show]() -> plat::Window* {
+            plat::Window* w = show();
+            if (SeqStaff* s = SeqStaff::existing(); s && w == s) {
+                s->popStaffChannel.ListIndex(0);
+                s->StaffXScrollBar.Value(1);
+            }
+            return w;
+        };
+        list.push_back(song);
+        list.push_back(shots::overView("StaffInsert", staff(), [](plat::Window&) -> plat::Window* {
+            StaffInsert& w = StaffInsert::instance();
+            w.Show();
+            w.Event_Activate();
+            return &w;
+        }));
+    };
+    registerViewKind(std::move(kind));
+}
 
 void SeqStaff::Redisplay(const std::string& fileSuffix)
 {

@@ -162,3 +162,8 @@ bool printStaff();
 // The title printed on the first page: the song file's name cut at its first ".", or "Untitled".
 std::string printTitle(const std::string& fileName);
 } // namespace zel::staff
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerStaffView();
+} // namespace zel

@@ -1,5 +1,7 @@
 // The style editor window: its controls, the two views' layout, and showing the style, variation and track.
 #include "style_editor/StyleEditor.h"
+#include "documents/Documents.h"
+#include "documents/Shots.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -764,9 +766,40 @@ void StyleEditor::Event_Paint(plat::Graphics& g)
     GlobalStuff::PaintWallPaper(this);
 }
 
-namespace {
-const bool styleEditorViewRegistered = zel::registerView<StyleEditor>(zel::WindowCode::StyleEditor, {}, true);
-} // namespace
+void zel::registerStyleEditorView()
+{
+    ViewKind kind = viewKindOf<StyleEditor>(WindowCode::StyleEditor);
+    kind.madeWhenSelected = true;
+    kind.windowItems = {{"WindowStyle", {Edition::Arranger}}};
+    kind.menus = [] {
+        GlobalStuff::SetMenuStyle(true);
+        showMenuItems({"EditUndo", "VariationAdd", "VariationDelete", "VariationImport", "VariationMultiCopy",
+                       "VariationVelocity", "TrackClear", "TrackInit", "TrackCopyEvents", "TrackCutEvents",
+                       "TrackImport", "TrackPasteEvents", "TrackVelocity", "TrackDrumNotes", "EditTweak",
+                       "EditSimplifyStyle", "TrackQuantize"});
+    };
+    kind.addShots = [](std::vector<shots::Shot>& list) {
+        // The advanced view on a style (the first of the bundle when none is loaded yet).
+        shots::Shot advanced = shots::view("StyleEditor-Advanced", "WindowStyle", WindowCode::StyleEditor);
+        advanced.show = [show = advanced.show]() -> plat::Window* {
+            int32_t part = 1;
+            char name[32] = {};
+            StyleGetPartName(GlobalStuff::CurrentStyleId, &part, name);
+            if (part <= 0) {
+                int32_t id = GlobalStuff::CurrentStyleId;
+                if (const std::string style = shots::firstBundleFile(".sty"); !style.empty())
+                    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), id, 0, 0, "");
+            }
+            plat::Window* w = show();
+            if (StyleEditor* e = StyleEditor::existing(); e && e->bSimple) e->btnAdvanced.Push();
+            return w;
+        };
+        list.push_back(advanced);
+        list.push_back(
+            shots::withStyle(shots::view("StyleEditor", "WindowStyle", WindowCode::StyleEditor), shots::kStyle));
+    };
+    registerViewKind(std::move(kind));
+}
 
 void StyleEditor::Selected()
 {

@@ -252,3 +252,8 @@ class StyleEditor : public CWindowWithItems, public zel::SingleWindow<StyleEdito
     int32_t knobStartValue(const CSeqElement& e);
     bool painting_ = false; // guards the refresh between ShowStyle, PopPart and DisplayTrack
 };
+
+namespace zel {
+// Registers the window's kind with the view registry (the program's assembly, app/Views.cpp).
+void registerStyleEditorView();
+} // namespace zel

@@ -6,6 +6,7 @@
 #include "core/core_test_support.h"
 
 #include "app/App.h"
+#include "core/ViewRegistry.h"
 #include "core/MenuBar1.h"
 #include "documents/Documents.h"
 #include "documents/InstallList.h"
@@ -34,14 +35,14 @@ struct EditionCase
     const char* product;
     const char* cfg;
     const char* ins;
-    int firstWindow; // the window that the bundle's configuration opens
+    zel::WindowCode firstWindow; // the window that the bundle's configuration opens
 };
 
 const EditionCase kEditions[] = {
-    {1, "varnolo", "Varnolo v12.2", "vrn.cfg", "vrn.ins", 4},
-    {2, "vortelan", "Vortelan v1.0", "vor.cfg", "vor.ins", 10},
-    {3, "lumetta", "Lumetta v5.3", "lumetta.cfg", "", 9},
-    {4, "zelmora", "Zelmora v3.1", "zel.cfg", "", 11},
+    {1, "varnolo", "Varnolo v12.2", "vrn.cfg", "vrn.ins", zel::WindowCode::Live},
+    {2, "vortelan", "Vortelan v1.0", "vor.cfg", "vor.ins", zel::WindowCode::VortelPhone},
+    {3, "lumetta", "Lumetta v5.3", "lumetta.cfg", "", zel::WindowCode::Karaoke},
+    {4, "zelmora", "Zelmora v3.1", "zel.cfg", "", zel::WindowCode::SongSheet},
 };
 
 const EditionCase& editionOf(int code)
@@ -62,16 +63,11 @@ const bool kWindowItemShown[4][9] = {
     {false, false, false, false, false, false, false, false, true},
 };
 
-plat::Window* openedWindowOfCode(int code)
+// The open window of a view, or nullptr.
+plat::Window* openedWindowOfCode(zel::WindowCode code)
 {
-    switch (code) {
-    case 1: return Sequencer::existing();
-    case 4: return Live::existing();
-    case 9: return SeqKaraoke::existing();
-    case 10: return VortelPhone::existing();
-    case 11: return Zel::existing();
-    default: return nullptr;
-    }
+    zel::View* v = zel::existingView(code);
+    return v ? &v->ViewWindow() : nullptr;
 }
 
 QString contentsOf(const EditionCase& e)
@@ -197,11 +193,11 @@ class EditionStart : public coretest::CoreTest
     }
 
     // The edition's first window is current, open and visible.
-    void expectFirstWindow(int code)
+    void expectFirstWindow(zel::WindowCode code)
     {
-        EXPECT_EQ(GlobalStuff::CurrentWindow, code);
+        EXPECT_TRUE(zel::isCurrentWindow(code)) << GlobalStuff::CurrentWindow;
         plat::Window* w = openedWindowOfCode(code);
-        ASSERT_NE(w, nullptr) << "window " << code << " is not open";
+        ASSERT_NE(w, nullptr) << "window " << zel::codeOf(code) << " is not open";
         EXPECT_TRUE(w->Visible());
     }
 
@@ -295,25 +291,35 @@ TEST_F(EditionStart, EachEditionOpensItsWindowWhateverTheConfigurationHolds)
     struct Case
     {
         int edition;
-        int stored;   // the window current when the configuration was written
-        int expected; // the window the next start opens
+        zel::WindowCode stored;   // the window current when the configuration was written
+        zel::WindowCode expected; // the window the next start opens
     };
+    using W = zel::WindowCode;
     const Case cases[] = {
-        {1, 0, 4}, {1, 1, 1}, {1, 4, 4}, {2, 1, 10}, {2, 11, 10}, {3, 1, 9}, {3, 4, 9}, {4, 1, 11}, {4, 9, 11},
+        {1, W::None, W::Live},
+        {1, W::Sequencer, W::Sequencer},
+        {1, W::Live, W::Live},
+        {2, W::Sequencer, W::VortelPhone},
+        {2, W::SongSheet, W::VortelPhone},
+        {3, W::Sequencer, W::Karaoke},
+        {3, W::Live, W::Karaoke},
+        {4, W::Sequencer, W::SongSheet},
+        {4, W::Karaoke, W::SongSheet},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("edition " + std::to_string(c.edition) + ", stored window " + std::to_string(c.stored));
+        SCOPED_TRACE("edition " + std::to_string(c.edition) + ", stored window " +
+                     std::to_string(zel::codeOf(c.stored)));
         start(c.edition);
         // The configuration as the program writes it while that window is current.
-        GlobalStuff::CurrentWindow = c.stored;
+        GlobalStuff::CurrentWindow = zel::codeOf(c.stored);
         GlobalStuff::SaveConfiguration(
             *plat::FolderItem::FromPath((dataFolder(editionOf(c.edition)) + editionOf(c.edition).cfg).toStdString()));
         app_.reset();
         start(c.edition);
         expectFirstWindow(c.expected);
-        for (int other : {1, 4, 9, 10, 11}) {
+        for (W other : {W::Sequencer, W::Live, W::Karaoke, W::VortelPhone, W::SongSheet}) {
             if (other == c.expected) continue;
-            EXPECT_EQ(openedWindowOfCode(other), nullptr) << "window " << other << " opened too";
+            EXPECT_EQ(openedWindowOfCode(other), nullptr) << "window " << zel::codeOf(other) << " opened too";
         }
         quit();
     }
@@ -325,18 +331,18 @@ TEST_F(EditionStart, TwoEditionsOneAfterTheOtherKeepTheirOwnDataFoldersAndSettin
     const EditionCase& zelmora = editionOf(4);
 
     start(1);
-    expectFirstWindow(4);
+    expectFirstWindow(zel::WindowCode::Live);
     GlobalStuff::KaraokeSongDelay = 7;
     quit();
 
     start(4);
-    expectFirstWindow(11);
+    expectFirstWindow(zel::WindowCode::SongSheet);
     EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 0) << "the other edition's setting";
     GlobalStuff::KaraokeSongDelay = 5;
     quit();
 
     start(1);
-    expectFirstWindow(4);
+    expectFirstWindow(zel::WindowCode::Live);
     EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 7);
     quit();
 

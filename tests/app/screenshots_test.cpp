@@ -1,5 +1,6 @@
 // The screenshot run: a window becomes a PNG once it has painted, a blank window fails, and each edition's list
-// holds the views its Window menu offers, the settings tabs it keeps and the dialogs.
+// holds the views its Window menu offers (each with the shots its kind adds, by window code), the settings tabs it
+// keeps and the dialogs.
 
 #include "settings/settings_test_support.h"
 
@@ -174,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
     Editions, ScreenshotList,
     ::testing::Values(
         EditionShots{1, {
-            "Zel", "Zel-Song", "Live", "Live-MIDI", "Live-Touch", "LiveRecordings", "Sequencer", "SeqArranger",
-            "SeqArrangerEdit", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert",
-            "SeqKaraoke", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Preferences-MIDIPorts",
+            "Sequencer", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Live", "Live-MIDI",
+            "Live-Touch", "LiveRecordings", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song",
+            "StaffInsert", "SeqArranger", "SeqArrangerEdit", "SeqKaraoke", "Zel", "Zel-Song", "Preferences-MIDIPorts",
             "Preferences-LiveControl", "Preferences-SoundControl", "Preferences-Karaoke", "Preferences-Remote",
             "Preferences-MIDIFiles", "Preferences-VoiceList", "Preferences-Keyboard", "About", "Progress",
             "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice",
@@ -186,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
             "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqHumanize", "seqSlide",
             "seqTranspose", "seqProcessBarTriggers", "seqTweaker"}},
         EditionShots{2, {
-            "VortelPhone", "VortelPhone-Playing", "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff",
-            "SeqStaff-Song", "StaffInsert", "Preferences-MIDIPorts", "Preferences-MIDIFiles", "Preferences-VoiceList",
+            "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert",
+            "VortelPhone", "VortelPhone-Playing", "Preferences-MIDIPorts", "Preferences-MIDIFiles", "Preferences-VoiceList",
             "Preferences-Keyboard", "About", "Progress", "PatchName", "VorEditInstr", "VorEditPerc", "EventType",
             "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice", "StyleWizard",
             "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste",
@@ -200,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
             "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste",
             "seqDelete-Insert", "seqSlide", "seqTranspose"}},
         EditionShots{4, {
-            "Zel", "Zel-Song", "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song",
-            "StaffInsert", "Preferences-MIDIPorts", "Preferences-Remote", "Preferences-MIDIFiles", "About",
+            "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert", "Zel",
+            "Zel-Song", "Preferences-MIDIPorts", "Preferences-Remote", "Preferences-MIDIFiles", "About",
             "Progress", "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice",
             "MultiVoice", "StyleWizard", "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels",
             "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqSlide", "seqTranspose"}}),

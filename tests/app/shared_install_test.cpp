@@ -7,6 +7,7 @@
 #include "core/core_test_support.h"
 
 #include "app/App.h"
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "documents/InstallList.h"
 #include "fourth_edition/VortelPhone.h"
@@ -39,14 +40,14 @@ struct Edition
     const char* product;
     const char* cfg;
     const char* ins;
-    int firstWindow;
+    zel::WindowCode firstWindow;
 };
 
 const Edition kAllEditions[] = {
-    {1, "varnolo", "Varnolo v12.2", "vrn.cfg", "vrn.ins", 4},
-    {2, "vortelan", "Vortelan v1.0", "vor.cfg", "vor.ins", 10},
-    {3, "lumetta", "Lumetta v5.3", "lumetta.cfg", "", 9},
-    {4, "zelmora", "Zelmora v3.1", "zel.cfg", "", 11},
+    {1, "varnolo", "Varnolo v12.2", "vrn.cfg", "vrn.ins", zel::WindowCode::Live},
+    {2, "vortelan", "Vortelan v1.0", "vor.cfg", "vor.ins", zel::WindowCode::VortelPhone},
+    {3, "lumetta", "Lumetta v5.3", "lumetta.cfg", "", zel::WindowCode::Karaoke},
+    {4, "zelmora", "Zelmora v3.1", "zel.cfg", "", zel::WindowCode::SongSheet},
 };
 
 std::string fileBytes(const QString& path)
@@ -373,16 +374,10 @@ class ReadOnlyStart : public coretest::CoreTest
         app_.reset();
     }
 
-    plat::Window* firstWindow(int code)
+    plat::Window* firstWindow(zel::WindowCode code)
     {
-        switch (code) {
-        case 1: return Sequencer::existing();
-        case 4: return Live::existing();
-        case 9: return SeqKaraoke::existing();
-        case 10: return VortelPhone::existing();
-        case 11: return Zel::existing();
-        default: return nullptr;
-        }
+        zel::View* v = zel::existingView(code);
+        return v ? &v->ViewWindow() : nullptr;
     }
 
     std::unique_ptr<App> app_;
@@ -405,7 +400,7 @@ TEST_F(ReadOnlyStart, EachEditionStartsSavesAndWritesNothingIntoItsBundle)
         EXPECT_EQ(GlobalStuff::PathWithSeparator(GlobalStuff::fStartFolder->AbsolutePath()), contents.toStdString());
         EXPECT_TRUE(app_->ConfigurationLoaded());
         EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
-        EXPECT_EQ(GlobalStuff::CurrentWindow, e.firstWindow);
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(e.firstWindow));
         plat::Window* w = firstWindow(e.firstWindow);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->Visible());
@@ -421,7 +416,7 @@ TEST_F(ReadOnlyStart, EachEditionStartsSavesAndWritesNothingIntoItsBundle)
         // The next start reads the saved configuration from the data folder.
         start(e.code, install.folder());
         EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 10 + e.code);
-        EXPECT_EQ(GlobalStuff::CurrentWindow, e.firstWindow);
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(e.firstWindow));
         quit();
         EXPECT_EQ(occurrences(fileBytes(data + "log.txt"), "engine ready for edition " + std::to_string(e.code)), 2);
         EXPECT_EQ(joined(install.changes()), "")

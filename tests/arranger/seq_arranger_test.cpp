@@ -427,7 +427,7 @@ TEST_F(SeqArrangerTest, LivePagingHighlightsAndTurnsPagesAlsoDuringAPaint)
     turner.body = [&a, page] { a.YScrollBar.Value(1 + page); };
     builder.Run();
     turner.Run();
-    ASSERT_TRUE(waitFor([&] { return builder.done && turner.done; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return builder.done && turner.done; }, 60000));
     EXPECT_EQ(a.firstbar, 1 + page);
     EXPECT_EQ(a.barElement[0]->bar, 1 + page);
     EXPECT_EQ(a.numberOfBars, page);

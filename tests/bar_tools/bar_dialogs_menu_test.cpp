@@ -9,6 +9,7 @@
 #include "event_list/SeqEventList.h"
 #include "piano_roll/SeqRoll.h"
 #include "platform/FolderItem.h"
+#include "core/ViewRegistry.h"
 
 #include <QObject>
 #include <QTimer>
@@ -66,7 +67,7 @@ protected:
     {
         ShellTest::SetUp();
         GlobalStuff::ProductCode = 1;
-        GlobalStuff::CurrentWindow = 1;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         GlobalStuff::CurrentSeqId = 0;
     }
 };
@@ -133,7 +134,7 @@ TEST_F(BarMenuTest, ARealSongIsEditedAndEachEditUndone)
 TEST_F(BarMenuTest, CutTakesItsPresetsFromTheCurrentView)
 {
     SeqEventList& list = SeqEventList::instance();
-    GlobalStuff::CurrentWindow = 5;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::EventList);
     struct Case
     {
         int channelRow;
@@ -157,7 +158,7 @@ TEST_F(BarMenuTest, CutTakesItsPresetsFromTheCurrentView)
         EXPECT_EQ(a.kinds, c.kinds) << c.channelRow << "/" << c.typeRow;
     }
     SeqRoll& roll = SeqRoll::instance();
-    GlobalStuff::CurrentWindow = 6;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::PianoRoll);
     roll.popRollChannel.SetIndexWithoutAction(0);
     seqCopy::existing()->Close();
     const seqCopy::Args a = seqCopy::instance().Call();

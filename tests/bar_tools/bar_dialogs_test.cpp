@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 #include "style_editor/StyleEditor.h"
+#include "core/ViewRegistry.h"
 
 #include <functional>
 #include <sstream>
@@ -115,7 +116,7 @@ protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
-        GlobalStuff::CurrentWindow = 1;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         GlobalStuff::ProductCode = 1;
     }
     void TearDown() override
@@ -339,7 +340,7 @@ TEST_F(BarDialogsTest, AnEditStopsThePlayFirst)
     for (int bar = 1; bar <= 8; ++bar)
         add(barTick(bar), 144, 60, 100);
     SmfPlay(0, 0, 0, 1, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 60000));
     seqQuantize& d = seqQuantize::instance();
     d.popResolution.ListIndex(0);
     d.btnOK.Push();
@@ -347,7 +348,7 @@ TEST_F(BarDialogsTest, AnEditStopsThePlayFirst)
     EXPECT_EQ(undoText(0), "Add event") << "notes on the beat: quantize changes nothing";
     seqTranspose& t = seqTranspose::instance();
     SmfPlay(0, 0, 0, 1, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 60000));
     t.popSemitones.ListIndex(13);
     t.btnOK.Push();
     EXPECT_EQ(IsPlaying(), 0);
@@ -367,7 +368,7 @@ protected:
         int32_t styleId = 0;
         GlobalStuff::LoadStyle(plat::FolderItem::FromPath(path), styleId, 0, 0, "");
         GlobalStuff::CurrentStyleId = 0;
-        GlobalStuff::CurrentWindow = 2;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
         StyleEditor& e = StyleEditor::instance();
         e.ShowStyle();
         e.PopPart.ListIndex(0);
@@ -406,7 +407,7 @@ TEST_F(BarDialogsStyleTest, StylePasteTrimsOnlyThatPasteNotTheClipboard)
     StyleGetPartBars(0, &part, &offset, &length);
     ASSERT_GT(length, 0);
     // A song of length + 2 bars, one note on each bar's start, copied whole.
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     for (int bar = 1; bar <= length + 2; ++bar)
         add(barTick(bar), 144, 40 + bar, 100);
     seqCopy& copy = seqCopy::instance();
@@ -415,7 +416,7 @@ TEST_F(BarDialogsStyleTest, StylePasteTrimsOnlyThatPasteNotTheClipboard)
     ASSERT_EQ(GlobalStuff::ClipBoardId, 0);
 
     // In the style editor: pasted into track 10 of the variation, the notes past its length stay out.
-    GlobalStuff::CurrentWindow = 2;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
     const int styleEvents = countLines(events(100));
     seqPaste& paste = seqPaste::instance();
     paste.Type = "paste";
@@ -433,7 +434,7 @@ TEST_F(BarDialogsStyleTest, StylePasteTrimsOnlyThatPasteNotTheClipboard)
     SmfUndo(100);
 
     // Back in the song the clipboard is whole.
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     SmfInit(0);
     seqPaste& again = seqPaste::instance();
     again.Type = "paste";

@@ -1,5 +1,6 @@
 #include "BundleFolder.h"
 
+#include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ TEST_F(BundleConfig, DecodesAsTheInstallationDefaultOfTheSongPlayer)
 {
     ASSERT_NO_FATAL_FAILURE(load());
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(window, 11);
+    EXPECT_EQ(window, zel::codeOf(zel::WindowCode::SongSheet));
     EXPECT_EQ(firstSession, 1);
     // The style folder is the installed one in the data folder; no MIDI folder, no style file in this edition.
     EXPECT_EQ(paths, (std::vector<std::string>{"/tmp/Zelmora v3.1/Styles/", "", ""}));

@@ -1,6 +1,7 @@
 #include "core_test_support.h"
 
 #include "app/App.h"
+#include "core/ViewRegistry.h"
 #include "core/CKeyChord.h"
 #include "style_tools/CTemplatePart.h"
 #include "fourth_edition/VortelPhone.h"
@@ -22,6 +23,8 @@
 #include "support/TestData.h"
 
 #include <QCoreApplication>
+
+#include <dlfcn.h>
 #include <QDir>
 #include <QFile>
 
@@ -51,16 +54,10 @@ const Edition editions[] = {
     {4, "Zelmora v3.1", "zel", "zel.cfg", ""},
 };
 
-plat::Window* windowOfCode(int code)
+plat::Window* windowOfCode(zel::WindowCode code)
 {
-    switch (code) {
-    case 1: return Sequencer::existing();
-    case 4: return Live::existing();
-    case 9: return SeqKaraoke::existing();
-    case 10: return VortelPhone::existing();
-    case 11: return Zel::existing();
-    default: return nullptr;
-    }
+    zel::View* v = zel::existingView(code);
+    return v ? &v->ViewWindow() : nullptr;
 }
 
 void writeFile(const std::string& path, const std::string& bytes)
@@ -112,8 +109,9 @@ TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
         SCOPED_TRACE(e.product);
         GlobalStuff::ResetToDefaults();
         zel::destroyAllWindows();
-        const std::string data = install(e, 7); // what a stored configuration may hold; editions 2 to 4 ignore it
-        GlobalStuff::CurrentWindow = 7;
+        // What a stored configuration may hold; editions 2 to 4 ignore it.
+        const std::string data = install(e, zel::codeOf(zel::WindowCode::Staff));
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Staff);
         App app(e.code);
         app.Event_Open();
 
@@ -124,8 +122,12 @@ TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
         EXPECT_EQ(GlobalStuff::InsFileName, e.ins);
         ASSERT_TRUE(GlobalStuff::fDocuments.has_value());
         EXPECT_EQ(GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()), data);
-        const int expected = e.code == 1 ? 7 : e.code == 2 ? 10 : e.code == 3 ? 9 : 11;
-        EXPECT_EQ(GlobalStuff::CurrentWindow, expected);
+        using W = zel::WindowCode;
+        const W expected = e.code == 1   ? W::Staff
+                           : e.code == 2 ? W::VortelPhone
+                           : e.code == 3 ? W::Karaoke
+                                         : W::SongSheet;
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(expected));
         if (e.code != 1) {
             plat::Window* w = windowOfCode(expected);
             ASSERT_NE(w, nullptr);
@@ -135,6 +137,37 @@ TEST_F(AppTest, EveryEditionStartsItsFirstWindow)
         EXPECT_TRUE(plat::DialogScript::shown().empty());
         finish(app);
     }
+}
+
+// The system's MIDI libraries are loaded when ports are first listed, not by a start-up (each test of this suite
+// runs in a process of its own).
+TEST_F(AppTest, NoEditionsStartUpLoadsTheMidiLibraries)
+{
+    const auto loaded = [](const char* library) {
+        void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    ASSERT_FALSE(loaded("librtmidi.so.6")) << "the program links RtMidi (or an earlier test of this process listed "
+                                              "the MIDI ports: this suite runs a process per test)";
+    for (const Edition& e : editions) {
+        SCOPED_TRACE(e.product);
+        GlobalStuff::ResetToDefaults();
+        zel::destroyAllWindows();
+        install(e);
+        App app(e.code);
+        app.Event_Open();
+        plat::DoEvents(50);
+        EXPECT_TRUE(app.ConfigurationLoaded());
+        EXPECT_FALSE(loaded("librtmidi.so.6"));
+        finish(app);
+    }
+    // Listing the ports loads them.
+    int32_t index = 0;
+    char name[512];
+    MidiPortGetNameDest(&index, name);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(loaded("librtmidi.so.6"));
 }
 
 TEST_F(AppTest, WindowMenuItemsPerEdition)
@@ -153,7 +186,7 @@ TEST_F(AppTest, WindowMenuItemsPerEdition)
         GlobalStuff::ResetToDefaults();
         zel::destroyAllWindows(); // the menu bar too: each start builds it afresh
         install(e);
-        GlobalStuff::CurrentWindow = 1;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         App app(e.code);
         app.Event_Open();
         for (int i = 0; i < 9; ++i)
@@ -166,10 +199,10 @@ TEST_F(AppTest, EditionOneOpensTheStoredWindowAndLiveForZero)
 {
     install(editions[0]);
     {
-        GlobalStuff::CurrentWindow = 0;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::None);
         App app(1);
         app.Event_Open();
-        EXPECT_EQ(GlobalStuff::CurrentWindow, 4);
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::Live));
         ASSERT_NE(Live::existing(), nullptr);
         EXPECT_TRUE(Live::existing()->Visible());
         finish(app);
@@ -177,11 +210,11 @@ TEST_F(AppTest, EditionOneOpensTheStoredWindowAndLiveForZero)
     zel::destroyAllWindows();
     GlobalStuff::ResetToDefaults();
     {
-        install(editions[0], 1);
-        GlobalStuff::CurrentWindow = 1;
+        install(editions[0], zel::codeOf(zel::WindowCode::Sequencer));
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         App app(1);
         app.Event_Open();
-        EXPECT_EQ(GlobalStuff::CurrentWindow, 1);
+        EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::Sequencer));
         ASSERT_NE(Sequencer::existing(), nullptr);
         EXPECT_EQ(Live::existing(), nullptr);
         finish(app);
@@ -584,10 +617,10 @@ TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
         const std::string data = install(editions[0], code);
         QFile::remove(QString::fromStdString(data + "log.txt"));
         {
-            GlobalStuff::CurrentWindow = 0;
+            GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::None);
             App app(1);
             app.Event_Open();
-            EXPECT_EQ(GlobalStuff::CurrentWindow, 4);
+            EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::Live));
             ASSERT_NE(Live::existing(), nullptr);
             EXPECT_TRUE(Live::existing()->Visible());
             EXPECT_GT(GlobalStuff::windowsOpenCount, 0);
@@ -606,7 +639,7 @@ TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
                              b.data(), &offsets[2], &offsets[3], c.data(), &offsets[4], &offsets[5], data.c_str(),
                              &first),
                   0);
-        EXPECT_EQ(window, 4) << "the quit stores the window that opened";
+        EXPECT_EQ(window, zel::codeOf(zel::WindowCode::Live)) << "the quit stores the window that opened";
     }
 }
 

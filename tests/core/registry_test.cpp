@@ -11,6 +11,7 @@
 #include "staff/SeqStaff.h"
 #include "style_editor/StyleEditor.h"
 #include "arranger/SeqArranger.h"
+#include "core/ViewRegistry.h"
 
 #include <set>
 
@@ -150,23 +151,23 @@ TEST_F(RegistryTest, SetWindowSideEffects)
 {
     GlobalStuff::ProductCode = 4;
     GlobalStuff::CurrentSeqId = 95;
-    GlobalStuff::SetWindow(4);
+    GlobalStuff::SetWindow(zel::WindowCode::Live);
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
     GlobalStuff::CurrentSeqId = 96;
-    GlobalStuff::SetWindow(10);
+    GlobalStuff::SetWindow(zel::WindowCode::VortelPhone);
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
 
-    GlobalStuff::SetWindow(2);
+    GlobalStuff::SetWindow(zel::WindowCode::StyleEditor);
     EXPECT_EQ(StyleEditor::instance().EventList.ContainerWindow, zel::WindowCode::StyleEditor);
-    GlobalStuff::SetWindow(5);
+    GlobalStuff::SetWindow(zel::WindowCode::EventList);
     EXPECT_EQ(SeqEventList::instance().EventList.ContainerWindow, zel::WindowCode::EventList);
 
     Zel::instance().btnPlay.Caption("Stop");
-    GlobalStuff::SetWindow(11);
+    GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
     EXPECT_EQ(Zel::instance().btnPlay.Caption(), "Play");
 
     GlobalStuff::bPlaylistPlaying = true;
-    GlobalStuff::SetWindow(11);
+    GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
     EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
 }
 
@@ -175,7 +176,7 @@ TEST_F(RegistryTest, KaraokePanelsFollowTheMode)
     SeqKaraoke& k = SeqKaraoke::instance();
     k.bPlayList = false;
     GlobalStuff::ProductCode = 3;
-    GlobalStuff::SetWindow(9);
+    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
     EXPECT_TRUE(k.CanvasEditor.Visible());
     EXPECT_TRUE(k.Editor.Visible());
     EXPECT_FALSE(k.ListFiles.Visible());
@@ -184,12 +185,12 @@ TEST_F(RegistryTest, KaraokePanelsFollowTheMode)
 
     k.bPlayList = true;
     GlobalStuff::ProductCode = 1; // playlist mode outside edition 3 leaves the panels
-    GlobalStuff::SetWindow(9);
+    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
     EXPECT_TRUE(k.Editor.Visible());
     EXPECT_FALSE(k.PlayList.Visible());
 
     GlobalStuff::ProductCode = 3;
-    GlobalStuff::SetWindow(9);
+    GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
     EXPECT_FALSE(k.CanvasEditor.Visible());
     EXPECT_FALSE(k.Editor.Visible());
     EXPECT_TRUE(k.ListFiles.Visible());

@@ -5,6 +5,7 @@
 #include "support/TestData.h"
 #include "platform/io_test_support.h"
 #include "bundle/BundleFolder.h"
+#include "core/ViewRegistry.h"
 
 #include <array>
 #include <functional>
@@ -178,7 +179,7 @@ TEST_F(ConfigurationTest, RoundTripOfEveryValueTheWindowAndTheReferences)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(doctest::testdata("styles/LingusFunk.S066.sty")),
                             QString::fromStdString(stylePath)));
     setAll(1000);
-    CurrentWindow = 7;
+    CurrentWindow = zel::codeOf(zel::WindowCode::Staff);
     InitialStyleFolder = data_ + "My Styles/";
     InitialMidiFolder = data_ + "Midi/";
     OpenedStyleFile = item(stylePath);
@@ -200,7 +201,7 @@ TEST_F(ConfigurationTest, RoundTripOfEveryValueTheWindowAndTheReferences)
     EXPECT_EQ(bRightToLeft, SaveRightToLeft);
     EXPECT_EQ(Unicode, SaveUnicode);
     EXPECT_EQ(bSubtitles, SaveSubtitles);
-    EXPECT_EQ(CurrentWindow, 7);
+    EXPECT_EQ(CurrentWindow, zel::codeOf(zel::WindowCode::Staff));
     EXPECT_EQ(InitialStyleFolder, data_ + "My Styles/");
     EXPECT_EQ(ListStylesFolder, data_ + "My Styles/");
     EXPECT_EQ(InitialMidiFolder, data_ + "Midi/");
@@ -353,7 +354,7 @@ TEST_F(ConfigurationTest, AStoredBooleanOfTwoLoadsAsFalse)
     bRemoteEnabled = true;
     LoadConfiguration(item(data_ + "two.cfg"));
     EXPECT_FALSE(bRemoteEnabled);
-    EXPECT_EQ(CurrentWindow, 11);
+    EXPECT_EQ(CurrentWindow, zel::codeOf(zel::WindowCode::SongSheet));
 }
 
 // A file the engine refuses changes no setting (not even the substitutes of absent values) and says why once.
@@ -392,7 +393,7 @@ TEST_F(ConfigurationTest, DamagedFilesChangeNothingAndSayWhyOnce)
         ChordVelocity = 77;
         KaraokeFontSizeEditor = 31;
         KaraokeFontNameEditor = "Mine";
-        CurrentWindow = 9;
+        CurrentWindow = zel::codeOf(zel::WindowCode::Karaoke);
         InitialStyleFolder = "/kept/";
         const auto before = snapshot();
         plat::DialogScript::reset();
@@ -400,7 +401,7 @@ TEST_F(ConfigurationTest, DamagedFilesChangeNothingAndSayWhyOnce)
         LoadConfiguration(item(data_ + "cut.cfg"));
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(KaraokeFontNameEditor, "Mine");
-        EXPECT_EQ(CurrentWindow, 9);
+        EXPECT_EQ(CurrentWindow, zel::codeOf(zel::WindowCode::Karaoke));
         EXPECT_EQ(InitialStyleFolder, "/kept/");
         const auto shown = plat::DialogScript::shown();
         ASSERT_EQ(shown.size(), 1u) << "the user is told once";

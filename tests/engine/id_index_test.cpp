@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <unordered_map>
 
@@ -128,6 +129,80 @@ TEST(EventSort, NewEventsMergedAsAStableSortWould)
         }
         EXPECT_EQ(got, want) << head << " + " << tail << " events";
     }
+}
+
+// An event's serial is 32-bit: once a sequence's counter passes 2^31 (by an insert or an assign), its events are
+// numbered anew along the store order, which keeps every order; later events still go after them.
+TEST(EventSort, SerialsPastTwoToThe31AreNumberedAnewInStoreOrder)
+{
+    const auto event = [](tq::EventId id, tq::Ticks tick, int status, std::uint32_t serial) {
+        tq::Event e;
+        e.id = id;
+        e.tick = tick;
+        e.status = status;
+        e.serial = serial;
+        return e;
+    };
+    const auto ids = [](const tq::SequenceData& d) {
+        std::vector<tq::EventId> out;
+        for (const tq::Event& e : d.events())
+            out.push_back(e.id);
+        return out;
+    };
+    struct Case
+    {
+        const char* how;
+        std::function<void(tq::SequenceData&, tq::Event)> add; // adds the event of the high serial
+    };
+    for (const Case& c : {Case{"insert", [](tq::SequenceData& d, tq::Event e) { d.insert(std::move(e)); }},
+                          Case{"assign", [](tq::SequenceData& d, tq::Event e) {
+                                   std::vector<tq::Event> all = d.events();
+                                   all.push_back(std::move(e));
+                                   d.assign(std::move(all));
+                               }}}) {
+        SCOPED_TRACE(c.how);
+        tq::SequenceData d;
+        d.insert(event(100, 0, tq::status::NoteOn, 0));
+        d.insert(event(101, 0, tq::status::Tempo, 0));
+        d.insert(event(102, 0, tq::status::NoteOn, 0));
+        d.insert(event(103, 10, tq::status::Controller, 0));
+        c.add(d, event(104, 0, tq::status::NoteOn, (std::uint32_t(1) << 31) + 7)); // after 100 and 102
+        const std::vector<tq::EventId> order{101, 100, 102, 104, 103};
+        EXPECT_EQ(ids(d), order);
+        for (std::size_t i = 0; i < d.size(); ++i)
+            EXPECT_EQ(d.events()[i].serial, i + 1) << i;
+        EXPECT_EQ(d.lastSerial(), 5u);
+        d.insert(event(105, 0, tq::status::NoteOn, 0));
+        EXPECT_EQ(ids(d), (std::vector<tq::EventId>{101, 100, 102, 104, 105, 103})) << "a new event goes last";
+        EXPECT_EQ(d.find(105)->serial, 6u);
+    }
+
+    // Up to the limit serials stay as they are; the next one passes it.
+    tq::SequenceData d;
+    d.insert(event(100, 0, tq::status::NoteOn, std::uint32_t(1) << 31));
+    EXPECT_EQ(d.find(100)->serial, std::uint32_t(1) << 31);
+    d.insert(event(101, 0, tq::status::NoteOn, 0));
+    EXPECT_EQ(ids(d), (std::vector<tq::EventId>{100, 101}));
+    EXPECT_EQ(d.find(100)->serial, 1u);
+    EXPECT_EQ(d.find(101)->serial, 2u);
+}
+
+// A status code takes one byte: every code of the store reads back as it was set, and one outside them reads
+// back as no status of the store.
+TEST(EventSort, EveryStatusOfTheStoreFitsTheEventsByte)
+{
+    tq::Event e;
+    EXPECT_EQ(e.status, 0);
+    for (int s = tq::status::LowestEngineKind; s <= 239; ++s) {
+        e.status = s;
+        EXPECT_EQ(int(e.status), s);
+        EXPECT_TRUE(tq::isValidStatus(e.status)) << s;
+    }
+    for (const int s : {240, 255, 1000, -12, -17, -1000}) {
+        e.status = s;
+        EXPECT_FALSE(tq::isValidStatus(e.status)) << s;
+    }
+    EXPECT_EQ(sizeof(tq::Event), 40u);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ std::string eventsHash(int32_t seq)
     Fnv f;
     for (const tq::Event& e : tq::engine().sequences.dataOf(seq).events()) {
         f.value(e.tick);
-        f.value(e.status);
+        f.value(std::int32_t(e.status)); // as the 32-bit code it reads as
         f.value(e.d1);
         f.value(e.d2);
         f.value(e.d3);

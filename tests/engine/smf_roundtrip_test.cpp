@@ -309,6 +309,10 @@ TEST_F(RoundTrip, BrokenFilesLeaveTheSequenceAsItWasAndAMessage)
     ASSERT_EQ(SmfIsDirty(0), 1);
     const std::uint8_t broken[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 9,
                                    0x00, 0x90, 60};
+    // A whole first track (already converted when the second one turns out broken).
+    const std::uint8_t brokenLater[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,
+                                        'M', 'T', 'r', 'k', 0, 0, 0, 12, 0x00, 0x90, 60, 64, 0x60, 0x80, 60, 0,
+                                        0x00, 0xFF, 0x2F, 0x00, 'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x00, 0x91, 62};
     struct Case
     {
         const char* what;
@@ -316,6 +320,7 @@ TEST_F(RoundTrip, BrokenFilesLeaveTheSequenceAsItWasAndAMessage)
         int32_t size;
     };
     for (const Case c : {Case{"a track that ends early", broken, int32_t(sizeof broken)},
+                         Case{"a second track that ends early", brokenLater, int32_t(sizeof brokenLater)},
                          Case{"only the header's first bytes", broken, 10}, Case{"no bytes", nullptr, 0}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SmfLoad(0, c.bytes, c.size), -1);
@@ -489,10 +494,10 @@ TEST_F(Convert, AFileOfMoreThanAMillionEventsConvertsAsASmallOneDoes)
     EXPECT_EQ(small[2].length, 48);
 }
 
-// Loading hands the read file over to the conversion, which frees its track events as it goes: the events
-// are the same in every field as those of a conversion that leaves the file alone, for every real MIDI and style
-// file and for tracks out of order with texts, system exclusive and a chunk of their own.
-TEST_F(Convert, AFileHandedOverConvertsAsOneLeftAloneAndLosesItsTrackEvents)
+// Loading converts each track as soon as it is read (or, handed a read file, frees its track events as it goes):
+// the events are the same in every field as those of a conversion of the whole read file left alone, for every
+// real MIDI and style file and for tracks out of order with texts, system exclusive and a chunk of their own.
+TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
 {
     add(0, 0, 0x90, 60, 100);
     add(0, 0, 0xB0, 7, 100);
@@ -509,35 +514,86 @@ TEST_F(Convert, AFileHandedOverConvertsAsOneLeftAloneAndLosesItsTrackEvents)
     own.data = {1, 2, 3};
     file.otherChunks.push_back(own);
     std::vector<tq::smf::File> files{file};
+    std::vector<std::vector<std::uint8_t>> sources{{}}; // the bytes of each real file
     for (const char* folder : {"midi", "styles"})
         for (const auto& path : testFilesIn(folder)) {
-            const auto bytes = readFile(path);
+            auto bytes = readFile(path);
             tq::smf::File f;
             std::string error;
-            if (tq::smf::read(bytes.data(), bytes.size(), f, error))
+            if (tq::smf::read(bytes.data(), bytes.size(), f, error)) {
                 files.push_back(std::move(f));
+                sources.push_back(std::move(bytes));
+            }
         }
     ASSERT_GE(files.size(), 9u); // the built file and every real one
+    const auto newIds = [](std::size_t) { return tq::EventId(100); };
+    const auto expectSame = [&](const tq::SequenceData& kept, const tq::SequenceData& other, const char* how,
+                                std::size_t n) {
+        ASSERT_EQ(other.events().size(), kept.events().size()) << how << ", file " << n;
+        for (std::size_t i = 0; i < kept.events().size(); ++i) {
+            const tq::Event& a = kept.events()[i];
+            const tq::Event& b = other.events()[i];
+            ASSERT_TRUE(a.sameContent(b) && a.id == b.id && a.serial == b.serial && a.track == b.track &&
+                        a.offVelocity == b.offVelocity)
+                << how << ", file " << n << " event " << i;
+        }
+        EXPECT_EQ(other.trackEnds, kept.trackEnds) << how << ", file " << n;
+        EXPECT_EQ(other.division(), kept.division()) << how << ", file " << n;
+        ASSERT_EQ(other.otherChunks.size(), files[n].otherChunks.size()) << how << ", file " << n;
+        for (std::size_t c = 0; c < files[n].otherChunks.size(); ++c)
+            EXPECT_EQ(other.otherChunks[c].data, files[n].otherChunks[c].data) << how << ", file " << n;
+    };
     for (std::size_t n = 0; n < files.size(); ++n) {
-        const auto newIds = [](std::size_t) { return tq::EventId(100); };
         const auto kept = tq::smfconv::fromFile(files[n], newIds);
         tq::smf::File handed = files[n];
         const auto moved = tq::smfconv::fromFile(std::move(handed), newIds);
         for (const tq::smf::Track& t : handed.tracks)
             EXPECT_TRUE(t.events.empty()) << "file " << n;
-        ASSERT_EQ(moved->events().size(), kept->events().size()) << "file " << n;
-        for (std::size_t i = 0; i < kept->events().size(); ++i) {
-            const tq::Event& a = kept->events()[i];
-            const tq::Event& b = moved->events()[i];
-            ASSERT_TRUE(a.sameContent(b) && a.id == b.id && a.serial == b.serial && a.track == b.track &&
-                        a.offVelocity == b.offVelocity)
-                << "file " << n << " event " << i;
+        expectSame(*kept, *moved, "handed over", n);
+        if (n == 0)
+            continue; // the built file has no bytes
+        std::string error;
+        std::vector<std::string> warnings;
+        std::vector<std::size_t> programPlaces;
+        const auto streamed =
+            tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings, &programPlaces);
+        ASSERT_TRUE(streamed) << error;
+        expectSame(*kept, *streamed, "read track by track", n);
+        EXPECT_EQ(warnings, files[n].warnings) << "file " << n;
+        // The id index and the meter come with the events; the places of the bank selects and program changes.
+        std::vector<std::size_t> programs;
+        for (std::size_t i = 0; i < streamed->size(); ++i) {
+            const tq::Event& e = streamed->events()[i];
+            ASSERT_EQ(streamed->indexOf(e.id), std::ptrdiff_t(i)) << "file " << n;
+            const int kind = tq::kindOf(e.status);
+            if (kind == tq::status::Program || (kind == tq::status::Controller && (e.d1 == 0 || e.d1 == 32)))
+                programs.push_back(i);
         }
-        EXPECT_EQ(moved->trackEnds, kept->trackEnds) << "file " << n;
-        ASSERT_EQ(moved->otherChunks.size(), files[n].otherChunks.size()) << "file " << n;
-        for (std::size_t c = 0; c < files[n].otherChunks.size(); ++c)
-            EXPECT_EQ(moved->otherChunks[c].data, files[n].otherChunks[c].data) << "file " << n;
+        EXPECT_EQ(streamed->indexOf(99), -1);
+        EXPECT_EQ(streamed->indexOf(tq::EventId(100 + streamed->size())), -1);
+        EXPECT_EQ(programPlaces, programs) << "file " << n;
+        const tq::BarNumber bars = kept->timeMap().barOf(kept->lastTick()) + 2;
+        for (tq::BarNumber bar = 1; bar <= bars; ++bar)
+            ASSERT_EQ(streamed->timeMap().ticksOf(bar, 2, 0), kept->timeMap().ticksOf(bar, 2, 0)) << "file " << n;
     }
+    // A file that cannot be read takes no ids and gives the reader's reason; the next load is whole. Here a
+    // track after the file's own ones is cut, so they have been converted when the read fails.
+    std::vector<std::uint8_t> cut = sources[1];
+    const std::uint8_t cutTrack[] = {'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 0x3C};
+    cut.insert(cut.end(), std::begin(cutTrack), std::end(cutTrack));
+    tq::smf::File unread;
+    std::string why, error;
+    ASSERT_FALSE(tq::smf::read(cut.data(), cut.size(), unread, why));
+    std::vector<std::string> warnings;
+    bool idsTaken = false;
+    EXPECT_FALSE(tq::smfconv::load(cut.data(), cut.size(), [&](std::size_t) { idsTaken = true; return 100; }, error,
+                                   warnings));
+    EXPECT_FALSE(idsTaken);
+    EXPECT_EQ(error, why);
+    const auto again = tq::smfconv::load(sources[1].data(), sources[1].size(), newIds, error, warnings);
+    ASSERT_TRUE(again);
+    expectSame(*tq::smfconv::fromFile(files[1], newIds), *again, "after a file that could not be read", 1);
+
     const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
     ASSERT_EQ(first->size(), 8u);
     const std::vector<std::pair<int, tq::Ticks>> order{{3, 0},   {tq::status::SysEx, 0}, {0xB0, 0}, {0x90, 0},

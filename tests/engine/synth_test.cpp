@@ -125,9 +125,11 @@ TEST_F(EngineTest, BuiltInSynthesizerStartsInTheBackgroundWhenUsed)
     MidiPortSendShort(0x80, 60, 0);
     EXPECT_TRUE(synth.loadDemanded() || synth.ready());
     ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    // The remembered settings are applied just after it shows ready.
     int bank = -1, program = -1;
-    ASSERT_TRUE(synth.channelPreset(0, bank, program));
-    EXPECT_EQ(program, 19); // the remembered program applied
+    EXPECT_TRUE(waitFor([&] { return synth.channelPreset(0, bank, program) && program == 19; },
+                        std::chrono::seconds(20)))
+        << "program " << program;
     MidiPortSendShort(0x90, 60, 100);
     MidiPortSendShort(0x80, 60, 0);
     IsPlaying(); // delivers the loader's log lines

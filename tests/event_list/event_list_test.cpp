@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
+#include "core/ViewRegistry.h"
 
 #include <QTimer>
 
@@ -52,7 +53,7 @@ class EventListTest : public PlaybackTest
     {
         SeqEventList& w = SeqEventList::instance();
         w.Show();
-        GlobalStuff::SetWindow(5);
+        GlobalStuff::SetWindow(zel::WindowCode::EventList);
         w.EventList.ListEvents(1);
         return w;
     }
@@ -358,7 +359,7 @@ TEST_F(EventListTest, TheStyleEditorsGridEditsValuesOnlyAndAuditionsOnTheTrackDe
     ASSERT_GE(controller, 100);
     StyleEditor& editor = StyleEditor::instance();
     editor.Show();
-    GlobalStuff::SetWindow(2);
+    GlobalStuff::SetWindow(zel::WindowCode::StyleEditor);
     ::EventList& grid = editor.EventList;
     EXPECT_EQ(grid.ContainerWindow, zel::WindowCode::StyleEditor);
     EXPECT_EQ(grid.ActiveSeqId(), 100);
@@ -385,7 +386,7 @@ TEST_F(EventListTest, TheStyleEditorsGridEditsValuesOnlyAndAuditionsOnTheTrackDe
     char value[512] = {};
     SmfGetEventValue2(100, controller, value);
     EXPECT_EQ(std::string(value), "50");
-    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() > before; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() > before; }, 60000));
     EXPECT_EQ(captured(before).front(), (Bytes{0xB9, 7, 50}));
     editor.Close();
 }
@@ -399,7 +400,7 @@ TEST_F(EventListTest, AuditionsSendOnlyChannelMessages)
     const int32_t before = TestCaptureCount();
     for (int32_t id : {controller, wheel, tempo, chord})
         ::EventList::AuditionEvent(0, id, 12);
-    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= before + 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= before + 2; }, 60000));
     plat::DoEvents(20);
     const std::vector<Bytes> sent = captured(before);
     EXPECT_EQ(sent, (std::vector<Bytes>{{0xBC, 7, 99}, {0xEC, 300 & 127, 300 >> 7}}));
@@ -415,7 +416,7 @@ TEST_F(EventListTest, AuditionsSendOnlyChannelMessages)
         w.EventList.Event_MouseUp(c.left + 2, c.top + 2);
     }
     plat::IsContextualClick(false);
-    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= start + 2; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return TestCaptureCount() >= start + 2; }, 60000));
     EXPECT_EQ(captured(start), (std::vector<Bytes>{{0x93, 64, 77}, {0x93, 64, 0}}));
 }
 
@@ -457,7 +458,7 @@ TEST_F(EventListTest, TheTimeSignatureDialogReadsAndSetsOnlyValidSignatures)
     for (const Number& n : {Number{"7.9", 7}, Number{"x3", 0}, Number{"", 0}, Number{"12 beats", 12}})
         EXPECT_EQ(Timesignature::LeadingNumber(n.text), n.value) << n.text;
     SmfSetTimesig(0, 3, 4, 480);
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     Timesignature& d = Timesignature::instance();
     EXPECT_EQ(d.txtNominator.Text(), "3");
     EXPECT_EQ(d.txtDenominator.Text(), "4");

@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/System.h"
+#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -47,7 +48,7 @@ protected:
         SmfInit(0);
         SmfInit(96);
         app_->VorPlay = std::make_unique<CVorPlay>();
-        GlobalStuff::CurrentWindow = 10;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::VortelPhone);
     }
     void TearDown() override
     {
@@ -197,7 +198,7 @@ TEST_F(VortelPhoneTest, RowsOfferTheLoopsAndGeneratorsOfTheirKind)
     }
     // A generator's text: program, instrument, type word, frequencies, range, volume, velocity.
     const int32_t id = VorAddInstrument(7, 0, 0, 2, 2, 48, 72, 8, 4, 0, 90, 91);
-    GlobalStuff::CurrentWindow = 5;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::EventList);
     w.Event_Activate();
     const int32_t item = itemWithTag(*w.popChannelInstrument(3), 100000 + id);
     ASSERT_GE(item, 0);
@@ -432,7 +433,7 @@ TEST_F(VortelPhoneTest, LoopEditingAndTheWayBack)
     row.ListIndex(itemWithTag(row, 2)); // "Keys" on channel 1 of the loops, from tick 3840
     w.btnEdit(0)->Push();
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 96);
-    EXPECT_EQ(GlobalStuff::CurrentWindow, 5);
+    EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::EventList));
     ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), homePath_ + "/midiloops.mid");
     SeqEventList* list = SeqEventList::existing();
@@ -450,7 +451,7 @@ TEST_F(VortelPhoneTest, LoopEditingAndTheWayBack)
     again.Event_Activate();
     EXPECT_FALSE(VortelPhone::LoopEditing());
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
-    EXPECT_EQ(GlobalStuff::CurrentWindow, 10);
+    EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(zel::WindowCode::VortelPhone));
     ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), homePath_ + "/song.mid");
     ASSERT_TRUE(GlobalStuff::OpenedMidiLoops.has_value());

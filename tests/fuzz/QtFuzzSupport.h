@@ -3,6 +3,7 @@
 // For the targets that run program code: the application object the platform layer needs, made once, with the
 // offscreen platform and scripted dialogs (a dialog the program raises is answered as not expected).
 
+#include "app/Views.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -33,6 +34,8 @@ inline void startApplication(bool withWindows = false)
     static std::unique_ptr<QCoreApplication> app = withWindows ? std::make_unique<QApplication>(argc, argv)
                                                                : std::make_unique<QCoreApplication>(argc, argv);
     plat::DialogScript::onUnexpected([](const std::string&) {});
+    // The program's windows, registered as the application object registers them.
+    zel::registerViews();
 }
 
 // Called once the program's windows are made: at exit they go before the application object and their list.

@@ -16,6 +16,7 @@
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/SheetImport.h"
 #include "songsheet/Zel.h"
+#include "core/ViewRegistry.h"
 
 #include <array>
 #include <cstring>
@@ -36,7 +37,7 @@ std::string importedSheet(const std::uint8_t* data, std::size_t size)
     Zel& zel = Zel::instance();
     zel.txtSong.Text("");
     zel.bSongIsDirty = false; // a saved sheet: the import asks nothing
-    GlobalStuff::CurrentWindow = 11;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet);
     GlobalStuff::InitialMidiFolder = dataFolder;
     plat::DialogScript::reset();
     plat::DialogScript::expectOpenFile(file);

@@ -18,6 +18,7 @@
 #include "remote/RemoteLineSplitter.h"
 #include "remote/RemoteLogText.h"
 #include "songsheet/Zel.h"
+#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +81,7 @@ void startLink()
             QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
     });
     GlobalStuff::ProductCode = 4;
-    GlobalStuff::CurrentWindow = 11;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet);
     // The pushes that would start a song or a style: the remote choices are handled, nothing plays.
     Zel::instance().btnPlay.Action = [] {};
     // Never shown: nothing is painted while the lines are handled.

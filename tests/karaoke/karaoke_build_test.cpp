@@ -4,6 +4,7 @@
 #include "support/TestData.h"
 
 #include "core/Errors.h"
+#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QImage>
@@ -256,11 +257,11 @@ TEST_F(KaraokeTest, SyllablesOfOneWordGetHyphensInChordMode)
     EXPECT_EQ(at(k, 2).Text, "world"); // the next text begins with a blank
     EXPECT_EQ(at(k, 3).Text, " again");
 
-    GlobalStuff::CurrentWindow = 11;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet);
     build();
     EXPECT_EQ(at(k, 0).Text, "Hel");
 
-    GlobalStuff::CurrentWindow = 0;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::None);
     GlobalStuff::KaraokeMode = 0;
     build();
     EXPECT_EQ(at(k, 0).Text, "Hel");

@@ -1,6 +1,7 @@
 // Extraction of lyrics and chords, hit-testing and pointer hints.
 
 #include "karaoke_test_support.h"
+#include "core/ViewRegistry.h"
 
 using karaoketest::KaraokeTest;
 
@@ -129,7 +130,7 @@ protected:
         b.OnScreen = true;
         CKaraokeText& c = put(k, 2, "hidden", 80, 20, 100);
         c.OnScreen = false;
-        GlobalStuff::CurrentWindow = 9;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Karaoke);
     }
     std::string label() { return window().MouseDisplay.Text(); }
 };
@@ -179,7 +180,7 @@ TEST_F(KaraokeHints, HiddenItemsAndOtherViewsGiveNoHint)
     k.Event_MouseExit();
     EXPECT_EQ(label(), "");
     window().bFullscreen = false;
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     k.Event_MouseMove(30, 10);
     EXPECT_EQ(label(), "");
 }

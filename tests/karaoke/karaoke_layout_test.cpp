@@ -3,6 +3,7 @@
 #include "karaoke_test_support.h"
 
 #include "platform/Graphics.h"
+#include "core/ViewRegistry.h"
 
 #include <cmath>
 
@@ -70,7 +71,7 @@ TEST_F(KaraokeTest, WrapAtTheRightLimitWithAHyphenInsideAWord)
     EXPECT_GE(wraps, 2);
 
     // No hyphen while the song player window is the current view, nor before a blank.
-    GlobalStuff::CurrentWindow = 11;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet);
     build();
     for (int i = 0; i < k.TextCount; ++i)
         EXPECT_EQ(at(k, i).Text, "ab") << i;

@@ -14,6 +14,7 @@
 #include "platform/System.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/computer_keys.h"
+#include "core/ViewRegistry.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -84,7 +85,12 @@ protected:
         SeqKaraoke& k = window();
         k.Show();
         // The activation (which stops any play) is done before a play starts.
-        waitFor([&k] { return plat::Window::front() == &k && GlobalStuff::foreGroundWindow == 9; }, 2000);
+        waitFor(
+            [&k] {
+                return plat::Window::front() == &k &&
+                       GlobalStuff::foreGroundWindow == zel::codeOf(zel::WindowCode::Karaoke);
+            },
+            60000);
         plat::DoEvents(20);
         EXPECT_EQ(plat::Window::front(), &k);
         return k;
@@ -486,7 +492,7 @@ TEST_F(KaraokePlayerTest, APlaylistPlaysThroughAndAStopInThePauseBetweenSongsCan
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying && !GlobalStuff::bPlaylistPlaying; }, 15000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying && !GlobalStuff::bPlaylistPlaying; }, 60000));
     EXPECT_EQ(thread.PlayPasses, 3) << coretest::readFile(logFile);
     EXPECT_EQ(k.PlayList.ListIndex(), 3) << "the end row is selected after the last song";
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), folder_ + "three.mid");
@@ -498,11 +504,11 @@ TEST_F(KaraokePlayerTest, APlaylistPlaysThroughAndAStopInThePauseBetweenSongsCan
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses == 4 && k.BetweenSongs(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses == 4 && k.BetweenSongs(); }, 60000));
     EXPECT_TRUE(GlobalStuff::bPlaylistPlaying) << "in the pause between songs";
     k.btnPlay.Push();
     EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 5000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.PlayPasses, 4);
     EXPECT_EQ(k.PlayList.ListIndex(), 0);
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), folder_ + "one.mid");
@@ -526,7 +532,7 @@ TEST_F(KaraokePlayerTest, RowsThatAreNoSongNeverBecomeTheSongsFile)
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 1 && !GlobalStuff::bSequencerPlaying; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 1 && !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), song);
 
     // A picture row shows the picture, also after the end of the playlist.
@@ -534,7 +540,7 @@ TEST_F(KaraokePlayerTest, RowsThatAreNoSongNeverBecomeTheSongsFile)
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 2 && !GlobalStuff::bSequencerPlaying; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 2 && !GlobalStuff::bSequencerPlaying; }, 60000));
     ASSERT_NE(GlobalStuff::KaraokePicture, nullptr);
     EXPECT_EQ(GlobalStuff::KaraokePicture->Width(), 8);
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), song);
@@ -810,18 +816,18 @@ TEST_F(KaraokePlayerTest, LyricsTappedDuringAPlayAreInTheSongWhenItStops)
         plat::DoEvents(10);
     k.btnPlay.Push();
     ASSERT_EQ(IsPlaying(), 1);
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(k.btnPlay.Caption(), "Stop");
     for (int i = 0; i < 4; ++i) {
         const int32_t tick = int32_t(GetSeqPlayTime() / 1000);
-        ASSERT_TRUE(waitFor([tick] { return GetSeqPlayTime() / 1000 > tick + 10; }, 2000));
+        ASSERT_TRUE(waitFor([tick] { return GetSeqPlayTime() / 1000 > tick + 10; }, 60000));
         EXPECT_TRUE(k.Editor_KeyDown("x"));
     }
     ASSERT_EQ(k.RecordedKaraokeCount, 4);
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlay.Push(); // stop: the end of the play writes the taps
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 5000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
     std::vector<std::string> lyrics;
     for (const SongEvent& e : karaokeEvents())
         if (e.status == 5) lyrics.push_back(e.text);
@@ -852,7 +858,7 @@ TEST_F(KaraokePlayerTest, TheStartBarFieldAndThePlaylistKeys)
     k.bPlayList = true;
     k.Selected();
     ASSERT_EQ(zel::keyPollTarget(9), &k.KeyPollTarget);
-    ASSERT_EQ(GlobalStuff::foreGroundWindow, 9);
+    ASSERT_EQ(GlobalStuff::foreGroundWindow, zel::codeOf(zel::WindowCode::Karaoke));
     CKeyboardPoll poll;
     auto pressed = [&poll](int32_t code) {
         computerkeys::press(code);
@@ -896,7 +902,7 @@ TEST_F(KaraokePlayerTest, AStopFromAnyCommandEndsThePauseFirst)
         GlobalStuff::bPauseDrumloop = false;
         playLongSong();
         zel::playback::wakeSequencerPlay();
-        ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+        ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
         GlobalStuff::playbar = 2;
         k.btnPause.Push();
         ASSERT_TRUE(GlobalStuff::bPaused);

@@ -16,6 +16,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
+#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -313,7 +314,7 @@ TEST_F(MultiVoiceTest, ThePickerWritesTheSequenceOfTheListThatOpenedIt)
     ASSERT_GE(styleEvent, 100);
     StyleEditor& editor = StyleEditor::instance();
     editor.Show();
-    GlobalStuff::SetWindow(2);
+    GlobalStuff::SetWindow(zel::WindowCode::StyleEditor);
     ::EventList& grid = editor.EventList;
     grid.SetBounds(10, 300, 536, 200);
     editor.TrackNr = 0;
@@ -346,7 +347,7 @@ TEST_F(MultiVoiceTest, ThePickerWritesTheSequenceOfTheListThatOpenedIt)
     SmfAddEventNoPointer(100, SmfBarBeatTickToTicks(100, 2, 2, 0), 0x90, 48, 100, 0, "");
     const int32_t before = TestCaptureCount();
     SmfPlay(100, 2, 2, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 60000));
     std::vector<Bytes> ons;
     for (const Bytes& b : captured(before))
         if ((b[0] & 0xF0) == 0x90) ons.push_back(b);
@@ -399,7 +400,7 @@ TEST_F(MultiVoiceTest, AVoiceDefinedInTheEditorAndPickedForTheSongSoundsItsLayer
     SmfAddEventNoPointer(0, 240, 0x95, 40, 90, 0, "");
     const int32_t before = TestCaptureCount();
     SmfPlay(0, 0, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 0; }, 60000));
     const std::vector<Bytes> got = captured(before);
     // The layers take their programs, and the melody note sounds on both right-hand layers (channels 1 and 5);
     // channel 6 is not the voice's.

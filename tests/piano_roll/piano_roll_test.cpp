@@ -9,6 +9,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Picture.h"
 #include "platform/System.h"
+#include "core/ViewRegistry.h"
 
 #include <QTimer>
 
@@ -27,7 +28,7 @@ class PianoRollTest : public PlaybackTest
     {
         SeqRoll& w = SeqRoll::instance();
         w.Show();
-        GlobalStuff::SetWindow(6);
+        GlobalStuff::SetWindow(zel::WindowCode::PianoRoll);
         waitFor([&] { return w.IsActive(); }, 2000);
         plat::DoEvents(20);
         w.Height(545);

@@ -5,10 +5,14 @@
 #include "platform/OvalShape.h"
 #include "platform/PushButton.h"
 #include "platform/StaticText.h"
+#include "platform/Timer.h"
 #include "platform/Window.h"
 #include "ui_test_support.h"
 
+#include <chrono>
+
 #include <QApplication>
+#include <QWindow>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
@@ -355,6 +359,67 @@ TEST(Window, SetFocusToWindowRunsFieldLostFocus)
     EXPECT_FALSE(field.HasFocus());
     EXPECT_EQ(log, (std::vector<std::string>{"Got", "Lost"}));
     EXPECT_EQ(w.Focus(), nullptr);
+}
+
+TEST(Window, AClickOnACopiedLabelLeavesTheFocusWhereItWas)
+{
+    RecordingApp app;
+    LogWindow w;
+    plat::EditField field(&w, "txtTempo");
+    field.SetBounds(10, 10, 100, 22);
+    plat::ControlArray<plat::StaticText> labels(&w, "lblKey");
+    labels->SetBounds(10, 50, 60, 20);
+    labels->Text("C");
+    plat::StaticText& copy = labels.Add(1);
+    copy.Left(100);
+    // The copy takes the focus as its design does: a label takes none.
+    EXPECT_EQ(copy.widget()->focusPolicy(), labels->widget()->focusPolicy());
+    EXPECT_EQ(copy.widget()->focusPolicy(), Qt::NoFocus);
+    w.Show();
+    w.widget()->activateWindow();
+    QApplication::processEvents();
+    field.SetFocus();
+    ASSERT_TRUE(field.HasFocus());
+    for (plat::StaticText* label : {&*labels, &copy}) {
+        QTest::mouseClick(label->widget(), Qt::LeftButton, {}, {5, 5});
+        EXPECT_TRUE(field.HasFocus()) << "after a click on label " << label->Index();
+        EXPECT_FALSE(label->HasFocus());
+    }
+}
+
+TEST(Window, ATimerStartedOnScreenRunsOnlyOnceAWindowIsOnScreen)
+{
+    RecordingApp app;
+    QApplication::processEvents();
+    plat::Timer timer;
+    std::vector<bool> shownWhenRun;
+    LogWindow w;
+    timer.Action = [&] { shownWhenRun.push_back(w.widget()->windowHandle() && w.widget()->windowHandle()->isExposed()); };
+    timer.StartOnScreen(0);
+    EXPECT_TRUE(timer.IsActive());
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_TRUE(shownWhenRun.empty()) << "no window is on screen yet";
+    w.Show();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); // hang guard
+    while (shownWhenRun.empty() && std::chrono::steady_clock::now() < end) QApplication::processEvents();
+    EXPECT_EQ(shownWhenRun, std::vector<bool>{true});
+    EXPECT_FALSE(timer.IsActive());
+
+    // With a window on screen it starts at once; Stop cancels a start that waits.
+    timer.StartOnScreen(0);
+    while (shownWhenRun.size() < 2 && std::chrono::steady_clock::now() < end) QApplication::processEvents();
+    EXPECT_EQ(shownWhenRun.size(), 2u);
+    w.Close();
+    plat::Timer waiting;
+    int runs = 0;
+    waiting.Action = [&] { ++runs; };
+    waiting.StartOnScreen(0);
+    waiting.Stop();
+    EXPECT_FALSE(waiting.IsActive());
+    LogWindow other;
+    other.Show();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_EQ(runs, 0);
 }
 
 TEST(Window, HandlerExceptionReachesApplication)

@@ -1,4 +1,5 @@
 #include "playback_test_support.h"
+#include "core/ViewRegistry.h"
 
 using namespace playbacktest;
 using GlobalStuff::SeqChannel;
@@ -146,13 +147,13 @@ TEST_F(Chase, InvalidChasedIdIsLoggedAndStillSent)
 
 TEST_F(Chase, OutsideTheStyleEditorTheMappingIsTheIdentity)
 {
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::CurrentSeqId = 0;
     GlobalStuff::CurrentStyleId = 3;
     EXPECT_EQ(GlobalStuff::DefinedSeqId(), 0);
     EXPECT_EQ(GlobalStuff::SimpleTrackToChan(-1, 7), 7);
     EXPECT_EQ(GlobalStuff::SimpleChanToTrack(0, 12), 12);
     EXPECT_FALSE(GlobalStuff::IsAlternate(5));
-    GlobalStuff::CurrentWindow = 2;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
     EXPECT_EQ(GlobalStuff::DefinedSeqId(), 103);
 }

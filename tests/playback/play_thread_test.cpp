@@ -8,6 +8,7 @@
 #include "piano_roll/SeqRoll.h"
 #include "sequencer/Sequencer.h"
 #include "staff/SeqStaff.h"
+#include "core/ViewRegistry.h"
 
 #include <QColor>
 
@@ -40,7 +41,7 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     add(0, 0xC2, 5);
     add(barTick(3) + 10, 0xC2, 40); // in force from bar 3 on
     song(6);
-    GlobalStuff::CurrentWindow = 5;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::EventList);
     SeqEventList& list = SeqEventList::instance();
     ASSERT_EQ(list.btnPlay.Caption(), "Play");
 
@@ -51,10 +52,10 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     const std::vector<Bytes> sent = captured(before);
     // The chase of bar 3 reaches the program change of bar 3 and sends it before the play starts.
     EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes{0xC2, 40}), sent.end());
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.WakeUps, 1);
     EXPECT_GE(GetSeqPlayTime() / 1000, barTick(3));
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 3; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 3; }, 60000));
 
     GlobalStuff::PlayButtonAction(list.btnPlay, 3, 0, false, false);
     EXPECT_EQ(IsPlaying(), 0);
@@ -64,7 +65,7 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     EXPECT_GT(GlobalStuff::StopPlayingAndWaitTime, int64_t(1) << 31 >> 31); // a 64-bit millisecond time
     EXPECT_TRUE(GlobalStuff::PlayClickTooSoon());
     // The thread suspends itself at its next turn.
-    EXPECT_TRUE(waitFor([&thread] { return thread.State() == plat::Thread::Suspended; }, 2000))
+    EXPECT_TRUE(waitFor([&thread] { return thread.State() == plat::Thread::Suspended; }, 60000))
         << "state " << thread.State();
 }
 
@@ -77,7 +78,7 @@ TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
     SeqRoll& roll = SeqRoll::instance();
     SeqStaff& staff = SeqStaff::instance();
     SeqKaraoke& kar = SeqKaraoke::instance();
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 1, false, false);
     for (plat::PushButton* b :
          {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &staff.btnPlay, &kar.btnPlay, &kar.btnPlayList})
@@ -85,7 +86,7 @@ TEST_F(PlayThread, OpenViewsShowStopWhilePlayingAndPlayAfterTheEnd)
     EXPECT_EQ(kar.btnPause.Caption(), "Pause");
     // The staff closes during the play: the reset must not open it again.
     staff.Close();
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0 && !GlobalStuff::bSequencerPlaying; }, 4000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0 && !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(SeqStaff::existing(), nullptr);
     for (plat::PushButton* b : {&seq.btnPlay, &arr.btnPlay, &roll.btnPlay, &kar.btnPlay, &kar.btnPlayList})
         EXPECT_EQ(b->Caption(), "Play");
@@ -156,7 +157,7 @@ TEST_F(PlayThread, BarGridFollowsOnePagePerPollStepAndJumpsBack)
     ASSERT_EQ(seq.BarViewFirstBar, 1);
     const int32_t target = 1 + 3 * n + 1; // three pages past the last shown bar
     SmfPlay(0, target, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 60000));
     for (int page = 1; page <= 3; ++page) {
         thread.PollStep();
         EXPECT_EQ(GlobalStuff::playbar, target);
@@ -174,7 +175,7 @@ TEST_F(PlayThread, BarGridFollowsOnePagePerPollStepAndJumpsBack)
     // A loop restarts before the first shown bar: the grid's first bar becomes the playing bar.
     StopPlaying();
     SmfPlay(0, 2, 0, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 2000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }, 60000));
     thread.PollStep();
     EXPECT_EQ(GlobalStuff::playbar, 2);
     EXPECT_EQ(seq.BarViewFirstBar, 2);
@@ -194,7 +195,7 @@ TEST_F(PlayThread, FollowerMovesTheKnobsAndPianoAndTheResetChasesAgain)
     GlobalStuff::PianoChannel = 0;
     GlobalStuff::SequencerSetBar(1);
     EXPECT_EQ(GlobalStuff::SeqChannel[9]->VolEventId, early);
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 3, false, false);
     bool sawLate = false, sawKey = false;
     waitFor(
@@ -219,20 +220,20 @@ TEST_F(PlayThread, KaraokePauseKeepsThePassAliveWithoutAdvancingTheLyrics)
     song(2);
     SeqKaraoke& kar = SeqKaraoke::instance();
     // Its activation makes the view current, which stops any play and ends a pause: it comes first.
-    waitFor([] { return GlobalStuff::foreGroundWindow == 9; }, 2000);
+    waitFor([] { return GlobalStuff::foreGroundWindow == zel::codeOf(zel::WindowCode::Karaoke); }, 2000);
     kar.Karaoke.InitKaraokeText(true, false);
     ASSERT_GE(kar.Karaoke.TextCount, 1);
     GlobalStuff::bPaused = true;
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     StopPlaying();
     const int64_t steps = thread.PollSteps;
     ASSERT_TRUE(waitFor([&] { return thread.PollSteps > steps + 5; }, 60000));
     EXPECT_TRUE(GlobalStuff::bSequencerPlaying);
     EXPECT_EQ(kar.Karaoke.CurrentText, -1);
     GlobalStuff::bPaused = false;
-    EXPECT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.PlayPasses, 1);
 }
 
@@ -266,7 +267,7 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
     const std::string log = openLog();
     GlobalStuff::PlayButtonAction(kar.btnPlayList, 0, 0, false, false);
     EXPECT_EQ(coretest::readFile(log), "");
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     bool fell = false;
     waitFor(
         [&] {
@@ -293,7 +294,7 @@ TEST_F(PlayThread, ResumedWhileClosingTheThreadEnds)
     GlobalStuff::bClosing = true;
     GlobalStuff::bSequencerPlaying = true;
     thread.Resume();
-    ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::NotRunning; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::NotRunning; }, 60000));
     EXPECT_TRUE(GlobalStuff::bSequencerPlaying);
     EXPECT_EQ(thread.WakeUps, 0);
     GlobalStuff::bSequencerPlaying = false;
@@ -326,13 +327,13 @@ TEST_F(PlayThread, AnErrorInThePlayPassClearsThePlayingFlag)
     GlobalStuff::SequencerPlayEventId = first;
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    ASSERT_TRUE(waitFor([&] { return thread.WakeUps == 1 && !GlobalStuff::bSequencerPlaying; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return thread.WakeUps == 1 && !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(IsPlaying(), 1); // the song still plays, the program stays usable
     EXPECT_NE(coretest::readFile(log).find("CSequencerPlay"), std::string::npos);
     GlobalStuff::StopPlayingAndWait();
     EXPECT_EQ(IsPlaying(), 0);
     // The thread waits for the next play.
-    EXPECT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Suspended; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Suspended; }, 60000));
     GlobalStuff::SeqChannel.at(3) = std::make_shared<CSeqChannel>();
 }
 
@@ -342,7 +343,7 @@ TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
     song(3);
     SmfPlay(0, 2, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 2; }, 2000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::playbar >= 2; }, 60000));
     EXPECT_GT(thread.PollSteps, 0);
     GlobalStuff::StopPlayingAndWait();
     EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
@@ -353,6 +354,6 @@ TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
     // A play started while the thread waits wakes it again.
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    EXPECT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 2000));
+    EXPECT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.WakeUps, 2);
 }

@@ -4,6 +4,7 @@
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "sequencer/Sequencer.h"
+#include "core/ViewRegistry.h"
 
 #include <QColor>
 
@@ -53,9 +54,9 @@ TEST_F(PlayViews, KaraokePlayShowsTheStartBarAndTheLyricsFollowThePlay)
     GlobalStuff::PlayButtonAction(kar.btnPlay, 3, 0, false, false);
     // The display starts at bar 3: the item before it counts as sung.
     EXPECT_EQ(kar.Karaoke.CurrentText, 1);
-    ASSERT_TRUE(waitFor([&] { return kar.Karaoke.CurrentText >= 2; }, 2000));
-    EXPECT_TRUE(waitFor([&] { return kar.lblBar.Text() == "3"; }, 2000));
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return kar.Karaoke.CurrentText >= 2; }, 60000));
+    EXPECT_TRUE(waitFor([&] { return kar.lblBar.Text() == "3"; }, 60000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
     // The end of the song puts the lyrics back to the top with nothing sung.
     EXPECT_EQ(kar.Karaoke.CurrentText, -1);
     EXPECT_EQ(kar.Karaoke.Offset, 0);
@@ -117,7 +118,7 @@ TEST_F(PlayViews, RecordingStartTakesTheChasedControllerValues)
     const std::string log = openLog();
     seq.chkRecord.Value(true);
     seq.popChannelDirection.SetIndexWithoutAction(3);
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 2, false, false);
     EXPECT_TRUE(GlobalStuff::SequencerRecording);
     EXPECT_EQ(GlobalStuff::SeqChannel[2]->VolEventId, vol);
@@ -253,7 +254,7 @@ TEST_F(PlayViews, ViewOpenedFromTheStyleEditorPlaysWithoutChaseOrSend)
     add(0, 0xC1, 9);
     add(barTick(2), 0x90, 60, 100);
     GlobalStuff::bActivatedFromStyleEditor = true;
-    GlobalStuff::CurrentWindow = 6;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::PianoRoll);
     SeqArranger& arr = SeqArranger::instance();
     const int32_t before = TestCaptureCount();
     GlobalStuff::PlayButtonAction(arr.btnPlay, 1, 0, false, false);

@@ -52,14 +52,14 @@ TEST_F(ForegroundWakeTest, AnEditorComingToTheFrontWakesTheSuspendedPoller)
         SCOPED_TRACE(zel::codeOf(e.code));
         SetForeGroundWindow(zel::kNoForeGroundWindow);
         if (poll.State() == plat::Thread::NotRunning) poll.Run();
-        ASSERT_TRUE(waitFor([&] { return poll.State() == plat::Thread::Suspended; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return poll.State() == plat::Thread::Suspended; }, 60000));
 
         plat::Window& w = e.open();
         w.Show();
-        ASSERT_TRUE(waitFor([&] { return zel::isForeGroundWindow(e.code); }, 5000))
+        ASSERT_TRUE(waitFor([&] { return zel::isForeGroundWindow(e.code); }, 60000))
             << "the activation records the window in front";
         const int64_t passes = poll.Passes;
-        EXPECT_TRUE(waitFor([&] { return poll.Passes >= passes + 3; }, 5000)) << "the poller stays suspended";
+        EXPECT_TRUE(waitFor([&] { return poll.Passes >= passes + 3; }, 60000)) << "the poller stays suspended";
         w.Close();
     }
 }

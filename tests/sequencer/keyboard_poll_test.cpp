@@ -68,7 +68,7 @@ TEST_F(KeyboardPollTest, PollsWhileAWindowWhoseKeysItReadsIsInFrontAndSleepsAgai
         const int64_t passes = poll.Passes;
         EXPECT_TRUE(runUntil([&] { return poll.Passes >= passes + 3; })) << "the poller does not poll";
         EXPECT_NE(poll.State(), plat::Thread::Suspended);
-        GlobalStuff::foreGroundWindow = 11;
+        GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::SongSheet);
         poll.FrontWindowChanged();
         EXPECT_TRUE(runUntil([&] { return poll.State() == plat::Thread::Suspended; }));
     }
@@ -76,7 +76,7 @@ TEST_F(KeyboardPollTest, PollsWhileAWindowWhoseKeysItReadsIsInFrontAndSleepsAgai
 
 TEST_F(KeyboardPollTest, EndsAtItsNextPassWhenTheProgramCloses)
 {
-    GlobalStuff::foreGroundWindow = 1;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::Sequencer);
     poll.Run();
     ASSERT_TRUE(runUntil([&] { return poll.Passes >= 1; }));
     GlobalStuff::bClosing = true;
@@ -86,6 +86,7 @@ TEST_F(KeyboardPollTest, EndsAtItsNextPassWhenTheProgramCloses)
 // Routing of the computer keys to the window in front, through stand-in windows.
 
 #include "sequencer/computer_keys.h"
+#include "core/ViewRegistry.h"
 
 #include <stdexcept>
 #include <vector>

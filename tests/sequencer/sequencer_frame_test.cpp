@@ -4,6 +4,7 @@
 #include "platform/Picture.h"
 #include "platform/System.h"
 #include "sequencer/Sequencer.h"
+#include "core/ViewRegistry.h"
 
 #include <string>
 
@@ -50,15 +51,15 @@ TEST_F(SequencerFrameTest, ActivationRoutesTheKeysAndIgnoresASecondActivation)
 {
     Sequencer& s = Sequencer::instance();
     s.Event_Activate();
-    EXPECT_EQ(GlobalStuff::foreGroundWindow, 1);
+    EXPECT_EQ(GlobalStuff::foreGroundWindow, zel::codeOf(zel::WindowCode::Sequencer));
     s.Event_Deactivate();
     EXPECT_EQ(GlobalStuff::foreGroundWindow, -1);
-    GlobalStuff::foreGroundWindow = 6;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::PianoRoll);
     s.Event_Deactivate();
-    EXPECT_EQ(GlobalStuff::foreGroundWindow, 6) << "another view's code stays";
+    EXPECT_EQ(GlobalStuff::foreGroundWindow, zel::codeOf(zel::WindowCode::PianoRoll)) << "another view's code stays";
     s.bActivating = true;
     s.Event_Activate();
-    EXPECT_EQ(GlobalStuff::foreGroundWindow, 6);
+    EXPECT_EQ(GlobalStuff::foreGroundWindow, zel::codeOf(zel::WindowCode::PianoRoll));
     EXPECT_TRUE(s.bActivating);
     s.bActivating = false;
 }

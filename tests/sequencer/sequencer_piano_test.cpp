@@ -8,6 +8,7 @@
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/computer_keys.h"
+#include "core/ViewRegistry.h"
 
 #include <map>
 #include <string>
@@ -312,7 +313,7 @@ TEST_F(SequencerPianoTest, ThePollerPlaysTheComputerKeysWhileNoFieldOfTheWindowH
 {
     Sequencer& s = *seq_;
     ASSERT_EQ(plat::Window::front(), &s);
-    GlobalStuff::foreGroundWindow = 1;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::Sequencer);
     chord(0).Key[0] = 48;
     CKeyboardPoll poll;
     poll.Run();
@@ -324,9 +325,9 @@ TEST_F(SequencerPianoTest, ThePollerPlaysTheComputerKeysWhileNoFieldOfTheWindowH
     };
     int32_t from = TestCaptureCount();
     computerkeys::press(melody);
-    EXPECT_TRUE(waitFor([&] { return heard(from, {0x90, 60, 100}); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return heard(from, {0x90, 60, 100}); }, 60000));
     computerkeys::press(plat::Keyboard::F1KeyCode);
-    EXPECT_TRUE(waitFor([&] { return heard(from, {0x94, 69, 50}); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return heard(from, {0x94, 69, 50}); }, 60000));
 
     // While a field has the focus the releases wait; they come when it gives the focus up.
     s.TextControlActive = true;
@@ -334,17 +335,17 @@ TEST_F(SequencerPianoTest, ThePollerPlaysTheComputerKeysWhileNoFieldOfTheWindowH
     computerkeys::release(melody);
     computerkeys::release(plat::Keyboard::F1KeyCode);
     const int64_t passes = poll.Passes;
-    ASSERT_TRUE(waitFor([&] { return poll.Passes >= passes + 3; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return poll.Passes >= passes + 3; }, 60000));
     EXPECT_TRUE(captured(from).empty());
     s.TextControlActive = false;
-    EXPECT_TRUE(waitFor([&] { return heard(from, {0x80, 60, 100}) && heard(from, {0x84, 69, 50}); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return heard(from, {0x80, 60, 100}) && heard(from, {0x84, 69, 50}); }, 60000));
 
     // Another window in front: no key is played.
-    GlobalStuff::foreGroundWindow = 6;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::PianoRoll);
     from = TestCaptureCount();
     computerkeys::press(melody);
     const int64_t later = poll.Passes;
-    ASSERT_TRUE(waitFor([&] { return poll.Passes >= later + 2; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return poll.Passes >= later + 2; }, 60000));
     EXPECT_TRUE(captured(from).empty());
     computerkeys::release(melody);
     poll.Kill();

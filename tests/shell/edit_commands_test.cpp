@@ -6,6 +6,7 @@
 #include "documents/Documents.h"
 #include "karaoke/SeqKaraoke.h"
 #include "tweaker/seqTweaker.h"
+#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ protected:
     {
         ShellTest::SetUp();
         GlobalStuff::ProductCode = 1;
-        GlobalStuff::CurrentWindow = 1;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         GlobalStuff::InitialMidiFolder = homePath_ + "/Documents/";
     }
 };
@@ -136,11 +137,11 @@ TEST_F(EditCommandsTest, UndoTakesBackTheSongOrTheStyle)
 {
     ASSERT_GE(SmfAddEventNoPointer(0, 0, 6, 0, 0, 0, "song"), 100);
     ASSERT_GE(SmfAddEventNoPointer(100, 0, 6, 0, 0, 0, "style"), 100);
-    GlobalStuff::CurrentWindow = 2;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
     EXPECT_TRUE(AppCommands::_EditUndo_Action());
     EXPECT_EQ(eventCount(100), 0);
     EXPECT_EQ(eventCount(0), 1);
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     EXPECT_TRUE(AppCommands::_EditUndo_Action());
     EXPECT_EQ(eventCount(0), 0);
 }

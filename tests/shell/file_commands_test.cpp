@@ -5,6 +5,7 @@
 #include "engine/tqseq_testing.h"
 #include "style_editor/StyleEditor.h"
 #include "style_tools/StyleNewPart.h"
+#include "core/ViewRegistry.h"
 
 #include <QFileInfo>
 
@@ -54,7 +55,7 @@ protected:
     {
         ShellTest::SetUp();
         GlobalStuff::ProductCode = 4;
-        GlobalStuff::CurrentWindow = 1;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         folder_ = homePath_ + "/Documents/";
         GlobalStuff::InitialMidiFolder = folder_;
         GlobalStuff::InitialStyleFolder = folder_;
@@ -128,7 +129,7 @@ TEST_F(FileCommandsTest, NewMidiFileNoRenewsAndUnchangedAsksNothing)
 
 TEST_F(FileCommandsTest, NewMidiFileInTheStyleEditorAsksAboutTheStyle)
 {
-    GlobalStuff::CurrentWindow = 2;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
     changeSong();
     changeStyle();
     plat::DialogScript::expectMessage("Yes");

@@ -179,13 +179,19 @@ TEST_F(ShellTest, EmptyMenuBarHasNoMenus)
 
 TEST_F(ShellTest, SixtyTwoHandlersBoundByItemName)
 {
-    const auto& names = AppCommands::boundItemNames();
+    const std::vector<std::string> names = AppCommands::boundItemNames();
     std::set<std::string> unique(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 62u);
     EXPECT_EQ(unique.size(), 62u);
-    EXPECT_STREQ(names.front(), "WindowLive");
-    EXPECT_STREQ(names[59], "WindowVst");
-    EXPECT_STREQ(names.back(), "FileNewStyleFile");
-    for (const char* n : names) {
+    // The application's own items, then the views' Window-menu items from the registry.
+    EXPECT_EQ(names.front(), "FilePreference");
+    EXPECT_EQ(names[46], "WindowVst");
+    EXPECT_EQ(names[48], "FileNewStyleFile");
+    for (const char* n : {"WindowSequencer", "WindowStyle", "WindowMultiVoices", "WindowLive", "WindowSeqEventlist",
+                          "WindowSeqRoll", "WindowSeqStaff", "WindowSeqArranger", "WindowSeqKaraoke", "WindowEditor",
+                          "WindowPlaylist", "WindowVortelan", "WindowZel"})
+        EXPECT_NE(std::find(names.begin() + 49, names.end(), n), names.end()) << n;
+    for (const std::string& n : names) {
         EXPECT_TRUE(app_->hasMenuHandler(n)) << n;
         EXPECT_NE(MenuBar1().Child(n), nullptr) << n << " is an item of the bar";
     }

@@ -6,6 +6,7 @@
 #include "karaoke/SeqKaraoke.h"
 #include "shell/SaveQuestions.h"
 #include "songsheet/Zel.h"
+#include "core/ViewRegistry.h"
 
 #include <filesystem>
 #include <functional>
@@ -21,7 +22,7 @@ protected:
     {
         ShellTest::SetUp();
         GlobalStuff::ProductCode = 4;
-        GlobalStuff::SetWindow(11);
+        GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
         GlobalStuff::InitialMidiFolder = homePath_ + "/Documents/";
     }
 };

@@ -4,6 +4,7 @@
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/LiveRecordings.h"
 #include "songsheet/Zel.h"
+#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ protected:
     {
         ShellTest::SetUp();
         GlobalStuff::ProductCode = 4;
-        GlobalStuff::SetWindow(11);
+        GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
         startFolder_ = homePath_ + "/Documents/";
         GlobalStuff::InitialMidiFolder = startFolder_;
     }

@@ -1,4 +1,5 @@
 #include "shell_test_support.h"
+#include "core/ViewRegistry.h"
 
 using shelltest::ShellTest;
 
@@ -47,24 +48,35 @@ Names windowItems(int edition)
     }
 }
 
-Names documentItems(int edition, int view)
+Names documentItems(int edition, zel::WindowCode view)
 {
+    using W = zel::WindowCode;
     Names out;
     switch (view) {
-    case 1:
-    case 5:
-    case 6:
-    case 8: out = midiGroup + editGroup + Names{"EditUndo"}; break;
-    case 7: out = midiGroup + editGroup + Names{"EditUndo", "FilePrint"}; break;
-    case 2: out = styleRow; break;
-    case 4: out = {"FileOpenStyleFile", "FileSaveRecording"}; break;
-    case 9:
+    case W::Sequencer:
+    case W::EventList:
+    case W::PianoRoll:
+    case W::Arranger:
+        out = midiGroup + editGroup + Names{"EditUndo"};
+        break;
+    case W::Staff:
+        out = midiGroup + editGroup + Names{"EditUndo", "FilePrint"};
+        break;
+    case W::StyleEditor:
+        out = styleRow;
+        break;
+    case W::Live:
+        out = {"FileOpenStyleFile", "FileSaveRecording"};
+        break;
+    case W::Karaoke:
         if (edition == 1)
             out = midiGroup + editGroup + karaokeEdit;
         else if (edition == 3)
             out = midiGroup + playlistGroup + editGroup + karaokeEdit;
         break;
-    case 11: out = songGroup; break;
+    case W::SongSheet:
+        out = songGroup;
+        break;
     default: break;
     }
     if (edition == 3 || edition == 4)
@@ -81,11 +93,14 @@ TEST_F(ShellTest, EveryEditionAndViewShowsExactlyItsItems)
         shelltest::forEachItem(MenuBar1(), [](plat::MenuItem& i) { i.Visible(true); });
         GlobalStuff::ProductCode = edition;
         GlobalStuff::ApplyEditionMenus(edition);
-        for (int view : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 12}) {
+        // Every view, no view, and a code of no view.
+        using W = zel::WindowCode;
+        for (W view : {W::Sequencer, W::StyleEditor, W::MultiVoices, W::Live, W::EventList, W::PianoRoll, W::Staff,
+                       W::Arranger, W::Karaoke, W::VortelPhone, W::SongSheet, W::None, W(12)}) {
             GlobalStuff::SetWindow(view);
             app_->Event_EnableMenuItems();
             EXPECT_EQ(shelltest::seenItems(), always + windowItems(edition) + documentItems(edition, view))
-                << "edition " << edition << " view " << view;
+                << "edition " << edition << " view " << zel::codeOf(view);
         }
         zel::destroyAllWindows();
     }
@@ -95,7 +110,7 @@ TEST_F(ShellTest, EditionFourSongViewShowsOnlyTheSongPlayersCommands)
 {
     GlobalStuff::ProductCode = 4;
     GlobalStuff::ApplyEditionMenus(4);
-    GlobalStuff::SetWindow(11);
+    GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
     app_->Event_EnableMenuItems();
     const Names expected = {"FileMenu",       "FileNewSong",        "FileOpenSong",       "FileSaveSong",
                             "FileSaveSongAs", "FileExportMidiFile", "FileImportMidiFile", "FilePreference",
@@ -132,7 +147,7 @@ TEST_F(ShellTest, CaptionsCarryTheProductName)
 
 TEST_F(ShellTest, UndoCaptionComesFromTheEngineDescription)
 {
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     app_->Event_EnableMenuItems();
     EXPECT_EQ(MenuItemNamed("EditUndo").Text(), "Undo ");
     EXPECT_FALSE(MenuItemNamed("EditUndo").Enabled());
@@ -146,11 +161,11 @@ TEST_F(ShellTest, UndoCaptionComesFromTheEngineDescription)
     EXPECT_TRUE(MenuItemNamed("EditUndo").Enabled());
 
     // The style editor and the live window describe the style's sequence, which has nothing to undo.
-    for (int window : {2, 4}) {
-        GlobalStuff::CurrentWindow = window;
+    for (zel::WindowCode window : {zel::WindowCode::StyleEditor, zel::WindowCode::Live}) {
+        GlobalStuff::CurrentWindow = zel::codeOf(window);
         app_->Event_EnableMenuItems();
-        EXPECT_EQ(MenuItemNamed("EditUndo").Text(), "Undo ") << window;
-        EXPECT_FALSE(MenuItemNamed("EditUndo").Enabled()) << window;
+        EXPECT_EQ(MenuItemNamed("EditUndo").Text(), "Undo ") << zel::codeOf(window);
+        EXPECT_FALSE(MenuItemNamed("EditUndo").Enabled()) << zel::codeOf(window);
     }
 }
 
@@ -175,7 +190,7 @@ TEST_F(ShellTest, KaraokeExtractItemsFollowTheMode)
     };
     const Case cases[] = {{0, true, false, false}, {1, true, false, false}, {2, false, true, false},
                           {3, true, true, true},   {4, true, false, false}};
-    GlobalStuff::CurrentWindow = 9;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Karaoke);
     for (const Case& c : cases) {
         GlobalStuff::KaraokeMode = c.mode;
         app_->Event_EnableMenuItems();
@@ -184,7 +199,7 @@ TEST_F(ShellTest, KaraokeExtractItemsFollowTheMode)
         EXPECT_EQ(MenuItemNamed("EditExtractChordsLyrics").Enabled(), c.both) << c.mode;
     }
     // Outside the karaoke view the three keep their state.
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::KaraokeMode = 3;
     app_->Event_EnableMenuItems();
     EXPECT_FALSE(MenuItemNamed("EditExtractChords").Enabled());

@@ -94,19 +94,19 @@ TEST(AboutLogo, OnePicturePerEditionButTheSecond)
 TEST_F(WindowHelpTest, WindowCommandsMakeTheViewCurrent)
 {
     GlobalStuff::ProductCode = 4;
-    EXPECT_TRUE(AppCommands::_WindowZel_Action());
-    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
+    EXPECT_TRUE(app_->handleMenu("WindowZel"));
+    EXPECT_TRUE(zel::isCurrentWindow(zel::WindowCode::SongSheet));
     ASSERT_NE(Zel::existing(), nullptr);
     EXPECT_TRUE(Zel::existing()->Visible());
 
-    EXPECT_TRUE(AppCommands::_WindowEditor_Action());
-    EXPECT_EQ(GlobalStuff::CurrentWindow, 9);
+    EXPECT_TRUE(app_->handleMenu("WindowEditor"));
+    EXPECT_TRUE(zel::isCurrentWindow(zel::WindowCode::Karaoke));
     EXPECT_FALSE(SeqKaraoke::instance().bPlayList);
-    EXPECT_TRUE(AppCommands::_WindowPlaylist_Action());
+    EXPECT_TRUE(app_->handleMenu("WindowPlaylist"));
     EXPECT_TRUE(SeqKaraoke::instance().bPlayList);
 
-    EXPECT_TRUE(AppCommands::_WindowSequencer_Action());
-    EXPECT_EQ(GlobalStuff::CurrentWindow, 1);
+    EXPECT_TRUE(app_->handleMenu("WindowSequencer"));
+    EXPECT_TRUE(zel::isCurrentWindow(zel::WindowCode::Sequencer));
 }
 
 TEST_F(WindowHelpTest, PreferencesOpensTheSettingsWindowModally)
@@ -166,8 +166,8 @@ TEST_F(WindowHelpTest, ChoosingAnItemRunsItsHandler)
 {
     GlobalStuff::ProductCode = 4;
     MenuItemNamed("WindowZel").choose();
-    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
+    EXPECT_TRUE(zel::isCurrentWindow(zel::WindowCode::SongSheet));
     // An item without a handler does nothing.
     MenuItemNamed("EditImportPart").choose();
-    EXPECT_EQ(GlobalStuff::CurrentWindow, 11);
+    EXPECT_TRUE(zel::isCurrentWindow(zel::WindowCode::SongSheet));
 }

@@ -6,6 +6,7 @@
 
 #include "documents/Documents.h"
 #include "platform/Dialogs.h"
+#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,7 @@ TEST_F(ZelPlay, UnstructuredThreadLeavesAnotherViewAlone)
     Zel& w = activeWindow(); // its activation is over before another view becomes current
     w.btnPlay.Caption("Stop");
     w.lblChord.Text("C");
-    GlobalStuff::CurrentWindow = 1;
+    GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     app().ZelPlayUnstructured->Run();
     ASSERT_TRUE(runUntil([&] { return !running(*app().ZelPlayUnstructured); }));
     EXPECT_EQ(w.btnPlay.Caption(), "Stop");

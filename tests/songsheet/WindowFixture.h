@@ -12,6 +12,7 @@
 #include "platform/System.h"
 #include "songsheet/CZelPlay.h"
 #include "songsheet/Zel.h"
+#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -34,7 +35,7 @@ class ZelTest : public coretest::CoreTest
         SmfInit(95);
         app_->ZelPlay = std::make_unique<CZelPlay>();
         app_->ZelPlayUnstructured = std::make_unique<CZelPlayUnstructured>();
-        GlobalStuff::CurrentWindow = 11;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet);
     }
 
     void TearDown() override

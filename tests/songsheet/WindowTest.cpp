@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
+#include "core/ViewRegistry.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -235,12 +236,12 @@ TEST_F(ZelWindow, AClosedWindowComesBackFresh)
 TEST_F(ZelWindow, DeactivateKeepsAnotherViewsForegroundCode)
 {
     Zel& w = window();
-    GlobalStuff::foreGroundWindow = 11;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::SongSheet);
     w.Event_Deactivate();
     EXPECT_EQ(GlobalStuff::foreGroundWindow, -1);
-    GlobalStuff::foreGroundWindow = 4;
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::Live);
     w.Event_Deactivate();
-    EXPECT_EQ(GlobalStuff::foreGroundWindow, 4);
+    EXPECT_EQ(GlobalStuff::foreGroundWindow, zel::codeOf(zel::WindowCode::Live));
 }
 
 TEST_F(ZelWindow, MenuItemsAreFoundByName)

@@ -13,6 +13,7 @@
 #include "platform/Printer.h"
 #include "platform/System.h"
 #include "staff/SeqStaff.h"
+#include "core/ViewRegistry.h"
 
 #include <QTest>
 #include <QTimer>
@@ -38,7 +39,7 @@ class StaffTest : public PlaybackTest
     {
         SeqStaff& w = SeqStaff::instance();
         w.Show();
-        GlobalStuff::SetWindow(7);
+        GlobalStuff::SetWindow(zel::WindowCode::Staff);
         waitFor([&] { return w.IsActive(); }, 2000);
         plat::DoEvents(20);
         w.Width(826);

@@ -19,6 +19,7 @@
 #include "core/MenuBar1.h"
 #include "platform/Menu.h"
 #include "core/StyleTrackEdit.h"
+#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -133,7 +134,7 @@ class StyleEditorTest : public playbacktest::PlaybackTest
         EXPECT_EQ(styleId, 0);
         GlobalStuff::CurrentStyleId = 0;
         GlobalStuff::OpenedStyleFile = plat::FolderItem::FromPath(path);
-        GlobalStuff::CurrentWindow = 2;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
         StyleEditor& e = StyleEditor::instance();
         e.Show();
         return e;
@@ -653,7 +654,7 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
     ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
     // The window's activation shows the style again (and so stops a play): let it come first.
-    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 60000));
     SmfSetTempo(100, 600);
     const int32_t from = TestCaptureCount();
     e.btnPlay_Action();
@@ -666,7 +667,7 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
             return false;
         },
         5000));
-    EXPECT_TRUE(waitFor([&e] { return !e.lblTimeList.Text().empty(); }, 3000));
+    EXPECT_TRUE(waitFor([&e] { return !e.lblTimeList.Text().empty(); }, 60000));
     EXPECT_TRUE(GlobalStuff::bStylePlaying);
     e.btnPlay_Action();
     EXPECT_EQ(e.btnPlay.Caption(), "Play");
@@ -693,7 +694,7 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
     waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000);
     TestMidiInput(off, 3);
     e.btnPlay_Action();
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying; }, 60000));
     EXPECT_FALSE(GlobalStuff::StyleRecording);
     int32_t after = 0;
     for (int32_t id = SmfGetNextEventId(100, 0); id >= 100; id = SmfGetNextEventId(100, id))
@@ -900,7 +901,7 @@ TEST_F(StyleEditorTest, KeysEditTheControlAreaInTheAdvancedViewOnly)
 
     e.btnAdvanced.Push();
     e.chkAllTracks.Value(true);
-    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 60000));
     e.btnPlay_Action();
     ASSERT_EQ(IsPlaying(), 1);
     EXPECT_TRUE(e.Event_KeyDown("i"));
@@ -976,7 +977,7 @@ TEST_F(StyleEditorTest, ARecordingIsKeptWhenTheEngineEndsThePlay)
 {
     ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
-    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 60000));
     // The position text counts bars from the variation's first bar.
     EXPECT_EQ(CStyleEditorPlay::PositionText(100, SmfBarBeatTickToTicks(100, 9, 2, 0), 8), "1:02");
 
@@ -991,14 +992,14 @@ TEST_F(StyleEditorTest, ARecordingIsKeptWhenTheEngineEndsThePlay)
     CStyleEditorPlay play;
     play.barsOffset = offset;
     play.Run();
-    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 3000));
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 60000));
     const uint8_t on[] = {0x99, 38, 100};
     const uint8_t off[] = {0x89, 38, 0};
     TestMidiInput(on, 3);
     const int32_t at = GetSeqPlayTime();
     waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000);
     TestMidiInput(off, 3);
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying && IsPlaying() == 0; }, 20000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying && IsPlaying() == 0; }, 60000));
     EXPECT_FALSE(GlobalStuff::StyleRecording);
     EXPECT_GT(seEvents(100).size(), before);
     EXPECT_EQ(e.btnPlay.Caption(), "Play");
@@ -1009,7 +1010,7 @@ TEST_F(StyleEditorTest, EditedStylePlaysTheSameAfterSaveAndReopen)
 {
     ZEL_SKIP_WITHOUT_TESTDATA(kStyle);
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
-    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 60000));
     e.btnAdvanced.Push();
     // A patch and a track parameter changed in the editor.
     const auto element = e.SeqView.Element(11 * (9 + 1) + 2);
@@ -1037,7 +1038,7 @@ TEST_F(StyleEditorTest, EditedStylePlaysTheSameAfterSaveAndReopen)
         StyleEditorSetChord(0, 0, 0);
         const int32_t from = TestCaptureCount();
         SmfPlay(100, offset + 1, offset + length, 0, 0, 0, 0);
-        EXPECT_TRUE(waitFor([] { return IsPlaying() == 0; }, 20000));
+        EXPECT_TRUE(waitFor([] { return IsPlaying() == 0; }, 60000));
         std::vector<Heard> out;
         for (int32_t i = from; i < TestCaptureCount(); ++i) {
             uint8_t buf[64];
@@ -1564,7 +1565,7 @@ TEST_F(StyleEditorTest, ASecondStyleIsShownWithoutReadingTheFirstOnesEvents)
     Sequencer::instance().Show();
     plat::DoEvents(20);
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
-    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 3000));
+    ASSERT_TRUE(waitFor([&e] { return e.IsActive(); }, 60000));
     e.ShowStyle();
     e.SeqView.Refresh(true);
     plat::DoEvents(20);

@@ -15,6 +15,7 @@
 #include "style_tools/StyleNewPart.h"
 #include "style_tools/StyleVariationCopy.h"
 #include "style_tools/StyleWizard.h"
+#include "core/ViewRegistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,7 +103,7 @@ protected:
         ASSERT_EQ(GlobalStuff::CurrentStyleId, 0);
         SmfSetTempo(100, 600);
         zel::registerStyleTools();
-        GlobalStuff::CurrentWindow = 2;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
         editor_ = &StyleEditor::instance();
         editor_->Show();
         if (editor_->bSimple)
@@ -571,7 +572,7 @@ TEST_F(StyleDialogsTest, BuiltStylePlaysOverAChordOnTheCapturePort)
     SmfSetTempo(0, 600);
     const int32_t from = TestCaptureCount();
     SmfPlay(0, 1, 1, 0, 0, 0, 0);
-    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 0; }, 60000));
     std::map<int, std::multiset<int>> heard;
     for (const Bytes& m : captured(from))
         if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)

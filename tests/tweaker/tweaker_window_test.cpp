@@ -8,6 +8,7 @@
 #include "platform/FolderItem.h"
 #include "settings/Progress.h"
 #include "tweaker/seqTweaker.h"
+#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
-        GlobalStuff::CurrentWindow = 1;
+        GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
         GlobalStuff::ProductCode = 1;
         SmfInit(0);
         TweakerInit();

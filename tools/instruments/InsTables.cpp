@@ -5,6 +5,7 @@ namespace insgen {
 namespace {
 
 // General MIDI level 1 programs.
+// clang-format off
 const char* const kGmPrograms[128] = {
     "Acoustic Grand Piano", "Bright Acoustic Piano", "Electric Grand Piano", "Honky-tonk Piano", "Electric Piano 1",
     "Electric Piano 2", "Harpsichord", "Clavi", "Celesta", "Glockenspiel", "Music Box", "Vibraphone", "Marimba",
@@ -171,6 +172,7 @@ std::vector<Bank> xgBanks()
                       {48, "Classic Kit"}}});
     return banks;
 }
+// clang-format on
 
 } // namespace
 

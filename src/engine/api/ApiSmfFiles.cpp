@@ -40,17 +40,21 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
         userError(call, "The MIDI file is empty.");
         return -1;
     }
-    smf::File file;
     std::string error;
-    if (!smf::read(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size), file, error)) {
+    std::vector<std::string> warnings;
+    std::vector<std::size_t> programPlaces; // the conversion finds them, so the preload below need not look
+    std::shared_ptr<SequenceData> loaded =
+        smfconv::load(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size),
+                      [](std::size_t n) { return store().newEventIds(n); }, error, warnings, &programPlaces);
+    if (!loaded) {
         userError(call, "The MIDI file cannot be read: " + error);
         return -1;
     }
-    for (const std::string& w : file.warnings)
+    for (const std::string& w : warnings)
         logLine(kLogInfo, "SmfLoad: " + w);
     s.setName("");
-    s.reset(smfconv::fromFile(std::move(file), [](std::size_t n) { return store().newEventIds(n); }));
-    preloadSynthPrograms(*s.snapshot());
+    s.reset(std::move(loaded));
+    preloadSynthPrograms(*s.snapshot(), &programPlaces);
     return 0;
 }
 

@@ -46,7 +46,7 @@ inline void commitEvents(Sequence& s, const std::string& description, std::vecto
 {
     SequenceData& d = s.beginEdit(description, false);
     if (inOrder) {
-        std::uint64_t last = d.lastSerial();
+        std::uint32_t last = d.lastSerial();
         for (const Event& e : events)
             last = std::max(last, e.serial);
         d.assignInOrder(std::move(events), last);

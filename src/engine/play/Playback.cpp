@@ -13,16 +13,16 @@ namespace tq {
 namespace {
 
 // The programs the song selects on channels that play on the built-in synthesizer, with the bank in force.
-std::vector<ChannelProgram> synthPrograms(const SequenceData& d)
+std::vector<ChannelProgram> synthPrograms(const SequenceData& d, const std::vector<std::size_t>* places)
 {
     std::vector<ChannelProgram> used;
     std::array<std::uint8_t, 16> msb{}, lsb{};
-    for (const Event& e : d.events()) {
+    const auto look = [&](const Event& e) {
         if (!isChannelStatus(e.status))
-            continue;
+            return;
         const int ch = channelOf(e.status);
         if (ports().channelDevice(ch) != MidiPorts::kSynthDevice)
-            continue;
+            return;
         const int kind = kindOf(e.status);
         if (kind == status::Controller && (e.d1 == 0 || e.d1 == 32)) {
             (e.d1 == 0 ? msb : lsb)[ch] = static_cast<std::uint8_t>(e.d2 & 0x7F);
@@ -32,15 +32,23 @@ std::vector<ChannelProgram> synthPrograms(const SequenceData& d)
             if (std::find(used.begin(), used.end(), p) == used.end())
                 used.push_back(p);
         }
+    };
+    if (places) {
+        for (const std::size_t at : *places)
+            if (at < d.size())
+                look(d.events()[at]);
+    } else {
+        for (const Event& e : d.events())
+            look(e);
     }
     return used;
 }
 
 } // namespace
 
-void preloadSynthPrograms(const SequenceData& data)
+void preloadSynthPrograms(const SequenceData& data, const std::vector<std::size_t>* places)
 {
-    std::vector<ChannelProgram> programs = synthPrograms(data);
+    std::vector<ChannelProgram> programs = synthPrograms(data, places);
     if (!programs.empty())
         ports().synth().preload(programs);
 }

@@ -1,5 +1,7 @@
 #include "engine/ports/FluidApi.h"
 
+#include "engine/ports/AlsaQuiet.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -52,6 +54,7 @@ const FluidApi* loadFluid(std::string& error)
         dlclose(handle);
         return nullptr;
     }
+    quietAlsaErrors(handle); // FluidSynth's audio drivers bring the ALSA library
     fluidTables.emplace_back(file, api);
     fluidCurrent.store(&fluidTables.back().second, std::memory_order_release);
     return &fluidTables.back().second;

@@ -1,10 +1,7 @@
 #include "engine/ports/RtMidiPorts.h"
 
 #include "engine/EngineState.h"
-#include "engine/ports/AlsaQuiet.h"
 #include "engine/play/ThreadRole.h"
-
-#include <rtmidi/RtMidi.h>
 
 namespace tq {
 
@@ -12,54 +9,28 @@ namespace {
 
 constexpr const char* kClientName = "Zelmora";
 
-// Errors RtMidi reports after construction go to the log instead of being thrown or printed.
-void rtMidiError(RtMidiError::Type type, const std::string& text, void*)
+// The MIDI module; nullptr with the reason when it cannot be loaded (the same as a machine without MIDI).
+MidiSystem* midiSystem(std::string& error)
 {
-    if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
-        return;
-    logLine(kLogError, "MIDI: " + text);
-}
-
-template <typename Api>
-std::vector<std::string> listPorts(std::string& error)
-{
-    std::vector<std::string> names;
-    quietAlsaErrors();
-    try {
-        Api api(RtMidi::UNSPECIFIED, kClientName);
-        api.setErrorCallback(rtMidiError, nullptr);
-        const unsigned n = api.getPortCount();
-        for (unsigned i = 0; i < n; ++i)
-            names.push_back(api.getPortName(i));
-    } catch (const RtMidiError& e) {
-        error = e.getMessage();
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    return names;
-}
-
-// Index of the port named `name` in the api's current list, -1 when absent.
-template <typename Api>
-int findPort(Api& api, const std::string& name)
-{
-    const unsigned n = api.getPortCount();
-    for (unsigned i = 0; i < n; ++i)
-        if (api.getPortName(i) == name)
-            return static_cast<int>(i);
-    return -1;
+    std::string why;
+    MidiSystem* system = loadMidiSystem(why);
+    if (system == nullptr)
+        error = "the MIDI library cannot be loaded (" + why + ")";
+    return system;
 }
 
 } // namespace
 
 std::vector<std::string> listMidiOutputs(std::string& error)
 {
-    return listPorts<RtMidiOut>(error);
+    MidiSystem* system = midiSystem(error);
+    return system ? system->outputs(error) : std::vector<std::string>();
 }
 
 std::vector<std::string> listMidiInputs(std::string& error)
 {
-    return listPorts<RtMidiIn>(error);
+    MidiSystem* system = midiSystem(error);
+    return system ? system->inputs(error) : std::vector<std::string>();
 }
 
 RtMidiOutputPort::RtMidiOutputPort(std::string name) : OutputPort(std::move(name))
@@ -74,26 +45,13 @@ RtMidiOutputPort::~RtMidiOutputPort()
 
 bool RtMidiOutputPort::openDevice(std::string& error)
 {
-    std::unique_ptr<RtMidiOut> out;
-    try {
-        out = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, kClientName);
-        out->setErrorCallback(rtMidiError, nullptr);
-        const int index = findPort(*out, name());
-        if (index < 0) {
-            error = "the MIDI output \"" + name() + "\" is no longer there";
-            return false;
-        }
-        out->openPort(static_cast<unsigned>(index), std::string(kClientName) + " out");
-        if (!out->isPortOpen()) {
-            error = "the MIDI output \"" + name() + "\" cannot be opened";
-            return false;
-        }
-    } catch (const RtMidiError& e) {
-        error = "the MIDI output \"" + name() + "\" cannot be opened: " + e.getMessage();
+    MidiSystem* system = midiSystem(error);
+    if (system == nullptr) {
+        error = "the MIDI output \"" + name() + "\" cannot be opened: " + error;
         return false;
     }
-    out_ = std::move(out);
-    return true;
+    out_ = system->openOutput(name(), std::string(kClientName) + " out", error);
+    return out_ != nullptr;
 }
 
 void RtMidiOutputPort::closeDevice()
@@ -103,13 +61,8 @@ void RtMidiOutputPort::closeDevice()
 
 void RtMidiOutputPort::sendToDevice(const std::uint8_t* bytes, std::size_t length)
 {
-    if (!out_)
-        return;
-    try {
-        out_->sendMessage(bytes, length);
-    } catch (const RtMidiError&) {
-        // reported through the error callback
-    }
+    if (out_)
+        out_->send(bytes, length);
 }
 
 bool RtMidiOutputPort::open(std::string& error)
@@ -171,48 +124,25 @@ bool RtMidiInputPort::open(std::string& error)
 {
     if (in_)
         return true;
-    try {
-        auto in = std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, kClientName);
-        in->setErrorCallback(rtMidiError, nullptr);
-        const int index = findPort(*in, name_);
-        if (index < 0) {
-            error = "the MIDI input \"" + name_ + "\" is no longer there";
-            return false;
-        }
-        in->ignoreTypes(false, true, true); // keep system exclusive; drop timing and active sensing
-        in->setCallback(&RtMidiInputPort::callback, this);
-        in->openPort(static_cast<unsigned>(index), std::string(kClientName) + " in");
-        if (!in->isPortOpen()) {
-            error = "the MIDI input \"" + name_ + "\" cannot be opened";
-            return false;
-        }
-        in_ = std::move(in);
-    } catch (const RtMidiError& e) {
-        error = "the MIDI input \"" + name_ + "\" cannot be opened: " + e.getMessage();
+    MidiSystem* system = midiSystem(error);
+    if (system == nullptr) {
+        error = "the MIDI input \"" + name_ + "\" cannot be opened: " + error;
         return false;
     }
-    return true;
+    in_ = system->openInput(name_, std::string(kClientName) + " in", &RtMidiInputPort::callback, this, error);
+    return in_ != nullptr;
 }
 
 void RtMidiInputPort::close()
 {
-    if (!in_)
-        return;
-    try {
-        in_->cancelCallback();
-        in_->closePort();
-    } catch (const RtMidiError&) {
-    }
-    in_.reset(); // joins RtMidi's input thread
+    in_.reset(); // stops the callback, closes the port and joins the input thread
 }
 
-void RtMidiInputPort::callback(double, std::vector<unsigned char>* message, void* user)
+void RtMidiInputPort::callback(const std::uint8_t* bytes, std::size_t length, void* user)
 {
-    if (message == nullptr || message->empty())
-        return;
     auto* self = static_cast<RtMidiInputPort*>(user);
     setCurrentThreadRole(ThreadRole::MidiIn);
-    self->handler_(message->data(), message->size(), self->ring_);
+    self->handler_(bytes, length, self->ring_);
 }
 
 } // namespace tq

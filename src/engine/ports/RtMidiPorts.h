@@ -1,8 +1,11 @@
 #pragma once
 
-// Hardware and virtual MIDI ports through RtMidi (the ALSA sequencer on Linux). On a machine without a MIDI
-// system RtMidi cannot even be created: the lists are then empty and opening fails with a message.
+// Hardware and virtual MIDI ports through RtMidi (the ALSA sequencer on Linux), reached through the MIDI module
+// (MidiSystem.h), loaded when ports are first listed or opened. On a machine without a MIDI system RtMidi cannot
+// even be created, and without the module nothing can be listed: the lists are then empty and opening fails with a
+// message.
 
+#include "engine/ports/MidiSystem.h"
 #include "engine/ports/OutputPort.h"
 #include "engine/ports/SpscRing.h"
 #include "engine/seq/Units.h"
@@ -11,9 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-class RtMidiOut;
-class RtMidiIn;
 
 namespace tq {
 
@@ -48,7 +48,7 @@ protected:
 private:
     void writerLoop();
 
-    std::unique_ptr<RtMidiOut> out_; // the device
+    std::unique_ptr<MidiOutDevice> out_; // the device
     PortQueue queue_;
     std::thread writer_;
     std::atomic<bool> stopWriter_{false};
@@ -80,11 +80,11 @@ public:
     SpscRing<InputMessage>& ring() { return ring_; }
 
 private:
-    static void callback(double delta, std::vector<unsigned char>* message, void* user);
+    static void callback(const std::uint8_t* bytes, std::size_t length, void* user);
 
     std::string name_;
     Handler handler_;
-    std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<MidiInDevice> in_;
     SpscRing<InputMessage> ring_{4096};
 };
 

@@ -1,7 +1,6 @@
 #include "engine/ports/SynthPort.h"
 
 #include "engine/EngineState.h"
-#include "engine/ports/AlsaQuiet.h"
 #include "engine/ports/FluidApi.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/prefs/SoundFontPref.h"
@@ -601,7 +600,6 @@ bool SynthPort::load()
         return false;
     }
     routeFluidLog();
-    quietAlsaErrors();
     settings_ = newSettings(kSampleRate, 16);
     synth_ = settings_ ? fluid().new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {

@@ -103,18 +103,38 @@ inline int sameTickRank(int s)
     return isNote(s) ? 2 : 1;
 }
 
+// A status code in one byte, read and assigned as an int. The store's codes run from LowestEngineKind to 239; a
+// value outside -16..239 reads back as -16, which is no status of the store (isValidStatus is false for it).
+class StatusByte
+{
+public:
+    constexpr StatusByte() = default;
+    constexpr explicit StatusByte(int s) : v_(encode(s)) {}
+    constexpr StatusByte& operator=(int s)
+    {
+        v_ = encode(s);
+        return *this;
+    }
+    constexpr operator int() const { return int(v_) - kBias; }
+
+private:
+    static constexpr int kBias = 16;
+    static constexpr std::uint8_t encode(int s) { return s >= -kBias && s <= 239 ? std::uint8_t(s + kBias) : 0; }
+    std::uint8_t v_ = kBias;
+};
+
 struct Event
 {
     EventId id = 0;
     Ticks tick = 0;
-    std::int32_t status = 0;
     std::int32_t d1 = 0;
     std::int32_t d2 = 0;
     std::int32_t d3 = 0;
     Ticks length = 0;              // notes only
+    std::uint32_t serial = 0;      // insertion order among equal ticks (a sequence numbers its events anew past 2^31)
+    StatusByte status;
     std::uint8_t offVelocity = 0;  // notes: note-off velocity; time signature: 32nd notes per quarter
     std::int16_t track = -1;       // track of the file it came from, -1 for events made here
-    std::uint64_t serial = 0;      // insertion order among equal ticks
     SharedText text;
 
     bool sameContent(const Event& o) const
@@ -123,5 +143,7 @@ struct Event
                length == o.length && text == o.text;
     }
 };
+
+static_assert(sizeof(Event) == 40);
 
 } // namespace tq

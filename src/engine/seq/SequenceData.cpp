@@ -221,13 +221,14 @@ void SequenceData::insert(Event e)
     if (e.serial == 0)
         e.serial = nextSerial();
     else
-        serial_ = std::max(serial_, e.serial);
+        serial_ = std::max<std::uint64_t>(serial_, e.serial);
     const bool meter = e.status == status::TimeSignature;
     const std::size_t at = placeFor(e);
     events_.insert(events_.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
     reindexFrom(at);
     if (meter)
         rebuildTimeMap();
+    renumberSerialsIfHigh();
 }
 
 void SequenceData::assign(std::vector<Event> events)
@@ -238,17 +239,42 @@ void SequenceData::assign(std::vector<Event> events)
         if (e.serial == 0)
             e.serial = nextSerial();
         else
-            serial_ = std::max(serial_, e.serial);
+            serial_ = std::max<std::uint64_t>(serial_, e.serial);
     }
     sortAndIndex();
+    renumberSerialsIfHigh();
 }
 
-void SequenceData::assignInOrder(std::vector<Event> events, std::uint64_t lastSerial)
+void SequenceData::assignInOrder(std::vector<Event> events, std::uint32_t lastSerial)
 {
     lastTick_.value = -1;
     events_ = std::move(events);
-    serial_ = std::max(serial_, lastSerial);
+    serial_ = std::max<std::uint64_t>(serial_, lastSerial);
     rebuildIndexAndTimeMap();
+    renumberSerialsIfHigh();
+}
+
+void SequenceData::assignInOrder(std::vector<Event> events, std::uint32_t lastSerial, IdIndex index,
+                                 const std::vector<TimeMap::Change>& meter)
+{
+    lastTick_.value = -1;
+    events_ = std::move(events);
+    serial_ = std::max<std::uint64_t>(serial_, lastSerial);
+    index_ = std::move(index);
+    timeMap_ = std::make_shared<const TimeMap>(division_, baseNumerator_, baseDenominator_, meter);
+    renumberSerialsIfHigh();
+}
+
+void SequenceData::renumberSerialsIfHigh()
+{
+    if (serial_ <= (std::uint64_t(1) << 31))
+        return;
+    // Events in store order are in serial order among equal ticks and ranks, so numbering them along it keeps
+    // every order the serials give.
+    std::uint32_t n = 0;
+    for (Event& e : events_)
+        e.serial = ++n;
+    serial_ = n;
 }
 
 bool SequenceData::erase(EventId id)

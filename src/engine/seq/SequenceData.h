@@ -50,7 +50,11 @@ public:
     // Replaces every event (ids must be unique); keeps their serial order among equal ticks.
     void assign(std::vector<Event> events);
     // As assign, for events already in store order whose serials are set (the largest is lastSerial).
-    void assignInOrder(std::vector<Event> events, std::uint64_t lastSerial);
+    void assignInOrder(std::vector<Event> events, std::uint32_t lastSerial);
+    // As assignInOrder, with the index of the events' ids and their time signatures (tick, numerator,
+    // denominator) in order already made, as rebuilding them from the events would make them.
+    void assignInOrder(std::vector<Event> events, std::uint32_t lastSerial, IdIndex index,
+                       const std::vector<TimeMap::Change>& meter);
     bool erase(EventId id);
     // Changes an event in place; the event is moved to its new place when its tick or status changed.
     bool modify(EventId id, const std::function<void(Event&)>& change);
@@ -67,11 +71,14 @@ public:
     // Last tick of the sequence (a note counts to its end); 0 when empty.
     Ticks lastTick() const;
 
-    std::uint64_t nextSerial() { return ++serial_; }
-    std::uint64_t lastSerial() const { return serial_; }
+    // Serials stay below 2^32: once the counter passes 2^31, the next insert or assign numbers the events anew
+    // in store order (their order stays), so a caller may count on room for 2^31 more after lastSerial().
+    std::uint32_t nextSerial() { return static_cast<std::uint32_t>(++serial_); }
+    std::uint32_t lastSerial() const { return static_cast<std::uint32_t>(serial_); }
 
 private:
     void rebuildIndexAndTimeMap();
+    void renumberSerialsIfHigh();
     void reindexFrom(std::size_t first);
     void sortAndIndex();
     void rebuildTimeMap();

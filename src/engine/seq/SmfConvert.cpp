@@ -1,14 +1,21 @@
 #include "engine/seq/SmfConvert.h"
 
 #include "engine/seq/EventText.h"
+#include "engine/smf/SmfReader.h"
 
 #include <algorithm>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <map>
+#include <new>
 #include <set>
 #include <tuple>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace tq::smfconv {
 
@@ -132,6 +139,7 @@ struct ConvertScratch
     std::vector<KeptEvent> kept;
     std::vector<smf::RawEvent> others; // the kept system exclusive and meta events
     std::vector<std::size_t> runEnds;
+    std::vector<std::uint8_t> runSorted; // per track: its kept events came in key order
     // The notes sounding per (channel << 7 | pitch), oldest first: a list of nodes from firstOpen to lastOpen.
     // The nodes of ended notes are reused (freeNodes), so the lists take room for the notes sounding at once only.
     // firstOpen and lastOpen are back to kNone after every track.
@@ -145,7 +153,9 @@ struct ConvertScratch
     std::vector<OpenNote> nodes;
     std::vector<std::uint32_t> freeNodes;
     std::vector<int> openKeys; // keys with notes sounding in the track
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> heap; // the merge: each track's next key and its track
+    // The merge (mergeTracks): each run's next key and the tree of losers over them.
+    std::vector<std::uint64_t> nextKeys;
+    std::vector<std::uint32_t> losers, winners;
 };
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -160,27 +170,32 @@ std::uint64_t rawRank(const smf::RawEvent& r)
     return (r.status & 0xF0) == 0x90 && r.d2 > 0 ? 2 : 1;
 }
 
+// Fills status and data of the store event of a channel message (status 0x80..0xEF).
+inline void fillChannel(std::uint8_t st, std::uint8_t d1, std::uint8_t d2, Event& e)
+{
+    const int kind = st & 0xF0;
+    if (kind == 0x80 || (kind == 0x90 && d2 == 0)) {
+        e.status = status::NoteOff + (st & 0x0F); // a note-off without its note-on
+        e.d1 = d1;
+        e.d2 = kind == 0x80 ? d2 : 0;
+        return;
+    }
+    e.status = st;
+    e.d1 = d1;
+    e.d2 = d2;
+    if (kind == 0xC0 || kind == 0xD0)
+        e.d2 = 0;
+    if (kind == 0xE0) {
+        e.d1 = ((d2 & 0x7F) << 7 | (d1 & 0x7F)) - 8192;
+        e.d2 = 0;
+    }
+}
+
 // Fills the store event of a kept raw event (everything but ids, serial and note length).
 void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
 {
-    const int kind = r.status & 0xF0;
-    const int channel = r.status & 0x0F;
     if (r.status >= 0x80 && r.status <= 0xEF) {
-        if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
-            e.status = status::NoteOff + channel; // a note-off without its note-on
-            e.d1 = r.d1;
-            e.d2 = kind == 0x80 ? r.d2 : 0;
-            return;
-        }
-        e.status = r.status;
-        e.d1 = r.d1;
-        e.d2 = r.d2;
-        if (kind == 0xC0 || kind == 0xD0)
-            e.d2 = 0;
-        if (kind == 0xE0) {
-            e.d1 = ((r.d2 & 0x7F) << 7 | (r.d1 & 0x7F)) - 8192;
-            e.d2 = 0;
-        }
+        fillChannel(r.status, r.d1, r.d2, e);
         return;
     }
     const std::uint8_t* p = file.bytesOf(r);
@@ -213,17 +228,51 @@ void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
     }
 }
 
+// Gives the memory of [from, to) back to the system, from the page boundary `from` (the start of the kept events
+// of a large file, or the end of those given back before) to the last page boundary at or before `to`, and
+// returns that boundary. Kept events once merged go so, so that they and the store events are not both held
+// whole; the memory stays the list's, its pages read as zeros if touched again.
+const char* releasePages(const char* from, const char* to)
+{
+#if defined(__linux__)
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const char* end = to - reinterpret_cast<std::uintptr_t>(to) % page;
+    if (end > from)
+        madvise(const_cast<char*>(from), static_cast<std::size_t>(end - from), MADV_DONTNEED);
+    return std::max(from, end);
+#else
+    (void)to;
+    return from;
+#endif
+}
+
+// The first page boundary at or after p.
+const char* pageAfter(const char* p)
+{
+#if defined(__linux__)
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t over = reinterpret_cast<std::uintptr_t>(p) % page;
+    return over == 0 ? p : p + (page - over);
+#else
+    return p;
+#endif
+}
+
+// The kept events merged from a run are given back (releasePages) this many bytes at a time.
+constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
+
 // Calls out(kept event, its track) for every kept event in store order: each track's list is put in key order, and the tracks
-// are merged through a heap of their next keys (keys are unique, so the merge needs no tie rule).
+// are merged through a tree of losers over their next keys (keys are unique, so the merge needs no tie rule). With release,
+// the kept events are given back as they are merged (they cannot be read again).
 template<typename Out>
-void mergeTracks(ConvertScratch& s, Out&& out)
+void mergeTracks(ConvertScratch& s, bool release, Out&& out)
 {
     const auto byKey = [](const KeptEvent& a, const KeptEvent& b) { return a.key < b.key; };
     std::size_t begin = 0;
-    s.heap.clear();
     struct Run
     {
         std::size_t first, end; // [first, end) of the track's kept events not yet given out
+        const char* released;   // the memory of its kept events is given back up to here
         std::int16_t track;
     };
     std::vector<Run> runs; // the tracks with events
@@ -233,49 +282,70 @@ void mergeTracks(ConvertScratch& s, Out&& out)
             continue;
         const auto first = s.kept.begin() + static_cast<std::ptrdiff_t>(begin);
         const auto last = s.kept.begin() + static_cast<std::ptrdiff_t>(end);
-        if (!std::is_sorted(first, last, byKey))
+        if (!s.runSorted[t])
             std::sort(first, last, byKey); // a track with events out of tick or rank order
-        runs.push_back({begin, end, static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
+        runs.push_back({begin, end, pageAfter(reinterpret_cast<const char*>(s.kept.data() + begin)),
+                        static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
         begin = end;
     }
+    const auto given = [&](Run& run) {
+        if (!release)
+            return;
+        const char* at = reinterpret_cast<const char*>(s.kept.data() + run.first);
+        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end)
+            run.released = releasePages(run.released, at);
+    };
     if (runs.size() == 1) {
-        for (std::size_t i = runs[0].first; i < runs[0].end; ++i)
-            out(s.kept[i], runs[0].track);
+        Run& run = runs[0];
+        while (run.first < run.end) {
+            out(s.kept[run.first], run.track);
+            ++run.first;
+            given(run);
+        }
         return;
     }
-    // A min-heap of (next key, run).
-    auto& heap = s.heap;
-    for (std::uint32_t r = 0; r < runs.size(); ++r)
-        heap.emplace_back(s.kept[runs[r].first].key, r);
-    std::make_heap(heap.begin(), heap.end(), std::greater<>());
-    std::size_t n = heap.size();
-    while (n > 0) {
-        const std::uint32_t r = heap[0].second;
-        Run& run = runs[r];
+    // A tree of losers over the runs' next keys (a run that is done has kDone, above every key; the leaves past
+    // the runs are done from the start): the winner goes out, and its run's next key plays its way up the one path
+    // from its leaf to the root.
+    constexpr std::uint64_t kDone = ~std::uint64_t(0);
+    std::size_t leaves = 2;
+    while (leaves < runs.size())
+        leaves *= 2;
+    std::vector<std::uint64_t>& next = s.nextKeys;   // per leaf: its run's next key
+    std::vector<std::uint32_t>& losers = s.losers;   // per inner node 1 .. leaves - 1: the leaf that lost there
+    std::vector<std::uint32_t>& winners = s.winners; // while the tree is built: the leaf that won at each node
+    next.assign(leaves, kDone);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        next[r] = s.kept[runs[r].first].key;
+    losers.assign(leaves, 0);
+    winners.assign(2 * leaves, 0);
+    for (std::size_t i = 0; i < leaves; ++i)
+        winners[leaves + i] = static_cast<std::uint32_t>(i);
+    for (std::size_t n = leaves - 1; n >= 1; --n) {
+        const std::uint32_t a = winners[2 * n], b = winners[2 * n + 1];
+        const bool aWins = next[a] < next[b];
+        winners[n] = aWins ? a : b;
+        losers[n] = aWins ? b : a;
+    }
+    std::uint32_t winner = winners[1];
+    while (next[winner] != kDone) {
+        Run& run = runs[winner];
         out(s.kept[run.first], run.track);
         ++run.first;
-        std::pair<std::uint64_t, std::uint32_t> next;
-        if (run.first < run.end) {
-            next = {s.kept[run.first].key, r};
-        } else {
-            next = heap[--n];
-            if (n == 0)
-                break;
+        given(run);
+        if (run.first + 16 < run.end)
+            __builtin_prefetch(s.kept.data() + run.first + 16); // the run's events further on
+        std::uint64_t key = run.first < run.end ? s.kept[run.first].key : kDone;
+        next[winner] = key;
+        for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
+            const std::uint32_t other = losers[n];
+            const std::uint64_t otherKey = next[other];
+            if (otherKey < key) {
+                losers[n] = winner;
+                winner = other;
+                key = otherKey;
+            }
         }
-        // Sift the new top down.
-        std::size_t at = 0;
-        for (;;) {
-            std::size_t child = 2 * at + 1;
-            if (child >= n)
-                break;
-            if (child + 1 < n && heap[child + 1].first < heap[child].first)
-                ++child;
-            if (heap[child].first >= next.first)
-                break;
-            heap[at] = heap[child];
-            at = child;
-        }
-        heap[at] = next;
     }
 }
 
@@ -283,131 +353,180 @@ void mergeTracks(ConvertScratch& s, Out&& out)
 
 namespace {
 
-// The conversion; with `release` (the same file) each track's raw events are freed once the track is paired.
-std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
-                                      const std::function<EventId(std::size_t)>& newIds)
+// The conversion, track by track as the tracks are read: which raw events become store events and the length of
+// each note (first on, first off per channel and pitch); then the store events, built once each in store order.
+// One converter at a time per thread (it uses the thread's scratch lists).
+class Converter
 {
+public:
+    // expected: about how many raw events the file holds (room for the kept events is made for that many).
+    explicit Converter(std::size_t expected) : s_(scratch())
+    {
+        s_.kept.clear();
+        s_.others.clear();
+        s_.runEnds.clear();
+        s_.runSorted.clear();
+        s_.kept.reserve(std::min<std::size_t>(expected, kIndexMask + 1));
+        s_.nodes.clear();
+        s_.freeNodes.clear();
+        if (s_.firstOpen.empty()) {
+            s_.firstOpen.assign(16 * 128, kNone);
+            s_.lastOpen.assign(16 * 128, kNone);
+        }
+    }
+    // A conversion given up (the file could not be read, or memory ran out) leaves no lists behind, and none
+    // half filled.
+    ~Converter()
+    {
+        if (!finished_)
+            s_ = ConvertScratch();
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    void addTrack(const smf::File& file, const smf::Track& track);
+    std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
+                                         const std::function<EventId(std::size_t)>& newIds,
+                                         std::vector<std::size_t>* programPlaces = nullptr);
+
+private:
+    static ConvertScratch& scratch()
+    {
+        thread_local ConvertScratch s;
+        return s;
+    }
+
+    ConvertScratch& s_;
+    std::vector<Ticks> trackEnds_;
+    std::size_t rawEvents_ = 0;
+    bool finished_ = false;
+};
+
+void Converter::addTrack(const smf::File& file, const smf::Track& track)
+{
+    ConvertScratch& s = s_;
+    auto& nodes = s.nodes;
+    rawEvents_ += track.events.size();
+    Ticks trackEnd = 0;
+    std::uint32_t previous = 0; // the tick of the track's previous event
+    std::uint64_t lastKey = 0;  // the key of the track's previous kept event
+    bool sorted = true;
+    for (const smf::RawEvent& r : track.events) {
+        const std::uint32_t gap = r.tick - previous;
+        previous = r.tick;
+        if (gap == kLongestDelta && r.status == 0xFF && r.meta == 0x01 && r.length == 0)
+            continue; // the empty text the writer bridges a longer gap with: no event of the song
+        const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
+        trackEnd = std::max(trackEnd, tick);
+        if (s.kept.size() > kIndexMask)
+            continue; // past the events a sequence can number
+        if (r.status >= 0x80 && r.status <= 0xEF) {
+            const int kind = r.status & 0xF0;
+            const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
+            if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
+                std::uint32_t ends = s.firstOpen[key];
+                if (ends != kNone) {
+                    // The oldest note ends; but when every sounding note began on this tick the newest
+                    // does, so that a zero-length note written after a longer one reads back as written.
+                    if (tickOfKey(s.kept[nodes[ends].kept].key) == tick)
+                        ends = s.lastOpen[key];
+                    KeptEvent& note = s.kept[nodes[ends].kept];
+                    note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
+                    note.offVelocity = kind == 0x80 ? r.d2 : 0;
+                    const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
+                    (before == kNone ? s.firstOpen[key] : nodes[before].next) = after;
+                    (after == kNone ? s.lastOpen[key] : nodes[after].prev) = before;
+                    s.freeNodes.push_back(ends);
+                    continue;
+                }
+            } else if (kind == 0x90) {
+                std::uint32_t node;
+                if (s.freeNodes.empty()) {
+                    node = static_cast<std::uint32_t>(nodes.size());
+                    nodes.emplace_back();
+                } else {
+                    node = s.freeNodes.back();
+                    s.freeNodes.pop_back();
+                }
+                nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
+                if (s.lastOpen[key] == kNone) {
+                    s.firstOpen[key] = node;
+                    s.openKeys.push_back(key);
+                } else {
+                    nodes[s.lastOpen[key]].next = node;
+                }
+                s.lastOpen[key] = node;
+            }
+        } else if (r.status == 0xF0 || r.status == 0xF7) {
+            if (std::uint64_t(r.offset) + r.length > file.payload.size())
+                continue;
+        } else if (r.status == 0xFF) {
+            if (r.meta == 0x2F || std::uint64_t(r.offset) + r.length > file.payload.size())
+                continue; // end of track: the writer adds it
+            if (r.meta == 0x51 && r.length < 3)
+                continue; // a tempo without its value
+        } else {
+            continue;
+        }
+        const std::uint64_t index = s.kept.size();
+        const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
+        sorted = sorted && key >= lastKey; // keys are unique (only the file's first can equal the start value 0)
+        lastKey = key;
+        if (r.status < 0xF0) {
+            s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
+        } else {
+            s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
+            s.others.push_back(r);
+        }
+    }
+    for (const int key : s.openKeys) {
+        for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
+            KeptEvent& note = s.kept[nodes[i].kept];
+            note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
+        }
+        s.firstOpen[key] = s.lastOpen[key] = kNone;
+    }
+    s.openKeys.clear();
+    nodes.clear();
+    s.freeNodes.clear();
+    s.runEnds.push_back(s.kept.size());
+    s.runSorted.push_back(sorted);
+    trackEnds_.push_back(trackEnd);
+}
+
+// Ids in file order; the store events built once each, in store order, and with them the index of their ids and
+// the list of time signatures. With `release` (the same file) its payload is freed once the events are built and
+// its other chunks are moved. programPlaces receives where the bank selects and program changes went.
+std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File* release,
+                                                const std::function<EventId(std::size_t)>& newIds,
+                                                std::vector<std::size_t>* programPlaces)
+{
+    ConvertScratch& s = s_;
     auto data = std::make_shared<SequenceData>();
     data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
+    data->trackEnds = std::move(trackEnds_);
 
-    thread_local ConvertScratch s;
-    std::size_t total = 0;
-    for (const smf::Track& track : file.tracks)
-        total += track.events.size();
-    s.kept.clear();
-    s.others.clear();
-    s.runEnds.clear();
-    s.kept.reserve(std::min<std::size_t>(total, kIndexMask + 1));
-    s.nodes.clear();
-    s.freeNodes.clear();
-    auto& nodes = s.nodes;
-    if (s.firstOpen.empty()) {
-        s.firstOpen.assign(16 * 128, kNone);
-        s.lastOpen.assign(16 * 128, kNone);
-    }
-
-    // In file order: which raw events become store events, and the length of each note (first on, first off per
-    // channel and pitch).
-    for (std::size_t t = 0; t < file.tracks.size(); ++t) {
-        const smf::Track& track = file.tracks[t];
-        Ticks trackEnd = 0;
-        std::uint32_t previous = 0; // the tick of the track's previous event
-        for (const smf::RawEvent& r : track.events) {
-            const std::uint32_t gap = r.tick - previous;
-            previous = r.tick;
-            if (gap == kLongestDelta && r.status == 0xFF && r.meta == 0x01 && r.length == 0)
-                continue; // the empty text the writer bridges a longer gap with: no event of the song
-            const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
-            trackEnd = std::max(trackEnd, tick);
-            if (s.kept.size() > kIndexMask)
-                continue; // past the events a sequence can number
-            if (r.status >= 0x80 && r.status <= 0xEF) {
-                const int kind = r.status & 0xF0;
-                const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
-                if (kind == 0x80 || (kind == 0x90 && r.d2 == 0)) {
-                    std::uint32_t ends = s.firstOpen[key];
-                    if (ends != kNone) {
-                        // The oldest note ends; but when every sounding note began on this tick the newest
-                        // does, so that a zero-length note written after a longer one reads back as written.
-                        if (tickOfKey(s.kept[nodes[ends].kept].key) == tick)
-                            ends = s.lastOpen[key];
-                        KeptEvent& note = s.kept[nodes[ends].kept];
-                        note.extra = static_cast<std::uint32_t>(tick - tickOfKey(note.key));
-                        note.offVelocity = kind == 0x80 ? r.d2 : 0;
-                        const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
-                        (before == kNone ? s.firstOpen[key] : nodes[before].next) = after;
-                        (after == kNone ? s.lastOpen[key] : nodes[after].prev) = before;
-                        s.freeNodes.push_back(ends);
-                        continue;
-                    }
-                } else if (kind == 0x90) {
-                    std::uint32_t node;
-                    if (s.freeNodes.empty()) {
-                        node = static_cast<std::uint32_t>(nodes.size());
-                        nodes.emplace_back();
-                    } else {
-                        node = s.freeNodes.back();
-                        s.freeNodes.pop_back();
-                    }
-                    nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
-                    if (s.lastOpen[key] == kNone) {
-                        s.firstOpen[key] = node;
-                        s.openKeys.push_back(key);
-                    } else {
-                        nodes[s.lastOpen[key]].next = node;
-                    }
-                    s.lastOpen[key] = node;
-                }
-            } else if (r.status == 0xF0 || r.status == 0xF7) {
-                if (std::uint64_t(r.offset) + r.length > file.payload.size())
-                    continue;
-            } else if (r.status == 0xFF) {
-                if (r.meta == 0x2F || std::uint64_t(r.offset) + r.length > file.payload.size())
-                    continue; // end of track: the writer adds it
-                if (r.meta == 0x51 && r.length < 3)
-                    continue; // a tempo without its value
-            } else {
-                continue;
-            }
-            const std::uint64_t index = s.kept.size();
-            const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
-            if (r.status < 0xF0) {
-                s.kept.push_back({key, 0, r.status, r.d1, r.d2, 0});
-            } else {
-                s.kept.push_back({key, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
-                s.others.push_back(r);
-            }
-        }
-        for (const int key : s.openKeys) {
-            for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
-                KeptEvent& note = s.kept[nodes[i].kept];
-                note.extra = static_cast<std::uint32_t>(trackEnd - tickOfKey(note.key)); // sounding at the end
-            }
-            s.firstOpen[key] = s.lastOpen[key] = kNone;
-        }
-        s.openKeys.clear();
-        nodes.clear();
-        s.freeNodes.clear();
-        if (release)
-            std::vector<smf::RawEvent>().swap(release->tracks[t].events);
-        s.runEnds.push_back(s.kept.size());
-        data->trackEnds.push_back(trackEnd);
-    }
-
-    // Ids in file order; the store events built once each, in store order.
     const std::size_t count = s.kept.size();
     const std::int64_t firstId = count > 0 ? newIds(count) : 0;
     const std::int64_t lastId = firstId < kFirstEventId ? firstId - 1
                                                         : std::min<std::int64_t>(firstId + std::int64_t(count) - 1,
                                                                                  std::numeric_limits<EventId>::max());
+    // The events take the ids from firstId to lastId, each once: the index keeps them all in its plain array.
+    const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0));
     std::vector<Event> events;
-    events.reserve(static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0)));
-    std::uint64_t lastSerial = 0;
-    mergeTracks(s, [&](const KeptEvent& kept, std::int16_t track) {
+    events.reserve(n);
+    IdIndex ids;
+    ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n);
+    std::vector<TimeMap::Change> meter;
+    std::uint32_t lastSerial = 0;
+    // The kept events of a large file are given back as they are merged, and the list is freed after.
+    const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
+    mergeTracks(s, large, [&](const KeptEvent& kept, std::int16_t track) {
         const std::uint32_t index = indexOfKey(kept.key);
         const std::int64_t id = firstId + index;
         if (id > lastId)
             return; // no id left for it
+        ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
         Event& e = events.emplace_back();
         e.id = static_cast<EventId>(id);
         e.tick = tickOfKey(kept.key);
@@ -415,24 +534,26 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
         e.serial = index + 1;
         lastSerial = std::max(lastSerial, e.serial);
         if (kept.status < 0xF0) {
-            smf::RawEvent r;
-            r.status = kept.status;
-            r.d1 = kept.d1;
-            r.d2 = kept.d2;
-            fillEvent(file, r, e);
+            fillChannel(kept.status, kept.d1, kept.d2, e);
             if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
                 e.length = static_cast<Ticks>(kept.extra);
                 e.offVelocity = kept.offVelocity;
+            } else if (programPlaces && ((kept.status & 0xF0) == 0xC0 ||
+                                         ((kept.status & 0xF0) == 0xB0 && (kept.d1 == 0 || kept.d1 == 32)))) {
+                programPlaces->push_back(events.size() - 1);
             }
         } else {
             fillEvent(file, s.others[kept.extra], e);
+            if (e.status == status::TimeSignature)
+                meter.push_back({e.tick, e.d1, e.d2});
         }
     });
-    if (total > kKeptScratchEvents)
-        s = ConvertScratch(); // a huge file's lists are not kept: they go before the index takes its room
+    finished_ = true;
+    if (large)
+        s = ConvertScratch(); // a huge file's lists are not kept
     if (release)
         std::vector<std::uint8_t>().swap(release->payload);
-    data->assignInOrder(std::move(events), lastSerial);
+    data->assignInOrder(std::move(events), lastSerial, std::move(ids), meter);
     if (release)
         data->otherChunks = std::move(release->otherChunks);
     else
@@ -440,17 +561,53 @@ std::shared_ptr<SequenceData> convert(const smf::File& file, smf::File* release,
     return data;
 }
 
+std::size_t rawEventsOf(const smf::File& file)
+{
+    std::size_t total = 0;
+    for (const smf::Track& track : file.tracks)
+        total += track.events.size();
+    return total;
+}
+
 } // namespace
 
 std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds)
 {
-    return convert(file, nullptr, newIds);
+    Converter c(rawEventsOf(file));
+    for (const smf::Track& track : file.tracks)
+        c.addTrack(file, track);
+    return c.finish(file, nullptr, newIds);
 }
 
 std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<EventId(std::size_t)>& newIds)
 {
-    return convert(file, &file, newIds);
+    Converter c(rawEventsOf(file));
+    for (smf::Track& track : file.tracks) {
+        c.addTrack(file, track);
+        std::vector<smf::RawEvent>().swap(track.events);
+    }
+    return c.finish(file, &file, newIds);
 }
+
+std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
+                                   const std::function<EventId(std::size_t)>& newIds, std::string& error,
+                                   std::vector<std::string>& warnings, std::vector<std::size_t>* programPlaces)
+{
+    try {
+        // Room for the kept events of a file of three-byte events (more grow the list).
+        Converter c(std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24));
+        smf::File file;
+        if (!smf::read(bytes, size, file, error,
+                       [&c](const smf::File& f, const smf::Track& track) { c.addTrack(f, track); }))
+            return nullptr;
+        warnings = std::move(file.warnings);
+        return c.finish(file, &file, newIds, programPlaces);
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory to read the MIDI file";
+    }
+    return nullptr;
+}
+
 
 namespace {
 

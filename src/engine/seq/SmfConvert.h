@@ -25,6 +25,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tq::smfconv {
 
@@ -33,6 +35,15 @@ namespace tq::smfconv {
 std::shared_ptr<SequenceData> fromFile(const smf::File& file, const std::function<EventId(std::size_t)>& newIds);
 // As above; the file's raw track events are freed as they are converted (its other parts stay).
 std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<EventId(std::size_t)>& newIds);
+
+// Reads a file (smf::read) and builds the contents of a sequence from it as fromFile does, each track converted
+// as soon as it is read and its raw events then dropped. Null with error when the file cannot be read (no ids
+// taken then); warnings receives what the reader repaired. programPlaces, when given, receives the places in the
+// store of the bank selects (controllers 0 and 32) and program changes, in store order.
+std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
+                                   const std::function<EventId(std::size_t)>& newIds, std::string& error,
+                                   std::vector<std::string>& warnings,
+                                   std::vector<std::size_t>* programPlaces = nullptr);
 
 // Builds the file of a sequence for the writer.
 smf::File toFile(const SequenceData& data, const SmfSaveOptions& options);

@@ -38,7 +38,10 @@ std::string trackText(int number)
 class Reader
 {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : d_(data), n_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size, const std::function<void(const File&, const Track&)>* onTrack)
+        : d_(data), n_(size), onTrack_(onTrack)
+    {
+    }
 
     bool run(File& f);
     const std::string& error() const { return error_; }
@@ -79,6 +82,8 @@ private:
 
     const std::uint8_t* d_;
     std::size_t n_;
+    const std::function<void(const File&, const Track&)>* onTrack_; // null: the tracks keep their events
+    std::vector<RawEvent> spare_; // with onTrack_: the room of the last track's events, for the next one
     std::string error_;
 };
 
@@ -164,6 +169,10 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
                        std::size_t& next)
 {
     Track t;
+    if (onTrack_) {
+        spare_.clear();
+        t.events.swap(spare_);
+    }
     // Room for the events a chunk of this size holds. Chunks whose length runs past the end of the file overlap
     // the chunks after them: no reserve for those, so that many such tracks cannot add up to a huge allocation.
     if (!lengthPastEnd)
@@ -207,6 +216,10 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
         next = chunkEnd;
     }
     f.tracks.push_back(std::move(t));
+    if (onTrack_) {
+        (*onTrack_)(f, f.tracks.back());
+        spare_.swap(f.tracks.back().events);
+    }
     return true;
 }
 
@@ -365,7 +378,10 @@ bool unwrapRiff(const std::uint8_t*& data, std::size_t& size, std::vector<std::s
 
 } // namespace
 
-bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error)
+namespace {
+
+bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string& error,
+              const std::function<void(const File&, const Track&)>* onTrack)
 {
     try {
         if (data == nullptr)
@@ -385,7 +401,7 @@ bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& er
         }
         File f;
         f.warnings = std::move(riffWarnings);
-        Reader reader(data, size);
+        Reader reader(data, size, onTrack);
         if (!reader.run(f)) {
             error = reader.error();
             return false;
@@ -398,6 +414,19 @@ bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& er
         error = "The MIDI file could not be read";
     }
     return false;
+}
+
+} // namespace
+
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error)
+{
+    return readFile(data, size, out, error, nullptr);
+}
+
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error,
+          const std::function<void(const File&, const Track&)>& onTrack)
+{
+    return readFile(data, size, out, error, &onTrack);
 }
 
 } // namespace tq::smf

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tq::smf {
@@ -24,5 +25,9 @@ namespace tq::smf {
 // On success fills out (replacing what it held) and returns true. On failure returns false, puts the reason in
 // error and leaves out untouched.
 bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error);
+// As above, but each track's events go to onTrack (with the file read so far) as soon as the track is read, and
+// are not kept: out's tracks come back empty. What onTrack was given is void when the read fails.
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error,
+          const std::function<void(const File&, const Track&)>& onTrack);
 
 } // namespace tq::smf
