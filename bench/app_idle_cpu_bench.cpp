@@ -151,6 +151,7 @@ struct Idle
     double wakeUps = 0;     // the UI thread's voluntary context switches a second
     double residentMiB = 0; // the process's resident memory at the end
     int voices = 0;         // the built-in synthesizer's voices sounding at the end
+    bool resting = false;   // whether its audio output rested at the end
     std::string busiest;    // the receivers of most timer events
     std::string threads;    // the threads that used processor time, by name
 };
@@ -189,6 +190,7 @@ Idle measure(int seconds)
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
     idle.wakeUps = double(switches) / wall;
     idle.voices = tq::ports().synth().activeVoices();
+    idle.resting = tq::ports().synth().outputResting();
     {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -215,8 +217,9 @@ Idle measure(int seconds)
 void print(const char* what, const Idle& r)
 {
     std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
-                "%.1f MiB resident; %d synthesizer voices at the end%s\n    threads:%s\n",
-                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices, r.busiest.c_str(),
+                "%.1f MiB resident; %d synthesizer voices at the end%s%s\n    threads:%s\n",
+                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices,
+                r.resting ? " (its output resting)" : "", r.busiest.c_str(),
                 r.threads.c_str());
 }
 
