@@ -1,7 +1,7 @@
 // Processor time and wake-ups of the program with each edition's first window open: at rest after a fresh
 // start, while a song plays in the edition's main window, and at rest again after the play.
 //
-//   app_idle_cpu_bench [--seconds=10] [--play=10] [--edition=N] [--system-audio]
+//   app_idle_cpu_bench [--seconds=10] [--play=10] [--edition=N] [--system-audio | --paced-output=FRAMES]
 //
 // Without --edition the benchmark runs itself once per edition (1 to 4), each in a fresh process. One edition's
 // run starts the program as that edition in a temporary home; when the build's bundle of the edition exists the
@@ -15,7 +15,10 @@
 // receivers of most timer events, the resident memory at its end and each thread's share (/proc counts in clock
 // ticks: 0.1 % a tick over 10 s).
 // The cooperative threads run on the UI thread, so whatever keeps polling shows there. The synthesizer renders
-// into memory unless --system-audio lets it open the system's audio output as the program does.
+// into memory unless --system-audio lets it open the system's audio output as the program does, or
+// --paced-output gives it an output in memory that asks for that many frames at a time in real time, as a sound
+// card does (tools/render; it keeps what it renders, which each stretch's start drops). The synthesizer's voices
+// sounding at the end of each stretch are printed too.
 
 #include "app/App.h"
 #include "core/GlobalStuff.h"
@@ -147,6 +150,8 @@ struct Idle
     double timerEvents = 0; // timer events a second
     double wakeUps = 0;     // the UI thread's voluntary context switches a second
     double residentMiB = 0; // the process's resident memory at the end
+    int voices = 0;         // the built-in synthesizer's voices sounding at the end
+    bool resting = false;   // whether its audio output rested at the end
     std::string busiest;    // the receivers of most timer events
     std::string threads;    // the threads that used processor time, by name
 };
@@ -154,6 +159,7 @@ struct Idle
 // The UI thread's share of one core while the event loop runs for the given time, in percent, and what woke it.
 Idle measure(int seconds)
 {
+    TestSynthTakeRendered(nullptr, 0); // what a paced output kept
     TimerCount timers;
     QCoreApplication::instance()->installEventFilter(&timers);
     const std::map<long, ThreadTime> threads0 = threadTimes();
@@ -183,6 +189,8 @@ Idle measure(int seconds)
     idle.share = 100.0 * (cpuSeconds(RUSAGE_THREAD) - cpu0) / wall;
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
     idle.wakeUps = double(switches) / wall;
+    idle.voices = tq::ports().synth().activeVoices();
+    idle.resting = tq::ports().synth().outputResting();
     {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -209,8 +217,9 @@ Idle measure(int seconds)
 void print(const char* what, const Idle& r)
 {
     std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
-                "%.1f MiB resident%s\n    threads:%s\n",
-                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.busiest.c_str(),
+                "%.1f MiB resident; %d synthesizer voices at the end%s%s\n    threads:%s\n",
+                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices,
+                r.resting ? " (its output resting)" : "", r.busiest.c_str(),
                 r.threads.c_str());
 }
 
@@ -296,12 +305,19 @@ void stopPlay(int edition)
     waitWhile([] { return zel::player::isPlaying() == 1; }, 5000);
 }
 
-int runEdition(int argc, char** argv, int edition, int seconds, int play, bool systemAudio)
+int runEdition(int argc, char** argv, int edition, int seconds, int play, bool systemAudio, int pacedFrames)
 {
     QTemporaryDir home;
     setenv("HOME", home.path().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!systemAudio) TestSynthWithoutAudio(); // the synthesizer renders into memory: no sound card is opened
+    if (pacedFrames > 0) {
+        if (TestSynthPacedOutput(pacedFrames) != 0) {
+            std::printf("the paced output's period must be 16 to 16384 frames\n");
+            return 1;
+        }
+    } else if (!systemAudio) {
+        TestSynthWithoutAudio(); // the synthesizer renders into memory: no sound card is opened
+    }
     QApplication qapp(argc, argv);
     // The build folder holds the programs and their bundles.
     const std::string buildDir = std::string(ZEL_BUNDLE_BUILD_DIR) + "/..";
@@ -362,7 +378,9 @@ int main(int argc, char** argv)
     int play = 10;
     int edition = 0;
     bool systemAudio = false;
+    int pacedFrames = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--paced-output=", 15) == 0) pacedFrames = std::atoi(argv[i] + 15);
         if (std::strcmp(argv[i], "--system-audio") == 0) systemAudio = true;
         if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::max(1, std::atoi(argv[i] + 10));
         if (std::strncmp(argv[i], "--play=", 7) == 0) play = std::max(1, std::atoi(argv[i] + 7));
@@ -373,7 +391,7 @@ int main(int argc, char** argv)
         std::printf("skipped: the shared test data (%s) is missing\n", style.c_str());
         return 0;
     }
-    if (edition >= 1 && edition <= 4) return runEdition(argc, argv, edition, seconds, play, systemAudio);
+    if (edition >= 1 && edition <= 4) return runEdition(argc, argv, edition, seconds, play, systemAudio, pacedFrames);
     std::printf("UI thread and process, %d s at rest, %d s playing (share of one core)\n", seconds, play);
     std::fflush(stdout);
     int failed = 0;

@@ -11,6 +11,7 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -167,6 +168,152 @@ TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBesid
     EXPECT_EQ(linesWith("takes no sound"), 0);
     EXPECT_EQ(linesWith("Failed to allocate"), 0);
     EXPECT_EQ(destinationZero(), "Built-in synthesizer");
+}
+
+namespace {
+
+// An audio output that asks for sound as PullingDevice does until paused, and keeps the loudest sample it got.
+class PausingDevice : public tq::AudioDevice
+{
+public:
+    PausingDevice(Render render, void* data)
+        : thread_([this, render, data] {
+              std::vector<float> left(256), right(256);
+              while (!stop_) {
+                  if (!paused_) {
+                      std::fill(left.begin(), left.end(), 0.0f);
+                      std::fill(right.begin(), right.end(), 0.0f);
+                      float* out[2] = {left.data(), right.data()};
+                      render(data, 256, 0, nullptr, 2, out);
+                      float peak = peak_.load();
+                      for (std::size_t i = 0; i < left.size(); ++i)
+                          peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+                      peak_ = peak;
+                  }
+                  std::this_thread::sleep_for(5ms);
+              }
+          })
+    {
+    }
+    ~PausingDevice() override
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    static inline std::atomic<bool> paused_{false};
+    static inline std::atomic<float> peak_{0.0f};
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST_F(SynthOutputTest, TheRenderingPassesFromTheOutputToTheWriterAndBackWhenTheOutputStallsAndResumes)
+{
+    // GIVEN an audio output that asks for sound
+    PausingDevice::paused_ = false;
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
+    // THEN a note sounds through it
+    PausingDevice::peak_ = 0.0f;
+    MidiPortSendShort(0x90, 60, 100);
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    MidiPortSendShort(0x80, 60, 0);
+    EXPECT_EQ(synth().framesRenderedQuietly(), 0);
+
+    // WHEN the output stops asking for sound, the writer renders what is sent into memory
+    // (the writer looks at the output when something is sent)
+    PausingDevice::paused_ = true;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            MidiPortSendShort(0xB0, 7, 100);
+            return !synth().audible();
+        },
+        30s));
+    sendManyNotes(100, [this] { return synth().framesRenderedQuietly(); });
+    EXPECT_GT(synth().framesRenderedQuietly(), 0);
+    EXPECT_TRUE(waitFor([&] { return synth().activeVoices() == 0; }, 10s)) << synth().activeVoices();
+
+    // WHEN it asks again, it takes the rendering back: a note sounds through it, and the writer renders nothing
+    PausingDevice::peak_ = 0.0f;
+    PausingDevice::paused_ = false;
+    const std::int64_t played = synth().framesPlayed();
+    ASSERT_TRUE(waitFor([&] { return synth().framesPlayed() > played; }, 30s));
+    const std::int64_t quiet = synth().framesRenderedQuietly();
+    MidiPortSendShort(0x90, 64, 100);
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    EXPECT_TRUE(synth().audible());
+    MidiPortSendShort(0x80, 64, 0);
+    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 30s));
+    EXPECT_EQ(synth().framesRenderedQuietly(), quiet);
+}
+
+TEST_F(SynthOutputTest, WhileASongPlaysToAnOutputThatTakesSoundTheWriterSleepsUntilThePlayerSends)
+{
+    // GIVEN an audio output that asks for sound
+    PausingDevice::paused_ = false;
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
+    // AND a song of two notes a second apart (120 bpm, 480 ticks a quarter)
+    const std::vector<std::uint8_t> song = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 23,
+        0, 0x90, 60, 100,
+        0x83, 0x60, 0x80, 60, 0,
+        0x83, 0x60, 0x90, 64, 100,
+        0x83, 0x60, 0x80, 64, 0,
+        0, 0xFF, 0x2F, 0};
+    ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
+    ASSERT_TRUE(waitFor([&] { return synth().preloaded(); }, 20s));
+
+    // WHEN it plays
+    PausingDevice::peak_ = 0.0f;
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    // THEN between the player's messages the writer sleeps without a timeout, and the notes sound
+    EXPECT_TRUE(waitFor([&] { return IsPlaying() == 1 && synth().writerIdle(); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return IsPlaying() != 1; }, 30s));
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 10s));
+    EXPECT_EQ(synth().framesRenderedQuietly(), 0);
+}
+
+TEST_F(SynthOutputTest, AnOutputAtRestGetsNothingRenderedUntilSomethingIsPlayed)
+{
+    // GIVEN an audio output that asks for sound
+    PausingDevice::paused_ = false;
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    // WHEN a note sounds and ends
+    PausingDevice::peak_ = 0.0f;
+    MidiPortSendShort(0x90, 60, 100);
+    ASSERT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    EXPECT_FALSE(synth().outputResting());
+    MidiPortSendShort(0x80, 60, 0);
+    // THEN once its sound (the effects' tails too) has died away, the output rests
+    EXPECT_TRUE(waitFor([&] { return synth().outputResting(); }, 30s));
+    // AND a note played then sounds
+    PausingDevice::peak_ = 0.0f;
+    MidiPortSendShort(0x90, 64, 100);
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    EXPECT_FALSE(synth().outputResting());
+    MidiPortSendShort(0x80, 64, 0);
 }
 
 TEST_F(SynthOutputTest, WithAudioTurnedOffThePortListKeepsItsName)

@@ -5,6 +5,7 @@
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
 
+#include "engine/play/Playback.h"
 #include "engine/ports/FluidApi.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/ports/SynthPort.h"
@@ -234,6 +235,46 @@ TEST_F(SynthPlayTest, TheWriterSleepsUntilSomethingIsSentOrPlayedAndRendersOnlyW
     // AND after the end, once the voices have ended, it sleeps until there is work again
     EXPECT_TRUE(waitFor([&] { return synth.writerIdle() && synth.activeVoices() == 0; }, 10s));
     EXPECT_EQ(synth.dropped(), 0);
+}
+
+TEST_F(SynthPlayTest, ThePlayerSleepsToEachDueTimeWithoutSpinningWhileEveryChannelGoesToTheSynthesizer)
+{
+    using namespace std::chrono_literals;
+    using namespace tq::status;
+    // GIVEN a player that would spin the last half second before each message, and a song on two channels
+    struct Margin
+    {
+        Margin() { tq::Player::spinMarginNs = 500'000'000; }
+        ~Margin() { tq::Player::spinMarginNs = 0; }
+    } margin;
+    addEvents({event(0, NoteOn + 0, 60, 90, 240), event(480, NoteOn + 9, 36, 100, 120),
+               event(960, NoteOn + 0, 64, 90, 240)});
+    tq::Player& player = tq::playback().player();
+
+    // WHEN it plays to the capture port, which records when each message was sent
+    const std::int64_t spinsBefore = player.spins();
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+    // THEN it spins up to the messages' due times
+    EXPECT_GT(player.spins(), spinsBefore);
+    EXPECT_EQ(withStatus(captured(), NoteOn + 0).size(), 2u);
+
+    // WHEN every channel goes to the built-in synthesizer, which sounds each message at its due time
+    TestCaptureClose();
+    for (int32_t ch = 0; ch < 16; ++ch)
+        ASSERT_EQ(MidiPortSetChannelDevice(ch, tq::MidiPorts::kSynthDevice), 0);
+    tq::SynthPort& synth = tq::ports().synth();
+    MidiPortSendShort(0xC0, 0, 0);
+    ASSERT_TRUE(synth.waitReady(20s));
+    const std::int64_t spinsThen = player.spins();
+    const std::int64_t framesBefore = synth.framesRenderedQuietly();
+    const std::int64_t lateBefore = synth.lateMessages();
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+    // THEN it only sleeps, and the notes sound, each in time
+    EXPECT_EQ(player.spins(), spinsThen);
+    EXPECT_TRUE(waitFor([&] { return synth.framesRenderedQuietly() > framesBefore; }, 5s));
+    EXPECT_EQ(synth.lateMessages(), lateBefore);
 }
 
 namespace {

@@ -203,13 +203,16 @@ bool Player::waitUntil(Nanos due)
             clock.sleepUntil(due, wake_);
             continue;
         }
-        const Nanos margin = currentMargin();
+        // Destinations that sound each message at its due time need no spin: a sleep that ends a little late
+        // sends the same due time.
+        const Nanos margin = ports().allScheduledByDueTime() ? 0 : currentMargin();
         if (due - now > margin) {
             const Nanos target = due - margin;
             if (!clock.sleepUntil(target, wake_))
                 noteWakeLateness(std::max<Nanos>(0, clock.now() - target));
             continue;
         }
+        spins_.fetch_add(1, std::memory_order_relaxed);
         while (clock.now() < due) {
             if (wake_.flag.load(std::memory_order_relaxed))
                 break;

@@ -7,6 +7,7 @@
 // error). The thread sleeps on a condition variable until shortly before the next message is due and spins the
 // rest of the way; how long before follows the lateness of its recent wake-ups, so that a quiet machine costs
 // little CPU and a busy one stays on time. On a clock that a test moves, it sleeps until the time is reached.
+// While every channel goes to a destination that sounds messages at their due times, it only sleeps.
 // The thread never allocates and never waits for the program: the sequence comes as a snapshot taken with
 // SnapshotCell::tryRead before each sleep and whenever the cell publishes an edit (it wakes the thread, so an
 // edit ahead of the play is played even in a long pause); commands (stop, mutes) are
@@ -65,6 +66,8 @@ public:
     bool muted(int channel) const { return (mutes_.load(std::memory_order_relaxed) >> (channel & 15)) & 1u; }
     // CPU time the last play's thread used, in nanoseconds (after it ended).
     std::int64_t lastCpuNs() const { return lastCpuNs_.load(); }
+    // Waits so far that spun before their due time (tests).
+    std::int64_t spins() const { return spins_.load(std::memory_order_relaxed); }
     // Any thread: wakes the thread so that it takes the sequence's latest snapshot before its next message.
     void wake();
 
@@ -73,7 +76,8 @@ public:
     Priority priority() const { return priority_.load(); }
 
     // How long before a due time the thread stops sleeping and spins. 0 (the default): adapted to how late
-    // the thread's recent wake-ups were, between kMinMarginNs and kMaxMarginNs; benchmarks may fix it.
+    // the thread's recent wake-ups were, between kMinMarginNs and kMaxMarginNs; benchmarks may fix it. No spin
+    // while every channel goes to a destination that schedules by due time (the built-in synthesizer).
     static std::atomic<Nanos> spinMarginNs;
     static constexpr Nanos kMinMarginNs = 150'000;
     static constexpr Nanos kMaxMarginNs = 1'000'000;
@@ -120,6 +124,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<std::uint32_t> mutes_{0};
     std::atomic<std::int64_t> lastCpuNs_{0};
+    std::atomic<std::int64_t> spins_{0};
     std::atomic<Priority> priority_{Priority::Normal};
     WakeSignal wake_;
 

@@ -360,6 +360,16 @@ void MidiPorts::sendChannel(const std::uint8_t* bytes, std::size_t length, Micro
         p->send(bytes, length, dueMicros);
 }
 
+bool MidiPorts::allScheduledByDueTime() const
+{
+    for (const auto& d : channelDevice_) {
+        const OutputPort* p = portForDevice(d.load(std::memory_order_relaxed));
+        if (p != nullptr && !p->schedulesByDueTime())
+            return false;
+    }
+    return true;
+}
+
 void MidiPorts::sendToUsed(const std::uint8_t* bytes, std::size_t length, Micros dueMicros)
 {
     int seen[16];

@@ -91,6 +91,9 @@ public:
     void sendChannel(const std::uint8_t* bytes, std::size_t length, Micros dueMicros);
     // A message for every destination some channel uses (system exclusive).
     void sendToUsed(const std::uint8_t* bytes, std::size_t length, Micros dueMicros);
+    // Whether every channel's destination sounds messages at their due times (the built-in synthesizer does),
+    // so that the player need not send them at the exact time.
+    bool allScheduledByDueTime() const;
     // Sustain off, all-sound-off and all-notes-off on every channel.
     void silenceAll();
 

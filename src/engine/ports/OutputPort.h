@@ -31,6 +31,10 @@ public:
 
     const std::string& name() const { return name_; }
 
+    // Any thread. Whether the port sounds each scheduled message at its due time (plus a fixed latency) however
+    // late it was sent: its senders need not send at the exact time.
+    virtual bool schedulesByDueTime() const { return false; }
+
     // Program's thread. False with a reason when the port cannot be opened.
     virtual bool open(std::string& error) = 0;
     virtual void close() = 0;

@@ -49,9 +49,17 @@ constexpr Nanos kQuietRenderNs = 10'000'000;
 constexpr Nanos kQuietTailNs = 100'000'000;
 // A stalled writer renders at most this much of the past at once.
 constexpr Nanos kQuietCatchUpNs = 250'000'000;
-// With an audio output the writer looks at the queue this often while the player plays: the player never wakes
-// it (no system call on the player thread), and a message waits at most about one audio block.
+// With an audio output the player's sends wake the writer; a scheduled message's latency allows this long for
+// the wake-up (and the writer looks at the queue this often until it knows whether the output takes sound).
 constexpr Nanos kPlayerPollNs = 1'000'000;
+// The audio output's period: fewer, larger requests than FluidSynth's default (64 frames, 16 periods) for the
+// same buffer, so that the output's thread wakes a quarter as often.
+constexpr int kPeriodFrames = 256;
+constexpr int kPeriods = 4;
+// The audio output rests (gets the silence its driver gave, nothing rendered) once what it got has stayed below
+// this level (-120 dBFS) for this long with nothing played meanwhile: no voice left, the effects' tails died away.
+constexpr float kSilentLevel = 1e-6f;
+constexpr std::int64_t kRestAfterFrames = 22050;
 constexpr int kQuietBlock = 512;
 // A scheduled message sounds its output latency after its due time: the longest wait for the writer (one look at
 // the queue, or one render step without audio output) and one audio block, plus this margin.
@@ -199,14 +207,23 @@ int SynthPort::kitFor(int program) const
     return fluid().fluid_sfont_get_preset(font, kKitBank, 0) != nullptr ? 0 : program;
 }
 
-void SynthPort::play(const std::uint8_t* b, std::size_t n)
+bool SynthPort::play(const std::uint8_t* b, std::size_t n, bool mayWait)
 {
+    played_.fetch_add(1, std::memory_order_relaxed);
     const int kind = b[0] & 0xF0;
     const int ch = b[0] & 0x0F;
+    const bool channelSetting = (kind == 0xB0 && n >= 3 && (b[1] & 0x7F) == 0) || (kind == 0xC0 && n >= 2 && font_ >= 0) ||
+                                b[0] == 0xF0;
+    std::unique_lock<std::mutex> lock(channelMutex_, std::defer_lock);
+    if (channelSetting) {
+        if (mayWait)
+            lock.lock();
+        else if (!lock.try_lock())
+            return false;
+    }
     if (kind == 0xB0 && n >= 3 && (b[1] & 0x7F) == 0) {
         const int msb = b[2] & 0x7F;
         const bool drums = isDrumBank(msb) || ch == 9;
-        std::lock_guard<std::mutex> lock(channelMutex_);
         if (drums != drumChannel_[ch]) {
             fluid().fluid_synth_set_channel_type(synth_, ch, drums ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
             drumChannel_[ch] = drums;
@@ -214,18 +231,16 @@ void SynthPort::play(const std::uint8_t* b, std::size_t n)
         bankMsb_[ch] = static_cast<std::uint8_t>(msb);
         if (!drums)
             fluid().fluid_synth_cc(synth_, ch, 0, msb); // a drum channel's kit follows its program alone
-        return;
+        return true;
     }
     if (kind == 0xC0 && n >= 2 && font_ >= 0) {
-        std::lock_guard<std::mutex> lock(channelMutex_);
         const Preset p = presetFor({bankMsb_[ch], 0, static_cast<std::uint8_t>(b[1] & 0x7F), drumChannel_[ch]});
         fluid().fluid_synth_program_select(synth_, ch, font_, p.bank, p.program);
-        return;
+        return true;
     }
     sendToSynth(synth_, b, n);
     if (b[0] == 0xF0) {
         // A system reset puts the drums back on channel 10 alone.
-        std::lock_guard<std::mutex> lock(channelMutex_);
         bankMsb_ = {};
         for (int c = 0; c < 16; ++c)
             if (drumChannel_[c] != (c == 9)) {
@@ -233,6 +248,7 @@ void SynthPort::play(const std::uint8_t* b, std::size_t n)
                 drumChannel_[c] = c == 9;
             }
     }
+    return true;
 }
 
 namespace {
@@ -264,8 +280,13 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
 {
     auto* self = static_cast<SynthPort*>(data);
     int result = FLUID_OK;
+    // Never waits: while the writer renders into memory (it took the output for one that plays nothing) the
+    // output gets this block as it came, silent.
+    if (self->rendering_.test_and_set(std::memory_order_acquire)) {
+        self->deviceFrames_.fetch_add(frames, std::memory_order_relaxed);
+        return result;
+    }
     {
-        std::lock_guard<std::mutex> lock(self->renderMutex_);
         // The output's clock: frame frames_ is asked for now. The estimate averages the requests' jitter out;
         // the origin the writer schedules by stays put until the estimate has moved away from it (the device's
         // clock drifting against the steady clock), so that jitter never moves one note against another.
@@ -281,13 +302,18 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
         }
         if (frames > self->largestBlock_.load(std::memory_order_relaxed))
             self->largestBlock_.store(frames, std::memory_order_relaxed);
+        const std::int64_t played = self->played_.load(std::memory_order_relaxed);
         constexpr int kMaxBuffers = 16;
-        if (nfx > kMaxBuffers || nout > kMaxBuffers) {
-            self->applyTimed(self->frames_ + frames);
+        const bool rest =
+            self->resting_.load(std::memory_order_relaxed) && played == self->playedSeen_ && self->timed_.empty();
+        if (rest) {
+            self->frames_ += frames; // the output keeps the silence its driver gave
+        } else if (nfx > kMaxBuffers || nout > kMaxBuffers) {
+            self->applyTimed(self->frames_ + frames, false);
             self->frames_ += frames;
             result = fluid().fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
         } else {
-            self->renderTimed(frames, [&](int offset, int count) {
+            self->renderTimed(frames, false, [&](int offset, int count) {
                 float* o[kMaxBuffers];
                 float* f[kMaxBuffers];
                 for (int i = 0; i < nout; ++i)
@@ -306,38 +332,55 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
                     result = r;
             });
         }
+        if (!rest) {
+            float peak = 0.0f;
+            for (int i = 0; i < nout; ++i)
+                for (int f = 0; f < frames; ++f)
+                    peak = std::max(peak, std::fabs(out[i][f]));
+            if (peak < kSilentLevel && played == self->playedSeen_) {
+                self->silentFrames_ += frames;
+            } else {
+                self->silentFrames_ = 0;
+                self->playedSeen_ = played;
+            }
+            self->resting_.store(self->silentFrames_ >= kRestAfterFrames, std::memory_order_relaxed);
+        }
     }
+    self->rendering_.clear(std::memory_order_release);
     self->deviceFrames_.fetch_add(frames, std::memory_order_relaxed);
     return result;
 }
 
 template <typename Part>
-void SynthPort::renderTimed(int frames, Part&& part)
+void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)
 {
     int done = 0;
     while (done < frames) {
         const std::int64_t at = frames_ + done;
-        applyTimed(at);
         int count = frames - done;
-        if (const TimedMessage* next = timed_.front(); next != nullptr && next->frame < at + count)
-            count = static_cast<int>(next->frame - at);
+        // A message that has to wait for the channel settings is applied in a later slice.
+        if (applyTimed(at, mayWait))
+            if (const TimedMessage* next = timed_.front(); next != nullptr && next->frame < at + count)
+                count = static_cast<int>(next->frame - at);
         part(done, count);
         done += count;
     }
     frames_ += frames;
 }
 
-void SynthPort::applyTimed(std::int64_t at)
+bool SynthPort::applyTimed(std::int64_t at, bool mayWait)
 {
     while (const TimedMessage* m = timed_.front()) {
         if (m->frame > at)
             break;
+        if (!play(m->bytes, m->length, mayWait))
+            return false;
         if (m->frame < at)
             late_.fetch_add(1, std::memory_order_relaxed); // its frame was rendered before it came
-        play(m->bytes, m->length);
         TimedMessage done;
         timed_.pop(done);
     }
+    return true;
 }
 
 void SynthPort::playerStarts()
@@ -443,6 +486,9 @@ void SynthPort::stop()
     drumChannel_[9] = true;
     bankMsb_ = {};
     originKnown_ = false;
+    resting_ = false;
+    silentFrames_ = 0;
+    playedSeen_ = played_.load();
     largestBlock_ = 0;
 }
 
@@ -516,10 +562,14 @@ void SynthPort::run()
                     logLine(kLogInfo, "built-in synthesizer: the audio output takes no sound; it plays without sound");
                 }
             }
-            // The output renders by itself; until it is known to take sound or not, the writer keeps looking.
-            if (!quiet && (playerPlays || !audibleKnown_.load(std::memory_order_relaxed)))
+            // The output renders by itself and the player's sends wake the writer; until the output is known to
+            // take sound or not, the writer keeps looking.
+            if (!quiet && !audibleKnown_.load(std::memory_order_relaxed))
                 timeout = kPlayerPollNs;
         }
+        // Rendering into memory, the writer looks at the queue at every step while the player plays: then the
+        // player's sends make no system call.
+        queue_.playerWakesWriter(!quiet);
         if (quiet && renderQuietly(renderedUntil, buffer))
             timeout = playerPlays ? kQuietRenderNs : kQuietTailNs;
         else if (quiet && playerPlays)
@@ -531,10 +581,11 @@ void SynthPort::run()
         // Nothing sounded while it slept: the time asleep is not rendered afterwards.
         if (timeout < 0) {
             renderedUntil = steadyNowNs();
-            if (device_ == nullptr || !audible_.load(std::memory_order_relaxed)) {
-                std::lock_guard<std::mutex> lock(renderMutex_);
+            if ((device_ == nullptr || !audible_.load(std::memory_order_relaxed)) &&
+                !rendering_.test_and_set(std::memory_order_acquire)) {
                 originNs_.store(renderedUntil - framesToNs(frames_), std::memory_order_relaxed);
                 originKnown_.store(true, std::memory_order_release);
+                rendering_.clear(std::memory_order_release);
             }
         }
     }
@@ -555,6 +606,8 @@ bool SynthPort::load()
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
         return false;
     }
+    fluid().fluid_settings_setint(settings_, "audio.period-size", kPeriodFrames);
+    fluid().fluid_settings_setint(settings_, "audio.periods", kPeriods);
     if (audioOutput.load() && openAudio)
         device_ = openAudio(settings_, &SynthPort::renderForDevice, this);
     if (device_ == nullptr)
@@ -579,7 +632,14 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     renderedUntil = std::max(renderedUntil, now - kQuietCatchUpNs);
     auto frames = static_cast<std::int64_t>(double(now - renderedUntil) * kSampleRate / 1e9);
     renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
-    std::lock_guard<std::mutex> lock(renderMutex_);
+    // The audio output renders just now: it takes sound after all, and the writer leaves the rendering to it.
+    if (rendering_.test_and_set(std::memory_order_acquire))
+        return true;
+    struct Release
+    {
+        std::atomic_flag& flag;
+        ~Release() { flag.clear(std::memory_order_release); }
+    } release{rendering_};
     // Without an audio output the output's clock is the time rendered.
     originNs_.store(renderedUntil - framesToNs(frames_ + frames), std::memory_order_relaxed);
     originKnown_.store(true, std::memory_order_release);
@@ -592,7 +652,7 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     quietFrames_.fetch_add(frames, std::memory_order_relaxed);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
-        renderTimed(n, [&](int offset, int count) {
+        renderTimed(n, true, [&](int offset, int count) {
             fluid().fluid_synth_write_float(synth_, count, buffer.data(), 2 * offset, 2, buffer.data(), 2 * offset + 1, 2);
         });
         frames -= n;

@@ -13,10 +13,11 @@
 // does, too, while an audio output that opened takes no sound (a device that never asks for it): the
 // synthesizer is never fed without being rendered, which would use up its voices and queues.
 //
-// Waking the writer: a send from any thread but the player's rings the queue's doorbell. The player never
-// makes a system call, so while it plays (from playerStarts() to playerEnds()) the writer looks at the queue by
-// itself, every millisecond with an audio output and every render step without one. Otherwise, with nothing
-// sounding that it has to render, the writer sleeps until the next send.
+// Waking the writer: a send rings the queue's doorbell, the player's too while an audio output takes the sound
+// (which renders by itself, so the writer sleeps until something is sent). Rendering into memory, the writer
+// looks at the queue at every render step while the player plays (from playerStarts() to playerEnds()), and the
+// player's sends make no system call. Otherwise, with nothing sounding that it has to render, the writer sleeps
+// until the next send. The audio output asks for 256 frames at a time (4 periods).
 //
 // Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
 // block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
@@ -131,6 +132,8 @@ public:
     bool open(std::string&) override { return true; }
     void close() override {}
     bool isOpen() const override { return true; }
+    // Scheduled messages sound at their due time plus the play's output latency (see Timing above).
+    bool schedulesByDueTime() const override { return true; }
 
     // Whether a message sent before ready asked for the load to begin at once (tests).
     bool loadDemanded() const { return demand_.load(std::memory_order_relaxed); }
@@ -145,6 +148,9 @@ public:
     bool audibleKnown() const { return audibleKnown_.load(std::memory_order_acquire); }
     // Frames the audio output asked for.
     std::int64_t framesPlayed() const { return deviceFrames_.load(); }
+    // Whether the audio output rests: its sound died away and nothing was played since, so nothing is rendered
+    // for it until something is (tests).
+    bool outputResting() const { return resting_.load(std::memory_order_relaxed); }
     // The SoundFont bank and program channel `channel` plays now; false before ready (tests).
     bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
@@ -163,8 +169,8 @@ public:
     bool pinned(const ChannelProgram& program) const;
     // Frames the thread rendered into memory without audio output (tests).
     std::int64_t framesRenderedQuietly() const { return quietFrames_.load(); }
-    // Program's thread, before a player thread starts: the writer looks at the queue by itself until the
-    // player thread calls playerEnds() (no system call there).
+    // Program's thread, before a player thread starts: without a working audio output the writer looks at the
+    // queue at every render step until the player thread calls playerEnds() (no system call there).
     void playerStarts();
     void playerEnds();
     // Passes of the writer's loop, and whether it sleeps until the next send (tests).
@@ -187,15 +193,17 @@ private:
     static int renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     void remember(const std::uint8_t* bytes, std::size_t length);
     // Plays one message on the synthesizer (writer thread or render path): a drum bank select makes the channel a
-    // drum channel, whose program then selects the matching kit.
-    void play(const std::uint8_t* bytes, std::size_t length);
+    // drum channel, whose program then selects the matching kit. Unless `mayWait`, a bank select, program change
+    // or system exclusive message that would wait for another thread's channel settings is not played (false).
+    bool play(const std::uint8_t* bytes, std::size_t length, bool mayWait = true);
     // The kit the SoundFont has for a program: the program's own, else the standard kit.
     int kitFor(int program) const;
-    // Render path (renderMutex_ held): renders `frames` frames through part(offset, count), applying each
-    // scheduled message at its frame.
+    // Render path (rendering_ held): renders `frames` frames through part(offset, count), applying each
+    // scheduled message at its frame (the audio output's thread never waits: see play).
     template <typename Part>
-    void renderTimed(int frames, Part&& part);
-    void applyTimed(std::int64_t at);
+    void renderTimed(int frames, bool mayWait, Part&& part);
+    // Applies the messages due by frame `at`; false when one has to wait (it stays first in the schedule).
+    bool applyTimed(std::int64_t at, bool mayWait);
     void applyRemembered();
 
     PortQueue queue_;
@@ -208,8 +216,14 @@ private:
     fluid_settings_t* settings_ = nullptr;  // loader thread until ready, then program's thread (stop)
     fluid_synth_t* synth_ = nullptr;        // published by ready_
     std::unique_ptr<AudioDevice> device_;
-    std::mutex renderMutex_; // the audio output's thread and the writer never render at once
+    // Held by whoever renders (the audio output's thread, or the writer without a working output); taken without
+    // waiting: the output's thread gives a silent block rather than wait, the writer leaves rendering to it.
+    std::atomic_flag rendering_ = ATOMIC_FLAG_INIT;
     std::atomic<std::int64_t> deviceFrames_{0};
+    std::atomic<std::int64_t> played_{0}; // messages played on the synthesizer so far
+    std::atomic<bool> resting_{false};    // see outputResting; written by the audio output's thread
+    std::int64_t playedSeen_ = 0;         // audio output's thread: played_ when the output last sounded
+    std::int64_t silentFrames_ = 0;       // audio output's thread: frames below kSilentLevel since
     std::atomic<bool> audible_{false};
     std::atomic<bool> audibleKnown_{false};
     std::atomic<std::int64_t> quietFrames_{0};
@@ -225,7 +239,7 @@ private:
         std::uint8_t length = 0;
         std::uint8_t bytes[MidiRecord::kBytes] = {};
     };
-    SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (renderMutex_ held)
+    SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (rendering_ held)
     std::int64_t frames_ = 0;            // render path: frames rendered so far
     double clockEstimate_ = 0;           // render path: the audio output's origin, averaged
     std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
@@ -235,7 +249,7 @@ private:
     std::atomic<Nanos> latencyNs_{0};
 
     int font_ = -1; // the SoundFont's id, set before ready
-    std::mutex channelMutex_;
+    std::mutex channelMutex_; // the audio output's thread only tries it
     std::array<bool, 16> drumChannel_{}; // as the synthesizer's channels are set (channelMutex_)
     std::array<std::uint8_t, 16> bankMsb_{}; // channelMutex_
 
