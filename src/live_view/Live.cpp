@@ -260,7 +260,8 @@ void Live::Event_Resized()
 {
     if (noResize_) return;
     zel::guard("Live.Resized", [this] {
-        DisplayUserInterface();
+        // The resize that a show delivers for the size the window was laid out at changes nothing.
+        if (currentLayout() != laidOut_) DisplayUserInterface();
         if (Width() < plat::MainScreenWidth() && Height() < plat::MainScreenHeight() - 50 && !FullScreen()) {
             GlobalStuff::LiveWidth = Width();
             GlobalStuff::LiveHeight = Height();
