@@ -50,6 +50,7 @@ Live::Live()
     Dashboard.FillColor(plat::RGB(0x9E, 0xEE, 0xFF));
     DashBoard3.SetBounds(25, 88, 255, 163);
     DashBoard3.Paint = [this](plat::Graphics& g) { paintDashboard(g); };
+    DashBoard3.State = [this] { return dashboardState(); };
     struct Field
     {
         plat::StaticText& label;

@@ -190,6 +190,8 @@ public:
 private:
     void loadReturnedFile(const std::string& path, int32_t length, bool& cancelled);
     void paintDashboard(plat::Graphics& g);
+    // Everything paintDashboard draws from, as one key.
+    std::string dashboardState();
     std::array<plat::StaticText*, 25> dashboardFields();
     int32_t lastBeat_ = 0;
     bool noResize_ = false;
