@@ -184,6 +184,8 @@ void Live::Event_Open()
     LiveAction->Run();
     DisplayStyleList();
     DisplayKeyLabels();
+    // The dashboard's values before the window shows, so that its first paint already draws them.
+    DisplayLiveWindow();
 }
 
 bool Live::Event_CancelClose(bool appQuitting)
