@@ -50,6 +50,7 @@ Live::Live()
     Dashboard.FillColor(plat::RGB(0x9E, 0xEE, 0xFF));
     DashBoard3.SetBounds(25, 88, 255, 163);
     DashBoard3.Paint = [this](plat::Graphics& g) { paintDashboard(g); };
+    DashBoard3.State = [this] { return dashboardState(); };
     struct Field
     {
         plat::StaticText& label;
@@ -183,6 +184,8 @@ void Live::Event_Open()
     LiveAction->Run();
     DisplayStyleList();
     DisplayKeyLabels();
+    // The dashboard's values before the window shows, so that its first paint already draws them.
+    DisplayLiveWindow();
 }
 
 bool Live::Event_CancelClose(bool appQuitting)
@@ -260,7 +263,8 @@ void Live::Event_Resized()
 {
     if (noResize_) return;
     zel::guard("Live.Resized", [this] {
-        DisplayUserInterface();
+        // The resize that a show delivers for the size the window was laid out at changes nothing.
+        if (currentLayout() != laidOut_) DisplayUserInterface();
         if (Width() < plat::MainScreenWidth() && Height() < plat::MainScreenHeight() - 50 && !FullScreen()) {
             GlobalStuff::LiveWidth = Width();
             GlobalStuff::LiveHeight = Height();

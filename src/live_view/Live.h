@@ -190,9 +190,20 @@ public:
 private:
     void loadReturnedFile(const std::string& path, int32_t length, bool& cancelled);
     void paintDashboard(plat::Graphics& g);
+    // Everything paintDashboard draws from, as one key.
+    std::string dashboardState();
     std::array<plat::StaticText*, 25> dashboardFields();
     int32_t lastBeat_ = 0;
     bool noResize_ = false;
+    // The size and key layout of the last complete layout: a resize to that same size lays nothing out again.
+    struct LaidOut
+    {
+        int width = -1, height = -1;
+        int32_t type = -1, buttons = -1;
+        bool operator==(const LaidOut&) const = default;
+    };
+    LaidOut laidOut_;
+    LaidOut currentLayout() const;
     // Every control's design rectangle, taken once; each layout starts again from it.
     struct DesignRect
     {

@@ -49,6 +49,20 @@ void Live::paintDashboard(plat::Graphics& g)
     }
 }
 
+std::string Live::dashboardState()
+{
+    std::string key = std::to_string(Dashboard.FillColor().rgb()) + ' ' + std::to_string(DashBoard3.Left()) + ' ' +
+                      std::to_string(DashBoard3.Top());
+    for (plat::StaticText* label : dashboardFields()) {
+        for (const int v : {int(label->TextColor().rgb()), label->TextSize(), int(label->Bold()), label->Left(),
+                            label->Top(), label->Width(), label->Height(), label->TextAlign()})
+            (key += ' ') += std::to_string(v);
+        for (const std::string& text : {label->TextFont(), label->Text()})
+            ((key += ' ') += std::to_string(text.size()) + ':') += text;
+    }
+    return key;
+}
+
 void Live::ShowDashboardValue(plat::StaticText& label, const std::string& text)
 {
     zel::guard("Live.ShowDashboardValue", [&] {
@@ -117,7 +131,7 @@ void Live::DisplayLiveWindow()
         ShowDashboardValue(RightHand, std::to_string(rightVol));
         ShowDashboardValue(Variety, "Variety: velocity=" + std::to_string(varVelocity) +
                                         " pitch=" + std::to_string(varPitch) + " bass=" + std::to_string(varBass));
-        DashBoard3.Refresh(false);
+        DashBoard3.RefreshIfChanged(false);
         if (fullSize == 1 && !LyricsIsFullSize)
             LyricsFullSize(true);
         else if (fullSize == 0 && LyricsIsFullSize)

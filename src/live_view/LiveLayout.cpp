@@ -89,6 +89,11 @@ void Live::recordDesign()
     }
 }
 
+Live::LaidOut Live::currentLayout() const
+{
+    return {Width(), Height(), GlobalStuff::LiveUItype, GlobalStuff::LiveUIbuttons};
+}
+
 void Live::DisplayUserInterface()
 {
     TextSize = std::min(HPos(13), VPos(13));
@@ -126,6 +131,7 @@ void Live::DisplayUserInterface()
         }
     }
     FirstDisplay = false;
+    laidOut_ = currentLayout();
     Refresh();
     SetFocus();
 }

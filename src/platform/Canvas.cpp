@@ -16,7 +16,7 @@ CanvasWidget::CanvasWidget() : surface(1, 1, QImage::Format_ARGB32_Premultiplied
 {
     surface.fill(Qt::transparent);
     graphics = std::make_unique<Graphics>(&surface);
-    graphics->onChanged = [this] { update(); };
+    graphics->onChanged = [this] { drawnOn(); };
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -40,6 +40,8 @@ void CanvasWidget::paintSurface(bool erase)
         ~PaintingEnds() { flag = false; }
     } ends{painting_};
     dirty_ = false;
+    painted_ = bool(owner_->State);
+    if (painted_) paintedState_ = owner_->State();
     if (erase) {
         surface.fill(background());
         if (owner_->Backdrop()) {
@@ -114,6 +116,13 @@ void Canvas::Refresh(bool eraseBackground)
     }
     c->paintSurface(eraseBackground);
     c->repaint();
+}
+
+void Canvas::RefreshIfChanged(bool eraseBackground)
+{
+    CanvasWidget* c = canvas();
+    if (State && c->isVisible() && c->shows(State())) return;
+    Refresh(eraseBackground);
 }
 
 void Canvas::Backdrop(std::shared_ptr<Picture> picture)

@@ -27,6 +27,11 @@ class Canvas : public Control
     // Repaints at once: erases the surface first when eraseBackground is true, then runs Paint.
     void Refresh(bool eraseBackground);
     void Refresh() override { Refresh(true); }
+    // Refresh, unless the surface shows the present State already: it was last painted (and shown) for that
+    // state, at this size, and nothing was drawn on it or invalidated since. Without State, a plain Refresh.
+    void RefreshIfChanged(bool eraseBackground);
+    // What Paint draws from, as a key (empty function: none); read at every repaint of the surface.
+    std::function<std::string()> State;
 
     // A picture drawn under the Paint drawing on every repaint; null for none.
     std::shared_ptr<Picture> Backdrop() const { return backdrop_; }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 namespace plat {
 
@@ -24,6 +25,14 @@ class CanvasWidget : public QWidget
     void paintSurface(bool erase);
     // The next paint event repaints the surface instead of only showing it.
     void invalidate() { dirty_ = true; }
+    // True while the surface holds what Paint drew for this state (see Canvas::RefreshIfChanged).
+    bool shows(const std::string& state) const { return painted_ && !dirty_ && state == paintedState_; }
+    // Something was drawn on the surface outside Paint.
+    void drawnOn()
+    {
+        painted_ = false;
+        update();
+    }
     // The canvas object is going away.
     void detach()
     {
@@ -44,6 +53,8 @@ class CanvasWidget : public QWidget
     Canvas* owner_ = nullptr;
     bool dirty_ = true;
     bool painting_ = false;
+    bool painted_ = false;     // paintedState_ is what the surface shows
+    std::string paintedState_; // the owner's State at the last repaint of the surface
 };
 
 } // namespace plat

@@ -69,7 +69,11 @@ void StaticText::CopyDesignFrom(const Control& other)
     widget()->setFocusPolicy(other.widget()->focusPolicy());
     if (auto* o = dynamic_cast<const StaticText*>(&other)) {
         Text(o->Text());
-        TextColor(o->textColor_);
+        // The colour as the design has it: its own, or the one it takes from the window, as this label does.
+        if (o->widget()->testAttribute(Qt::WA_SetPalette) || widget()->testAttribute(Qt::WA_SetPalette))
+            TextColor(o->textColor_);
+        else
+            textColor_ = o->textColor_;
         TextAlign(o->align_);
         MultiLine(o->MultiLine());
     }

@@ -89,6 +89,40 @@ TEST(Canvas, RefreshRepaintsAtOnceAndReplacesOutsideDrawing)
     EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), blue);
 }
 
+TEST(Canvas, RefreshIfChangedRepaintsOnlyWhatTheSurfaceDoesNotShowYet)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    std::string state = "a";
+    w.Roll.State = [&state] { return state; };
+    w.Show();
+    QApplication::processEvents();
+    int paints = w.paints;
+    w.Roll.RefreshIfChanged(false); // painted for "a" as it showed
+    EXPECT_EQ(w.paints, paints);
+    state = "b";
+    w.Roll.RefreshIfChanged(false);
+    EXPECT_EQ(w.paints, ++paints);
+    w.Roll.RefreshIfChanged(false);
+    EXPECT_EQ(w.paints, paints);
+    // Drawing outside Paint, a new size or a plain Refresh's erase: the next one repaints.
+    w.Roll.Graphics().ForeColor(plat::RGB(255, 0, 0));
+    w.Roll.Graphics().FillRect(10, 10, 20, 20);
+    w.Roll.RefreshIfChanged(false);
+    EXPECT_EQ(w.paints, ++paints);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 15, 15), blue);
+    w.Roll.Width(120);
+    w.Roll.RefreshIfChanged(false);
+    EXPECT_EQ(w.paints, ++paints);
+    EXPECT_EQ(pixelOf(w.Roll.widget(), 115, 15), blue);
+    w.Roll.RefreshIfChanged(false);
+    EXPECT_EQ(w.paints, paints);
+    // Without a State it is a plain Refresh.
+    w.Roll.State = nullptr;
+    w.Roll.RefreshIfChanged(false);
+    EXPECT_EQ(w.paints, ++paints);
+}
+
 TEST(Canvas, RefreshWithEraseClearsToWindowBackground)
 {
     RecordingApp app;

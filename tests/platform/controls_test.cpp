@@ -430,6 +430,27 @@ TEST(ControlArray, CopiedHandlersWithoutBinder)
     EXPECT_EQ(actions, 1);
 }
 
+TEST(ControlArray, ACopiedLabelTakesItsTextColourAsItsDesignDoes)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ControlArray<plat::StaticText> plain(&w, "plain");
+    plat::ControlArray<plat::StaticText> blue(&w, "blue");
+    blue->TextColor(plat::RGB(0, 0, 0xFF));
+    plat::StaticText& p1 = plain.Add(1);
+    plat::StaticText& b1 = blue.Add(1);
+    EXPECT_EQ(p1.TextColor(), plain->TextColor());
+    EXPECT_EQ(b1.TextColor(), plat::RGB(0, 0, 0xFF));
+    // The plain design shows the window's text colour, and so does its copy; the blue ones keep blue.
+    QPalette red = w.content()->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    w.content()->setPalette(red);
+    for (plat::StaticText* label : {&*plain, &p1})
+        EXPECT_EQ(label->widget()->palette().color(QPalette::WindowText), QColor(Qt::red)) << label->Index();
+    for (plat::StaticText* label : {&*blue, &b1})
+        EXPECT_EQ(label->widget()->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF)) << label->Index();
+}
+
 } // namespace
 
 #include "platform/ComboBox.h"
