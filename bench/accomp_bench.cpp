@@ -3,11 +3,11 @@
 // edit of the song) again and again, the first one after the style was loaded, and the generation alone; and the
 // song's events added one call at a time.
 
+#include "../tests/support/TestData.h"
 #include "engine/Engine.h"
 #include "engine/style/Accompaniment.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
-#include "../tests/support/TestData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,8 @@ const char* const kStyles[] = {"styles/16beat.S556.prs", "styles/JazzWaltzMed.S3
 const char* kStyle = kStyles[0];
 
 // The song's chord progression, two chords a bar (the same one the comparison with other generators uses).
-const char* const kProgression[] = {"C", "Am", "F", "G7", "Dm7", "G7", "Em7", "A7", "Dm", "Bb", "F/A", "G", "C/E", "F", "G7sus4", "C"};
+const char* const kProgression[] = {"C",  "Am", "F",   "G7", "Dm7", "G7", "Em7",    "A7",
+                                    "Dm", "Bb", "F/A", "G",  "C/E", "F",  "G7sus4", "C"};
 
 // The song's style parts and chords, one call (one undo step) for each event.
 void addBars(int bars)
@@ -41,8 +42,7 @@ void addBars(int bars)
             part = b % 32 < 16 ? "Fill In AA" : "Fill In BB";
         else if (b % 8 == 0)
             part = b % 32 < 16 ? "Main A" : "Main B";
-        if (part)
-            SmfAddEventNoPointer(0, b * kBar, -4, 0, 0, 0, part);
+        if (part) SmfAddEventNoPointer(0, b * kBar, -4, 0, 0, 0, part);
         for (int h = 0; h < 2; ++h)
             SmfAddEventNoPointer(0, b * kBar + h * kBar / 2, -2, 0, 0, 0, kProgression[(2 * b + h) % 16]);
     }
@@ -168,7 +168,8 @@ void BM_GenerateOnly(benchmark::State& state)
     std::vector<std::string> log;
     std::size_t events = 0;
     for (auto _ : state) {
-        auto out = tq::style::generateAccompaniment(song, [&](const tq::Event&) { return src; }, log);
+        auto out = tq::style::generateAccompaniment(
+            song, [&](const tq::Event&) { return src; }, log);
         events = out.size();
         benchmark::DoNotOptimize(out.data());
     }

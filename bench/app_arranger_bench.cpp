@@ -39,8 +39,7 @@ void arrangerBenchSong(int32_t bars, bool melody)
             SmfAddEventNoPointer(0, t, -4, 0, 0, 0, b % 16 ? "Main B" : "Main A");
         }
         if (melody) {
-            if (b % 16 == 0)
-                SmfAddEventNoPointer(0, t, -5, 0, 0, 0, "3");
+            if (b % 16 == 0) SmfAddEventNoPointer(0, t, -5, 0, 0, 0, "3");
             for (int32_t n = 0; n < 8; ++n)
                 SmfAddEventNoPointer(0, t + n * 240, 0x90, 67 + (n * 5 + b) % 12, 100, 0, "");
         } else {

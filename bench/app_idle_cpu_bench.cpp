@@ -21,19 +21,19 @@
 // sounding at the end of each stretch are printed too.
 
 #include "app/App.h"
+#include "core/EnginePlayer.h"
 #include "core/GlobalStuff.h"
+#include "documents/Documents.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
-#include "platform/Application.h"
-#include "core/EnginePlayer.h"
-#include "songsheet/Zel.h"
-#include "documents/Documents.h"
 #include "fourth_edition/VortelPhone.h"
 #include "karaoke/SeqKaraoke.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "playback/Playback.h"
 #include "sequencer/Sequencer.h"
+#include "songsheet/Zel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,16 +47,16 @@
 #include <dirent.h>
 #include <malloc.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,8 +181,8 @@ Idle measure(int seconds)
         const double used = t.seconds - (before != threads0.end() ? before->second.seconds : 0.0);
         if (used <= 0) continue;
         char line[256];
-        std::snprintf(line, sizeof line, "\n      %6.2f %%  thread %ld %s%s", 100.0 * used / wall, tid,
-                      t.name.c_str(), tid == self ? " (UI)" : "");
+        std::snprintf(line, sizeof line, "\n      %6.2f %%  thread %ld %s%s", 100.0 * used / wall, tid, t.name.c_str(),
+                      tid == self ? " (UI)" : "");
         idle.threads += line;
     }
     if (idle.threads.empty()) idle.threads = "\n      no thread used a clock tick";
@@ -219,8 +219,7 @@ void print(const char* what, const Idle& r)
     std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
                 "%.1f MiB resident; %d synthesizer voices at the end%s%s\n    threads:%s\n",
                 what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices,
-                r.resting ? " (its output resting)" : "", r.busiest.c_str(),
-                r.threads.c_str());
+                r.resting ? " (its output resting)" : "", r.busiest.c_str(), r.threads.c_str());
 }
 
 bool writeEmptyConfiguration(const std::string& path)
@@ -238,10 +237,14 @@ bool writeEmptyConfiguration(const std::string& path)
 const char* productName(int edition)
 {
     switch (edition) {
-    case 1: return "Varnolo v12.2";
-    case 2: return "Vortelan v1.0";
-    case 3: return "Lumetta v5.3";
-    default: return "Zelmora v3.1";
+    case 1:
+        return "Varnolo v12.2";
+    case 2:
+        return "Vortelan v1.0";
+    case 3:
+        return "Lumetta v5.3";
+    default:
+        return "Zelmora v3.1";
     }
 }
 
@@ -351,7 +354,9 @@ int runEdition(int argc, char** argv, int edition, int seconds, int play, bool s
         const Idle after = measure(seconds);
         print("at rest after a fresh start:", fresh);
         std::printf("  playing: %s%s\n", what.c_str(),
-                    !played ? " (NOT PLAYING)" : !stillPlaying ? " (ended before the measurement did)" : "");
+                    !played         ? " (NOT PLAYING)"
+                    : !stillPlaying ? " (ended before the measurement did)"
+                                    : "");
         print("while playing:", playing);
         print("at rest after the play:", after);
         // How much of that is freed heap the allocator still holds.
@@ -401,7 +406,8 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i)
             if (std::strncmp(argv[i], "--edition=", 10) != 0) args.emplace_back(argv[i]);
         std::vector<char*> cargs;
-        for (std::string& a : args) cargs.push_back(a.data());
+        for (std::string& a : args)
+            cargs.push_back(a.data());
         cargs.push_back(nullptr);
         pid_t pid = 0;
         if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, cargs.data(), environ) != 0) return 1;

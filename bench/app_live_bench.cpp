@@ -62,7 +62,8 @@ BENCHMARK(BM_KeyPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->M
 void BM_FullRepaint(benchmark::State& state)
 {
     Live& live = liveAt(int32_t(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(plat::GrabWindow(live));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plat::GrabWindow(live));
 }
 BENCHMARK(BM_FullRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -7,8 +7,8 @@
 // following the play and once without it (the engine alone), and the UI thread's processor time is printed
 // for both: the cooperative threads run on the UI thread, so the difference is the thread's cost.
 
-#include "core/CSeqChannel.h"
 #include "app/App.h"
+#include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"

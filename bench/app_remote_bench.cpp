@@ -63,7 +63,8 @@ struct App
         QObject::connect(&back, &QTcpServer::newConnection, &back, [this] {
             while (QTcpSocket* s = back.nextPendingConnection()) {
                 backSocket = s;
-                QObject::connect(s, &QTcpSocket::readyRead, &back, [this, s] { received += s->readAll().toStdString(); });
+                QObject::connect(s, &QTcpSocket::readyRead, &back,
+                                 [this, s] { received += s->readAll().toStdString(); });
             }
         });
     }
@@ -166,9 +167,8 @@ int main(int argc, char** argv)
         g.TCPSend.Port = theApp.back.serverPort();
         g.RemoteConnectionOpen();
         theApp.control.connectToHost(QStringLiteral("127.0.0.1"), quint16(g.TCPReceive.LocalPort()));
-        const bool connected =
-            waitUntil([&] { return theApp.control.state() == QAbstractSocket::ConnectedState; }) &&
-            (theApp.send("ip127.0.0.1\n"), waitUntil([&] { return !theApp.received.empty(); }));
+        const bool connected = waitUntil([&] { return theApp.control.state() == QAbstractSocket::ConnectedState; }) &&
+                               (theApp.send("ip127.0.0.1\n"), waitUntil([&] { return !theApp.received.empty(); }));
         if (!connected) {
             std::printf("the link did not connect\n");
             status = 1;

@@ -2,12 +2,12 @@
 // under every bar, compiled and accompanied by the engine; and, for comparison, the mma accompaniment
 // generator on the same 200-bar progression (a whole run of the mma command, text to MIDI file).
 
+#include "../tests/support/TestData.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "engine/tqseq.h"
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/Zel.h"
-#include "../tests/support/TestData.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

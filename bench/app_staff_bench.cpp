@@ -49,7 +49,8 @@ std::string fourVoiceSong(int bars)
     };
     for (int bar = 0; bar < bars; ++bar) {
         const int t0 = bar * 1920;
-        for (int i = 0; i < 8; ++i) note(t0 + i * 240, 240, 0, 67 + (bar + i) % 10);
+        for (int i = 0; i < 8; ++i)
+            note(t0 + i * 240, 240, 0, 67 + (bar + i) % 10);
         for (int i = 0; i < 4; ++i) {
             note(t0 + i * 480, 480, 1, 60 + (bar + i) % 7);
             note(t0 + i * 480, 480, 2, 55 + (bar + 2 * i) % 7);
@@ -107,7 +108,8 @@ int32_t layout(int32_t firstBar)
     std::array<char, 512> text{};
     int32_t index = 0, kind = 0;
     SmfSetEventPixels(0, &index, 0, 0, text.data(), &kind);
-    while (index > 0) SmfSetEventPixels(0, &index, 40, 14, text.data(), &kind);
+    while (index > 0)
+        SmfSetEventPixels(0, &index, 40, 14, text.data(), &kind);
     int32_t row = 0, rows = 0, bar = firstBar;
     StaffCreate(0, -1, 0, &bar, 800, 600, 16, 8, 8, &row, &rows);
     return bar;
@@ -155,7 +157,8 @@ void BM_FirstPagePaint(benchmark::State& state)
 {
     SeqStaff& w = staffWithSong(int(state.range(0)));
     w.StaffXScrollBar.SetValueWithoutAction(1);
-    for (auto _ : state) w.Staff.Refresh(true);
+    for (auto _ : state)
+        w.Staff.Refresh(true);
     state.counters["objects"] = double(readObjects());
 }
 BENCHMARK(BM_FirstPagePaint)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -70,7 +70,8 @@ bool runChild(const char* self, const std::string& mode, const std::string& home
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("ZEL_BENCH_EXEC_NS=" + std::to_string(monotonicNs()));
     std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
+    for (std::string& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     // The empty window is a program of its own beside this one, linked with Qt Widgets alone.
     std::string program = "/proc/self/exe";

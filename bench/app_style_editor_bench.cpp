@@ -6,6 +6,7 @@
 // and loaded as the current style, and the open editor (advanced view, 847 x 460) shows it: the variations are
 // listed, the first is shown and the channel overview is drawn (ShowStyle, as a style load does).
 
+#include "../tests/support/TestData.h"
 #include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
@@ -13,7 +14,6 @@
 #include "engine/tqseq.h"
 #include "platform/FolderItem.h"
 #include "style_editor/StyleEditor.h"
-#include "../tests/support/TestData.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -13,22 +13,22 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 namespace {
 
 class LambdaThread : public plat::Thread
 {
-public:
+  public:
     explicit LambdaThread(std::function<void()> body) : body_(std::move(body)) {}
     ~LambdaThread() override { Kill(); }
 
-protected:
+  protected:
     void Event_Run() override { body_(); }
 
-private:
+  private:
     std::function<void()> body_;
 };
 

@@ -60,13 +60,11 @@ std::string tweakerBenchSong(int variant)
     for (int eighth = 0; eighth < 32 * 8; ++eighth) {
         for (int c = 0; c < 3; ++c)
             event({0x90 + c, 40 + (eighth * 5 + c * 7 + variant) % 50, 70 + c * 10});
-        if (eighth % 2 == 0)
-            event({0x99, eighth % 4 == 0 ? 36 : 42, 100});
+        if (eighth % 2 == 0) event({0x99, eighth % 4 == 0 ? 36 : 42, 100});
         pending = 200;
         for (int c = 0; c < 3; ++c)
             event({0x80 + c, 40 + (eighth * 5 + c * 7 + variant) % 50, 0});
-        if (eighth % 2 == 0)
-            event({0x89, eighth % 4 == 0 ? 36 : 42, 0});
+        if (eighth % 2 == 0) event({0x89, eighth % 4 == 0 ? 36 : 42, 0});
         pending = 40;
     }
     track += std::string("\x00\xFF\x2F\x00", 4);
@@ -113,8 +111,8 @@ void BM_TweakerFolderRun(benchmark::State& state)
         written += QDir(QString::fromStdString(to)).entryList(QDir::Files).size();
         state.ResumeTiming();
     }
-    state.counters["files_per_s"] = benchmark::Counter(double(kFiles) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["files_per_s"] =
+        benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["files_written"] = double(written) / double(state.iterations());
     state.counters["dialogs"] = dialogs;
 }

@@ -52,8 +52,7 @@ std::string offGridSong()
         benchmidi::appendVlq(track, uint32_t(start - now));
         now = start;
         for (int c = 0; c < 16; ++c) {
-            if (c > 0)
-                benchmidi::appendVlq(track, 0);
+            if (c > 0) benchmidi::appendVlq(track, 0);
             track += char(0x90 + c);
             track += char(36 + (s + c * 3) % 48);
             track += char(90);
@@ -73,8 +72,7 @@ std::string offGridSong()
 void loadSong()
 {
     static bool loaded = false;
-    if (loaded)
-        return;
+    if (loaded) return;
     // The edits need no sound: without a SoundFont the synthesizer loads nothing beside the measured calls.
     setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
     TestSynthWithoutAudio();

@@ -1,9 +1,9 @@
 // Live keys on the capture port: a key press (note, voice, chord) until its message is in the engine's output,
 // and a chord played on the MIDI input until the accompaniment plays it (it must be at the next beat).
 
+#include "../tests/support/TestData.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
-#include "../tests/support/TestData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,8 +146,8 @@ void BM_MidiChordToNextBeat(benchmark::State& state)
     const auto chordShown = [] {
         char part[20], chord[20], voice[512];
         int32_t v[20];
-        LiveGetDashboardInfo(part, chord, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-                             &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
+        LiveGetDashboardInfo(part, chord, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                             &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
         return std::string(chord);
     };
     const int roots[] = {5, 7, 9, 0};
@@ -178,8 +178,7 @@ void BM_MidiChordToNextBeat(benchmark::State& state)
         for (int k = 0; k < 9; k += 3)
             TestMidiInput(off + k, 3);
         ++changes;
-        if (shownAt >= nextBeat && shownAt < nextBeat + 480)
-            ++onBeat;
+        if (shownAt >= nextBeat && shownAt < nextBeat + 480) ++onBeat;
         worstMissUs = std::max(worstMissUs, shownAt < 0 ? 250000.0 : double(shownAt - nextBeat) * 250000.0 / 480.0);
     }
     int64_t worstLate = 0;
@@ -188,8 +187,7 @@ void BM_MidiChordToNextBeat(benchmark::State& state)
         int32_t len = 0;
         int64_t due = -1, sent = -1;
         TestCaptureGet(i, b, 3, &len, &due, &sent);
-        if (due >= 0)
-            worstLate = std::max(worstLate, sent - due);
+        if (due >= 0) worstLate = std::max(worstLate, sent - due);
     }
     state.counters["on_next_beat"] = double(onBeat) / double(std::max<int64_t>(1, changes));
     state.counters["worst_after_beat_us"] = worstMissUs;

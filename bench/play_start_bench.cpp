@@ -96,8 +96,7 @@ void BM_PlayToSound(benchmark::State& state)
                 else
                     ++frames;
             }
-            if (n == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         StopPlaying();
         ObjectsClose();
@@ -118,8 +117,7 @@ BENCHMARK(BM_PlayToSound)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--play_at_once") == 0)
-            playAtOnce = true;
+        if (std::strcmp(argv[i], "--play_at_once") == 0) playAtOnce = true;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -43,8 +43,7 @@ long residentKiB()
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
 }
 
@@ -92,8 +91,7 @@ void startup()
         int32_t index = count;
         char name[512];
         MidiPortGetNameDest(&index, name);
-        if (index < 0)
-            break;
+        if (index < 0) break;
     }
     int32_t device = 0;
     MidiPortGetChannelDevice(0, &device);
@@ -176,14 +174,11 @@ Figures lateness()
         int32_t len = 0;
         int64_t due = 0, sent = 0;
         TestCaptureGet(i, b, sizeof b, &len, &due, &sent);
-        if (due >= 0)
-            late.push_back(double(sent - due) / 1000.0);
-
+        if (due >= 0) late.push_back(double(sent - due) / 1000.0);
     }
     Figures f;
     f.count = late.size();
-    if (late.empty())
-        return f;
+    if (late.empty()) return f;
     std::sort(late.begin(), late.end());
     f.median = late[late.size() / 2];
     f.p99 = late[std::min(late.size() - 1, late.size() * 99 / 100)];
@@ -324,17 +319,16 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--skip-synth") == 0)
             doSynth = false;
         else {
-            std::fprintf(stderr, "usage: %s [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup] "
+            std::fprintf(stderr,
+                         "usage: %s [--seconds=20] [--margin-us=N] [--normal-priority] [--skip-startup] "
                          "[--skip-synth]\n",
                          argv[0]);
             return 2;
         }
     }
-    if (doStartup)
-        startup();
+    if (doStartup) startup();
     playback(seconds);
     stopInHeldNotes();
-    if (doSynth)
-        playbackWithSynth(seconds);
+    if (doSynth) playbackWithSynth(seconds);
     return 0;
 }

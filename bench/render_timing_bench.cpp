@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 namespace {
@@ -80,8 +80,7 @@ void BM_DrumOnsets(benchmark::State& state)
             return;
         }
         const std::vector<std::int64_t> at = render::onsets(r.frames, 0.04f, 2000);
-        if (const char* keep = std::getenv("RENDER_BENCH_WAV"))
-            render::writeWav(keep, r.frames);
+        if (const char* keep = std::getenv("RENDER_BENCH_WAV")) render::writeWav(keep, r.frames);
         found = at.size();
         late = r.lateMessages;
         if (at.size() != kNotes) {

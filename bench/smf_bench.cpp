@@ -1,8 +1,8 @@
 // Reading and writing the shared real MIDI files in memory, in bytes per second of MIDI file.
 
+#include "../tests/support/TestData.h"
 #include "engine/smf/SmfReader.h"
 #include "engine/smf/SmfWriter.h"
-#include "../tests/support/TestData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +23,7 @@ const std::vector<Bytes>& midiFiles()
         std::vector<std::string> paths;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(zeltest::testDataPath("midi"), ec))
-            if (entry.is_regular_file())
-                paths.push_back(entry.path().string());
+            if (entry.is_regular_file()) paths.push_back(entry.path().string());
         std::sort(paths.begin(), paths.end());
         std::vector<Bytes> out;
         for (const std::string& p : paths) {

@@ -36,8 +36,7 @@ std::vector<RealFile> filesIn(const char* folder)
     std::vector<RealFile> out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(std::string(ZEL_TESTDATA_DIR) + "/" + folder, ec)) {
-        if (!e.is_regular_file())
-            continue;
+        if (!e.is_regular_file()) continue;
         std::ifstream in(e.path(), std::ios::binary);
         out.push_back({e.path().filename().string(), e.path().string(),
                        Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
@@ -60,8 +59,8 @@ void BM_SmfLoad(benchmark::State& state, const RealFile* file)
 
 constexpr int kBars = 200;
 constexpr int kBar = 1920;
-const char* const kProgression[] = {"C",  "Am", "F",   "G7", "Dm7", "G7",     "Em7", "A7",
-                                    "Dm", "Bb", "F/A", "G",  "C/E", "F",      "G7sus4", "C"};
+const char* const kProgression[] = {"C",  "Am", "F",   "G7", "Dm7", "G7", "Em7",    "A7",
+                                    "Dm", "Bb", "F/A", "G",  "C/E", "F",  "G7sus4", "C"};
 
 // A fresh engine with the style loaded for sequence 0 and the 200-bar song; false when the style does not load.
 bool setUpSong(const RealFile& style)
@@ -72,8 +71,7 @@ bool setUpSong(const RealFile& style)
     const int32_t ref = SmfAddEventNoPointer(0, 0, -3, 0, 0, 0, style.path.c_str());
     int32_t id = -1;
     StyleLoad(&id, style.bytes.data(), 0, ref, style.path.c_str(), static_cast<int32_t>(style.bytes.size()));
-    if (id < 0)
-        return false;
+    if (id < 0) return false;
     SmfAddEventNoPointer(0, 0, -4, 0, 0, 0, "Main A");
     for (int b = 0; b < kBars; ++b)
         for (int h = 0; h < 2; ++h)
@@ -125,19 +123,16 @@ int main(int argc, char** argv)
         return v;
     }();
     static const std::vector<RealFile> styles = filesIn("styles");
-    if (midi.empty())
-        std::fprintf(stderr, "no test data in %s\n", ZEL_TESTDATA_DIR);
+    if (midi.empty()) std::fprintf(stderr, "no test data in %s\n", ZEL_TESTDATA_DIR);
     std::vector<const RealFile*> firstOrder;
     for (const RealFile& s : styles)
         firstOrder.push_back(&s);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--first=", 0) != 0)
-            continue;
+        if (arg.rfind("--first=", 0) != 0) continue;
         const auto it = std::find_if(firstOrder.begin(), firstOrder.end(),
                                      [&](const RealFile* s) { return s->name == arg.substr(8); });
-        if (it != firstOrder.end())
-            std::rotate(firstOrder.begin(), it, it + 1);
+        if (it != firstOrder.end()) std::rotate(firstOrder.begin(), it, it + 1);
         std::copy(argv + i + 1, argv + argc + 1, argv + i); // not for the benchmark library
         --argc;
         break;
@@ -145,17 +140,16 @@ int main(int argc, char** argv)
 
     // The first generation of the process, per style (and a second round after them).
     for (int round = 0; round < 2; ++round)
-    for (const RealFile* style : firstOrder) {
-        const RealFile& s = *style;
-        if (!setUpSong(s))
-            continue;
-        const auto t0 = std::chrono::steady_clock::now();
-        AccompCreateSequence(0);
-        const auto t1 = std::chrono::steady_clock::now();
-        std::printf("%s generation of the process, %s: %.3f ms, %d events\n", round ? "second" : "first", s.name.c_str(),
-                    std::chrono::duration<double, std::milli>(t1 - t0).count(), eventCount());
-        ObjectsClose();
-    }
+        for (const RealFile* style : firstOrder) {
+            const RealFile& s = *style;
+            if (!setUpSong(s)) continue;
+            const auto t0 = std::chrono::steady_clock::now();
+            AccompCreateSequence(0);
+            const auto t1 = std::chrono::steady_clock::now();
+            std::printf("%s generation of the process, %s: %.3f ms, %d events\n", round ? "second" : "first",
+                        s.name.c_str(), std::chrono::duration<double, std::milli>(t1 - t0).count(), eventCount());
+            ObjectsClose();
+        }
 
     for (const RealFile& f : midi)
         benchmark::RegisterBenchmark(("BM_SmfLoad/" + f.name).c_str(), BM_SmfLoad, &f);

@@ -34,8 +34,7 @@ void loadLoops()
                      std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     SmfInit(96);
-    if (!bytes.empty())
-        SmfLoad(96, bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (!bytes.empty()) SmfLoad(96, bytes.data(), static_cast<int32_t>(bytes.size()));
     VorMidiLoopsInit();
 }
 
@@ -67,8 +66,7 @@ int32_t firstNoteOn(int channel, int32_t from, int64_t* due)
         int64_t d = 0, s = 0;
         TestCaptureGet(i, b, sizeof b, &len, &d, &s);
         if (len >= 3 && b[0] == 0x90 + channel && b[2] > 0) {
-            if (due)
-                *due = d;
+            if (due) *due = d;
             return i;
         }
     }
@@ -113,8 +111,7 @@ void changeAtNextBar(benchmark::State& state, bool loop)
         int32_t id = 0, ch = 0, p = 0, m = 0, l = 0, v = 0;
         char name[512];
         VorGetLoop(k, &id, &ch, &p, &m, &l, &v, name);
-        if (id < 0)
-            break;
+        if (id < 0) break;
         if (ch != 9 && ch != 10) {
             loopTag = k;
             break;

@@ -77,8 +77,7 @@ std::string hundredBarSong()
 void loadWizardSong()
 {
     static bool loaded = false;
-    if (loaded)
-        return;
+    if (loaded) return;
     setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
     TestSynthWithoutAudio();
     ObjectsInit(4);
@@ -87,9 +86,9 @@ void loadWizardSong()
     loaded = true;
 }
 
-const char* const kWizardRows[16] = {"Main A",   "Main B",   "Main C",   "Main D",   "Fill In AA", "Fill In BB",
-                                     "Fill In CC", "Fill In DD", "Intro A",  "Intro B",  "Intro C",    "Ending A",
-                                     "Ending B", "Ending C", "Fill In AB", "Fill In BA"};
+const char* const kWizardRows[16] = {"Main A",     "Main B",     "Main C",     "Main D",    "Fill In AA", "Fill In BB",
+                                     "Fill In CC", "Fill In DD", "Intro A",    "Intro B",   "Intro C",    "Ending A",
+                                     "Ending B",   "Ending C",   "Fill In AB", "Fill In BA"};
 
 void BM_WizardBuild(benchmark::State& state)
 {
@@ -102,7 +101,7 @@ void BM_WizardBuild(benchmark::State& state)
         for (int r = 0; r < 16; ++r) {
             const std::string name = kWizardRows[r];
             const bool repeats = r <= 3 || (r >= 8 && r <= 13);
-            const int effect = name.find("Fill") != std::string::npos    ? 1
+            const int effect = name.find("Fill") != std::string::npos     ? 1
                                : name.find("Intro") != std::string::npos  ? 3
                                : name.find("Ending") != std::string::npos ? 2
                                                                           : 0;

@@ -1,7 +1,7 @@
 #include "app/App.h"
-#include "core/ViewRegistry.h"
 #include "app/Screenshots.h"
 #include "app/Views.h"
+#include "core/ViewRegistry.h"
 
 #include "core/CKeyChord.h"
 #include "core/Errors.h"
@@ -9,16 +9,16 @@
 #include "core/SingleWindow.h"
 
 #include "core/CSeqChannel.h"
+#include "core/EnginePlayer.h"
+#include "core/MenuBar1.h"
 #include "documents/Documents.h"
 #include "fourth_edition/CVorPlay.h"
 #include "fourth_edition/VortelPhone.h"
 #include "instruments/Instruments.h"
 #include "live_keys/KeyActionEditors.h"
 #include "playback/CSequencerPlay.h"
-#include "core/EnginePlayer.h"
 #include "remote/Ghost.h"
 #include "sequencer/CKeyboardPoll.h"
-#include "core/MenuBar1.h"
 #include "songsheet/CZelPlay.h"
 #include "style_editor/CStyleEditorPlay.h"
 #include "style_tools/CTemplatePart.h"
@@ -53,8 +53,7 @@ std::string dataFolderPath()
 plat::FolderItem itemAt(const std::string& path)
 {
     auto item = plat::FolderItem::FromPath(path);
-    if (!item)
-        throw zel::NilObjectException("no file at " + path);
+    if (!item) throw zel::NilObjectException("no file at " + path);
     return *item;
 }
 
@@ -74,12 +73,10 @@ void applyEdition(int32_t code)
         {"Lumetta v5.3", "lumetta", "lumetta.cfg", nullptr},
         {"Zelmora v3.1", "zel", "zel.cfg", nullptr},
     };
-    if (code < 1 || code > 4)
-        return;
+    if (code < 1 || code > 4) return;
     const Names& n = names[code - 1];
     GlobalStuff::CfgFileName = n.cfg;
-    if (n.ins)
-        GlobalStuff::InsFileName = n.ins;
+    if (n.ins) GlobalStuff::InsFileName = n.ins;
     GlobalStuff::ProductName = n.product;
     GlobalStuff::ProductNameShort = n.shortName;
 
@@ -121,8 +118,7 @@ void App::Event_Open()
         fDocuments = plat::SpecialFolder::Documents();
         if (fDocuments && !fDocuments->Exists()) {
             auto home = fDocuments->Parent();
-            if (!home || !home->Directory() || !fDocuments->CreateAsFolder())
-                fDocuments.reset();
+            if (!home || !home->Directory() || !fDocuments->CreateAsFolder()) fDocuments.reset();
         }
         if (!fDocuments || !fDocuments->Directory()) {
             plat::MsgBox("There is no User Documents folder");
@@ -138,8 +134,7 @@ void App::Event_Open()
         fStartFolder = programFolder_.empty()
                            ? plat::GetFolderItem(ProductName + ".app")
                            : plat::FolderItem::FromPath(PathWithSeparator(programFolder_) + ProductName + ".app");
-        if (fStartFolder)
-            fStartFolder = fStartFolder->Child("Contents");
+        if (fStartFolder) fStartFolder = fStartFolder->Child("Contents");
         // The windows' pictures come from this edition's bundle.
         if (fStartFolder) {
             const auto resources = fStartFolder->Child("Resources");
@@ -148,8 +143,7 @@ void App::Event_Open()
         }
 
         // First run for this data folder: it has not been installed from this bundle (or a newer one) yet.
-        if (fStartFolder && FirstSessionInstallPending())
-            FirstSessionInstall();
+        if (fStartFolder && FirstSessionInstallPending()) FirstSessionInstall();
         // Without an installation the data folder is made here, so that the log can be written.
         if (!fDocuments->Exists() && !fDocuments->CreateAsFolder())
             std::fprintf(stderr, "The data folder %s cannot be made: %s\n", data.c_str(),
@@ -180,12 +174,11 @@ void App::Event_Open()
         configurationLoaded_ = true;
 
         GetPrefAdvanced(&ctrlDefault1, &ctrlDefault7, &ctrlDefault10, &ctrlDefault91, &ctrlDefault93,
-                        &styleLoudnessCorrection, &styleLoudnessVolume, &styleLoudnessVelocity, &xfChords,
-                        &harmonyPerc, &midiFileType, &midiFileSubType);
+                        &styleLoudnessCorrection, &styleLoudnessVolume, &styleLoudnessVelocity, &xfChords, &harmonyPerc,
+                        &midiFileType, &midiFileSubType);
         int32_t scratch[9] = {};
-        GetPrefLiveControl(&scratch[0], &scratch[1], &scratch[2], &scratch[3], &scratch[4], &scratch[5],
-                           &scratch[6], &scratch[7], &LiveUItype, &LiveUIChannel, &LiveUIActivation, &LiveUIbuttons,
-                           &scratch[8]);
+        GetPrefLiveControl(&scratch[0], &scratch[1], &scratch[2], &scratch[3], &scratch[4], &scratch[5], &scratch[6],
+                           &scratch[7], &LiveUItype, &LiveUIChannel, &LiveUIActivation, &LiveUIbuttons, &scratch[8]);
 
         if (zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops))
             LoadIns(itemAt(data + InsFileName));
@@ -198,13 +191,19 @@ void App::Event_Open()
         }
 
         switch (zel::Edition(ProductCode)) {
-        case zel::Edition::Loops: CurrentWindow = zel::codeOf(zel::WindowCode::VortelPhone); break;
-        case zel::Edition::KaraokePlayer: CurrentWindow = zel::codeOf(zel::WindowCode::Karaoke); break;
-        case zel::Edition::SongPlayer: CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet); break;
-        default: break;
+        case zel::Edition::Loops:
+            CurrentWindow = zel::codeOf(zel::WindowCode::VortelPhone);
+            break;
+        case zel::Edition::KaraokePlayer:
+            CurrentWindow = zel::codeOf(zel::WindowCode::Karaoke);
+            break;
+        case zel::Edition::SongPlayer:
+            CurrentWindow = zel::codeOf(zel::WindowCode::SongSheet);
+            break;
+        default:
+            break;
         }
-        if (zel::isCurrentWindow(zel::WindowCode::None))
-            CurrentWindow = zel::codeOf(zel::WindowCode::Live);
+        if (zel::isCurrentWindow(zel::WindowCode::None)) CurrentWindow = zel::codeOf(zel::WindowCode::Live);
         // A stored code of no window of this edition (a damaged or foreign file) would open nothing.
         const zel::ViewKind* stored = zel::viewKind(zel::WindowCode(CurrentWindow));
         if (!stored || !zel::offeredIn(*stored, ProductCode)) {
@@ -238,14 +237,12 @@ void App::Event_Open()
         };
         convertInit_->StartOnScreen(0);
 
-        if (bRemoteEnabled)
-            link.RemoteConnectionOpen();
+        if (bRemoteEnabled) link.RemoteConnectionOpen();
         zel::shots::startIfAsked();
     });
     // Without a window this platform shows no menu bar, so nothing could end the program: it ends now
     // (after a start-up that stopped at the missing configuration or at an error).
-    if (GlobalStuff::windowsOpenCount <= 0 && !GlobalStuff::bClosing)
-        quit();
+    if (GlobalStuff::windowsOpenCount <= 0 && !GlobalStuff::bClosing) quit();
 }
 
 bool App::Event_CancelClose()
@@ -266,8 +263,8 @@ bool App::Event_CancelClose()
             }
         }
         if (SmfIsDirty(CurrentStyleId + 100) == 1) {
-            const auto answer = plat::MsgBox("Style has been changed, do you want to save it?",
-                                             plat::MsgButtons::YesNo, "Style changed");
+            const auto answer = plat::MsgBox("Style has been changed, do you want to save it?", plat::MsgButtons::YesNo,
+                                             "Style changed");
             if (answer == plat::MsgAnswer::Cancel || (answer == plat::MsgAnswer::Yes && !SaveFileAs(2))) {
                 keepRunning = true;
                 return;
@@ -310,18 +307,14 @@ void App::Event_Close()
         }
     });
     zel::guard("App.Close", [this] {
-        if (KeyboardPoll)
-            KeyboardPoll->Kill();
+        if (KeyboardPoll) KeyboardPoll->Kill();
         if (SequencerPlay) {
             SequencerPlay->Resume();
             SequencerPlay->Kill();
         }
-        if (StyleEditorPlay)
-            StyleEditorPlay->Kill();
-        if (VorPlay)
-            VorPlay->Kill();
-        if (ZelPlay)
-            ZelPlay->Kill();
+        if (StyleEditorPlay) StyleEditorPlay->Kill();
+        if (VorPlay) VorPlay->Kill();
+        if (ZelPlay) ZelPlay->Kill();
     });
     if (engineReady_) {
         engineReady_ = false;

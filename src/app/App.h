@@ -18,7 +18,7 @@ class CKeyboardPoll;
 // The application object: starts the program as one of the four editions, and ends it.
 class App : public plat::Application
 {
-public:
+  public:
     // productCode: the edition to start as (fixed by each program's entry point). programFolder: the folder
     // that holds the edition's bundle "<ProductName>.app"; empty: the running program's own folder.
     explicit App(int32_t productCode, std::string programFolder = {});
@@ -41,7 +41,7 @@ public:
     // Whether the start-up read the configuration (it stops before that when the file is missing).
     bool ConfigurationLoaded() const { return configurationLoaded_; }
 
-private:
+  private:
     int32_t productCode_;
     // Makes the text conversion table once the event loop runs, after the first window is up.
     std::unique_ptr<plat::Timer> convertInit_;

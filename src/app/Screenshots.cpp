@@ -2,27 +2,28 @@
 
 #include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
-#include "core/PlayStop.h"
+#include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/PlayStop.h"
 #include "core/SingleWindow.h"
+#include "documents/Documents.h"
 #include "documents/Shots.h"
-#include "fourth_edition/VorEditInstr.h"
-#include "fourth_edition/VorEditPerc.h"
+#include "engine/tqseq.h"
 #include "event_list/EventType.h"
 #include "event_list/NoteGenerator.h"
 #include "event_list/Part.h"
 #include "event_list/Timesignature.h"
 #include "event_list/UndefinedVoice.h"
+#include "fourth_edition/VorEditInstr.h"
+#include "fourth_edition/VorEditPerc.h"
 #include "live_keys/Chord.h"
-#include "multivoice/MultiVoice.h"
 #include "live_keys/KeyActionDialogs.h"
 #include "live_keys/PresetDefinition.h"
+#include "multivoice/MultiVoice.h"
 #include "patch_chooser/PatchName.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
-#include "core/GlobalStuff.h"
-#include "documents/Documents.h"
 #include "style_editor/StyleEditor.h"
 #include "style_tools/DrumNoteConversion.h"
 #include "style_tools/StyleClearTrack.h"
@@ -32,7 +33,6 @@
 #include "style_tools/StyleVelocity.h"
 #include "style_tools/StyleWizard.h"
 #include "tweaker/seqTweaker.h"
-#include "engine/tqseq.h"
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -347,7 +347,8 @@ std::vector<std::string> errorLinesSince(std::uintmax_t from)
     std::string line;
     while (std::getline(in, line)) {
         std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (lower.find("error") == std::string::npos) continue;
         if (std::none_of(std::begin(machine), std::end(machine),
                          [&line](const char* m) { return line.find(m) != std::string::npos; }))

@@ -24,16 +24,12 @@ namespace {
 // Text of a bar's event for its box: "" for none, else the value with one trailing blank.
 std::string arrangerEventText(int32_t id, bool fileNameOnly, const char* kind)
 {
-    if (id <= 0)
-        return std::string();
+    if (id <= 0) return std::string();
     int32_t copy = id;
     std::string text = GlobalStuff::GetEventValue1(GlobalStuff::CurrentSeqId, copy).toUtf8();
-    if (copy == -1)
-        GlobalStuff::LogLine(1, std::string("Invalid eventId in SeqArranger.CreateElement ") + kind);
-    if (fileNameOnly)
-        text = GlobalStuff::CleanFileName(text);
-    if (!text.empty())
-        text += ' ';
+    if (copy == -1) GlobalStuff::LogLine(1, std::string("Invalid eventId in SeqArranger.CreateElement ") + kind);
+    if (fileNameOnly) text = GlobalStuff::CleanFileName(text);
+    if (!text.empty()) text += ' ';
     return text;
 }
 
@@ -148,11 +144,9 @@ void SeqArranger::CreateElement(int32_t bar)
 {
     zel::guard("SeqArranger.CreateElement", [this, bar] {
         const int32_t s = bar - firstbar;
-        if (s < 0 || s >= kSlots)
-            throw zel::OutOfBoundsException();
+        if (s < 0 || s >= kSlots) throw zel::OutOfBoundsException();
         std::unique_ptr<CArrangerBar>& slot = barElement[size_t(s)];
-        if (!slot)
-            slot = std::make_unique<CArrangerBar>();
+        if (!slot) slot = std::make_unique<CArrangerBar>();
         CArrangerBar& box = *slot;
         box.bar = bar;
         if (eof) {
@@ -165,14 +159,12 @@ void SeqArranger::CreateElement(int32_t bar)
             int32_t style = 0, part = 0, multivoice = 0;
             SmfGetArrangerBar(GlobalStuff::CurrentSeqId, bar, &eventId, &style, &part, &multivoice, chords);
             chords[sizeof chords - 1] = 0;
-            if (eventId < 100)
-                eof = true;
+            if (eventId < 100) eof = true;
             box.style = arrangerEventText(style, true, "style");
             box.part = arrangerEventText(part, false, "part");
             box.multivoice = arrangerEventText(multivoice, false, "multivoice");
             box.chords = chords;
-            if (!box.chords.empty())
-                box.chords += ' ';
+            if (!box.chords.empty()) box.chords += ' ';
         }
         plat::Graphics& g = ArrangerCanvas.Graphics();
         const double sum = g.StringWidth(std::to_string(bar) + ": ") + 3 + g.StringWidth(box.chords) +
@@ -183,8 +175,7 @@ void SeqArranger::CreateElement(int32_t bar)
         width = numberOfElements * unit;
         // Boxes wrap at the canvas's width, the width they are drawn on.
         const int32_t canvasWidth = ArrangerCanvas.Width();
-        if (canvasWidth < width)
-            width = canvasWidth;
+        if (canvasWidth < width) width = canvasWidth;
         box.width = width;
         box.height = kRowHeight;
         if (firstbar < bar) {
@@ -209,13 +200,10 @@ void SeqArranger::CreateElement(int32_t bar)
 void SeqArranger::DrawElementBorder(plat::Graphics& g, int32_t index)
 {
     zel::guard("SeqArranger.DrawElementBorder", [&] {
-        if (index < 0)
-            return;
-        if (index >= kSlots)
-            throw zel::OutOfBoundsException();
+        if (index < 0) return;
+        if (index >= kSlots) throw zel::OutOfBoundsException();
         const CArrangerBar* box = barElement[size_t(index)].get();
-        if (!box)
-            return;
+        if (!box) return;
         g.ForeColor(plat::RGB(0x3F, 0x3F, 0x3F));
         g.DrawLine(box->left, box->top, box->left + box->width - 2, box->top);
         g.DrawLine(box->left, box->top, box->left, box->top + 15);
@@ -228,21 +216,17 @@ void SeqArranger::DrawElementBorder(plat::Graphics& g, int32_t index)
 void SeqArranger::DrawElement(plat::Graphics& g, int32_t index, bool selected)
 {
     zel::guard("SeqArranger.DrawElement", [&] {
-        if (index < 0)
-            return;
-        if (index >= kSlots)
-            throw zel::OutOfBoundsException();
+        if (index < 0) return;
+        if (index >= kSlots) throw zel::OutOfBoundsException();
         const CArrangerBar* box = barElement[size_t(index)].get();
-        if (!box)
-            return;
+        if (!box) return;
         g.Bold(true);
         g.ForeColor(selected ? plat::RGB(0xBB, 0xBB, 0xFF) : plat::RGB(0xFF, 0xFF, 0xFF));
         g.FillRect(box->left + 1, box->top + 1, box->width - 2, box->height - 2);
         const int32_t y = box->top + 12;
         double x = box->left + 3;
         const auto piece = [&](const std::string& text, plat::Color color) {
-            if (text.empty())
-                return;
+            if (text.empty()) return;
             g.ForeColor(color);
             g.DrawString(text, x, y);
             x = double(int32_t(x + g.StringWidth(text)));
@@ -260,8 +244,7 @@ void SeqArranger::ArrangerPaint()
     const uint64_t build = ++pageBuild_;
     zel::guard("SeqArranger.ArrangerPaint", [this, build] {
         plat::Graphics& g = ArrangerCanvas.Graphics();
-        if (resizing)
-            return;
+        if (resizing) return;
         const int32_t first = std::max<int32_t>(1, firstbar);
         firstbar = first;
         eventId = 0;
@@ -288,14 +271,12 @@ void SeqArranger::ArrangerPaint()
             // The playback display may highlight a box or turn the page between two boxes. On the UI thread
             // outside a cooperative thread the page yields at most every 2 ms, and not inside the canvas's own
             // paint event.
-            if (plat::isInCooperativeThread() ||
-                (!inCanvasPaint_ && plat::Microseconds() - lastYield > 2000)) {
+            if (plat::isInCooperativeThread() || (!inCanvasPaint_ && plat::Microseconds() - lastYield > 2000)) {
                 hold.reset();
                 plat::Thread::YieldToNext();
                 lastYield = plat::Microseconds();
                 // A page turned (or repainted) meanwhile was built in full by the newer build.
-                if (pageBuild_ != build || firstbar != first)
-                    return;
+                if (pageBuild_ != build || firstbar != first) return;
                 hold.emplace(g);
             }
         }
@@ -313,17 +294,14 @@ void SeqArranger::ArrangerPaint()
 
 void SeqArranger::SetSize()
 {
-    if (resizing)
-        return;
+    if (resizing) return;
     int32_t mark = 0;
     try {
         resizing = true;
         mark = 1;
-        if (Width() < 300)
-            Width(300);
+        if (Width() < 300) Width(300);
         mark = 2;
-        if (Height() < 300)
-            Height(300);
+        if (Height() < 300) Height(300);
         mark = 3;
         ArrangerCanvas.Height(Height() - ArrangerCanvas.Top() - 10);
         mark = 4;
@@ -362,7 +340,8 @@ void SeqArranger::SetSize()
     } catch (const std::exception&) {
         // A failed layout does not leave the window without layouts for good.
         resizing = false;
-        zel::reportError(zel::errorKindOf(std::current_exception()), "SeqArranger.SetSize stap: " + std::to_string(mark),
+        zel::reportError(zel::errorKindOf(std::current_exception()),
+                         "SeqArranger.SetSize stap: " + std::to_string(mark),
                          zel::errorReason(std::current_exception()));
     }
 }
@@ -371,8 +350,7 @@ void SeqArranger::SetSize()
 
 void SeqArranger::YScrollBar_ValueChanged()
 {
-    if (YScrollBar.NoAction > 0)
-        return;
+    if (YScrollBar.NoAction > 0) return;
     // Bars count from 1: a value below the minimum (a loader's 0) shows bar 1.
     firstbar = std::max<int32_t>(1, YScrollBar.Value());
     ArrangerPaint();
@@ -384,8 +362,7 @@ bool SeqArranger::Arranger_MouseDown(int x, int y)
     zel::guard("SeqArranger.Arranger.MouseDown", [&] {
         for (barEdited = 0; barEdited < numberOfBars && barEdited < kSlots; ++barEdited) {
             const CArrangerBar* box = barElement[size_t(barEdited)].get();
-            if (!box)
-                continue;
+            if (!box) continue;
             if (box->left <= x && x < box->left + box->width && box->top <= y && y < box->top + box->height) {
                 SeqArrangerEdit::EditBar(*this, box->bar);
                 break;
@@ -406,8 +383,7 @@ void SeqArranger::Arranger_Paint()
         bool outer;
         ~Release()
         {
-            if (outer)
-                flag = false;
+            if (outer) flag = false;
         }
     } release{inCanvasPaint_, outer};
     ArrangerPaint();
@@ -415,8 +391,7 @@ void SeqArranger::Arranger_Paint()
 
 void SeqArranger::btnPlay_Action()
 {
-    if (GlobalStuff::PlayClickTooSoon())
-        return;
+    if (GlobalStuff::PlayClickTooSoon()) return;
     GlobalStuff::PlayButtonAction(btnPlay, arrangerBarOf(txtFrom), arrangerBarOf(txtThru), chkLoop.Value(), false);
     SetFocus();
 }
@@ -427,14 +402,10 @@ void SeqArranger::btnGenerate_Action()
         GlobalStuff::StopPlayingAndWait();
         const int32_t seq = GlobalStuff::CurrentSeqId;
         SmfSaveBatchMut(seq, "Generate");
-        if (chkAccomp.Value())
-            AccompDeleteSequence(seq);
-        if (chkHarmony.Value())
-            HarmonyDeleteSequence(seq);
-        if (chkAccomp.Value())
-            AccompCreateSequence(seq);
-        if (chkHarmony.Value())
-            HarmonyCreateSequence(seq);
+        if (chkAccomp.Value()) AccompDeleteSequence(seq);
+        if (chkHarmony.Value()) HarmonyDeleteSequence(seq);
+        if (chkAccomp.Value()) AccompCreateSequence(seq);
+        if (chkHarmony.Value()) HarmonyCreateSequence(seq);
         GlobalStuff::DisplaySequencerWindow(this);
     });
 }
@@ -496,14 +467,12 @@ void SeqArranger::Event_Open()
         const int32_t layoutsBefore = layouts_;
         Height(GlobalStuff::SeqArrangerHeight);
         // Laid out for the stored size also when the height was already right (no resize event then).
-        if (layouts_ == layoutsBefore)
-            SetSize();
+        if (layouts_ == layoutsBefore) SetSize();
         step = 13;
         GlobalStuff::CorrectBorders(this);
         GlobalStuff::OpenWindowArranger = true;
         step = 14;
-        if (IsPlaying() == 1)
-            btnPlay.Caption("Stop");
+        if (IsPlaying() == 1) btnPlay.Caption("Stop");
         GlobalStuff::WindowsOpen(1);
     } catch (const std::exception&) {
         resizing = false;
@@ -531,8 +500,7 @@ void SeqArranger::Event_Close()
 
 void SeqArranger::Event_Activate()
 {
-    if (bActivating)
-        return;
+    if (bActivating) return;
     bActivating = true;
     GlobalStuff::SetWindow(zel::WindowCode::Arranger);
     GlobalStuff::DisplaySequencerWindow(this);
@@ -554,8 +522,7 @@ void SeqArranger::Event_Resizing()
 {
     // Only the user's resizing stops playback, not the window's own size changes while it opens or lays out
     // (their notices may come late, with the size the layout was made for).
-    if (resizing || opening_ || (Width() == laidOutWidth_ && Height() == laidOutHeight_))
-        return;
+    if (resizing || opening_ || (Width() == laidOutWidth_ && Height() == laidOutHeight_)) return;
     GlobalStuff::StopPlayingAndWait();
 }
 
@@ -618,8 +585,7 @@ void SeqArranger::LiveDisplayBar(const zel::PlayStep& step)
         if (liveBar_ - firstbar >= 0 && liveBar_ - firstbar < numberOfBars)
             DrawElement(ArrangerCanvas.Graphics(), liveBar_ - firstbar, false);
         liveBar_ = bar;
-        if (bar < 1)
-            return;
+        if (bar < 1) return;
         if (numberOfBars > 0 && bar >= firstbar + numberOfBars) {
             // Page on; a bar more than a page ahead (a jump) gets the page that starts with it.
             if (bar < firstbar + 2 * numberOfBars)
@@ -632,16 +598,14 @@ void SeqArranger::LiveDisplayBar(const zel::PlayStep& step)
             // A loop back to a bar before the page.
             YScrollBar.Value(bar);
         }
-        if (bar - firstbar < numberOfBars)
-            DrawElement(ArrangerCanvas.Graphics(), bar - firstbar, true);
+        if (bar - firstbar < numberOfBars) DrawElement(ArrangerCanvas.Graphics(), bar - firstbar, true);
     });
 }
 
 void SeqArranger::EndOfPlaybackReset(bool recordingEnded)
 {
     (void)recordingEnded;
-    if (!GlobalStuff::OpenWindowArranger)
-        return;
+    if (!GlobalStuff::OpenWindowArranger) return;
     Refresh(true);
     ArrangerCanvas.Refresh(true);
     btnPlay.Caption("Play");

@@ -13,16 +13,15 @@
 
 namespace {
 
-const char* const kArrangerPartRows[] = {"Unchanged",  "none",       "Main A",     "Main B",     "Main C",
-                                         "Main D",     "Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD",
-                                         "Intro A",    "Intro B",    "Intro C",    "Ending A",   "Ending B",
-                                         "Ending C",   "Fill In AB", "Fill In BA", "Break AA",   "Break BB"};
+const char* const kArrangerPartRows[] = {"Unchanged", "none",       "Main A",     "Main B",     "Main C",
+                                         "Main D",    "Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD",
+                                         "Intro A",   "Intro B",    "Intro C",    "Ending A",   "Ending B",
+                                         "Ending C",  "Fill In AB", "Fill In BA", "Break AA",   "Break BB"};
 
 std::string arrangerEditTrim(const std::string& s)
 {
     const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return std::string();
+    if (b == std::string::npos) return std::string();
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
@@ -94,8 +93,7 @@ void SeqArrangerEdit::MultiVoice_Open()
         sorter.DeleteAllRows();
         for (int32_t voice = 0; voice < 500; ++voice) {
             const std::string name = GlobalStuff::MultiVoiceName(voice);
-            if (name.compare(0, 3, "ZZZ") == 0)
-                continue;
+            if (name.compare(0, 3, "ZZZ") == 0) continue;
             sorter.AddRow(name);
             sorter.CellTag(sorter.ListCount() - 1, 0, voice);
         }
@@ -138,8 +136,7 @@ void SeqArrangerEdit::Event_Open()
         if (a.styleEventId > 0) {
             int32_t copy = a.styleEventId;
             a.fullStyleName = GlobalStuff::GetEventValue1(seq, copy).toUtf8();
-            if (copy == -1)
-                GlobalStuff::LogLine(1, "Invalid eventId in SeqArrangerEdit.Open fullStyleName");
+            if (copy == -1) GlobalStuff::LogLine(1, "Invalid eventId in SeqArrangerEdit.Open fullStyleName");
             btnStyle.Caption(GlobalStuff::CleanFileName(a.fullStyleName));
         } else {
             a.fullStyleName.clear();
@@ -150,24 +147,19 @@ void SeqArrangerEdit::Event_Open()
 
         int32_t partCopy = a.partEventId;
         std::string part;
-        if (partCopy > 0)
-            part = arrangerEditTrim(GlobalStuff::GetEventValue1(seq, partCopy).toUtf8());
-        if (partCopy == -1)
-            GlobalStuff::LogLine(1, "Invalid eventId in SeqArrangerEdit.Open sPart");
+        if (partCopy > 0) part = arrangerEditTrim(GlobalStuff::GetEventValue1(seq, partCopy).toUtf8());
+        if (partCopy == -1) GlobalStuff::LogLine(1, "Invalid eventId in SeqArrangerEdit.Open sPart");
         Part.ListIndex(0);
         for (int row = 0; row < Part.ListCount(); ++row)
-            if (!part.empty() && arrangerEditTrim(Part.List(row)) == part)
-                Part.ListIndex(row);
+            if (!part.empty() && arrangerEditTrim(Part.List(row)) == part) Part.ListIndex(row);
 
         MultiVoice.ListIndex(0);
         if (a.multivoiceEventId > 0) {
             int32_t copy = a.multivoiceEventId;
             const std::string voice = arrangerEditTrim(GlobalStuff::GetEventValue1(seq, copy).toUtf8());
-            if (copy == -1)
-                GlobalStuff::LogLine(1, "Invalid eventId in SeqArrangerEdit.Open sMultivoice");
+            if (copy == -1) GlobalStuff::LogLine(1, "Invalid eventId in SeqArrangerEdit.Open sMultivoice");
             for (int row = 1; row < MultiVoice.ListCount(); ++row)
-                if (arrangerEditTrim(MultiVoice.List(row)) == voice)
-                    MultiVoice.ListIndex(row);
+                if (arrangerEditTrim(MultiVoice.List(row)) == voice) MultiVoice.ListIndex(row);
         }
         txtChords.SetFocus();
     });
@@ -181,8 +173,7 @@ void SeqArrangerEdit::btnStyle_Action()
             plat::MsgBox("Load another style?", plat::MsgButtons::YesNo, "") == plat::MsgAnswer::Yes) {
             const std::string path = GlobalStuff::PickStyleName();
             // A cancelled pick keeps the earlier choice, its file included.
-            if (path.empty())
-                return;
+            if (path.empty()) return;
             pickedStyle_ = GlobalStuff::PickedStyle;
             a.fullStyleName = path;
             btnStyle.Caption(GlobalStuff::CleanFileName(path));
@@ -209,8 +200,7 @@ void SeqArrangerEdit::btnOK_Action()
         const int32_t voice = voiceRow < 2 ? voiceRow - 2 : std::any_cast<int32_t>(MultiVoice.RowTag(voiceRow));
         const std::string part = Part.ListIndex() > 0 ? Part.List(Part.ListIndex()) : std::string();
         const bool newStyle = !a.fullStyleName.empty() && a.fullStyleName != a.fullStyleNameOriginal;
-        if (newStyle && !pickedStyle_)
-            throw zel::NilObjectException("picked style file");
+        if (newStyle && !pickedStyle_) throw zel::NilObjectException("picked style file");
 
         int32_t styleEvent = a.styleEventId;
         if (SmfSetArrangerBar(seq, bar_, styleChange, &styleEvent, part.c_str(), voice, chords.c_str()) < 0) {

@@ -19,17 +19,14 @@ namespace {
 // The list index of a pop-up menu of the view of that code while it is the current view.
 std::optional<int> currentViewMenuIndex(zel::WindowCode code, const std::string& name)
 {
-    if (!zel::isCurrentWindow(code))
-        return std::nullopt;
+    if (!zel::isCurrentWindow(code)) return std::nullopt;
     zel::View* view = zel::existingView(code);
-    if (!view)
-        return std::nullopt;
+    if (!view) return std::nullopt;
     plat::Window& w = view->ViewWindow();
     for (int i = 0; i < w.ControlCount(); ++i) {
         plat::Control* c = w.Control(i);
         if (c && c->Name() == name)
-            if (auto* menu = dynamic_cast<plat::PopupMenu*>(c))
-                return menu->ListIndex();
+            if (auto* menu = dynamic_cast<plat::PopupMenu*>(c)) return menu->ListIndex();
     }
     return std::nullopt;
 }
@@ -84,14 +81,22 @@ seqCopy::seqCopy()
         const char* caption;
         int left, row, width;
     };
-    const Place places[] = {{&chkNotes, "Notes", 298, 0, 100},          {&chkControllers, "Controllers", 298, 1, 100},
-                            {&chkPatches, "Patches", 298, 2, 100},      {&chkWheel, "Wheel", 298, 3, 100},
-                            {&chkAfterTouch, "Aftertouch", 298, 4, 100}, {&chkLyrics, "Lyrics", 298, 5, 100},
-                            {&chkText, "Text", 298, 6, 100},            {&chkMarkers, "Markers", 298, 7, 100},
-                            {&chkChords, "Chords", 486, 0, 150},        {&chkStyles, "Styles", 486, 1, 150},
-                            {&chkParts, "Parts", 486, 2, 150},          {&chkVoices, "Multivoices", 486, 3, 150},
-                            {&chkMelody, "Melody", 486, 4, 150},        {&chkSysEx, "System Exclusive", 486, 5, 150},
-                            {&chkTempo, "Tempo", 486, 6, 150},          {&chkTimesign, "Timesign", 486, 7, 150}};
+    const Place places[] = {{&chkNotes, "Notes", 298, 0, 100},
+                            {&chkControllers, "Controllers", 298, 1, 100},
+                            {&chkPatches, "Patches", 298, 2, 100},
+                            {&chkWheel, "Wheel", 298, 3, 100},
+                            {&chkAfterTouch, "Aftertouch", 298, 4, 100},
+                            {&chkLyrics, "Lyrics", 298, 5, 100},
+                            {&chkText, "Text", 298, 6, 100},
+                            {&chkMarkers, "Markers", 298, 7, 100},
+                            {&chkChords, "Chords", 486, 0, 150},
+                            {&chkStyles, "Styles", 486, 1, 150},
+                            {&chkParts, "Parts", 486, 2, 150},
+                            {&chkVoices, "Multivoices", 486, 3, 150},
+                            {&chkMelody, "Melody", 486, 4, 150},
+                            {&chkSysEx, "System Exclusive", 486, 5, 150},
+                            {&chkTempo, "Tempo", 486, 6, 150},
+                            {&chkTimesign, "Timesign", 486, 7, 150}};
     for (const Place& p : places) {
         p.box->SetBounds(p.left, rows[p.row], p.width, 20);
         p.box->Caption(p.caption);
@@ -106,9 +111,8 @@ seqCopy::seqCopy()
 
 std::array<plat::CheckBox*, 16> seqCopy::KindBoxes()
 {
-    return {&chkNotes,  &chkControllers, &chkPatches,    &chkWheel, &chkLyrics,  &chkChords,
-            &chkStyles, &chkVoices,      &chkSysEx,      &chkTempo, &chkAfterTouch, &chkText,
-            &chkMarkers, &chkParts,      &chkTimesign,   &chkMelody};
+    return {&chkNotes, &chkControllers, &chkPatches,    &chkWheel, &chkLyrics,  &chkChords, &chkStyles,   &chkVoices,
+            &chkSysEx, &chkTempo,       &chkAfterTouch, &chkText,  &chkMarkers, &chkParts,  &chkTimesign, &chkMelody};
 }
 
 void seqCopy::Event_Open()
@@ -120,15 +124,15 @@ void seqCopy::Event_Open()
             popControllerType.AddRow(std::to_string(c));
         popControllerType.ListIndex(0);
         if (StyleMode()) {
-            for (plat::Control* c :
-                 std::initializer_list<plat::Control*>{&lblInclude, &btnIncludeAll, &btnIncludeNone, &lblChannels, &lblBars,
-                                                       &lblThru, &txtFrom, &txtThru, &popControllerType, &chkLyrics, &chkText,
-                                                       &chkMarkers, &chkChords, &chkStyles, &chkParts, &chkVoices,
-                                                       &chkMelody, &chkTimesign})
+            for (plat::Control* c : std::initializer_list<plat::Control*>{
+                     &lblInclude, &btnIncludeAll, &btnIncludeNone, &lblChannels, &lblBars, &lblThru, &txtFrom, &txtThru,
+                     &popControllerType, &chkLyrics, &chkText, &chkMarkers, &chkChords, &chkStyles, &chkParts,
+                     &chkVoices, &chkMelody, &chkTimesign})
                 c->Visible(false);
             for (int i = 0; i < 16; ++i)
                 chkChannel(i)->Visible(false);
-            for (plat::CheckBox* b : {&chkNotes, &chkControllers, &chkPatches, &chkWheel, &chkAfterTouch, &chkSysEx, &chkTempo})
+            for (plat::CheckBox* b :
+                 {&chkNotes, &chkControllers, &chkPatches, &chkWheel, &chkAfterTouch, &chkSysEx, &chkTempo})
                 b->Left(20);
             btnOK.Top(btnOK.Top() + 10);
             btnCancel.Top(btnCancel.Top() + 10);
@@ -156,15 +160,17 @@ void seqCopy::Event_Open()
         }
         // Kinds: as the event list's type filter shows them, else notes alone.
         const auto types = currentViewMenuIndex(zel::WindowCode::EventList, "popIncludeTypes");
-        if (types && *types == 0)
-            return;
+        if (types && *types == 0) return;
         for (plat::CheckBox* b : KindBoxes())
             b->Value(b == &chkNotes);
-        if (!types)
-            return;
+        if (!types) return;
         switch (*types) {
-        case 2: chkControllers.Value(true); break;
-        case 3: chkPatches.Value(true); break;
+        case 2:
+            chkControllers.Value(true);
+            break;
+        case 3:
+            chkPatches.Value(true);
+            break;
         case 4:
             chkWheel.Value(true);
             chkAfterTouch.Value(true);
@@ -173,19 +179,26 @@ void seqCopy::Event_Open()
             chkTempo.Value(true);
             chkTimesign.Value(true);
             break;
-        case 6: chkSysEx.Value(true); break;
+        case 6:
+            chkSysEx.Value(true);
+            break;
         case 7:
             chkMarkers.Value(true);
             chkText.Value(true);
             chkLyrics.Value(true);
             break;
-        case 8: chkChords.Value(true); break;
+        case 8:
+            chkChords.Value(true);
+            break;
         case 9:
             chkStyles.Value(true);
             chkParts.Value(true);
             break;
-        case 10: chkMelody.Value(true); break;
-        default: break;
+        case 10:
+            chkMelody.Value(true);
+            break;
+        default:
+            break;
         }
     });
 }
@@ -193,10 +206,13 @@ void seqCopy::Event_Open()
 seqCopy::Args seqCopy::Call()
 {
     Args a{StyleMode() ? GlobalStuff::CurrentStyleId + 100 : GlobalStuff::CurrentSeqId,
-           FieldValue(txtFrom), FieldValue(txtThru), ChannelSelection(chkChannel), std::string(),
-           popControllerType.ListIndex(), Type == "cut" ? 2 : 1};
-    if (a.firstBar != 0 && a.lastBar != 0 && a.lastBar < a.firstBar)
-        a.lastBar = a.firstBar;
+           FieldValue(txtFrom),
+           FieldValue(txtThru),
+           ChannelSelection(chkChannel),
+           std::string(),
+           popControllerType.ListIndex(),
+           Type == "cut" ? 2 : 1};
+    if (a.firstBar != 0 && a.lastBar != 0 && a.lastBar < a.firstBar) a.lastBar = a.firstBar;
     for (plat::CheckBox* b : KindBoxes())
         a.kinds += b->Value() ? '1' : '0';
     return a;
@@ -224,13 +240,11 @@ void seqCopy::btnOK_Action()
         SmfEditCopy(a.seq, a.firstBar, a.lastBar, a.channels.c_str(), a.kinds.c_str(), a.controller, a.mode);
         GlobalStuff::ClipBoardId = a.seq;
         plat::SetMouseCursor(plat::AppCursor::Arrow);
-        if (styleCut)
-            StyleSaveUndoEdit(GlobalStuff::CurrentStyleId, description.c_str(), 0);
+        if (styleCut) StyleSaveUndoEdit(GlobalStuff::CurrentStyleId, description.c_str(), 0);
         Close();
         GlobalStuff::DisplaySequencerWindow(nullptr);
         if (styleCut)
-            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
-                editor->StyleContentsChanged();
+            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleContentsChanged();
     });
 }
 
@@ -258,8 +272,8 @@ void seqCopy::btnIncludeNone_Action()
 // --- Paste and import ---
 
 seqPaste::seqPaste()
-    : BarRangeDialog(300, 158), StaticText1(this, "StaticText1"), lblChannel(this, "lblChannel"), txtBar(this, "txtBar"),
-      popChannel(this, "popChannel")
+    : BarRangeDialog(300, 158), StaticText1(this, "StaticText1"), lblChannel(this, "lblChannel"),
+      txtBar(this, "txtBar"), popChannel(this, "popChannel")
 {
     placeClipLabel(StaticText1, "Insert at bar:", 20, 22, 100);
     txtBar.SetBounds(130, 21, 51, 22);
@@ -316,8 +330,7 @@ void seqPaste::btnOK_Action()
             }
             StyleSaveUndoEdit(GlobalStuff::CurrentStyleId, description.c_str(), 0);
             Close();
-            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
-                editor->StyleContentsChanged();
+            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleContentsChanged();
             return;
         }
         SmfEditPaste(a.target, a.source, a.bar, a.channel, a.mode);
@@ -347,10 +360,8 @@ seqDelete::seqDelete()
 
 std::string seqDelete::TitleForType() const
 {
-    if (Type == "insert")
-        return "Insert Bars";
-    if (Type == "clear")
-        return "Clear Bars";
+    if (Type == "insert") return "Insert Bars";
+    if (Type == "clear") return "Clear Bars";
     return "Delete Bars";
 }
 

@@ -3,8 +3,8 @@
 #include "bar_tools/BarRangeDialogs.h"
 
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 #include "core/PlayStop.h"
 #include "core/ViewRegistry.h"
 
@@ -82,15 +82,13 @@ void BarRangeDialog::StopPlayBeforeEdit()
 {
     // The openers stopped playback; a play started since (from the remote app) stops before the sequence
     // changes under it.
-    if (IsPlaying() == 1)
-        GlobalStuff::StopPlayingAndWait();
+    if (IsPlaying() == 1) GlobalStuff::StopPlayingAndWait();
 }
 
 namespace {
 
 // Stops playback, sets the events dialog's mode and shows it.
-template <class D>
-void showBarEventsDialog(const char* place, const char* type)
+template <class D> void showBarEventsDialog(const char* place, const char* type)
 {
     (void)zel::guard(place, [type] {
         GlobalStuff::StopPlayingAndWait();

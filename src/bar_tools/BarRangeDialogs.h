@@ -23,7 +23,7 @@
 // What the bar-range dialogs share: the window, the bar fields' values, the channel boxes and the edit's start.
 class BarRangeDialog : public CWindowWithItems
 {
-public:
+  public:
     BarRangeDialog(int width, int height);
 
     plat::PushButton btnOK;
@@ -45,14 +45,14 @@ public:
     // Before an edit: a play stops first (the engine does not say which sequence plays).
     static void StopPlayBeforeEdit();
 
-protected:
+  protected:
     // Places OK and Cancel side by side at the top.
     void PlaceButtons(int okLeft, int cancelLeft, int top);
 };
 
 class seqAdjust : public BarRangeDialog, public zel::SingleWindow<seqAdjust>
 {
-public:
+  public:
     seqAdjust();
     std::string TitleForType() const override { return "Adjust events"; }
 
@@ -79,7 +79,7 @@ public:
 
 class seqChannels : public BarRangeDialog, public zel::SingleWindow<seqChannels>
 {
-public:
+  public:
     seqChannels();
     std::string TitleForType() const override { return "Switch channels"; }
 
@@ -101,7 +101,7 @@ public:
 
 class seqQuantize : public BarRangeDialog, public zel::SingleWindow<seqQuantize>
 {
-public:
+  public:
     seqQuantize();
     std::string TitleForType() const override { return "Quantize"; }
 
@@ -125,7 +125,7 @@ public:
 // Cut or copy events by Type: "cut", "copy".
 class seqCopy : public BarRangeDialog, public zel::SingleWindow<seqCopy>
 {
-public:
+  public:
     seqCopy();
     std::string TitleForType() const override { return Type + " events"; }
 
@@ -133,8 +133,8 @@ public:
     plat::PushButton btnIncludeAll, btnIncludeNone;
     plat::EditField txtFrom, txtThru;
     plat::ControlArray<plat::CheckBox> chkChannel;
-    plat::CheckBox chkNotes, chkControllers, chkPatches, chkWheel, chkLyrics, chkChords, chkStyles, chkVoices,
-        chkSysEx, chkTempo, chkAfterTouch, chkText, chkMarkers, chkParts, chkTimesign, chkMelody;
+    plat::CheckBox chkNotes, chkControllers, chkPatches, chkWheel, chkLyrics, chkChords, chkStyles, chkVoices, chkSysEx,
+        chkTempo, chkAfterTouch, chkText, chkMarkers, chkParts, chkTimesign, chkMelody;
     PopUpMenuTq popControllerType;
 
     // The event-kind boxes in the order of the kind selection.
@@ -157,7 +157,7 @@ public:
 // Paste the clipboard ("paste") or the imported file in sequence 98 ("import").
 class seqPaste : public BarRangeDialog, public zel::SingleWindow<seqPaste>
 {
-public:
+  public:
     seqPaste();
     std::string TitleForType() const override { return Type == "import" ? "Import MIDI file" : "Paste"; }
 
@@ -178,7 +178,7 @@ public:
 // Delete, insert or clear bars by Type: "delete", "insert", "clear".
 class seqDelete : public BarRangeDialog, public zel::SingleWindow<seqDelete>
 {
-public:
+  public:
     seqDelete();
     std::string TitleForType() const override;
 
@@ -197,7 +197,7 @@ public:
 
 class seqHumanize : public BarRangeDialog, public zel::SingleWindow<seqHumanize>
 {
-public:
+  public:
     seqHumanize();
     std::string TitleForType() const override { return "Humanizer"; }
 
@@ -220,7 +220,7 @@ public:
 
 class seqSlide : public BarRangeDialog, public zel::SingleWindow<seqSlide>
 {
-public:
+  public:
     seqSlide();
     std::string TitleForType() const override { return "Slide Events"; }
 
@@ -240,7 +240,7 @@ public:
 
 class seqTranspose : public BarRangeDialog, public zel::SingleWindow<seqTranspose>
 {
-public:
+  public:
     seqTranspose();
     std::string TitleForType() const override { return "Transpose"; }
 
@@ -264,7 +264,7 @@ public:
 
 class seqProcessBarTriggers : public BarRangeDialog, public zel::SingleWindow<seqProcessBarTriggers>
 {
-public:
+  public:
     seqProcessBarTriggers();
     std::string TitleForType() const override { return "Process bar triggers"; }
 

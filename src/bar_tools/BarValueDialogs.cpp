@@ -54,10 +54,10 @@ void closeAndRedisplay(plat::Window& dialog)
 seqAdjust::seqAdjust()
     : BarRangeDialog(332, 418), StaticText5(this, "StaticText5"), StaticText6(this, "StaticText6"),
       StaticText3(this, "StaticText3"), StaticText4(this, "StaticText4"), StaticText1(this, "StaticText1"),
-      StaticText2(this, "StaticText2"), txtFrom1(this, "txtFrom1"), txtThru1(this, "txtThru1"), txtFrom(this, "txtFrom"),
-      txtThru(this, "txtThru"), btnIncludeAll(this, "btnIncludeAll"), btnIncludeNone(this, "btnIncludeNone"),
-      chkChannel(this, "chkChannel"), chkNotes(this, "chkNotes"), chkControllers(this, "chkControllers"),
-      popControllerType(this, "popControllerType")
+      StaticText2(this, "StaticText2"), txtFrom1(this, "txtFrom1"), txtThru1(this, "txtThru1"),
+      txtFrom(this, "txtFrom"), txtThru(this, "txtThru"), btnIncludeAll(this, "btnIncludeAll"),
+      btnIncludeNone(this, "btnIncludeNone"), chkChannel(this, "chkChannel"), chkNotes(this, "chkNotes"),
+      chkControllers(this, "chkControllers"), popControllerType(this, "popControllerType")
 {
     placeLabel(StaticText5, "New Value Range", 20, 20, 110);
     placeField(txtFrom1, "", 140, 19);
@@ -97,9 +97,9 @@ void seqAdjust::Event_Open()
 
 seqAdjust::Args seqAdjust::Call() const
 {
-    return {GlobalStuff::CurrentSeqId, FieldValue(txtFrom), FieldValue(txtThru), ChannelSelection(chkChannel),
-            chkNotes.Value() ? 1 : 0, chkControllers.Value() ? 1 : 0, popControllerType.ListIndex(),
-            FieldValue(txtFrom1), FieldValue(txtThru1)};
+    return {GlobalStuff::CurrentSeqId,     FieldValue(txtFrom),      FieldValue(txtThru),
+            ChannelSelection(chkChannel),  chkNotes.Value() ? 1 : 0, chkControllers.Value() ? 1 : 0,
+            popControllerType.ListIndex(), FieldValue(txtFrom1),     FieldValue(txtThru1)};
 }
 
 void seqAdjust::btnOK_Action()
@@ -204,9 +204,9 @@ void seqChannels::btnOK_Action()
 // --- Quantize ---
 
 seqQuantize::seqQuantize()
-    : BarRangeDialog(300, 263), lblBars(this, "lblBars"), lblThru(this, "lblThru"), lblResolution(this, "lblResolution"),
-      lblChannels(this, "lblChannels"), txtFrom(this, "txtFrom"), txtThru(this, "txtThru"),
-      popResolution(this, "popResolution"), chkChannel(this, "chkChannel")
+    : BarRangeDialog(300, 263), lblBars(this, "lblBars"), lblThru(this, "lblThru"),
+      lblResolution(this, "lblResolution"), lblChannels(this, "lblChannels"), txtFrom(this, "txtFrom"),
+      txtThru(this, "txtThru"), popResolution(this, "popResolution"), chkChannel(this, "chkChannel")
 {
     placeLabel(lblBars, "Bars:", 31, 25, 39);
     placeField(txtFrom, "1", 103, 24);
@@ -229,8 +229,7 @@ void seqQuantize::Event_Open()
 {
     zel::guard("seqQuantize.Open", [this] {
         MakeChannelBoxes(chkChannel);
-        if (!StyleMode())
-            return;
+        if (!StyleMode()) return;
         const zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor);
         const auto part = editor ? editor->EditedStylePart() : std::nullopt;
         int32_t number = part ? part->part : 1, offset = 0, length = 0;
@@ -275,8 +274,7 @@ void seqQuantize::btnOK_Action()
             SmfEditQuantize(a.seq, a.firstBar, a.lastBar, a.channels.c_str(), a.resolution);
             StyleSaveUndoEdit(GlobalStuff::CurrentStyleId, description.c_str(), 0);
             Close();
-            if (zel::View* shown = zel::existingView(zel::WindowCode::StyleEditor))
-                shown->StyleContentsChanged();
+            if (zel::View* shown = zel::existingView(zel::WindowCode::StyleEditor)) shown->StyleContentsChanged();
             return;
         }
         SmfEditQuantize(a.seq, a.firstBar, a.lastBar, a.channels.c_str(), a.resolution);
@@ -325,9 +323,9 @@ void seqHumanize::Event_Open()
 
 seqHumanize::Args seqHumanize::Call() const
 {
-    return {GlobalStuff::CurrentSeqId, FieldValue(txtFrom), FieldValue(txtThru), ChannelSelection(chkChannel),
-            popBass.ListIndex(), popPitch.ListIndex(), popVelocity.ListIndex(), popStart.ListIndex(),
-            popLength.ListIndex()};
+    return {GlobalStuff::CurrentSeqId,    FieldValue(txtFrom),  FieldValue(txtThru),
+            ChannelSelection(chkChannel), popBass.ListIndex(),  popPitch.ListIndex(),
+            popVelocity.ListIndex(),      popStart.ListIndex(), popLength.ListIndex()};
 }
 
 void seqHumanize::btnOK_Action()
@@ -335,8 +333,8 @@ void seqHumanize::btnOK_Action()
     zel::guard("SeqHumanize.btnOK.Action", [this] {
         const Args a = Call();
         StopPlayBeforeEdit();
-        SmfEditHumanize(a.seq, a.firstBar, a.lastBar, a.channels.c_str(), a.bassPatch, a.pitch, a.velocity,
-                        a.noteStart, a.noteLength);
+        SmfEditHumanize(a.seq, a.firstBar, a.lastBar, a.channels.c_str(), a.bassPatch, a.pitch, a.velocity, a.noteStart,
+                        a.noteLength);
         closeAndRedisplay(*this);
     });
 }
@@ -377,8 +375,8 @@ void seqSlide::Event_Open()
 
 seqSlide::Args seqSlide::Call() const
 {
-    return {GlobalStuff::CurrentSeqId, FieldValue(txtFrom), FieldValue(txtThru), PopChannel.ListIndex() - 1,
-            PopType.ListIndex(), FieldValue(txtTicks)};
+    return {GlobalStuff::CurrentSeqId,  FieldValue(txtFrom), FieldValue(txtThru),
+            PopChannel.ListIndex() - 1, PopType.ListIndex(), FieldValue(txtTicks)};
 }
 
 void seqSlide::btnOK_Action()
@@ -428,8 +426,8 @@ void seqTranspose::Event_Open()
 
 seqTranspose::Args seqTranspose::Call() const
 {
-    return {GlobalStuff::CurrentSeqId, FieldValue(txtFrom),  FieldValue(txtThru),    ChannelSelection(chkChannel),
-            popSemitones.ListIndex() - 12, chkChords.Value() ? 1 : 0};
+    return {GlobalStuff::CurrentSeqId,    FieldValue(txtFrom),           FieldValue(txtThru),
+            ChannelSelection(chkChannel), popSemitones.ListIndex() - 12, chkChords.Value() ? 1 : 0};
 }
 
 void seqTranspose::btnOK_Action()

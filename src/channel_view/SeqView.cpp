@@ -17,8 +17,8 @@
 namespace {
 
 constexpr std::array<int32_t, 11> kSeqViewColumnUnits = {1, 9, 2, 2, 2, 3, 1, 1, 1, 1, 1};
-constexpr std::array<const char*, 11> kSeqViewCaptions = {"m",      "instrument", "pat", "msb", "lsb", "events",
-                                                          "m",      "v",          "p",   "r",   "c"};
+constexpr std::array<const char*, 11> kSeqViewCaptions = {"m", "instrument", "pat", "msb", "lsb", "events",
+                                                          "m", "v",          "p",   "r",   "c"};
 // Degrees to radians as the grid has always turned its knobs (3.14 / 180).
 constexpr double kSeqViewDegree = 3.14 / 180;
 
@@ -49,20 +49,40 @@ SeqViewKnob seqViewKnob(int32_t type, const CSeqChannel& r)
 {
     switch (type) {
     case 8:
-        return {r.ModEventId, r.ModRecordingValue, GlobalStuff::ctrlDefault1, " modulation=",
-                " modulation (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Mod"};
+        return {r.ModEventId,
+                r.ModRecordingValue,
+                GlobalStuff::ctrlDefault1,
+                " modulation=",
+                " modulation (no value), drag up and down to change value",
+                "Invalid eventId in SeqView.GetInfo Mod"};
     case 9:
-        return {r.VolEventId, r.VolRecordingValue, GlobalStuff::ctrlDefault7, " volume=",
-                " volume (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Vol"};
+        return {r.VolEventId,
+                r.VolRecordingValue,
+                GlobalStuff::ctrlDefault7,
+                " volume=",
+                " volume (no value), drag up and down to change value",
+                "Invalid eventId in SeqView.GetInfo Vol"};
     case 10:
-        return {r.PanEventId, r.PanRecordingValue, GlobalStuff::ctrlDefault10, " pan=",
-                " pan (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Pan"};
+        return {r.PanEventId,
+                r.PanRecordingValue,
+                GlobalStuff::ctrlDefault10,
+                " pan=",
+                " pan (no value), drag up and down to change value",
+                "Invalid eventId in SeqView.GetInfo Pan"};
     case 11:
-        return {r.ReverbEventId, r.ReverbRecordingValue, GlobalStuff::ctrlDefault91, " reverb=",
-                " reverb (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Reverb"};
+        return {r.ReverbEventId,
+                r.ReverbRecordingValue,
+                GlobalStuff::ctrlDefault91,
+                " reverb=",
+                " reverb (no value), drag up and down to change value",
+                "Invalid eventId in SeqView.GetInfo Reverb"};
     default:
-        return {r.ChorusEventId, r.ChorusRecordingValue, GlobalStuff::ctrlDefault93, " chorus=",
-                " chorus (no value), drag up and down to change value", "Invalid eventId in SeqView.GetInfo Chorus"};
+        return {r.ChorusEventId,
+                r.ChorusRecordingValue,
+                GlobalStuff::ctrlDefault93,
+                " chorus=",
+                " chorus (no value), drag up and down to change value",
+                "Invalid eventId in SeqView.GetInfo Chorus"};
     }
 }
 
@@ -86,7 +106,8 @@ bool SeqView::simpleView() const
 
 int32_t SeqView::knobSequence() const
 {
-    return ContainingWindow == zel::WindowCode::StyleEditor ? GlobalStuff::CurrentStyleId + 100 : GlobalStuff::CurrentSeqId;
+    return ContainingWindow == zel::WindowCode::StyleEditor ? GlobalStuff::CurrentStyleId + 100
+                                                            : GlobalStuff::CurrentSeqId;
 }
 
 void SeqView::CreateElements(bool lock)
@@ -103,7 +124,8 @@ void SeqView::CreateElements(bool lock)
                 elements_[size_t(p + k)] = e;
                 if (r < 0) {
                     e->type = 1;
-                    if (k > 0 || ContainingWindow == zel::WindowCode::Sequencer) e->caption = kSeqViewCaptions[size_t(k)];
+                    if (k > 0 || ContainingWindow == zel::WindowCode::Sequencer)
+                        e->caption = kSeqViewCaptions[size_t(k)];
                 } else {
                     e->type = k + 2;
                     if (k >= 6) e->picture = knob;
@@ -262,7 +284,8 @@ void SeqView::DrawInstrument(int32_t row, bool lock)
                     if (patch == -1) e->caption = "<undefined>";
                     if (compatibility == 0 && (t.drumTrack || t.destChan == 9)) e->caption = "Drums";
                     if (t.destChan < 0)
-                        for (int32_t k = 1; k <= 4; ++k) zel::deref(cell(k).get()).caption.clear();
+                        for (int32_t k = 1; k <= 4; ++k)
+                            zel::deref(cell(k).get()).caption.clear();
                     for (int32_t k = 0; k <= 10; ++k) {
                         zel::deref(cell(k).get()).destchan = t.destChan;
                         YieldToThreads();
@@ -293,8 +316,8 @@ void SeqView::Event_Paint(plat::Graphics& g)
         GlobalStuff::SequencerSetBar(bar);
         for (int32_t row = 0; row <= 15; ++row) {
             if (auto e = elements_[size_t(11 * (row + 1) + 5)])
-                e->caption = GlobalStuff::IsAlternate(row) ? std::string("alt")
-                                                           : std::to_string(seqViewChannel(row).Events);
+                e->caption =
+                    GlobalStuff::IsAlternate(row) ? std::string("alt") : std::to_string(seqViewChannel(row).Events);
             DrawInstrument(row, false);
             YieldToThreads();
         }

@@ -13,8 +13,7 @@ void CCanvasWithLock::SetLock(bool lock)
     while (bLock) {
         plat::DoEvents(10);
         ++passes;
-        if (passes > 200)
-            bLock = false;
+        if (passes > 200) bLock = false;
         plat::Thread::YieldToNext();
     }
     bLock = true;

@@ -6,7 +6,7 @@
 // thread, and a dirty mark that tells whether the view has painted since it was set.
 class CCanvasWithLock : public plat::Canvas
 {
-public:
+  public:
     CCanvasWithLock(plat::Window* window, std::string name) : plat::Canvas(window, std::move(name)) {}
 
     bool bLock = false;
@@ -19,13 +19,13 @@ public:
     // Holds the lock for a scope and releases it on every path, errors included.
     class Guard
     {
-    public:
+      public:
         explicit Guard(CCanvasWithLock& canvas) : canvas_(canvas) { canvas_.SetLock(true); }
         ~Guard() { canvas_.SetLock(false); }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 
-    private:
+      private:
         CCanvasWithLock& canvas_;
     };
 };

@@ -6,7 +6,7 @@
 // One chord key of the computer keyboard: up to ten notes as piano-key indexes (-1 = no note).
 class CKeyChord
 {
-public:
+  public:
     CKeyChord() { Key.fill(-1); }
     std::array<int32_t, 10> Key{};
     int32_t KeyCode = -1;

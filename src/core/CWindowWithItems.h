@@ -15,7 +15,7 @@ class EditField;
 // A window that tells the shared event-list grid which of its widgets edit a cell.
 class CWindowWithItems : public plat::Window
 {
-public:
+  public:
     plat::EditField* EventListEditField = nullptr;
     SpinWheel* EventListSpinWheel = nullptr;
     PopUpButton* EventListPopupButton = nullptr;

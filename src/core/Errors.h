@@ -11,8 +11,7 @@
 
 namespace zel {
 
-enum class ErrorKind
-{
+enum class ErrorKind {
     End,
     FunctionNotFound,
     IllegalCast,
@@ -39,19 +38,19 @@ enum class ErrorKind
 // An error of the program with its kind.
 class RuntimeError : public std::runtime_error
 {
-public:
+  public:
     RuntimeError(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     ErrorKind kind() const { return kind_; }
 
-private:
+  private:
     ErrorKind kind_;
 };
 
-#define ZEL_ERROR_CLASS(Name, Kind)                                                                                \
-    class Name : public RuntimeError                                                                               \
-    {                                                                                                              \
-    public:                                                                                                        \
-        explicit Name(const std::string& message = #Kind) : RuntimeError(ErrorKind::Kind, message) {}             \
+#define ZEL_ERROR_CLASS(Name, Kind)                                                                                    \
+    class Name : public RuntimeError                                                                                   \
+    {                                                                                                                  \
+      public:                                                                                                          \
+        explicit Name(const std::string& message = #Kind) : RuntimeError(ErrorKind::Kind, message) {}                  \
     };
 ZEL_ERROR_CLASS(NilObjectException, NilObject)
 ZEL_ERROR_CLASS(OutOfBoundsException, OutOfBounds)
@@ -80,11 +79,9 @@ std::string errorReason(std::exception_ptr error);
 void reportError(ErrorKind kind, const std::string& place, const std::string& reason = {});
 
 // Returns p, or throws NilObjectException when it is null.
-template <class T>
-T& deref(T* p, const char* what = "NilObject")
+template <class T> T& deref(T* p, const char* what = "NilObject")
 {
-    if (!p)
-        throw NilObjectException(what);
+    if (!p) throw NilObjectException(what);
     return *p;
 }
 
@@ -97,7 +94,7 @@ bool guard(const std::string& place, const std::function<void()>& f);
 // life) as one line: "<report> (repeated N more times)".
 class RepeatGuard
 {
-public:
+  public:
     explicit RepeatGuard(std::string place) : place_(std::move(place)) {}
     ~RepeatGuard() { Flush(); }
     RepeatGuard(const RepeatGuard&) = delete;
@@ -106,7 +103,7 @@ public:
     // Logs the counts held; the kinds reported stay reported.
     void Flush();
 
-private:
+  private:
     std::string place_;
     std::map<ErrorKind, int64_t> repeats_; // by kind reported: repeats not yet logged
 };

@@ -25,7 +25,8 @@ void ResetToDefaults()
 #define ZEL_GLOBAL(name, type, ...) name = type(__VA_ARGS__);
 #include "core/GlobalStuffProperties.inc"
 #undef ZEL_GLOBAL
-    for (void (*reset)() : higherResets()) reset();
+    for (void (*reset)() : higherResets())
+        reset();
 }
 
 bool AddToResetToDefaults(void (*reset)())

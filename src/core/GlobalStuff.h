@@ -46,7 +46,10 @@ bool AddToResetToDefaults(void (*reset)());
 
 // --- Logging and error reporting ---
 void LogLine(int32_t level, const char* text);
-inline void LogLine(int32_t level, const std::string& text) { LogLine(level, text.c_str()); }
+inline void LogLine(int32_t level, const std::string& text)
+{
+    LogLine(level, text.c_str());
+}
 // Writes the counts of repeated lines that are still held back (a text is written at most once a second); the
 // program's end calls it so that none is lost.
 void FlushLog();

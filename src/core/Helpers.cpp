@@ -12,8 +12,7 @@ namespace {
 std::string trim(const std::string& s)
 {
     const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
+    if (first == std::string::npos) return "";
     const auto last = s.find_last_not_of(" \t\r\n");
     return s.substr(first, last - first + 1);
 }
@@ -25,12 +24,10 @@ std::string lower(std::string s)
 }
 
 // Runs f for a helper: an error is reported under the place and the helper's empty result is returned.
-template <class T, class F>
-T helper(const char* place, F&& f)
+template <class T, class F> T helper(const char* place, F&& f)
 {
     T result{};
-    if (!zel::guard(place, [&] { result = f(); }))
-        return T{};
+    if (!zel::guard(place, [&] { result = f(); })) return T{};
     return result;
 }
 
@@ -47,10 +44,8 @@ std::string PathWithSeparator(const std::string& path)
 {
     return helper<std::string>("Global.PathWithSeparator", [&] {
         std::string p = trim(path);
-        if (p.empty())
-            return p;
-        if (p.back() != '/')
-            p += PathSeparator();
+        if (p.empty()) return p;
+        if (p.back() != '/') p += PathSeparator();
         return p;
     });
 }
@@ -69,8 +64,7 @@ std::string CleanFileName(const std::string& path)
         std::string name = path;
         for (char sep : {':', '\\', '/'}) {
             const auto pos = name.rfind(sep);
-            if (pos != std::string::npos)
-                name = name.substr(pos + 1);
+            if (pos != std::string::npos) name = name.substr(pos + 1);
         }
         return name;
     });
@@ -85,12 +79,10 @@ std::string StripFileType(const std::string& name)
 std::string FileExtension(const std::string& name)
 {
     return helper<std::string>("Global.FileExtension", [&] {
-        if (name.size() < 5)
-            return std::string();
+        if (name.size() < 5) return std::string();
         const std::string tail = name.substr(name.size() - 5);
         const auto dot = tail.find('.');
-        if (dot == std::string::npos)
-            return std::string();
+        if (dot == std::string::npos) return std::string();
         return lower(tail.substr(dot + 1));
     });
 }
@@ -101,12 +93,9 @@ std::string FileNameCorrectedExtension(const std::string& name, const std::strin
         std::string n = trim(name);
         // Two three-letter extensions ("song.abc.def"): the last one is replaced by ext, so the file gets
         // the extension of its type ("song.abc.mid"; "song.mid.mid" stays as it is).
-        if (n.size() > 8 && n[n.size() - 4] == '.' && n[n.size() - 8] == '.')
-            return n.substr(0, n.size() - 4) + ext;
-        if (n.size() <= 3)
-            return n + ext;
-        if (n[n.size() - 4] != '.')
-            return n + ext;
+        if (n.size() > 8 && n[n.size() - 4] == '.' && n[n.size() - 8] == '.') return n.substr(0, n.size() - 4) + ext;
+        if (n.size() <= 3) return n + ext;
+        if (n[n.size() - 4] != '.') return n + ext;
         return n;
     });
 }
@@ -119,17 +108,13 @@ bool FileExists(const FileRef& item)
 bool IsCorrectFolder(const std::string& rootPath, const FileRef& folder)
 {
     return helper<bool>("Global.IsCorrectFolder", [&] {
-        if (!folder)
-            throw zel::NilObjectException("folder");
+        if (!folder) throw zel::NilObjectException("folder");
         std::string p = PathWithSeparator(folder->AbsolutePath());
-        if (p.find(rootPath) == std::string::npos)
-            return false;
+        if (p.find(rootPath) == std::string::npos) return false;
         p = trim(p);
-        if (p.size() <= 1)
-            return false;
+        if (p.size() <= 1) return false;
         p.pop_back();
-        if (p.size() >= 5 && lower(p.substr(p.size() - 4)) == ".app")
-            return false;
+        if (p.size() >= 5 && lower(p.substr(p.size() - 4)) == ".app") return false;
         const std::string rest = rootPath.size() < p.size() ? p.substr(rootPath.size()) : std::string();
         return rest.find('/') == std::string::npos;
     });
@@ -139,8 +124,7 @@ std::string PlusMinString(int32_t n)
 {
     return helper<std::string>("Global.PlusMinString", [&] {
         std::string text = std::to_string(n);
-        if (n >= 0)
-            text.insert(text.begin(), '+');
+        if (n >= 0) text.insert(text.begin(), '+');
         return text;
     });
 }
@@ -151,8 +135,7 @@ std::string DoubleAmpersand(const std::string& text)
         std::string out;
         for (char c : text) {
             out += c;
-            if (c == '&')
-                out += '&';
+            if (c == '&') out += '&';
         }
         return out;
     });
@@ -165,13 +148,11 @@ plat::EncodedString GetEventValue1(int32_t seqId, int32_t& eventId)
         const int32_t status = SmfGetEventStatus(seqId, eventId);
         SmfGetEventValue1(seqId, &eventId, buffer);
         buffer[sizeof buffer - 1] = 0;
-        if (status == -3 || status == -10)
-            return plat::DefineEncoding(buffer, plat::Encoding::Unknown);
+        if (status == -3 || status == -10) return plat::DefineEncoding(buffer, plat::Encoding::Unknown);
         if (status == -5) {
             int32_t a = 0, b = 0, c = 0;
             SmfGetEventDB(seqId, &eventId, &a, &b, &c);
-            if (eventId == -1)
-                LogLine(1, "Invalid eventId in GlobalStuff.GetEventValue1");
+            if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.GetEventValue1");
             return plat::DefineEncoding(MultiVoiceName(a), plat::Encoding::UTF8);
         }
         return Encode(buffer);
@@ -183,8 +164,7 @@ std::string CleanValue1(const std::string& text, int32_t status)
     return helper<std::string>("Global.CleanValue1", [&] {
         if ((status >= 176 && status <= 191) || (status >= 192 && status <= 207)) {
             const auto dash = text.find('-');
-            if (dash != std::string::npos)
-                return text.substr(0, dash);
+            if (dash != std::string::npos) return text.substr(0, dash);
         }
         return text;
     });
@@ -193,8 +173,7 @@ std::string CleanValue1(const std::string& text, int32_t status)
 int32_t GetBit(uint8_t value, int32_t bit)
 {
     return helper<int32_t>("Global.GetBit", [&] {
-        if (bit < 0 || bit > 7)
-            return 0;
+        if (bit < 0 || bit > 7) return 0;
         return int32_t(((unsigned(value) << bit) & 255u) >> 7);
     });
 }
@@ -202,10 +181,8 @@ int32_t GetBit(uint8_t value, int32_t bit)
 uint8_t SetBit(uint8_t value, int32_t bit, int32_t state)
 {
     return helper<uint8_t>("Global.SetBit", [&] {
-        if (bit < 0 || bit > 7)
-            return value;
-        if (state == GetBit(value, bit))
-            return value;
+        if (bit < 0 || bit > 7) return value;
+        if (state == GetBit(value, bit)) return value;
         const int weight = 1 << (7 - bit);
         return uint8_t(state == 1 ? value + weight : value - weight);
     });
@@ -214,8 +191,7 @@ uint8_t SetBit(uint8_t value, int32_t bit, int32_t state)
 void DrawStringCentered(const std::string& text, plat::Graphics& g, int32_t x, int32_t y, int32_t width)
 {
     int offset = int((width - g.StringWidth(text)) / 2);
-    if (offset < 0)
-        offset = 0;
+    if (offset < 0) offset = 0;
     g.DrawString(text, x + offset, y, width, true);
 }
 

@@ -7,7 +7,7 @@
 // sequencer window (which it serves itself). A window registers its target for its window code while it exists.
 class CKeyboardPollTarget
 {
-public:
+  public:
     virtual ~CKeyboardPollTarget() = default;
     // The target's window is the application's frontmost window.
     virtual bool IsFrontmost() = 0;

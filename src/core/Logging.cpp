@@ -11,10 +11,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <typeinfo>
-#include <map>
 
 namespace {
 
@@ -27,8 +27,7 @@ std::mutex& logMutex()
 
 std::optional<plat::FolderItem> logFileItem()
 {
-    if (!GlobalStuff::fDocuments)
-        return std::nullopt;
+    if (!GlobalStuff::fDocuments) return std::nullopt;
     return plat::FolderItem::FromPath(GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()) +
                                       "log.txt");
 }
@@ -147,8 +146,7 @@ void LogLine(int32_t level, const char* text)
         plat::runOnUiThread([line] { plat::MsgBox(line); });
         return;
     }
-    if (level >= 3)
-        return;
+    if (level >= 3) return;
     std::lock_guard<std::mutex> lock(logMutex());
     const std::string stamp = plat::LocalDateTimeText() + " ";
     const std::string place = fDocuments ? fDocuments->AbsolutePath() : std::string();
@@ -191,8 +189,7 @@ void writeLogLine(const std::string& line)
     try {
         if (!LogFile && bLogDirect) {
             // The last reopening failed: try again, the folder may be back.
-            if (auto item = logFileItem())
-                LogFile = plat::TextOutputStream::Append(*item);
+            if (auto item = logFileItem()) LogFile = plat::TextOutputStream::Append(*item);
         }
         if (!LogFile) {
             toStderr(line);
@@ -202,8 +199,7 @@ void writeLogLine(const std::string& line)
         if (bLogDirect) {
             LogFile->Close();
             LogFile.reset();
-            if (auto item = logFileItem())
-                LogFile = plat::TextOutputStream::Append(*item);
+            if (auto item = logFileItem()) LogFile = plat::TextOutputStream::Append(*item);
         } else {
             LogFile->Flush();
         }
@@ -236,8 +232,7 @@ void DisplayMessageIfAny()
         buffer[sizeof buffer - 1] = 0;
         const std::string message(buffer);
         if (!message.empty()) {
-            if (zel::View* front = zel::viewOf(plat::Window::front()))
-                front->BeforeMessageBox();
+            if (zel::View* front = zel::viewOf(plat::Window::front())) front->BeforeMessageBox();
             plat::MsgBox(message);
         }
         SetBlockMidiIn(0);
@@ -250,8 +245,7 @@ namespace zel {
 
 ErrorKind errorKindOf(std::exception_ptr error)
 {
-    if (!error)
-        return ErrorKind::Other;
+    if (!error) return ErrorKind::Other;
     try {
         std::rethrow_exception(error);
     } catch (const RuntimeError& e) {
@@ -287,35 +281,55 @@ ErrorKind errorKindOfTypeName(const std::string& typeName)
         {"std::regex_error", ErrorKind::RegEx},
     };
     for (const auto& [name, kind] : table)
-        if (typeName == name)
-            return kind;
+        if (typeName == name) return kind;
     return ErrorKind::Other;
 }
 
 std::string errorKindText(ErrorKind kind)
 {
     switch (kind) {
-    case ErrorKind::End: return "End";
-    case ErrorKind::FunctionNotFound: return "FunctionNotFound";
-    case ErrorKind::IllegalCast: return "IllegalCast";
-    case ErrorKind::InvalidParent: return "InvalidParent";
-    case ErrorKind::KeyChain: return "KeyChain";
-    case ErrorKind::KeyNotFound: return "KeyNotFound";
-    case ErrorKind::NilObject: return "NilObject";
-    case ErrorKind::OLE: return "OLE";
-    case ErrorKind::OutOfBounds: return "OutOfBounds";
-    case ErrorKind::OutOfMemory: return "OutOfMemory";
-    case ErrorKind::RegEx: return "RegEx";
-    case ErrorKind::RegExSearchPattern: return "RegExSearchPattern";
-    case ErrorKind::ShellNotRunning: return "ShellNotRunning";
-    case ErrorKind::SOAP: return "SOAP";
-    case ErrorKind::StackOverFlow: return "StackOverFlow";
-    case ErrorKind::ThreadEnd: return "ThreadEnd";
-    case ErrorKind::TypeMismatch: return "TypeMismatch";
-    case ErrorKind::XMLDOM: return "XMLDOM";
-    case ErrorKind::XML: return "XML";
-    case ErrorKind::XMLReader: return "XMLReader";
-    case ErrorKind::Other: break;
+    case ErrorKind::End:
+        return "End";
+    case ErrorKind::FunctionNotFound:
+        return "FunctionNotFound";
+    case ErrorKind::IllegalCast:
+        return "IllegalCast";
+    case ErrorKind::InvalidParent:
+        return "InvalidParent";
+    case ErrorKind::KeyChain:
+        return "KeyChain";
+    case ErrorKind::KeyNotFound:
+        return "KeyNotFound";
+    case ErrorKind::NilObject:
+        return "NilObject";
+    case ErrorKind::OLE:
+        return "OLE";
+    case ErrorKind::OutOfBounds:
+        return "OutOfBounds";
+    case ErrorKind::OutOfMemory:
+        return "OutOfMemory";
+    case ErrorKind::RegEx:
+        return "RegEx";
+    case ErrorKind::RegExSearchPattern:
+        return "RegExSearchPattern";
+    case ErrorKind::ShellNotRunning:
+        return "ShellNotRunning";
+    case ErrorKind::SOAP:
+        return "SOAP";
+    case ErrorKind::StackOverFlow:
+        return "StackOverFlow";
+    case ErrorKind::ThreadEnd:
+        return "ThreadEnd";
+    case ErrorKind::TypeMismatch:
+        return "TypeMismatch";
+    case ErrorKind::XMLDOM:
+        return "XMLDOM";
+    case ErrorKind::XML:
+        return "XML";
+    case ErrorKind::XMLReader:
+        return "XMLReader";
+    case ErrorKind::Other:
+        break;
     }
     return "";
 }

@@ -90,9 +90,8 @@ const ItemDef editItems[] = {
 };
 
 const ItemDef windowItems[] = {
-    {"WindowEditor", "Editor", ""},       {"WindowPlaylist", "Playlist", ""},
-    {"WindowLive", "Live", ""},           {"WindowZel", "Zoviva zud Iruroz", ""},
-    {"WindowVortelan", "Music Generator", ""},
+    {"WindowEditor", "Editor", ""},         {"WindowPlaylist", "Playlist", ""},        {"WindowLive", "Live", ""},
+    {"WindowZel", "Zoviva zud Iruroz", ""}, {"WindowVortelan", "Music Generator", ""},
 };
 
 const ItemDef sequencerItems[] = {
@@ -114,8 +113,7 @@ std::unique_ptr<plat::MenuItem> makeItem(const ItemDef& d)
     return item;
 }
 
-template <std::size_t N>
-void appendAll(plat::MenuItem& menu, const ItemDef (&items)[N])
+template <std::size_t N> void appendAll(plat::MenuItem& menu, const ItemDef (&items)[N])
 {
     for (const ItemDef& d : items)
         menu.Append(makeItem(d));
@@ -177,8 +175,7 @@ plat::MenuBar& MenuBarEmpty()
         zel::registerWindowDestroyer([made] { made->reset(); });
         return made;
     }();
-    if (!*slot)
-        *slot = std::make_unique<plat::MenuBar>();
+    if (!*slot) *slot = std::make_unique<plat::MenuBar>();
     return **slot;
 }
 
@@ -192,21 +189,65 @@ namespace GlobalStuff {
 void SetMenusInit()
 {
     setVisible({"FileMenu", "EditMenu", "WindowMenu", "HelpMenu"}, true);
-    setVisible({"FileExportMidiFile",     "FileImportMidiFile",   "FileNewMidiFile",        "FileOpenMidiFile",
-                "FileSaveMidiFile",       "FileSaveMidiFileAs",   "FileNewStyleFile",       "FileOpenStyleFile",
-                "FileSaveRecording",      "FileSaveStyleFile",    "FileSaveStyleFileAs",    "FileNewPlaylist",
-                "FileOpenPlaylist",       "FileSavePlaylist",     "FileSavePlaylistAs",     "FileNewSong",
-                "FileOpenSong",           "FileSaveSong",         "FileSaveSongAs",         "FilePrint",
-                "EditUndo",               "EditClearEditor",      "EditExtractLyrics",      "EditExtractChords",
-                "EditExtractChordsLyrics", "EditRemoveLyrics",    "EditRemoveChords",       "EditRemoveChordsLyrics",
-                "EditImportPart",         "EditImportTrack",      "EditCutEvents",          "EditCopyEvents",
-                "EditPasteEvents",        "EditClear",            "EditInsert",             "EditDelete",
-                "EditQuantize",           "EditTranspose",        "EditAdjust",             "EditSlide",
-                "EditChannels",           "EditImport",           "EditProcessBarTriggers", "EditHumanize",
-                "EditTweak",              "VariationAdd",         "VariationDelete",        "VariationImport",
-                "VariationMultiCopy",     "VariationVelocity",    "TrackClear",             "TrackInit",
-                "TrackCopyEvents",        "TrackCutEvents",       "TrackImport",            "TrackPasteEvents",
-                "TrackVelocity",          "TrackDrumNotes",       "EditSimplifyStyle"},
+    setVisible({"FileExportMidiFile",
+                "FileImportMidiFile",
+                "FileNewMidiFile",
+                "FileOpenMidiFile",
+                "FileSaveMidiFile",
+                "FileSaveMidiFileAs",
+                "FileNewStyleFile",
+                "FileOpenStyleFile",
+                "FileSaveRecording",
+                "FileSaveStyleFile",
+                "FileSaveStyleFileAs",
+                "FileNewPlaylist",
+                "FileOpenPlaylist",
+                "FileSavePlaylist",
+                "FileSavePlaylistAs",
+                "FileNewSong",
+                "FileOpenSong",
+                "FileSaveSong",
+                "FileSaveSongAs",
+                "FilePrint",
+                "EditUndo",
+                "EditClearEditor",
+                "EditExtractLyrics",
+                "EditExtractChords",
+                "EditExtractChordsLyrics",
+                "EditRemoveLyrics",
+                "EditRemoveChords",
+                "EditRemoveChordsLyrics",
+                "EditImportPart",
+                "EditImportTrack",
+                "EditCutEvents",
+                "EditCopyEvents",
+                "EditPasteEvents",
+                "EditClear",
+                "EditInsert",
+                "EditDelete",
+                "EditQuantize",
+                "EditTranspose",
+                "EditAdjust",
+                "EditSlide",
+                "EditChannels",
+                "EditImport",
+                "EditProcessBarTriggers",
+                "EditHumanize",
+                "EditTweak",
+                "VariationAdd",
+                "VariationDelete",
+                "VariationImport",
+                "VariationMultiCopy",
+                "VariationVelocity",
+                "TrackClear",
+                "TrackInit",
+                "TrackCopyEvents",
+                "TrackCutEvents",
+                "TrackImport",
+                "TrackPasteEvents",
+                "TrackVelocity",
+                "TrackDrumNotes",
+                "EditSimplifyStyle"},
                false);
     // The style editor's quantize is hidden with its other track commands (the style editor shows it).
     MenuItemNamed("TrackQuantize").Visible(false);
@@ -236,8 +277,7 @@ void SetMenuSong(bool visible)
 
 void ApplyEditionMenus(int32_t productCode)
 {
-    if (productCode < 1 || productCode > 4)
-        return;
+    if (productCode < 1 || productCode > 4) return;
     for (const zel::ViewKind& kind : zel::viewKinds())
         for (const zel::WindowItem& item : kind.windowItems)
             MenuItemNamed(item.name).Visible(std::find(item.editions.begin(), item.editions.end(),

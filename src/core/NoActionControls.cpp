@@ -8,26 +8,26 @@ namespace {
 // Raises a counter for the scope; it falls again on every path, so an error never leaves the control deaf.
 class Raise
 {
-public:
+  public:
     explicit Raise(int32_t& counter) : counter_(counter) { ++counter_; }
     ~Raise() { --counter_; }
     Raise(const Raise&) = delete;
     Raise& operator=(const Raise&) = delete;
 
-private:
+  private:
     int32_t& counter_;
 };
 
 // Sets the list box's flag for the scope and clears it on every path.
 class Flag
 {
-public:
+  public:
     explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
     ~Flag() { flag_ = false; }
     Flag(const Flag&) = delete;
     Flag& operator=(const Flag&) = delete;
 
-private:
+  private:
     bool& flag_;
 };
 

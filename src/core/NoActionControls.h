@@ -16,7 +16,7 @@
 
 class PopUpMenuTq : public plat::PopupMenu
 {
-public:
+  public:
     PopUpMenuTq(plat::Window* window, std::string name) : plat::PopupMenu(window, std::move(name)) {}
     int32_t NoAction = 0;
     virtual void SetIndexWithoutAction(int32_t index);
@@ -24,7 +24,7 @@ public:
 
 class RadioButtonTq : public plat::RadioButton
 {
-public:
+  public:
     RadioButtonTq(plat::Window* window, std::string name) : plat::RadioButton(window, std::move(name)) {}
     int32_t NoAction = 0;
     virtual void SetValueWithoutAction(bool value);
@@ -32,7 +32,7 @@ public:
 
 class CCheckBox : public plat::CheckBox
 {
-public:
+  public:
     CCheckBox(plat::Window* window, std::string name) : plat::CheckBox(window, std::move(name)) {}
     int32_t NoAction = 0;
     virtual void SetValueNoAction(bool value);
@@ -40,7 +40,7 @@ public:
 
 class CEditField : public plat::EditField
 {
-public:
+  public:
     CEditField(plat::Window* window, std::string name, bool multiLine = false)
         : plat::EditField(window, std::move(name), multiLine)
     {
@@ -51,7 +51,7 @@ public:
 
 class CScrollBar : public plat::ScrollBar
 {
-public:
+  public:
     CScrollBar(plat::Window* window, std::string name) : plat::ScrollBar(window, std::move(name)) {}
     int32_t NoAction = 0;
     int32_t PrevValue = 0;
@@ -60,7 +60,7 @@ public:
 
 class CListBox : public plat::ListBox
 {
-public:
+  public:
     CListBox(plat::Window* window, std::string name) : plat::ListBox(window, std::move(name)) {}
     bool NoAction = false;
     virtual void DeleteAllRowsNoAction();
@@ -72,7 +72,7 @@ public:
 // A bevel button that carries the name of the picker window it opens ("Chord", "Part").
 class PopUpButton : public plat::BevelButton
 {
-public:
+  public:
     PopUpButton(plat::Window* window, std::string name) : plat::BevelButton(window, std::move(name)) {}
     std::string PopUpWindowName;
 };

@@ -19,8 +19,8 @@ struct Span
 {
     std::size_t begin = 0, end = 0;
     bool negative = false;
-    bool nonZero = false;      // a digit other than 0 in the mantissa
-    int64_t magnitude = 0;     // decimal exponent of the first significant digit, roughly
+    bool nonZero = false;  // a digit other than 0 in the mantissa
+    int64_t magnitude = 0; // decimal exponent of the first significant digit, roughly
 };
 
 Span scan(std::string_view t)
@@ -47,8 +47,10 @@ Span scan(std::string_view t)
         bool fractionDigit = false;
         while (j < t.size() && isDigit(t[j])) {
             fractionDigit = true;
-            if (t[j] != '0') seenSignificant = true;
-            else if (!seenSignificant) ++leadingFractionZeros;
+            if (t[j] != '0')
+                seenSignificant = true;
+            else if (!seenSignificant)
+                ++leadingFractionZeros;
             ++j;
         }
         if (anyDigit || fractionDigit) {

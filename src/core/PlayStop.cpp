@@ -58,8 +58,7 @@ void StopPlayingAndWait()
             plat::DoEvents(10);
             plat::Thread::YieldToNext();
         }
-        if (zel::View* front = zel::viewOf(plat::Window::front()))
-            front->StoppedInFront();
+        if (zel::View* front = zel::viewOf(plat::Window::front())) front->StoppedInFront();
     });
 }
 

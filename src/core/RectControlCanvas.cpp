@@ -29,8 +29,7 @@ bool RectControlCanvas::Event_MouseDown(int x, int y)
     (void)x;
     (void)y;
     zel::guard("RectControlCanvas.MouseDown", [&] {
-        if (auto* box = dynamic_cast<plat::CheckBox*>(original))
-            box->Value(!box->Value());
+        if (auto* box = dynamic_cast<plat::CheckBox*>(original)) box->Value(!box->Value());
         Refresh(true);
     });
     return false;

@@ -7,7 +7,7 @@
 // make no covers; the class stays for platforms that need them.
 class RectControlCanvas : public plat::Canvas
 {
-public:
+  public:
     RectControlCanvas(plat::Window* window, std::string name) : plat::Canvas(window, std::move(name)) {}
 
     plat::Control* original = nullptr;

@@ -5,16 +5,15 @@
 namespace zel {
 
 // Runs a function when the scope ends, on every path (errors included).
-template <class F>
-class ScopeExit
+template <class F> class ScopeExit
 {
-public:
+  public:
     explicit ScopeExit(F f) : f_(std::move(f)) {}
     ~ScopeExit() { f_(); }
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;
 
-private:
+  private:
     F f_;
 };
 

@@ -13,17 +13,15 @@ void destroyAllWindows();
 // Registers a function that destroys the windows of one class.
 void registerWindowDestroyer(std::function<void()> destroyer);
 
-template <class T>
-class SingleWindow
+template <class T> class SingleWindow
 {
-public:
+  public:
     // The instance, made and opened when there is none or the last one was closed.
     static T& instance()
     {
         Slot& s = slot();
         if (!s.current || s.current->isClosed()) {
-            if (s.current)
-                s.closed.push_back(std::move(s.current)); // it may still be on the stack of its own events
+            if (s.current) s.closed.push_back(std::move(s.current)); // it may still be on the stack of its own events
             s.current = std::make_unique<T>();
             s.current->open();
         }
@@ -36,7 +34,7 @@ public:
         return s.current && !s.current->isClosed() ? s.current.get() : nullptr;
     }
 
-private:
+  private:
     struct Slot
     {
         std::unique_ptr<T> current;

@@ -15,12 +15,14 @@ int pressDelta = 0;
 std::shared_ptr<plat::Picture> picture(const char* file)
 {
     auto p = plat::Picture::Resource(file);
-    if (p)
-        p->Transparent(true);
+    if (p) p->Transparent(true);
     return p;
 }
 
-std::shared_ptr<plat::Picture> restLook() { return picture("updownarrow.bmp"); }
+std::shared_ptr<plat::Picture> restLook()
+{
+    return picture("updownarrow.bmp");
+}
 
 // Waits, yielding on every pass, until no repeat of any wheel runs.
 void waitForIdleRepeat()
@@ -120,8 +122,7 @@ void SpinWheel::Event_MouseUp(int x, int y)
         Graphics().DrawPicture(restLook(), 0, 0);
         // A release always ends the repeat: the status is 1 from the press on (set before the thread
         // starts), so 2 here is never overwritten by a late start.
-        if (GlobalStuff::SpinWheelStatus > 0)
-            GlobalStuff::SpinWheelStatus = 2;
+        if (GlobalStuff::SpinWheelStatus > 0) GlobalStuff::SpinWheelStatus = 2;
         GlobalStuff::SpinWheelDelta = 0;
     });
 }
@@ -134,8 +135,7 @@ void SpinWheel::Event_MouseExit()
 void SpinWheel::Event_Close()
 {
     waitForIdleRepeat();
-    if (SpinWheelThread)
-        SpinWheelThread->Kill();
+    if (SpinWheelThread) SpinWheelThread->Kill();
     plat::Canvas::Event_Close();
 }
 
@@ -148,8 +148,7 @@ void SpinWheel::SpinValue()
         bool started = false;
         GlobalStuff::SpinWheelStatus = 1;
         zel::ScopeExit notStarted([&started] {
-            if (!started)
-                GlobalStuff::SpinWheelStatus = 0;
+            if (!started) GlobalStuff::SpinWheelStatus = 0;
         });
         SpinWheelThread->Run();
         started = true;
@@ -175,19 +174,16 @@ void CSpinWheelThread::Event_Run()
         // Passes of the check and a 10 ms wait; false when the release was seen.
         auto wait = [this](int passes) {
             for (int i = 0; i < passes; ++i) {
-                if (GlobalStuff::SpinWheelStatus == 2)
-                    return false;
+                if (GlobalStuff::SpinWheelStatus == 2) return false;
                 plat::DoEvents(10);
                 ++Passes;
                 plat::Thread::YieldToNext();
             }
             return true;
         };
-        if (!wait(FirstRepeatPasses))
-            return;
+        if (!wait(FirstRepeatPasses)) return;
         for (;;) {
-            if (!wait(RepeatPasses))
-                return;
+            if (!wait(RepeatPasses)) return;
             GlobalStuff::SpinWheelSetValue();
             plat::Thread::YieldToNext();
         }

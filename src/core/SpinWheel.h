@@ -10,7 +10,7 @@
 // and runs the repeat thread, which steps the focused field of the front window (GlobalStuff::SpinWheelSetValue).
 class SpinWheel : public plat::Canvas
 {
-public:
+  public:
     SpinWheel(plat::Window* window, std::string name);
     ~SpinWheel() override;
 

@@ -29,8 +29,7 @@ namespace {
 // The plain text of a number: digits alone for a whole number.
 std::string numberText(double v)
 {
-    if (v == std::floor(v) && std::fabs(v) < 1e15)
-        return std::to_string(static_cast<long long>(v));
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", v);
     return buffer;
@@ -56,8 +55,7 @@ void clampedStep(plat::EditField& f, int low, int high)
 void barStep(plat::EditField& f)
 {
     step(f);
-    if (valueOf(f) <= 0)
-        f.Text("");
+    if (valueOf(f) <= 0) f.Text("");
 }
 
 const std::string& focusName(plat::Window& w)
@@ -72,8 +70,7 @@ namespace GlobalStuff {
 void SpinWheelSetValue()
 {
     zel::guard("Global.SpinWheelSetValue", [] {
-        if (zel::View* front = zel::viewOf(plat::Window::front()))
-            front->SpinWheelStep();
+        if (zel::View* front = zel::viewOf(plat::Window::front())) front->SpinWheelStep();
         plat::DoEvents(-1);
     });
 }

@@ -14,7 +14,7 @@ namespace {
 // A hidden window with one text field, through which each byte's text passes as the platform's fields keep it.
 class ConversionWindow : public plat::Window
 {
-public:
+  public:
     ConversionWindow() { Visible(false); }
     plat::EditField txt{this, "txt"};
 };
@@ -30,15 +30,13 @@ void ConvertInit()
         ConvertTable[i] = window.txt.Text();
         // A field that keeps nothing of an unassigned byte: the entry takes the byte's own UTF-8 form, so
         // that no entry is empty.
-        if (ConvertTable[i].empty())
-            ConvertTable[i] = plat::windows1252ToUtf8(t);
+        if (ConvertTable[i].empty()) ConvertTable[i] = plat::windows1252ToUtf8(t);
     }
 }
 
 std::string Convert(const std::string& text)
 {
-    if (Unicode)
-        return text;
+    if (Unicode) return text;
     if (ConvertTable[0].empty()) // not made yet (the start-up makes it once the first window is up)
         ConvertInit();
     std::string out;
@@ -60,8 +58,7 @@ std::string Convert(const std::string& text)
                 break;
             }
         }
-        if (!matched)
-            ++pos; // no Windows ANSI form: the byte is dropped
+        if (!matched) ++pos; // no Windows ANSI form: the byte is dropped
     }
     return out;
 }

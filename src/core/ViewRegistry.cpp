@@ -78,8 +78,7 @@ const std::vector<ViewKind>& viewKinds()
 const ViewKind* viewKind(WindowCode code)
 {
     for (const ViewKind& k : kinds())
-        if (k.code == code)
-            return &k;
+        if (k.code == code) return &k;
     return nullptr;
 }
 
@@ -98,33 +97,28 @@ bool isOpen(const ViewKind& kind)
 void forEachOpenView(const std::function<void(View&)>& fn)
 {
     for (const ViewKind& k : kinds())
-        if (isOpen(k))
-            fn(*k.existing());
+        if (isOpen(k)) fn(*k.existing());
 }
 
 void forEachExistingView(const std::function<void(View&)>& fn)
 {
     for (const ViewKind& k : kinds())
-        if (View* v = k.existing ? k.existing() : nullptr)
-            fn(*v);
+        if (View* v = k.existing ? k.existing() : nullptr) fn(*v);
 }
 
 View* frontView()
 {
     View* v = viewOf(plat::Window::front());
-    if (!v)
-        return nullptr;
+    if (!v) return nullptr;
     const ViewKind* k = viewKind(v->Code());
     return k && isOpen(*k) ? v : nullptr;
 }
 
 View* viewOf(const plat::Window* window)
 {
-    if (!window)
-        return nullptr;
+    if (!window) return nullptr;
     for (const ViewKind& k : kinds())
-        if (View* v = k.existing ? k.existing() : nullptr; v && &v->ViewWindow() == window)
-            return v;
+        if (View* v = k.existing ? k.existing() : nullptr; v && &v->ViewWindow() == window) return v;
     return nullptr;
 }
 
@@ -145,8 +139,7 @@ void onLastWindowClosed(std::function<void()> action)
 
 void lastWindowClosed()
 {
-    if (lastWindowAction())
-        lastWindowAction()();
+    if (lastWindowAction()) lastWindowAction()();
 }
 
 } // namespace zel

@@ -18,8 +18,7 @@ class Window;
 namespace zel {
 
 // The window codes that GlobalStuff::CurrentWindow holds and GlobalStuff::SetWindow takes.
-enum class WindowCode : int32_t
-{
+enum class WindowCode : int32_t {
     None = 0,
     Sequencer = 1,
     StyleEditor = 2,
@@ -35,8 +34,7 @@ enum class WindowCode : int32_t
 };
 
 // The editions (GlobalStuff::ProductCode).
-enum class Edition : int32_t
-{
+enum class Edition : int32_t {
     Arranger = 1,
     Loops = 2,
     KaraokePlayer = 3,
@@ -90,7 +88,7 @@ struct EditedPart
 // What the lower layers ask of every view; each hook does nothing unless the view has a use for it.
 class View
 {
-public:
+  public:
     virtual ~View() = default;
     virtual WindowCode Code() const = 0;
     virtual plat::Window& ViewWindow() = 0;
@@ -160,8 +158,7 @@ struct WindowItem
 
     WindowItem(std::string itemName, std::vector<Edition> itemEditions, std::function<void()> setBefore = {},
                bool itemShows = true)
-        : name(std::move(itemName)), editions(std::move(itemEditions)), before(std::move(setBefore)),
-          shows(itemShows)
+        : name(std::move(itemName)), editions(std::move(itemEditions)), before(std::move(setBefore)), shows(itemShows)
     {
     }
 };

@@ -18,22 +18,14 @@ namespace zel {
 
 Bounds correctedBounds(Bounds b, int screenWidth, int screenHeight)
 {
-    if (b.top < 50)
-        b.top = 50;
-    if (b.left < 0)
-        b.left = 0;
-    if (b.width < 100)
-        b.width = 100;
-    if (b.height < 100)
-        b.height = 100;
-    if (screenHeight - b.top < b.height)
-        b.top = 50;
-    if (screenHeight - b.top < b.height)
-        b.height = screenHeight - b.top;
-    if (screenWidth - b.left < b.width)
-        b.left = 0;
-    if (screenWidth < b.width)
-        b.width = screenWidth;
+    if (b.top < 50) b.top = 50;
+    if (b.left < 0) b.left = 0;
+    if (b.width < 100) b.width = 100;
+    if (b.height < 100) b.height = 100;
+    if (screenHeight - b.top < b.height) b.top = 50;
+    if (screenHeight - b.top < b.height) b.height = screenHeight - b.top;
+    if (screenWidth - b.left < b.width) b.left = 0;
+    if (screenWidth < b.width) b.width = screenWidth;
     return b;
 }
 
@@ -55,15 +47,13 @@ void SetWindow(int32_t code)
         zel::setMenusForWindowCode(window);
         if (window == zel::WindowCode::Live) {
             CurrentSeqId = 0;
-            if (zel::player::isPlaying() == 0)
-                zel::player::sendControlData();
+            if (zel::player::isPlaying() == 0) zel::player::sendControlData();
         } else if (window == zel::WindowCode::VortelPhone) {
             CurrentSeqId = 0;
         }
         if (const zel::ViewKind* kind = zel::viewKind(window)) {
             zel::View* view = kind->madeWhenSelected ? &kind->instance() : kind->existing();
-            if (view)
-                view->Selected();
+            if (view) view->Selected();
         }
     });
 }
@@ -79,8 +69,7 @@ void DisplaySequencerWindow(plat::Window* window)
         const FileRef& file = bEditStyleTrack ? OpenedStyleFile : OpenedMidiFile;
         const std::string suffix = " - " + (file ? file->Name() : std::string("Untitled"));
         for (const zel::ViewKind& kind : zel::viewKinds()) {
-            if (!kind.openFlag)
-                continue;
+            if (!kind.openFlag) continue;
             // Without a window every view whose flag is set; a view is reached through its accessor, which
             // makes it when the flag is set but it is gone.
             zel::View* open = kind.existing();
@@ -106,8 +95,7 @@ void SongEdited(const plat::Window* from)
 void WindowsOpen(int32_t delta)
 {
     windowsOpenCount += delta;
-    if (windowsOpenCount == 0)
-        zel::lastWindowClosed();
+    if (windowsOpenCount == 0) zel::lastWindowClosed();
 }
 
 void CorrectBorders(plat::Window* window)
@@ -115,14 +103,10 @@ void CorrectBorders(plat::Window* window)
     plat::Window& w = zel::deref(window, "window");
     const zel::Bounds before{w.Left(), w.Top(), w.Width(), w.Height()};
     const zel::Bounds after = zel::correctedBounds(before, plat::MainScreenWidth(), plat::MainScreenHeight());
-    if (after.top != before.top)
-        w.Top(after.top);
-    if (after.left != before.left)
-        w.Left(after.left);
-    if (after.width != before.width)
-        w.Width(after.width);
-    if (after.height != before.height)
-        w.Height(after.height);
+    if (after.top != before.top) w.Top(after.top);
+    if (after.left != before.left) w.Left(after.left);
+    if (after.width != before.width) w.Width(after.width);
+    if (after.height != before.height) w.Height(after.height);
 }
 
 void LinuxSizes(plat::Window* window)
@@ -131,11 +115,9 @@ void LinuxSizes(plat::Window* window)
     for (int i = 0; i < w.ControlCount(); ++i) {
         plat::Control* c = w.Control(i);
         if (auto* popup = dynamic_cast<plat::PopupMenu*>(c)) {
-            if (popup->Height() < 29)
-                popup->Height(29);
+            if (popup->Height() < 29) popup->Height(29);
         } else if (auto* button = dynamic_cast<plat::PushButton*>(c)) {
-            if (button->Height() < 26)
-                button->Height(26);
+            if (button->Height() < 26) button->Height(26);
         } else if (auto* field = dynamic_cast<plat::EditField*>(c)) {
             field->TextSize(12);
         }

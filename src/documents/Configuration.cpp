@@ -1,5 +1,5 @@
-#include "documents/Documents.h"
 #include "core/ViewRegistry.h"
+#include "documents/Documents.h"
 
 #include "core/CKeyChord.h"
 #include "core/Errors.h"
@@ -327,8 +327,8 @@ std::string keepRefusedCopy(const plat::FolderItem& file)
             continue;
         }
         if (file.CopyFileTo(*copy)) {
-            LogLine(1, "Configuration " + file.AbsolutePath() + " was refused; a copy is kept as " +
-                           copy->AbsolutePath());
+            LogLine(1,
+                    "Configuration " + file.AbsolutePath() + " was refused; a copy is kept as " + copy->AbsolutePath());
             return "\n\nA copy of the file is kept as " + copy->AbsolutePath() + ".";
         }
         LogLine(1, "Configuration " + file.AbsolutePath() + " was refused and cannot be copied: " + file.LastError());
@@ -376,8 +376,10 @@ bool LoadConfiguration(const plat::FolderItem& file, bool keepCopy)
         try {
             image = zel::docs::readWholeFile(file, zel::docs::kMaxConfigurationBytes);
         } catch (const zel::docs::FileTooLarge& e) {
-            LogLine(1, "Configuration " + file.AbsolutePath() + " cannot be read; the settings it would hold keep "
-                                                                 "their values: " + e.what());
+            LogLine(1, "Configuration " + file.AbsolutePath() +
+                           " cannot be read; the settings it would hold keep "
+                           "their values: " +
+                           e.what());
             plat::SetMouseCursor(plat::AppCursor::Arrow);
             const std::string copy = keepCopy ? keepRefusedCopy(file) : std::string();
             plat::MsgBox("The configuration file is too large (" + zel::docs::byteCountText(e.size) +

@@ -82,8 +82,7 @@ bool bundleHoldsData()
 
 // Copies one file into the target folder. An existing target is replaced only when replace is set (an
 // update); otherwise it is the user's and stays. False when the copy was wanted but failed.
-bool installOne(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath,
-                bool replace)
+bool installOne(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath, bool replace)
 {
     bool ok = false;
     zel::guard("Global.MoveFile", [&] {

@@ -88,8 +88,7 @@ std::vector<InstallGroup> installList(int32_t edition, const std::string& cfgNam
         // The start-up reads the instrument file and the loops file from the data folder.
         return {{"Files", {cfgName, insName, "midiloops.mid"}}};
     case 3:
-        return {{"Files", {cfgName}},
-                {"MIDI files", joined(joined(kMidiEdition3, {"playlist.lst"}), kPictures)}};
+        return {{"Files", {cfgName}}, {"MIDI files", joined(joined(kMidiEdition3, {"playlist.lst"}), kPictures)}};
     case 4:
         return {{"Files", {cfgName}},
                 {"Styles", installedStyles()},

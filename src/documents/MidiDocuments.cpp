@@ -1,5 +1,5 @@
-#include "documents/Documents.h"
 #include "core/ViewRegistry.h"
+#include "documents/Documents.h"
 
 #include "core/Errors.h"
 #include "core/ScopeGuard.h"
@@ -73,8 +73,7 @@ void showRefusal(const plat::FolderItem& file)
 
 void retitleStyleEditor()
 {
-    if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
-        editor->StyleFileChanged();
+    if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleFileChanged();
 }
 
 } // namespace

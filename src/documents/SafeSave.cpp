@@ -15,8 +15,8 @@
 namespace zel::docs {
 
 FileTooLarge::FileTooLarge(const std::string& path, std::int64_t size, std::int64_t limit)
-    : plat::IOException("cannot read " + path + ": " + byteCountText(size) + ", more than the " +
-                        byteCountText(limit) + " it may hold"),
+    : plat::IOException("cannot read " + path + ": " + byteCountText(size) + ", more than the " + byteCountText(limit) +
+                        " it may hold"),
       size(size), limit(limit)
 {
 }
@@ -37,8 +37,7 @@ std::string readWholeFile(const plat::FolderItem& file, std::int64_t maxBytes)
         throw plat::IOException("cannot read " + file.AbsolutePath() + ": not a regular file");
     auto stream = plat::BinaryStream::Open(file);
     const std::int64_t length = stream->Length();
-    if (length < 0)
-        throw plat::IOException("cannot read " + file.AbsolutePath() + ": its size is unknown");
+    if (length < 0) throw plat::IOException("cannot read " + file.AbsolutePath() + ": its size is unknown");
     const std::int64_t limit = std::min<std::int64_t>(maxBytes, std::numeric_limits<std::int32_t>::max());
     if (length > limit) {
         stream->Close();

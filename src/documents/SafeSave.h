@@ -25,7 +25,7 @@ inline constexpr std::int64_t kMaxPlaylistBytes = std::int64_t(16) << 20;
 // A file larger than its reader takes; nothing of it was read.
 class FileTooLarge : public plat::IOException
 {
-public:
+  public:
     FileTooLarge(const std::string& path, std::int64_t size, std::int64_t limit);
     std::int64_t size;
     std::int64_t limit;

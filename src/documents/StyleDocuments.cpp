@@ -1,5 +1,5 @@
-#include "documents/Documents.h"
 #include "core/ViewRegistry.h"
+#include "documents/Documents.h"
 
 #include "core/Errors.h"
 #include "documents/FileTypes.h"
@@ -31,8 +31,7 @@ std::string lower(std::string s)
 void retitleStyleEditorIfInFront()
 {
     zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor);
-    if (editor && plat::Window::front() == &editor->ViewWindow())
-        editor->StyleFileChanged();
+    if (editor && plat::Window::front() == &editor->ViewWindow()) editor->StyleFileChanged();
 }
 
 std::optional<plat::FolderItem> styleFolderAt(const std::string& path)
@@ -91,9 +90,9 @@ void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eve
             bytes = zel::docs::readWholeFile(*file, zel::docs::kMaxStyleFileBytes);
         } catch (const zel::docs::FileTooLarge& e) {
             LogLine(1, std::string("Global.LoadStyle: ") + e.what());
-            plat::MsgBox("Unable to load style " + file->AbsolutePath() + ": the file is too large to be a style file (" +
-                         zel::docs::byteCountText(e.size) + "; at most " + zel::docs::byteCountText(e.limit) +
-                         " are read).");
+            plat::MsgBox("Unable to load style " + file->AbsolutePath() +
+                         ": the file is too large to be a style file (" + zel::docs::byteCountText(e.size) +
+                         "; at most " + zel::docs::byteCountText(e.limit) + " are read).");
             return;
         } catch (const plat::IOException& e) {
             LogLine(1, std::string("Global.LoadStyle: ") + e.what());
@@ -130,8 +129,9 @@ void LoadSequenceStyles(int32_t seqId)
                 if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
                 if (name.empty()) {
                     // A song whose style was never chosen: there is no name to report as missing.
-                    plat::MsgBox(zel::isEdition(zel::Edition::SongPlayer) ? "No style is chosen for this song: choose one with the Style button."
-                                                    : "No style is chosen for this song.");
+                    plat::MsgBox(zel::isEdition(zel::Edition::SongPlayer)
+                                     ? "No style is chosen for this song: choose one with the Style button."
+                                     : "No style is chosen for this song.");
                     bStyleMissing = true;
                     if (eventId < 100) break;
                     eventId = SmfGetNextEventId(seqId, eventId);

@@ -11,8 +11,8 @@ namespace tq {
 
 struct Engine
 {
-    std::int32_t edition = 0;       // ObjectsInit
-    std::int32_t windowCode = 0;    // SetWindow
+    std::int32_t edition = 0;    // ObjectsInit
+    std::int32_t windowCode = 0; // SetWindow
     std::atomic<bool> blockMidiIn{false};
     SequenceStore sequences;
 };

@@ -59,8 +59,7 @@ void setMessage(std::string text)
 {
     Shared& s = shared();
     std::lock_guard<std::mutex> lock(s.messageMutex);
-    if (s.messages.size() >= kMaxMessages)
-        s.messages.pop_front();
+    if (s.messages.size() >= kMaxMessages) s.messages.pop_front();
     s.messages.push_back(std::move(text));
 }
 
@@ -68,8 +67,7 @@ std::string takeMessage()
 {
     Shared& s = shared();
     std::lock_guard<std::mutex> lock(s.messageMutex);
-    if (s.messages.empty())
-        return {};
+    if (s.messages.empty()) return {};
     std::string m = std::move(s.messages.front());
     s.messages.pop_front();
     return m;
@@ -114,8 +112,7 @@ void logLine(int level, std::string text)
         return;
     }
     deliverQueuedLog(); // keep the order of lines queued earlier
-    if (TqLogCallback cb = shared().callback.load())
-        cb(level, text.c_str());
+    if (TqLogCallback cb = shared().callback.load()) cb(level, text.c_str());
 }
 
 void setLogCallback(TqLogCallback callback)
@@ -128,8 +125,7 @@ void deliverQueuedLog()
 {
     Shared& s = shared();
     TqLogCallback cb = s.callback.load();
-    if (cb == nullptr)
-        return; // keep the lines until a callback is registered
+    if (cb == nullptr) return; // keep the lines until a callback is registered
     std::vector<LogLine> lines;
     std::size_t dropped = 0;
     {
@@ -162,8 +158,7 @@ ApiCall::~ApiCall()
 
 bool ApiCall::require(const void* ptr, const char* what) const
 {
-    if (ptr != nullptr)
-        return true;
+    if (ptr != nullptr) return true;
     logLine(kLogError, std::string(name_) + ": " + what + " is null");
     return false;
 }

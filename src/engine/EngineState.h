@@ -47,7 +47,7 @@ void deliverQueuedLog();
 // and hands over the lines other threads queued. `name` is used in log lines about bad arguments.
 class ApiCall
 {
-public:
+  public:
     explicit ApiCall(const char* name);
     ~ApiCall();
     ApiCall(const ApiCall&) = delete;
@@ -58,7 +58,7 @@ public:
     // Logs "<name>: <what>" at level 1 and returns false when ptr is null; for required pointer arguments.
     bool require(const void* ptr, const char* what) const;
 
-private:
+  private:
     const char* name_;
     std::unique_lock<std::recursive_mutex> lock_;
 };

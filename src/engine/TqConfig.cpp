@@ -125,8 +125,7 @@ int32_t ConfigLoadGetPresetStyle(int32_t* index, char* path)
     tq::ApiCall call("ConfigLoadGetPresetStyle");
     const int from = index ? *index : 0;
     for (const auto& [i, action] : tq::style::liveKeys().presets()) {
-        if (i < from || action->preset.fileType != 0 || action->preset.path.empty())
-            continue;
+        if (i < from || action->preset.fileType != 0 || action->preset.path.empty()) continue;
         tq::putOut(index, i);
         tq::copyOut(path, kPathBuffer, action->preset.path);
         return 0;
@@ -140,11 +139,10 @@ int32_t ConfigLoadSetPresetSaveInfo(int32_t index, int32_t length, const void* s
 {
     tq::ApiCall call("ConfigLoadSetPresetSaveInfo");
     for (const auto& [i, action] : tq::style::liveKeys().presets()) {
-        if (i != index)
-            continue;
+        if (i != index) continue;
         if (length < 0 || length > 4000 || (length > 0 && !saveInfo)) {
-            tq::logLine(tq::kLogError, "ConfigLoadSetPresetSaveInfo: bad save information length " +
-                                           std::to_string(length));
+            tq::logLine(tq::kLogError,
+                        "ConfigLoadSetPresetSaveInfo: bad save information length " + std::to_string(length));
             return -1;
         }
         const auto* b = static_cast<const std::uint8_t*>(saveInfo);

@@ -91,8 +91,8 @@ TQSEQ_API int32_t GetSeqName(int32_t seqId, char* buf);
 TQSEQ_API int32_t SmfGetNextEventId(int32_t seqId, int32_t eventId);
 /* Like SmfGetNextEventId, and writes the next event's tick, status and three data values; *eventId
    becomes 0 after the last event. */
-TQSEQ_API int32_t SmfGetNextEvent(int32_t seqId, int32_t* eventId, int32_t* tick, int32_t* status,
-                                  int32_t* data1, int32_t* data2, int32_t* data3);
+TQSEQ_API int32_t SmfGetNextEvent(int32_t seqId, int32_t* eventId, int32_t* tick, int32_t* status, int32_t* data1,
+                                  int32_t* data2, int32_t* data3);
 /* The event's status code (with the channel for channel messages); 0 for an unknown id. */
 TQSEQ_API int32_t SmfGetEventStatus(int32_t seqId, int32_t eventId);
 /* The event's tick; 0 for an unknown id. */
@@ -184,9 +184,8 @@ TQSEQ_API int32_t SmfGetLastTick(int32_t seqId);
 
 /* Maps note velocities and/or controller values of the selected channels in the bars into newFirst..newLast.
    controllerType 0 all, k = controller k - 1. */
-TQSEQ_API int32_t SmfEditAdjust(int32_t seqId, int32_t firstBar, int32_t lastBar, const char* chanSel16,
-                                int32_t notes, int32_t controllers, int32_t controllerType, int32_t newFirst,
-                                int32_t newLast);
+TQSEQ_API int32_t SmfEditAdjust(int32_t seqId, int32_t firstBar, int32_t lastBar, const char* chanSel16, int32_t notes,
+                                int32_t controllers, int32_t controllerType, int32_t newFirst, int32_t newLast);
 /* Moves the events of the bars to new channels: map16[i] = new channel 0..15 of channel i. */
 TQSEQ_API int32_t SmfEditChannels(int32_t seqId, int32_t firstBar, int32_t lastBar, const uint8_t* map16);
 /* Quantizes note starts; resolution 0 quarter, 1 quarter triplet, 2 eighth ... 7 32nd triplet. */
@@ -336,8 +335,8 @@ TQSEQ_API int32_t StyleImportPart(int32_t styleId, int32_t sourcePart, int32_t t
                                   int32_t copyTempo);
 /* Imports one track of the import slot into a track of the edited style by action. */
 TQSEQ_API int32_t StyleImportTrack(int32_t styleId, int32_t sourcePart, int32_t sourceTrack, int32_t targetPart,
-                                   int32_t targetTrack, int32_t action, int32_t copyTrackSettings,
-                                   int32_t clearTrack, int32_t fillToLength);
+                                   int32_t targetTrack, int32_t action, int32_t copyTrackSettings, int32_t clearTrack,
+                                   int32_t fillToLength);
 /* Changes note velocities: operation 1 percent, 2 fixed, 3 random, 4 fade in, 5 fade out; track -1 all;
    scope 0 this variation, 1 same level, 2 same kind, 3 all. */
 TQSEQ_API int32_t StyleVelocity(int32_t styleId, int32_t part, int32_t track, int32_t operation, int32_t value,
@@ -418,8 +417,8 @@ TQSEQ_API int32_t MidiPortSetDrumBanks(const int32_t* msbs, int32_t count);
 /* Carries out the action of key 0..77 (source 0) or computer key code (source 2), press or release.
    fileBuf [512] (NULL on release): a file to load, its type and save information (saveInfo up to 4000
    bytes). Returns 1 when the key labels and lyrics must be redrawn. */
-TQSEQ_API int32_t LiveDoKeyAction(int32_t source, int32_t key, int32_t released, int32_t* liveFileType,
-                                  char* fileBuf, uint8_t* saveInfo, int32_t* saveInfoLength);
+TQSEQ_API int32_t LiveDoKeyAction(int32_t source, int32_t key, int32_t released, int32_t* liveFileType, char* fileBuf,
+                                  uint8_t* saveInfo, int32_t* saveInfoLength);
 /* While on, each accompaniment start..stop becomes a recording in sequences 11..49. */
 TQSEQ_API int32_t LiveSetRecording(int32_t on);
 /* One pending live event per call: beat 1..4 (0 none), refresh, resume, note (0 none) and released. */
@@ -453,20 +452,18 @@ TQSEQ_API int32_t LiveSetPreset(int32_t key, int32_t fileType, const char* path,
                                 int32_t voice2, int32_t voice3, int32_t voice4, int32_t transposition,
                                 int32_t drumsMute, int32_t drumsVol, int32_t bassMute, int32_t bassVol,
                                 int32_t otherMute, int32_t otherVol, int32_t leftMute, int32_t leftVol,
-                                int32_t accompVol, int32_t rightVol, int32_t zero23, const char* font,
-                                int32_t textSize, int32_t one26, const char* text, int32_t highestChordKey,
-                                int32_t keyboardSplit);
+                                int32_t accompVol, int32_t rightVol, int32_t zero23, const char* font, int32_t textSize,
+                                int32_t one26, const char* text, int32_t highestChordKey, int32_t keyboardSplit);
 /* lyrics [10000]: the live lyrics text; unusedText [80]. */
 TQSEQ_API int32_t LiveGetLyrics(int32_t* unused1, char* unusedText, int32_t* unused3, int32_t* unused4, char* lyrics);
 /* The live dashboard: partName [20], chordName [20], voiceName [512], tempo, mixer, lyrics requests (the
    page request is reset after reading), pause and variety values. */
 TQSEQ_API int32_t LiveGetDashboardInfo(char* partName, char* chordName, int32_t* tempo, int32_t* tempoHighlight,
-                                       char* voiceName, int32_t* transposition, int32_t* drumsMuted,
-                                       int32_t* drumsVol, int32_t* bassMuted, int32_t* bassVol, int32_t* otherMuted,
-                                       int32_t* otherVol, int32_t* accompVol, int32_t* leftMuted, int32_t* leftVol,
-                                       int32_t* rightVol, int32_t* lyricsFullSize, int32_t* lyricsPage,
-                                       int32_t* unused19, int32_t* paused, int32_t* varVelocity, int32_t* varPitch,
-                                       int32_t* varBass);
+                                       char* voiceName, int32_t* transposition, int32_t* drumsMuted, int32_t* drumsVol,
+                                       int32_t* bassMuted, int32_t* bassVol, int32_t* otherMuted, int32_t* otherVol,
+                                       int32_t* accompVol, int32_t* leftMuted, int32_t* leftVol, int32_t* rightVol,
+                                       int32_t* lyricsFullSize, int32_t* lyricsPage, int32_t* unused19, int32_t* paused,
+                                       int32_t* varVelocity, int32_t* varPitch, int32_t* varBass);
 /* Carries out live function 0..78. */
 TQSEQ_API int32_t LiveDoFunction(int32_t functionId);
 /* Sets the live accompaniment's chord. */
@@ -533,8 +530,8 @@ TQSEQ_API int32_t VorSetChannelInstr(int32_t channel, int32_t program, int32_t m
                                      int32_t beatFreq, int32_t tickFreq, int32_t volume, int32_t velocity);
 /* Adds a note generator; returns its id. */
 TQSEQ_API int32_t VorAddInstrument(int32_t program, int32_t msb, int32_t lsb, int32_t type, int32_t subtype,
-                                   int32_t lowest, int32_t highest, int32_t barFreq, int32_t beatFreq,
-                                   int32_t tickFreq, int32_t volume, int32_t velocity);
+                                   int32_t lowest, int32_t highest, int32_t barFreq, int32_t beatFreq, int32_t tickFreq,
+                                   int32_t volume, int32_t velocity);
 /* Deletes the generator of the channel. */
 TQSEQ_API int32_t VorDeleteInstrument(int32_t channel);
 /* Saves a copy of the slot's percussion. */
@@ -567,9 +564,9 @@ TQSEQ_API int32_t RollPrepare(int32_t seqId, int32_t channel, int32_t* leftTick,
 /* Beat index of the last roll layout: bar, beat (1 = first of a bar), x; *index = -1 past the last. */
 TQSEQ_API int32_t RollGetBeat(int32_t* index, int32_t* bar, int32_t* beat, int32_t* x);
 /* Note index of the last roll layout: rectangle, event id, velocity, drag flag; *index = -1 past the last. */
-TQSEQ_API int32_t RollGetNote(int32_t* index, int32_t* x, int32_t* y, int32_t* width, int32_t* height,
-                              int32_t* eventId, int32_t* unused1, int32_t* unused2, int32_t* unused3, int32_t* unused4,
-                              int32_t* velocity, int32_t* dragFlag);
+TQSEQ_API int32_t RollGetNote(int32_t* index, int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* eventId,
+                              int32_t* unused1, int32_t* unused2, int32_t* unused3, int32_t* unused4, int32_t* velocity,
+                              int32_t* dragFlag);
 /* The note index under the point, negative none. */
 TQSEQ_API int32_t RollNotePointed(int32_t x, int32_t y, int32_t* unused);
 /* Begins a roll edit: insert, delete or take the note under the pointer. */
@@ -626,8 +623,8 @@ TQSEQ_API int32_t TweakerGetRule(int32_t* id, int32_t* deleted, int32_t* selecti
 /* Replaces all values of the rule. */
 TQSEQ_API int32_t TweakerSetRule(int32_t id, int32_t deleted, int32_t selectionKind, int32_t selChannel,
                                  int32_t selPatch, int32_t selCtrl0, int32_t selCtrl32, int32_t newChannel,
-                                 int32_t newPatch, int32_t newCtrl0, int32_t newCtrl32, int32_t lowKey,
-                                 int32_t highKey, int32_t outsideAction);
+                                 int32_t newPatch, int32_t newCtrl0, int32_t newCtrl32, int32_t lowKey, int32_t highKey,
+                                 int32_t outsideAction);
 /* Appends a rule with default values; returns its id. */
 TQSEQ_API int32_t TweakerAddRule(void);
 /* Removes the rule; other ids stay valid. */
@@ -683,10 +680,9 @@ TQSEQ_API int32_t SetCfgString(const char* text);
 /* Encodes the value list, the window code, the three folder references and the engine's own state for
    GetBuffer; returns the image size. */
 TQSEQ_API int32_t ConfigSavePrepare(int32_t currentWindow, const char* styleFolderPath, int32_t styleFolderInfoLen,
-                                    const void* styleFolderInfo, const char* midiFolderPath,
-                                    int32_t midiFolderInfoLen, const void* midiFolderInfo,
-                                    const char* lastStylePath, int32_t lastStyleInfoLen, const void* lastStyleInfo,
-                                    int32_t setDefault);
+                                    const void* styleFolderInfo, const char* midiFolderPath, int32_t midiFolderInfoLen,
+                                    const void* midiFolderInfo, const char* lastStylePath, int32_t lastStyleInfoLen,
+                                    const void* lastStyleInfo, int32_t setDefault);
 /* Copies the image of the last *Prepare call (configuration, drum-note table, tweaker table or scheme). */
 TQSEQ_API int32_t GetBuffer(void* buf);
 /* Restores the engine's state from an image and positions the value reader on value 1; the three paths
@@ -758,8 +754,8 @@ TQSEQ_API int32_t GetVoiceChannel(int32_t voice, int32_t layer, int32_t* mode, i
                                   int32_t* chorus, int32_t* modulation, int32_t* channel);
 /* Stores layer 0..3 of the voice as sent. */
 TQSEQ_API int32_t SetVoiceChannel(int32_t voice, int32_t layer, int32_t mode, int32_t octave, int32_t program,
-                                  int32_t msb, int32_t lsb, int32_t volume, int32_t pan, int32_t reverb,
-                                  int32_t chorus, int32_t modulation, int32_t channel);
+                                  int32_t msb, int32_t lsb, int32_t volume, int32_t pan, int32_t reverb, int32_t chorus,
+                                  int32_t modulation, int32_t channel);
 /* Makes the voice the current multi voice. */
 TQSEQ_API int32_t SetVoice(int32_t voice);
 /* name [512]: the bare General MIDI name of program 0..127; "" otherwise. */

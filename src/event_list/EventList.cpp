@@ -389,7 +389,8 @@ void EventList::EditStart(int32_t element)
             field->TextFont(e.column == 3 && usesEditorFontFor(e.status) ? GlobalStuff::KaraokeFontNameEditor
                                                                          : "System");
         const int32_t status = bareStatus(e.status);
-        if (zel::isCurrentWindow(zel::WindowCode::MultiVoices) && (e.column == 1 || (e.column == 2 && (status == -5 || status == -6))))
+        if (zel::isCurrentWindow(zel::WindowCode::MultiVoices) &&
+            (e.column == 1 || (e.column == 2 && (status == -5 || status == -6))))
             return;
         if (e.column == 2) {
             openPicker([&] {
@@ -464,7 +465,8 @@ void EventList::EditStart(int32_t element)
                 spin.Visible(true);
             }
         } else if (e.column == 3 && w->EventListPopupButton &&
-                   (status == -2 || status == -4 || (status == 6 && zel::isCurrentWindow(zel::WindowCode::StyleEditor)))) {
+                   (status == -2 || status == -4 ||
+                    (status == 6 && zel::isCurrentWindow(zel::WindowCode::StyleEditor)))) {
             PopUpButton& button = *w->EventListPopupButton;
             button.PopUpWindowName = status == -2 ? "Chord" : "Part";
             button.SetBounds(field->Left() + field->Width(), field->Top(), e.height, e.height);

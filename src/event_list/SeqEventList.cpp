@@ -5,11 +5,11 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/KeyPollTarget.h"
 #include "core/MenuBar1.h"
 #include "core/PlayStop.h"
 #include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
-#include "core/KeyPollTarget.h"
 #include "engine/tqseq.h"
 #include "event_list/Part.h"
 #include "event_list/UndefinedVoice.h"
@@ -292,7 +292,9 @@ bool SeqEventList::Event_KeyDown(const std::string& key)
         case 127:
         case 'd': {
             if (grid.CursorEventId <= 0) break;
-            if (zel::isCurrentWindow(zel::WindowCode::MultiVoices) && (grid.CursorStatus == -5 || grid.CursorStatus == -6)) break;
+            if (zel::isCurrentWindow(zel::WindowCode::MultiVoices) &&
+                (grid.CursorStatus == -5 || grid.CursorStatus == -6))
+                break;
             GlobalStuff::StopPlayingAndWait();
             int32_t id = grid.CursorEventId;
             SmfDeleteEvent(GlobalStuff::CurrentSeqId, &id);

@@ -97,8 +97,7 @@ void Timesignature::btnOK_Action()
             const int32_t seq = GlobalStuff::CurrentStyleId + 100;
             int32_t oldNumerator = 0, oldDenominator = 0, oldDivision = 0;
             SmfGetTimesig(seq, &oldNumerator, &oldDenominator, &oldDivision);
-            const bool changed =
-                oldNumerator != numerator || oldDenominator != denominator || oldDivision != division;
+            const bool changed = oldNumerator != numerator || oldDenominator != denominator || oldDivision != division;
             // The engine records the change as an undo step; it is a change of the style for the save questions.
             SmfSetTimesig(seq, numerator, denominator, division);
             if (changed) SmfSetDirty(seq);

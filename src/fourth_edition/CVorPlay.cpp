@@ -26,14 +26,12 @@ void CVorPlay::Event_Run()
     int32_t status = 0, position = 0;
     VorGetPlayingStatus(&status, &position);
     VortelPhone* w = VortelPhone::existing();
-    if (!w)
-        return;
+    if (!w) return;
     vorPlayPlain(*w);
     int32_t last = 0;
     while (status == 1) {
         w = VortelPhone::existing();
-        if (!w)
-            return; // the window was closed: no new one is made for it
+        if (!w) return; // the window was closed: no new one is made for it
         plat::EditField& chords = w->txtChordsSequence;
         if (w->chkAuto.Value()) {
             int32_t tempo = 0, beats = 0, ticks = 0;
@@ -46,8 +44,7 @@ void CVorPlay::Event_Run()
                 last = 0;
                 chords.SetBoldRange(0, chords.Length(), false);
             }
-            if (std::to_string(tempo) != w->txtTempo.Text())
-                w->txtTempo.Text(std::to_string(tempo));
+            if (std::to_string(tempo) != w->txtTempo.Text()) w->txtTempo.Text(std::to_string(tempo));
             // Metres the pop-ups do not hold leave them as they are.
             if (beats >= 2 && beats <= 7 && w->popBeats.ListIndex() != beats - 2)
                 w->popBeats.SetIndexWithoutAction(beats - 2);
@@ -66,6 +63,5 @@ void CVorPlay::Event_Run()
         plat::DoEvents(kFollowMs);
         VorGetPlayingStatus(&status, &position);
     }
-    if ((w = VortelPhone::existing()))
-        vorPlayPlain(*w);
+    if ((w = VortelPhone::existing())) vorPlayPlain(*w);
 }

@@ -10,10 +10,10 @@
 // closed.
 class CVorPlay : public plat::Thread
 {
-public:
+  public:
     // Pause between two looks at the arrangement's position.
     static constexpr int kFollowMs = 15;
 
-protected:
+  protected:
     void Event_Run() override;
 };

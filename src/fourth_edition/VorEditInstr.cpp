@@ -19,7 +19,7 @@ const plat::Color kVorEditBack(0xE4, 0xE4, 0xE4);
 // The patch chooser's exchange with the editor: the three number fields.
 class VorEditInstrPatchOpener : public PatchOpener
 {
-public:
+  public:
     explicit VorEditInstrPatchOpener(VorEditInstr& w) : w_(w) {}
     plat::Window& CallingWindow() override { return w_; }
     void ReadPatch(int32_t& patch, int32_t& msb, int32_t& lsb) override
@@ -39,7 +39,7 @@ public:
         w_.UpdateDefinitions();
     }
 
-private:
+  private:
     VorEditInstr& w_;
 };
 
@@ -54,8 +54,8 @@ void vorEditLabel(plat::StaticText& t, int left, int top, int width, int height,
 
 void AddFrequencyItems(PopUpMenuTq& pop)
 {
-    for (const char* item : {"0 (0%)", "1 (3%)", "2 (8%)", "3 (20%)", "4 (50%)", "5 (80%)", "6 (92%)", "7 (97%)",
-                             "8 (100%)"})
+    for (const char* item :
+         {"0 (0%)", "1 (3%)", "2 (8%)", "3 (20%)", "4 (50%)", "5 (80%)", "6 (92%)", "7 (97%)", "8 (100%)"})
         pop.AddRow(item);
 }
 
@@ -66,11 +66,10 @@ VorEditInstr::VorEditInstr()
       StaticText14(this, "StaticText14"), popType(this, "popType"), lblSubtype(this, "lblSubtype"),
       popSubtype(this, "popSubtype"), StaticText9(this, "StaticText9"), popBarFrequency(this, "popBarFrequency"),
       StaticText10(this, "StaticText10"), popBeatFrequency(this, "popBeatFrequency"),
-      StaticText11(this, "StaticText11"), popTickFrequency(this, "popTickFrequency"),
-      StaticText7(this, "StaticText7"), popLowestNote(this, "popLowestNote"), StaticText8(this, "StaticText8"),
-      popHighestNote(this, "popHighestNote"), StaticText12(this, "StaticText12"), txtVolume(this, "txtVolume"),
-      StaticText13(this, "StaticText13"), txtVelocity(this, "txtVelocity"), btnOK(this, "btnOK"),
-      btnCancel(this, "btnCancel"), btnDelete(this, "btnDelete")
+      StaticText11(this, "StaticText11"), popTickFrequency(this, "popTickFrequency"), StaticText7(this, "StaticText7"),
+      popLowestNote(this, "popLowestNote"), StaticText8(this, "StaticText8"), popHighestNote(this, "popHighestNote"),
+      StaticText12(this, "StaticText12"), txtVolume(this, "txtVolume"), StaticText13(this, "StaticText13"),
+      txtVelocity(this, "txtVelocity"), btnOK(this, "btnOK"), btnCancel(this, "btnCancel"), btnDelete(this, "btnDelete")
 {
     Title("Note generator definitions");
     Frame(FrameKind::MovableModal);
@@ -98,9 +97,9 @@ VorEditInstr::VorEditInstr()
         int left, top;
         const char* text;
     };
-    for (const FieldPlace& f : {FieldPlace{&txtPatch, 276, 34, "0"}, FieldPlace{&txtMsb, 312, 34, "0"},
-                                FieldPlace{&txtLsb, 348, 34, "0"}, FieldPlace{&txtVolume, 149, 290, "90"},
-                                FieldPlace{&txtVelocity, 149, 322, "90"}}) {
+    for (const FieldPlace& f :
+         {FieldPlace{&txtPatch, 276, 34, "0"}, FieldPlace{&txtMsb, 312, 34, "0"}, FieldPlace{&txtLsb, 348, 34, "0"},
+          FieldPlace{&txtVolume, 149, 290, "90"}, FieldPlace{&txtVelocity, 149, 322, "90"}}) {
         plat::EditField& field = *f.field;
         field.SetBounds(f.left, f.top, 33, 20);
         field.Text(f.text);
@@ -171,10 +170,8 @@ void VorEditInstr::Event_Activate()
         txtMsb.Text(std::to_string(v.msb));
         txtLsb.Text(std::to_string(v.lsb));
         // Types and subtypes the pop-ups do not hold leave them as they are.
-        if (v.type >= 1 && v.type <= 3)
-            popType.SetIndexWithoutAction(v.type - 1);
-        if (v.subtype >= 1 && v.subtype <= 3)
-            popSubtype.SetIndexWithoutAction(v.subtype - 1);
+        if (v.type >= 1 && v.type <= 3) popType.SetIndexWithoutAction(v.type - 1);
+        if (v.subtype >= 1 && v.subtype <= 3) popSubtype.SetIndexWithoutAction(v.subtype - 1);
         popLowestNote.SetIndexWithoutAction(std::clamp(v.lowest, 0, 127));
         popHighestNote.SetIndexWithoutAction(std::clamp(v.highest, 0, 127));
         popBarFrequency.SetIndexWithoutAction(std::clamp(v.bar, 0, 8));
@@ -189,24 +186,23 @@ void VorEditInstr::Event_Activate()
 VorEditInstr::Values VorEditInstr::Read() const
 {
     using zel::vorfields::textNumber;
-    return Values{textNumber(txtPatch.Text()),   textNumber(txtMsb.Text()),    textNumber(txtLsb.Text()),
-                  popType.ListIndex() + 1,        popSubtype.ListIndex() + 1,   popLowestNote.ListIndex(),
-                  popHighestNote.ListIndex(),     popBarFrequency.ListIndex(),  popBeatFrequency.ListIndex(),
-                  popTickFrequency.ListIndex(),   textNumber(txtVolume.Text()), textNumber(txtVelocity.Text())};
+    return Values{textNumber(txtPatch.Text()),  textNumber(txtMsb.Text()),    textNumber(txtLsb.Text()),
+                  popType.ListIndex() + 1,      popSubtype.ListIndex() + 1,   popLowestNote.ListIndex(),
+                  popHighestNote.ListIndex(),   popBarFrequency.ListIndex(),  popBeatFrequency.ListIndex(),
+                  popTickFrequency.ListIndex(), textNumber(txtVolume.Text()), textNumber(txtVelocity.Text())};
 }
 
 void VorEditInstr::ShowVoice()
 {
     using zel::vorfields::textNumber;
-    lblVoice.Text(GlobalStuff::InstrumentName(textNumber(txtMsb.Text()), textNumber(txtLsb.Text()),
-                                              textNumber(txtPatch.Text())));
+    lblVoice.Text(
+        GlobalStuff::InstrumentName(textNumber(txtMsb.Text()), textNumber(txtLsb.Text()), textNumber(txtPatch.Text())));
 }
 
 void VorEditInstr::UpdateDefinitions()
 {
     const int32_t channel = GlobalStuff::SelectedChannel;
-    if (channel < 0)
-        return;
+    if (channel < 0) return;
     const Values v = Read();
     ShowVoice();
     VorSetChannelInstr(channel, v.patch, v.msb, v.lsb, v.type, v.subtype, v.lowest, v.highest, v.bar, v.beat, v.tick,
@@ -217,8 +213,7 @@ void VorEditInstr::CheckField(plat::EditField& field)
 {
     if (&field == &txtVolume || &field == &txtVelocity) {
         const std::string checked = zel::vorfields::clampedText(field.Text(), 0, 127);
-        if (checked != field.Text())
-            field.Text(checked);
+        if (checked != field.Text()) field.Text(checked);
     }
 }
 
@@ -230,8 +225,7 @@ void VorEditInstr::txtField_LostFocus(plat::EditField& field)
 
 bool VorEditInstr::txtField_KeyDown(plat::EditField& field, const std::string& key)
 {
-    if (key.empty() || key[0] != 13)
-        return false;
+    if (key.empty() || key[0] != 13) return false;
     CheckField(field);
     UpdateDefinitions();
     SetFocus();
@@ -247,8 +241,7 @@ bool VorEditInstr::lblVoice_MouseDown()
 
 void VorEditInstr::popField_Change(PopUpMenuTq& pop)
 {
-    if (pop.NoAction > 0)
-        return;
+    if (pop.NoAction > 0) return;
     // The lowest note never lies above the highest: the other one follows.
     if (&pop == &popLowestNote && popLowestNote.ListIndex() > popHighestNote.ListIndex())
         popHighestNote.SetIndexWithoutAction(popLowestNote.ListIndex());
@@ -263,22 +256,20 @@ void VorEditInstr::btnOK_Action()
         CheckField(txtVolume);
         CheckField(txtVelocity);
         const Values v = Read();
-        VorAddInstrument(v.patch, v.msb, v.lsb, v.type, v.subtype, v.lowest, v.highest, v.bar, v.beat, v.tick,
-                         v.volume, v.velocity);
+        VorAddInstrument(v.patch, v.msb, v.lsb, v.type, v.subtype, v.lowest, v.highest, v.bar, v.beat, v.tick, v.volume,
+                         v.velocity);
     }
     Close();
 }
 
 void VorEditInstr::btnCancel_Action()
 {
-    if (GlobalStuff::SelectedChannel >= 0)
-        VorRestoreInstrument(GlobalStuff::SelectedChannel);
+    if (GlobalStuff::SelectedChannel >= 0) VorRestoreInstrument(GlobalStuff::SelectedChannel);
     Close();
 }
 
 void VorEditInstr::btnDelete_Action()
 {
-    if (GlobalStuff::SelectedChannel >= 0)
-        VorDeleteInstrument(GlobalStuff::SelectedChannel);
+    if (GlobalStuff::SelectedChannel >= 0) VorDeleteInstrument(GlobalStuff::SelectedChannel);
     Close();
 }

@@ -18,7 +18,7 @@
 // volume and velocity 0 to 127, the lowest note never above the highest.
 class VorEditInstr : public plat::Window, public zel::SingleWindow<VorEditInstr>
 {
-public:
+  public:
     VorEditInstr();
 
     plat::StaticText StaticText5;
@@ -65,7 +65,7 @@ public:
     // Commits the fields: all twelve values to the engine for an existing generator; nothing for a new one.
     void UpdateDefinitions();
 
-private:
+  private:
     struct Values
     {
         int32_t patch, msb, lsb, type, subtype, lowest, highest, bar, beat, tick, volume, velocity;

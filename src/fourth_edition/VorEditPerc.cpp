@@ -81,16 +81,14 @@ void VorEditPerc::Event_Activate()
 void VorEditPerc::UpdateDefinitions()
 {
     const std::string checked = zel::vorfields::clampedText(txtVelocity.Text(), 0, 127);
-    if (checked != txtVelocity.Text())
-        txtVelocity.Text(checked);
+    if (checked != txtVelocity.Text()) txtVelocity.Text(checked);
     VorSetPerc(Slot, popDrumNote.ListIndex(), popBarFrequency.ListIndex(), popBeatFrequency.ListIndex(),
                popTickFrequency.ListIndex(), zel::vorfields::textNumber(txtVelocity.Text()));
 }
 
 void VorEditPerc::popField_Change(PopUpMenuTq& pop)
 {
-    if (pop.NoAction > 0)
-        return;
+    if (pop.NoAction > 0) return;
     UpdateDefinitions();
 }
 
@@ -101,8 +99,7 @@ void VorEditPerc::txtVelocity_LostFocus()
 
 bool VorEditPerc::txtVelocity_KeyDown(const std::string& key)
 {
-    if (key.empty() || key[0] != 13)
-        return false;
+    if (key.empty() || key[0] != 13) return false;
     UpdateDefinitions();
     SetFocus();
     return true;

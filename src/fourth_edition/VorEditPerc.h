@@ -15,7 +15,7 @@
 // it, Cancel restores the copy the opener had the engine keep. The velocity is kept within 0 to 127.
 class VorEditPerc : public plat::Window, public zel::SingleWindow<VorEditPerc>
 {
-public:
+  public:
     VorEditPerc();
 
     int32_t Slot = 0;

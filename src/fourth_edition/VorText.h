@@ -20,8 +20,7 @@ inline int32_t textNumber(const std::string& text)
 inline std::string clampedText(const std::string& text, int32_t lo, int32_t hi)
 {
     const int32_t v = textNumber(text);
-    if (zel::num::leading(text) && v >= lo && v <= hi)
-        return text;
+    if (zel::num::leading(text) && v >= lo && v <= hi) return text;
     return std::to_string(v < lo ? lo : (v > hi ? hi : v));
 }
 

@@ -51,8 +51,8 @@ VortelPhone::VortelPhone()
       StaticText7(this, "StaticText7"), btnNewNoteGenerator(this, "btnNewNoteGenerator"),
       chkVolEdit(this, "chkVolEdit"), StaticText10(this, "StaticText10"), txtChannel(this, "txtChannel"),
       chkAutoInstrument(this, "chkAutoInstrument"), chkMute(this, "chkMute"),
-      popChannelInstrument(this, "popChannelInstrument"), sliderVolume(this, "sliderVolume"),
-      btnEdit(this, "btnEdit"), StaticText19(this, "StaticText19"), btnNewPercussion(this, "btnNewPercussion"),
+      popChannelInstrument(this, "popChannelInstrument"), sliderVolume(this, "sliderVolume"), btnEdit(this, "btnEdit"),
+      StaticText19(this, "StaticText19"), btnNewPercussion(this, "btnNewPercussion"),
       popPercussion(this, "popPercussion"), btnEditPercussion(this, "btnEditPercussion"), lstSort(this, "lstSort")
 {
     MenuBar(&MenuBar1());
@@ -139,7 +139,8 @@ VortelPhone::VortelPhone()
     popChannelInstrument->SetBounds(165, 131, 245, 20);
     popChannelInstrument->HelpTag(
         "Select a note generator (first part of the list) or MIDI-loop (last part of the list) for this channel.");
-    popChannelInstrument.Bind([this](PopUpMenuTq& p, int i) { p.Change = [this, i] { popChannelInstrument_Change(i); }; });
+    popChannelInstrument.Bind(
+        [this](PopUpMenuTq& p, int i) { p.Change = [this, i] { popChannelInstrument_Change(i); }; });
     sliderVolume->SetBounds(422, 135, 100, 16);
     sliderVolume->Minimum(0);
     sliderVolume->Maximum(127);
@@ -165,7 +166,8 @@ VortelPhone::VortelPhone()
     btnEditPercussion->Caption("Edit");
     btnEditPercussion->Visible(false);
     btnEditPercussion->HelpTag("Edit the percussion instrument definition.");
-    btnEditPercussion.Bind([this](plat::PushButton& b, int i) { b.Action = [this, i] { btnEditPercussion_Action(i); }; });
+    btnEditPercussion.Bind(
+        [this](plat::PushButton& b, int i) { b.Action = [this, i] { btnEditPercussion_Action(i); }; });
     lstSort.SetBounds(116, 188, 100, 100);
     lstSort.ColumnCount(1);
     lstSort.HasHeading(false);
@@ -183,9 +185,9 @@ void VortelPhone::Event_Open()
         label.Top(top);
         label.Text(i == 9 ? "drums" : (i == 10 ? "bass" : std::to_string(i + 1)));
         label.Visible(true);
-        for (plat::Control* c : {static_cast<plat::Control*>(&chkAutoInstrument.Add(i)),
-                                 static_cast<plat::Control*>(&chkMute.Add(i)),
-                                 static_cast<plat::Control*>(&sliderVolume.Add(i))}) {
+        for (plat::Control* c :
+             {static_cast<plat::Control*>(&chkAutoInstrument.Add(i)), static_cast<plat::Control*>(&chkMute.Add(i)),
+              static_cast<plat::Control*>(&sliderVolume.Add(i))}) {
             c->Top(top);
             c->Visible(true);
         }
@@ -213,8 +215,7 @@ void VortelPhone::Event_Activate()
 {
     // Coming back from loop editing: the loops' file and the song's take their places again. Tested before the
     // window is made current, which sets the sequence id back to 0.
-    if (vortelLoopEditing || GlobalStuff::CurrentSeqId == 96)
-        EndLoopEditing();
+    if (vortelLoopEditing || GlobalStuff::CurrentSeqId == 96) EndLoopEditing();
     const bool otherView = GlobalStuff::CurrentWindow != zel::codeOf(zel::WindowCode::VortelPhone);
     if (otherView) {
         PopulateInstruments();
@@ -253,8 +254,7 @@ void VortelPhone::EndLoopEditing()
                              Flagged{GlobalStuff::OpenWindowSequencer, zel::WindowCode::Sequencer},
                              Flagged{GlobalStuff::OpenWindowStaff, zel::WindowCode::Staff}})
         if (v.open)
-            if (zel::View* view = zel::existingView(v.code))
-                view->ViewWindow().Close();
+            if (zel::View* view = zel::existingView(v.code)) view->ViewWindow().Close();
 }
 
 void VortelPhone::Event_Paint(plat::Graphics& g)
@@ -273,8 +273,7 @@ void VortelPhone::Event_Close()
 void VortelPhone::popChannelInstrument_Change(int32_t row)
 {
     PopUpMenuTq* pop = popChannelInstrument(row);
-    if (!pop || pop->NoAction > 0 || pop->ListIndex() < 0)
-        return;
+    if (!pop || pop->NoAction > 0 || pop->ListIndex() < 0) return;
     const int32_t tag = SelectedTag(*pop);
     VorActivateMidiLoop(row, tag);
     plat::PushButton& edit = *btnEdit(row);
@@ -299,8 +298,7 @@ void VortelPhone::btnPlay_Action()
         VorPlayStart();
         btnPlay.Caption("Stop");
         auto& play = zel::programThread<CVorPlay>();
-        if (play && play->State() == plat::Thread::NotRunning)
-            play->Run();
+        if (play && play->State() == plat::Thread::NotRunning) play->Run();
     } else {
         VorPlayStop();
         btnPlay.Caption("Play");
@@ -319,17 +317,14 @@ void VortelPhone::chkMute_Action(int32_t row)
 
 bool VortelPhone::chkMute_MouseDown(int32_t row)
 {
-    if (!plat::IsContextualClick())
-        return false;
+    if (!plat::IsContextualClick()) return false;
     // Solo: this channel alone sounds; the same click on a soloed channel unmutes every channel.
     bool soloed = !chkMute(row)->Value();
     for (int32_t i = 0; i < kChannelRows && soloed; ++i)
-        if (i != row && !chkMute(i)->Value())
-            soloed = false;
+        if (i != row && !chkMute(i)->Value()) soloed = false;
     for (int32_t i = 0; i < kChannelRows; ++i) {
         const bool mute = soloed ? false : i != row;
-        if (chkMute(i)->Value() != mute)
-            chkMute(i)->Value(mute); // its Action sends the row
+        if (chkMute(i)->Value() != mute) chkMute(i)->Value(mute); // its Action sends the row
     }
     return true;
 }
@@ -393,23 +388,20 @@ void VortelPhone::txtTempo_LostFocus()
 
 bool VortelPhone::txtTempo_KeyDown(const std::string& key)
 {
-    if (!vortelIsReturn(key))
-        return false;
+    if (!vortelIsReturn(key)) return false;
     SetArrangement();
     return true;
 }
 
 void VortelPhone::popBeats_Change()
 {
-    if (popBeats.NoAction > 0)
-        return;
+    if (popBeats.NoAction > 0) return;
     SetArrangement();
 }
 
 void VortelPhone::popTicks_Change()
 {
-    if (popTicks.NoAction > 0)
-        return;
+    if (popTicks.NoAction > 0) return;
     SetArrangement();
 }
 
@@ -420,8 +412,7 @@ void VortelPhone::chkRecord_Action()
 
 bool VortelPhone::txtChordsSequence_KeyDown(const std::string& key)
 {
-    if (!vortelIsReturn(key))
-        return false;
+    if (!vortelIsReturn(key)) return false;
     SetArrangement();
     return true;
 }
@@ -434,8 +425,7 @@ void VortelPhone::txtChordsSequence_LostFocus()
 void VortelPhone::popPercussion_Change(int32_t row)
 {
     PopUpMenuTq* pop = popPercussion(row);
-    if (!pop || pop->NoAction > 0 || pop->ListIndex() < 0)
-        return;
+    if (!pop || pop->NoAction > 0 || pop->ListIndex() < 0) return;
     const int32_t tag = SelectedTag(*pop);
     VorActivatePercussion(row, tag);
     btnEditPercussion(row)->Visible(tag >= 0);
@@ -470,8 +460,7 @@ void VortelPhone::btnNewPercussion_Action()
     for (int32_t j = 0; j < kPercussionRows && slot < 0; ++j) {
         int32_t tag = -1, drum = 0, bar = 0, beat = 0, tick = 0, velocity = 0;
         VorGetSlotPerc(j, &tag, &drum, &bar, &beat, &tick, &velocity);
-        if (tag < 0)
-            slot = j;
+        if (tag < 0) slot = j;
     }
     if (slot < 0) {
         plat::MsgBox("Every percussion row plays a definition: set one row to None for a new one.");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/NoActionControls.h"
 #include "core/MenuBarItems.h"
+#include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/ViewRegistry.h"
 
@@ -28,7 +28,7 @@ class VortelPhone : public plat::Window,
                     public zel::View,
                     public zel::MenuBarItems
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::VortelPhone; }
     plat::Window& ViewWindow() override { return *this; }
     VortelPhone();
@@ -119,7 +119,7 @@ public:
     // Ends loop editing without closing the sequence views: the song's file reference and sequence come back.
     static void LeaveLoopEditing();
 
-private:
+  private:
     void EndLoopEditing();
 };
 

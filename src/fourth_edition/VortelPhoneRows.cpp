@@ -1,8 +1,8 @@
 // The rows' lists (loops, note generators, percussion definitions) and the exchange of the arrangement with the
 // engine.
 
-#include "fourth_edition/VortelPhone.h"
 #include "fourth_edition/VorText.h"
+#include "fourth_edition/VortelPhone.h"
 
 #include "engine/tqseq.h"
 #include "instruments/Instruments.h"
@@ -25,8 +25,7 @@ std::string vortelProgram3(int32_t program)
 
 int32_t vortelTagOfAny(const std::any& a)
 {
-    if (const int32_t* v = std::any_cast<int32_t>(&a))
-        return *v;
+    if (const int32_t* v = std::any_cast<int32_t>(&a)) return *v;
     return -1;
 }
 
@@ -34,8 +33,7 @@ int32_t vortelTagOfAny(const std::any& a)
 
 int32_t VortelPhone::TagOf(const PopUpMenuTq& pop, int32_t item)
 {
-    if (item < 0 || item >= pop.ListCount())
-        return -1;
+    if (item < 0 || item >= pop.ListCount()) return -1;
     return vortelTagOfAny(pop.RowTag(item));
 }
 
@@ -68,8 +66,7 @@ void VortelPhone::PopulateInstruments()
         int32_t id = -1, channel = 0, program = 0, msb = 0, lsb = 0, volume = 0;
         name[0] = 0;
         VorGetLoop(k, &id, &channel, &program, &msb, &lsb, &volume, name);
-        if (id < 0)
-            break;
+        if (id < 0) break;
         name[sizeof name - 1] = 0;
         if (channel == 9)
             addKey(std::string("ld") + "drums   {" + name + "}", k);
@@ -82,10 +79,9 @@ void VortelPhone::PopulateInstruments()
     for (int32_t k = 0;; ++k) {
         int32_t end = -1, id = -1, program = 0, msb = 0, lsb = 0, type = 0, subtype = 0, lowest = 0, highest = 0,
                 bar = 0, beat = 0, tick = 0, volume = 0, velocity = 0;
-        VorGetInstr(k, &end, &id, &program, &msb, &lsb, &type, &subtype, &lowest, &highest, &bar, &beat, &tick,
-                    &volume, &velocity);
-        if (end < 0)
-            break;
+        VorGetInstr(k, &end, &id, &program, &msb, &lsb, &type, &subtype, &lowest, &highest, &bar, &beat, &tick, &volume,
+                    &velocity);
+        if (end < 0) break;
         const std::string prefix = type == 3 ? "gb" : (type == 4 ? "gm" : "gi");
         if (type == 1)
             word = "chord";
@@ -99,12 +95,11 @@ void VortelPhone::PopulateInstruments()
             word = "bass";
         else if (type == 4)
             word = "mel";
-        if (id < 0)
-            continue;
+        if (id < 0) continue;
         addKey(prefix + vortelProgram3(program) + " " + GlobalStuff::InstrumentName(msb, lsb, program) + ": {" + word +
                    "," + std::to_string(bar) + std::to_string(beat) + std::to_string(tick) + "," +
-                   GlobalStuff::NoteName(lowest) + "-" + GlobalStuff::NoteName(highest) + "," +
-                   std::to_string(volume) + "," + std::to_string(velocity) + "}",
+                   GlobalStuff::NoteName(lowest) + "-" + GlobalStuff::NoteName(highest) + "," + std::to_string(volume) +
+                   "," + std::to_string(velocity) + "}",
                id + kGeneratorTagBase);
     }
     lstSort.SortedColumn(0);
@@ -114,22 +109,20 @@ void VortelPhone::PopulateInstruments()
         popChannelInstrument(r)->SetIndexWithoutAction(0);
     for (int32_t k = 0; k < lstSort.ListCount(); ++k) {
         const std::string key = lstSort.List(k);
-        if (key.size() < 2)
-            continue;
+        if (key.size() < 2) continue;
         const char kind = key[1];
         const std::string text = key.substr(2);
         const int32_t tag = vortelTagOfAny(lstSort.CellTag(k, 0));
         for (int32_t r = 0; r < kChannelRows; ++r) {
-            const bool takes = (kind == 'd' && r == 9) || (kind == 'b' && r == 10) || (kind == 'i' && r != 9 && r != 10);
-            if (!takes)
-                continue;
+            const bool takes =
+                (kind == 'd' && r == 9) || (kind == 'b' && r == 10) || (kind == 'i' && r != 9 && r != 10);
+            if (!takes) continue;
             PopUpMenuTq& pop = *popChannelInstrument(r);
             ++pop.NoAction;
             pop.AddRow(text);
             pop.RowTag(pop.ListCount() - 1, tag);
             --pop.NoAction;
-            if (remembered[static_cast<std::size_t>(r)] == text)
-                pop.SetIndexWithoutAction(pop.ListCount() - 1);
+            if (remembered[static_cast<std::size_t>(r)] == text) pop.SetIndexWithoutAction(pop.ListCount() - 1);
         }
     }
     plat::SetMouseCursor(plat::AppCursor::Arrow);
@@ -149,8 +142,7 @@ void VortelPhone::PopulatePercussion()
     for (int32_t k = 0;; ++k) {
         int32_t end = -1, tag = -1, drum = 0, bar = 0, beat = 0, tick = 0, velocity = 0;
         VorGetPerc(k, &end, &tag, &drum, &bar, &beat, &tick, &velocity);
-        if (end < 0)
-            break;
+        if (end < 0) break;
         lstSort.AddRow(GlobalStuff::PercussionName(drum) + " [" + std::to_string(bar) + std::to_string(beat) +
                        std::to_string(tick) + "," + std::to_string(velocity) + "]");
         lstSort.CellTag(lstSort.LastIndex(), 0, tag);
@@ -180,8 +172,7 @@ void VortelPhone::ShowInstruments()
             continue;
         }
         for (int32_t item = 0; item < pop.ListCount(); ++item)
-            if (TagOf(pop, item) == tag)
-                pop.SetIndexWithoutAction(item);
+            if (TagOf(pop, item) == tag) pop.SetIndexWithoutAction(item);
     }
 }
 
@@ -196,8 +187,7 @@ void VortelPhone::ShowPercussion()
             continue;
         }
         for (int32_t item = 0; item < pop.ListCount(); ++item)
-            if (TagOf(pop, item) == tag)
-                pop.SetIndexWithoutAction(item);
+            if (TagOf(pop, item) == tag) pop.SetIndexWithoutAction(item);
     }
 }
 

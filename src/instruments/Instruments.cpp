@@ -1,8 +1,8 @@
 #include "instruments/Instruments.h"
 
 #include "core/Errors.h"
-#include "engine/tqseq.h"
 #include "documents/SafeSave.h"
+#include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
 #include "platform/Thread.h"

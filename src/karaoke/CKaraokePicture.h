@@ -8,7 +8,7 @@
 // One change of the karaoke background picture at a time of the song.
 class CKaraokePicture
 {
-public:
+  public:
     int32_t Ticks = 0;
     std::shared_ptr<plat::Picture> Pict; // null: none
 };

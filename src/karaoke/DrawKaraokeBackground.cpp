@@ -12,15 +12,13 @@ std::string KaraokeWallpaperFile(int32_t wallpaper)
 {
     static const char* const files[] = {"lrock003.jpg", "lblue0077553563.jpg", "paper002.jpg", "beige051.gif",
                                         "music002.gif", "pearl.jpg",           "marb035.jpg",  "LichtMetaal.jpg"};
-    if (wallpaper < 1 || wallpaper > 8)
-        return "";
+    if (wallpaper < 1 || wallpaper > 8) return "";
     return files[wallpaper - 1];
 }
 
 void DrawKaraokeBackground(plat::Canvas& canvas)
 {
-    if (canvas.Name() != "Karaoke")
-        return;
+    if (canvas.Name() != "Karaoke") return;
     plat::Graphics& g = canvas.Graphics();
     const int width = g.Width();
     const int height = g.Height();

@@ -24,8 +24,7 @@ void yieldSometimes()
 {
     // Only the cooperative threads (playback) yield here. On the UI thread a yield would run the event loop
     // inside a rebuild or paint, where a window event can start a second rebuild of the same display.
-    if (!plat::Thread::Current())
-        return;
+    if (!plat::Thread::Current()) return;
     using Clock = std::chrono::steady_clock;
     static Clock::time_point last = Clock::now();
     const Clock::time_point now = Clock::now();
@@ -68,15 +67,12 @@ int32_t leadingNumber(const std::string& s)
     while (i < s.size() && isBlank(s[i]))
         ++i;
     bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
     double value = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9')
         value = value * 10 + (s[i++] - '0');
-    if (negative)
-        value = -value;
-    value = std::clamp(value, double(std::numeric_limits<int32_t>::min()),
-                       double(std::numeric_limits<int32_t>::max()));
+    if (negative) value = -value;
+    value = std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
     return int32_t(value);
 }
 
@@ -87,10 +83,9 @@ int32_t clampToInt32(int64_t v)
 
 int32_t truncated(double v)
 {
-    if (!(v == v))
-        return 0;
-    return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()),
-                              double(std::numeric_limits<int32_t>::max())));
+    if (!(v == v)) return 0;
+    return int32_t(
+        std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 bool isPictureExtension(const std::string& suffix)
@@ -123,8 +118,7 @@ Karaoke::Karaoke(plat::Window* window, std::string name) : CCanvasWithLock(windo
 
 CKaraokeText& Karaoke::item(int32_t i)
 {
-    if (i < 0 || i >= TextCount || i >= TextSlots || !KaraokeText[size_t(i)])
-        throw zel::OutOfBoundsException();
+    if (i < 0 || i >= TextCount || i >= TextSlots || !KaraokeText[size_t(i)]) throw zel::OutOfBoundsException();
     return *KaraokeText[size_t(i)];
 }
 
@@ -137,18 +131,15 @@ CKaraokePicture& Karaoke::picture(int32_t i)
 
 CKaraokeText& Karaoke::slot(int32_t i)
 {
-    if (i < 0 || i >= TextSlots)
-        throw zel::OutOfBoundsException();
+    if (i < 0 || i >= TextSlots) throw zel::OutOfBoundsException();
     auto& p = KaraokeText[size_t(i)];
-    if (!p)
-        p = std::make_unique<CKaraokeText>();
+    if (!p) p = std::make_unique<CKaraokeText>();
     return *p;
 }
 
 bool Karaoke::roomForItem(int32_t i)
 {
-    if (i >= 0 && i < TextSlots)
-        return true;
+    if (i >= 0 && i < TextSlots) return true;
     if (!itemsDropLogged_) {
         itemsDropLogged_ = true;
         GlobalStuff::LogLine(1, "Karaoke.InitKaraokeText: the song has more karaoke items than the display holds (" +
@@ -182,8 +173,7 @@ void Karaoke::InitKaraokeTextLinefeed(int32_t index, std::string& text, int32_t 
             const char c = text[last];
             if (isVerse(c)) {
                 t.NewVerse = true;
-                if (t.LineFeed == 0)
-                    t.LineFeed = 1;
+                if (t.LineFeed == 0) t.LineFeed = 1;
                 text.erase(last, 1);
             } else if (isLine(c)) {
                 ++t.LineFeed;
@@ -200,8 +190,7 @@ void Karaoke::InitKaraokeTextLinefeed(int32_t index, std::string& text, int32_t 
                     CKaraokeText& before = slot(index - 1);
                     if (isVerse(c)) {
                         before.NewVerse = true;
-                        if (before.LineFeed == 0)
-                            before.LineFeed = 1;
+                        if (before.LineFeed == 0) before.LineFeed = 1;
                     } else if (before.Type == type) {
                         ++before.LineFeed;
                     }
@@ -240,8 +229,7 @@ void Karaoke::InitKaraokeText(bool resetOffset, bool playerLayout)
         SubtitleVoid = GlobalStuff::bSubtitles ? clampToInt32(int64_t(Height()) - TextHeight - 20) : 0;
 
         SeqKaraoke* player = SeqKaraoke::existing();
-        if (player && plat::Window::front() == player && &player->Karaoke == this && TextCount > 0 &&
-            TextHeight > 0) {
+        if (player && plat::Window::front() == player && &player->Karaoke == this && TextCount > 0 && TextHeight > 0) {
             player->YScrollBar.PageStep(Height() / TextHeight);
             player->YScrollBar.Maximum(item(TextCount - 1).Top / TextHeight);
         }
@@ -262,21 +250,18 @@ void Karaoke::buildItems(bool resetOffset, ScanState& s)
     GlobalStuff::bSubtitles = GlobalStuff::SaveSubtitles;
 
     for (int32_t i = 0; i < TextCount && i < TextSlots; ++i) {
-        if (KaraokeText[size_t(i)])
-            clearItem(*KaraokeText[size_t(i)]);
+        if (KaraokeText[size_t(i)]) clearItem(*KaraokeText[size_t(i)]);
         yieldSometimes();
     }
     TextCount = 0;
     for (int32_t i = 0; i < PicturesCount && i < PictureSlots; ++i) {
-        if (KaraokePictures[size_t(i)])
-            *KaraokePictures[size_t(i)] = CKaraokePicture();
+        if (KaraokePictures[size_t(i)]) *KaraokePictures[size_t(i)] = CKaraokePicture();
         yieldSometimes();
     }
     PicturesCount = 0;
     GlobalStuff::KaraokePicture = nullptr;
 
-    if (resetOffset)
-        Offset = 0;
+    if (resetOffset) Offset = 0;
     measureTextHeight();
 
     const int32_t mode = GlobalStuff::KaraokeMode;
@@ -284,8 +269,7 @@ void Karaoke::buildItems(bool resetOffset, ScanState& s)
         const int32_t status = SmfGetEventStatus(seq, id);
         int32_t checked = id;
         const std::string text = GlobalStuff::GetEventValue1(seq, checked).toUtf8();
-        if (checked == -1)
-            GlobalStuff::LogLine(1, "Invalid eventId in Karaoke.InitKaraokeText");
+        if (checked == -1) GlobalStuff::LogLine(1, "Invalid eventId in Karaoke.InitKaraokeText");
         const int32_t tick = SmfGetEventTicks(seq, id);
         if (status == 6)
             markerCommand(s, text, tick);
@@ -295,8 +279,7 @@ void Karaoke::buildItems(bool resetOffset, ScanState& s)
             textEvent(s, text, status, tick, id);
         yieldSometimes();
     }
-    if (s.pending)
-        handOnPendingChord(s);
+    if (s.pending) handOnPendingChord(s);
 }
 
 void Karaoke::markerCommand(ScanState& s, const std::string& text, int32_t tick)
@@ -365,13 +348,13 @@ void Karaoke::pictureChange(const std::string& trimmedText, int32_t tick)
         if (!picturesDropLogged_) {
             picturesDropLogged_ = true;
             GlobalStuff::LogLine(1, "Karaoke.InitKaraokeText: the song has more picture changes than the display "
-                                    "holds (" + std::to_string(PictureSlots) + "); the later ones are not shown");
+                                    "holds (" +
+                                        std::to_string(PictureSlots) + "); the later ones are not shown");
         }
         return;
     }
     auto& p = KaraokePictures[size_t(PicturesCount)];
-    if (!p)
-        p = std::make_unique<CKaraokePicture>();
+    if (!p) p = std::make_unique<CKaraokePicture>();
     p->Pict = std::move(pict);
     p->Ticks = tick;
     ++PicturesCount;
@@ -388,8 +371,7 @@ void Karaoke::handOnPendingChord(ScanState& s)
             return;
         }
     }
-    if (!roomForItem(TextCount))
-        return;
+    if (!roomForItem(TextCount)) return;
     CKaraokeText& t = slot(TextCount);
     clearItem(t);
     t.Chord = s.pendingName;
@@ -401,8 +383,7 @@ void Karaoke::handOnPendingChord(ScanState& s)
 
 void Karaoke::chordEvent(ScanState& s, const std::string& text, int32_t tick, int32_t id)
 {
-    if (s.pending)
-        handOnPendingChord(s);
+    if (s.pending) handOnPendingChord(s);
     s.pending = true;
     s.pendingName = text + " ";
     s.pendingTick = tick;
@@ -435,8 +416,7 @@ void Karaoke::textEvent(ScanState& s, std::string text, int32_t status, int32_t 
         if (last.Ticks == tick && last.Type != status && !last.Text.empty()) {
             int32_t checked = id;
             std::string again = GlobalStuff::GetEventValue1(seq, checked).toUtf8();
-            if (checked == -1)
-                GlobalStuff::LogLine(1, "Invalid eventId in Karaoke.InitKaraokeText");
+            if (checked == -1) GlobalStuff::LogLine(1, "Invalid eventId in Karaoke.InitKaraokeText");
             InitKaraokeTextLinefeed(TextCount - 1, again, SmfGetEventStatus(seq, id));
             return;
         }
@@ -506,8 +486,7 @@ void Karaoke::textEvent(ScanState& s, std::string text, int32_t status, int32_t 
     }
     slot(at).TextEventId = id;
     ++TextCount;
-    if (chordModes)
-        s.wordContinuation = continues ? at : -1;
+    if (chordModes) s.wordContinuation = continues ? at : -1;
 }
 
 void Karaoke::layOut(bool playerLayout)
@@ -518,11 +497,9 @@ void Karaoke::layOut(bool playerLayout)
     // Syllables and chord names repeat: each distinct text is measured once per build.
     std::unordered_map<std::string, double> widths;
     auto width = [&](const std::string& s) {
-        if (s.empty())
-            return 0.0;
+        if (s.empty()) return 0.0;
         const auto found = widths.find(s);
-        if (found != widths.end())
-            return found->second;
+        if (found != widths.end()) return found->second;
         const double w = g.StringWidth(s);
         widths.emplace(s, w);
         return w;
@@ -532,11 +509,9 @@ void Karaoke::layOut(bool playerLayout)
         t.Width = truncated(width(t.Text));
         if (!t.Chord.empty()) {
             const double cw = width(t.Chord);
-            if (t.Width < cw)
-                t.Width = truncated(cw);
+            if (t.Width < cw) t.Width = truncated(cw);
         }
-        if (t.LineFeed > 0 && t.Text.empty())
-            t.Width = 20;
+        if (t.LineFeed > 0 && t.Text.empty()) t.Width = 20;
         int32_t carried = 0;
         int64_t top = 0;
         if (i == 0) {
@@ -549,15 +524,13 @@ void Karaoke::layOut(bool playerLayout)
                 t.Left = truncated(prev.Left + pc);
                 t.Width = truncated(prev.Width - pc);
                 const double cw = width(t.Chord);
-                if (t.Width < cw)
-                    t.Width = truncated(cw);
+                if (t.Width < cw) t.Width = truncated(cw);
             } else {
                 t.Left = clampToInt32(int64_t(prev.Left) + prev.Width);
             }
             carried = prev.LineFeed;
         }
-        if (carried == 0 && int64_t(t.Left) + t.Width > rightLimit)
-            carried = 1;
+        if (carried == 0 && int64_t(t.Left) + t.Width > rightLimit) carried = 1;
         if (carried > 0) {
             top += int64_t(carried) * TextHeight;
             t.Left = margin;

@@ -15,7 +15,7 @@
 // turns pages, scrolls, gives pointer hints and extracts lyrics and chords as text.
 class Karaoke : public CCanvasWithLock
 {
-public:
+  public:
     static constexpr int32_t TextSlots = 10001;    // KaraokeText 0 to 10000
     static constexpr int32_t PictureSlots = 101;   // KaraokePictures 0 to 100
     static constexpr int32_t MaxTextItems = 10000; // lyric and text items made per build
@@ -58,7 +58,7 @@ public:
     // The hints and the contextual menu hand it to FindKaraoke.
     int32_t TextX(int32_t x) const;
 
-private:
+  private:
     struct ScanState;
 
     // Item i below TextCount; an OutOfBounds error otherwise.

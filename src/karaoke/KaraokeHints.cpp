@@ -1,7 +1,7 @@
 // Extraction of lyrics and chords as text, hit-testing and pointer hints.
 
-#include "karaoke/Karaoke.h"
 #include "core/ViewRegistry.h"
+#include "karaoke/Karaoke.h"
 #include "karaoke/SeqKaraoke.h"
 
 #include "core/Errors.h"
@@ -16,8 +16,7 @@ size_t characters(const std::string& s)
 {
     size_t n = 0;
     for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80)
-            ++n;
+        if ((c & 0xC0) != 0x80) ++n;
     return n;
 }
 
@@ -39,27 +38,22 @@ void trimRight(std::string& s)
 
 void Karaoke::Extract(int32_t what)
 {
-    if (what < 1 || what > 3)
-        return;
+    if (what < 1 || what > 3) return;
     std::string out;
     zel::guard("Karaoke.Extract", [&] {
         SeqKaraoke* player = dynamic_cast<SeqKaraoke*>(ParentWindow());
-        if (!player)
-            player = SeqKaraoke::existing();
+        if (!player) player = SeqKaraoke::existing();
         CEditField& editor = zel::deref(player ? &player->Editor : nullptr);
         // Whatever was extracted reaches the editor, also when an error ends the walk.
         zel::ScopeExit append([&] {
-            if (!out.empty())
-                editor.Text(editor.Text() + out);
+            if (!out.empty()) editor.Text(editor.Text() + out);
         });
         const bool lyrics = what == 1 || what == 3;
         const bool chords = what == 2 || what == 3;
         std::string chordLine, lyricLine;
         auto writeLines = [&] {
-            if (chords)
-                out += chordLine + "\r";
-            if (lyrics)
-                out += lyricLine + "\r";
+            if (chords) out += chordLine + "\r";
+            if (lyrics) out += lyricLine + "\r";
             chordLine.clear();
             lyricLine.clear();
         };
@@ -91,8 +85,7 @@ void Karaoke::Extract(int32_t what)
                 writeLines();
             zel::karaoke::yieldSometimes();
         }
-        if (!chordLine.empty() || !lyricLine.empty())
-            writeLines();
+        if (!chordLine.empty() || !lyricLine.empty()) writeLines();
     });
 }
 
@@ -117,8 +110,7 @@ void Karaoke::Event_MouseMove(int x, int y)
 {
     zel::guard("Karaoke.MouseMove", [&] {
         SeqKaraoke* player = SeqKaraoke::existing();
-        if (!zel::isCurrentWindow(zel::WindowCode::Karaoke) || !player || player->bFullscreen)
-            return;
+        if (!zel::isCurrentWindow(zel::WindowCode::Karaoke) || !player || player->bFullscreen) return;
         const int64_t textY = int64_t(y) + Offset - SubtitleVoid;
         const int32_t i = FindKaraoke(TextX(x), int32_t(std::clamp<int64_t>(textY, INT32_MIN, INT32_MAX)));
         std::string hint;
@@ -139,7 +131,6 @@ void Karaoke::Event_MouseExit()
 {
     zel::guard("Karaoke.MouseMove", [] {
         SeqKaraoke* player = SeqKaraoke::existing();
-        if (zel::isCurrentWindow(zel::WindowCode::Karaoke) && player)
-            player->MouseDisplay.Text("");
+        if (zel::isCurrentWindow(zel::WindowCode::Karaoke) && player) player->MouseDisplay.Text("");
     });
 }

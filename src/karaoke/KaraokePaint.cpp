@@ -25,8 +25,7 @@ void Karaoke::Event_Paint(plat::Graphics& g)
 {
     (void)g;
     zel::guard("Karaoke.Paint", [this] {
-        if (bPainting)
-            return;
+        if (bPainting) return;
         bPainting = true;
         zel::ScopeExit done([this] { bPainting = false; });
         Paint1();
@@ -36,8 +35,7 @@ void Karaoke::Event_Paint(plat::Graphics& g)
 void Karaoke::Paint1()
 {
     SeqKaraoke* player = SeqKaraoke::existing();
-    if (player && plat::Window::front() == player && player->Resizing)
-        return;
+    if (player && plat::Window::front() == player && player->Resizing) return;
     zel::guard("Karaoke.Paint1", [this] {
         paintLocked();
         bIsDirty = false;
@@ -67,16 +65,15 @@ void Karaoke::paintLocked()
         bool verseStop = false;
         for (int32_t i = 0; i < TextCount; ++i) {
             CKaraokeText& t = item(i);
-            const bool hidden = t.Top < Offset ||
-                                controlHeight < int64_t(t.Top) + t.Height + 10 - Offset + SubtitleVoid || verseStop;
+            const bool hidden =
+                t.Top < Offset || controlHeight < int64_t(t.Top) + t.Height + 10 - Offset + SubtitleVoid || verseStop;
             if (hidden) {
                 t.OnScreen = false;
             } else {
                 t.OnScreen = true;
                 DrawText(i, t.Ticks < CurrentTicks, true);
             }
-            if (t.Top >= Offset && t.NewVerse)
-                verseStop = true;
+            if (t.Top >= Offset && t.NewVerse) verseStop = true;
             if (i == 0 && (CurrentTicks > 0 || (Offset == 0 && t.Text.empty() && GlobalStuff::bKaraokeBarscrolling)))
                 verseStop = false;
             zel::karaoke::yieldSometimes();
@@ -104,8 +101,7 @@ void Karaoke::DrawText(int32_t index, bool sung, bool drawOutline)
             g.DrawString(text, x, baseline - thickness);
         };
         if (!t.Text.empty()) {
-            if (thickness > 0 && drawOutline)
-                outline(t.Text, y);
+            if (thickness > 0 && drawOutline) outline(t.Text, y);
             g.ForeColor(sung ? GlobalStuff::KaraokeColorSung
                              : (GlobalStuff::bSubtitles ? white : GlobalStuff::KaraokeColorLyrics));
             g.DrawString(t.Text, x, y);
@@ -113,8 +109,7 @@ void Karaoke::DrawText(int32_t index, bool sung, bool drawOutline)
         const int32_t mode = GlobalStuff::KaraokeMode;
         if ((mode == 2 || mode == 3) && !t.Chord.empty()) {
             const double yc = double(t.Top) + g.TextHeight() - Offset + SubtitleVoid;
-            if (thickness > 0)
-                outline(t.Chord, yc);
+            if (thickness > 0) outline(t.Chord, yc);
             g.ForeColor(sung ? GlobalStuff::KaraokeColorSung : GlobalStuff::KaraokeColorChords);
             g.DrawString(t.Chord, x, yc);
         }

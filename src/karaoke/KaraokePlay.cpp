@@ -49,8 +49,7 @@ void Karaoke::LiveDisplay(int32_t tick)
 void Karaoke::LiveDisplayEarlyScroll()
 {
     const int32_t n = CurrentText + 1;
-    if (n < 0 || n >= TextCount || item(n).OnScreen)
-        return;
+    if (n < 0 || n >= TextCount || item(n).OnScreen) return;
     int32_t numerator = 0, denominator = 0, division = 0;
     SmfGetTimesig(GlobalStuff::CurrentSeqId, &numerator, &denominator, &division);
     const int64_t current = CurrentText >= 0 ? item(CurrentText).Ticks : 0;
@@ -58,10 +57,10 @@ void Karaoke::LiveDisplayEarlyScroll()
     if (next - 2 * int64_t(division) < CurrentTicks && (double(current) + double(next)) / 2 < CurrentTicks) {
         Offset = item(n).Top;
         LiveDisplaySetScrollbar();
-        if (CurrentPicture + 1 >= 0 && CurrentPicture + 1 < PicturesCount && picture(CurrentPicture + 1).Ticks <= next) {
+        if (CurrentPicture + 1 >= 0 && CurrentPicture + 1 < PicturesCount &&
+            picture(CurrentPicture + 1).Ticks <= next) {
             ++CurrentPicture;
-            if (picture(CurrentPicture).Pict)
-                GlobalStuff::KaraokePicture = picture(CurrentPicture).Pict;
+            if (picture(CurrentPicture).Pict) GlobalStuff::KaraokePicture = picture(CurrentPicture).Pict;
         }
         refreshUnlocked();
     }
@@ -70,20 +69,17 @@ void Karaoke::LiveDisplayEarlyScroll()
 void Karaoke::LiveDisplaySetScrollbar()
 {
     SeqKaraoke* player = dynamic_cast<SeqKaraoke*>(ParentWindow());
-    if (!player || TextHeight <= 0)
-        return;
+    if (!player || TextHeight <= 0) return;
     player->YScrollBar.SetValueWithoutAction(int32_t(double(Offset) / TextHeight));
 }
 
 void Karaoke::ScrollbarChanged(int32_t line, bool pageJump)
 {
-    if (TextCount == 0)
-        return;
+    if (TextCount == 0) return;
     SeqKaraoke* player = dynamic_cast<SeqKaraoke*>(ParentWindow());
     if (!GlobalStuff::bKaraokeBarscrolling && TextCount >= 2 && item(0).NewVerse) {
         // The first scroll of a text that opens with a verse break shows the first verse.
-        if (player)
-            player->YScrollBar.SetValueWithoutAction(0);
+        if (player) player->YScrollBar.SetValueWithoutAction(0);
         GlobalStuff::bKaraokeBarscrolling = true;
         Refresh1();
         return;
@@ -96,12 +92,10 @@ void Karaoke::ScrollbarChanged(int32_t line, bool pageJump)
         if (target < last) {
             for (int32_t i = 1; i < TextCount; ++i) {
                 const int64_t top = item(i).Top;
-                if (top > target)
-                    break;
+                if (top > target) break;
                 if (verseStart(i) && Offset < top && top <= target) {
                     result = top;
-                    if (!pageJump)
-                        break;
+                    if (!pageJump) break;
                 }
                 zel::karaoke::yieldSometimes();
             }
@@ -109,12 +103,10 @@ void Karaoke::ScrollbarChanged(int32_t line, bool pageJump)
     } else if (target > 0) {
         for (int32_t i = TextCount - 1; i >= 1; --i) {
             const int64_t top = item(i).Top;
-            if (top < target)
-                break;
+            if (top < target) break;
             if (verseStart(i) && target <= top && top < Offset) {
                 result = top;
-                if (!pageJump)
-                    break;
+                if (!pageJump) break;
             }
             zel::karaoke::yieldSometimes();
         }

@@ -15,7 +15,7 @@ class CKaraokeText;
 // event ids from the moment it was opened, so a rebuild of the display while it is shown changes nothing.
 class SeqKarText : public plat::Window, public zel::SingleWindow<SeqKarText>
 {
-public:
+  public:
     SeqKarText();
 
     int32_t PointedKaraokeText = 0;
@@ -36,7 +36,7 @@ public:
     void Event_Activate() override;
     void Event_Close() override;
 
-private:
+  private:
     void fill();
     int32_t textEventId_ = 0;
     int32_t chordEventId_ = 0;

@@ -1,19 +1,19 @@
 // The karaoke player window: its controls, opening and closing, the layout of its two bands and full screen.
 #include "karaoke/SeqKaraoke.h"
-#include "remote/Ghost.h"
+#include "core/ViewRegistry.h"
+#include "documents/Shots.h"
 #include "karaoke/CKaraokeText.h"
 #include "karaoke/SeqKarText.h"
-#include "documents/Shots.h"
-#include "core/ViewRegistry.h"
+#include "remote/Ghost.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
 #include "core/ScopeGuard.h"
 #include "documents/FileTypes.h"
-#include "platform/Dialogs.h"
 #include "engine/tqseq.h"
 #include "karaoke/DrawKaraokeBackground.h"
+#include "platform/Dialogs.h"
 #include "platform/Keyboard.h"
 #include "platform/Menu.h"
 #include "platform/Picture.h"
@@ -34,9 +34,9 @@ SeqKaraoke::SeqKaraoke()
       chkHalfSpeed(this, "chkHalfSpeed"), StaticText2(this, "StaticText2"), PopMode(this, "PopMode"),
       MouseDisplay(this, "MouseDisplay"), Editor(this, "Editor", true), ListFiles(this, "ListFiles"),
       CanvasPlayList(this, "CanvasPlayList"), btnPlayList(this, "btnPlayList"), btnPause(this, "btnPause"),
-      btnFullScreen(this, "btnFullScreen"), btnAdd(this, "btnAdd"), btnRemove(this, "btnRemove"),
-      btnUp(this, "btnUp"), btnDown(this, "btnDown"), PlayList(this, "PlayList"), Karaoke(this, "Karaoke"),
-      YScrollBar(this, "YScrollBar"), ListFiles1(this, "ListFiles1"), ListFiles2(this, "ListFiles2")
+      btnFullScreen(this, "btnFullScreen"), btnAdd(this, "btnAdd"), btnRemove(this, "btnRemove"), btnUp(this, "btnUp"),
+      btnDown(this, "btnDown"), PlayList(this, "PlayList"), Karaoke(this, "Karaoke"), YScrollBar(this, "YScrollBar"),
+      ListFiles1(this, "ListFiles1"), ListFiles2(this, "ListFiles2")
 {
     Name = "SeqKaraoke";
     Title("Karaoke");
@@ -110,9 +110,9 @@ SeqKaraoke::SeqKaraoke()
     btnDown.Caption("Move down");
     btnDown.HelpTag("Move the selected song down in the playlist");
     PlayList.SetBounds(386, 0, 194, 122);
-    for (plat::Control* c : std::initializer_list<plat::Control*>{&ListFiles, &CanvasPlayList, &btnPlayList,
-                                                                    &btnPause, &btnFullScreen, &btnAdd, &btnRemove,
-                                                                    &btnUp, &btnDown, &PlayList})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&ListFiles, &CanvasPlayList, &btnPlayList, &btnPause, &btnFullScreen,
+                                               &btnAdd, &btnRemove, &btnUp, &btnDown, &PlayList})
         c->Visible(false);
 
     Karaoke.SetBounds(0, 119, 580, 281);
@@ -167,8 +167,7 @@ SeqKaraoke::SeqKaraoke()
         zel::guard("SeqKaraoke.CanvasEditor.Paint", [this] { GlobalStuff::DrawKaraokeBackground(CanvasEditor); });
     };
     CanvasPlayList.Paint = [this](plat::Graphics&) {
-        zel::guard("SeqKaraoke.CanvasPlaylist.Paint",
-                   [this] { GlobalStuff::DrawKaraokeBackground(CanvasPlayList); });
+        zel::guard("SeqKaraoke.CanvasPlaylist.Paint", [this] { GlobalStuff::DrawKaraokeBackground(CanvasPlayList); });
     };
     zel::setKeyPollTarget(int32_t(zel::WindowCode::Karaoke), &KeyPollTarget);
 }
@@ -422,18 +421,18 @@ void SeqKaraoke::btnFullScreen_Action()
 
 void SeqKaraoke::setEditorBandVisible(bool visible)
 {
-    for (plat::Control* c : std::initializer_list<plat::Control*>{&CanvasEditor, &btnPlay, &StaticText1, &txtFrom,
-                                                                    &lblBar, &chkHalfSpeed, &StaticText2, &PopMode,
-                                                                    &MouseDisplay, &Editor})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&CanvasEditor, &btnPlay, &StaticText1, &txtFrom, &lblBar, &chkHalfSpeed,
+                                               &StaticText2, &PopMode, &MouseDisplay, &Editor})
         c->Visible(visible);
     if (!visible) SpinWheel1.Visible(false);
 }
 
 void SeqKaraoke::setPlaylistBandVisible(bool visible)
 {
-    for (plat::Control* c : std::initializer_list<plat::Control*>{&ListFiles, &CanvasPlayList, &btnPlayList,
-                                                                    &btnPause, &btnFullScreen, &btnAdd, &btnRemove,
-                                                                    &btnUp, &btnDown, &PlayList})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&ListFiles, &CanvasPlayList, &btnPlayList, &btnPause, &btnFullScreen,
+                                               &btnAdd, &btnRemove, &btnUp, &btnDown, &PlayList})
         c->Visible(visible);
 }
 
@@ -539,8 +538,7 @@ void SeqKaraoke::Selected()
 void SeqKaraoke::Redisplay(const std::string& fileSuffix)
 {
     Title("Sequencer Karaoke View" + fileSuffix);
-    if (!GlobalStuff::bKaraokeBarscrolling)
-        Karaoke.Offset = 0;
+    if (!GlobalStuff::bKaraokeBarscrolling) Karaoke.Offset = 0;
     Karaoke.CurrentText = -1;
     Karaoke.CurrentPicture = -1;
     Karaoke.InitKaraokeText(false, bPlayList);
@@ -558,18 +556,15 @@ void SeqKaraoke::ShowEditedSong(const std::string& fileSuffix)
 
 void SeqKaraoke::SpinWheelStep()
 {
-    if (zel::spin::focusName(*this) == "txtFrom")
-        zel::spin::barStep(txtFrom);
+    if (zel::spin::focusName(*this) == "txtFrom") zel::spin::barStep(txtFrom);
 }
 
 void SeqKaraoke::BeforeMessageBox()
 {
-    if (bFullscreen)
-        plat::SetMouseCursor(plat::AppCursor::Arrow);
+    if (bFullscreen) plat::SetMouseCursor(plat::AppCursor::Arrow);
 }
 
 void SeqKaraoke::DocumentLoaded(bool lyricsToo)
 {
-    if (lyricsToo)
-        YScrollBar.SetValueWithoutAction(0);
+    if (lyricsToo) YScrollBar.SetValueWithoutAction(0);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/KeyPollTarget.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
+#include "core/ViewRegistry.h"
 #include "karaoke/Karaoke.h"
 
 #include "platform/Canvas.h"
+#include "platform/CheckBox.h"
 #include "platform/EditField.h"
 #include "platform/FolderItem.h"
-#include "platform/CheckBox.h"
 #include "platform/PushButton.h"
 #include "platform/StaticText.h"
 
@@ -29,7 +29,7 @@ class Picture;
 // display alone.
 class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>, public zel::View
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::Karaoke; }
     plat::Window& ViewWindow() override { return *this; }
     void DocumentLoaded(bool lyricsToo) override;
@@ -52,13 +52,13 @@ public:
     // Full screen.
     class KeyTarget : public CKeyboardPollTarget
     {
-    public:
+      public:
         explicit KeyTarget(SeqKaraoke& window) : window_(window) {}
         bool IsFrontmost() override;
         bool PlayListShown() override { return window_.bPlayList; }
         void PushKeyButton(int32_t keyCode) override;
 
-    private:
+      private:
         SeqKaraoke& window_;
     };
     KeyTarget KeyPollTarget{*this};
@@ -182,12 +182,12 @@ public:
     bool Event_MouseDown(int x, int y) override;
     bool Event_KeyDown(const std::string& key) override;
 
-private:
+  private:
     void placeBands();
     void setEditorBandVisible(bool visible);
     void setPlaylistBandVisible(bool visible);
     int normalTop_ = 0, normalLeft_ = 0; // the place before full screen
-    int laidOutWidth_ = -1;     // the size SetSize laid the controls out for
+    int laidOutWidth_ = -1;              // the size SetSize laid the controls out for
     int laidOutHeight_ = -1;
     std::shared_ptr<plat::Picture> playlistPicture_; // the picture of the playlist's last picture row
     bool isFolderRow(int32_t row) const;

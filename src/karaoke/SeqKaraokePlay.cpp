@@ -4,8 +4,8 @@
 
 #include "core/EnginePlayer.h"
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 #include "core/PlayStop.h"
 #include "core/ScopeGuard.h"
 #include "documents/Documents.h"

@@ -16,7 +16,7 @@
 
 class Chord : public plat::Window, public zel::SingleWindow<Chord>
 {
-public:
+  public:
     Chord();
 
     // The window that opened the chooser; it gets the focus after OK.
@@ -43,6 +43,6 @@ public:
     void Event_Activate() override;
     void btnOK_Action();
 
-private:
+  private:
     bool preselected_ = false;
 };

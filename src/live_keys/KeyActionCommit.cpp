@@ -25,9 +25,9 @@ bool fitsBuffer(const std::string& text, std::size_t max, const std::string& fie
 bool commitKeyAction(const KeyActionValues& v)
 {
     Live& live = Live::instance();
-    const int32_t result = LiveSetKeyAction(live.SelectedKey, v.type, v.func, v.voice, v.note, v.chordRoot,
-                                            v.chordType, v.chordBass, v.bytesDown.c_str(), v.bytesUp.c_str(), 0,
-                                            v.autoReturn, v.label.c_str(), v.description.c_str());
+    const int32_t result = LiveSetKeyAction(live.SelectedKey, v.type, v.func, v.voice, v.note, v.chordRoot, v.chordType,
+                                            v.chordBass, v.bytesDown.c_str(), v.bytesUp.c_str(), 0, v.autoReturn,
+                                            v.label.c_str(), v.description.c_str());
     if (result != 0) {
         GlobalStuff::LogLine(1, "Live key " + std::to_string(live.SelectedKey) + ": the engine refused the action");
         return false;

@@ -344,8 +344,7 @@ int32_t MidiMessage::CheckMessages(const std::vector<uint8_t>& bytes, std::strin
                 return int32_t(i);
             }
             if (bytes[i + d] >= 0x80) {
-                reason = "The data byte " + hex(bytes[i + d]) + " of the message " + hex(status) +
-                         " must be below 80.";
+                reason = "The data byte " + hex(bytes[i + d]) + " of the message " + hex(status) + " must be below 80.";
                 return int32_t(i + d);
             }
         }

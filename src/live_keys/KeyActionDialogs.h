@@ -21,7 +21,7 @@
 // A live function (type 1) from the categorised function list.
 class FunctionPicker : public plat::Window, public zel::SingleWindow<FunctionPicker>
 {
-public:
+  public:
     FunctionPicker();
     plat::ListBox FunctionList;
     plat::StaticText FunctionDescription;
@@ -36,7 +36,7 @@ public:
 // A voice (type 2) of the engine's 500, listed by name; names beginning with "ZZZ" are left out.
 class VoicePicker : public plat::Window, public zel::SingleWindow<VoicePicker>
 {
-public:
+  public:
     VoicePicker();
     plat::ListBox VoiceList;
     plat::PushButton btnOK, btnCancel;
@@ -48,7 +48,7 @@ public:
 // A note (type 4): a click on one of the 128 note names commits it.
 class NotePicker : public plat::Window, public zel::SingleWindow<NotePicker>
 {
-public:
+  public:
     NotePicker();
     plat::ListBox NoteList;
     plat::PushButton btnCancel;
@@ -60,7 +60,7 @@ public:
 // A submenu key (type 7): label, description and auto return.
 class MenuDefinition : public plat::Window, public zel::SingleWindow<MenuDefinition>
 {
-public:
+  public:
     MenuDefinition();
     plat::StaticText StaticText1, StaticText2;
     plat::EditField Label;
@@ -75,7 +75,7 @@ public:
 // MIDI messages (type 5) sent on press and on release, typed as hex bytes.
 class MidiMessage : public plat::Window, public zel::SingleWindow<MidiMessage>
 {
-public:
+  public:
     MidiMessage();
     plat::StaticText StaticText1, StaticText2, StaticText3, StaticText4;
     plat::EditField Label;
@@ -96,6 +96,6 @@ public:
     // Returns -1 when they are, else the index of the first byte in the way, with the reason.
     static int32_t CheckMessages(const std::vector<uint8_t>& bytes, std::string& reason);
 
-private:
+  private:
     bool textOK(plat::EditField& field);
 };

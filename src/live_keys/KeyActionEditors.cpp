@@ -11,19 +11,32 @@ namespace {
 void showKeyActionEditor(int32_t kind)
 {
     switch (kind) {
-    case 1: FunctionPicker::instance().ShowModal(); break;
-    case 2: VoicePicker::instance().ShowModal(); break;
+    case 1:
+        FunctionPicker::instance().ShowModal();
+        break;
+    case 2:
+        VoicePicker::instance().ShowModal();
+        break;
     case 3: {
         Chord& chord = Chord::instance();
         chord.ForLiveKey();
         chord.ShowModal();
         break;
     }
-    case 4: NotePicker::instance().ShowModal(); break;
-    case 5: MidiMessage::instance().ShowModal(); break;
-    case 6: PresetDefinition::instance().ShowModal(); break;
-    case 7: MenuDefinition::instance().ShowModal(); break;
-    default: break;
+    case 4:
+        NotePicker::instance().ShowModal();
+        break;
+    case 5:
+        MidiMessage::instance().ShowModal();
+        break;
+    case 6:
+        PresetDefinition::instance().ShowModal();
+        break;
+    case 7:
+        MenuDefinition::instance().ShowModal();
+        break;
+    default:
+        break;
     }
 }
 

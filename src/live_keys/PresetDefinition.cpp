@@ -295,11 +295,10 @@ bool PresetDefinition::changedFileMayGo(bool style)
 {
     using namespace GlobalStuff;
     if (SmfIsDirty(style ? CurrentStyleId + 100 : CurrentSeqId) != 1) return true;
-    const plat::MsgAnswer a =
-        style ? plat::MsgBox("Style has been changed, do you want to save it?", plat::MsgButtons::YesNoCancel,
-                             "Style changed")
-              : plat::MsgBox("Sequence has been changed, do you want to save it?", plat::MsgButtons::YesNoCancel,
-                             "Sequence changed");
+    const plat::MsgAnswer a = style ? plat::MsgBox("Style has been changed, do you want to save it?",
+                                                   plat::MsgButtons::YesNoCancel, "Style changed")
+                                    : plat::MsgBox("Sequence has been changed, do you want to save it?",
+                                                   plat::MsgButtons::YesNoCancel, "Sequence changed");
     if (a == plat::MsgAnswer::Cancel) return false;
     // A save dialog cancelled after Yes keeps the changed file too.
     return a != plat::MsgAnswer::Yes || SaveFileAs(style ? 2 : 1);
@@ -310,8 +309,8 @@ void PresetDefinition::PopFileType_Change()
     zel::guard("PresetDefinition.PopFileType.Change", [this] {
         const int row = PopFileType.ListIndex();
         const bool style = row == 0;
-        std::vector<plat::Control*> styleControls = {&chkPart, &PopPart, &chkHighestChordKey, &popHighestChordKey,
-                                                     &chkKeyboardSplit, &PopSplit};
+        std::vector<plat::Control*> styleControls = {
+            &chkPart, &PopPart, &chkHighestChordKey, &popHighestChordKey, &chkKeyboardSplit, &PopSplit};
         for (size_t i = 0; i < 4; ++i) {
             styleControls.push_back(voiceBoxes()[i]);
             styleControls.push_back(voicePops()[i]);
@@ -378,8 +377,7 @@ void PresetDefinition::btnOK_Action()
             const int32_t voice = row >= 0 ? presetTag(SortList, row) : openedVoices_[i];
             voices[i] = Encode(voice, voiceBoxes()[i]->Value());
         }
-        const std::string variation =
-            (chkPart.Value() ? std::string() : std::string("*")) + PopPart.Text();
+        const std::string variation = (chkPart.Value() ? std::string() : std::string("*")) + PopPart.Text();
         // The save information of the file when it exists; the path goes as it stands.
         std::string saveInfo;
         if (!path.empty()) {

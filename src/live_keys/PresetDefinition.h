@@ -19,7 +19,7 @@
 
 class PresetDefinition : public plat::Window, public zel::SingleWindow<PresetDefinition>
 {
-public:
+  public:
     // An unapplied number is stored as value - kUnapplied and read back as unapplied below -kUnapplied / 2, so
     // every number the dialog takes (at most kLargest either way) reads back as it was typed. The engine keeps
     // the same offset for the neutral values of a key without a preset.
@@ -40,8 +40,8 @@ public:
     CEditField Description1;
     PopUpMenuTq PopFileType, PopPart, PopVoice1, PopVoice2, PopVoice3, PopVoice4, popHighestChordKey, PopSplit;
     plat::CheckBox chkPart, chkVoice1, chkVoice2, chkVoice3, chkVoice4, chkTempo, chkTransposition, chkRightVolume,
-        chkLeftVolume, chkLeftMute, chkAccompVolume, chkHighestChordKey, chkKeyboardSplit, chkDrumsVolume,
-        chkDrumsMute, chkBassVolume, chkBassMute, chkOtherVolume, chkOtherMute;
+        chkLeftVolume, chkLeftMute, chkAccompVolume, chkHighestChordKey, chkKeyboardSplit, chkDrumsVolume, chkDrumsMute,
+        chkBassVolume, chkBassMute, chkOtherVolume, chkOtherMute;
     plat::EditField txtTempo, txtTransposition, txtRightVolume, txtLeftVolume, txtAccompVolume, txtDrumsVolume,
         txtBassVolume, txtOtherVolume;
     CEditField Lyrics;
@@ -53,7 +53,7 @@ public:
     // Checks every entry first; then writes the key action and the preset together, or neither.
     void btnOK_Action();
 
-private:
+  private:
     struct NumberSetting
     {
         plat::CheckBox* box;

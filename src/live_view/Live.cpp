@@ -1,12 +1,12 @@
 #include "live_view/Live.h"
-#include "remote/Ghost.h"
-#include "live_view/LiveRecordings.h"
-#include "documents/Shots.h"
 #include "core/ViewRegistry.h"
+#include "documents/Shots.h"
+#include "live_view/LiveRecordings.h"
+#include "remote/Ghost.h"
 
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
-#include "core/Errors.h"
 #include "core/PlayStop.h"
 #include "engine/tqseq.h"
 #include "platform/System.h"
@@ -59,18 +59,30 @@ Live::Live()
         bool right;
     };
     const Field fields[] = {
-        {StyleName1, 86, 30, 39, "Style:", false},           {StyleName, 86, 74, 206, "", false},
-        {VoiceName1, 106, 30, 45, "Voice:", false},          {VoiceName, 106, 74, 206, "", false},
-        {PartName1, 126, 30, 32, "Part:", false},            {PartName, 126, 67, 64, "", true},
-        {ChordName1, 126, 144, 49, "Chord:", false},         {ChordName, 126, 201, 72, "", true},
-        {TempoValue1, 146, 30, 51, "Tempo:", false},         {TempoValue, 146, 101, 30, "", true},
-        {Transposition1, 146, 144, 97, "Transposition:", false}, {Transposition, 146, 251, 22, "", true},
-        {Drums1, 166, 30, 51, "Drums:", false},              {Drums, 166, 101, 30, "", true},
-        {Bass1, 166, 144, 40, "Bass:", false},               {Bass, 166, 233, 40, "", true},
-        {Other1, 186, 30, 51, "Other:", false},              {Other, 186, 101, 30, "", true},
-        {Accomp1, 186, 144, 65, "Accomp:", false},           {Accomp, 186, 221, 52, "", true},
-        {LeftHand1, 206, 30, 68, "Left hand: ", false},      {LeftHand, 206, 101, 30, "", true},
-        {RightHand1, 206, 144, 88, "Right hand:", false},    {RightHand, 206, 221, 52, "", true},
+        {StyleName1, 86, 30, 39, "Style:", false},
+        {StyleName, 86, 74, 206, "", false},
+        {VoiceName1, 106, 30, 45, "Voice:", false},
+        {VoiceName, 106, 74, 206, "", false},
+        {PartName1, 126, 30, 32, "Part:", false},
+        {PartName, 126, 67, 64, "", true},
+        {ChordName1, 126, 144, 49, "Chord:", false},
+        {ChordName, 126, 201, 72, "", true},
+        {TempoValue1, 146, 30, 51, "Tempo:", false},
+        {TempoValue, 146, 101, 30, "", true},
+        {Transposition1, 146, 144, 97, "Transposition:", false},
+        {Transposition, 146, 251, 22, "", true},
+        {Drums1, 166, 30, 51, "Drums:", false},
+        {Drums, 166, 101, 30, "", true},
+        {Bass1, 166, 144, 40, "Bass:", false},
+        {Bass, 166, 233, 40, "", true},
+        {Other1, 186, 30, 51, "Other:", false},
+        {Other, 186, 101, 30, "", true},
+        {Accomp1, 186, 144, 65, "Accomp:", false},
+        {Accomp, 186, 221, 52, "", true},
+        {LeftHand1, 206, 30, 68, "Left hand: ", false},
+        {LeftHand, 206, 101, 30, "", true},
+        {RightHand1, 206, 144, 88, "Right hand:", false},
+        {RightHand, 206, 221, 52, "", true},
         {Variety, 226, 30, 243, "Variety: velocity=10 drums=10 bass=10", false},
     };
     for (const Field& f : fields) {

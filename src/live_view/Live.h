@@ -2,19 +2,19 @@
 
 #include <chrono>
 
-#include "core/ViewRegistry.h"
-#include "core/Errors.h"
 #include "core/CWindowWithItems.h"
+#include "core/Errors.h"
 #include "core/SingleWindow.h"
+#include "core/ViewRegistry.h"
 #include "karaoke/Karaoke.h"
 
 #include "core/KeyPollTarget.h"
 #include "core/NoActionControls.h"
 
 #include "platform/Canvas.h"
-#include "platform/Graphics.h"
 #include "platform/CheckBox.h"
 #include "platform/ControlArray.h"
+#include "platform/Graphics.h"
 #include "platform/OvalShape.h"
 #include "platform/Picture.h"
 #include "platform/RadioButton.h"
@@ -43,7 +43,7 @@ struct CShape
 // dashboard refreshes and the engine's messages.
 class CLiveAction : public plat::Thread
 {
-public:
+  public:
     ~CLiveAction() override { Kill(); }
     void Event_Run() override;
     // One pass (without the waits); false when the thread is to end.
@@ -57,7 +57,7 @@ public:
     static constexpr int kRestMs = 100;
     static constexpr std::chrono::seconds kActiveFor{3};
 
-private:
+  private:
     int32_t beat_ = 0, lastBeat_ = 0, refresh_ = 0, resume_ = 0, note_ = 0, released_ = 0;
     // A failing pass is logged once per kind of error, its repeats counted.
     zel::RepeatGuard errors_{"CliveAction"};
@@ -69,7 +69,7 @@ private:
 // the style browser. Playback lights its beat lamps and drives its lyrics display.
 class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel::View
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::Live; }
     plat::Window& ViewWindow() override { return *this; }
     Live();
@@ -122,9 +122,9 @@ public:
     plat::RoundRectangle Dashboard;
     plat::Canvas DashBoard3;
     // The 25 dashboard fields (captions end in 1), drawn into DashBoard3.
-    plat::StaticText StyleName1, VoiceName1, PartName1, ChordName1, TempoValue1, Transposition1, Drums1, Bass1,
-        Other1, LeftHand1, Accomp1, RightHand1, StyleName, VoiceName, PartName, ChordName, TempoValue,
-        Transposition, Drums, Bass, Other, LeftHand, Accomp, RightHand, Variety;
+    plat::StaticText StyleName1, VoiceName1, PartName1, ChordName1, TempoValue1, Transposition1, Drums1, Bass1, Other1,
+        LeftHand1, Accomp1, RightHand1, StyleName, VoiceName, PartName, ChordName, TempoValue, Transposition, Drums,
+        Bass, Other, LeftHand, Accomp, RightHand, Variety;
 
     // Key actions (the assignment menu fills them; the editors read them).
     int32_t SelectedKey = 0, type1 = 0, func = 0, voice = 0, note = 0, chordNote = 0, chordType = 0, chordBass = 0,
@@ -187,7 +187,7 @@ public:
     void RemoteShowStyleList();
     void RemoteShowStyleList1();
 
-private:
+  private:
     void loadReturnedFile(const std::string& path, int32_t length, bool& cancelled);
     void paintDashboard(plat::Graphics& g);
     // Everything paintDashboard draws from, as one key.
@@ -221,12 +221,12 @@ private:
 
     class KeyTarget : public CKeyboardPollTarget
     {
-    public:
+      public:
         explicit KeyTarget(Live& live) : live_(live) {}
         bool IsFrontmost() override;
         void ProcessKey(int32_t keyCode, bool down) override;
 
-    private:
+      private:
         Live& live_;
     };
     KeyTarget keyTarget_{*this};

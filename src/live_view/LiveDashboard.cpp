@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "core/Errors.h"
 #include "core/EnginePlayer.h"
+#include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
@@ -17,10 +17,10 @@
 
 std::array<plat::StaticText*, 25> Live::dashboardFields()
 {
-    return {&StyleName1, &VoiceName1, &PartName1, &ChordName1, &TempoValue1, &Transposition1, &Drums1,
-            &Bass1,      &Other1,     &LeftHand1, &Accomp1,    &RightHand1,  &StyleName,      &VoiceName,
-            &PartName,   &ChordName,  &TempoValue, &Transposition, &Drums,     &Bass,           &Other,
-            &LeftHand,   &Accomp,     &RightHand, &Variety};
+    return {&StyleName1, &VoiceName1, &PartName1,  &ChordName1,    &TempoValue1, &Transposition1, &Drums1,
+            &Bass1,      &Other1,     &LeftHand1,  &Accomp1,       &RightHand1,  &StyleName,      &VoiceName,
+            &PartName,   &ChordName,  &TempoValue, &Transposition, &Drums,       &Bass,           &Other,
+            &LeftHand,   &Accomp,     &RightHand,  &Variety};
 }
 
 void Live::paintDashboard(plat::Graphics& g)
@@ -94,7 +94,9 @@ void Live::DisplayLiveWindow()
                              &leftMuted, &leftVol, &rightVol, &fullSize, &page, &unused, &paused, &varVelocity,
                              &varPitch, &varBass);
         part.back() = chord.back() = voiceName.back() = '\0';
-        const auto onOff = [](int32_t muted, int32_t value) { return muted == 1 ? std::string("Off") : std::to_string(value); };
+        const auto onOff = [](int32_t muted, int32_t value) {
+            return muted == 1 ? std::string("Off") : std::to_string(value);
+        };
         ShowDashboardValue(Drums, onOff(drumsMuted, drumsVol));
         ShowDashboardValue(Bass, onOff(bassMuted, bassVol));
         ShowDashboardValue(Other, onOff(otherMuted, otherVol));
@@ -220,7 +222,8 @@ bool CLiveAction::Pass()
         LiveGetActions(&beat_, &refresh_, &resume_, &note_, &released_);
         CSequencerPlay* play = zel::playback::sequencerPlay();
         // The playback-display thread drives the lamps while it follows a song.
-        const bool followed = play && play->State() != plat::Thread::Suspended && play->State() != plat::Thread::NotRunning;
+        const bool followed =
+            play && play->State() != plat::Thread::Suspended && play->State() != plat::Thread::NotRunning;
         if (beat_ != lastBeat_ && !followed && !live->LyricsIsFullSize) {
             lastBeat_ = beat_;
             if (beat_ <= 4) {
@@ -236,8 +239,10 @@ bool CLiveAction::Pass()
         }
         if (resume_ == 1) zel::playback::wakeSequencerPlay();
         // MIDI note 36 is key 0.
-        if (note_ >= 36 && note_ - 36 <= 77) live->ProcessKey(0, note_ - 36, released_);
-        else if (note_ > 0) LogLine(1, "CliveAction: MIDI note " + std::to_string(note_) + " reaches no live key");
+        if (note_ >= 36 && note_ - 36 <= 77)
+            live->ProcessKey(0, note_ - 36, released_);
+        else if (note_ > 0)
+            LogLine(1, "CliveAction: MIDI note " + std::to_string(note_) + " reaches no live key");
         if (refresh_ == 1 && zel::isCurrentWindow(zel::WindowCode::Live)) live->DisplayLiveWindow();
     });
     return true;

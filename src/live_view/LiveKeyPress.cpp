@@ -6,11 +6,11 @@
 #include "core/GlobalStuff.h"
 #include "core/PlayStop.h"
 #include "documents/Documents.h"
-#include "instruments/KeyName.h"
 #include "engine/tqseq.h"
+#include "instruments/KeyName.h"
 #include "platform/Dialogs.h"
-#include "platform/MemoryBlock.h"
 #include "platform/Keyboard.h"
+#include "platform/MemoryBlock.h"
 #include "platform/Menu.h"
 #include "playback/Playback.h"
 
@@ -97,11 +97,10 @@ void Live::loadReturnedFile(const std::string& returned, int32_t length, bool& c
     const bool style = liveFileType == 0;
     const int32_t dirtySeq = style ? CurrentStyleId + 100 : CurrentSeqId;
     if (SmfIsDirty(dirtySeq) == 1) {
-        const plat::MsgAnswer a =
-            style ? plat::MsgBox("Style has been changed, do you want to save it?", plat::MsgButtons::YesNoCancel,
-                                 "Style changed")
-                  : plat::MsgBox("Sequence has been changed, do you want to save it?", plat::MsgButtons::YesNoCancel,
-                                 "Sequence changed");
+        const plat::MsgAnswer a = style ? plat::MsgBox("Style has been changed, do you want to save it?",
+                                                       plat::MsgButtons::YesNoCancel, "Style changed")
+                                        : plat::MsgBox("Sequence has been changed, do you want to save it?",
+                                                       plat::MsgButtons::YesNoCancel, "Sequence changed");
         if (a == plat::MsgAnswer::Cancel) {
             cancelled = true;
             return;
@@ -208,9 +207,9 @@ void Live::BuildKeyMenu(plat::MenuItem& base)
         const char* text;
         int kind;
     };
-    static constexpr Item items[] = {{"Assign to Function...", 1}, {"Assign to Voice...", 2},
-                                     {"Assign to Preset...", 6},   {"Assign to Menu...", 7},
-                                     {"Assign to Chord...", 3},    {"Assign to Note...", 4},
+    static constexpr Item items[] = {{"Assign to Function...", 1},     {"Assign to Voice...", 2},
+                                     {"Assign to Preset...", 6},       {"Assign to Menu...", 7},
+                                     {"Assign to Chord...", 3},        {"Assign to Note...", 4},
                                      {"Assign to MIDI-messages...", 5}};
     for (const Item& it : items) {
         plat::MenuItem& m = base.Append(it.text);
@@ -240,8 +239,8 @@ void Live::KeyMenuChosen(const plat::MenuItem* chosen)
         if (ActionEditor())
             ActionEditor()(kind);
         else
-            GlobalStuff::LogLine(1, "Live.MouseDownContextual: no editor for key actions of kind " +
-                                        std::to_string(kind));
+            GlobalStuff::LogLine(1,
+                                 "Live.MouseDownContextual: no editor for key actions of kind " + std::to_string(kind));
     }
 }
 
@@ -304,13 +303,26 @@ void Live::DisplayKeyLabels()
             case 1:
                 if (!lab.empty()) look = Look{0x000001, 0x888888, desc};
                 break;
-            case 2: look = Look{0x006600, 0x44AA44, "Multivoice"}; break;
-            case 3: look = Look{0xCC0033, 0xFF3366, "Chord"}; break;
-            case 4: look = Look{0x669999, 0x99CCCC, "Note"}; break;
-            case 5: look = Look{0xFF6633, 0xFF9966, blank ? "MIDI messages" : desc}; break;
-            case 6: look = Look{0x990066, 0xCC3399, blank ? "Preset" : desc}; break;
-            case 7: look = Look{0x660000, 0x993333, blank ? "Submenu" : desc}; break;
-            default: break;
+            case 2:
+                look = Look{0x006600, 0x44AA44, "Multivoice"};
+                break;
+            case 3:
+                look = Look{0xCC0033, 0xFF3366, "Chord"};
+                break;
+            case 4:
+                look = Look{0x669999, 0x99CCCC, "Note"};
+                break;
+            case 5:
+                look = Look{0xFF6633, 0xFF9966, blank ? "MIDI messages" : desc};
+                break;
+            case 6:
+                look = Look{0x990066, 0xCC3399, blank ? "Preset" : desc};
+                break;
+            case 7:
+                look = Look{0x660000, 0x993333, blank ? "Submenu" : desc};
+                break;
+            default:
+                break;
             }
             if (look) {
                 const uint32_t rgb = black ? look->light : look->dark;
@@ -344,4 +356,3 @@ void Live::DisplayKeyLabels()
     // The loop read every key's action into the action fields: they show the selected key's again.
     zel::guard("Live.DisplayKeyLabels", [&] { LoadSelectedKeyAction(); });
 }
-

@@ -23,8 +23,8 @@ bool liveLayoutIsLabel(const plat::Control& c)
 
 bool liveLayoutIsPanel(const plat::Control& c)
 {
-    static const std::set<std::string> panel = {"Lyrics", "ListStyles", "ListStyles1", "ListStyles2",
-                                                "ListHeading", "Karaoke"};
+    static const std::set<std::string> panel = {"Lyrics",      "ListStyles",  "ListStyles1",
+                                                "ListStyles2", "ListHeading", "Karaoke"};
     return panel.count(c.Name()) != 0;
 }
 
@@ -42,7 +42,8 @@ std::shared_ptr<plat::Picture> liveLayoutPicture(const char* file, bool transpar
         // Once per run and resource folder.
         static std::set<std::string> logged;
         if (logged.insert(plat::Picture::resourceFolder() + file).second)
-            GlobalStuff::LogLine(1, std::string("Live.Paint: the picture ") + file + " is missing; keys are drawn plain");
+            GlobalStuff::LogLine(1,
+                                 std::string("Live.Paint: the picture ") + file + " is missing; keys are drawn plain");
         return nullptr;
     }
     if (transparent && !p->Transparent()) p->Transparent(true);
@@ -98,11 +99,18 @@ void Live::DisplayUserInterface()
 {
     TextSize = std::min(HPos(13), VPos(13));
     switch (GlobalStuff::LiveUItype) {
-    case 0: DisplayUserInterfacePC(); break;
-    case 1: DisplayUserInterfaceMIDI(); break;
-    case 2: DisplayUserInterfaceTouch(); break;
+    case 0:
+        DisplayUserInterfacePC();
+        break;
+    case 1:
+        DisplayUserInterfaceMIDI();
+        break;
+    case 2:
+        DisplayUserInterfaceTouch();
+        break;
     default:
-        for (int i = 0; i < kKeys; ++i) KeyShape[size_t(i)].IsAvailable = false;
+        for (int i = 0; i < kKeys; ++i)
+            KeyShape[size_t(i)].IsAvailable = false;
         break;
     }
     for (const DesignRect& d : design_) {
@@ -261,8 +269,8 @@ void Live::DisplayUserInterfaceTouch()
         {
             int rows, columns, px, py;
         };
-        static constexpr Grid grids[] = {{3, 7, 131, 112}, {4, 9, 102, 90}, {5, 11, 85, 70}, {6, 13, 71, 60},
-                                         {7, 8, 115, 50}};
+        static constexpr Grid grids[] = {
+            {3, 7, 131, 112}, {4, 9, 102, 90}, {5, 11, 85, 70}, {6, 13, 71, 60}, {7, 8, 115, 50}};
         const int32_t n = GlobalStuff::LiveUIbuttons;
         const Grid g = n >= 0 && n <= 4 ? grids[n] : Grid{0, 0, 0, 0};
         for (int i = 0; i < kKeys; ++i) {
@@ -321,7 +329,8 @@ void Live::LyricsFullSize(bool on)
                 c->Visible(false);
             }
         } else if (!on && LyricsIsFullSize) {
-            for (const auto& [c, visible] : beforeFullSize_) c->Visible(visible);
+            for (const auto& [c, visible] : beforeFullSize_)
+                c->Visible(visible);
             beforeFullSize_.clear();
         }
         if (on)

@@ -34,8 +34,7 @@ LiveRecordings::LiveRecordings()
 int32_t LiveRecordings::SelectedSequence() const
 {
     const int row = lstRecordings.ListIndex();
-    if (row < 0)
-        return -1;
+    if (row < 0) return -1;
     const std::any tag = lstRecordings.RowTag(row);
     return tag.has_value() ? std::any_cast<int32_t>(tag) : -1;
 }
@@ -48,14 +47,12 @@ void LiveRecordings::Event_Open()
             std::array<char, 80> name{};
             GetSeqName(seq, name.data());
             name.back() = '\0';
-            if (name[0] == '\0')
-                continue;
+            if (name[0] == '\0') continue;
             lstRecordings.AddRow(std::string(name.data()) + "-" + std::to_string(SmfGetLastBar(seq)) + " bars");
             lstRecordings.RowTag(lstRecordings.ListCount() - 1, seq);
         }
         lstRecordings.Sort();
-        if (lstRecordings.ListCount() > 0)
-            lstRecordings.ListIndex(lstRecordings.ListCount() - 1);
+        if (lstRecordings.ListCount() > 0) lstRecordings.ListIndex(lstRecordings.ListCount() - 1);
         if (zel::isCurrentWindow(zel::WindowCode::Live)) {
             if (Live* live = Live::existing()) {
                 Left(int(live->Left() + (live->Width() - Width()) / 2.0));
@@ -70,23 +67,18 @@ void LiveRecordings::btnSave_Action()
     using namespace GlobalStuff;
     zel::guard("LiveRecordings.btnSave.Action", [this] {
         const int32_t seq = SelectedSequence();
-        if (seq < 0)
-            throw std::runtime_error("no recording is selected");
+        if (seq < 0) throw std::runtime_error("no recording is selected");
         plat::SaveFileDialog dialog;
         dialog.Title = "Save a MIDI file";
         dialog.Filter = {FileTypes::MidifilesAndStyles()};
         dialog.SuggestedFileName = lstRecordings.List(lstRecordings.ListIndex()) + ".mid";
-        if (!InitialMidiFolder.empty())
-            dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
+        if (!InitialMidiFolder.empty()) dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
         const FileRef chosen = dialog.ShowModal();
-        if (!chosen)
-            return;
-        const FileRef file = chosen->Parent()
-                                 ? chosen->Parent()->Child(FileNameCorrectedExtension(chosen->Name(), ".mid"))
-                                 : chosen;
+        if (!chosen) return;
+        const FileRef file =
+            chosen->Parent() ? chosen->Parent()->Child(FileNameCorrectedExtension(chosen->Name(), ".mid")) : chosen;
         if (file && file->Parent()) InitialMidiFolder = PathWithSeparator(file->Parent()->AbsolutePath());
         // The old file stays whole until the new one is written.
-        if (SaveMidiFile(file, seq))
-            Close();
+        if (SaveMidiFile(file, seq)) Close();
     });
 }

@@ -12,7 +12,7 @@
 // name) and saves the chosen one as a MIDI file.
 class LiveRecordings : public CWindowWithItems, public zel::SingleWindow<LiveRecordings>
 {
-public:
+  public:
     LiveRecordings();
 
     CListBox lstRecordings;
@@ -24,6 +24,6 @@ public:
 
     void Event_Open() override;
 
-private:
+  private:
     void btnSave_Action();
 };

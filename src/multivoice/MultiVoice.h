@@ -14,7 +14,7 @@
 // the voice number into the event it was opened for and closes the picker; "Cancel" changes nothing.
 class MultiVoice : public CWindowWithItems, public zel::SingleWindow<MultiVoice>
 {
-public:
+  public:
     MultiVoice();
 
     // The event the picker writes: its sequence (the song's or a style's) and id, and what shows the new value.

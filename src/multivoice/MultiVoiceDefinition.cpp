@@ -3,11 +3,11 @@
 #include "documents/Shots.h"
 
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
-#include "instruments/Instruments.h"
+#include "core/NumberText.h"
 #include "engine/tqseq.h"
+#include "instruments/Instruments.h"
 #include "patch_chooser/PatchName.h"
 
 #include "platform/Color.h"
@@ -27,8 +27,8 @@ struct MvPanelPlace
 {
     int left, top, width, height;
 };
-constexpr MvPanelPlace kMvPanels[4] = {{192, 0, 253, 229}, {450, 0, 253, 229}, {192, 233, 253, 217},
-                                       {450, 233, 253, 217}};
+constexpr MvPanelPlace kMvPanels[4] = {
+    {192, 0, 253, 229}, {450, 0, 253, 229}, {192, 233, 253, 217}, {450, 233, 253, 217}};
 
 // The captions of a panel, by layer: channel, patch, msb, lsb, octave, volume, reverb, chorus, modulation, pan.
 constexpr const char* kMvCaptionNames[4][10] = {
@@ -94,7 +94,7 @@ MvLayer mvReadLayer(int32_t voice, int32_t layer)
 // The opener of the patch chooser for one layer of the shown voice.
 class MultiVoiceLayerOpener : public PatchOpener
 {
-public:
+  public:
     MultiVoiceLayerOpener(MultiVoiceDefinition& editor, int32_t voice, int32_t layer)
         : editor_(editor), voice_(voice), layer_(layer)
     {
@@ -115,7 +115,7 @@ public:
         editor_.UpdateMultiVoice();
     }
 
-private:
+  private:
     MultiVoiceDefinition& editor_;
     int32_t voice_, layer_;
 };
@@ -145,8 +145,8 @@ MultiVoiceDefinition::MultiVoiceDefinition()
     BackColor(kMultiVoiceBack);
 
     // The arrays' designed element 0 of the radio buttons and frames is no member: it stays hidden.
-    for (plat::Control* unused : std::initializer_list<plat::Control*>{
-             &*Rectangle1, &*optRightHand, &*optLeftHand, &*optBassSplit, &*optNotEnabled})
+    for (plat::Control* unused : std::initializer_list<plat::Control*>{&*Rectangle1, &*optRightHand, &*optLeftHand,
+                                                                       &*optBassSplit, &*optNotEnabled})
         unused->Visible(false);
 
     mvPlace(StaticText48, 20, 6, 100, 20);
@@ -409,8 +409,7 @@ void MultiVoiceDefinition::commitVoice(int32_t voice)
         };
         int32_t mode = 0;
         if (layer == 0) {
-            if (chkRightHand.Value())
-                mode = 1 + (chkCloseHarmony.Value() ? 1 : 0) + (chkWideHarmony.Value() ? 2 : 0);
+            if (chkRightHand.Value()) mode = 1 + (chkCloseHarmony.Value() ? 1 : 0) + (chkWideHarmony.Value() ? 2 : 0);
         } else if (optRightHand(layer)->Value()) {
             mode = 1;
         } else if (optLeftHand(layer)->Value()) {
@@ -419,8 +418,8 @@ void MultiVoiceDefinition::commitVoice(int32_t voice)
             mode = 6;
         }
         SetVoiceChannel(voice, layer, mode, octave, value(txtPatch(layer)), value(txtMsb(layer)), value(txtLsb(layer)),
-                        value(txtVolume(layer)), value(txtPan(layer)), value(txtReverb(layer)),
-                        value(txtChorus(layer)), value(txtModulation(layer)), channel);
+                        value(txtVolume(layer)), value(txtPan(layer)), value(txtReverb(layer)), value(txtChorus(layer)),
+                        value(txtModulation(layer)), channel);
     }
     // Show the voice afresh from the engine, unless another voice is being selected meanwhile.
     const int selected = VoiceList.ListIndex();

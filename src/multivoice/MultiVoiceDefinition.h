@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CWindowWithItems.h"
-#include "core/NoActionControls.h"
 #include "core/MenuBarItems.h"
+#include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/ViewRegistry.h"
 
@@ -31,7 +31,7 @@ class MultiVoiceDefinition : public CWindowWithItems,
                              public zel::View,
                              public zel::MenuBarItems
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::MultiVoices; }
     plat::Window& ViewWindow() override { return *this; }
     MultiVoiceDefinition();
@@ -56,8 +56,7 @@ public:
 
     // The member of a per-layer array, or nullptr for an index the array does not have (the radio buttons
     // have 1..3, Rectangle1 1..4, the others 0..3).
-    template <class T>
-    static T* member(plat::ControlArray<T>& array, int index)
+    template <class T> static T* member(plat::ControlArray<T>& array, int index)
     {
         const bool radio = std::is_same_v<T, RadioButtonTq>;
         const bool frame = std::is_same_v<T, plat::RoundRectangle>;
@@ -86,7 +85,7 @@ public:
     bool Event_MouseDown(int x, int y) override;
     void Event_Paint(plat::Graphics& g) override;
 
-private:
+  private:
     // Places a member of a panel at its offset in a top or a bottom panel, with its size.
     using PlaceInPanel = std::function<void(plat::Control&, int dx, int dyTop, int dyBottom, int w, int h)>;
     void createLayer(int layer);

@@ -96,8 +96,8 @@ void glyphFlags(const GlyphPen& pen, int count, bool up)
                       o + 4.5});
         else {
             const double b = 11.0 + (count - 1) * 7.0 - o;
-            pen.fill({0, b, 0.5, b, 2.5, b - 3, 5.5, b - 5.5, 5.2, b - 10.5, 4.3, b - 10.8, 4.4, b - 7, 2.2, b - 5.2,
-                      0, b - 4.5});
+            pen.fill({0, b, 0.5, b, 2.5, b - 3, 5.5, b - 5.5, 5.2, b - 10.5, 4.3, b - 10.8, 4.4, b - 7, 2.2, b - 5.2, 0,
+                      b - 4.5});
         }
     }
 }
@@ -124,10 +124,14 @@ void glyphFlat(const GlyphPen& pen, double w, double h)
 bool glyphSize(int32_t type, int& width, int& height)
 {
     static const std::map<int32_t, std::pair<int, int>> sizes = {
-        {1, {22, 50}},  {5, {8, 21}},   {6, {10, 14}},  {7, {13, 20}},  {8, {16, 27}},  {9, {12, 9}},
-        {10, {11, 9}},  {11, {11, 9}},  {12, {11, 9}},  {13, {11, 9}},  {15, {6, 13}},  {16, {5, 12}},
-        {17, {4, 15}},  {22, {6, 11}},  {23, {6, 18}},  {24, {6, 25}},  {25, {6, 11}},  {26, {6, 18}},
-        {27, {6, 25}},  {31, {22, 28}}, {GlyphMarkSharp, {8, 15}}, {GlyphMarkFlat, {7, 14}}};
+        {1, {22, 50}},           {5, {8, 21}},   {6, {10, 14}},
+        {7, {13, 20}},           {8, {16, 27}},  {9, {12, 9}},
+        {10, {11, 9}},           {11, {11, 9}},  {12, {11, 9}},
+        {13, {11, 9}},           {15, {6, 13}},  {16, {5, 12}},
+        {17, {4, 15}},           {22, {6, 11}},  {23, {6, 18}},
+        {24, {6, 25}},           {25, {6, 11}},  {26, {6, 18}},
+        {27, {6, 25}},           {31, {22, 28}}, {GlyphMarkSharp, {8, 15}},
+        {GlyphMarkFlat, {7, 14}}};
     auto it = sizes.find(type);
     if (it == sizes.end()) return false;
     width = it->second.first;
@@ -142,9 +146,9 @@ void drawGlyph(plat::Graphics& g, int32_t type, double x, double y, double scale
     const GlyphPen pen{g, x, y, scale};
     switch (type) {
     case 1: // treble clef
-        pen.curve({9.5, 44, 7.5, 46.5, 10, 48.5, 13, 47, 13.6, 42, 12.2, 24, 11.8, 12, 13.5, 4, 16.5, 1.5, 17.8, 5,
-                   15.5, 11, 9, 18, 4.5, 25, 4.5, 32, 9.5, 36.5, 16, 36, 18.5, 31, 16, 26.5, 11, 26.5, 8.5, 30.5, 11,
-                   34},
+        pen.curve({9.5,  44,   7.5,  46.5, 10,   48.5, 13,   47,   13.6, 42,   12.2, 24,   11.8, 12,
+                   13.5, 4,    16.5, 1.5,  17.8, 5,    15.5, 11,   9,    18,   4.5,  25,   4.5,  32,
+                   9.5,  36.5, 16,   36,   18.5, 31,   16,   26.5, 11,   26.5, 8.5,  30.5, 11,   34},
                   2.2);
         pen.dot(9.2, 45.5, 2.1);
         break;
@@ -155,8 +159,8 @@ void drawGlyph(plat::Graphics& g, int32_t type, double x, double y, double scale
         pen.dot(20.2, 12.5, 1.6);
         break;
     case 5: // quarter rest
-        pen.fill({2.2, 0.5, 7.2, 6.5, 4.2, 10.5, 7.5, 15.2, 6.8, 15.5, 3.5, 14.2, 2.2, 16.2, 5.0, 20.5, 4.0, 20.8, 0.8,
-                  17.0, 1.4, 13.5, 4.0, 13.2, 1.0, 9.8, 3.8, 6.2, 1.6, 1.0});
+        pen.fill({2.2,  0.5, 7.2,  6.5, 4.2,  10.5, 7.5,  15.2, 6.8,  15.5, 3.5, 14.2, 2.2, 16.2, 5.0,
+                  20.5, 4.0, 20.8, 0.8, 17.0, 1.4,  13.5, 4.0,  13.2, 1.0,  9.8, 3.8,  6.2, 1.6,  1.0});
         break;
     case 6: // eighth rest
         pen.dot(3, 3.2, 2.2);
@@ -179,29 +183,56 @@ void drawGlyph(plat::Graphics& g, int32_t type, double x, double y, double scale
         pen.curve({2.0, 17.0, 6.0, 17.2, 10.6, 14.2}, 1.2);
         pen.line({15.0, 2.2, 6.0, 26.5}, 1.3);
         break;
-    case 9: glyphHead(pen, 12, true, 2.2); break;
+    case 9:
+        glyphHead(pen, 12, true, 2.2);
+        break;
     case 10:
-    case 11: glyphHead(pen, 11, true, 1.6); break;
+    case 11:
+        glyphHead(pen, 11, true, 1.6);
+        break;
     case 12:
     case 13:
-    case 29: glyphHead(pen, 11, false, 0); break;
-    case 15: glyphSharp(pen, 6, 13); break;
-    case GlyphMarkSharp: glyphSharp(pen, 8, 15); break;
-    case 16: glyphFlat(pen, 5, 12); break;
-    case GlyphMarkFlat: glyphFlat(pen, 7, 14); break;
+    case 29:
+        glyphHead(pen, 11, false, 0);
+        break;
+    case 15:
+        glyphSharp(pen, 6, 13);
+        break;
+    case GlyphMarkSharp:
+        glyphSharp(pen, 8, 15);
+        break;
+    case 16:
+        glyphFlat(pen, 5, 12);
+        break;
+    case GlyphMarkFlat:
+        glyphFlat(pen, 7, 14);
+        break;
     case 17: // natural
         pen.line({0.8, 0.3, 0.8, 11.2}, 0.8);
         pen.line({3.2, 3.8, 3.2, 14.7}, 0.8);
         pen.line({0.8, 5.0, 3.2, 4.0}, 1.6);
         pen.line({0.8, 11.0, 3.2, 10.0}, 1.6);
         break;
-    case 22: glyphFlags(pen, 1, true); break;
-    case 23: glyphFlags(pen, 2, true); break;
-    case 24: glyphFlags(pen, 3, true); break;
-    case 25: glyphFlags(pen, 1, false); break;
-    case 26: glyphFlags(pen, 2, false); break;
-    case 27: glyphFlags(pen, 3, false); break;
-    default: break;
+    case 22:
+        glyphFlags(pen, 1, true);
+        break;
+    case 23:
+        glyphFlags(pen, 2, true);
+        break;
+    case 24:
+        glyphFlags(pen, 3, true);
+        break;
+    case 25:
+        glyphFlags(pen, 1, false);
+        break;
+    case 26:
+        glyphFlags(pen, 2, false);
+        break;
+    case 27:
+        glyphFlags(pen, 3, false);
+        break;
+    default:
+        break;
     }
 }
 

@@ -48,6 +48,7 @@ NoteLengthButtons::NoteLengthButtons(plat::Window* window, int left) : window_(w
 plat::BevelButton& NoteLengthButtons::button(int32_t noteLength, int32_t dots)
 {
     int column = 0;
-    while (column < 5 && noteLengthOfColumn(column) < noteLength) ++column;
+    while (column < 5 && noteLengthOfColumn(column) < noteLength)
+        ++column;
     return *buttons_[std::size_t(std::clamp(dots, 0, 2) * 6 + column)];
 }

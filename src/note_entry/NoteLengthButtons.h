@@ -12,7 +12,7 @@
 
 class NoteLengthButtons
 {
-public:
+  public:
     // Buttons of column c (0 whole .. 5 thirty-second) and row r (0 plain, 1 dotted, 2 double-dotted) stand at
     // left + 50c, 14 + 50r.
     NoteLengthButtons(plat::Window* window, int left);
@@ -21,7 +21,7 @@ public:
     plat::BevelButton& button(int32_t noteLength, int32_t dots);
     static int32_t noteLengthOfColumn(int column) { return 1 << column; }
 
-private:
+  private:
     plat::Window* window_;
     std::array<std::unique_ptr<plat::BevelButton>, 18> buttons_;
 };

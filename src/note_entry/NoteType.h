@@ -7,7 +7,7 @@
 // "Select Notelength": the note value and dots of a note the piano roll inserts.
 class NoteType : public plat::Window, public zel::SingleWindow<NoteType>
 {
-public:
+  public:
     NoteType();
     NoteLengthButtons Buttons{this, 20};
 

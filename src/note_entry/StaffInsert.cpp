@@ -24,14 +24,16 @@ StaffInsert::StaffInsert()
         int top;
         const char* caption;
     };
-    for (const Option& o : {Option{optNote, 132, "Note"}, Option{optChord, 164, "Chord"}, Option{optLyric, 198, "Lyric"},
-                            Option{optText, 230, "Text"}, Option{optPatch, 264, "Patch"}}) {
+    for (const Option& o :
+         {Option{optNote, 132, "Note"}, Option{optChord, 164, "Chord"}, Option{optLyric, 198, "Lyric"},
+          Option{optText, 230, "Text"}, Option{optPatch, 264, "Patch"}}) {
         o.option.SetBounds(20, o.top, 67, 20);
         o.option.Caption(o.caption);
     }
     optNote.Value(true);
     optPatch.Visible(false);
-    for (plat::EditField* f : {&txtChord, &txtLyric, &txtText}) f->TextSize(13);
+    for (plat::EditField* f : {&txtChord, &txtLyric, &txtText})
+        f->TextSize(13);
     txtChord.SetBounds(99, 162, 80, 22);
     txtLyric.SetBounds(99, 196, 80, 22);
     txtText.SetBounds(99, 228, 80, 22);
@@ -59,7 +61,8 @@ StaffInsert::StaffInsert()
 
 void StaffInsert::select(plat::RadioButton& option)
 {
-    for (plat::RadioButton* o : {&optNote, &optChord, &optLyric, &optText, &optPatch}) o->Value(o == &option);
+    for (plat::RadioButton* o : {&optNote, &optChord, &optLyric, &optText, &optPatch})
+        o->Value(o == &option);
 }
 
 // The chord chooser starts on the chord typed in the field and writes its choice back there as text.

@@ -12,7 +12,7 @@
 // lyric or a text. The choice goes back through GlobalStuff's picked values.
 class StaffInsert : public plat::Window, public zel::SingleWindow<StaffInsert>
 {
-public:
+  public:
     StaffInsert();
     NoteLengthButtons Buttons{this, 99};
     plat::RadioButton optNote;
@@ -33,6 +33,6 @@ public:
     void Event_Open() override;
     void Event_Activate() override;
 
-private:
+  private:
     void select(plat::RadioButton& option);
 };

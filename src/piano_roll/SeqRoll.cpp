@@ -2,9 +2,9 @@
 #include "documents/Shots.h"
 
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/NumberText.h"
 #include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
@@ -88,8 +88,8 @@ void PianoRoll::paintInto(plat::Graphics& g, int w, int h)
         const int32_t r = ((p % n) + n) % n;
         plat::Color c;
         if (r != 0) {
-            const bool black = pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 ||
-                               pitchClass == 10;
+            const bool black =
+                pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
             c = black ? plat::RGB(0xCC, 0xCC, 0xCC) : plat::RGB(0xFF, 0xFF, 0xFF);
         } else {
             c = pitchClass == 0 ? plat::RGB(0x44, 0x77, 0xAA) : plat::RGB(0x88, 0xBB, 0xEE);
@@ -207,9 +207,9 @@ SeqRoll::SeqRoll()
     XScrollBar.PageStep(20);
     XScrollBar.ValueChanged = [this] { XScrollBar_ValueChanged(); };
     // The song's range from the start, so that a position set before the window opens is kept.
-    XScrollBar.Maximum(std::max(100, int32_t((double(SmfGetLastTick(GlobalStuff::CurrentSeqId)) +
-                                              4.0 * GlobalStuff::TicksPerQuarterNote) /
-                                             RollXScrollScale())));
+    XScrollBar.Maximum(std::max(
+        100, int32_t((double(SmfGetLastTick(GlobalStuff::CurrentSeqId)) + 4.0 * GlobalStuff::TicksPerQuarterNote) /
+                     RollXScrollScale())));
     struct Zoom
     {
         plat::BevelButton& button;
@@ -277,13 +277,14 @@ SeqRoll::SeqRoll()
         const char* text;
         bool centred;
     };
-    for (const Text& t : {Text{RollNoteVelocity, 752, 24, 36, "", false}, Text{RollNotePitch, 752, 5, 36, "", false},
-                          Text{RollNoteLength, 644, 26, 53, "", false}, Text{RollNoteStart, 627, 7, 87, "", false},
-                          Text{StaticText1, 694, 25, 57, "Velocity:", false}, Text{StaticText2, 712, 6, 35, "Pitch:", false},
-                          Text{StaticText3, 590, 26, 50, "Length:", false}, Text{StaticText4, 590, 7, 35, "Start:", false},
-                          Text{StaticText5, 430, 28, 144, "Grid", true}, Text{StaticText6, 349, 28, 61, "Velocity", true},
-                          Text{StaticText7, 257, 28, 90, "Length", true}, Text{StaticText8, 161, 28, 84, "Mode", true},
-                          Text{lblChannel, 91, 28, 58, "Channel", true}}) {
+    for (const Text& t :
+         {Text{RollNoteVelocity, 752, 24, 36, "", false}, Text{RollNotePitch, 752, 5, 36, "", false},
+          Text{RollNoteLength, 644, 26, 53, "", false}, Text{RollNoteStart, 627, 7, 87, "", false},
+          Text{StaticText1, 694, 25, 57, "Velocity:", false}, Text{StaticText2, 712, 6, 35, "Pitch:", false},
+          Text{StaticText3, 590, 26, 50, "Length:", false}, Text{StaticText4, 590, 7, 35, "Start:", false},
+          Text{StaticText5, 430, 28, 144, "Grid", true}, Text{StaticText6, 349, 28, 61, "Velocity", true},
+          Text{StaticText7, 257, 28, 90, "Length", true}, Text{StaticText8, 161, 28, 84, "Mode", true},
+          Text{lblChannel, 91, 28, 58, "Channel", true}}) {
         t.label.SetBounds(t.x, t.y, t.w, 20);
         t.label.Text(t.text);
         if (t.centred) t.label.TextAlign(1);
@@ -371,8 +372,7 @@ SeqRoll::SeqRoll()
     btnPlay.Action = [this] {
         if (GlobalStuff::PlayClickTooSoon()) return;
         zel::guard("SeqRoll.btnPlay.Action", [this] {
-            const int32_t bar =
-                SmfTicksToBars(GlobalStuff::CurrentSeqId, XScrollBar.Value() * RollXScrollScale());
+            const int32_t bar = SmfTicksToBars(GlobalStuff::CurrentSeqId, XScrollBar.Value() * RollXScrollScale());
             GlobalStuff::PlayButtonAction(btnPlay, bar > 0 ? bar : 1, 0, false, false);
             SetFocus();
         });
@@ -413,8 +413,8 @@ void SeqRoll::SetPageStep()
     zel::guard("SeqRoll.SetPageStep", [this] {
         int32_t numerator = 4, denominator = 4, division = 480;
         SmfGetTimesig(GlobalStuff::CurrentSeqId, &numerator, &denominator, &division);
-        const double page = double(division) * (double(Roll.Width()) / std::max(1, Roll.BeatLength)) /
-                            RollXScrollScale();
+        const double page =
+            double(division) * (double(Roll.Width()) / std::max(1, Roll.BeatLength)) / RollXScrollScale();
         XScrollBar.PageStep(std::max(1, int32_t(page)));
     });
 }
@@ -479,9 +479,9 @@ void SeqRoll::RollDisplayNotes(int32_t kind)
         const int32_t before = YScrollBar.Value();
         YScrollBar.Maximum(int32_t(127.0 - double(h) / n));
         YScrollBar.SetValueWithoutAction(YScrollBar.Maximum() - Roll.BottomOffset);
-        XScrollBar.Maximum(int32_t(double(SmfGetLastTick(GlobalStuff::CurrentSeqId)) +
-                                   4.0 * GlobalStuff::TicksPerQuarterNote) /
-                           RollXScrollScale());
+        XScrollBar.Maximum(
+            int32_t(double(SmfGetLastTick(GlobalStuff::CurrentSeqId)) + 4.0 * GlobalStuff::TicksPerQuarterNote) /
+            RollXScrollScale());
         SetPageStep();
         again = YScrollBar.Value() != before;
     });
@@ -557,12 +557,18 @@ int32_t SeqRoll::InsertLength(int32_t division)
         if (GlobalStuff::PickedNoteLengthDots == 2) length = int32_t(length * 1.75);
         return int32_t(length);
     }
-    case 1: return int32_t(4 * d);
-    case 2: return int32_t(2 * d);
-    case 3: return int32_t(d);
-    case 4: return int32_t(d / 2);
-    case 5: return int32_t(d / 4);
-    default: return int32_t(d / 8);
+    case 1:
+        return int32_t(4 * d);
+    case 2:
+        return int32_t(2 * d);
+    case 3:
+        return int32_t(d);
+    case 4:
+        return int32_t(d / 2);
+    case 5:
+        return int32_t(d / 4);
+    default:
+        return int32_t(d / 8);
     }
 }
 

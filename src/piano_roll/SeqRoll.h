@@ -25,13 +25,13 @@ class SeqRoll;
 // off-screen buffer shared by every roll canvas.
 class PianoRoll : public CCanvasWithLock
 {
-public:
+  public:
     PianoRoll(plat::Window* window, std::string name) : CCanvasWithLock(window, std::move(name)) {}
 
-    int32_t TicksOffset = 0;  // tick at the left edge
-    int32_t BeatLength = 20;  // pixels per beat
+    int32_t TicksOffset = 0;   // tick at the left edge
+    int32_t BeatLength = 20;   // pixels per beat
     int32_t BottomOffset = 24; // note of the bottom row
-    int32_t NoteHeight = 5;   // pixels per semitone
+    int32_t NoteHeight = 5;    // pixels per semitone
     int32_t NotesCount = 0;
     int32_t TimeLabelsCount = 0;
     int32_t OctaveLabelsCount = 0;
@@ -49,27 +49,27 @@ public:
     void Event_Paint(plat::Graphics& g) override;
     bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
 
-private:
+  private:
     void paintInto(plat::Graphics& g, int w, int h);
 };
 
 class CPianoRollTimeLabel : public plat::StaticText
 {
-public:
+  public:
     CPianoRollTimeLabel(plat::Window* window, std::string name) : plat::StaticText(window, std::move(name)) {}
     int32_t Bar = 0, Beat = 0, Ticks = 0, TicksPerBeat = 0;
 };
 
 class CPianoRollOctaveLabel : public plat::StaticText
 {
-public:
+  public:
     CPianoRollOctaveLabel(plat::Window* window, std::string name) : plat::StaticText(window, std::move(name)) {}
 };
 
 // The piano-roll window (window code 6).
 class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>, public zel::View
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::PianoRoll; }
     plat::Window& ViewWindow() override { return *this; }
     void DocumentLoaded(bool lyricsToo) override;
@@ -84,7 +84,7 @@ public:
     // What the keyboard poller reads and sets: the mode pop-up and the velocity wheel.
     class KeyTarget : public CKeyboardPollTarget
     {
-    public:
+      public:
         explicit KeyTarget(SeqRoll& window) : window_(window) {}
         bool IsFrontmost() override;
         bool TextControlActive() override { return window_.TextControlActive; }
@@ -92,7 +92,7 @@ public:
         void SetEditMode(int32_t index) override;
         void SetWheelKey(int32_t keyCode, bool held) override;
 
-    private:
+      private:
         SeqRoll& window_;
     };
 
@@ -160,10 +160,10 @@ public:
     void YScrollBar_ValueChanged();
     void RollInsertVelocity_LostFocus();
 
-private:
-    int32_t lastVelocity_ = 100;  // the last valid insert velocity
-    int32_t liveNote_ = -1;       // the note the live display marked last
-    bool pendingUpdate_ = false;  // a scroll came while an update ran: run it once more
+  private:
+    int32_t lastVelocity_ = 100; // the last valid insert velocity
+    int32_t liveNote_ = -1;      // the note the live display marked last
+    bool pendingUpdate_ = false; // a scroll came while an update ran: run it once more
 };
 
 namespace zel {

@@ -8,8 +8,8 @@
 #include <QDebug>
 #include <QEvent>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 #include <memory>
 #include <typeinfo>
@@ -39,18 +39,15 @@ Toolkit::~Toolkit() = default;
 
 Application::Application()
 {
-    if (theApplication)
-        qWarning("plat::Application: a second application object replaces the first");
+    if (theApplication) qWarning("plat::Application: a second application object replaces the first");
     theApplication = this;
     Keyboard::install();
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(this);
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
 }
 
 Application::~Application()
 {
-    if (theApplication == this)
-        theApplication = nullptr;
+    if (theApplication == this) theApplication = nullptr;
 }
 
 Application* Application::instance()
@@ -62,8 +59,7 @@ int Application::run()
 {
     quitRequested_ = false;
     runGuarded([this] { Event_Open(); });
-    if (quitRequested_)
-        return exitCode_;
+    if (quitRequested_) return exitCode_;
     running_ = true;
     const int code = QApplication::exec();
     running_ = false;
@@ -72,8 +68,7 @@ int Application::run()
 
 bool Application::quit(int exitCode)
 {
-    if (quitting_)
-        return false;
+    if (quitting_) return false;
     quitting_ = true;
     bool refused = true;
     bool failed = true;
@@ -98,8 +93,7 @@ bool Application::quit(int exitCode)
     exitCode_ = exitCode;
     // Ending the loop only while it runs: QCoreApplication::exit outside exec() would end every later
     // nested loop (modal dialogs) at once.
-    if (running_)
-        QCoreApplication::exit(exitCode);
+    if (running_) QCoreApplication::exit(exitCode);
     return true;
 }
 
@@ -124,8 +118,7 @@ void Application::bindMenuHandler(const std::string& itemName, MenuHandler handl
 bool Application::handleMenu(const std::string& itemName)
 {
     auto it = menuHandlers_.find(itemName);
-    if (it == menuHandlers_.end())
-        return false;
+    if (it == menuHandlers_.end()) return false;
     MenuHandler handler = it->second; // the handler may rebind itself
     bool handled = false;
     runGuarded([&] { handled = handler(); });
@@ -154,8 +147,7 @@ void Application::reportUnhandled(const std::string& kind, const std::string& me
     if (!handled) {
         qCritical().noquote() << "Unhandled error ends the program:" << QString::fromStdString(kind)
                               << QString::fromStdString(message);
-        if (running_)
-            QCoreApplication::exit(1);
+        if (running_) QCoreApplication::exit(1);
     }
 }
 
@@ -164,14 +156,12 @@ void Application::reportUnhandledError(const std::string& kind, const std::strin
     if (theApplication)
         theApplication->reportUnhandled(kind, message);
     else
-        qWarning().noquote() << "Unhandled error:" << QString::fromStdString(kind)
-                             << QString::fromStdString(message);
+        qWarning().noquote() << "Unhandled error:" << QString::fromStdString(kind) << QString::fromStdString(message);
 }
 
 void Application::runGuarded(const std::function<void()>& handler)
 {
-    if (!handler)
-        return;
+    if (!handler) return;
     bool failed = false;
     std::string kind, message;
     try {
@@ -184,8 +174,7 @@ void Application::runGuarded(const std::function<void()>& handler)
     }
     // Reported outside the catch block: the report may run an event loop and switch threads, which must
     // not happen while an exception is being handled.
-    if (failed)
-        reportUnhandledError(kind, message);
+    if (failed) reportUnhandledError(kind, message);
 }
 
 void Application::describeCurrentException(std::string& kind, std::string& message)

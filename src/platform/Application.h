@@ -16,13 +16,13 @@ class Window;
 // object and any window, and keeps it until the end; argc must outlive it.
 class Toolkit
 {
-public:
+  public:
     Toolkit(int& argc, char** argv, const std::string& applicationName);
     ~Toolkit();
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
 
-private:
+  private:
     std::unique_ptr<QApplication> app_;
 };
 
@@ -31,7 +31,7 @@ private:
 class Application : public QObject
 {
     Q_OBJECT
-public:
+  public:
     Application();
     ~Application() override;
 
@@ -56,7 +56,7 @@ public:
     virtual void Event_Open() {}
     virtual bool Event_CancelClose() { return false; } // true keeps the program running
     virtual void Event_Close() {}
-    virtual void Event_EnableMenuItems() {}     // raised before a menu opens
+    virtual void Event_EnableMenuItems() {} // raised before a menu opens
     virtual bool Event_UnhandledException(const std::string& kind, const std::string& message)
     {
         (void)kind;
@@ -86,10 +86,10 @@ public:
     // Inside a catch block: the kind (the exception's type name) and the message of the current exception.
     static void describeCurrentException(std::string& kind, std::string& message);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     std::map<std::string, MenuHandler> menuHandlers_;
     bool running_ = false;
     bool quitting_ = false;

@@ -17,8 +17,7 @@ namespace {
 
 struct Answer
 {
-    enum Kind
-    {
+    enum Kind {
         Message,
         OpenFile,
         SaveFile,
@@ -83,8 +82,7 @@ std::string describe(const DialogRecord& r)
     std::string d = std::string("Unexpected ") + kindName(r.kind);
     if (r.kind == DialogKind::Message) {
         d += " \"" + r.text + "\"";
-        if (!r.title.empty())
-            d += " titled \"" + r.title + "\"";
+        if (!r.title.empty()) d += " titled \"" + r.title + "\"";
         std::string b;
         for (const std::string& x : r.buttons)
             b += (b.empty() ? "" : "/") + x;
@@ -136,8 +134,7 @@ Answer scriptedAnswer(DialogRecord rec)
         s.shown.push_back(std::move(rec));
         handler = s.handler;
     }
-    if (handler)
-        handler(why);
+    if (handler) handler(why);
     throw UnexpectedDialog(why);
 }
 
@@ -190,30 +187,23 @@ std::optional<FolderItem> runFileDialog(const DialogRecord& rec, QFileDialog::Ac
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(accept);
     dlg.setFileMode(mode);
-    if (mode == QFileDialog::Directory)
-        dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    if (mode == QFileDialog::Directory) dlg.setOption(QFileDialog::ShowDirsOnly, true);
     QStringList filters;
     for (const std::string& f : rec.filter)
         filters << q(f);
-    if (!filters.isEmpty())
-        dlg.setNameFilters(filters);
-    if (!rec.initialFolder.empty())
-        dlg.setDirectory(qPath(rec.initialFolder));
-    if (!rec.suggestedName.empty())
-        dlg.selectFile(q(rec.suggestedName));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (!filters.isEmpty()) dlg.setNameFilters(filters);
+    if (!rec.initialFolder.empty()) dlg.setDirectory(qPath(rec.initialFolder));
+    if (!rec.suggestedName.empty()) dlg.selectFile(q(rec.suggestedName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return itemOf(dlg.selectedFiles().constFirst());
 }
 
 std::optional<FolderItem> fileDialog(DialogRecord rec, QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
 {
-    if (redirectDialog(rec))
-        return std::nullopt;
+    if (redirectDialog(rec)) return std::nullopt;
     if (DialogScript::active()) {
         const Answer a = scriptedAnswer(std::move(rec));
-        if (a.kind == Answer::Cancel)
-            return std::nullopt;
+        if (a.kind == Answer::Cancel) return std::nullopt;
         return FolderItem::FromPath(a.value);
     }
     return runFileDialog(rec, accept, mode);
@@ -237,8 +227,7 @@ DialogRedirect::DialogRedirect(std::function<void(const DialogRecord&)> handler)
 
 DialogRedirect::~DialogRedirect()
 {
-    if (currentRedirect() == this)
-        currentRedirect() = outer_;
+    if (currentRedirect() == this) currentRedirect() = outer_;
 }
 
 bool DialogRedirect::active()
@@ -259,8 +248,7 @@ DialogRedirect::Lifted::~Lifted()
 bool redirectDialog(const DialogRecord& record)
 {
     DialogRedirect* redirect = currentRedirect();
-    if (!redirect)
-        return false;
+    if (!redirect) return false;
     if (redirect->handler_) {
         // A dialog raised by the handler itself shows as usual.
         const DialogRedirect::Lifted lifted;
@@ -277,8 +265,7 @@ void MsgBox(const std::string& text)
     rec.kind = DialogKind::Message;
     rec.text = text;
     rec.buttons = {"OK"};
-    if (redirectDialog(rec))
-        return;
+    if (redirectDialog(rec)) return;
     if (DialogScript::active()) {
         scriptedAnswer(std::move(rec));
         return;
@@ -294,8 +281,7 @@ void Notice(const std::string& text)
     rec.kind = DialogKind::Message;
     rec.text = text;
     rec.buttons = {"OK"};
-    if (redirectDialog(rec))
-        return;
+    if (redirectDialog(rec)) return;
     if (DialogScript::active()) {
         // Shown, and answered by nobody: it waits for no answer.
         ScriptState& s = state();
@@ -327,18 +313,13 @@ MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string&
         rec.buttons = {"Yes", "No", "Cancel"};
         break;
     }
-    if (redirectDialog(rec))
-        return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
+    if (redirectDialog(rec)) return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
     if (DialogScript::active()) {
         const Answer a = scriptedAnswer(std::move(rec));
-        if (a.kind == Answer::Dismiss)
-            return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
-        if (a.kind == Answer::Cancel || a.value == "Cancel")
-            return MsgAnswer::Cancel;
-        if (a.value == "Yes")
-            return MsgAnswer::Yes;
-        if (a.value == "No")
-            return MsgAnswer::No;
+        if (a.kind == Answer::Dismiss) return buttons == MsgButtons::OK ? MsgAnswer::OK : MsgAnswer::Cancel;
+        if (a.kind == Answer::Cancel || a.value == "Cancel") return MsgAnswer::Cancel;
+        if (a.value == "Yes") return MsgAnswer::Yes;
+        if (a.value == "No") return MsgAnswer::No;
         return MsgAnswer::OK;
     }
     requireApplication(rec);
@@ -423,8 +404,7 @@ bool DialogScript::active()
 {
     {
         std::lock_guard lock(state().mutex);
-        if (state().enabled)
-            return true;
+        if (state().enabled) return true;
     }
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     return platform == "offscreen" || platform.startsWith("offscreen:");
@@ -477,8 +457,7 @@ std::vector<DialogRecord> DialogScript::unexpected()
     std::lock_guard lock(state().mutex);
     std::vector<DialogRecord> out;
     for (const DialogRecord& r : state().shown)
-        if (!r.expected)
-            out.push_back(r);
+        if (!r.expected) out.push_back(r);
     return out;
 }
 
@@ -499,8 +478,7 @@ std::optional<Color> ChooseColor(Color start, const std::string& prompt)
 {
     const QColor chosen =
         QColorDialog::getColor(QColor(start.r, start.g, start.b), nullptr, QString::fromStdString(prompt));
-    if (!chosen.isValid())
-        return std::nullopt;
+    if (!chosen.isValid()) return std::nullopt;
     return RGB(chosen.red(), chosen.green(), chosen.blue());
 }
 

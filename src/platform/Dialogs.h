@@ -14,15 +14,13 @@ namespace plat {
 
 // --- Message boxes ---
 
-enum class MsgButtons
-{
+enum class MsgButtons {
     OK,
     YesNo,
     YesNoCancel,
 };
 
-enum class MsgAnswer
-{
+enum class MsgAnswer {
     OK,
     Yes,
     No,
@@ -86,7 +84,7 @@ struct DialogRecord;
 // plat::DoEvents lifts the redirect while it runs other events, so that a dialog of theirs shows as usual.
 class DialogRedirect
 {
-public:
+  public:
     explicit DialogRedirect(std::function<void(const DialogRecord&)> handler);
     ~DialogRedirect();
     DialogRedirect(const DialogRedirect&) = delete;
@@ -97,17 +95,17 @@ public:
     // Lifts the redirect in place (if any) for its lifetime.
     class Lifted
     {
-    public:
+      public:
         Lifted();
         ~Lifted();
         Lifted(const Lifted&) = delete;
         Lifted& operator=(const Lifted&) = delete;
 
-    private:
+      private:
         DialogRedirect* saved_;
     };
 
-private:
+  private:
     std::function<void(const DialogRecord&)> handler_;
     DialogRedirect* outer_;
     friend bool redirectDialog(const DialogRecord&);
@@ -121,12 +119,11 @@ bool redirectDialog(const DialogRecord& record);
 // A dialog came up that the test did not expect, or not the kind the next answer is for.
 class UnexpectedDialog : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
-enum class DialogKind
-{
+enum class DialogKind {
     Message,
     OpenFile,
     SaveFile,
@@ -137,7 +134,7 @@ enum class DialogKind
 struct DialogRecord
 {
     DialogKind kind = DialogKind::Message;
-    std::string text;                 // message text
+    std::string text; // message text
     std::string title;
     std::vector<std::string> buttons; // "OK", "Yes", "No", "Cancel"
     std::vector<std::string> filter;  // filter texts of file dialogs, e.g. "StyleFiles (*.sty *.prs)"
@@ -153,7 +150,7 @@ struct DialogRecord
 // run never blocks on a dialog.
 class DialogScript
 {
-public:
+  public:
     static void enable(bool on);
     static bool active();
 

@@ -22,15 +22,13 @@ struct FileType
         std::size_t start = 0;
         while (start <= Extensions.size()) {
             std::size_t end = Extensions.find(';', start);
-            if (end == std::string::npos)
-                end = Extensions.size();
+            if (end == std::string::npos) end = Extensions.size();
             std::string e = Extensions.substr(start, end - start);
             while (!e.empty() && (e.front() == ' ' || e.front() == '.' || e.front() == '*'))
                 e.erase(0, 1);
             while (!e.empty() && e.back() == ' ')
                 e.pop_back();
-            if (!e.empty())
-                out.push_back(e);
+            if (!e.empty()) out.push_back(e);
             start = end + 1;
         }
         return out;

@@ -66,23 +66,23 @@ struct DiskId
 
 bool identityOf(const std::string& path, DiskId& id)
 {
-    struct statx sx{};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return false;
+    struct statx sx
+    {
+    };
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
     id.kind = S_ISDIR(sx.stx_mode) ? 2 : 1;
     id.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     id.ino = sx.stx_ino;
     id.size = id.kind == 1 ? std::int64_t(sx.stx_size) : 0;
     id.mtimeNs = std::int64_t(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
-    id.btimeNs = (sx.stx_mask & STATX_BTIME) ? std::int64_t(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
-                                             : 0;
+    id.btimeNs =
+        (sx.stx_mask & STATX_BTIME) ? std::int64_t(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec : 0;
     return true;
 }
 
 bool sameItem(const DiskId& a, const DiskId& b)
 {
-    if (a.kind != b.kind || a.dev != b.dev || a.ino != b.ino)
-        return false;
+    if (a.kind != b.kind || a.dev != b.dev || a.ino != b.ino) return false;
     return a.btimeNs == 0 || b.btimeNs == 0 || a.btimeNs == b.btimeNs;
 }
 
@@ -119,19 +119,16 @@ std::string encodeSaveInfo(const std::string& path, const DiskId& id)
 
 bool decodeSaveInfo(const std::string& in, std::string& path, DiskId& id)
 {
-    if (in.size() < kHeader || in.compare(0, 4, kMagic, 4) != 0)
-        return false;
+    if (in.size() < kHeader || in.compare(0, 4, kMagic, 4) != 0) return false;
     id.kind = std::uint8_t(in[4]);
-    if (id.kind != 1 && id.kind != 2)
-        return false;
+    if (id.kind != 1 && id.kind != 2) return false;
     id.dev = get(in, 5, 8);
     id.ino = get(in, 13, 8);
     id.size = std::int64_t(get(in, 21, 8));
     id.mtimeNs = std::int64_t(get(in, 29, 8));
     id.btimeNs = std::int64_t(get(in, 37, 8));
     const std::uint64_t len = get(in, 45, 4);
-    if (len != in.size() - kHeader || len == 0)
-        return false;
+    if (len != in.size() - kHeader || len == 0) return false;
     path = in.substr(kHeader);
     return path[0] == '/' && path.find('\0') == std::string::npos;
 }
@@ -149,13 +146,13 @@ std::optional<std::string> findByIdentity(const std::string& start, const DiskId
         for (; !ec && it != fs::directory_iterator() && budget > 0; it.increment(ec)) {
             --budget;
             const std::string p = it->path().string();
-            struct stat st{};
-            if (::lstat(p.c_str(), &st) != 0)
-                continue;
+            struct stat st
+            {
+            };
+            if (::lstat(p.c_str(), &st) != 0) continue;
             if (std::uint64_t(st.st_dev) == id.dev && std::uint64_t(st.st_ino) == id.ino) {
                 DiskId found;
-                if (identityOf(p, found) && sameItem(found, id))
-                    return p;
+                if (identityOf(p, found) && sameItem(found, id)) return p;
             }
             if (S_ISDIR(st.st_mode) && std::uint64_t(st.st_dev) == id.dev && depth + 1 < maxDepth)
                 queue.emplace_back(p, depth + 1);
@@ -166,8 +163,7 @@ std::optional<std::string> findByIdentity(const std::string& start, const DiskId
 
 std::string userName()
 {
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr)
-        return pw->pw_name;
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
     return qEnvironmentVariable("USER").toStdString();
 }
 
@@ -179,8 +175,7 @@ std::vector<std::string> mountPoints()
     std::string line;
     while (std::getline(in, line)) {
         const auto a = line.find(' ');
-        if (a == std::string::npos)
-            continue;
+        if (a == std::string::npos) continue;
         const auto b = line.find(' ', a + 1);
         const std::string raw = line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
         std::string mp;
@@ -206,8 +201,7 @@ bool lessByName(const std::string& a, const std::string& b)
 
 std::string nameOf(const std::string& path)
 {
-    if (path == "/")
-        return "/";
+    if (path == "/") return "/";
     return path.substr(path.rfind('/') + 1);
 }
 
@@ -232,8 +226,7 @@ bool copyOneFile(const std::string& from, const std::string& to, std::string& er
             dst.cancelWriting();
             return false;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (dst.write(buf, n) != n) {
             error = "cannot write " + to + ": " + dst.errorString().toStdString();
             dst.cancelWriting();
@@ -260,12 +253,10 @@ bool copyTree(const std::string& from, const std::string& to, std::string& error
     if (fs::is_symlink(st)) {
         fs::remove(to, ec);
         fs::copy_symlink(from, to, ec);
-        if (ec)
-            error = "cannot copy " + from + ": " + ec.message();
+        if (ec) error = "cannot copy " + from + ": " + ec.message();
         return !ec;
     }
-    if (!fs::is_directory(st))
-        return copyOneFile(from, to, error);
+    if (!fs::is_directory(st)) return copyOneFile(from, to, error);
     if (!fs::is_directory(to, ec) && !fs::create_directory(to, ec)) {
         error = "cannot create " + to + ": " + ec.message();
         return false;
@@ -278,8 +269,7 @@ bool copyTree(const std::string& from, const std::string& to, std::string& error
         return false;
     }
     for (const std::string& n : names)
-        if (!copyTree(from + "/" + n, to + "/" + n, error))
-            return false;
+        if (!copyTree(from + "/" + n, to + "/" + n, error)) return false;
     return true;
 }
 
@@ -306,20 +296,23 @@ std::string FolderItem::Extension() const
 {
     const std::string n = Name();
     const auto dot = n.rfind('.');
-    if (dot == std::string::npos || dot == 0 || n == "/")
-        return {};
+    if (dot == std::string::npos || dot == 0 || n == "/") return {};
     return n.substr(dot + 1);
 }
 
 bool FolderItem::Exists() const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path_.c_str(), &st) == 0 || ::lstat(path_.c_str(), &st) == 0;
 }
 
 bool FolderItem::Directory() const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -331,19 +324,22 @@ bool FolderItem::Visible() const
 
 std::int64_t FolderItem::Length() const
 {
-    struct stat st{};
-    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
+    struct stat st
+    {
+    };
+    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return std::int64_t(st.st_size);
 }
 
 std::optional<std::chrono::system_clock::time_point> FolderItem::ModificationDate() const
 {
-    struct stat st{};
-    if (::stat(path_.c_str(), &st) != 0)
-        return std::nullopt;
+    struct stat st
+    {
+    };
+    if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
     const auto since = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since));
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(since));
 }
 
 std::optional<FolderItem> FolderItem::Child(const std::string& name) const
@@ -356,11 +352,9 @@ std::optional<FolderItem> FolderItem::Child(const std::string& name) const
 
 std::optional<FolderItem> FolderItem::Parent() const
 {
-    if (path_ == "/")
-        return std::nullopt;
+    if (path_ == "/") return std::nullopt;
     for (const FolderItem& v : Volumes())
-        if (v.path_ == path_)
-            return std::nullopt;
+        if (v.path_ == path_) return std::nullopt;
     const auto slash = path_.rfind('/');
     return FolderItem(slash == 0 ? std::string("/") : path_.substr(0, slash));
 }
@@ -388,10 +382,8 @@ int FolderItem::Count() const
 
 std::optional<FolderItem> FolderItem::Item(int i) const
 {
-    if (!listing_)
-        listing_ = std::make_shared<const std::vector<FolderItem>>(readListing());
-    if (i < 1 || std::size_t(i) > listing_->size())
-        return std::nullopt;
+    if (!listing_) listing_ = std::make_shared<const std::vector<FolderItem>>(readListing());
+    if (i < 1 || std::size_t(i) > listing_->size()) return std::nullopt;
     return (*listing_)[std::size_t(i - 1)];
 }
 
@@ -410,44 +402,34 @@ bool FolderItem::fail(const std::string& what) const
 bool FolderItem::CreateAsFolder() const
 {
     lastError_.clear();
-    if (::mkdir(path_.c_str(), 0777) != 0)
-        return fail("cannot create folder " + path_ + ": " + errnoText(errno));
+    if (::mkdir(path_.c_str(), 0777) != 0) return fail("cannot create folder " + path_ + ": " + errnoText(errno));
     return true;
 }
 
 bool FolderItem::CopyFileTo(const FolderItem& dest) const
 {
     lastError_.clear();
-    if (!Exists())
-        return fail("cannot copy " + path_ + ": it does not exist");
+    if (!Exists()) return fail("cannot copy " + path_ + ": it does not exist");
     const std::string target = dest.Directory() ? (dest.path_ == "/" ? "/" : dest.path_ + "/") + Name() : dest.path_;
     if (target == path_ || target.starts_with(path_ == "/" ? path_ : path_ + "/"))
         return fail("cannot copy " + path_ + " onto or into itself");
     std::string error;
-    if (!copyTree(path_, target, error))
-        return fail(error);
+    if (!copyTree(path_, target, error)) return fail(error);
     return true;
 }
 
 bool FolderItem::MoveFileTo(const FolderItem& dest) const
 {
     lastError_.clear();
-    if (!Exists())
-        return fail("cannot move " + path_ + ": it does not exist");
+    if (!Exists()) return fail("cannot move " + path_ + ": it does not exist");
     const std::string target = dest.Directory() ? (dest.path_ == "/" ? "/" : dest.path_ + "/") + Name() : dest.path_;
-    if (target == path_)
-        return true;
-    if (target.starts_with(path_ == "/" ? path_ : path_ + "/"))
-        return fail("cannot move " + path_ + " into itself");
-    if (::rename(path_.c_str(), target.c_str()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return fail("cannot move " + path_ + " to " + target + ": " + errnoText(errno));
+    if (target == path_) return true;
+    if (target.starts_with(path_ == "/" ? path_ : path_ + "/")) return fail("cannot move " + path_ + " into itself");
+    if (::rename(path_.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV) return fail("cannot move " + path_ + " to " + target + ": " + errnoText(errno));
     std::string error;
-    if (!copyTree(path_, target, error))
-        return fail(error);
-    if (!Delete())
-        return fail("moved " + path_ + " to " + target + " but " + lastError_);
+    if (!copyTree(path_, target, error)) return fail(error);
+    if (!Delete()) return fail("moved " + path_ + " to " + target + " but " + lastError_);
     return true;
 }
 
@@ -456,21 +438,17 @@ bool FolderItem::Delete() const
     lastError_.clear();
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path_, ec);
-    if (ec || !fs::exists(st))
-        return fail("cannot delete " + path_ + ": it does not exist");
-    if (path_ == "/")
-        return fail("cannot delete the root folder");
+    if (ec || !fs::exists(st)) return fail("cannot delete " + path_ + ": it does not exist");
+    if (path_ == "/") return fail("cannot delete the root folder");
     fs::remove_all(path_, ec);
-    if (ec)
-        return fail("cannot delete " + path_ + ": " + ec.message());
+    if (ec) return fail("cannot delete " + path_ + ": " + ec.message());
     return true;
 }
 
 std::string FolderItem::SaveInfo() const
 {
     DiskId id;
-    if (!identityOf(path_, id))
-        return {};
+    if (!identityOf(path_, id)) return {};
     return encodeSaveInfo(path_, id);
 }
 
@@ -478,22 +456,18 @@ std::optional<FolderItem> FolderItem::FromSaveInfo(const std::string& saveInfo)
 {
     std::string path;
     DiskId stored;
-    if (!decodeSaveInfo(saveInfo, path, stored))
-        return std::nullopt;
+    if (!decodeSaveInfo(saveInfo, path, stored)) return std::nullopt;
     FolderItem atPath(normalize(path));
     DiskId now;
-    if (identityOf(atPath.path_, now) && sameItem(now, stored))
-        return atPath;
+    if (identityOf(atPath.path_, now) && sameItem(now, stored)) return atPath;
     // Moved or renamed: look in the stored folder, then around it, a bounded number of entries.
     long budget = 20000;
-    std::optional<FolderItem> folder = atPath.path_ == "/" ? std::nullopt
-                                                           : std::optional<FolderItem>(FolderItem(
-                                                                 fs::path(atPath.path_).parent_path().string()));
+    std::optional<FolderItem> folder =
+        atPath.path_ == "/" ? std::nullopt
+                            : std::optional<FolderItem>(FolderItem(fs::path(atPath.path_).parent_path().string()));
     for (int up = 0; folder && up < 3 && budget > 0; ++up) {
-        if (auto found = findByIdentity(folder->path_, stored, up + 1, budget))
-            return FolderItem(normalize(*found));
-        if (folder->path_ == "/")
-            break;
+        if (auto found = findByIdentity(folder->path_, stored, up + 1, budget)) return FolderItem(normalize(*found));
+        if (folder->path_ == "/") break;
         folder = FolderItem(fs::path(folder->path_).parent_path().string());
     }
     return atPath;
@@ -503,22 +477,17 @@ FolderItem::Identity FolderItem::CheckSaveInfo(const std::string& saveInfo) cons
 {
     std::string path;
     DiskId stored;
-    if (!decodeSaveInfo(saveInfo, path, stored))
-        return Identity::Invalid;
+    if (!decodeSaveInfo(saveInfo, path, stored)) return Identity::Invalid;
     DiskId now;
-    if (!identityOf(path_, now))
-        return Identity::Missing;
-    if (!sameItem(now, stored))
-        return Identity::Replaced;
-    if (now.kind == 1 && (now.size != stored.size || now.mtimeNs != stored.mtimeNs))
-        return Identity::Modified;
+    if (!identityOf(path_, now)) return Identity::Missing;
+    if (!sameItem(now, stored)) return Identity::Replaced;
+    if (now.kind == 1 && (now.size != stored.size || now.mtimeNs != stored.mtimeNs)) return Identity::Modified;
     return Identity::Same;
 }
 
 std::optional<FolderItem> GetFolderItem(const std::string& nameOrPath)
 {
-    if (!nameOrPath.empty() && nameOrPath[0] == '/')
-        return FolderItem::FromPath(nameOrPath);
+    if (!nameOrPath.empty() && nameOrPath[0] == '/') return FolderItem::FromPath(nameOrPath);
     return SpecialFolder::ApplicationFolder().Child(nameOrPath);
 }
 
@@ -526,20 +495,19 @@ std::vector<FolderItem> Volumes()
 {
     std::vector<std::string> paths{"/"};
     const std::string home = normalize(fromQString(QDir::homePath()));
-    if (home.size() > 1 && home[0] == '/' && FolderItem::FromPath(home)->Directory())
-        paths.push_back(home);
+    if (home.size() > 1 && home[0] == '/' && FolderItem::FromPath(home)->Directory()) paths.push_back(home);
 
     const std::string user = userName();
     const std::vector<std::string> mounts = mountPoints();
     auto group = [&](const std::string& dir) {
         std::vector<std::string> found;
         for (const std::string& m : mounts)
-            if (m.size() > dir.size() + 1 && m.starts_with(dir + "/") && m.find('/', dir.size() + 1) == std::string::npos)
+            if (m.size() > dir.size() + 1 && m.starts_with(dir + "/") &&
+                m.find('/', dir.size() + 1) == std::string::npos)
                 found.push_back(m);
         std::sort(found.begin(), found.end(), lessByName);
         for (const std::string& f : found)
-            if (std::find(paths.begin(), paths.end(), f) == paths.end())
-                paths.push_back(f);
+            if (std::find(paths.begin(), paths.end(), f) == paths.end()) paths.push_back(f);
     };
     group("/media");
     if (!user.empty()) {
@@ -565,8 +533,7 @@ int VolumeCount()
 std::optional<FolderItem> Volume(int i)
 {
     const std::vector<FolderItem> v = Volumes();
-    if (i < 0 || std::size_t(i) >= v.size())
-        return std::nullopt;
+    if (i < 0 || std::size_t(i) >= v.size()) return std::nullopt;
     return v[std::size_t(i)];
 }
 
@@ -586,21 +553,18 @@ namespace SpecialFolder {
 std::optional<FolderItem> Documents()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty())
-        return std::nullopt;
+    if (docs.isEmpty()) return std::nullopt;
     return FolderItem::FromPath(fromQString(docs));
 }
 
 FolderItem ApplicationFolder()
 {
     if (QCoreApplication::instance() != nullptr)
-        if (auto f = FolderItem::FromPath(fromQString(QCoreApplication::applicationDirPath())))
-            return *f;
+        if (auto f = FolderItem::FromPath(fromQString(QCoreApplication::applicationDirPath()))) return *f;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec)
-        if (auto f = FolderItem::FromPath(exe.parent_path().string()))
-            return *f;
+        if (auto f = FolderItem::FromPath(exe.parent_path().string())) return *f;
     return *FolderItem::FromPath("/");
 }
 

@@ -16,7 +16,7 @@ namespace plat {
 // File operations return false on failure and leave a description in LastError(); they never throw.
 class FolderItem
 {
-public:
+  public:
     // The item at an absolute path ("/" first); nothing for an empty or relative path. "." and ".." parts
     // are resolved by text.
     static std::optional<FolderItem> FromPath(const std::string& absolutePath);
@@ -29,8 +29,8 @@ public:
     std::string Extension() const;
 
     bool Exists() const;
-    bool Directory() const; // an existing folder (a link to a folder counts)
-    bool Visible() const;   // names that start with "." are hidden
+    bool Directory() const;      // an existing folder (a link to a folder counts)
+    bool Visible() const;        // names that start with "." are hidden
     std::int64_t Length() const; // bytes of an existing file; 0 for folders and missing items
     std::optional<std::chrono::system_clock::time_point> ModificationDate() const;
 
@@ -70,8 +70,7 @@ public:
     // path (which then may not exist or be another file). Nothing for bytes that are not save information.
     static std::optional<FolderItem> FromSaveInfo(const std::string& saveInfo);
 
-    enum class Identity
-    {
+    enum class Identity {
         Same,     // the same file, unchanged
         Modified, // the same file, changed in place (other size or modification time)
         Replaced, // another file or folder now stands at this place
@@ -83,7 +82,7 @@ public:
 
     friend bool operator==(const FolderItem& a, const FolderItem& b) { return a.path_ == b.path_; }
 
-private:
+  private:
     explicit FolderItem(std::string normalizedPath) : path_(std::move(normalizedPath)) {}
     std::vector<FolderItem> readListing() const;
     bool fail(const std::string& what) const;

@@ -263,7 +263,8 @@ namespace {
 QPolygonF polygonOf(const std::vector<double>& xy)
 {
     QPolygonF poly;
-    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) poly << QPointF(xy[i], xy[i + 1]);
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+        poly << QPointF(xy[i], xy[i + 1]);
     return poly;
 }
 } // namespace

@@ -149,8 +149,8 @@ class Graphics
     QFont font() const;
 
     QPaintDevice* device_ = nullptr;
-    QPainter* painter_ = nullptr;   // not owned
-    Hold* hold_ = nullptr;          // the hold in force on this root surface
+    QPainter* painter_ = nullptr; // not owned
+    Hold* hold_ = nullptr;        // the hold in force on this root surface
     bool changedWhileHeld_ = false;
     int width_ = -1, height_ = -1;  // explicit size, -1: the device's
     Graphics* root_ = this;         // the surface a Clip was made from, through any number of Clips

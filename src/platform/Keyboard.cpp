@@ -285,10 +285,10 @@ bool scanCodesArePositional()
 
 class KeyTracker : public QObject
 {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
@@ -296,12 +296,10 @@ protected:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool pressed = event->type() == QEvent::KeyPress;
-            if (!pressed && key->isAutoRepeat())
-                break; // the key is still held
+            if (!pressed && key->isAutoRepeat()) break; // the key is still held
             const int code = Keyboard::virtualKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier),
                                                       key->nativeScanCode());
-            if (code >= 0)
-                setKeyDown(size_t(code), pressed);
+            if (code >= 0) setKeyDown(size_t(code), pressed);
             if (code < 0 || !isModifierCode(code))
                 eventModifiers = key->modifiers();
             else if (!pressed)
@@ -313,8 +311,7 @@ protected:
             eventModifiers = static_cast<QMouseEvent*>(event)->modifiers();
             break;
         case QEvent::ApplicationDeactivate:
-            if (watched == QCoreApplication::instance())
-                Keyboard::reset();
+            if (watched == QCoreApplication::instance()) Keyboard::reset();
             break;
         default:
             break;
@@ -328,18 +325,17 @@ QPointer<KeyTracker> tracker;
 // The watcher behind Keyboard::watchKeyPresses.
 class LastKeyPressWatcher : public QObject
 {
-public:
+  public:
     int lastCode = -1;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const int code = Keyboard::virtualKeyCode(key->key(), key->modifiers().testFlag(Qt::KeypadModifier),
                                                       key->nativeScanCode());
-            if (!isModifierCode(code))
-                lastCode = code;
+            if (!isModifierCode(code)) lastCode = code;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -359,8 +355,7 @@ bool Keyboard::AsyncShiftKey()
 
 bool Keyboard::AsyncControlKey()
 {
-    return keysDown[ControlKeyCode] || keysDown[RightControlKeyCode] ||
-           eventModifiers.testFlag(Qt::ControlModifier);
+    return keysDown[ControlKeyCode] || keysDown[RightControlKeyCode] || eventModifiers.testFlag(Qt::ControlModifier);
 }
 
 bool Keyboard::AsyncOptionKey()
@@ -375,8 +370,7 @@ bool Keyboard::AsyncCommandKey()
 
 std::string Keyboard::KeyName(int code)
 {
-    if (code < 0 || code >= 128)
-        return {};
+    if (code < 0 || code >= 128) return {};
     return kKeyNames[size_t(code)];
 }
 
@@ -385,8 +379,7 @@ int Keyboard::virtualKeyCode(int qtKey, bool keypad, unsigned nativeScanCode)
 #ifdef __linux__
     if (nativeScanCode > 8 && scanCodesArePositional()) {
         const int code = codeFromLinuxKey(int(nativeScanCode) - 8);
-        if (code >= 0)
-            return code;
+        if (code >= 0) return code;
     }
 #else
     (void)nativeScanCode;
@@ -397,14 +390,12 @@ int Keyboard::virtualKeyCode(int qtKey, bool keypad, unsigned nativeScanCode)
 void Keyboard::install()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || tracker)
-        return;
+    if (!app || tracker) return;
     tracker = new KeyTracker(app);
     app->installEventFilter(tracker);
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, tracker, [](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive)
-                Keyboard::reset();
+            if (state != Qt::ApplicationActive) Keyboard::reset();
         });
     }
 }
@@ -425,8 +416,7 @@ void Keyboard::OnChange(std::function<void()> listener)
 std::unique_ptr<QObject> Keyboard::watchKeyPresses()
 {
     auto watcher = std::make_unique<LastKeyPressWatcher>();
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(watcher.get());
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(watcher.get());
     return watcher;
 }
 

@@ -15,10 +15,9 @@ namespace plat {
 // focus.
 class Keyboard
 {
-public:
+  public:
     // Virtual key codes of the modifier keys.
-    enum : int
-    {
+    enum : int {
         CommandKeyCode = 55,
         ShiftKeyCode = 56,
         CapsLockKeyCode = 57,
@@ -32,8 +31,7 @@ public:
     // Virtual key codes that the program names (the key's cap on an ANSI keyboard; a PC keyboard's Insert key
     // gives HelpKeyCode, its Delete key ForwardDeleteKeyCode). Codes below 96 are the character keys; the
     // function and navigation keys lie from 96 on.
-    enum : int
-    {
+    enum : int {
         AKeyCode = 0,
         DKeyCode = 2,
         FKeyCode = 3,

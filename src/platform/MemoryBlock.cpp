@@ -5,15 +5,13 @@
 
 namespace plat {
 
-MemoryBlock::MemoryBlock(std::size_t size)
-    : LittleEndian(std::endian::native == std::endian::little), bytes_(size, 0)
+MemoryBlock::MemoryBlock(std::size_t size) : LittleEndian(std::endian::native == std::endian::little), bytes_(size, 0)
 {
 }
 
 MemoryBlock::MemoryBlock(const void* bytes, std::size_t size) : MemoryBlock(size)
 {
-    if (size > 0 && bytes != nullptr)
-        std::memcpy(bytes_.data(), bytes, size);
+    if (size > 0 && bytes != nullptr) std::memcpy(bytes_.data(), bytes, size);
 }
 
 void MemoryBlock::SetSize(std::size_t size)
@@ -24,15 +22,13 @@ void MemoryBlock::SetSize(std::size_t size)
 bool MemoryBlock::fits(std::size_t offset, std::size_t length) const
 {
     const bool ok = offset <= bytes_.size() && length <= bytes_.size() - offset;
-    if (!ok)
-        outOfRange_ = true;
+    if (!ok) outOfRange_ = true;
     return ok;
 }
 
 std::uint32_t MemoryBlock::readUnsigned(std::size_t offset, std::size_t width) const
 {
-    if (!fits(offset, width))
-        return 0;
+    if (!fits(offset, width)) return 0;
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < width; ++i) {
         const std::size_t at = LittleEndian ? offset + width - 1 - i : offset + i;
@@ -43,8 +39,7 @@ std::uint32_t MemoryBlock::readUnsigned(std::size_t offset, std::size_t width) c
 
 void MemoryBlock::writeUnsigned(std::size_t offset, std::size_t width, std::uint32_t value)
 {
-    if (!fits(offset, width))
-        return;
+    if (!fits(offset, width)) return;
     for (std::size_t i = 0; i < width; ++i) {
         const std::size_t at = LittleEndian ? offset + i : offset + width - 1 - i;
         bytes_[at] = std::uint8_t(value >> (8 * i));
@@ -113,22 +108,19 @@ void MemoryBlock::SetInt32Value(std::size_t offset, std::int32_t value)
 
 std::string MemoryBlock::StringValue(std::size_t offset, std::size_t length) const
 {
-    if (!fits(offset, length))
-        return {};
+    if (!fits(offset, length)) return {};
     return std::string(reinterpret_cast<const char*>(bytes_.data()) + offset, length);
 }
 
 void MemoryBlock::SetStringValue(std::size_t offset, std::string_view value)
 {
-    if (!fits(offset, value.size()) || value.empty())
-        return;
+    if (!fits(offset, value.size()) || value.empty()) return;
     std::memcpy(bytes_.data() + offset, value.data(), value.size());
 }
 
 std::string MemoryBlock::CString(std::size_t offset) const
 {
-    if (!fits(offset, 0))
-        return {};
+    if (!fits(offset, 0)) return {};
     std::size_t end = offset;
     while (end < bytes_.size() && bytes_[end] != 0)
         ++end;

@@ -14,7 +14,7 @@ namespace plat {
 // and OutOfRange() then reports it until ClearOutOfRange().
 class MemoryBlock
 {
-public:
+  public:
     explicit MemoryBlock(std::size_t size = 0);
     MemoryBlock(const void* bytes, std::size_t size);
 
@@ -51,7 +51,7 @@ public:
     bool OutOfRange() const { return outOfRange_; }
     void ClearOutOfRange() { outOfRange_ = false; }
 
-private:
+  private:
     bool fits(std::size_t offset, std::size_t length) const;
     std::uint32_t readUnsigned(std::size_t offset, std::size_t width) const;
     void writeUnsigned(std::size_t offset, std::size_t width, std::uint32_t value);

@@ -8,8 +8,7 @@ namespace plat {
 std::optional<IpAddress> ParseIpAddress(const std::string& text)
 {
     QHostAddress a;
-    if (!a.setAddress(QString::fromStdString(text)))
-        return std::nullopt;
+    if (!a.setAddress(QString::fromStdString(text))) return std::nullopt;
     IpAddress out;
     if (a.protocol() == QAbstractSocket::IPv4Protocol) {
         out.family = IpAddress::Family::IPv4;

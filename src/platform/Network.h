@@ -11,8 +11,7 @@ namespace plat {
 // An IPv4 or IPv6 address read from its text form.
 struct IpAddress
 {
-    enum class Family
-    {
+    enum class Family {
         IPv4,
         IPv6,
     };

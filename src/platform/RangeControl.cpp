@@ -1,7 +1,7 @@
 #include "platform/RangeControl.h"
 
-#include <QEvent>
 #include <QAbstractSlider>
+#include <QEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -32,8 +32,7 @@ class Orienter : public QObject
 
 } // namespace
 
-RangeControl::RangeControl(Window* window, std::string name, QWidget* widget)
-    : Control(window, std::move(name), widget)
+RangeControl::RangeControl(Window* window, std::string name, QWidget* widget) : Control(window, std::move(name), widget)
 {
     auto* b = slider(this);
     b->setRange(0, 100);

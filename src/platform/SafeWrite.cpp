@@ -39,17 +39,27 @@ WriteResult failed(const std::string& path, int errorNumber, int fd = -1, const 
 std::string writeFailureCause(int errorNumber)
 {
     switch (errorNumber) {
-    case ENOSPC: return "the disk is full";
-    case EDQUOT: return "the disk quota is used up";
-    case EFBIG: return "the file would be larger than the system allows";
-    case EROFS: return "the disk is read-only";
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EFBIG:
+        return "the file would be larger than the system allows";
+    case EROFS:
+        return "the disk is read-only";
     case EACCES:
-    case EPERM: return "permission denied";
-    case ENOENT: return "the folder does not exist";
-    case ENOTDIR: return "a part of the path is not a folder";
-    case EISDIR: return "it is a folder";
-    case EIO: return "the disk could not be written (input/output error)";
-    default: break;
+    case EPERM:
+        return "permission denied";
+    case ENOENT:
+        return "the folder does not exist";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case EISDIR:
+        return "it is a folder";
+    case EIO:
+        return "the disk could not be written (input/output error)";
+    default:
+        break;
     }
     const char* text = std::strerror(errorNumber);
     return text && *text ? text : "error " + std::to_string(errorNumber);
@@ -63,7 +73,9 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
     if (path.empty() || path[0] != '/') return {false, "cannot write \"" + path + "\": not an absolute path"};
     // A link is followed: the file it leads to is replaced, the link stays.
     std::string target = path;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             target = real;

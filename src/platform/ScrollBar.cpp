@@ -4,7 +4,8 @@
 
 namespace plat {
 
-ScrollBar::ScrollBar(Window* window, std::string name) : RangeControl(window, std::move(name), new QScrollBar(Qt::Horizontal))
+ScrollBar::ScrollBar(Window* window, std::string name)
+    : RangeControl(window, std::move(name), new QScrollBar(Qt::Horizontal))
 {
 }
 

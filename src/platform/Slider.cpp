@@ -4,8 +4,6 @@
 
 namespace plat {
 
-Slider::Slider(Window* window, std::string name) : RangeControl(window, std::move(name), new QSlider(Qt::Horizontal))
-{
-}
+Slider::Slider(Window* window, std::string name) : RangeControl(window, std::move(name), new QSlider(Qt::Horizontal)) {}
 
 } // namespace plat

@@ -26,8 +26,7 @@ bool finish(QFileDevice& file, bool failed)
 {
     if (auto* save = qobject_cast<QSaveFile*>(&file)) {
         // Bytes still in the device's buffer must reach the disk before the new file replaces the old one.
-        if (!failed && !save->flush())
-            failed = true;
+        if (!failed && !save->flush()) failed = true;
         if (failed) {
             save->cancelWriting();
             save->commit();
@@ -42,11 +41,9 @@ bool finish(QFileDevice& file, bool failed)
 
 std::unique_ptr<QFileDevice> openForNew(const FolderItem& file)
 {
-    if (file.Directory())
-        throw IOException("cannot create " + file.AbsolutePath() + ": it is a folder");
+    if (file.Directory()) throw IOException("cannot create " + file.AbsolutePath() + ": it is a folder");
     auto save = std::make_unique<QSaveFile>(qPath(file));
-    if (!save->open(QIODevice::WriteOnly))
-        throw IOException(describe(file, "create", *save));
+    if (!save->open(QIODevice::WriteOnly)) throw IOException(describe(file, "create", *save));
     return save;
 }
 
@@ -56,14 +53,11 @@ std::unique_ptr<QFileDevice> openForNew(const FolderItem& file)
 
 std::unique_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file)
 {
-    if (file.Directory())
-        throw IOException("cannot read " + file.AbsolutePath() + ": it is a folder");
+    if (file.Directory()) throw IOException("cannot read " + file.AbsolutePath() + ": it is a folder");
     QFile f(qPath(file));
-    if (!f.open(QIODevice::ReadOnly))
-        throw IOException(describe(file, "read", f));
+    if (!f.open(QIODevice::ReadOnly)) throw IOException(describe(file, "read", f));
     const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw IOException(describe(file, "read", f));
+    if (f.error() != QFileDevice::NoError) throw IOException(describe(file, "read", f));
     std::unique_ptr<TextInputStream> s(new TextInputStream());
     s->bytes_.assign(all.constData(), std::size_t(all.size()));
     return s;
@@ -71,17 +65,14 @@ std::unique_ptr<TextInputStream> TextInputStream::Open(const FolderItem& file)
 
 std::string TextInputStream::text(std::string_view raw) const
 {
-    if (encoding_ == Encoding::WindowsANSI)
-        return windows1252ToUtf8(raw);
+    if (encoding_ == Encoding::WindowsANSI) return windows1252ToUtf8(raw);
     return std::string(raw);
 }
 
 std::string TextInputStream::ReadLine()
 {
-    if (pos_ == 0 && encoding_ == Encoding::UTF8 && bytes_.starts_with("\xEF\xBB\xBF"))
-        pos_ = 3;
-    if (Eof())
-        return {};
+    if (pos_ == 0 && encoding_ == Encoding::UTF8 && bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    if (Eof()) return {};
     std::size_t end = pos_;
     while (end < bytes_.size() && bytes_[end] != '\n' && bytes_[end] != '\r')
         ++end;
@@ -98,10 +89,8 @@ std::string TextInputStream::ReadLine()
 
 std::string TextInputStream::ReadAll()
 {
-    if (pos_ == 0 && encoding_ == Encoding::UTF8 && bytes_.starts_with("\xEF\xBB\xBF"))
-        pos_ = 3;
-    if (Eof())
-        return {};
+    if (pos_ == 0 && encoding_ == Encoding::UTF8 && bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    if (Eof()) return {};
     std::string rest = text(std::string_view(bytes_).substr(pos_));
     pos_ = bytes_.size();
     return rest;
@@ -116,8 +105,7 @@ TextOutputStream::TextOutputStream(std::unique_ptr<QFileDevice> file)
 
 TextOutputStream::~TextOutputStream()
 {
-    if (file_)
-        finish(*file_, failed_ || std::uncaught_exceptions() > uncaught_);
+    if (file_) finish(*file_, failed_ || std::uncaught_exceptions() > uncaught_);
 }
 
 std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& file)
@@ -127,21 +115,17 @@ std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
 
 std::unique_ptr<TextOutputStream> TextOutputStream::Append(const FolderItem& file)
 {
-    if (file.Directory())
-        throw IOException("cannot write " + file.AbsolutePath() + ": it is a folder");
+    if (file.Directory()) throw IOException("cannot write " + file.AbsolutePath() + ": it is a folder");
     auto f = std::make_unique<QFile>(qPath(file));
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
-        throw IOException(describe(file, "write", *f));
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) throw IOException(describe(file, "write", *f));
     return std::unique_ptr<TextOutputStream>(new TextOutputStream(std::move(f)));
 }
 
 void TextOutputStream::Write(std::string_view text)
 {
-    if (!file_)
-        throw IOException("cannot write: the stream is closed");
+    if (!file_) throw IOException("cannot write: the stream is closed");
     const std::string bytes = encoding_ == Encoding::WindowsANSI ? utf8ToWindows1252(text) : std::string(text);
-    if (bytes.empty())
-        return;
+    if (bytes.empty()) return;
     if (file_->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         failed_ = true;
         throw IOException("cannot write " + file_->fileName().toStdString() + ": " +
@@ -166,8 +150,7 @@ void TextOutputStream::Flush()
 
 void TextOutputStream::Close()
 {
-    if (!file_)
-        return;
+    if (!file_) return;
     std::unique_ptr<QFileDevice> f = std::move(file_);
     if (!finish(*f, failed_))
         throw IOException("cannot write " + f->fileName().toStdString() + ": " + f->errorString().toStdString());
@@ -182,19 +165,15 @@ BinaryStream::BinaryStream(std::unique_ptr<QFileDevice> file)
 
 BinaryStream::~BinaryStream()
 {
-    if (file_)
-        finish(*file_, failed_ || std::uncaught_exceptions() > uncaught_);
+    if (file_) finish(*file_, failed_ || std::uncaught_exceptions() > uncaught_);
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::Open(const FolderItem& file, bool writable)
 {
-    if (file.Directory())
-        throw IOException("cannot open " + file.AbsolutePath() + ": it is a folder");
-    if (!file.Exists())
-        throw IOException("cannot open " + file.AbsolutePath() + ": it does not exist");
+    if (file.Directory()) throw IOException("cannot open " + file.AbsolutePath() + ": it is a folder");
+    if (!file.Exists()) throw IOException("cannot open " + file.AbsolutePath() + ": it does not exist");
     auto f = std::make_unique<QFile>(qPath(file));
-    if (!f->open(writable ? QIODevice::ReadWrite : QIODevice::ReadOnly))
-        throw IOException(describe(file, "open", *f));
+    if (!f->open(writable ? QIODevice::ReadWrite : QIODevice::ReadOnly)) throw IOException(describe(file, "open", *f));
     return std::unique_ptr<BinaryStream>(new BinaryStream(std::move(f)));
 }
 
@@ -210,8 +189,7 @@ std::int64_t BinaryStream::Position() const
 
 void BinaryStream::SetPosition(std::int64_t pos)
 {
-    if (file_)
-        file_->seek(pos < 0 ? 0 : pos);
+    if (file_) file_->seek(pos < 0 ? 0 : pos);
 }
 
 std::int64_t BinaryStream::Length() const
@@ -221,8 +199,7 @@ std::int64_t BinaryStream::Length() const
 
 std::uint32_t BinaryStream::readNumber(int width)
 {
-    if (!file_ || !file_->isReadable())
-        return 0;
+    if (!file_ || !file_->isReadable()) return 0;
     unsigned char b[4] = {};
     const qint64 n = file_->read(reinterpret_cast<char*>(b), width);
     if (n != width) {
@@ -262,12 +239,10 @@ std::int32_t BinaryStream::ReadInt32()
 
 std::string BinaryStream::ReadBytes(std::size_t count)
 {
-    if (!file_ || !file_->isReadable() || count == 0)
-        return {};
+    if (!file_ || !file_->isReadable() || count == 0) return {};
     const std::int64_t left = std::max<std::int64_t>(0, Length() - Position());
     std::string out(std::size_t(std::min<std::int64_t>(left, std::int64_t(count))), '\0');
-    if (out.empty())
-        return out;
+    if (out.empty()) return out;
     const qint64 n = file_->read(out.data(), qint64(out.size()));
     out.resize(n < 0 ? 0 : std::size_t(n));
     return out;
@@ -310,8 +285,7 @@ void BinaryStream::WriteBytes(std::string_view bytes)
 {
     if (!file_ || !file_->isWritable())
         throw IOException("cannot write: the stream is closed or open for reading only");
-    if (bytes.empty())
-        return;
+    if (bytes.empty()) return;
     if (file_->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         failed_ = true;
         throw IOException("cannot write " + file_->fileName().toStdString() + ": " +
@@ -321,8 +295,7 @@ void BinaryStream::WriteBytes(std::string_view bytes)
 
 void BinaryStream::Close()
 {
-    if (!file_)
-        return;
+    if (!file_) return;
     std::unique_ptr<QFileDevice> f = std::move(file_);
     if (!finish(*f, failed_))
         throw IOException("cannot write " + f->fileName().toStdString() + ": " + f->errorString().toStdString());

@@ -16,7 +16,7 @@ namespace plat {
 // A file that cannot be opened, read or written. The program's handlers catch it with every other error.
 class IOException : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -25,7 +25,7 @@ public:
 // converts them from Windows-1252 to UTF-8. Line ends "\n", "\r\n" and "\r" are all accepted.
 class TextInputStream
 {
-public:
+  public:
     // Throws IOException when the file is missing, is a folder or cannot be read.
     static std::unique_ptr<TextInputStream> Open(const FolderItem& file);
 
@@ -37,9 +37,13 @@ public:
     // Everything from the current place to the end.
     std::string ReadAll();
     bool Eof() const { return pos_ >= bytes_.size(); }
-    void Close() { bytes_.clear(); pos_ = 0; }
+    void Close()
+    {
+        bytes_.clear();
+        pos_ = 0;
+    }
 
-private:
+  private:
     TextInputStream() = default;
     std::string text(std::string_view raw) const;
 
@@ -52,7 +56,7 @@ private:
 // it is written as Windows-1252 (characters outside it as "?"), otherwise as it is.
 class TextOutputStream
 {
-public:
+  public:
     // A new file at the place of file: written beside it and put in place when the stream is closed, so an
     // existing file stays whole until then and is kept when writing fails. Throws IOException when the file
     // cannot be made.
@@ -73,7 +77,7 @@ public:
     // is then not put in place. Closing again does nothing.
     void Close();
 
-private:
+  private:
     explicit TextOutputStream(std::unique_ptr<QFileDevice> file);
 
     std::unique_ptr<QFileDevice> file_;
@@ -86,7 +90,7 @@ private:
 // Reading past the end gives 0 (or fewer bytes) and leaves the position at the end; it never throws.
 class BinaryStream
 {
-public:
+  public:
     // Opens an existing file for reading, or for reading and writing in place. Throws IOException.
     static std::unique_ptr<BinaryStream> Open(const FolderItem& file, bool writable = false);
     // A new file at the place of file, written beside it and put in place on Close (see TextOutputStream).
@@ -122,7 +126,7 @@ public:
     // See TextOutputStream::Close.
     void Close();
 
-private:
+  private:
     explicit BinaryStream(std::unique_ptr<QFileDevice> file);
     std::uint32_t readNumber(int width);
     void writeNumber(std::uint32_t v, int width);

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,11 +22,16 @@ std::function<void(const std::string&)> showUrlHook;
 Qt::CursorShape shapeOf(AppCursor cursor)
 {
     switch (cursor) {
-    case AppCursor::Wait: return Qt::WaitCursor;
-    case AppCursor::Invisible: return Qt::BlankCursor;
-    case AppCursor::EastWest: return Qt::SizeHorCursor;
-    case AppCursor::NorthSouth: return Qt::SizeVerCursor;
-    case AppCursor::Arrow: break;
+    case AppCursor::Wait:
+        return Qt::WaitCursor;
+    case AppCursor::Invisible:
+        return Qt::BlankCursor;
+    case AppCursor::EastWest:
+        return Qt::SizeHorCursor;
+    case AppCursor::NorthSouth:
+        return Qt::SizeVerCursor;
+    case AppCursor::Arrow:
+        break;
     }
     return Qt::ArrowCursor;
 }
@@ -35,12 +40,10 @@ Qt::CursorShape shapeOf(AppCursor cursor)
 
 void SetMouseCursor(AppCursor cursor)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     // At most one override of ours stays on Qt's stack of override cursors.
     if (cursor == AppCursor::Arrow) {
-        if (currentCursor != AppCursor::Arrow)
-            QGuiApplication::restoreOverrideCursor();
+        if (currentCursor != AppCursor::Arrow) QGuiApplication::restoreOverrideCursor();
     } else if (currentCursor == AppCursor::Arrow) {
         QGuiApplication::setOverrideCursor(QCursor(shapeOf(cursor)));
     } else {
@@ -79,8 +82,7 @@ bool ShowURL(const std::string& address)
         return true;
     }
     const QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
-    if (!url.isValid())
-        return false;
+    if (!url.isValid()) return false;
     return QDesktopServices::openUrl(url);
 }
 

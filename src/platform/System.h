@@ -7,9 +7,8 @@
 namespace plat {
 
 // The application-wide mouse cursor.
-enum class AppCursor
-{
-    Arrow,      // the standard pointer (each widget's own cursor shows again)
+enum class AppCursor {
+    Arrow, // the standard pointer (each widget's own cursor shows again)
     Wait,
     Invisible,
     EastWest,   // horizontal resize arrows

@@ -16,18 +16,27 @@ namespace {
 int codeOf(QAbstractSocket::SocketError error)
 {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return TcpSocket::ConnectionRefused;
-    case QAbstractSocket::RemoteHostClosedError: return TcpSocket::LostConnection;
-    case QAbstractSocket::HostNotFoundError: return TcpSocket::HostNotFound;
-    case QAbstractSocket::AddressInUseError: return TcpSocket::AddressInUse;
+    case QAbstractSocket::ConnectionRefusedError:
+        return TcpSocket::ConnectionRefused;
+    case QAbstractSocket::RemoteHostClosedError:
+        return TcpSocket::LostConnection;
+    case QAbstractSocket::HostNotFoundError:
+        return TcpSocket::HostNotFound;
+    case QAbstractSocket::AddressInUseError:
+        return TcpSocket::AddressInUse;
     case QAbstractSocket::SocketAccessError:
-    case QAbstractSocket::SocketAddressNotAvailableError: return TcpSocket::InvalidPort;
-    case QAbstractSocket::SocketTimeoutError: return TcpSocket::Timeout;
-    case QAbstractSocket::NetworkError: return TcpSocket::NetworkError;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return TcpSocket::InvalidPort;
+    case QAbstractSocket::SocketTimeoutError:
+        return TcpSocket::Timeout;
+    case QAbstractSocket::NetworkError:
+        return TcpSocket::NetworkError;
     case QAbstractSocket::UnsupportedSocketOperationError:
     case QAbstractSocket::UnfinishedSocketOperationError:
-    case QAbstractSocket::OperationError: return TcpSocket::InvalidState;
-    default: return TcpSocket::OtherError;
+    case QAbstractSocket::OperationError:
+        return TcpSocket::InvalidState;
+    default:
+        return TcpSocket::OtherError;
     }
 }
 
@@ -94,12 +103,10 @@ struct TcpSocket::Impl : QObject
         QObject::connect(s, &QTcpSocket::connected, this, [this] { fire(owner->Connected); });
         QObject::connect(s, &QTcpSocket::readyRead, this, [this] { fire(owner->DataAvailable); });
         QObject::connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64) {
-            if (s->bytesToWrite() == 0)
-                fire(owner->SendComplete);
+            if (s->bytesToWrite() == 0) fire(owner->SendComplete);
         });
         QObject::connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError error) {
-            if (socket != s)
-                return;
+            if (socket != s) return;
             const int code = codeOf(error);
             // The connection is over: the received bytes stay readable until the next Listen/Connect.
             QObject::disconnect(s, nullptr, this, nullptr);
@@ -132,8 +139,7 @@ void TcpSocket::Listen()
     d_->server = server;
     QObject::connect(server, &QTcpServer::newConnection, d_.get(), [this, server] {
         QTcpSocket* s = server->nextPendingConnection();
-        if (!s || d_->socket)
-            return;
+        if (!s || d_->socket) return;
         d_->dropServer(); // one connection: stop listening
         s->setParent(d_.get());
         d_->attach(s);
@@ -189,29 +195,25 @@ void TcpSocket::Write(const std::string& bytes)
 
 std::string TcpSocket::ReadAll()
 {
-    if (!d_->socket)
-        return {};
+    if (!d_->socket) return {};
     return d_->socket->readAll().toStdString();
 }
 
 std::string TcpSocket::Read(std::size_t maxBytes)
 {
-    if (!d_->socket)
-        return {};
+    if (!d_->socket) return {};
     return d_->socket->read(qint64(maxBytes)).toStdString();
 }
 
 void TcpSocket::ReadBufferSize(std::size_t bytes)
 {
     d_->readBufferSize = bytes;
-    if (d_->socket)
-        d_->socket->setReadBufferSize(qint64(bytes));
+    if (d_->socket) d_->socket->setReadBufferSize(qint64(bytes));
 }
 
 std::string TcpSocket::Lookahead() const
 {
-    if (!d_->socket)
-        return {};
+    if (!d_->socket) return {};
     return d_->socket->peek(d_->socket->bytesAvailable()).toStdString();
 }
 
@@ -237,22 +239,18 @@ bool TcpSocket::IsListening() const
 
 std::string TcpSocket::RemoteAddress() const
 {
-    if (!IsConnected())
-        return {};
+    if (!IsConnected()) return {};
     QHostAddress address = d_->socket->peerAddress();
     bool ok = false;
     const quint32 v4 = address.toIPv4Address(&ok); // an IPv4 peer on a dual-stack listener
-    if (ok)
-        address = QHostAddress(v4);
+    if (ok) address = QHostAddress(v4);
     return address.toString().toStdString();
 }
 
 int TcpSocket::LocalPort() const
 {
-    if (d_->server)
-        return d_->server->serverPort();
-    if (d_->socket)
-        return d_->socket->localPort();
+    if (d_->server) return d_->server->serverPort();
+    if (d_->socket) return d_->socket->localPort();
     return 0;
 }
 
@@ -266,8 +264,7 @@ std::vector<std::string> TcpSocket::LocalIPv4Addresses()
     std::vector<std::string> out;
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& iface : interfaces) {
-        if (!iface.flags().testFlag(QNetworkInterface::IsUp))
-            continue;
+        if (!iface.flags().testFlag(QNetworkInterface::IsUp)) continue;
         for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
             if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
                 out.push_back(entry.ip().toString().toStdString());

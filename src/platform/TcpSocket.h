@@ -13,16 +13,15 @@ namespace plat {
 // the UI thread; an exception escaping a handler reaches Application::Event_UnhandledException.
 class TcpSocket
 {
-public:
+  public:
     // Codes passed to Error and kept in LastErrorCode.
-    enum ErrorCode : int
-    {
+    enum ErrorCode : int {
         NoError = 0,
         ConnectionRefused = 1,
         LostConnection = 2, // the other side closed the connection
         HostNotFound = 3,
         AddressInUse = 4,
-        InvalidState = 5,   // e.g. a write without a connection
+        InvalidState = 5, // e.g. a write without a connection
         InvalidPort = 6,
         Timeout = 7,
         NetworkError = 8,
@@ -76,7 +75,7 @@ public:
     // The IPv4 address of every network interface that is up, in the system's order.
     static std::vector<std::string> LocalIPv4Addresses();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -19,11 +19,9 @@ constexpr std::array<char32_t, 32> kHigh1252 = {
 
 char32_t codePointOf1252(unsigned char b)
 {
-    if (b >= 0x80 && b <= 0x9F)
-        return kHigh1252[b - 0x80];
+    if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
     return b;
 }
-
 
 // Decodes one UTF-8 character at pos. Returns the number of bytes it takes, 0 when the sequence there is
 // not well-formed (cp is then undefined).
@@ -51,26 +49,21 @@ std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp)
     } else {
         return 0;
     }
-    if (pos + len > s.size())
-        return 0;
+    if (pos + len > s.size()) return 0;
     for (std::size_t i = 1; i < len; ++i) {
         const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
+        if ((b & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return len;
 }
 
 int byteOf1252(char32_t cp)
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return int(cp);
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return int(cp);
     for (std::size_t i = 0; i < kHigh1252.size(); ++i)
-        if (kHigh1252[i] == cp)
-            return int(0x80 + i);
+        if (kHigh1252[i] == cp) return int(0x80 + i);
     return -1;
 }
 
@@ -130,8 +123,7 @@ bool isValidUtf8(std::string_view bytes)
     while (pos < bytes.size()) {
         char32_t cp = 0;
         const std::size_t len = decodeUtf8(bytes, pos, cp);
-        if (len == 0)
-            return false;
+        if (len == 0) return false;
         pos += len;
     }
     return true;
@@ -167,8 +159,7 @@ std::string ConvertEncoding(const EncodedString& s, Encoding to)
     case Encoding::UTF8:
         return s.toUtf8();
     case Encoding::WindowsANSI:
-        if (s.encoding == Encoding::WindowsANSI)
-            return s.bytes;
+        if (s.encoding == Encoding::WindowsANSI) return s.bytes;
         return utf8ToWindows1252(s.toUtf8());
     case Encoding::Unknown:
         break;

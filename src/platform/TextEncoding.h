@@ -8,8 +8,7 @@ class QString;
 namespace plat {
 
 // How the bytes of a string become text. Unknown: no encoding declared.
-enum class Encoding
-{
+enum class Encoding {
     Unknown,
     UTF8,
     WindowsANSI, // Windows code page 1252

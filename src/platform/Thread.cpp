@@ -104,8 +104,7 @@ void* tsanCreateFiber()
 void tsanDestroyFiber(void* fiber)
 {
 #ifdef PLAT_FIBER_TSAN
-    if (fiber)
-        __tsan_destroy_fiber(fiber);
+    if (fiber) __tsan_destroy_fiber(fiber);
 #else
     (void)fiber;
 #endif
@@ -124,8 +123,7 @@ void tsanSwitchTo(void* fiber)
 
 struct Thread::Impl
 {
-    enum class Phase
-    {
+    enum class Phase {
         Idle,      // not running
         Ready,     // waits for its turn (started or not)
         Sleeping,  // parked until wakeAt
@@ -178,15 +176,11 @@ struct ThreadControl
         return control;
     }
 
-    bool registered(const Impl* impl) const
-    {
-        return std::find(threads.begin(), threads.end(), impl) != threads.end();
-    }
+    bool registered(const Impl* impl) const { return std::find(threads.begin(), threads.end(), impl) != threads.end(); }
 
     void add(Impl* impl)
     {
-        if (!registered(impl))
-            threads.push_back(impl);
+        if (!registered(impl)) threads.push_back(impl);
     }
 
     void remove(Impl* impl) { threads.erase(std::remove(threads.begin(), threads.end(), impl), threads.end()); }
@@ -202,11 +196,9 @@ struct ThreadControl
 
     QTimer* ensureTimer()
     {
-        if (timer)
-            return timer;
+        if (timer) return timer;
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return nullptr;
+        if (!app) return nullptr;
         timer = new QTimer(app);
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
@@ -234,8 +226,7 @@ struct ThreadControl
             }
         }
         // A busy stretch lasts while some thread is ready or running.
-        if (!anyReady && !anyActive)
-            busy = false;
+        if (!anyReady && !anyActive) busy = false;
         Clock::duration delay{};
         if (anyReady) {
             if (now < restUntil) {
@@ -250,15 +241,13 @@ struct ThreadControl
             }
         } else {
             if (!anySleeping) {
-                if (timer)
-                    timer->stop();
+                if (timer) timer->stop();
                 return;
             }
             delay = firstWake > now ? firstWake - now : Clock::duration{};
         }
         QTimer* t = ensureTimer();
-        if (!t)
-            return; // no event loop any more (the program is ending)
+        if (!t) return; // no event loop any more (the program is ending)
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
         t->start(int(std::min<long long>(ms, 24LL * 3600 * 1000)));
     }
@@ -283,8 +272,7 @@ struct ThreadControl
             round.push_back(impl);
         }
         for (Impl* impl : round)
-            if (registered(impl) && impl->phase == Phase::Ready)
-                resume(impl);
+            if (registered(impl) && impl->phase == Phase::Ready) resume(impl);
         schedule();
     }
 
@@ -296,10 +284,8 @@ struct ThreadControl
         chain.push_back(impl);
         // Arms the timer for the others: the thread may run an event loop (a modal dialog) before it parks.
         schedule();
-        if (!impl->fiber)
-            impl->fiber = makeFiber(impl);
-        if (!impl->tsanFiber)
-            impl->tsanFiber = tsanCreateFiber();
+        if (!impl->fiber) impl->fiber = makeFiber(impl);
+        if (!impl->tsanFiber) impl->tsanFiber = tsanCreateFiber();
         impl->tsanCaller = tsanCurrentFiber();
         void* fake = nullptr;
         asanStartSwitch(&fake, impl->stackBottom, impl->stackSize);
@@ -381,22 +367,19 @@ struct ThreadControl
         tsanSwitchTo(impl->tsanCaller);
         impl->caller = std::move(impl->caller).resume();
         asanFinishSwitch(impl->fakeStack, &impl->callerBottom, &impl->callerSize);
-        if (impl->killPending)
-            throw ThreadKilled{};
+        if (impl->killPending) throw ThreadKilled{};
     }
 
     // The current thread waits in the given phase; a suspension asked for from elsewhere wins.
     void parkAs(Impl* impl, Phase phase)
     {
-        if (impl->killPending)
-            throw ThreadKilled{};
+        if (impl->killPending) throw ThreadKilled{};
         if (impl->suspendPending) {
             impl->suspendPending = false;
             phase = Phase::Suspended;
         }
         impl->phase = phase;
-        if (phase != Phase::Sleeping)
-            impl->sleepReported = false;
+        if (phase != Phase::Sleeping) impl->sleepReported = false;
         schedule();
         park(impl);
     }
@@ -419,37 +402,32 @@ namespace {
 // outermost wait ends, to be deleted by the loop the handler returns to.
 class HandlerWait
 {
-public:
+  public:
     HandlerWait()
     {
-        if (depth()++ == 0 && QCoreApplication::instance())
-            QCoreApplication::instance()->installEventFilter(filter());
+        if (depth()++ == 0 && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(filter());
     }
     ~HandlerWait()
     {
-        if (--depth() != 0)
-            return;
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeEventFilter(filter());
+        if (--depth() != 0) return;
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(filter());
         std::vector<QPointer<QObject>> held;
         held.swap(filter()->held_);
         for (const QPointer<QObject>& o : held)
-            if (o)
-                o->deleteLater();
+            if (o) o->deleteLater();
     }
     HandlerWait(const HandlerWait&) = delete;
     HandlerWait& operator=(const HandlerWait&) = delete;
 
     static constexpr QEventLoop::ProcessEventsFlags kFlags = QEventLoop::ExcludeUserInputEvents;
 
-private:
+  private:
     struct Filter : QObject
     {
         std::vector<QPointer<QObject>> held_;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() != QEvent::DeferredDelete || depth() == 0)
-                return false;
+            if (event->type() != QEvent::DeferredDelete || depth() == 0) return false;
             held_.emplace_back(watched);
             return true;
         }
@@ -488,8 +466,7 @@ void uiEventTurn(int ms)
     const DialogRedirect::Lifted lifted;
     const bool held = insideHandler();
     runEventsOnce(held);
-    if (ms <= 0)
-        return;
+    if (ms <= 0) return;
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     if (!held) {
@@ -526,8 +503,7 @@ Thread::Thread() : d_(std::make_unique<Impl>())
 Thread::~Thread()
 {
     Impl* impl = d_.get();
-    if (impl->phase == Impl::Phase::Active)
-        qFatal("plat::Thread destroyed while its body runs");
+    if (impl->phase == Impl::Phase::Active) qFatal("plat::Thread destroyed while its body runs");
     try {
         Kill();
     } catch (const ThreadKilled&) {
@@ -540,10 +516,8 @@ Thread::~Thread()
 void Thread::Run()
 {
     ThreadControl& control = ThreadControl::get();
-    if (d_->phase != Impl::Phase::Idle)
-        throw std::logic_error("The thread is already running.");
-    if (!QCoreApplication::instance())
-        throw std::logic_error("A thread needs the application's event loop.");
+    if (d_->phase != Impl::Phase::Idle) throw std::logic_error("The thread is already running.");
+    if (!QCoreApplication::instance()) throw std::logic_error("A thread needs the application's event loop.");
     d_->killPending = false;
     d_->suspendPending = false;
     d_->sleepReported = false;
@@ -604,8 +578,7 @@ void Thread::Resume()
         return;
     case Impl::Phase::Active:
         impl->suspendPending = false;
-        if (impl->nestedWait)
-            impl->nestedWait->quit();
+        if (impl->nestedWait) impl->nestedWait->quit();
         return;
     case Impl::Phase::Idle:
     case Impl::Phase::Ready:
@@ -618,8 +591,7 @@ void Thread::Sleep(int ms)
     ThreadControl& control = ThreadControl::get();
     Impl* impl = d_.get();
     if (impl->phase == Impl::Phase::Active) {
-        if (control.current() != impl)
-            return; // a thread further down the stack cannot be put to sleep
+        if (control.current() != impl) return; // a thread further down the stack cannot be put to sleep
         if (control.canPark(impl))
             control.sleepCurrent(impl, ms, true);
         else
@@ -643,10 +615,8 @@ void Thread::Kill()
         return;
     case Impl::Phase::Active:
         impl->killPending = true;
-        if (control.current() == impl && control.canPark(impl))
-            throw ThreadKilled{};
-        if (impl->nestedWait)
-            impl->nestedWait->quit();
+        if (control.current() == impl && control.canPark(impl)) throw ThreadKilled{};
+        if (impl->nestedWait) impl->nestedWait->quit();
         return; // unwinds at its next yield point
     case Impl::Phase::Ready:
     case Impl::Phase::Sleeping:
@@ -668,8 +638,7 @@ void Thread::Kill()
 int Thread::State() const
 {
     const Impl* impl = d_.get();
-    if (impl->killPending)
-        return NotRunning;
+    if (impl->killPending) return NotRunning;
     switch (impl->phase) {
     case Impl::Phase::Idle:
         return NotRunning;

@@ -18,9 +18,8 @@ struct ThreadKilled
 // call DoEvents.
 class Thread
 {
-public:
-    enum StateCode : int
-    {
+  public:
+    enum StateCode : int {
         Running = 0,    // running or ready to run
         Waiting = 1,    // waiting for a lock (not used by this layer)
         Suspended = 2,  // suspended until Resume
@@ -59,11 +58,11 @@ public:
     // The thread whose code runs now, or nullptr on the UI thread outside any thread.
     static Thread* Current();
 
-protected:
+  protected:
     // The body. An exception escaping it ends the thread and reaches Application::Event_UnhandledException.
     virtual void Event_Run() {}
 
-private:
+  private:
     friend struct ThreadControl;
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -10,7 +10,7 @@ namespace plat {
 // guarded: an exception reaches Application::Event_UnhandledException.
 class Timer
 {
-public:
+  public:
     Timer();
     ~Timer();
     Timer(const Timer&) = delete;
@@ -24,7 +24,7 @@ public:
 
     std::function<void()> Action;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

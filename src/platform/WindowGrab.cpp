@@ -137,8 +137,8 @@ void checkLabel(std::vector<CutText>& out, const QLabel& label)
         return;
     }
     if (label.wordWrap()) {
-        const QRect need = fm.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap | int(label.alignment()),
-                                           text);
+        const QRect need =
+            fm.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap | int(label.alignment()), text);
         check(out, nameOf(&label), text, need.height(), box.height());
         check(out, nameOf(&label), text, need.width(), box.width());
         return;
@@ -163,9 +163,12 @@ void checkButton(std::vector<CutText>& out, const QAbstractButton& button)
     opt.iconSize = button.iconSize();
     QStyle::SubElement element = QStyle::SE_PushButtonContents;
     int room = 0;
-    if (qobject_cast<const QCheckBox*>(&button)) element = QStyle::SE_CheckBoxContents;
-    else if (qobject_cast<const QRadioButton*>(&button)) element = QStyle::SE_RadioButtonContents;
-    else if (!qobject_cast<const QPushButton*>(&button)) return; // tool buttons and the like draw their own
+    if (qobject_cast<const QCheckBox*>(&button))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(&button))
+        element = QStyle::SE_RadioButtonContents;
+    else if (!qobject_cast<const QPushButton*>(&button))
+        return; // tool buttons and the like draw their own
     const QRect box = button.style()->subElementRect(element, &opt, &button);
     room = box.width();
     if (!button.icon().isNull()) room -= button.iconSize().width() + 4;
@@ -198,16 +201,15 @@ void checkTable(std::vector<CutText>& out, const QTableWidget& table)
             const QRect cell = table.visualItemRect(item);
             if (!cell.intersects(shown) || table.isColumnHidden(column) || table.isRowHidden(row)) continue;
             const QFontMetrics fm(item->font());
-            const std::string place = nameOf(&table) + " row " + std::to_string(row) + " column " +
-                                      std::to_string(column);
+            const std::string place =
+                nameOf(&table) + " row " + std::to_string(row) + " column " + std::to_string(column);
             // The item view's own text margin on either side.
             const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
             int widest = 0;
             for (const QString& line : item->text().split(QLatin1Char('\n')))
                 widest = std::max(widest, inkWidth(fm, line, Qt::Alignment(item->textAlignment())));
             check(out, place, item->text(), widest, cell.width() - 2 * margin);
-            check(out, place, item->text(), inkHeight(fm, item->text().split(QLatin1Char('\n')).back()),
-                  cell.height());
+            check(out, place, item->text(), inkHeight(fm, item->text().split(QLatin1Char('\n')).back()), cell.height());
         }
     }
 }
@@ -224,10 +226,14 @@ std::vector<CutText> CutTexts(const Window& window)
         if (!w->isVisibleTo(top) || w->width() <= 0 || w->height() <= 0) continue;
         if (!QRect(w->mapTo(top, QPoint(0, 0)), w->size()).intersects(top->rect()) || w->visibleRegion().isEmpty())
             continue;
-        if (auto* label = qobject_cast<QLabel*>(w)) checkLabel(out, *label);
-        else if (auto* button = qobject_cast<QAbstractButton*>(w)) checkButton(out, *button);
-        else if (auto* combo = qobject_cast<QComboBox*>(w)) checkComboBox(out, *combo);
-        else if (auto* table = qobject_cast<QTableWidget*>(w)) checkTable(out, *table);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            checkLabel(out, *label);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            checkButton(out, *button);
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            checkComboBox(out, *combo);
+        else if (auto* table = qobject_cast<QTableWidget*>(w))
+            checkTable(out, *table);
     }
     return out;
 }

@@ -23,10 +23,10 @@ std::shared_ptr<Picture> GrabWindow(const Window& window);
 // A text that does not fit its control's box at the control's font.
 struct CutText
 {
-    std::string control;  // the control's name; a list row adds " row R column C"
-    std::string text;     // the text as the control holds it
-    int needed = 0;       // pixels the text takes (width; height for a wrapped label)
-    int available = 0;    // pixels the box gives it
+    std::string control; // the control's name; a list row adds " row R column C"
+    std::string text;    // the text as the control holds it
+    int needed = 0;      // pixels the text takes (width; height for a wrapped label)
+    int available = 0;   // pixels the box gives it
 };
 
 // The texts of the window's shown labels, push buttons, check boxes, radio buttons, pop-up menus and list rows

@@ -3,6 +3,7 @@
 #include "playback/NotHeard.h"
 
 #include "core/CSeqChannel.h"
+#include "core/EnginePlayer.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/ProgramThread.h"
@@ -12,11 +13,10 @@
 #include "platform/PushButton.h"
 #include "platform/Thread.h"
 #include "playback/CSequencerPlay.h"
-#include "core/EnginePlayer.h"
 
-#include <limits>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -102,10 +102,8 @@ void takeRecordingValues()
         {&CSeqChannel::ModEventId, &CSeqChannel::ModRecordingValue, "Invalid eventId in PlayButtonAction mod"},
         {&CSeqChannel::VolEventId, &CSeqChannel::VolRecordingValue, "Invalid eventId in PlayButtonAction vol"},
         {&CSeqChannel::PanEventId, &CSeqChannel::PanRecordingValue, "Invalid eventId in PlayButtonAction pan"},
-        {&CSeqChannel::ReverbEventId, &CSeqChannel::ReverbRecordingValue,
-         "Invalid eventId in PlayButtonAction reverb"},
-        {&CSeqChannel::ChorusEventId, &CSeqChannel::ChorusRecordingValue,
-         "Invalid eventId in PlayButtonAction chorus"},
+        {&CSeqChannel::ReverbEventId, &CSeqChannel::ReverbRecordingValue, "Invalid eventId in PlayButtonAction reverb"},
+        {&CSeqChannel::ChorusEventId, &CSeqChannel::ChorusRecordingValue, "Invalid eventId in PlayButtonAction chorus"},
     };
     for (int32_t ch = 0; ch < 16; ++ch) {
         CSeqChannel& rec = channelRecord(ch);

@@ -23,16 +23,13 @@ std::string countText(std::size_t n, const char* one, const char* many)
 
 void Ghost::SendSocket::Write(const std::string& bytes)
 {
-    if (!IsConnected())
-        return;
+    if (!IsConnected()) return;
     // Only the line end may be a line feed.
     const bool ended = !bytes.empty() && bytes.back() == '\n';
     std::string line = zel::remote::lineSafeText(std::string_view(bytes).substr(0, bytes.size() - (ended ? 1 : 0)));
-    if (ended)
-        line += '\n';
+    if (ended) line += '\n';
     if (BytesToWrite() + line.size() > MaxUnsentBytes) {
-        if (Overflow)
-            Overflow();
+        if (Overflow) Overflow();
         return;
     }
     plat::TcpSocket::Write(line);
@@ -55,8 +52,7 @@ Ghost::Ghost() : txt(this, "txt")
     nextTurn_.Action = [this] { handleWaitingLines(); };
     countsLater_.Action = [this] { logCounts(); };
     heldPoll_.Action = [this] {
-        if (handlingLines_)
-            takeHeldBytes();
+        if (handlingLines_) takeHeldBytes();
     };
     unfinished_.Action = [this] {
         if (!appConnected_ || !splitter_.HoldsUnfinishedLine()) return;
@@ -65,15 +61,15 @@ Ghost::Ghost() : txt(this, "txt")
             unfinished_.Start(UnfinishedLineTimeoutMs);
             return;
         }
-        dropApp("the app left a line unfinished for " +
-                (UnfinishedLineTimeoutMs % 1000 == 0 ? std::to_string(UnfinishedLineTimeoutMs / 1000) + " s"
-                                                     : std::to_string(UnfinishedLineTimeoutMs) + " ms"));
+        dropApp("the app left a line unfinished for " + (UnfinishedLineTimeoutMs % 1000 == 0
+                                                             ? std::to_string(UnfinishedLineTimeoutMs / 1000) + " s"
+                                                             : std::to_string(UnfinishedLineTimeoutMs) + " ms"));
     };
     silence_.Action = [this] {
         if (appConnected_)
-            dropApp("the app sent nothing for " +
-                    (SilentAppTimeoutMs % 1000 == 0 ? std::to_string(SilentAppTimeoutMs / 1000) + " s"
-                                                    : std::to_string(SilentAppTimeoutMs) + " ms"));
+            dropApp("the app sent nothing for " + (SilentAppTimeoutMs % 1000 == 0
+                                                       ? std::to_string(SilentAppTimeoutMs / 1000) + " s"
+                                                       : std::to_string(SilentAppTimeoutMs) + " ms"));
     };
 }
 
@@ -136,8 +132,7 @@ void Ghost::TCPReceive_Connected()
 
 void Ghost::TCPReceive_DataAvailable()
 {
-    if (appConnected_)
-        silence_.Start(SilentAppTimeoutMs);
+    if (appConnected_) silence_.Start(SilentAppTimeoutMs);
     // A handler that lets the event loop run holds up the lines: what arrives meanwhile is taken (the oldest
     // lines making room for the newest) so that the app's newest command is not stuck behind old ones.
     if (handlingLines_)
@@ -162,17 +157,14 @@ void Ghost::takeHeldBytes()
     takeBytes(unread_);
     unread_.clear();
     takeBytes(TCPReceive.ReadAll());
-    if (handlingLines_)
-        heldPoll_.Start(HeldPollMs);
+    if (handlingLines_) heldPoll_.Start(HeldPollMs);
 }
 
 // Takes received bytes up to the lines there is room for; the rest stays with the connection.
 void Ghost::readSome()
 {
-    if (pending_.size() >= MaxWaitingLines || (unread_.empty() && TCPReceive.BytesAvailable() == 0))
-        return;
-    if (unread_.empty())
-        unread_ = TCPReceive.ReadAll();
+    if (pending_.size() >= MaxWaitingLines || (unread_.empty() && TCPReceive.BytesAvailable() == 0)) return;
+    if (unread_.empty()) unread_ = TCPReceive.ReadAll();
     unread_.erase(0, takeBytes(unread_, MaxWaitingLines - pending_.size()));
 }
 
@@ -211,8 +203,7 @@ void Ghost::watchUnfinishedLine(bool lineEnded)
 // running handling so that they are taken in the order they came.
 void Ghost::handleWaitingLines()
 {
-    if (handlingLines_)
-        return;
+    if (handlingLines_) return;
     handlingLines_ = true;
     zel::ScopeExit done([this] { handlingLines_ = false; });
     readSome();
@@ -255,7 +246,8 @@ void Ghost::logCounts()
 {
     countsLater_.Stop();
     if (repeats_ > 0)
-        GlobalStuff::LogLine(1, "TCPReceive: " + lastLogged_ + " came " + countText(repeats_, "more time", "more times"));
+        GlobalStuff::LogLine(1,
+                             "TCPReceive: " + lastLogged_ + " came " + countText(repeats_, "more time", "more times"));
     repeats_ = 0;
     lastLogged_.clear();
     if (emptyLines_ > 0)
@@ -276,10 +268,8 @@ void Ghost::handleLine(const zel::remote::RemoteLineSplitter::Piece& piece)
     // Without direct touch a button acts once, on its release, which the window sees as a touch.
     const std::string code = message.substr(0, 2);
     if (!GlobalStuff::bDirectTouch) {
-        if (code == "bt")
-            return;
-        if (code == "up")
-            message = "bt" + message.substr(2);
+        if (code == "bt") return;
+        if (code == "up") message = "bt" + message.substr(2);
     }
     if (code == "ip") {
         connectBack(message.substr(2));
@@ -296,8 +286,7 @@ void Ghost::answerInsteadOfDialog(const plat::DialogRecord& dialog)
     GlobalStuff::LogLine(1, "Ghost: no dialog for the app's command; the app is told: " + logText(text));
     std::string status;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         status += (text[i] == '\n' || text[i] == '\r') ? std::string("<newline>") : std::string(1, text[i]);
     }
     TCPSend.Write("st-100" + status + "\n");
@@ -306,8 +295,7 @@ void Ghost::answerInsteadOfDialog(const plat::DialogRecord& dialog)
 // The connection back goes to the connected app's own address, whatever the "ip" line names.
 void Ghost::connectBack(const std::string& named)
 {
-    if (!appConnected_ || peerAddress_.empty())
-        return;
+    if (!appConnected_ || peerAddress_.empty()) return;
     if (!zel::remote::sameAddress(named, peerAddress_))
         GlobalStuff::LogLine(1, "TCPReceive ip line names " + logText(named) + "; connecting back to " +
                                     logText(peerAddress_));
@@ -340,8 +328,7 @@ bool Ghost::RegisterPages(int32_t edition, RemotePages pages)
 void Ghost::dispatchMessage(const std::string& message)
 {
     // An edition without remote pages drops the line.
-    if (const RemotePages* pages = pagesOfThisEdition(); pages && pages->message)
-        pages->message(message);
+    if (const RemotePages* pages = pagesOfThisEdition(); pages && pages->message) pages->message(message);
 }
 
 void Ghost::dispatchShowForm()
@@ -369,8 +356,7 @@ void Ghost::TCPReceive_Error(int code)
     GlobalStuff::bRemoteConnected = false;
     // Listen again for the next app; a listener that could not start (the port taken) is not retried, since
     // it would fail again at once, over and over.
-    if (wasServing)
-        RemoteConnectionOpen();
+    if (wasServing) RemoteConnectionOpen();
 }
 
 void Ghost::TCPSend_Connected()
@@ -389,8 +375,7 @@ void Ghost::TCPSend_Error(int code)
 namespace {
 // The link closes with the last main window.
 const bool ghostClosesWithLastWindow = (zel::onLastWindowClosed([] {
-                                            if (Ghost* ghost = Ghost::existing())
-                                                ghost->Close();
+                                            if (Ghost* ghost = Ghost::existing()) ghost->Close();
                                         }),
                                         true);
 } // namespace

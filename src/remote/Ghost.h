@@ -29,11 +29,11 @@ struct DialogRecord;
 // (the oldest go first), a run of equal
 // log lines is written once with its count, an app that reads nothing back is dropped once MaxUnsentBytes
 // wait to go out, an app that sends nothing for SilentAppTimeoutMs is dropped, and so is one that leaves a line
-// unfinished for UnfinishedLineTimeoutMs (a few bytes now and then would otherwise hold the link for ever). A command from the app
-// never raises a dialog on the desktop: what the dialog would have said goes to the app's status line.
+// unfinished for UnfinishedLineTimeoutMs (a few bytes now and then would otherwise hold the link for ever). A command
+// from the app never raises a dialog on the desktop: what the dialog would have said goes to the app's status line.
 class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
 {
-public:
+  public:
     // What a window that serves the remote pages of an edition does with the app's lines: a message line and the
     // request for its form. The window registers itself; an edition without pages leaves the lines unhandled.
     struct RemotePages
@@ -46,7 +46,7 @@ public:
     static constexpr std::size_t LinesPerTurn = 16;
     static constexpr std::size_t MaxWaitingLines = 256;
     static constexpr std::size_t ReadBufferBytes = 256 * 1024; // received bytes held unread at most
-    static constexpr int HeldPollMs = 10; // how often the connection is read while a handler holds the lines
+    static constexpr int HeldPollMs = 10;     // how often the connection is read while a handler holds the lines
     static constexpr int CountsDelayMs = 500; // counts of unlogged lines are logged once the lines stop this long
     static constexpr std::size_t MaxUnsentBytes = std::size_t(1) << 20;
     static constexpr int DefaultSilentAppTimeoutMs = 120'000;
@@ -61,7 +61,7 @@ public:
     // replaced; a write that would leave more than MaxUnsentBytes unsent calls Overflow instead.
     class SendSocket : public plat::TcpSocket
     {
-    public:
+      public:
         void Write(const std::string& bytes);
         std::function<void()> Overflow;
     };
@@ -90,7 +90,7 @@ public:
     // ones are (for driving the link without a socket, as its fuzzing does).
     void TakeAppBytes(const std::string& bytes);
 
-private:
+  private:
     std::size_t takeBytes(const std::string& bytes, std::size_t maxLines = SIZE_MAX);
     void takeHeldBytes();
     void readSome();
@@ -115,8 +115,8 @@ private:
     plat::Timer countsLater_;
     std::string unread_; // bytes taken from the connection whose lines have no room yet
     bool handlingLines_ = false;
-    bool appConnected_ = false; // TCPReceive holds an app's connection (not only a listener)
-    std::string peerAddress_;   // the address of that app
+    bool appConnected_ = false;      // TCPReceive holds an app's connection (not only a listener)
+    std::string peerAddress_;        // the address of that app
     std::size_t emptyLines_ = 0;     // empty lines received since the last count was logged
     std::size_t droppedWaiting_ = 0; // waiting lines dropped since the last count was logged
     std::string lastLogged_;         // the last received line logged

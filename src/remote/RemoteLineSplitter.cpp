@@ -47,15 +47,13 @@ std::size_t RemoteLineSplitter::Feed(std::string_view bytes, const std::function
                 ++emptyLines;
             }
             bytes.remove_prefix(at);
-            if (bytes.empty())
-                break;
+            if (bytes.empty()) break;
         }
         const std::size_t end = bytes.find('\n');
         const std::string_view segment = bytes.substr(0, end);
         if (discarding_) {
             discarded_ += segment.size();
-            if (!segment.empty())
-                discardedCr_ = segment.back() == '\r';
+            if (!segment.empty()) discardedCr_ = segment.back() == '\r';
         } else {
             partial_.append(segment);
             // A carriage return may still follow the longest line allowed.
@@ -82,8 +80,7 @@ std::size_t RemoteLineSplitter::Feed(std::string_view bytes, const std::function
         }
         std::string line = std::move(partial_);
         partial_.clear();
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) {
             ++emptyLines;
             continue;

@@ -11,17 +11,17 @@ namespace zel::remote {
 
 // Cuts the bytes received from the remote app into lines: a line ends at a line feed, one carriage return before
 // it is removed, a line may arrive over several reads and one read may hold several lines. A line longer than
-// MaxLineLength bytes is not kept: it comes out as a dropped piece with its length (without its line end), and at most MaxLineLength + 1
-// bytes of it are ever held.
+// MaxLineLength bytes is not kept: it comes out as a dropped piece with its length (without its line end), and at most
+// MaxLineLength + 1 bytes of it are ever held.
 class RemoteLineSplitter
 {
-public:
+  public:
     static constexpr std::size_t MaxLineLength = 1024;
 
     struct Piece
     {
-        std::string line;          // the line without its end (empty for a dropped line)
-        std::size_t dropped = 0;   // > 0: a line of this many bytes was dropped
+        std::string line;        // the line without its end (empty for a dropped line)
+        std::size_t dropped = 0; // > 0: a line of this many bytes was dropped
     };
 
     // The lines that these bytes complete, in order.
@@ -35,7 +35,7 @@ public:
     // Whether a line has begun and not ended (also one being dropped for its length).
     bool HoldsUnfinishedLine() const { return !partial_.empty() || discarding_; }
 
-private:
+  private:
     std::string partial_;
     bool discarding_ = false;
     std::size_t discarded_ = 0;

@@ -21,8 +21,7 @@ std::string logText(std::string_view bytes, std::size_t maxChars)
             piece = std::string(1, c);
         else
             piece = std::string("\\x") + hex[u >> 4] + hex[u & 0x0f];
-        if (out.size() + piece.size() > maxChars)
-            return out + "...";
+        if (out.size() + piece.size() > maxChars) return out + "...";
         out += piece;
     }
     return out;
@@ -32,8 +31,7 @@ std::string lineSafeText(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
-        if (c == '\n' || c == '\r')
-            c = '?';
+        if (c == '\n' || c == '\r') c = '?';
     return out;
 }
 

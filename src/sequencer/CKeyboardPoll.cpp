@@ -19,11 +19,15 @@ int32_t modeOfKey(int32_t code)
 {
     switch (code) {
     case KB::IKeyCode:
-    case KB::HelpKeyCode: return 1;
+    case KB::HelpKeyCode:
+        return 1;
     case KB::DKeyCode:
-    case KB::ForwardDeleteKeyCode: return 2;
-    case KB::MKeyCode: return 0;
-    default: return -1;
+    case KB::ForwardDeleteKeyCode:
+        return 2;
+    case KB::MKeyCode:
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -44,16 +48,17 @@ bool CKeyboardPoll::PollsWindow(int32_t windowCode)
     case WindowCode::EventList:
     case WindowCode::PianoRoll:
     case WindowCode::Staff:
-    case WindowCode::Karaoke: return true;
-    default: return false;
+    case WindowCode::Karaoke:
+        return true;
+    default:
+        return false;
     }
 }
 
 void CKeyboardPoll::FrontWindowChanged()
 {
     const int state = State();
-    if ((state == Suspended && PollsWindow(GlobalStuff::foreGroundWindow)) || state == Sleeping)
-        Resume();
+    if ((state == Suspended && PollsWindow(GlobalStuff::foreGroundWindow)) || state == Sleeping) Resume();
 }
 
 int32_t CKeyboardPoll::TargetWindow()
@@ -184,8 +189,7 @@ void CKeyboardPoll::Event_Run()
         }
     } listenerEnd{this};
     for (;;) {
-        if (GlobalStuff::bClosing)
-            return;
+        if (GlobalStuff::bClosing) return;
         // Nothing to poll: no wake-ups until a window whose keys are read comes to the front.
         if (!PollsWindow(GlobalStuff::foreGroundWindow)) {
             Suspend();

@@ -14,7 +14,7 @@
 // closes.
 class CKeyboardPoll : public plat::Thread
 {
-public:
+  public:
     CKeyboardPoll();
     ~CKeyboardPoll() override;
 
@@ -24,7 +24,10 @@ public:
     // The window in front has changed (GlobalStuff::foreGroundWindow): wakes the poller when it has keys to read.
     void FrontWindowChanged();
     // Registers (or with nullptr removes) the target of a window code (see core/KeyPollTarget.h).
-    static void SetTarget(int32_t windowCode, CKeyboardPollTarget* target) { zel::setKeyPollTarget(windowCode, target); }
+    static void SetTarget(int32_t windowCode, CKeyboardPollTarget* target)
+    {
+        zel::setKeyPollTarget(windowCode, target);
+    }
     static CKeyboardPollTarget* Target(int32_t windowCode) { return zel::keyPollTarget(windowCode); }
 
     // The window whose keys this pass reads: 1, 4, 5, 6, 7 or 9, or -1 for none. The window's code must be in
@@ -38,10 +41,10 @@ public:
     // Longest rest between passes when no key changes (a focus or front change is seen within it).
     static constexpr int kRestMs = 250;
 
-protected:
+  protected:
     void Event_Run() override;
 
-private:
+  private:
     // An editor window's own record of the keys: the state last seen while it was in front, and its hold
     // keys' mode from before the first mode key that is still held.
     struct EditorKeys

@@ -7,7 +7,7 @@
 // that plays it.
 class CPianoKey
 {
-public:
+  public:
     int32_t top = 0;
     int32_t left = 0;
     int32_t width = 0;

@@ -1,7 +1,7 @@
 #include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"
-#include "documents/Shots.h"
 #include "core/ViewRegistry.h"
+#include "documents/Shots.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
@@ -37,12 +37,11 @@ void designLabel(plat::StaticText& s, int l, int t, int w, int h, const char* te
 } // namespace
 
 Sequencer::Sequencer()
-    : StaticText1(this, "StaticText1"), txtThru(this, "txtThru"), txtFrom(this, "txtFrom"),
-      btnPlay(this, "btnPlay"), StaticText2(this, "StaticText2"), btnSilence(this, "btnSilence"),
-      StaticText3(this, "StaticText3"), lblTimeList(this, "lblTimeList"), chkMetronome(this, "chkMetronome"),
-      chkLoop(this, "chkLoop"), chkRecord(this, "chkRecord"), popChannelDirection(this, "popChannelDirection"),
-      txtTempo(this, "txtTempo"), txtMChannel(this, "txtMChannel"),
-      txtCChannel(this, "txtCChannel"), txtMVelocity(this, "txtMVelocity"),
+    : StaticText1(this, "StaticText1"), txtThru(this, "txtThru"), txtFrom(this, "txtFrom"), btnPlay(this, "btnPlay"),
+      StaticText2(this, "StaticText2"), btnSilence(this, "btnSilence"), StaticText3(this, "StaticText3"),
+      lblTimeList(this, "lblTimeList"), chkMetronome(this, "chkMetronome"), chkLoop(this, "chkLoop"),
+      chkRecord(this, "chkRecord"), popChannelDirection(this, "popChannelDirection"), txtTempo(this, "txtTempo"),
+      txtMChannel(this, "txtMChannel"), txtCChannel(this, "txtCChannel"), txtMVelocity(this, "txtMVelocity"),
       txtCVelocity(this, "txtCVelocity"), btnTimesig(this, "btnTimesig"), BarView(this, "BarView"),
       SeqView(this, "SeqView"), BarViewScrollBar(this, "BarViewScrollBar"), SpinWheel1(this, "SpinWheel1"),
       lblInfo(this, "lblInfo"), txtEdit(this, "txtEdit"), Piano(this, "Piano"), btnLeft(this, "btnLeft"),
@@ -124,8 +123,8 @@ Sequencer::Sequencer()
                       "Specify the velocity of the chord notes from the programmable chord keys (F1-F12, ins, del, "
                       "home, end, PgUp, PgDn). \r");
 
-    for (plat::StaticText* label : {&StaticText1, &StaticText2, &StaticText3, &lblMelody, &lblChannel, &lblChords,
-                                    &lblVelocity})
+    for (plat::StaticText* label :
+         {&StaticText1, &StaticText2, &StaticText3, &lblMelody, &lblChannel, &lblChords, &lblVelocity})
         label->MouseDown = [this](int, int) { return Label_MouseDown(); };
     for (plat::EditField* field : {&txtThru, &txtFrom, &txtTempo}) {
         field->GotFocus = [this, field] { NumberField_GotFocus(*field); };

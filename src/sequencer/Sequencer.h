@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ViewRegistry.h"
 #include "channel_view/SeqView.h"
 #include "core/CCanvasWithLock.h"
 #include "core/CWindowWithItems.h"
 #include "core/NoActionControls.h"
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
+#include "core/ViewRegistry.h"
 #include "sequencer/CPianoKey.h"
 
 #include "platform/Canvas.h"
@@ -26,7 +26,7 @@ namespace plat {
 class Graphics;
 class Picture;
 class MenuItem;
-}
+} // namespace plat
 
 // The sequencer window (window code 1): the parts that the application core and playback use.
 class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, public zel::View
@@ -178,7 +178,6 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
 
     void btnPlay_Action();
-
 
   private:
     void muteChannel(int32_t channel);

@@ -1,12 +1,12 @@
 // The sequencer window's handling of its channel overview: mutes and solos, knobs, patch numbers, the events
 // cell's menu, event removal and the hint area.
-#include "sequencer/Sequencer.h"
 #include "patch_chooser/PatchName.h"
+#include "sequencer/Sequencer.h"
 
 #include "core/CSeqChannel.h"
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "event_list/SeqEventList.h"
@@ -126,8 +126,8 @@ void Sequencer::DisplayInfo(const std::shared_ptr<CSeqElement>& element)
         plat::Graphics& g = lblInfo.Graphics();
         g.ForeColor(plat::Color(0xCC, 0xCC, 0xCC));
         g.FillRect(2, 2, lblInfo.Width() - 4, lblInfo.Height() - 4);
-        const bool recording = GlobalStuff::SequencerRecording && ElementMouseDown &&
-                               ElementMouseDown->index == element->index;
+        const bool recording =
+            GlobalStuff::SequencerRecording && ElementMouseDown && ElementMouseDown->index == element->index;
         g.ForeColor(plat::Color(0, 0, 0));
         g.DrawString(SeqView.GetInfo(element->index, recording, true), 3, g.TextHeight() - 2);
     });
@@ -264,8 +264,7 @@ bool Sequencer::SeqView_MouseDown(int32_t x, int32_t y)
         GlobalStuff::SelectedChannel = e->channel;
         if (e->channel < 0) return;
         switch (e->type) {
-        case 3:
-        {
+        case 3: {
             GlobalStuff::StopPlayingAndWait();
             SequencePatchOpener opener;
             opener.Window = this;

@@ -4,8 +4,8 @@
 
 #include "core/CKeyChord.h"
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 #include "engine/tqseq.h"
 #include "instruments/KeyName.h"
 #include "platform/Graphics.h"
@@ -26,8 +26,10 @@ bool pianoNoteIsBlack(int32_t note)
     case 3:
     case 6:
     case 8:
-    case 10: return true;
-    default: return false;
+    case 10:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -285,8 +287,7 @@ void Sequencer::ProcessKey(int32_t keyCode, bool down)
                 const CPianoKey* k = PianoKey[size_t(i)].get();
                 if (!k || k->keyCode != keyCode) continue;
                 DrawKey(i, down);
-                MidiPortSendShort((down ? 0x90 : 0x80) + GlobalStuff::PianoChannel, i + 21,
-                                  GlobalStuff::PianoVelocity);
+                MidiPortSendShort((down ? 0x90 : 0x80) + GlobalStuff::PianoChannel, i + 21, GlobalStuff::PianoVelocity);
             }
             return;
         }

@@ -1,6 +1,6 @@
 // The sequencer window's transport row: play, the bar range, tempo, time signature, MIDI-in channel, silence.
-#include "sequencer/Sequencer.h"
 #include "event_list/Timesignature.h"
+#include "sequencer/Sequencer.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"

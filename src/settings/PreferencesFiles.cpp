@@ -1,8 +1,8 @@
 // The Sound Control and MIDI Files tabs: the engine's twelve advanced preferences, kept in the program and
 // handed to the engine at Exit.
 
-#include "settings/Preferences.h"
 #include "core/ViewRegistry.h"
+#include "settings/Preferences.h"
 
 #include "core/GlobalStuff.h"
 #include "settings/SettingsText.h"

@@ -1,8 +1,8 @@
 // The Karaoke tab: fonts, colours, picture, wallpaper, outline and subtitles, and the lyric and playlist
 // options. Every control stores its setting at once; the karaoke player window shows the change at once.
 
-#include "settings/Preferences.h"
 #include "core/ViewRegistry.h"
+#include "settings/Preferences.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"

@@ -1,8 +1,8 @@
 // The Voice List tab: the banks and patches of the instrument definitions, edited in place, loaded from and
 // saved to instrument definition files.
 
-#include "settings/Preferences.h"
 #include "core/NumberText.h"
+#include "settings/Preferences.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"

@@ -23,10 +23,14 @@ AboutThisApp::AboutThisApp() : aboutName(this, "aboutName"), aboutCopyright(this
 std::string AboutThisApp::LogoFile(int32_t productCode)
 {
     switch (productCode) {
-    case 1: return "vrn.bmp";
-    case 3: return "lumetta.bmp";
-    case 4: return "zel.bmp";
-    default: return "";
+    case 1:
+        return "vrn.bmp";
+    case 3:
+        return "lumetta.bmp";
+    case 4:
+        return "zel.bmp";
+    default:
+        return "";
     }
 }
 
@@ -51,12 +55,10 @@ void AboutThisApp::Event_Paint(plat::Graphics& g)
 {
     zel::guard("AboutThisApp.Paint", [&g] {
         const std::string file = LogoFile(GlobalStuff::ProductCode);
-        if (file.empty())
-            return;
+        if (file.empty()) return;
         // Resource loads a picture once and keeps it for the run.
         auto logo = plat::Picture::Resource(file);
-        if (!logo)
-            throw zel::NilObjectException("picture " + file);
+        if (!logo) throw zel::NilObjectException("picture " + file);
         logo->Transparent(true);
         g.DrawPicture(logo, 20, 15);
     });

@@ -10,7 +10,7 @@
 // The About window: the edition's logo and its name with version.
 class AboutThisApp : public plat::Window, public zel::SingleWindow<AboutThisApp>
 {
-public:
+  public:
     AboutThisApp();
 
     plat::StaticText aboutName;

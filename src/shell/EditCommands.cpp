@@ -1,5 +1,5 @@
-#include "shell/AppCommands.h"
 #include "core/ViewRegistry.h"
+#include "shell/AppCommands.h"
 
 #include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
@@ -17,8 +17,7 @@
 namespace {
 
 // Stops playback, then shows the dialog's one instance modally.
-template <class D>
-bool showDialog(const char* place)
+template <class D> bool showDialog(const char* place)
 {
     return zel::guard(place, [] {
         GlobalStuff::StopPlayingAndWait();
@@ -27,8 +26,7 @@ bool showDialog(const char* place)
 }
 
 // Stops playback, sets the dialog's mode and shows it.
-template <class D>
-bool showModeDialog(const char* place, const char* type)
+template <class D> bool showModeDialog(const char* place, const char* type)
 {
     return zel::guard(place, [type] {
         GlobalStuff::StopPlayingAndWait();
@@ -58,7 +56,9 @@ namespace AppCommands {
 int32_t undoSequence()
 {
     using namespace GlobalStuff;
-    return zel::isCurrentWindow(zel::WindowCode::StyleEditor) || zel::isCurrentWindow(zel::WindowCode::Live) ? CurrentStyleId + 100 : CurrentSeqId;
+    return zel::isCurrentWindow(zel::WindowCode::StyleEditor) || zel::isCurrentWindow(zel::WindowCode::Live)
+               ? CurrentStyleId + 100
+               : CurrentSeqId;
 }
 
 bool _EditAdjust_Action()
@@ -142,11 +142,9 @@ bool _EditImport_Action()
         plat::OpenFileDialog dialog;
         dialog.Title = "Select a MIDI file";
         dialog.Filter = {FileTypes::MidifilesAndStyles()};
-        if (!InitialMidiFolder.empty())
-            dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
+        if (!InitialMidiFolder.empty()) dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
         const FileRef file = dialog.ShowModal();
-        if (!FileExists(file))
-            return;
+        if (!FileExists(file)) return;
         // A file that is not a MIDI file leaves sequence 98 as it was: there is nothing new to paste.
         if (!LoadMidiFile(file, 98)) {
             LogLine(1, "Import MIDI File: " + file->AbsolutePath() + " is not a MIDI file");

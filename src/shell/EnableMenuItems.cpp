@@ -1,8 +1,8 @@
-#include "core/ViewRegistry.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "shell/AppCommands.h"
 #include "core/MenuBar1.h"
+#include "core/ViewRegistry.h"
+#include "shell/AppCommands.h"
 
 #include "engine/tqseq.h"
 

@@ -1,12 +1,12 @@
-#include "shell/AppCommands.h"
-#include "staff/SeqStaff.h"
 #include "core/ViewRegistry.h"
+#include "shell/AppCommands.h"
 #include "shell/SaveQuestions.h"
+#include "staff/SeqStaff.h"
 
+#include "core/EnginePlayer.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
-#include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "style_editor/StyleEditor.h"
 #include "style_tools/StyleNewPart.h"
@@ -34,10 +34,7 @@ void addStyleSkeleton(int32_t seqId)
         const char* text;
     };
     const Event skeleton[] = {
-        {2, zel::shell::skeletonCopyright},
-        {6, "SFF1"},
-        {6, "SInt"},
-        {-1, "F0 7E 7F 09 01 F7 "},
+        {2, zel::shell::skeletonCopyright},  {6, "SFF1"}, {6, "SInt"}, {-1, "F0 7E 7F 09 01 F7 "},
         {-1, "F0 43 10 4C 00 00 7E 00 F7 "},
     };
     for (const Event& e : skeleton)
@@ -56,12 +53,10 @@ bool _FileNewMidiFile_Action()
         StopPlayingAndWait();
         unmuteAllChannels();
         if (zel::isCurrentWindow(zel::WindowCode::StyleEditor)) {
-            if (!zel::shell::askSaveStyle(true))
-                return;
+            if (!zel::shell::askSaveStyle(true)) return;
             InitStyle();
         } else {
-            if (!zel::shell::askSaveSong())
-                return;
+            if (!zel::shell::askSaveSong()) return;
             InitSequence();
         }
     });
@@ -73,12 +68,10 @@ bool _FileOpenMidiFile_Action()
     return zel::guard("App.OpenMidiFile", [] {
         StopPlayingAndWait();
         if (zel::isCurrentWindow(zel::WindowCode::StyleEditor) || zel::isCurrentWindow(zel::WindowCode::Live)) {
-            if (!zel::shell::askSaveStyle(true))
-                return;
+            if (!zel::shell::askSaveStyle(true)) return;
             OpenStyleFile();
         } else {
-            if (!zel::shell::askSaveSong())
-                return;
+            if (!zel::shell::askSaveSong()) return;
             OpenMidiFile();
         }
     });
@@ -107,11 +100,9 @@ bool _FileOpenStyleFile_Action()
     using namespace GlobalStuff;
     return zel::guard("App.OpenStyleFile", [] {
         StopPlayingAndWait();
-        if (!zel::shell::askSaveStyle(false))
-            return;
+        if (!zel::shell::askSaveStyle(false)) return;
         OpenStyle();
-        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor))
-            StyleEditor::instance().ShowStyle();
+        if (zel::isCurrentWindow(zel::WindowCode::StyleEditor)) StyleEditor::instance().ShowStyle();
         liveFileType = 0;
     });
 }
@@ -137,13 +128,11 @@ bool _FileNewStyleFile_Action()
     using namespace GlobalStuff;
     return zel::guard("App.NewStyleFile", [] {
         StopPlayingAndWait();
-        if (!zel::shell::askSaveStyle(false))
-            return;
+        if (!zel::shell::askSaveStyle(false)) return;
         SmfInit(CurrentStyleId + 100);
         addStyleSkeleton(CurrentStyleId + 100);
         // A style editor made later starts untitled by itself.
-        if (StyleEditor* editor = StyleEditor::existing())
-            editor->Title("Style Editor - Untitled");
+        if (StyleEditor* editor = StyleEditor::existing()) editor->Title("Style Editor - Untitled");
         OpenedStyleFile.reset();
         StyleNewPart::instance().ShowModal();
         if (zel::isCurrentWindow(zel::WindowCode::StyleEditor)) {

@@ -1,5 +1,5 @@
-#include "shell/AppCommands.h"
 #include "core/ViewRegistry.h"
+#include "shell/AppCommands.h"
 #include "shell/SaveQuestions.h"
 
 #include "core/Errors.h"
@@ -27,13 +27,10 @@ std::optional<plat::FolderItem> chooseFile(const std::string& title, const plat:
     plat::OpenFileDialog dialog;
     dialog.Title = title;
     dialog.Filter = {type};
-    if (!InitialMidiFolder.empty())
-        dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
+    if (!InitialMidiFolder.empty()) dialog.InitialFolder = plat::FolderItem::FromPath(InitialMidiFolder);
     std::optional<plat::FolderItem> file = dialog.ShowModal();
-    if (!FileExists(file))
-        return std::nullopt;
-    if (auto parent = file->Parent())
-        InitialMidiFolder = PathWithSeparator(parent->AbsolutePath());
+    if (!FileExists(file)) return std::nullopt;
+    if (auto parent = file->Parent()) InitialMidiFolder = PathWithSeparator(parent->AbsolutePath());
     return file;
 }
 
@@ -88,8 +85,7 @@ bool _FileNewSong_Action()
     using namespace GlobalStuff;
     return zel::guard("App.FileNewSong", [] {
         StopPlayingAndWait();
-        if (!zel::shell::askSaveSongSheet())
-            return;
+        if (!zel::shell::askSaveSongSheet()) return;
         Zel& zel = Zel::instance();
         zel.songStyleName.clear();
         zel.lblStyle.Text("");
@@ -105,15 +101,12 @@ bool _FileOpenSong_Action()
 {
     using namespace GlobalStuff;
     return zel::guard("App.FileOpenSong", [] {
-        if (!zel::shell::askSaveSongSheet())
-            return;
+        if (!zel::shell::askSaveSongSheet()) return;
         auto file = chooseFile("Select a song", FileTypes::SongFiles());
-        if (!file)
-            return;
+        if (!file) return;
         Zel& zel = Zel::instance();
         // A file that is not opened changes nothing, the changed flag included.
-        if (zel.OpenSongFile(*file))
-            zel.bSongIsDirty = false;
+        if (zel.OpenSongFile(*file)) zel.bSongIsDirty = false;
     });
 }
 
@@ -123,8 +116,7 @@ bool _FileSaveSong_Action()
     return zel::guard("App.FileSaveSong", [] {
         Zel& zel = Zel::instance();
         const bool written = OpenedSongFile ? zel.SaveSongFile(*OpenedSongFile) : zel.SaveSongFileAs();
-        if (written)
-            zel.bSongIsDirty = false;
+        if (written) zel.bSongIsDirty = false;
     });
 }
 
@@ -132,8 +124,7 @@ bool _FileSaveSongAs_Action()
 {
     return zel::guard("App.FileSaveSongAs", [] {
         Zel& zel = Zel::instance();
-        if (zel.SaveSongFileAs())
-            zel.bSongIsDirty = false;
+        if (zel.SaveSongFileAs()) zel.bSongIsDirty = false;
     });
 }
 
@@ -151,12 +142,11 @@ bool _FileImportMidiFile_Action()
     return zel::guard("App.FileImportMidiFile", [] {
         StopPlayingAndWait();
         // The imported sheet replaces the one shown: a changed sheet is saved first or given up knowingly.
-        if (!zel::shell::askSaveSongSheet())
-            return;
-        auto file = chooseFile("Select a MIDI file",
-                               zel::isCurrentWindow(zel::WindowCode::SongSheet) ? FileTypes::MidiAndKarFiles() : FileTypes::MidifilesAndStyles());
-        if (!file)
-            return;
+        if (!zel::shell::askSaveSongSheet()) return;
+        auto file = chooseFile("Select a MIDI file", zel::isCurrentWindow(zel::WindowCode::SongSheet)
+                                                         ? FileTypes::MidiAndKarFiles()
+                                                         : FileTypes::MidifilesAndStyles());
+        if (!file) return;
         CurrentSeqId = 95;
         if (!LoadMidiFile(file, 95)) {
             LogLine(1, "Import MIDI File: " + file->AbsolutePath() + " is not a MIDI file");

@@ -28,13 +28,11 @@ std::string makerWebsite()
 std::string websiteAddress(const std::string& base)
 {
     if (base.empty()) {
-        if (!GlobalStuff::fStartFolder)
-            throw zel::NilObjectException("the application bundle's Contents folder");
+        if (!GlobalStuff::fStartFolder) throw zel::NilObjectException("the application bundle's Contents folder");
         return helpAddress(GlobalStuff::fStartFolder->AbsolutePath(), "index");
     }
     std::string address = base;
-    if (address.back() != '/')
-        address += '/';
+    if (address.back() != '/') address += '/';
     return address + GlobalStuff::ProductNameShort + "/index.htm";
 }
 
@@ -45,8 +43,7 @@ namespace GlobalStuff {
 void ShowHelpTopic(const std::string& topic)
 {
     zel::guard("Global.ShowHelpTopic", [&topic] {
-        if (!fStartFolder)
-            throw zel::NilObjectException("the application bundle's Contents folder");
+        if (!fStartFolder) throw zel::NilObjectException("the application bundle's Contents folder");
         plat::ShowURL(zel::shell::helpAddress(fStartFolder->AbsolutePath(), topic));
     });
 }

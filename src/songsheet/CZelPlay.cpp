@@ -1,10 +1,10 @@
 #include "songsheet/CZelPlay.h"
 
+#include "core/EnginePlayer.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
-#include "core/EnginePlayer.h"
 #include "playback/Playback.h"
 #include "songsheet/Zel.h"
 

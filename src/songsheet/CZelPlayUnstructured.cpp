@@ -1,11 +1,11 @@
 #include "songsheet/CZelPlayUnstructured.h"
-#include "songsheet/CZelPlay.h"
 #include "core/ViewRegistry.h"
+#include "songsheet/CZelPlay.h"
 
+#include "core/EnginePlayer.h"
 #include "core/GlobalStuff.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
-#include "core/EnginePlayer.h"
 #include "songsheet/Zel.h"
 
 CZelPlayUnstructured::~CZelPlayUnstructured()

@@ -9,7 +9,6 @@ namespace zel::sheet {
 
 namespace {
 
-
 bool isWordChar(char32_t c)
 {
     return c > 32;

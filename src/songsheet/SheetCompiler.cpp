@@ -12,7 +12,6 @@ namespace zel::sheet {
 
 namespace {
 
-
 // Characters from column a to column b (from 1, both included) of line; "" when the range is empty.
 std::u32string columns(const std::u32string& line, int32_t a, int32_t b)
 {

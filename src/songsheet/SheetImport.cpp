@@ -10,7 +10,6 @@ namespace zel::sheet {
 
 namespace {
 
-
 CKaraokeText& itemAt(std::span<CKaraokeText* const> items, std::size_t i)
 {
     if (i >= items.size() || items[i] == nullptr) throw NilObjectException("karaoke item " + std::to_string(i));

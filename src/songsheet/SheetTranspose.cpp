@@ -11,7 +11,6 @@ namespace zel::sheet {
 
 namespace {
 
-
 bool deleteFirst(std::string& s, std::string_view token)
 {
     const std::size_t at = s.find(token);

@@ -123,8 +123,7 @@ DecodedSongFile decodeSongFile(std::string_view bytes)
         song.damage = "it ends before the song is complete";
         return song;
     }
-    if (pos != bytes.size())
-        song.damage = std::to_string(bytes.size() - pos) + " bytes follow the song's last record";
+    if (pos != bytes.size()) song.damage = std::to_string(bytes.size() - pos) + " bytes follow the song's last record";
     return song;
 }
 

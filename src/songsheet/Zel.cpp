@@ -1,13 +1,13 @@
 #include "songsheet/Zel.h"
-#include "documents/Shots.h"
 #include "core/NumberText.h"
 #include "core/ViewRegistry.h"
+#include "documents/Shots.h"
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "sequencer/CKeyboardPoll.h"
 #include "core/MenuBar1.h"
 #include "remote/Ghost.h"
+#include "sequencer/CKeyboardPoll.h"
 
 #include "platform/Dialogs.h"
 
@@ -37,8 +37,7 @@ void button(plat::PushButton& b, int left, int top, int width, int height, const
 {
     place(b, left, top, width, height);
     b.Caption(caption);
-    if (!help.empty())
-        b.HelpTag(help);
+    if (!help.empty()) b.HelpTag(help);
 }
 
 void hiddenList(CListBox& list, int left, int top, int width, int height)
@@ -52,9 +51,9 @@ void hiddenList(CListBox& list, int left, int top, int width, int height)
 } // namespace
 
 Zel::Zel()
-    : btnStyle(this, "btnStyle"), btnPlay(this, "btnPlay"), lblStyle(this, "lblStyle"),
-      txtSong(this, "txtSong", true), StaticText5(this, "StaticText5"), StaticText6(this, "StaticText6"),
-      txtTempo(this, "txtTempo"), btnTransposeUp(this, "btnTransposeUp"), btnTransposeDown(this, "btnTransposeDown"),
+    : btnStyle(this, "btnStyle"), btnPlay(this, "btnPlay"), lblStyle(this, "lblStyle"), txtSong(this, "txtSong", true),
+      StaticText5(this, "StaticText5"), StaticText6(this, "StaticText6"), txtTempo(this, "txtTempo"),
+      btnTransposeUp(this, "btnTransposeUp"), btnTransposeDown(this, "btnTransposeDown"),
       StaticText7(this, "StaticText7"), StaticText8(this, "StaticText8"), lblChord(this, "lblChord"),
       lblPart(this, "lblPart"), Karaoke(this, "Karaoke"), ListFiles(this, "ListFiles"), ListFiles1(this, "ListFiles1"),
       ListFiles2(this, "ListFiles2"), PopType(this, "PopType"), btnNextChord(this, "btnNextChord"),
@@ -242,15 +241,12 @@ void Zel::btnRepeatChord_Action()
 
 bool Zel::AskToSaveChangedSong()
 {
-    if (!bSongIsDirty)
-        return true;
+    if (!bSongIsDirty) return true;
     const auto answer =
         plat::MsgBox("Song has been changed, do you want to save it?", plat::MsgButtons::YesNo, "Song changed");
     // Only an explicit No drops the changes; a question closed without an answer keeps them.
-    if (answer == plat::MsgAnswer::No)
-        return true;
-    if (answer != plat::MsgAnswer::Yes)
-        return false;
+    if (answer == plat::MsgAnswer::No) return true;
+    if (answer != plat::MsgAnswer::Yes) return false;
     return SaveSongFileAs();
 }
 
@@ -259,8 +255,7 @@ bool Zel::Event_CancelClose(bool appQuitting)
     (void)appQuitting;
     bool keepOpen = false;
     // An error in the question or the save keeps the window: the sheet is not lost.
-    if (!zel::guard("zel.Close", [&] { keepOpen = !AskToSaveChangedSong(); }))
-        keepOpen = true;
+    if (!zel::guard("zel.Close", [&] { keepOpen = !AskToSaveChangedSong(); })) keepOpen = true;
     return keepOpen;
 }
 

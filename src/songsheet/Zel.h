@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/ViewRegistry.h"
 #include "core/CWindowWithItems.h"
 #include "core/GlobalStuff.h"
+#include "core/MenuBarItems.h"
 #include "core/NoActionControls.h"
 #include "core/RectControlCanvas.h"
-#include "core/MenuBarItems.h"
 #include "core/SingleWindow.h"
+#include "core/ViewRegistry.h"
 #include "karaoke/Karaoke.h"
 
 #include "platform/ControlArray.h"

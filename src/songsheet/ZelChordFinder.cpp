@@ -3,10 +3,10 @@
 
 #include "songsheet/Zel.h"
 
+#include "core/EnginePlayer.h"
 #include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "platform/Thread.h"
-#include "core/EnginePlayer.h"
 #include "songsheet/CZelPlayUnstructured.h"
 #include "songsheet/ScanYield.h"
 #include "songsheet/SheetChordFinder.h"

@@ -1,17 +1,17 @@
 // Play and stop, the tempo field, and the live dashboard of the song player.
 
-#include "songsheet/Zel.h"
 #include "core/NumberText.h"
+#include "songsheet/Zel.h"
 
+#include "core/EnginePlayer.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "platform/System.h"
-#include "core/EnginePlayer.h"
-#include "playback/Playback.h"
 #include "playback/NotHeard.h"
+#include "playback/Playback.h"
 #include "songsheet/CZelPlay.h"
 
 #include <cstdlib>

@@ -68,7 +68,7 @@ std::string rowTag(const CListBox& list, int row)
 void Zel::RemoteShowForm()
 {
     static const std::array<const char*, 8> captions{"Play / Stop", "Show Songlist", "Show Stylelist", "Tempo Up",
-                                                      "Tempo Down",  "Transp. Up",    "Transp. Down",   "Help"};
+                                                     "Tempo Down",  "Transp. Up",    "Transp. Down",   "Help"};
     send("fc0000");
     for (std::size_t i = 0; i < captions.size(); ++i) {
         const std::string number = "0" + std::to_string(i);
@@ -196,7 +196,8 @@ void Zel::RemoteShowPage(int32_t page)
     const int selected = ListFiles.ListIndex();
     if (selected < 0) {
         // No listing: the page's folder names no folder.
-        send("st-100Selected folder: " + (page == 1 ? GlobalStuff::InitialMidiFolder : GlobalStuff::InitialStyleFolder));
+        send("st-100Selected folder: " +
+             (page == 1 ? GlobalStuff::InitialMidiFolder : GlobalStuff::InitialStyleFolder));
     } else if (hasFolderMark(ListFiles.List(selected))) {
         send("st-100Selected folder: " + rowTag(ListFiles, selected));
     } else {

@@ -2,13 +2,12 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
-#include "playback/Playback.h"
 #include "core/ScopeGuard.h"
 #include "engine/tqseq.h"
+#include "playback/Playback.h"
 #include "songsheet/ScanYield.h"
 #include "songsheet/SheetText.h"
 #include "songsheet/SheetTranspose.h"
-
 
 void Zel::Transpose(int32_t delta)
 {

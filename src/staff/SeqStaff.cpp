@@ -2,11 +2,11 @@
 #include "documents/Shots.h"
 
 #include "core/Errors.h"
-#include "core/NumberText.h"
-#include "core/StyleTrackEdit.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/NumberText.h"
 #include "core/PlayStop.h"
+#include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "note_entry/NoteGlyphs.h"
@@ -147,7 +147,8 @@ void Staff::PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, 
                 // A page of rows at a time, and no further than the rows that fill the last page: the view never
                 // scrolls on to the rows of one channel alone.
                 const int32_t shown = firstRow > rowIn ? firstRow - rowIn : std::max(1, rows - rowIn);
-                const int32_t last = firstRow > rowIn ? std::max(0, rows - shown) : std::clamp(rowIn, 0, std::max(0, rows - 1));
+                const int32_t last =
+                    firstRow > rowIn ? std::max(0, rows - shown) : std::clamp(rowIn, 0, std::max(0, rows - 1));
                 w->StaffYScrollBar.Maximum(last);
                 w->StaffYScrollBar.PageStep(std::max(1, shown));
             }
@@ -218,8 +219,8 @@ void Staff::DrawObject(plat::Graphics& g, int32_t type, int32_t x, int32_t y, in
         g.ForeColor(colour);
         g.PenWidth(1);
         g.PenHeight(1);
-        const bool editorFont = (type == 34 || type == 35) && !GlobalStuff::Unicode &&
-                                GlobalStuff::KaraokeFontNameEditor != "Courier New";
+        const bool editorFont =
+            (type == 34 || type == 35) && !GlobalStuff::Unicode && GlobalStuff::KaraokeFontNameEditor != "Courier New";
         g.TextFont(editorFont ? GlobalStuff::KaraokeFontNameEditor : std::string("System"));
         const double smallText = int32_t(3.0 * lh / 2);
         int gw = 0, gh = 0;
@@ -231,20 +232,26 @@ void Staff::DrawObject(plat::Graphics& g, int32_t type, int32_t x, int32_t y, in
         switch (type) {
         case 2:
         case 20:
-        case 28: g.DrawLine(x, y, x + width, y + height); break;
+        case 28:
+            g.DrawLine(x, y, x + width, y + height);
+            break;
         case 3:
             g.Bold(true);
             g.TextSize(2 * lh);
             g.DrawString(std::to_string(width), x, y, 0, false);
             g.DrawString(std::to_string(height), x, y + 2 * lh, 0, false);
             break;
-        case 4: g.FillRect(x, y, width, height); break;
+        case 4:
+            g.FillRect(x, y, width, height);
+            break;
         case 14: {
             const int32_t d = std::max(1, int32_t(2.0 * lh / 5));
             g.FillOval(x, y, d, d);
             break;
         }
-        case 18: DrawBow(g, x, y, width); break;
+        case 18:
+            DrawBow(g, x, y, width);
+            break;
         case 19:
             g.Bold(false);
             g.ForeColor(kStaffNumber);
@@ -279,7 +286,8 @@ void Staff::DrawObject(plat::Graphics& g, int32_t type, int32_t x, int32_t y, in
             g.TextSize(smallText);
             g.DrawString(std::to_string(number), x, y, 0, false);
             break;
-        default: break; // 29 and unknown codes draw nothing
+        default:
+            break; // 29 and unknown codes draw nothing
         }
     });
 }
@@ -309,11 +317,20 @@ void Staff::DrawInsert(plat::Graphics& g, int32_t mark)
             g.PenWidth(1);
             g.PenHeight(1);
             switch (type) {
-            case 2: g.DrawLine(x, y, x + w, y + h); break;
-            case 15: zel::notes::drawGlyph(g, zel::notes::GlyphMarkSharp, x, y, scale, colour); break;
-            case 16: zel::notes::drawGlyph(g, zel::notes::GlyphMarkFlat, x, y, scale, colour); break;
-            case 29: g.FillOval(x, y, w, h); break;
-            default: break;
+            case 2:
+                g.DrawLine(x, y, x + w, y + h);
+                break;
+            case 15:
+                zel::notes::drawGlyph(g, zel::notes::GlyphMarkSharp, x, y, scale, colour);
+                break;
+            case 16:
+                zel::notes::drawGlyph(g, zel::notes::GlyphMarkFlat, x, y, scale, colour);
+                break;
+            case 29:
+                g.FillOval(x, y, w, h);
+                break;
+            default:
+                break;
             }
             ++index;
             StaffGetDrawInsertObject(&index, &type, &x, &y, &w, &h);
@@ -329,8 +346,8 @@ void Staff::EndDrag()
         DragPitch = -1;
         DragType = 1; // a cancelled drag leaves no time-only feedback behind
         if (Owner) {
-            for (plat::StaticText* t : {&Owner->StaffNoteStart, &Owner->StaffNotePitch, &Owner->StaffNoteLength,
-                                        &Owner->StaffNoteVelocity})
+            for (plat::StaticText* t :
+                 {&Owner->StaffNoteStart, &Owner->StaffNotePitch, &Owner->StaffNoteLength, &Owner->StaffNoteVelocity})
                 t->Text("");
         }
         DrawStaff(Graphics(), 1, 1, 1, 1);
@@ -414,8 +431,7 @@ bool Staff::Event_MouseDown(int x, int y)
                     DragType = 1;
                 } else if (status >= 192 && status <= 207) {
                     const int32_t t = SmfGetEventTicks(seq, id);
-                    const int32_t start =
-                        SmfBarBeatTickToTicks(seq, w ? w->StaffXScrollBar.Value() : 1, 1, 0);
+                    const int32_t start = SmfBarBeatTickToTicks(seq, w ? w->StaffXScrollBar.Value() : 1, 1, 0);
                     if (t < start) {
                         DragType = 1;
                         EventIdDragging = -1;
@@ -665,9 +681,9 @@ void Staff::Event_MouseExit()
         if (!Owner) return;
         if (EventIdDragging >= 0 || Owner->popStaffMode.ListIndex() == 1) EndDrag();
         staffDraggedSincePress = false;
-        for (plat::StaticText* t : {&Owner->lblStart, &Owner->lblPitch, &Owner->lblLength, &Owner->lblVelocity,
-                                    &Owner->StaffNoteStart, &Owner->StaffNotePitch, &Owner->StaffNoteLength,
-                                    &Owner->StaffNoteVelocity})
+        for (plat::StaticText* t :
+             {&Owner->lblStart, &Owner->lblPitch, &Owner->lblLength, &Owner->lblVelocity, &Owner->StaffNoteStart,
+              &Owner->StaffNotePitch, &Owner->StaffNoteLength, &Owner->StaffNoteVelocity})
             t->Text("");
     });
 }
@@ -683,9 +699,9 @@ SeqStaff::SeqStaff()
       StaticText2(this, "StaticText2"), popStaffGrid(this, "popStaffGrid"), StaticText3(this, "StaticText3"),
       StaffInsertVelocity(this, "StaffInsertVelocity"), StaticText4(this, "StaticText4"),
       popStaffLength(this, "popStaffLength"), StaticText5(this, "StaticText5"), popStaffMode(this, "popStaffMode"),
-      lblChannel(this, "lblChannel"), popStaffChannel(this, "popStaffChannel"),
-      StaffNotePitch(this, "StaffNotePitch"), SpinWheel1(this, "SpinWheel1"), lblPitch(this, "lblPitch"),
-      StaffNoteVelocity(this, "StaffNoteVelocity"), btnPlay(this, "btnPlay")
+      lblChannel(this, "lblChannel"), popStaffChannel(this, "popStaffChannel"), StaffNotePitch(this, "StaffNotePitch"),
+      SpinWheel1(this, "SpinWheel1"), lblPitch(this, "lblPitch"), StaffNoteVelocity(this, "StaffNoteVelocity"),
+      btnPlay(this, "btnPlay")
 {
     Name = "SeqStaff";
     MenuBar(&MenuBar1());
@@ -744,13 +760,14 @@ SeqStaff::SeqStaff()
         const char* text;
         bool centred;
     };
-    for (const Text& t : {Text{StaffNoteStart, 642, 13, 90, "", false}, Text{lblVelocity, 730, 32, 59, "Velocity:", false},
-                          Text{StaffNoteLength, 661, 32, 53, "", false}, Text{lblLength, 606, 32, 50, "Length:", false},
-                          Text{lblStart, 606, 13, 35, "Start:", false}, Text{StaticText1, 524, 34, 70, "Resolution", true},
-                          Text{StaticText2, 442, 34, 70, "Grid", true}, Text{StaticText3, 373, 34, 57, "Velocity", true},
-                          Text{StaticText4, 280, 32, 90, "Insert", true}, Text{StaticText5, 183, 32, 90, "Mode", true},
-                          Text{lblChannel, 74, 34, 102, "Channel", true}, Text{StaffNotePitch, 794, 13, 200, "", false},
-                          Text{lblPitch, 738, 13, 35, "Pitch:", false}, Text{StaffNoteVelocity, 794, 32, 59, "", false}}) {
+    for (const Text& t :
+         {Text{StaffNoteStart, 642, 13, 90, "", false}, Text{lblVelocity, 730, 32, 59, "Velocity:", false},
+          Text{StaffNoteLength, 661, 32, 53, "", false}, Text{lblLength, 606, 32, 50, "Length:", false},
+          Text{lblStart, 606, 13, 35, "Start:", false}, Text{StaticText1, 524, 34, 70, "Resolution", true},
+          Text{StaticText2, 442, 34, 70, "Grid", true}, Text{StaticText3, 373, 34, 57, "Velocity", true},
+          Text{StaticText4, 280, 32, 90, "Insert", true}, Text{StaticText5, 183, 32, 90, "Mode", true},
+          Text{lblChannel, 74, 34, 102, "Channel", true}, Text{StaffNotePitch, 794, 13, 200, "", false},
+          Text{lblPitch, 738, 13, 35, "Pitch:", false}, Text{StaffNoteVelocity, 794, 32, 59, "", false}}) {
         t.label.SetBounds(t.x, t.y, t.w, 20);
         t.label.Text(t.text);
         if (t.centred) t.label.TextAlign(1);
@@ -758,7 +775,8 @@ SeqStaff::SeqStaff()
 
     auto fill = [](PopUpMenuTq& pop, std::initializer_list<const char*> rows, int32_t initial, const char* place) {
         zel::guard(place, [&] {
-            for (const char* row : rows) pop.AddRow(row);
+            for (const char* row : rows)
+                pop.AddRow(row);
             pop.SetIndexWithoutAction(initial);
         });
     };
@@ -813,7 +831,8 @@ SeqStaff::SeqStaff()
         return handled;
     };
     popStaffLength.SetBounds(280, 8, 90, 20);
-    popStaffLength.HelpTag("Length of inserted notes. Select Variable to insert notes, chords, patches, lyrics and text.");
+    popStaffLength.HelpTag(
+        "Length of inserted notes. Select Variable to insert notes, chords, patches, lyrics and text.");
     fill(popStaffLength, {"Variable", "Full note", "Half note", "1/4 note", "1/8 note", "1/16 note", "1/32 note"}, 0,
          "SeqStaff.popStaffLength.Open");
     popStaffLength.Change = [this] {
@@ -845,7 +864,8 @@ SeqStaff::SeqStaff()
     zel::guard("SeqStaff.popStaffChannel.Open", [this] {
         popStaffChannel.AddRow("All but 10");
         popStaffChannel.AddRow("All");
-        for (int channel = 1; channel <= 16; ++channel) popStaffChannel.AddRow(std::to_string(channel));
+        for (int channel = 1; channel <= 16; ++channel)
+            popStaffChannel.AddRow(std::to_string(channel));
     });
     --popStaffChannel.NoAction;
     popStaffChannel.SetIndexWithoutAction(0);
@@ -912,7 +932,8 @@ void SeqStaff::SetSize()
         Staff.Width(std::max(1, w - Staff.Left() - (yBar ? StaffYScrollBar.Width() : 0)));
         Staff.Height(std::max(1, h - StaffXScrollBar.Height() - 65));
         btnStaffScaleMin.Top(Staff.Top() + Staff.Height());
-        btnStaffScaleMin.Left(yBar ? Staff.Left() + Staff.Width() : Staff.Left() + Staff.Width() - btnStaffScaleMin.Width());
+        btnStaffScaleMin.Left(yBar ? Staff.Left() + Staff.Width()
+                                   : Staff.Left() + Staff.Width() - btnStaffScaleMin.Width());
         btnStaffScalePlus.Top(btnStaffScaleMin.Top());
         btnStaffScalePlus.Left(btnStaffScaleMin.Left() - btnStaffScalePlus.Width());
         StaffXScrollBar.Left(Staff.Left());

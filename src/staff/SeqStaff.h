@@ -24,7 +24,7 @@ class SeqStaff;
 // insert mark and drag feedback over it, and the mouse editing.
 class Staff : public CCanvasWithLock
 {
-public:
+  public:
     Staff(plat::Window* window, std::string name) : CCanvasWithLock(window, std::move(name)) {}
 
     int32_t StaffLineHeight = 8;
@@ -67,7 +67,7 @@ public:
     // Lays the staff out for g (and draws it when draw is true); firstRow and firstBar come back from the engine.
     void PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, int32_t& firstBar, bool draw);
 
-private:
+  private:
     void insertAt();
     void noteInsert(int32_t ticks, int32_t pitch, int32_t channel);
 };
@@ -75,7 +75,7 @@ private:
 // The staff window (window code 7).
 class SeqStaff : public CWindowWithItems, public zel::SingleWindow<SeqStaff>, public zel::View
 {
-public:
+  public:
     zel::WindowCode Code() const override { return zel::WindowCode::Staff; }
     plat::Window& ViewWindow() override { return *this; }
     void DocumentLoaded(bool lyricsToo) override;
@@ -90,7 +90,7 @@ public:
     // What the keyboard poller reads and sets: the mode pop-up and the two wheel keys.
     class KeyTarget : public CKeyboardPollTarget
     {
-    public:
+      public:
         explicit KeyTarget(SeqStaff& window) : window_(window) {}
         bool IsFrontmost() override;
         bool TextControlActive() override { return window_.TextControlActive || window_.bInsertDialogShown; }
@@ -98,7 +98,7 @@ public:
         void SetEditMode(int32_t index) override;
         void SetWheelKey(int32_t keyCode, bool held) override;
 
-    private:
+      private:
         SeqStaff& window_;
     };
 
@@ -152,7 +152,7 @@ public:
     // The wheel over the staff scrolls it (rows while all channels are shown, else bars) unless it steps a note.
     bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
 
-private:
+  private:
     int32_t liveObject_ = -1; // the object the live display marked last
 };
 

@@ -235,11 +235,12 @@ void StyleEditor::createControls()
          "should be \"root trans\" ",
          11},
     };
-    static const char* const places[] = {"StyleEditor.popDestChan.Change",       "StyleEditor.popChordNote.Change",
-                                         "StyleEditor.popChordType.Change",       "StyleEditor.popTranspositionType.Change",
-                                         "StyleEditor.popNoteLow.Change",         "StyleEditor.popNoteHigh.Change",
-                                         "StyleEditor.popHighKey.Change",         "StyleEditor.popRetriggerRule.Change",
-                                         "StyleEditor.popNoteTransposRule.Change"};
+    static const char* const places[] = {
+        "StyleEditor.popDestChan.Change",        "StyleEditor.popChordNote.Change",
+        "StyleEditor.popChordType.Change",       "StyleEditor.popTranspositionType.Change",
+        "StyleEditor.popNoteLow.Change",         "StyleEditor.popNoteHigh.Change",
+        "StyleEditor.popHighKey.Change",         "StyleEditor.popRetriggerRule.Change",
+        "StyleEditor.popNoteTransposRule.Change"};
     int k = 0;
     for (const Page1Pop& p : pops) {
         placeControl(*p.pop, p.left, p.top, p.width, 20);
@@ -262,9 +263,9 @@ void StyleEditor::createControls()
         const char* text;
     };
     const Page1Label labels[] = {
-        {&StaticText23, 507, 43, 129, "Apply changes to:"}, {&StaticText2, 507, 87, 111, "Track name:"},
+        {&StaticText23, 507, 43, 129, "Apply changes to:"},    {&StaticText2, 507, 87, 111, "Track name:"},
         {&StaticText3, 507, 120, 129, "Destination channel:"}, {&StaticText4, 507, 152, 111, "Source chord:"},
-        {&StaticText5, 507, 184, 129, "Transposition type:"}, {&StaticText6, 507, 216, 73, "Note range:"},
+        {&StaticText5, 507, 184, 129, "Transposition type:"},  {&StaticText6, 507, 216, 73, "Note range:"},
         {&StaticText24, 507, 248, 111, "High key:"},           {&StaticText7, 507, 280, 135, "Retrigger rule:"},
         {&StaticText8, 507, 312, 135, "Note transpos. rule:"},
     };
@@ -288,9 +289,7 @@ void StyleEditor::createControls()
     placeControl(txtTrackName, 639, 86, 88, 22);
     txtTrackName.TextSize(13);
     txtTrackName.HelpTag("Name of the track in maximum 8 characters.");
-    txtTrackName.KeyDown = [this](const std::string& key) {
-        return FocusKey(key, "StyleEditor.txtTrackName.KeyDown");
-    };
+    txtTrackName.KeyDown = [this](const std::string& key) { return FocusKey(key, "StyleEditor.txtTrackName.KeyDown"); };
     txtTrackName.LostFocus = [this] {
         if (txtTrackName.NoAction == 0) TrimTrackName();
         ParameterChanged(1, 0, txtTrackName.Text(), txtTrackName.NoAction, "StyleEditor.txtTrackName.TextChange");
@@ -358,7 +357,7 @@ void StyleEditor::createControls()
     };
     EventList.PatchChooserOpening = [this](int32_t eventId) { PatchEventId = eventId; };
     for (plat::Control* c : std::initializer_list<plat::Control*>{&popDestChanControlArea, &StaticText19, &PopupButton,
-                                                                   &EventList, &EventListScrollBar, &txtEdit1})
+                                                                  &EventList, &EventListScrollBar, &txtEdit1})
         TabPanel1.AddToPage(*c, 1);
 
     // Page 3: mutes.
@@ -394,9 +393,9 @@ void StyleEditor::createControls()
     placeControl(btnChordNone, 713, 127, 96, 22);
     btnChordNone.Caption("Check None");
     btnChordNone.Action = [this] { CheckAll(checkChordMute, false); };
-    for (plat::Control* c : std::initializer_list<plat::Control*>{&*checkChordMute, &StaticText15, &*checkNoteMute,
-                                                                   &StaticText14, &btnNoteAll, &btnNoteNone,
-                                                                   &btnChordAll, &btnChordNone})
+    for (plat::Control* c :
+         std::initializer_list<plat::Control*>{&*checkChordMute, &StaticText15, &*checkNoteMute, &StaticText14,
+                                               &btnNoteAll, &btnNoteNone, &btnChordAll, &btnChordNone})
         TabPanel1.AddToPage(*c, 2);
 }
 
@@ -497,8 +496,7 @@ std::vector<std::string> StyleEditor::ScopeRows(const std::string& name)
             break;
         }
     }
-    return {"Variation " + name, "All variations at level " + level, "All " + group + " variations",
-            "All variations"};
+    return {"Variation " + name, "All variations at level " + level, "All " + group + " variations", "All variations"};
 }
 
 void StyleEditor::ShowStyle()
@@ -629,7 +627,8 @@ void StyleEditor::DisplayTrack()
                  &popNoteTransposRule})
             c->Enabled(part > 0);
         // The mutes belong to a track the variation defines.
-        for (plat::Control* c : std::initializer_list<plat::Control*>{&btnNoteAll, &btnNoteNone, &btnChordAll, &btnChordNone})
+        for (plat::Control* c :
+             std::initializer_list<plat::Control*>{&btnNoteAll, &btnNoteNone, &btnChordAll, &btnChordNone})
             c->Enabled(has);
         for (auto& b : checkNoteMute)
             b->Enabled(has);

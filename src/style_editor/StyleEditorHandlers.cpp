@@ -4,8 +4,8 @@
 
 #include "core/CSeqChannel.h"
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 #include "core/ScopeGuard.h"
 #include "documents/Documents.h"
 #include "documents/FileTypes.h"
@@ -18,8 +18,8 @@
 #include "platform/System.h"
 #include "playback/Playback.h"
 #include "style_tools/CTemplatePart.h"
-#include "style_tools/TemplateStore.h"
 #include "style_tools/StyleWizardHooks.h"
+#include "style_tools/TemplateStore.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,11 +49,16 @@ struct StyleKnob
 StyleKnob styleKnob(int32_t type, CSeqChannel& r)
 {
     switch (type) {
-    case 8: return {&r.ModEventId, &r.ModRecordingValue, GlobalStuff::ctrlDefault1, 1, "mod"};
-    case 9: return {&r.VolEventId, &r.VolRecordingValue, GlobalStuff::ctrlDefault7, 7, "vol"};
-    case 10: return {&r.PanEventId, &r.PanRecordingValue, GlobalStuff::ctrlDefault10, 10, "pan"};
-    case 11: return {&r.ReverbEventId, &r.ReverbRecordingValue, GlobalStuff::ctrlDefault91, 91, "reverb"};
-    default: return {&r.ChorusEventId, &r.ChorusRecordingValue, GlobalStuff::ctrlDefault93, 93, "chorus"};
+    case 8:
+        return {&r.ModEventId, &r.ModRecordingValue, GlobalStuff::ctrlDefault1, 1, "mod"};
+    case 9:
+        return {&r.VolEventId, &r.VolRecordingValue, GlobalStuff::ctrlDefault7, 7, "vol"};
+    case 10:
+        return {&r.PanEventId, &r.PanRecordingValue, GlobalStuff::ctrlDefault10, 10, "pan"};
+    case 11:
+        return {&r.ReverbEventId, &r.ReverbRecordingValue, GlobalStuff::ctrlDefault91, 91, "reverb"};
+    default:
+        return {&r.ChorusEventId, &r.ChorusRecordingValue, GlobalStuff::ctrlDefault93, 93, "chorus"};
     }
 }
 
@@ -126,12 +131,12 @@ void StyleEditor::txtBars_LostFocus()
                        ? 1
                        : 0;
         } else {
-            fromStart = plat::MsgBox("Do you want to remove bars from the end of the variation? Answer No to remove "
-                                     "bars from the beginning of the variation.",
-                                     plat::MsgButtons::YesNo,
-                                     "The new variation length is shorter.") == plat::MsgAnswer::No
-                            ? 1
-                            : 0;
+            fromStart =
+                plat::MsgBox("Do you want to remove bars from the end of the variation? Answer No to remove "
+                             "bars from the beginning of the variation.",
+                             plat::MsgButtons::YesNo, "The new variation length is shorter.") == plat::MsgAnswer::No
+                    ? 1
+                    : 0;
         }
         StyleSaveUndo(GlobalStuff::CurrentStyleId, ("Change length variation " + PopPart.Text()).c_str());
         StyleSetPartBars(GlobalStuff::CurrentStyleId, part, n, fill, fromStart);
@@ -282,8 +287,7 @@ bool StyleEditor::SeqView_MouseDown(int32_t x, int32_t y)
         GlobalStuff::SelectedChannel = r;
         CSeqChannel& channel = styleEditorChannel(r);
         switch (e->type) {
-        case 3:
-        {
+        case 3: {
             GlobalStuff::StopPlayingAndWait();
             PatchEventId = channel.PatchEventId;
             StylePatchOpener opener;
@@ -634,8 +638,8 @@ void StyleEditor::ParameterChanged(int32_t code, int32_t value, const std::strin
         const int32_t part = SelectedPart();
         if (part <= 0) return;
         SmfSetDirty(GlobalStuff::CurrentStyleId + 100);
-        StyleTrackUpdate(GlobalStuff::CurrentStyleId, part, TrackNr, code, value, std::max(PopApplyParts.ListIndex(), 0),
-                         text.c_str());
+        StyleTrackUpdate(GlobalStuff::CurrentStyleId, part, TrackNr, code, value,
+                         std::max(PopApplyParts.ListIndex(), 0), text.c_str());
         if (code == 2) {
             // The new destination shows in the whole editor; a change the display makes refreshes nothing, so
             // the refresh ends after one round.

@@ -47,8 +47,7 @@ std::vector<int32_t> drumNoteTracksOn(int32_t style, int32_t part, int32_t chann
         std::array<uint8_t, 5> chordMute{};
         StyleGetTrack(style, part, t, &dest, name.data(), &opaque, noteMute.data(), &drum, chordMute.data(), &rule[0],
                       &rule[1], &rule[2], &rule[3], &rule[4], &rule[5], &rule[6], &rule[7]);
-        if ((dest >= 0 ? dest : dest == -2 ? t : -1) == channel)
-            out.push_back(t);
+        if ((dest >= 0 ? dest : dest == -2 ? t : -1) == channel) out.push_back(t);
     }
     return out;
 }
@@ -74,8 +73,8 @@ DrumNoteConversion::DrumNoteConversion()
         int left;
         const char* text;
     };
-    for (const Head& h : {Head{StaticText3, 14, "Old"}, Head{StaticText4, 74, "New"}, Head{StaticText5, 134, "Velocity"},
-                          Head{StaticText6, 224, "Delete"}}) {
+    for (const Head& h : {Head{StaticText3, 14, "Old"}, Head{StaticText4, 74, "New"},
+                          Head{StaticText5, 134, "Velocity"}, Head{StaticText6, 224, "Delete"}}) {
         h.t.SetBounds(h.left, 10, 60, 18);
         h.t.Text(h.text);
     }
@@ -101,8 +100,9 @@ DrumNoteConversion::DrumNoteConversion()
     StaticText7.SetBounds(314, 182, 64, 20);
     StaticText7.Text("Velocity:");
     txtVelocity.SetBounds(380, 180, 60, 22);
-    txtVelocity.HelpTag("Specify an increase or decrease value for the velocity (loudness) of this note. A value of 100 "
-                        "leads to the maximum value of 127 and a value of -100 leads to the minimum value of 1.");
+    txtVelocity.HelpTag(
+        "Specify an increase or decrease value for the velocity (loudness) of this note. A value of 100 "
+        "leads to the maximum value of 127 and a value of -100 leads to the minimum value of 1.");
     chkDelete.SetBounds(314, 212, 170, 20);
     chkDelete.Caption("Delete");
     chkDelete.HelpTag("Select delete if you want to remove these notes.");
@@ -180,8 +180,7 @@ void DrumNoteConversion::ShowConversionTable()
 void DrumNoteConversion::lbNotes_Change()
 {
     const int32_t n = lbNotes.ListIndex();
-    if (n < 0 || n > 127)
-        return;
+    if (n < 0 || n > 127) return;
     const DrumNoteEntryView e = drumNoteEntry(n);
     popNew.SetIndexWithoutAction(std::clamp(e.newNote, 0, 127));
     txtVelocity.Text(std::to_string(e.velocity));
@@ -193,8 +192,7 @@ void DrumNoteConversion::SetDrumNote()
 {
     const int32_t n = lbNotes.ListIndex();
     const int32_t m = popNew.ListIndex();
-    if (n < 0 || n > 127 || m < 0 || m > 127)
-        return;
+    if (n < 0 || n > 127 || m < 0 || m > 127) return;
     const int32_t v = VelocityOf(txtVelocity.Text());
     const bool d = chkDelete.Value();
     SetDrumNoteConversion(n, m, v, d ? 1 : 0);
@@ -205,14 +203,12 @@ void DrumNoteConversion::SetDrumNote()
 
 void DrumNoteConversion::popNew_Change()
 {
-    if (popNew.NoAction == 0)
-        SetDrumNote();
+    if (popNew.NoAction == 0) SetDrumNote();
 }
 
 bool DrumNoteConversion::txtVelocity_KeyDown(const std::string& key)
 {
-    if (key != "\r" && key != "\n")
-        return false;
+    if (key != "\r" && key != "\n") return false;
     SetFocus();
     return true;
 }
@@ -231,16 +227,14 @@ void DrumNoteConversion::btnLoad_Action()
         dialog.Title = "Load Note Conversion Table";
         dialog.Filter = {FileTypes::NoteConversionTable()};
         const auto file = dialog.ShowModal();
-        if (!file || !GlobalStuff::FileExists(file))
-            return;
+        if (!file || !GlobalStuff::FileExists(file)) return;
         const std::string bytes = zel::docs::readWholeFile(*file, 1 << 20);
         if (LoadNct(bytes.data(), int32_t(bytes.size())) < 0) {
             const std::string why = GlobalStuff::TakeEngineMessages();
             plat::MsgBox(why.empty() ? "The file " + file->Name() + " is no drum note conversion table." : why);
         }
     });
-    if (done)
-        ShowConversionTable();
+    if (done) ShowConversionTable();
 }
 
 void DrumNoteConversion::btnSave_Action()
@@ -250,12 +244,10 @@ void DrumNoteConversion::btnSave_Action()
         dialog.Title = "Export Note Conversion Table";
         dialog.Filter = {FileTypes::NoteConversionTable()};
         const auto chosen = dialog.ShowModal();
-        if (!chosen)
-            return;
+        if (!chosen) return;
         const auto file =
             plat::FolderItem::FromPath(GlobalStuff::FileNameCorrectedExtension(chosen->AbsolutePath(), ".nct"));
-        if (!file)
-            return;
+        if (!file) return;
         zel::docs::savePreparedImage(*file, SaveNctPrepare());
     });
 }
@@ -264,8 +256,7 @@ void DrumNoteConversion::btnApply_Action()
 {
     zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor);
     const std::optional<zel::EditedPart> edited = editor ? editor->EditedStylePart() : std::nullopt;
-    if (!edited || edited->part < 1)
-        return;
+    if (!edited || edited->part < 1) return;
     const int32_t style = GlobalStuff::CurrentStyleId;
     const bool all = chkInAllVariations.Value();
     // (variation name, track) pairs to convert; "" names every variation.
@@ -278,17 +269,14 @@ void DrumNoteConversion::btnApply_Action()
             int32_t number = p;
             std::array<char, 32> name{};
             StyleGetPartName(style, &number, name.data());
-            if (number < 0)
-                break;
+            if (number < 0) break;
             name.back() = '\0';
-            if (!all && p != edited->part)
-                continue;
+            if (!all && p != edited->part) continue;
             for (int32_t t : drumNoteTracksOn(style, p, edited->track))
                 targets.insert({name.data(), t});
         }
     }
-    if (targets.empty())
-        return;
+    if (targets.empty()) return;
     const char* text = "Drum note conversion";
     StyleSaveUndoEdit(style, text, 1);
     const zel::ScopeExit close([style, text] { StyleSaveUndoEdit(style, text, 0); });

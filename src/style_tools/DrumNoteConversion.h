@@ -16,7 +16,7 @@
 // the selected variation or in all variations. The dialog keeps no copy of the table.
 class DrumNoteConversion : public CWindowWithItems, public zel::SingleWindow<class DrumNoteConversion>
 {
-public:
+  public:
     DrumNoteConversion();
 
     CListBox lbNotes;
@@ -45,6 +45,6 @@ public:
     // The velocity change the field's text stands for, limited to -100..100 (a text without a leading number: 0).
     static int32_t VelocityOf(const std::string& text);
 
-private:
+  private:
     std::string noteText(int32_t note) const;
 };

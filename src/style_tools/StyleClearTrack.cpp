@@ -57,8 +57,7 @@ void StyleClearTrack::btnOK_Action()
     using namespace GlobalStuff;
     zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor);
     const std::optional<zel::EditedPart> edited = editor ? editor->EditedStylePart() : std::nullopt;
-    if (!edited)
-        return;
+    if (!edited) return;
     const int32_t style = CurrentStyleId, part = edited->part, scope = std::max(0, popParts.ListIndex());
     SmfSetDirty(style + 100);
     const std::string text = "Clear Track (" + popParts.Text() + ",Track " + std::to_string(edited->track + 1) + ")";

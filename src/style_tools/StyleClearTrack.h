@@ -13,7 +13,7 @@
 // the selected channel) in the variations of the chosen scope, as one undo step.
 class StyleClearTrack : public CWindowWithItems, public zel::SingleWindow<StyleClearTrack>
 {
-public:
+  public:
     StyleClearTrack();
 
     PopUpMenuTq popParts;

@@ -17,8 +17,7 @@ std::vector<std::string> importSlotVariations()
         int32_t number = n;
         std::array<char, 32> name{};
         StyleGetPartName(kImportSlot, &number, name.data());
-        if (number < 0)
-            break;
+        if (number < 0) break;
         name.back() = '\0';
         out.emplace_back(name.data());
     }
@@ -28,8 +27,7 @@ std::vector<std::string> importSlotVariations()
 void endImportPreview()
 {
     using namespace GlobalStuff;
-    if (SaveCurrentStyleId < 0)
-        return;
+    if (SaveCurrentStyleId < 0) return;
     StopPlayingAndWait();
     // The play thread switches back when it sees the end; without one (or when it gave up) it is done here.
     if (SaveCurrentStyleId >= 0) {
@@ -106,8 +104,7 @@ void StyleImportDialog::btnPlay_Action()
 {
     zel::guard(place_ + ".btnPlay.Action", [this] {
         using namespace GlobalStuff;
-        if (PlayClickTooSoon())
-            return;
+        if (PlayClickTooSoon()) return;
         const bool play = btnPlay.Caption() == "Play";
         bool switched = false, started = false;
         if (play) {
@@ -125,8 +122,7 @@ void StyleImportDialog::btnPlay_Action()
                     btnPlay.Caption("Stop");
                     SmfPlay(CurrentStyleId + 100, offset + 1, offset + length, 1, 0, 0, 0);
                     started = true;
-                    if (zel::styleDialogHooks().playThread)
-                        zel::styleDialogHooks().playThread(offset);
+                    if (zel::styleDialogHooks().playThread) zel::styleDialogHooks().playThread(offset);
                 } else {
                     zel::endImportPreview();
                     btnPlay.Caption("Play");
@@ -208,8 +204,7 @@ void LoadPart::PopPart_Change()
 {
     zel::guard("LoadPart.PopPart.Change", [this] {
         const int32_t number = PopPart.ListIndex() + 1;
-        if (number != 0)
-            StyleSetPart(number);
+        if (number != 0) StyleSetPart(number);
     });
 }
 
@@ -257,8 +252,9 @@ LoadTrack::LoadTrack()
         const char* help;
     };
     for (const Box& b :
-         {Box{chkCopySettings, 196, "Copy track settings", "Copy the track settings in the imported style to the edited "
-                                                            "style."},
+         {Box{chkCopySettings, 196, "Copy track settings",
+              "Copy the track settings in the imported style to the edited "
+              "style."},
           Box{chkClearTrack, 224, "Clear track first",
               "Remove any existing MIDI events from the track of the edited style before copying the events of the "
               "imported style."},
@@ -298,8 +294,7 @@ void LoadTrack::PopPart_Change()
     zel::guard("LoadTrack.PopPart.Change", [this] {
         const int32_t number = PopPart.ListIndex() + 1;
         PopTrack.RemoveAllRows();
-        if (number == 0)
-            return;
+        if (number == 0) return;
         StyleSetPart(number);
         for (int32_t t = 0; t < 16; ++t) {
             int32_t dest = -1, opaque = 0, drum = 0, rule[8] = {};

@@ -31,11 +31,11 @@ void endImportPreview();
 // The channel mutes as they were when made; restore() gives them back.
 class SavedChannelMutes
 {
-public:
+  public:
     SavedChannelMutes();
     void restore() const;
 
-private:
+  private:
     std::array<int32_t, 16> mute_{};
 };
 
@@ -45,7 +45,7 @@ private:
 // closing, which ends a preview and gives back the channel mutes of before the opening.
 class StyleImportDialog : public CWindowWithItems
 {
-public:
+  public:
     StyleImportDialog();
 
     plat::StaticText StaticText1;
@@ -61,7 +61,7 @@ public:
     void btnCancel_Action();
     void Event_Close() override;
 
-protected:
+  protected:
     // Fills PopPart from the import slot and selects its first row as a choice; places the dialog.
     void openCommon();
     // 1 keep the initial controllers out, 2 into the control area, 3 into the variation.
@@ -69,14 +69,14 @@ protected:
     virtual void setActive(bool active) = 0;
     std::string place_; // the class name for error reports
 
-private:
+  private:
     zel::SavedChannelMutes mutes_;
 };
 
 // "Load style variation": a variation of the import slot, with the initial controllers and tempo options.
 class LoadPart : public StyleImportDialog, public zel::SingleWindow<LoadPart>
 {
-public:
+  public:
     LoadPart();
 
     plat::CheckBox chkCopyTempo;
@@ -85,14 +85,14 @@ public:
     void PopPart_Change();
     void btnOK_Action();
 
-protected:
+  protected:
     void setActive(bool active) override;
 };
 
 // "Load style track": one track of a variation of the import slot, heard alone, with the track options.
 class LoadTrack : public StyleImportDialog, public zel::SingleWindow<LoadTrack>
 {
-public:
+  public:
     LoadTrack();
 
     plat::StaticText StaticText2;
@@ -104,6 +104,6 @@ public:
     void PopTrack_Change();
     void btnOK_Action();
 
-protected:
+  protected:
     void setActive(bool active) override;
 };

@@ -23,8 +23,7 @@ std::vector<std::string> styleVariations()
         int32_t part = n;
         std::array<char, 32> name{};
         StyleGetPartName(GlobalStuff::CurrentStyleId, &part, name.data());
-        if (part < 0)
-            break;
+        if (part < 0) break;
         name.back() = '\0';
         out.emplace_back(name.data());
     }
@@ -82,8 +81,8 @@ StyleNewPart::StyleNewPart()
 const std::vector<std::string>& StyleNewPart::StandardNames()
 {
     static const std::vector<std::string> names = {
-        "Main A",    "Main B",    "Main C",     "Main D",     "Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD",
-        "Intro A",   "Intro B",   "Intro C",    "Ending A",   "Ending B",   "Ending C",   "Fill In AB", "Fill In BA"};
+        "Main A",  "Main B",  "Main C",  "Main D",   "Fill In AA", "Fill In BB", "Fill In CC", "Fill In DD",
+        "Intro A", "Intro B", "Intro C", "Ending A", "Ending B",   "Ending C",   "Fill In AB", "Fill In BA"};
     return names;
 }
 
@@ -97,8 +96,7 @@ void StyleNewPart::Event_Open()
         popCopyFrom.ListIndex(0);
         for (const std::string& n : StandardNames())
             AddNonexistingPart(n);
-        if (popVariation.ListCount() > 0)
-            popVariation.ListIndex(0);
+        if (popVariation.ListCount() > 0) popVariation.ListIndex(0);
         txtLength.Text("1");
     });
 }
@@ -112,8 +110,7 @@ void StyleNewPart::AddNonexistingPart(const std::string& name)
 {
     zel::guard("StyleNewPart.AddNonexistingPart", [this, &name] {
         for (int r = 0; r < popCopyFrom.ListCount(); ++r)
-            if (popCopyFrom.List(r) == name)
-                return;
+            if (popCopyFrom.List(r) == name) return;
         popVariation.AddRow(name);
     });
 }
@@ -142,10 +139,8 @@ void StyleNewPart::btnOK_Action()
         const int32_t length = zel::num::wholeOf(txtLength.Text());
         StylePartAdd(CurrentStyleId, name.c_str(), length, std::max(0, popCopyFrom.ListIndex()),
                      chkCopyEvents.Value() ? 1 : 0, chkFillToLength.Value() ? 1 : 0);
-        if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
-            editor->StyleContentsChanged();
-        if (zel::styleDialogHooks().selectLastVariation)
-            zel::styleDialogHooks().selectLastVariation();
+        if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleContentsChanged();
+        if (zel::styleDialogHooks().selectLastVariation) zel::styleDialogHooks().selectLastVariation();
         Close();
     });
 }

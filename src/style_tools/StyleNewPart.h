@@ -15,7 +15,7 @@
 // The new-variation dialog: adds one of the standard variations that the current style lacks.
 class StyleNewPart : public CWindowWithItems, public zel::SingleWindow<StyleNewPart>
 {
-public:
+  public:
     StyleNewPart();
 
     // The 16 standard variation names, in the order the dialog offers them.

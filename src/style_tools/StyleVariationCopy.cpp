@@ -20,14 +20,22 @@ struct CopyRowPlace
 // Rows by index: four lines A to D, columns Intro, Main, Ending, the doubled Fill In and the crossing Fill In.
 const std::array<CopyRowPlace, 16>& copyRowPlaces()
 {
-    static const std::array<CopyRowPlace, 16> rows = {{{"Intro A", 55, 38},     {"Main A", 167, 38},
-                                                       {"Ending A", 280, 38},   {"Fill In AA", 391, 38},
-                                                       {"Fill In AB", 503, 38}, {"Intro B", 55, 108},
-                                                       {"Main B", 167, 108},    {"Ending B", 280, 108},
-                                                       {"Fill In BB", 391, 108}, {"Fill In BA", 503, 108},
-                                                       {"Intro C", 55, 177},    {"Main C", 167, 177},
-                                                       {"Ending C", 280, 177},  {"Fill In CC", 391, 177},
-                                                       {"Main D", 167, 248},    {"Fill In DD", 391, 248}}};
+    static const std::array<CopyRowPlace, 16> rows = {{{"Intro A", 55, 38},
+                                                       {"Main A", 167, 38},
+                                                       {"Ending A", 280, 38},
+                                                       {"Fill In AA", 391, 38},
+                                                       {"Fill In AB", 503, 38},
+                                                       {"Intro B", 55, 108},
+                                                       {"Main B", 167, 108},
+                                                       {"Ending B", 280, 108},
+                                                       {"Fill In BB", 391, 108},
+                                                       {"Fill In BA", 503, 108},
+                                                       {"Intro C", 55, 177},
+                                                       {"Main C", 167, 177},
+                                                       {"Ending C", 280, 177},
+                                                       {"Fill In CC", 391, 177},
+                                                       {"Main D", 167, 248},
+                                                       {"Fill In DD", 391, 248}}};
     return rows;
 }
 
@@ -89,8 +97,7 @@ void StyleVariationCopy::Event_Open()
         int32_t number = n;
         std::array<char, 32> name{};
         StyleGetPartName(style, &number, name.data());
-        if (number < 0)
-            break;
+        if (number < 0) break;
         name.back() = '\0';
         for (int i = 0; i < 16; ++i)
             popPart(i)->AddRow(name.data());
@@ -122,17 +129,14 @@ void StyleVariationCopy::btnOK_Action()
         const std::string& row = lblPart(i)->Text();
         if (k >= 1 && p.List(k) != row) {
             StylePartAdd(style, row.c_str(), row.find("Fill") != std::string::npos ? 1 : 0, k, 1, 1);
-            if (lblPart(i)->Bold())
-                p.ListIndex(0);
+            if (lblPart(i)->Bold()) p.ListIndex(0);
         }
     }
     std::vector<int32_t> deletes;
     for (int i = 0; i < 16; ++i) {
-        if (popPart(i)->ListIndex() > 0 || !lblPart(i)->Bold())
-            lstParts.Cell(i, 0, "00");
+        if (popPart(i)->ListIndex() > 0 || !lblPart(i)->Bold()) lstParts.Cell(i, 0, "00");
         const int32_t number = int32_t(std::strtol(lstParts.Cell(i, 0).c_str(), nullptr, 10));
-        if (number > 0)
-            deletes.push_back(number);
+        if (number > 0) deletes.push_back(number);
     }
     // Highest first, so that the numbers below stay as they were.
     std::sort(deletes.rbegin(), deletes.rend());

@@ -16,7 +16,7 @@
 // copy of, or "<Empty>"; OK adds the copies and deletes the replaced or emptied variations as one undo step.
 class StyleVariationCopy : public CWindowWithItems, public zel::SingleWindow<StyleVariationCopy>
 {
-public:
+  public:
     StyleVariationCopy();
 
     // The row names in index order.

@@ -26,14 +26,15 @@ StyleVelocity::StyleVelocity()
         const char* caption;
         const char* help;
     };
-    for (const Opt& o : {Opt{optChange, 14, 294, "Increase/decrease % note-on velocity:",
-                             "+1 thru +99 makes louder, -1 thru -99 makes softer."},
-                         Opt{optFixed, 46, 294, "Fixed note-on velocity:",
-                             "All note events wil have the velocity specified on the right."},
-                         Opt{optRandom, 78, 294, "Randomise note-on velocity:",
-                             "1 (small) thru 9 (large) random variety applied to the velocity value."},
-                         Opt{optFadeIn, 110, 100, "Fade in", "Gradually increase the velocity from zero."},
-                         Opt{optFadeOut, 142, 100, "Fade out", "Gradually decrease the velocity to zero."}}) {
+    for (const Opt& o :
+         {Opt{optChange, 14, 294,
+              "Increase/decrease % note-on velocity:", "+1 thru +99 makes louder, -1 thru -99 makes softer."},
+          Opt{optFixed, 46, 294,
+              "Fixed note-on velocity:", "All note events wil have the velocity specified on the right."},
+          Opt{optRandom, 78, 294,
+              "Randomise note-on velocity:", "1 (small) thru 9 (large) random variety applied to the velocity value."},
+          Opt{optFadeIn, 110, 100, "Fade in", "Gradually increase the velocity from zero."},
+          Opt{optFadeOut, 142, 100, "Fade out", "Gradually decrease the velocity to zero."}}) {
         o.b.SetBounds(20, o.top, o.width, 20);
         o.b.Caption(o.caption);
         o.b.HelpTag(o.help);
@@ -62,8 +63,7 @@ void StyleVelocity::select(plat::RadioButton& option, const char* value)
 {
     txtValue.Text(value ? value : "");
     txtValue.Visible(value != nullptr);
-    if (value)
-        txtValue.Top(option.Top());
+    if (value) txtValue.Top(option.Top());
 }
 
 void StyleVelocity::Event_Open()
@@ -105,19 +105,22 @@ bool StyleVelocity::valueInRange(int32_t operation, int32_t value, std::string& 
         const char* what;
     };
     static const Range ranges[] = {{-99, 99, "The change"}, {1, 127, "The velocity"}, {1, 9, "The random variety"}};
-    if (operation < 1 || operation > 3)
-        return true;
+    if (operation < 1 || operation > 3) return true;
     const Range& r = ranges[operation - 1];
-    if (value >= r.low && value <= r.high)
-        return true;
-    message = std::string(r.what) + " must be between " + std::to_string(r.low) + " and " + std::to_string(r.high) + ".";
+    if (value >= r.low && value <= r.high) return true;
+    message =
+        std::string(r.what) + " must be between " + std::to_string(r.low) + " and " + std::to_string(r.high) + ".";
     return false;
 }
 
 void StyleVelocity::btnOK_Action()
 {
     using namespace GlobalStuff;
-    const int32_t operation = optChange.Value() ? 1 : optFixed.Value() ? 2 : optRandom.Value() ? 3 : optFadeIn.Value() ? 4 : 5;
+    const int32_t operation = optChange.Value()   ? 1
+                              : optFixed.Value()  ? 2
+                              : optRandom.Value() ? 3
+                              : optFadeIn.Value() ? 4
+                                                  : 5;
     const int32_t value = zel::num::wholeOf(txtValue.Text());
     std::string message;
     if (!valueInRange(operation, value, message)) {
@@ -127,8 +130,7 @@ void StyleVelocity::btnOK_Action()
     static const char* const prefixes[] = {"Change Velocity (", "Fixed Velocity (", "Random Velocity (", "Fade In (",
                                            "Fade Out ("};
     std::string description = prefixes[operation - 1] + popParts.Text();
-    if (Track >= 0)
-        description += ",Track " + std::to_string(Track + 1);
+    if (Track >= 0) description += ",Track " + std::to_string(Track + 1);
     description += ")";
     const int32_t scope = std::max(0, popParts.ListIndex());
     // One undo step under the description covers every change below.
@@ -145,8 +147,7 @@ void StyleVelocity::btnOK_Action()
             std::array<uint8_t, 5> chordMute{};
             StyleGetTrack(CurrentStyleId, Part, t, &dest, name.data(), &opaque, noteMute.data(), &drum,
                           chordMute.data(), &chordNote, &chordType, &ntr, &ntt, &highKey, &low, &high, &retrigger);
-            if (Track == -1 || dest == Track)
-                ::StyleVelocity(CurrentStyleId, Part, t, operation, value, scope);
+            if (Track == -1 || dest == Track) ::StyleVelocity(CurrentStyleId, Part, t, operation, value, scope);
         }
     } else {
         ::StyleVelocity(CurrentStyleId, Part, Track, operation, value, scope);

@@ -15,7 +15,7 @@
 // Changes the note-on velocities of a variation or one of its tracks, widened to a scope of variations.
 class StyleVelocity : public CWindowWithItems, public zel::SingleWindow<class StyleVelocity>
 {
-public:
+  public:
     StyleVelocity();
 
     int32_t Part = 0;
@@ -33,7 +33,7 @@ public:
     // The operation's allowed values (fades take none); false with the message's text when out of range.
     static bool valueInRange(int32_t operation, int32_t value, std::string& message);
 
-private:
+  private:
     void select(plat::RadioButton& option, const char* value);
     std::string name_;
 };

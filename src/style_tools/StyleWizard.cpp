@@ -1,19 +1,19 @@
 #include "style_tools/StyleWizard.h"
 
 #include "core/Errors.h"
-#include "core/NumberText.h"
 #include "core/GlobalStuff.h"
+#include "core/NumberText.h"
 #include "documents/Documents.h"
 #include "documents/FileTypes.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "playback/Playback.h"
-#include "style_tools/StyleNewPart.h"
 #include "style_tools/DrumNoteConversion.h"
 #include "style_tools/StyleClearTrack.h"
 #include "style_tools/StyleDialogHooks.h"
 #include "style_tools/StyleImport.h"
+#include "style_tools/StyleNewPart.h"
 #include "style_tools/StyleVariationCopy.h"
 #include "style_tools/StyleVelocity.h"
 #include "style_tools/StyleWizardHooks.h"
@@ -67,10 +67,11 @@ StyleWizard::StyleWizard()
         const char* text;
         bool centred;
     };
-    for (const Label& x : {Label{StaticText1, 8, 8, 60, "Variation", false}, Label{StaticText3, 118, 8, 41, "From", true},
-                           Label{StaticText2, 160, 8, 33, "Len", true}, Label{StaticText4, 550, 6, 88, "Transpos.", true},
-                           Label{StaticText5, 642, 6, 80, "Effect", true}, Label{StaticText6, 736, 6, 33, "Vel.", true},
-                           Label{StaticText8, 771, 6, 33, "Rep.", true}}) {
+    for (const Label& x :
+         {Label{StaticText1, 8, 8, 60, "Variation", false}, Label{StaticText3, 118, 8, 41, "From", true},
+          Label{StaticText2, 160, 8, 33, "Len", true}, Label{StaticText4, 550, 6, 88, "Transpos.", true},
+          Label{StaticText5, 642, 6, 80, "Effect", true}, Label{StaticText6, 736, 6, 33, "Vel.", true},
+          Label{StaticText8, 771, 6, 33, "Rep.", true}}) {
         x.t.SetBounds(x.l, x.top, x.w, 20);
         x.t.Text(x.text);
         x.t.TextAlign(x.centred ? 1 : 0);
@@ -98,8 +99,10 @@ StyleWizard::StyleWizard()
     field(*txtBarFrom, 126, 33, "Specify the first bar in the MIDI file from which the variation will be copied.");
     field(*txtBarlength, 160, 33, "Specify the length of the variation.");
     field(*txtChannel, 194, 23,
-          "Specify the destiny channel for this MIDI file channel. Only channels 9 thru 16 will work in Yamaha keyboards. "
-          "If no channel is specified then the channel is omitted. All specified destiny channels in a column must be the "
+          "Specify the destiny channel for this MIDI file channel. Only channels 9 thru 16 will work in Yamaha "
+          "keyboards. "
+          "If no channel is specified then the channel is omitted. All specified destiny channels in a column must be "
+          "the "
           "same. Type an X to erase an entire column.");
     field(*txtVelocity, 736, 33, "Adjust the velocity (loudness) of the notes from 1 to 200%.");
     txtVelocity->Text("100");
@@ -113,9 +116,10 @@ StyleWizard::StyleWizard()
     popTransposition->AddRow("Chord");
     popTransposition->AddRow("Melody");
     popTransposition->ListIndex(0);
-    popTransposition->HelpTag("Choose the transposition type. Chord will transpose according to chordtypes. Melody will "
-                              "ignore chordtypes and retain the original melody, this might be usefull in intro and "
-                              "ending and sometimes in fill ins.");
+    popTransposition->HelpTag(
+        "Choose the transposition type. Chord will transpose according to chordtypes. Melody will "
+        "ignore chordtypes and retain the original melody, this might be usefull in intro and "
+        "ending and sometimes in fill ins.");
     popEffect->SetBounds(642, 32, 92, 20);
     for (const char* e : {"None", "Fill", "FadeOut", "FadeIn"})
         popEffect->AddRow(e);
@@ -126,8 +130,7 @@ StyleWizard::StyleWizard()
     // Return ends an entry: the window takes the focus, so the field's rule applies at once.
     auto returnEnds = [this](plat::EditField& f, int) {
         f.KeyDown = [this](const std::string& key) {
-            if (key != "\r" && key != "\n")
-                return false;
+            if (key != "\r" && key != "\n") return false;
             SetFocus();
             return true;
         };
@@ -181,7 +184,8 @@ void StyleWizard::Event_Open()
         f.Top(txtChannel->Top() + kWizRowStep * (i / 16));
     }
     ClearWindow();
-    Title("StyleWizard - " + (OpenedMidiFile ? CleanFileName(OpenedMidiFile->AbsolutePath()) : std::string("Untitled")));
+    Title("StyleWizard - " +
+          (OpenedMidiFile ? CleanFileName(OpenedMidiFile->AbsolutePath()) : std::string("Untitled")));
     int32_t first = 0;
     std::array<uint8_t, 16> map{};
     WizardInit(&first, map.data());
@@ -200,8 +204,7 @@ void StyleWizard::Event_Open()
                 popEffect(r)->ListIndex(3);
             else if (name.find("Ending") != std::string::npos)
                 popEffect(r)->ListIndex(2);
-            if (wizRepeatShown(r))
-                txtRepeat(r)->Text("3");
+            if (wizRepeatShown(r)) txtRepeat(r)->Text("3");
             for (int c = 0; c < 16; ++c)
                 if (map[static_cast<std::size_t>(c)] > 0)
                     txtChannel(16 * r + c)->Text(std::to_string(map[static_cast<std::size_t>(c)]));
@@ -214,10 +217,8 @@ void StyleWizard::Event_Open()
             txtBarFrom(r)->Text(shown(p.From));
             txtBarlength(r)->Text(shown(p.Length));
             txtVelocity(r)->Text(shown(p.Velocity));
-            if (p.Transposition >= 0 && p.Transposition < 2)
-                popTransposition(r)->ListIndex(p.Transposition);
-            if (p.Effect >= 0 && p.Effect < 4)
-                popEffect(r)->ListIndex(p.Effect);
+            if (p.Transposition >= 0 && p.Transposition < 2) popTransposition(r)->ListIndex(p.Transposition);
+            if (p.Effect >= 0 && p.Effect < 4) popEffect(r)->ListIndex(p.Effect);
             txtRepeat(r)->Text(shown(p.Repeats));
             for (int c = 0; c < 16; ++c)
                 txtChannel(16 * r + c)->Text(shown(p.DestChan[static_cast<std::size_t>(c)]));
@@ -228,8 +229,7 @@ void StyleWizard::Event_Open()
 void StyleWizard::Event_Close()
 {
     // The channels sound again as before the first preview once the wizard has gone.
-    if (mutesBeforePreview_)
-        mutesBeforePreview_->restore();
+    if (mutesBeforePreview_) mutesBeforePreview_->restore();
 }
 
 void StyleWizard::ClearWindow()
@@ -270,8 +270,7 @@ bool StyleWizard::FillTemplate()
 void StyleWizard::btnOK_Action()
 {
     using namespace GlobalStuff;
-    if (building_)
-        return; // one build at a time
+    if (building_) return; // one build at a time
     building_ = true;
     btnOK.Enabled(false);
     bool built = false;
@@ -291,8 +290,7 @@ void StyleWizard::btnOK_Action()
         for (int r = 0; r < kWizRows; ++r) {
             const int32_t from = wizNumber(txtBarFrom(r)->Text());
             const int32_t length = wizNumber(txtBarlength(r)->Text());
-            if (from < 1 || length < 1)
-                continue;
+            if (from < 1 || length < 1) continue;
             std::array<uint8_t, 16> map{};
             for (int c = 0; c < 16; ++c) {
                 const int32_t v = wizNumber(txtChannel(16 * r + c)->Text());
@@ -309,18 +307,14 @@ void StyleWizard::btnOK_Action()
             return;
         }
         CurrentStyleId = id;
-        if (OpenedStyleFile)
-            PrevStyleFile = OpenedStyleFile;
+        if (OpenedStyleFile) PrevStyleFile = OpenedStyleFile;
         OpenedStyleFile.reset();
-        if (failed > 0)
-            plat::MsgBox(std::to_string(failed) + " row(s) could not be used; see the log.");
+        if (failed > 0) plat::MsgBox(std::to_string(failed) + " row(s) could not be used; see the log.");
         built = true;
     });
     building_ = false;
-    if (!isClosed())
-        btnOK.Enabled(true);
-    if (ok && built)
-        Close();
+    if (!isClosed()) btnOK.Enabled(true);
+    if (ok && built) Close();
 }
 
 void StyleWizard::btnCancel_Action()
@@ -340,8 +334,7 @@ void StyleWizard::btnSave_Action()
         dlg.Title = "Save Style Wizard Template";
         dlg.Filter = {FileTypes::Template()};
         const std::optional<plat::FolderItem> file = dlg.ShowModal();
-        if (!file)
-            return;
+        if (!file) return;
         // A name without the template's extension gets it, so that the wizard's Load Template offers the file;
         // the new file replaces an old one only once it is written.
         const std::string path = GlobalStuff::FileNameCorrectedExtension(file->AbsolutePath(), ".tmp");
@@ -361,13 +354,11 @@ void StyleWizard::btnPlay_Action(int row)
     zel::guard("StyleWizard.btnPlay().Action", [this, row] {
         const int32_t from = wizNumber(txtBarFrom(row)->Text());
         const int32_t length = wizNumber(txtBarlength(row)->Text());
-        if (from == 0 || length == 0)
-            return;
+        if (from == 0 || length == 0) return;
         plat::PushButton* b = btnPlay(row);
         if (b->Caption() == "Play") {
             b->Caption("Stop");
-            if (!mutesBeforePreview_)
-                mutesBeforePreview_.emplace();
+            if (!mutesBeforePreview_) mutesBeforePreview_.emplace();
             for (int c = 0; c < 16; ++c)
                 SetChannelMute(c, txtChannel(16 * row + c)->Text().empty() ? 1 : 0);
             SequencerSetBar(from);
@@ -381,8 +372,7 @@ void StyleWizard::btnPlay_Action(int row)
                 plat::DoEvents(10);
         }
         if (!isClosed())
-            if (plat::PushButton* again = btnPlay(row))
-                again->Caption("Play");
+            if (plat::PushButton* again = btnPlay(row)) again->Caption("Play");
     });
 }
 
@@ -393,8 +383,7 @@ void StyleWizard::txtBarlength_LostFocus(int row)
         txtBarlength(row)->Text("");
         txtBarFrom(row)->Text("");
     }
-    if (v > 16)
-        txtBarlength(row)->Text("16");
+    if (v > 16) txtBarlength(row)->Text("16");
 }
 
 void StyleWizard::txtChannel_LostFocus(int cell)
@@ -413,8 +402,7 @@ void StyleWizard::txtChannel_LostFocus(int cell)
             f->Text("");
             return;
         }
-        if (c == 9)
-            f->Text("10");
+        if (c == 9) f->Text("10");
         text = f->Text();
         for (int r = 0; r < kWizRows; ++r)
             if (wizValue(txtBarlength(r)->Text()) > 0 && wizValue(txtChannel(16 * r + c)->Text()) > 0)

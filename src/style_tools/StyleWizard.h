@@ -18,7 +18,7 @@
 // the style's tracks; OK has the engine build the style.
 class StyleWizard : public CWindowWithItems, public zel::SingleWindow<StyleWizard>
 {
-public:
+  public:
     StyleWizard();
 
     plat::StaticText StaticText1, StaticText3, StaticText2, StaticText4, StaticText5, StaticText6, StaticText8;
@@ -52,7 +52,7 @@ public:
     // The name the save dialog confirmed, as it was written; empty before a save.
     std::string savedTemplatePath;
 
-private:
+  private:
     bool building_ = false;
     std::optional<zel::SavedChannelMutes> mutesBeforePreview_; // taken at the first preview
 };
@@ -60,7 +60,7 @@ private:
 // The style wizard's choice: 0 cancel, 1 new from a MIDI file, 2 load a template, 3 continue the template.
 class StyleWizardChoice : public CWindowWithItems, public zel::SingleWindow<StyleWizardChoice>
 {
-public:
+  public:
     StyleWizardChoice();
 
     plat::RadioButton optMidiFile, optTemplate, optContinue;
@@ -71,7 +71,7 @@ public:
     // Shows the dialog modally and gives the choice (also stored in GlobalStuff::StyleWizardAction).
     static int32_t Ask();
 
-private:
+  private:
     void choose(int32_t action);
 };
 

@@ -69,8 +69,8 @@ bool decodeTemplate(const std::uint8_t* bytes, std::size_t size, TemplateData& o
     }
     const int32_t length = tmplGet16(bytes);
     if (length < 0 || size != kFixedBytes + static_cast<std::size_t>(length)) {
-        error = "The template file is damaged: its path length " + std::to_string(length) + " does not match its size of " +
-                std::to_string(size) + " bytes.";
+        error = "The template file is damaged: its path length " + std::to_string(length) +
+                " does not match its size of " + std::to_string(size) + " bytes.";
         return false;
     }
     TemplateData d;

@@ -1,8 +1,8 @@
 #include "style_tools/TemplateStore.h"
 
 #include "core/GlobalStuff.h"
-#include "style_tools/CTemplatePart.h"
 #include "platform/SafeWrite.h"
+#include "style_tools/CTemplatePart.h"
 
 #include <fstream>
 #include <iterator>
@@ -12,7 +12,8 @@ namespace GlobalStuff {
 std::vector<std::shared_ptr<CTemplatePart>> TemplatePart(17);
 
 namespace {
-const bool templatePartReset = AddToResetToDefaults([] { TemplatePart = std::vector<std::shared_ptr<CTemplatePart>>(17); });
+const bool templatePartReset =
+    AddToResetToDefaults([] { TemplatePart = std::vector<std::shared_ptr<CTemplatePart>>(17); });
 } // namespace
 
 } // namespace GlobalStuff
@@ -32,12 +33,10 @@ TemplateData currentTemplate()
 void setCurrentTemplate(const TemplateData& data)
 {
     GlobalStuff::TemplateMidiFile = data.midiFile;
-    if (GlobalStuff::TemplatePart.size() < kRows)
-        GlobalStuff::TemplatePart.resize(kRows);
+    if (GlobalStuff::TemplatePart.size() < kRows) GlobalStuff::TemplatePart.resize(kRows);
     for (std::size_t r = 0; r < kRows; ++r) {
         std::shared_ptr<CTemplatePart>& slot = GlobalStuff::TemplatePart[r];
-        if (!slot)
-            slot = std::make_shared<CTemplatePart>();
+        if (!slot) slot = std::make_shared<CTemplatePart>();
         *slot = data.parts[r];
     }
 }
@@ -56,8 +55,7 @@ bool readTemplateFile(const std::string& path, std::string& error)
     for (; it != end && bytes.size() <= kFixedBytes + 32767; ++it)
         bytes.push_back(static_cast<std::uint8_t>(*it));
     TemplateData d;
-    if (!decodeTemplate(bytes.data(), bytes.size(), d, error))
-        return false;
+    if (!decodeTemplate(bytes.data(), bytes.size(), d, error)) return false;
     setCurrentTemplate(d);
     return true;
 }
@@ -65,8 +63,7 @@ bool readTemplateFile(const std::string& path, std::string& error)
 bool saveTemplateFile(const std::string& path, std::string& error)
 {
     std::vector<std::uint8_t> bytes;
-    if (!encodeTemplate(currentTemplate(), bytes, error))
-        return false;
+    if (!encodeTemplate(currentTemplate(), bytes, error)) return false;
     const plat::WriteResult w =
         plat::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!w) {

@@ -78,25 +78,23 @@ std::optional<std::string> tweakReadFile(const plat::FolderItem& file)
 // Shows what the engine said about a file it refused.
 void tweakTellRefused(int32_t result)
 {
-    if (result >= 0)
-        return;
+    if (result >= 0) return;
     const std::string why = GlobalStuff::TakeEngineMessages();
     plat::MsgBox(why.empty() ? std::string("The file could not be read.") : why);
 }
 
 // Asks for the export's file and writes the prepared image there (a new file renamed over an old one).
-void tweakExport(const char* title, const plat::FileType& type, const char* ext, const std::function<int32_t()>& prepare)
+void tweakExport(const char* title, const plat::FileType& type, const char* ext,
+                 const std::function<int32_t()>& prepare)
 {
     plat::SaveFileDialog dialog;
     dialog.Title = title;
     dialog.Filter = {type};
     const auto chosen = dialog.ShowModal();
-    if (!chosen)
-        return;
+    if (!chosen) return;
     const std::string path = GlobalStuff::FileNameCorrectedExtension(chosen->AbsolutePath(), ext);
     const auto file = plat::FolderItem::FromPath(path);
-    if (!file)
-        return;
+    if (!file) return;
     zel::docs::savePreparedImage(*file, prepare());
 }
 
@@ -106,8 +104,7 @@ std::optional<plat::FolderItem> tweakImportChoice(const char* title, const plat:
     dialog.Title = title;
     dialog.Filter = {type};
     auto chosen = dialog.ShowModal();
-    if (!chosen || !chosen->Exists())
-        return std::nullopt;
+    if (!chosen || !chosen->Exists()) return std::nullopt;
     return chosen;
 }
 
@@ -116,21 +113,21 @@ std::optional<plat::FolderItem> tweakImportChoice(const char* title, const plat:
 seqTweaker::seqTweaker()
     : StaticText1(this, "StaticText1"), lstRules(this, "lstRules"), btnAddRule(this, "btnAddRule"),
       btnDeleteRule(this, "btnDeleteRule"), btnResetRule(this, "btnResetRule"), TabPanel1(this, "TabPanel1"),
-      optChannel(this, "optChannel"), optInstrument(this, "optInstrument"),
-      popSelectChannel(this, "popSelectChannel"), popSelectPatch(this, "popSelectPatch"),
-      popSelectCtrl0(this, "popSelectCtrl0"), popSelectCtrl32(this, "popSelectCtrl32"),
-      popNewChannel(this, "popNewChannel"), popNewPatch(this, "popNewPatch"), popNewCtrl0(this, "popNewCtrl0"),
-      popNewCtrl32(this, "popNewCtrl32"), popPreferedLowKey(this, "popPreferedLowKey"),
-      popPreferedHighKey(this, "popPreferedHighKey"), popOutsideRangeAction(this, "popOutsideRangeAction"),
-      StaticText16(this, "StaticText16"), StaticText15(this, "StaticText15"), StaticText14(this, "StaticText14"),
-      StaticText13(this, "StaticText13"), StaticText19(this, "StaticText19"), StaticText18(this, "StaticText18"),
-      StaticText12(this, "StaticText12"), StaticText11(this, "StaticText11"), lstNotes(this, "lstNotes"),
-      optNoteDelete(this, "optNoteDelete"), StaticText6(this, "StaticText6"), StaticText5(this, "StaticText5"),
-      popNewPitch(this, "popNewPitch"), txtVelocityIncrease(this, "txtVelocityIncrease"),
-      btnImportNotesTable(this, "btnImportNotesTable"), btnExportNotesTable(this, "btnExportNotesTable"),
-      btnResetNotesTable(this, "btnResetNotesTable"), lstControllers(this, "lstControllers"),
-      optControllerDelete(this, "optControllerDelete"), StaticText8(this, "StaticText8"),
-      txtValueIncrease(this, "txtValueIncrease"), btnImportControllersTable(this, "btnImportControllersTable"),
+      optChannel(this, "optChannel"), optInstrument(this, "optInstrument"), popSelectChannel(this, "popSelectChannel"),
+      popSelectPatch(this, "popSelectPatch"), popSelectCtrl0(this, "popSelectCtrl0"),
+      popSelectCtrl32(this, "popSelectCtrl32"), popNewChannel(this, "popNewChannel"), popNewPatch(this, "popNewPatch"),
+      popNewCtrl0(this, "popNewCtrl0"), popNewCtrl32(this, "popNewCtrl32"),
+      popPreferedLowKey(this, "popPreferedLowKey"), popPreferedHighKey(this, "popPreferedHighKey"),
+      popOutsideRangeAction(this, "popOutsideRangeAction"), StaticText16(this, "StaticText16"),
+      StaticText15(this, "StaticText15"), StaticText14(this, "StaticText14"), StaticText13(this, "StaticText13"),
+      StaticText19(this, "StaticText19"), StaticText18(this, "StaticText18"), StaticText12(this, "StaticText12"),
+      StaticText11(this, "StaticText11"), lstNotes(this, "lstNotes"), optNoteDelete(this, "optNoteDelete"),
+      StaticText6(this, "StaticText6"), StaticText5(this, "StaticText5"), popNewPitch(this, "popNewPitch"),
+      txtVelocityIncrease(this, "txtVelocityIncrease"), btnImportNotesTable(this, "btnImportNotesTable"),
+      btnExportNotesTable(this, "btnExportNotesTable"), btnResetNotesTable(this, "btnResetNotesTable"),
+      lstControllers(this, "lstControllers"), optControllerDelete(this, "optControllerDelete"),
+      StaticText8(this, "StaticText8"), txtValueIncrease(this, "txtValueIncrease"),
+      btnImportControllersTable(this, "btnImportControllersTable"),
       btnExportControllersTable(this, "btnExportControllersTable"),
       btnResetControllersTable(this, "btnResetControllersTable"), StaticText2(this, "StaticText2"),
       SysexFilter(this, "SysexFilter"), StaticText3(this, "StaticText3"), txtComment(this, "txtComment", true),
@@ -207,10 +204,11 @@ void seqTweaker::placeControls()
     popOutsideRangeAction.SetBounds(590, 168, 188, 22);
     popOutsideRangeAction.HelpTag("Action to be taken upon notes that are outside the prefered range.");
     for (plat::Control* c : std::initializer_list<plat::Control*>{
-             &optChannel, &popSelectChannel, &optInstrument, &popSelectPatch, &StaticText16, &popSelectCtrl0,
-             &StaticText15, &popSelectCtrl32, &StaticText14, &popNewChannel, &StaticText13, &popNewPatch,
-             &StaticText19, &popNewCtrl0, &StaticText18, &popNewCtrl32, &StaticText12, &popPreferedLowKey,
-             &StaticText11, &popPreferedHighKey, &popOutsideRangeAction})
+             &optChannel,           &popSelectChannel, &optInstrument,     &popSelectPatch, &StaticText16,
+             &popSelectCtrl0,       &StaticText15,     &popSelectCtrl32,   &StaticText14,   &popNewChannel,
+             &StaticText13,         &popNewPatch,      &StaticText19,      &popNewCtrl0,    &StaticText18,
+             &popNewCtrl32,         &StaticText12,     &popPreferedLowKey, &StaticText11,   &popPreferedHighKey,
+             &popOutsideRangeAction})
         TabPanel1.AddToPage(*c, kTweakRulePage);
 
     // Note conversion.
@@ -234,10 +232,9 @@ void seqTweaker::placeControls()
                                 "another channel conversion rule.");
     tweakButton(btnResetNotesTable, "Reset", 405, 210);
     btnResetNotesTable.HelpTag("Reset the note conversion table to default values. ");
-    for (plat::Control* c : std::initializer_list<plat::Control*>{&lstNotes, &optNoteDelete, &StaticText6,
-                                                                  &popNewPitch, &StaticText5, &txtVelocityIncrease,
-                                                                  &btnImportNotesTable, &btnExportNotesTable,
-                                                                  &btnResetNotesTable})
+    for (plat::Control* c : std::initializer_list<plat::Control*>{
+             &lstNotes, &optNoteDelete, &StaticText6, &popNewPitch, &StaticText5, &txtVelocityIncrease,
+             &btnImportNotesTable, &btnExportNotesTable, &btnResetNotesTable})
         TabPanel1.AddToPage(*c, kTweakNotePage);
 
     // Controller conversion.
@@ -258,11 +255,9 @@ void seqTweaker::placeControls()
                                       "import it in another channel conversion rule");
     tweakButton(btnResetControllersTable, "Reset", 405, 210);
     btnResetControllersTable.HelpTag("Reset the controller conversion table to default values. ");
-    for (plat::Control* c : std::initializer_list<plat::Control*>{&lstControllers, &optControllerDelete,
-                                                                  &StaticText8, &txtValueIncrease,
-                                                                  &btnImportControllersTable,
-                                                                  &btnExportControllersTable,
-                                                                  &btnResetControllersTable})
+    for (plat::Control* c : std::initializer_list<plat::Control*>{
+             &lstControllers, &optControllerDelete, &StaticText8, &txtValueIncrease, &btnImportControllersTable,
+             &btnExportControllersTable, &btnResetControllersTable})
         TabPanel1.AddToPage(*c, kTweakCtrlPage);
     TabPanel1.Value(0);
 
@@ -309,39 +304,32 @@ void seqTweaker::bindEvents()
     btnResetRule.Action = [this] { btnResetRule_Action(); };
     auto ruleField = [this](PopUpMenuTq& menu) {
         menu.Change = [this, &menu] {
-            if (menu.NoAction <= 0)
-                TweakerUpdateRule();
+            if (menu.NoAction <= 0) TweakerUpdateRule();
         };
     };
-    for (PopUpMenuTq* m : {&popSelectChannel, &popSelectPatch, &popSelectCtrl0, &popSelectCtrl32, &popNewChannel,
-                           &popNewPatch, &popNewCtrl0, &popNewCtrl32, &popPreferedLowKey, &popPreferedHighKey,
-                           &popOutsideRangeAction})
+    for (PopUpMenuTq* m :
+         {&popSelectChannel, &popSelectPatch, &popSelectCtrl0, &popSelectCtrl32, &popNewChannel, &popNewPatch,
+          &popNewCtrl0, &popNewCtrl32, &popPreferedLowKey, &popPreferedHighKey, &popOutsideRangeAction})
         ruleField(*m);
     for (RadioButtonTq* r : {&optChannel, &optInstrument})
         r->Action = [this, r] {
-            if (r->NoAction == 0)
-                TweakerUpdateRule();
+            if (r->NoAction == 0) TweakerUpdateRule();
         };
     lstNotes.Change = [this] {
-        if (!lstNotes.NoAction)
-            TweakerDisplayNote();
+        if (!lstNotes.NoAction) TweakerDisplayNote();
     };
     optNoteDelete.Action = [this] {
-        if (optNoteDelete.NoAction <= 0)
-            TweakerUpdateNote();
+        if (optNoteDelete.NoAction <= 0) TweakerUpdateNote();
     };
     popNewPitch.Change = [this] {
-        if (popNewPitch.NoAction <= 0)
-            TweakerUpdateNote();
+        if (popNewPitch.NoAction <= 0) TweakerUpdateNote();
     };
     txtVelocityIncrease.LostFocus = [this] { TweakerUpdateNote(); };
     lstControllers.Change = [this] {
-        if (!lstControllers.NoAction)
-            TweakerDisplayController();
+        if (!lstControllers.NoAction) TweakerDisplayController();
     };
     optControllerDelete.Action = [this] {
-        if (optControllerDelete.NoAction <= 0)
-            TweakerUpdateController();
+        if (optControllerDelete.NoAction <= 0) TweakerUpdateController();
     };
     txtValueIncrease.LostFocus = [this] { TweakerUpdateController(); };
     btnImportNotesTable.Action = [this] { btnImportNotesTable_Action(); };
@@ -411,8 +399,7 @@ void seqTweaker::Event_Open()
 int32_t seqTweaker::SelectedRuleId() const
 {
     const int row = lstRules.ListIndex();
-    if (row < 0)
-        return -1;
+    if (row < 0) return -1;
     const std::any tag = lstRules.CellTag(row, 0);
     const int32_t* id = std::any_cast<int32_t>(&tag);
     return id ? *id : -1;
@@ -434,17 +421,15 @@ void seqTweaker::TweakerDisplay()
         for (int32_t id = 0; id >= 0; ++id) {
             std::array<int32_t, 14> v{};
             v[0] = id;
-            TweakerGetRule(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
-                           &v[12], &v[13]);
-            if (v[0] < 0)
-                break;
+            TweakerGetRule(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12],
+                           &v[13]);
+            if (v[0] < 0) break;
             if (v[1] == 0) {
                 lstRules.AddRowNoAction(TweakerRuleRowDisplay(id));
                 lstRules.CellTag(lstRules.ListCount() - 1, 0, id);
             }
         }
-        if (lstRules.ListCount() > 0)
-            lstRules.SetListIndexNoAction(0);
+        if (lstRules.ListCount() > 0) lstRules.SetListIndexNoAction(0);
         TweakerDisplayRule();
     });
 }
@@ -457,8 +442,7 @@ std::string seqTweaker::TweakerRuleRowDisplay(int32_t id)
         v[0] = id;
         TweakerGetRule(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12],
                        &v[13]);
-        if (v[0] == -1 || v[1] == 1)
-            return;
+        if (v[0] == -1 || v[1] == 1) return;
         if (v[2] == 1)
             text = "channel " + popSelectChannel.List(v[3]);
         else if (v[2] == 2)
@@ -472,8 +456,7 @@ void seqTweaker::TweakerDisplayRule()
 {
     zel::guard("seqTweaker.TweakerDisplayRule", [this] {
         const int32_t id = SelectedRuleId();
-        if (id < 0)
-            return;
+        if (id < 0) return;
         std::array<int32_t, 14> v{};
         v[0] = id;
         TweakerGetRule(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12],
@@ -504,8 +487,7 @@ void seqTweaker::TweakerUpdateRule()
 {
     zel::guard("seqTweaker.TweakerUpdateRule", [this] {
         const int32_t id = SelectedRuleId();
-        if (id < 0)
-            return;
+        if (id < 0) return;
         const int32_t kind = optChannel.Value() ? 1 : optInstrument.Value() ? 2 : 0;
         TweakerSetRule(id, 0, kind, popSelectChannel.ListIndex(), popSelectPatch.ListIndex() - 1,
                        popSelectCtrl0.ListIndex() - 1, popSelectCtrl32.ListIndex() - 1, popNewChannel.ListIndex() - 1,
@@ -518,8 +500,7 @@ void seqTweaker::TweakerUpdateRule()
 
 void seqTweaker::lstRules_Change()
 {
-    if (lstRules.NoAction)
-        return;
+    if (lstRules.NoAction) return;
     TweakerDisplayRule();
 }
 
@@ -538,8 +519,7 @@ void seqTweaker::btnDeleteRule_Action()
 {
     zel::guard("seqTweaker.btnDeleteRule.Action", [this] {
         const int row = lstRules.ListIndex();
-        if (row < 0)
-            return;
+        if (row < 0) return;
         if (lstRules.ListCount() == 1) {
             TweakerInit();
             TweakerDisplay();
@@ -557,8 +537,7 @@ void seqTweaker::btnResetRule_Action()
 {
     zel::guard("seqTweaker.btnResetRule.Action", [this] {
         const int32_t id = SelectedRuleId();
-        if (id < 0)
-            return;
+        if (id < 0) return;
         TweakerInitRule(id);
         TweakerDisplayRule();
     });
@@ -667,8 +646,7 @@ void seqTweaker::TweakerUpdateNote()
     zel::guard("seqTweaker.TweakerUpdateNote", [this] {
         const int32_t id = SelectedRuleId();
         const int row = lstNotes.ListIndex();
-        if (id < 0 || row < 0)
-            return;
+        if (id < 0 || row < 0) return;
         const int32_t newPitch = popNewPitch.ListIndex() >= 0 ? popNewPitch.ListIndex() : row;
         TweakerSetNote(id, row, optNoteDelete.Value() ? 1 : 0, newPitch, tweakPercentField(txtVelocityIncrease));
         lstNotes.Cell(row, 0, TweakerNoteRowDisplay(id, row));
@@ -680,8 +658,7 @@ void seqTweaker::TweakerUpdateController()
     zel::guard("seqTweaker.TweakerUpdateController", [this] {
         const int32_t id = SelectedRuleId();
         const int row = lstControllers.ListIndex();
-        if (id < 0 || row < 0)
-            return;
+        if (id < 0 || row < 0) return;
         TweakerSetCtrl(id, row, optControllerDelete.Value() ? 1 : 0, tweakPercentField(txtValueIncrease));
         lstControllers.Cell(row, 0, TweakerCtrlRowDisplay(id, row));
     });
@@ -696,11 +673,9 @@ void seqTweaker::btnImportNotesTable_Action()
             return;
         }
         const auto file = tweakImportChoice("Import Note Conversion Table", FileTypes::NoteConversionTable());
-        if (!file)
-            return;
+        if (!file) return;
         const auto bytes = tweakReadFile(*file);
-        if (!bytes)
-            return;
+        if (!bytes) return;
         tweakTellRefused(TweakerLoadNct(id, bytes->data(), int32_t(bytes->size())));
         TweakerDisplayRule();
     });
@@ -710,8 +685,7 @@ void seqTweaker::btnExportNotesTable_Action()
 {
     zel::guard("seqTweaker.btnExportNotesTable.Action", [this] {
         const int32_t id = SelectedRuleId();
-        if (id < 0)
-            return;
+        if (id < 0) return;
         tweakExport("Export Note Conversion Table", FileTypes::NoteConversionTable(), ".nct",
                     [id] { return TweakerSaveNctPrepare(id); });
     });
@@ -721,8 +695,7 @@ void seqTweaker::btnResetNotesTable_Action()
 {
     zel::guard("seqTweaker.btnResetNotesTable.Action", [this] {
         const int32_t id = SelectedRuleId();
-        if (id < 0)
-            return;
+        if (id < 0) return;
         TweakerInitNotes(id);
         TweakerDisplayRule();
     });
@@ -737,11 +710,9 @@ void seqTweaker::btnImportControllersTable_Action()
             return;
         }
         const auto file = tweakImportChoice("Import Controller Conversion Table", FileTypes::CtrlConversionTable());
-        if (!file)
-            return;
+        if (!file) return;
         const auto bytes = tweakReadFile(*file);
-        if (!bytes)
-            return;
+        if (!bytes) return;
         tweakTellRefused(TweakerLoadCct(id, bytes->data(), int32_t(bytes->size())));
         TweakerDisplayRule();
     });
@@ -751,8 +722,7 @@ void seqTweaker::btnExportControllersTable_Action()
 {
     zel::guard("seqTweaker.btnExportControllersTable.Action", [this] {
         const int32_t id = SelectedRuleId();
-        if (id < 0)
-            return;
+        if (id < 0) return;
         tweakExport("Export Controller Conversion Table", FileTypes::CtrlConversionTable(), ".cct",
                     [id] { return TweakerSaveCctPrepare(id); });
     });
@@ -762,8 +732,7 @@ void seqTweaker::btnResetControllersTable_Action()
 {
     zel::guard("seqTweaker.btnResetControllersTable.Action", [this] {
         const int32_t id = SelectedRuleId();
-        if (id < 0)
-            return;
+        if (id < 0) return;
         TweakerInitCtrls(id);
         TweakerDisplayRule();
     });
@@ -803,11 +772,9 @@ void seqTweaker::btnImportScheme_Action()
 {
     zel::guard("seqTweaker.btnImportScheme.Action", [this] {
         const auto file = tweakImportChoice("Import Tweaker Scheme", FileTypes::TweakerScheme());
-        if (!file)
-            return;
+        if (!file) return;
         const auto bytes = tweakReadFile(*file);
-        if (!bytes)
-            return;
+        if (!bytes) return;
         tweakTellRefused(TweakerLoadScheme(bytes->data(), int32_t(bytes->size())));
         TweakerDisplay();
     });
@@ -841,8 +808,7 @@ void seqTweaker::btnStart_Action()
     zel::guard("seqTweaker.btnStart.Action", [this] {
         TweakerSetSysex();
         const bool styleRun = GlobalStuff::CurrentWindow == int32_t(zel::WindowCode::StyleEditor);
-        if (IsPlaying() == 1)
-            GlobalStuff::StopPlayingAndWait();
+        if (IsPlaying() == 1) GlobalStuff::StopPlayingAndWait();
         if (popSingleMultiFile.ListIndex() == 0) {
             TweakerConvert(styleRun ? GlobalStuff::CurrentStyleId + 100 : GlobalStuff::CurrentSeqId);
         } else if (!runFolder()) {
@@ -851,8 +817,7 @@ void seqTweaker::btnStart_Action()
         Close();
         GlobalStuff::DisplaySequencerWindow(nullptr);
         if (styleRun)
-            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor))
-                editor->StyleContentsChanged();
+            if (zel::View* editor = zel::existingView(zel::WindowCode::StyleEditor)) editor->StyleContentsChanged();
     });
 }
 
@@ -873,11 +838,9 @@ bool seqTweaker::runFolder()
                                                     plat::MsgButtons::YesNoCancel, "Style changed")
                                      : plat::MsgBox("Sequence has been changed, do you want to save it?",
                                                     plat::MsgButtons::YesNoCancel, "Sequence changed");
-        if (answer == plat::MsgAnswer::Cancel)
-            return false;
+        if (answer == plat::MsgAnswer::Cancel) return false;
         // A save dialog cancelled (or a save that failed) keeps the work: the run does not start.
-        if (answer == plat::MsgAnswer::Yes && !GlobalStuff::SaveFileAs(styleRun ? 2 : 1))
-            return false;
+        if (answer == plat::MsgAnswer::Yes && !GlobalStuff::SaveFileAs(styleRun ? 2 : 1)) return false;
     }
 
     plat::SetMouseCursor(plat::AppCursor::Wait);
@@ -911,8 +874,7 @@ bool seqTweaker::runFolder()
                 int32_t styleId = GlobalStuff::CurrentStyleId;
                 GlobalStuff::LoadStyle(item, styleId, -1, -1, item->AbsolutePath());
                 loaded = styleId >= 0;
-                if (loaded)
-                    GlobalStuff::CurrentStyleId = styleId;
+                if (loaded) GlobalStuff::CurrentStyleId = styleId;
             } else {
                 loaded = GlobalStuff::LoadMidiFile(item, GlobalStuff::CurrentSeqId);
             }
@@ -941,8 +903,7 @@ bool seqTweaker::runFolder()
     }
     progress.Close();
     // A MIDI run leaves an empty song; a style run leaves the song alone.
-    if (!styleRun)
-        GlobalStuff::InitSequence();
+    if (!styleRun) GlobalStuff::InitSequence();
     plat::SetMouseCursor(plat::AppCursor::Arrow);
     return true;
 }

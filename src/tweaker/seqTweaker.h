@@ -19,7 +19,7 @@
 // song, the style, or every MIDI or style file of a folder into another folder.
 class seqTweaker : public CWindowWithItems, public zel::SingleWindow<seqTweaker>
 {
-public:
+  public:
     seqTweaker();
 
     // The folders of a multi-file run; none until chosen.
@@ -35,8 +35,8 @@ public:
     PopUpMenuTq popSelectChannel, popSelectPatch, popSelectCtrl0, popSelectCtrl32;
     PopUpMenuTq popNewChannel, popNewPatch, popNewCtrl0, popNewCtrl32;
     PopUpMenuTq popPreferedLowKey, popPreferedHighKey, popOutsideRangeAction;
-    plat::StaticText StaticText16, StaticText15, StaticText14, StaticText13, StaticText19, StaticText18,
-        StaticText12, StaticText11;
+    plat::StaticText StaticText16, StaticText15, StaticText14, StaticText13, StaticText19, StaticText18, StaticText12,
+        StaticText11;
 
     CListBox lstNotes;
     CCheckBox optNoteDelete;
@@ -108,7 +108,7 @@ public:
     // The rule id of the selected row; -1 when no row is selected.
     int32_t SelectedRuleId() const;
 
-private:
+  private:
     void placeControls();
     void bindEvents();
     // A multi-file run; true when it went through every item.

@@ -6,8 +6,8 @@
 #include "core/core_test_support.h"
 
 #include "app/App.h"
-#include "core/ViewRegistry.h"
 #include "core/MenuBar1.h"
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "documents/InstallList.h"
 #include "fourth_edition/VortelPhone.h"
@@ -53,9 +53,9 @@ const EditionCase& editionOf(int code)
 const char* const kInstallFolders[] = {"Files", "Styles", "MIDI files", "Songs"};
 
 // The Window-menu items that an edition's start shows (the others it hides).
-const char* const kWindowItems[] = {"WindowLive",       "WindowStyle",  "WindowMultiVoices",
+const char* const kWindowItems[] = {"WindowLive",        "WindowStyle",    "WindowMultiVoices",
                                     "WindowSeqArranger", "WindowVortelan", "WindowSeqKaraoke",
-                                    "WindowEditor",     "WindowPlaylist", "WindowZel"};
+                                    "WindowEditor",      "WindowPlaylist", "WindowZel"};
 const bool kWindowItemShown[4][9] = {
     {true, true, true, true, false, true, false, false, true},
     {false, false, false, false, true, false, false, false, false},
@@ -135,7 +135,8 @@ TEST(EditionBundles, EachHoldsExactlyWhatItsFirstStartInstalls)
             SCOPED_TRACE(folder);
             const QString path = contents + folder;
             const auto listed = wanted.find(folder);
-            EXPECT_EQ(QDir(path).exists(), listed != wanted.end()) << "the folder is there exactly when the edition installs from it";
+            EXPECT_EQ(QDir(path).exists(), listed != wanted.end())
+                << "the folder is there exactly when the edition installs from it";
             EXPECT_EQ(filesBelow(path), listed != wanted.end() ? listed->second : std::set<std::string>());
         }
         // Beside them only the pictures, the manual and the version.
@@ -230,7 +231,8 @@ TEST_F(EditionStart, TheFirstStartInstallsTheBundleAndOpensTheFirstWindowWithThe
         for (const auto& group : zel::docs::installList(e.code, e.cfg, e.ins))
             for (const std::string& name : group.files) {
                 const QString source = QString::fromStdString(group.folder + "/" + name);
-                const QString target = QString::fromStdString(group.folder == "Files" ? name : group.folder + "/" + name);
+                const QString target =
+                    QString::fromStdString(group.folder == "Files" ? name : group.folder + "/" + name);
                 EXPECT_EQ(bytesOf(data + target), bytesOf(contents + source)) << target.toStdString();
             }
         EXPECT_EQ(bytesOf(data + "installed.txt"), bytesOf(contents + "Version"));
@@ -277,9 +279,9 @@ TEST_F(EditionStart, TheArrangersFirstStartPlaysWithAnInstalledStyleAndLogsNoErr
     std::istringstream log(bytesOf(QString::fromStdString(data + "log.txt")));
     for (std::string line; std::getline(log, line);) {
         std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        const bool machine = lower.find("midi system") != std::string::npos ||
-                             lower.find("audio") != std::string::npos;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        const bool machine = lower.find("midi system") != std::string::npos || lower.find("audio") != std::string::npos;
         EXPECT_TRUE(machine || lower.find("error") == std::string::npos) << line;
         EXPECT_EQ(line.find("no style"), std::string::npos) << line;
     }
@@ -363,7 +365,8 @@ TEST_F(EditionStart, TwoEditionsOneAfterTheOtherKeepTheirOwnDataFoldersAndSettin
         SCOPED_TRACE(own.product);
         EXPECT_TRUE(QFile::exists(dataFolder(own) + own.cfg));
         EXPECT_FALSE(QFile::exists(dataFolder(own) + other.cfg));
-        EXPECT_EQ(countOf(bytesOf(dataFolder(own) + "log.txt"), "Global.FirstSessionInstall: the data folder holds"), 1);
+        EXPECT_EQ(countOf(bytesOf(dataFolder(own) + "log.txt"), "Global.FirstSessionInstall: the data folder holds"),
+                  1);
     }
 }
 

@@ -107,14 +107,12 @@ std::set<std::string> firstStartFiles(const Edition& e)
 
 bool copyTree(const QString& from, const QString& to)
 {
-    if (!QDir().mkpath(to))
-        return false;
+    if (!QDir().mkpath(to)) return false;
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         const QString target = to + "/" + QDir(from).relativeFilePath(info.filePath());
-        if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(info.filePath(), target))
-            return false;
+        if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(info.filePath(), target)) return false;
     }
     return true;
 }
@@ -153,12 +151,10 @@ class ReadOnlyInstall
   public:
     ReadOnlyInstall() : dir_(bundletest::programFolder() + "readonly-install-XXXXXX")
     {
-        if (!dir_.isValid())
-            return;
+        if (!dir_.isValid()) return;
         root_ = dir_.path() + "/";
         for (const Edition& e : kAllEditions) {
-            if (!copyTree(bundletest::programFolder() + e.product + ".app", root_ + e.product + ".app"))
-                return;
+            if (!copyTree(bundletest::programFolder() + e.product + ".app", root_ + e.product + ".app")) return;
             const QString program = bundletest::programFolder() + e.program;
             const QString linked = root_ + e.program;
             if (QFile::exists(program) &&
@@ -170,16 +166,14 @@ class ReadOnlyInstall
         // Root writes anywhere: then only the comparison of the listings shows a write.
         QFile probe(root_ + "Zelmora v3.1.app/Contents/probe");
         permissionsHold_ = !probe.open(QIODevice::WriteOnly);
-        if (!permissionsHold_)
-            probe.remove();
+        if (!permissionsHold_) probe.remove();
         before_ = listing(root_);
         ready_ = true;
     }
 
     ~ReadOnlyInstall()
     {
-        if (!root_.isEmpty())
-            setWritable(root_, true);
+        if (!root_.isEmpty()) setWritable(root_, true);
     }
 
     bool ready() const { return ready_; }
@@ -199,8 +193,7 @@ class ReadOnlyInstall
                 out.push_back("changed: " + path + " (" + entry + " -> " + it->second + ")");
         }
         for (const auto& [path, entry] : now)
-            if (!before_.count(path))
-                out.push_back("added: " + path);
+            if (!before_.count(path)) out.push_back("added: " + path);
         return out;
     }
 
@@ -270,11 +263,9 @@ bool waitForAll(const std::vector<std::function<bool()>>& conditions, std::vecto
         bool all = true;
         for (const auto& c : conditions)
             all = all && c();
-        if (all)
-            return true;
+        if (all) return true;
         for (ProgramRun* r : runs)
-            if (!r->running())
-                return false;
+            if (!r->running()) return false;
         QThread::msleep(20);
     }
     return false;
@@ -306,7 +297,9 @@ TEST(SharedInstall, TwoUsersRunEachEditionAtOnceFromABundleThatCannotBeWritten)
             ProgramRun ben(install.program(e), homeB, tmp);
             ASSERT_TRUE(anna.started() && ben.started());
             ASSERT_TRUE(waitForAll({isReady(dataA), isReady(dataB)}, {&anna, &ben}))
-                << "both start; logs:\n" << fileBytes(dataA + "log.txt") << "\n" << fileBytes(dataB + "log.txt");
+                << "both start; logs:\n"
+                << fileBytes(dataA + "log.txt") << "\n"
+                << fileBytes(dataB + "log.txt");
             // With the first user's program still running and holding its files, a second start of the second
             // user's works as well.
             ben.end();

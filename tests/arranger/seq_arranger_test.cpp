@@ -24,10 +24,8 @@ class SeqArrangerTest : public playbacktest::PlaybackTest
   protected:
     void TearDown() override
     {
-        if (SeqArrangerEdit* e = SeqArrangerEdit::existing())
-            e->Close();
-        if (SeqArranger* a = SeqArranger::existing())
-            a->Close();
+        if (SeqArrangerEdit* e = SeqArrangerEdit::existing()) e->Close();
+        if (SeqArranger* a = SeqArranger::existing()) a->Close();
         PlaybackTest::TearDown();
     }
 
@@ -60,11 +58,9 @@ class SeqArrangerTest : public playbacktest::PlaybackTest
         if (voice) {
             int32_t id = v, d2 = 0, d3 = 0;
             *voice = -9;
-            if (v > 0)
-                SmfGetEventDB(0, &id, voice, &d2, &d3);
+            if (v > 0) SmfGetEventDB(0, &id, voice, &d2, &d3);
         }
-        if (style)
-            *style = s;
+        if (style) *style = s;
         return chords;
     }
 
@@ -76,8 +72,7 @@ class SeqArrangerTest : public playbacktest::PlaybackTest
             SeqArrangerEdit* e = SeqArrangerEdit::existing();
             ASSERT_NE(e, nullptr);
             act(*e);
-            if (SeqArrangerEdit* open = SeqArrangerEdit::existing())
-                open->Close();
+            if (SeqArrangerEdit* open = SeqArrangerEdit::existing()) open->Close();
         });
         EXPECT_TRUE(a.Arranger_MouseDown(box.left + 2, box.top + 2));
     }
@@ -85,15 +80,13 @@ class SeqArrangerTest : public playbacktest::PlaybackTest
     static int row(const plat::ListBox& list, const std::string& text)
     {
         for (int i = 0; i < list.ListCount(); ++i)
-            if (list.List(i) == text)
-                return i;
+            if (list.List(i) == text) return i;
         return -1;
     }
     static int row(const PopUpMenuTq& pop, const std::string& text)
     {
         for (int i = 0; i < pop.ListCount(); ++i)
-            if (pop.List(i) == text)
-                return i;
+            if (pop.List(i) == text) return i;
         return -1;
     }
 
@@ -277,8 +270,7 @@ TEST_F(SeqArrangerTest, TheEditorWritesTheBarItOpenedOnWhenThePageTurns)
 TEST_F(SeqArrangerTest, StyleChosenRemovedAndACancelledPickChangesNothing)
 {
     const auto stylePath = zeltest::findTestData("styles/LingusFunk.S066.sty");
-    if (!stylePath)
-        GTEST_SKIP() << "test data missing";
+    if (!stylePath) GTEST_SKIP() << "test data missing";
     fixtureSong();
     SeqArranger& a = arranger();
     editBar(a, 3, [&](SeqArrangerEdit& e) {
@@ -340,8 +332,7 @@ TEST_F(SeqArrangerTest, AStyleThatDoesNotLoadLeavesTheBarAsItWas)
 TEST_F(SeqArrangerTest, GenerateBuildsAndRemovesAccompanimentAndHarmony)
 {
     const auto stylePath = zeltest::findTestData("styles/LingusFunk.S066.sty");
-    if (!stylePath)
-        GTEST_SKIP() << "test data missing";
+    if (!stylePath) GTEST_SKIP() << "test data missing";
     SmfAddEventNoPointer(0, 0, -4, 0, 0, 0, "Main A");
     for (int b = 0; b < 4; ++b) {
         SmfAddEventNoPointer(0, b * kArrTick, -2, 0, 0, 0, b % 2 ? "F" : "C");
@@ -449,8 +440,8 @@ TEST_F(SeqArrangerTest, TheBarFieldsReadHugeAndNonNumbersWithinRange)
         const char* thru;
         int32_t patchEvent;
     };
-    for (const Case& c : {Case{"99", "", late}, Case{"1e20", "1e20", late}, Case{"nan", "nan", early},
-                          Case{"-1e20", "-1e20", early}}) {
+    for (const Case& c :
+         {Case{"99", "", late}, Case{"1e20", "1e20", late}, Case{"nan", "nan", early}, Case{"-1e20", "-1e20", early}}) {
         SCOPED_TRACE(c.from);
         a.txtFrom.Text(c.from);
         a.txtThru.Text(c.thru);

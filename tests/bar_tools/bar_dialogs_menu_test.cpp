@@ -5,11 +5,11 @@
 #include "support/TestData.h"
 
 #include "bar_tools/BarRangeDialogs.h"
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "event_list/SeqEventList.h"
 #include "piano_roll/SeqRoll.h"
 #include "platform/FolderItem.h"
-#include "core/ViewRegistry.h"
 
 #include <QObject>
 #include <QTimer>
@@ -27,8 +27,7 @@ std::string songEvents()
     int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
     for (;;) {
         SmfGetNextEvent(0, &id, &tick, &status, &d1, &d2, &d3);
-        if (id < 100)
-            break;
+        if (id < 100) break;
         out << tick << ' ' << status << ' ' << d1 << ' ' << d2 << '\n';
     }
     return out.str();
@@ -43,16 +42,14 @@ std::string songUndoText()
 
 // Runs a menu handler whose dialog shows modally; `fill` sets the dialog's controls once it shows, then OK is
 // pushed. Returns whether the dialog showed.
-template <class D>
-bool chooseAndConfirm(bool (*handler)(), std::function<void(D&)> fill)
+template <class D> bool chooseAndConfirm(bool (*handler)(), std::function<void(D&)> fill)
 {
     QObject alive;
     bool shown = false;
     QTimer::singleShot(0, &alive, [&] {
         if (D* d = D::existing()) {
             shown = true;
-            if (fill)
-                fill(*d);
+            if (fill) fill(*d);
             d->btnOK.Push();
         }
     });
@@ -62,7 +59,7 @@ bool chooseAndConfirm(bool (*handler)(), std::function<void(D&)> fill)
 
 class BarMenuTest : public ShellTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -85,31 +82,37 @@ TEST_F(BarMenuTest, ARealSongIsEditedAndEachEditUndone)
         std::function<bool()> run;
     };
     const Step steps[] = {
-        {"Quantize", [] {
+        {"Quantize",
+         [] {
              return chooseAndConfirm<seqQuantize>(AppCommands::_EditQuantize_Action,
                                                   [](seqQuantize& d) { d.popResolution.ListIndex(1); });
          }},
-        {"Transpose", [] {
+        {"Transpose",
+         [] {
              return chooseAndConfirm<seqTranspose>(AppCommands::_EditTranspose_Action,
                                                    [](seqTranspose& d) { d.popSemitones.ListIndex(14); });
          }},
-        {"Cut events", [] {
+        {"Cut events",
+         [] {
              return chooseAndConfirm<seqCopy>(AppCommands::_EditCutEvents_Action, [](seqCopy& d) {
                  d.txtFrom.Text("2");
                  d.txtThru.Text("3");
              });
          }},
-        {"Paste events", [] {
+        {"Paste events",
+         [] {
              return chooseAndConfirm<seqPaste>(AppCommands::_EditPasteEvents_Action,
                                                [](seqPaste& d) { d.txtBar.Text("6"); });
          }},
-        {"Insert bars", [] {
+        {"Insert bars",
+         [] {
              return chooseAndConfirm<seqDelete>(AppCommands::_EditInsert_Action, [](seqDelete& d) {
                  d.txtBar1.Text("1");
                  d.txtBar2.Text("2");
              });
          }},
-        {"Delete bars", [] {
+        {"Delete bars",
+         [] {
              return chooseAndConfirm<seqDelete>(AppCommands::_EditDelete_Action, [](seqDelete& d) {
                  d.txtBar1.Text("4");
                  d.txtBar2.Text("5");
@@ -149,8 +152,7 @@ TEST_F(BarMenuTest, CutTakesItsPresetsFromTheCurrentView)
     for (const Case& c : cases) {
         list.popIncludeChannels.SetIndexWithoutAction(c.channelRow);
         list.popIncludeTypes.SetIndexWithoutAction(c.typeRow);
-        if (seqCopy* old = seqCopy::existing())
-            old->Close();
+        if (seqCopy* old = seqCopy::existing()) old->Close();
         seqCopy& d = seqCopy::instance();
         d.Type = "copy";
         const seqCopy::Args a = d.Call();

@@ -5,19 +5,18 @@
 #include "support/TestData.h"
 
 #include "bar_tools/BarRangeDialogs.h"
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 #include "style_editor/StyleEditor.h"
-#include "core/ViewRegistry.h"
 
 #include <functional>
 #include <sstream>
 
 namespace {
 
-template <class A>
-std::string joined(std::initializer_list<A> values)
+template <class A> std::string joined(std::initializer_list<A> values)
 {
     std::ostringstream out;
     bool first = true;
@@ -31,29 +30,29 @@ std::string joined(std::initializer_list<A> values)
 std::string text(const seqAdjust::Args& a)
 {
     return "SmfEditAdjust " + joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar),
-                                                    std::to_string(a.lastBar), a.channels, std::to_string(a.notes),
-                                                    std::to_string(a.controllers), std::to_string(a.controllerType),
-                                                    std::to_string(a.newFirst), std::to_string(a.newLast)});
+                                                   std::to_string(a.lastBar), a.channels, std::to_string(a.notes),
+                                                   std::to_string(a.controllers), std::to_string(a.controllerType),
+                                                   std::to_string(a.newFirst), std::to_string(a.newLast)});
 }
 std::string text(const seqChannels::Args& a)
 {
     std::string map;
     for (uint8_t b : a.map)
         map += (map.empty() ? "" : ",") + std::to_string(b);
-    return "SmfEditChannels " + joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar),
-                                                      std::to_string(a.lastBar), map});
+    return "SmfEditChannels " +
+           joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar), std::to_string(a.lastBar), map});
 }
 std::string text(const seqQuantize::Args& a)
 {
-    return "SmfEditQuantize " + joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar),
-                                                      std::to_string(a.lastBar), a.channels,
-                                                      std::to_string(a.resolution)});
+    return "SmfEditQuantize " +
+           joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar), std::to_string(a.lastBar),
+                                a.channels, std::to_string(a.resolution)});
 }
 std::string text(const seqCopy::Args& a)
 {
-    return "SmfEditCopy " + joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar),
-                                                  std::to_string(a.lastBar), a.channels, a.kinds,
-                                                  std::to_string(a.controller), std::to_string(a.mode)});
+    return "SmfEditCopy " +
+           joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar), std::to_string(a.lastBar),
+                                a.channels, a.kinds, std::to_string(a.controller), std::to_string(a.mode)});
 }
 std::string text(const seqPaste::Args& a)
 {
@@ -66,9 +65,9 @@ std::string text(const seqDelete::Args& a)
 std::string text(const seqHumanize::Args& a)
 {
     return "SmfEditHumanize " +
-           joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar), std::to_string(a.lastBar), a.channels,
-                                std::to_string(a.bassPatch), std::to_string(a.pitch), std::to_string(a.velocity),
-                                std::to_string(a.noteStart), std::to_string(a.noteLength)});
+           joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar), std::to_string(a.lastBar),
+                                a.channels, std::to_string(a.bassPatch), std::to_string(a.pitch),
+                                std::to_string(a.velocity), std::to_string(a.noteStart), std::to_string(a.noteLength)});
 }
 std::string text(const seqSlide::Args& a)
 {
@@ -76,28 +75,24 @@ std::string text(const seqSlide::Args& a)
 }
 std::string text(const seqTranspose::Args& a)
 {
-    return "SmfEditTranspose " + joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar),
-                                                       std::to_string(a.lastBar), a.channels,
-                                                       std::to_string(a.semitones), std::to_string(a.chords)});
+    return "SmfEditTranspose " +
+           joined<std::string>({std::to_string(a.seq), std::to_string(a.firstBar), std::to_string(a.lastBar),
+                                a.channels, std::to_string(a.semitones), std::to_string(a.chords)});
 }
 std::string text(const seqProcessBarTriggers::Args& a)
 {
     return "SmfEditProcessBarTriggers " + joined<int32_t>({a.seq, a.triggerChannel, a.triggerNote, a.snapChannel,
-                                                            a.snapResolution, a.snap, a.createBars});
+                                                           a.snapResolution, a.snap, a.createBars});
 }
 
 // A fresh dialog, its controls set by `set`, and the call that OK would make.
-template <class D>
-std::function<std::string()> callOf(std::function<void(D&)> set = {}, const char* type = nullptr)
+template <class D> std::function<std::string()> callOf(std::function<void(D&)> set = {}, const char* type = nullptr)
 {
     return [set, type] {
-        if (D* old = D::existing())
-            old->Close();
+        if (D* old = D::existing()) old->Close();
         D& d = D::instance();
-        if (type)
-            d.Type = type;
-        if (set)
-            set(d);
+        if (type) d.Type = type;
+        if (set) set(d);
         return text(d.Call());
     };
 }
@@ -112,7 +107,7 @@ int countLines(const std::string& text)
 
 class BarDialogsTest : public playbacktest::PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -138,8 +133,7 @@ protected:
         int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
         for (;;) {
             SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
-            if (id < 100)
-                break;
+            if (id < 100) break;
             out << tick << ' ' << status << ' ' << d1 << ' ' << d2 << '\n';
         }
         return out.str();
@@ -168,8 +162,7 @@ TEST_F(BarDialogsTest, EachDialogCallsTheEngineWithWhatItsControlsHold)
              d.txtThru1.Text("20");
          }),
          "SmfEditAdjust 0 1 9999 " + all + " 1 0 8 100 20"},
-        {"channels defaults", callOf<seqChannels>(),
-         "SmfEditChannels 0 1 9999 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"},
+        {"channels defaults", callOf<seqChannels>(), "SmfEditChannels 0 1 9999 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"},
         {"channels exchange 1 and 2, merge 3 into 10", callOf<seqChannels>([](seqChannels& d) {
              d.popNewChannel(0)->ListIndex(1);
              d.popNewChannel(1)->ListIndex(0);
@@ -185,30 +178,42 @@ TEST_F(BarDialogsTest, EachDialogCallsTheEngineWithWhatItsControlsHold)
          }),
          "SmfEditQuantize 0 1 9999 0000000000000001 7"},
         {"cut defaults", callOf<seqCopy>({}, "cut"), "SmfEditCopy 0 1 9999 " + all + " 1000000000000000 0 2"},
-        {"copy bars 12 to 4, controller 127, none", callOf<seqCopy>([](seqCopy& d) {
-             d.btnIncludeNone.Push();
-             d.txtFrom.Text("12");
-             d.txtThru.Text("4");
-             d.popControllerType.ListIndex(128);
-         }, "copy"),
+        {"copy bars 12 to 4, controller 127, none",
+         callOf<seqCopy>(
+             [](seqCopy& d) {
+                 d.btnIncludeNone.Push();
+                 d.txtFrom.Text("12");
+                 d.txtThru.Text("4");
+                 d.popControllerType.ListIndex(128);
+             },
+             "copy"),
          "SmfEditCopy 0 12 12 0000000000000000 0000000000000000 128 1"},
         {"copy include all", callOf<seqCopy>([](seqCopy& d) { d.btnIncludeAll.Push(); }, "copy"),
          "SmfEditCopy 0 1 9999 " + all + " " + all + " 0 1"},
         {"paste defaults", callOf<seqPaste>({}, "paste"), "SmfEditPaste 0 -1 0 0 1"},
-        {"import at bar 3 on channel 16", callOf<seqPaste>([](seqPaste& d) {
-             d.txtBar.Text("3");
-             d.popChannel.ListIndex(16);
-         }, "import"),
+        {"import at bar 3 on channel 16",
+         callOf<seqPaste>(
+             [](seqPaste& d) {
+                 d.txtBar.Text("3");
+                 d.popChannel.ListIndex(16);
+             },
+             "import"),
          "SmfEditPaste 0 -1 3 16 2"},
-        {"insert 2 bars at 5", callOf<seqDelete>([](seqDelete& d) {
-             d.txtBar1.Text("5");
-             d.txtBar2.Text("2");
-         }, "insert"),
+        {"insert 2 bars at 5",
+         callOf<seqDelete>(
+             [](seqDelete& d) {
+                 d.txtBar1.Text("5");
+                 d.txtBar2.Text("2");
+             },
+             "insert"),
          "SmfEditDelete 0 5 2 2"},
-        {"delete 3 to 4", callOf<seqDelete>([](seqDelete& d) {
-             d.txtBar1.Text("3");
-             d.txtBar2.Text("4");
-         }, "delete"),
+        {"delete 3 to 4",
+         callOf<seqDelete>(
+             [](seqDelete& d) {
+                 d.txtBar1.Text("3");
+                 d.txtBar2.Text("4");
+             },
+             "delete"),
          "SmfEditDelete 0 3 4 1"},
         {"clear, fields empty", callOf<seqDelete>({}, "clear"), "SmfEditDelete 0 0 0 3"},
         {"humanize defaults", callOf<seqHumanize>(), "SmfEditHumanize 0 1 9999 " + all + " 0 0 0 0 0"},
@@ -274,7 +279,9 @@ TEST_F(BarDialogsTest, DeleteDialogTakesTitleAndLabelsFromItsMode)
         const bool insert = std::string(type) == "insert";
         EXPECT_EQ(d.label1.Text(), insert ? "Insert At Bar:" : "From:");
         EXPECT_EQ(d.label2.Text(), insert ? "Number Of Bars:" : "Thru:");
-        EXPECT_EQ(d.Title(), std::string(type) == "insert" ? "Insert Bars" : std::string(type) == "clear" ? "Clear Bars" : "Delete Bars");
+        EXPECT_EQ(d.Title(), std::string(type) == "insert"  ? "Insert Bars"
+                             : std::string(type) == "clear" ? "Clear Bars"
+                                                            : "Delete Bars");
         d.btnCancel.Push();
     }
 }
@@ -357,13 +364,12 @@ TEST_F(BarDialogsTest, AnEditStopsThePlayFirst)
 
 class BarDialogsStyleTest : public BarDialogsTest
 {
-protected:
+  protected:
     // Loads a style into slot 0 and makes the style editor the current view on its first variation.
     StyleEditor* openStyle()
     {
         const auto found = zeltest::findTestData("styles/LingusFunk.S066.sty");
-        if (!found)
-            return nullptr;
+        if (!found) return nullptr;
         const std::string path = *found;
         int32_t styleId = 0;
         GlobalStuff::LoadStyle(plat::FolderItem::FromPath(path), styleId, 0, 0, "");
@@ -380,8 +386,7 @@ protected:
 TEST_F(BarDialogsStyleTest, QuantizeInTheStyleEditorEditsTheSelectedTrackAsOneStep)
 {
     StyleEditor* editor = openStyle();
-    if (!editor)
-        GTEST_SKIP() << "no style test data";
+    if (!editor) GTEST_SKIP() << "no style test data";
     int32_t part = 1, offset = 0, length = 0;
     StyleGetPartBars(0, &part, &offset, &length);
     seqQuantize& d = seqQuantize::instance();
@@ -401,8 +406,7 @@ TEST_F(BarDialogsStyleTest, QuantizeInTheStyleEditorEditsTheSelectedTrackAsOneSt
 TEST_F(BarDialogsStyleTest, StylePasteTrimsOnlyThatPasteNotTheClipboard)
 {
     StyleEditor* editor = openStyle();
-    if (!editor)
-        GTEST_SKIP() << "no style test data";
+    if (!editor) GTEST_SKIP() << "no style test data";
     int32_t part = 1, offset = 0, length = 0;
     StyleGetPartBars(0, &part, &offset, &length);
     ASSERT_GT(length, 0);

@@ -33,8 +33,7 @@ inline ToolRun runTool(const QString& tool, const QStringList& arguments)
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(toolPath(tool), arguments);
-    if (!process.waitForStarted(60000))
-        return run;
+    if (!process.waitForStarted(60000)) return run;
     run.started = true;
     // A generous bound for a loaded machine; the tools take well under a second.
     if (!process.waitForFinished(300000)) {

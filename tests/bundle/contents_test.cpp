@@ -83,18 +83,17 @@ TEST_F(BundleKaraokeSong, GreensleevesHasItsWordsChordsAndMelodyInTime)
          SmfGetNextEvent(0, &id, &tick, &status, &d1, &d2, &d3)) {
         if (status == 5) {
             for (char c : value1(id))
-                if (c != '/' && c != '\\')
-                    words += c;
+                if (c != '/' && c != '\\') words += c;
             lyricTicks.push_back(tick);
         } else if (status == -2) {
             chords.push_back(value1(id));
         } else if (status >= 144 && status <= 159) {
             channels.insert(status - 144);
-            if (status == 144)
-                melodyTicks.push_back(tick);
+            if (status == 144) melodyTicks.push_back(tick);
         }
     }
-    EXPECT_NE(words.find("Alas, my love, you do me wrong, to cast me off discourteously. "), std::string::npos) << words;
+    EXPECT_NE(words.find("Alas, my love, you do me wrong, to cast me off discourteously. "), std::string::npos)
+        << words;
     EXPECT_NE(words.find("Greensleeves was all my joy, and Greensleeves was my delight. "), std::string::npos);
     EXPECT_NE(words.find("your love and good will for to have. "), std::string::npos);
     ASSERT_GE(chords.size(), 40u);

@@ -40,13 +40,12 @@ struct InsTables
     std::vector<InsBank> banks;
     std::vector<InsPatch> patches;
     std::map<std::string, std::map<int, std::string>> noteNames; // list name -> key -> name
-    std::vector<std::string> faults;                            // what the stricter standard finds
+    std::vector<std::string> faults;                             // what the stricter standard finds
 
     const InsBank* bank(const std::string& name) const
     {
         for (const InsBank& b : banks)
-            if (b.name == name)
-                return &b;
+            if (b.name == name) return &b;
         return nullptr;
     }
     std::map<int, std::string> patchesOf(const std::string& bankName) const
@@ -77,8 +76,7 @@ int leadingNumber(const std::string& s)
 {
     std::size_t i = 0;
     bool minus = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        minus = s[i++] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) minus = s[i++] == '-';
     long v = 0;
     for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000; ++i)
         v = v * 10 + (s[i] - '0');
@@ -95,8 +93,7 @@ bool plainNumber(const std::string& s, int lo, int hi)
 
 bool plainName(const std::string& s)
 {
-    return !s.empty() && s == trimmed(s) &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= 32 && c < 127; });
+    return !s.empty() && s == trimmed(s) && std::all_of(s.begin(), s.end(), [](char c) { return c >= 32 && c < 127; });
 }
 
 InsTables readIns(const std::string& text)
@@ -111,8 +108,7 @@ InsTables readIns(const std::string& text)
     auto fault = [&](const std::string& why) { t.faults.push_back("line " + std::to_string(lineNo) + ": " + why); };
     while (std::getline(in, line)) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!std::all_of(line.begin(), line.end(), [](char c) { return c >= 32 && c < 127; }))
             fault("a character that is not plain ASCII");
         const bool skippable = trimmed(line).empty() || line[0] == ';';
@@ -122,33 +118,26 @@ InsTables readIns(const std::string& text)
             section = Section::Definitions;
         } else if (!line.empty() && line[0] == '.') {
             section = upper(line.substr(0, 11)) == ".NOTE NAMES" ? Section::Notes : Section::Other;
-            if (section == Section::Other)
-                fault("a section the program has no use for: " + line);
+            if (section == Section::Other) fault("a section the program has no use for: " + line);
         } else if (section == Section::Patches) {
-            if (skippable)
-                continue;
+            if (skippable) continue;
             if (upper(line).find("BASEDON") != std::string::npos) {
                 fault("a line the reader skips for its BASEDON");
             } else if (line[0] == '[') {
                 InsBank b;
                 b.name = line.substr(1, line.size() >= 2 ? line.size() - 2 : 0);
-                if (line.back() != ']' || !plainName(b.name))
-                    fault("a bank line that is not \"[name]\": " + line);
+                if (line.back() != ']' || !plainName(b.name)) fault("a bank line that is not \"[name]\": " + line);
                 for (const InsBank& other : t.banks)
-                    if (upper(other.name) == upper(b.name))
-                        fault("a second bank named " + b.name);
+                    if (upper(other.name) == upper(b.name)) fault("a second bank named " + b.name);
                 t.banks.push_back(b);
             } else if (const auto eq = line.find('='); eq != std::string::npos && eq >= 1) {
                 InsPatch p;
                 p.program = leadingNumber(line.substr(0, eq));
                 p.name = line.substr(eq + 1);
                 p.bankIndex = int(t.banks.size()) - 1;
-                if (!plainNumber(line.substr(0, eq), 0, 127))
-                    fault("a program number outside 0..127: " + line);
-                if (!plainName(p.name))
-                    fault("a patch name that is empty or has blanks at an end: " + line);
-                if (p.bankIndex < 0)
-                    fault("a patch before the first bank");
+                if (!plainNumber(line.substr(0, eq), 0, 127)) fault("a program number outside 0..127: " + line);
+                if (!plainName(p.name)) fault("a patch name that is empty or has blanks at an end: " + line);
+                if (p.bankIndex < 0) fault("a patch before the first bank");
                 for (const InsPatch& other : t.patches)
                     if (other.bankIndex == p.bankIndex && other.program == p.program)
                         fault("program " + std::to_string(p.program) + " twice in one bank");
@@ -157,8 +146,7 @@ InsTables readIns(const std::string& text)
                 fault("a line the reader skips: " + line);
             }
         } else if (section == Section::Definitions) {
-            if (skippable)
-                continue;
+            if (skippable) continue;
             const auto eq = line.find('=');
             if (eq == std::string::npos || eq == 0) {
                 if (line[0] != '[' || line.back() != ']')
@@ -168,13 +156,11 @@ InsTables readIns(const std::string& text)
             const std::string name = line.substr(eq + 1);
             const auto open = line.find('[');
             std::string inside;
-            if (open != std::string::npos)
-                inside = line.substr(open + 1, line.find(']', open) - open - 1);
+            if (open != std::string::npos) inside = line.substr(open + 1, line.find(']', open) - open - 1);
             const int number = leadingNumber(inside);
             bool matched = false;
             for (InsBank& b : t.banks) {
-                if (upper(b.name) != upper(name))
-                    continue;
+                if (upper(b.name) != upper(name)) continue;
                 b.number = number;
                 b.msb = number / 128;
                 b.lsb = number % 128;
@@ -182,19 +168,15 @@ InsTables readIns(const std::string& text)
                 break;
             }
             if (line.rfind("Patch[", 0) == 0) {
-                if (!plainNumber(inside, 0, 127 * 128 + 127))
-                    fault("a bank number that is not 0..16383: " + line);
-                if (!matched)
-                    fault("a definition naming no bank read before it: " + line);
+                if (!plainNumber(inside, 0, 127 * 128 + 127)) fault("a bank number that is not 0..16383: " + line);
+                if (!matched) fault("a definition naming no bank read before it: " + line);
                 auto [it, fresh] = numberedBy.emplace(upper(name), number);
-                if (!fresh && it->second != number)
-                    fault("two numbers for the bank " + name);
+                if (!fresh && it->second != number) fault("two numbers for the bank " + name);
             } else if (matched) {
                 fault("a definition other than Patch[] that numbers a bank: " + line);
             }
         } else if (section == Section::Notes) {
-            if (skippable)
-                continue;
+            if (skippable) continue;
             if (line[0] == '[') {
                 noteList = line.substr(1, line.size() - 2);
                 t.noteNames[noteList];
@@ -209,12 +191,10 @@ InsTables readIns(const std::string& text)
             fault("text before the first section: " + line);
         }
     }
-    if (!text.empty() && text.back() != '\n')
-        t.faults.push_back("the last line has no line end");
+    if (!text.empty() && text.back() != '\n') t.faults.push_back("the last line has no line end");
     for (InsBank& b : t.banks) {
         b.deleted = trimmed(b.name).empty() || b.number == -1;
-        if (b.deleted)
-            t.faults.push_back("the bank " + b.name + " gets no number and is dropped with its patches");
+        if (b.deleted) t.faults.push_back("the bank " + b.name + " gets no number and is dropped with its patches");
     }
     for (InsPatch& p : t.patches) {
         if (p.bankIndex < 0 || t.banks[std::size_t(p.bankIndex)].deleted)
@@ -231,8 +211,7 @@ std::string instrumentName(const InsTables& t, int msb, int lsb, int program)
     const int wanted = msb >= 0 && lsb >= 0 ? msb * 128 + lsb : -1;
     std::string inBank, fallback;
     for (const InsPatch& p : t.patches) {
-        if (p.program != program)
-            continue;
+        if (p.program != program) continue;
         if (p.bankNumber == wanted)
             inBank = p.name;
         else if (p.bankNumber == 0)
@@ -244,8 +223,9 @@ std::string instrumentName(const InsTables& t, int msb, int lsb, int program)
 TEST(InstrumentFileReader, ReadsTheWritersExampleAndFlagsWhatTheProgramWouldDrop)
 {
     // The writer's own form: two banks, numbers 0 and 129.
-    const InsTables good = readIns(".Patch Names\n \n\n[Piano Set]\n0=Grand\n1=Bright\n\n[Strings Plus]\n48=Slow "
-                                   "Strings\n\n.Instrument Definitions\n\nPatch[0]=Piano Set\nPatch[129]=Strings Plus\n");
+    const InsTables good =
+        readIns(".Patch Names\n \n\n[Piano Set]\n0=Grand\n1=Bright\n\n[Strings Plus]\n48=Slow "
+                "Strings\n\n.Instrument Definitions\n\nPatch[0]=Piano Set\nPatch[129]=Strings Plus\n");
     EXPECT_TRUE(good.faults.empty()) << good.faults.front();
     ASSERT_EQ(good.banks.size(), 2u);
     EXPECT_EQ(good.banks[1].msb, 1);
@@ -280,7 +260,8 @@ class InstrumentFiles : public ::testing::Test
     {
         folder_ = new QTemporaryDir;
         ASSERT_TRUE(folder_->isValid());
-        const auto run = bundletest::runTool("make_instruments", {folder_->path(), "vrn.ins", "gm.ins", "xg.ins", "vor.ins"});
+        const auto run =
+            bundletest::runTool("make_instruments", {folder_->path(), "vrn.ins", "gm.ins", "xg.ins", "vor.ins"});
         ASSERT_TRUE(run.started) << bundletest::toolPath("make_instruments").toStdString() << " is not built";
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     }
@@ -293,8 +274,7 @@ class InstrumentFiles : public ::testing::Test
     static std::string text(const char* name)
     {
         QFile f(folder_->filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
+        if (!f.open(QIODevice::ReadOnly)) return {};
         const QByteArray b = f.readAll();
         return std::string(b.constData(), std::size_t(b.size()));
     }
@@ -312,11 +292,16 @@ TEST_F(InstrumentFiles, EachFileReadsCleanlyWithEveryBankNumbered)
         std::vector<std::pair<std::string, int>> banks; // name, bank number, in file order
     };
     const Expect files[] = {
-        {"vrn.ins", {{"General MIDI", 0}, {"Variations", 8 * 128}, {"Variations 2", 16 * 128}, {"Drum Kits", 127 * 128}}},
-        {"vor.ins", {{"General MIDI", 0}, {"Variations", 8 * 128}, {"Variations 2", 16 * 128}, {"Drum Kits", 127 * 128}}},
+        {"vrn.ins",
+         {{"General MIDI", 0}, {"Variations", 8 * 128}, {"Variations 2", 16 * 128}, {"Drum Kits", 127 * 128}}},
+        {"vor.ins",
+         {{"General MIDI", 0}, {"Variations", 8 * 128}, {"Variations 2", 16 * 128}, {"Drum Kits", 127 * 128}}},
         {"gm.ins", {{"General MIDI", 0}}},
         {"xg.ins",
-         {{"XG Voices", 0}, {"XG KSP", 1}, {"XG SFX Voices", 64 * 128}, {"XG SFX Kits", 126 * 128},
+         {{"XG Voices", 0},
+          {"XG KSP", 1},
+          {"XG SFX Voices", 64 * 128},
+          {"XG SFX Kits", 126 * 128},
           {"XG Drum Kits", 127 * 128}}},
     };
     for (const Expect& e : files) {
@@ -344,9 +329,12 @@ TEST_F(InstrumentFiles, GeneralMidiHoldsTheProgramsAndTheDrumKeys)
     ASSERT_EQ(programs.size(), 128u);
     EXPECT_EQ(programs.begin()->first, 0);
     EXPECT_EQ(programs.rbegin()->first, 127);
-    const std::map<int, std::string> samples = {{0, "Acoustic Grand Piano"}, {24, "Acoustic Guitar (nylon)"},
-                                                {33, "Electric Bass (finger)"}, {48, "String Ensemble 1"},
-                                                {73, "Flute"}, {127, "Gunshot"}};
+    const std::map<int, std::string> samples = {{0, "Acoustic Grand Piano"},
+                                                {24, "Acoustic Guitar (nylon)"},
+                                                {33, "Electric Bass (finger)"},
+                                                {48, "String Ensemble 1"},
+                                                {73, "Flute"},
+                                                {127, "Gunshot"}};
     for (const auto& [program, name] : samples)
         EXPECT_EQ(programs.at(program), name);
     std::set<std::string> distinct;
@@ -360,8 +348,8 @@ TEST_F(InstrumentFiles, GeneralMidiHoldsTheProgramsAndTheDrumKeys)
     EXPECT_EQ(drums.begin()->first, 35);
     EXPECT_EQ(drums.rbegin()->first, 81);
     const std::map<int, std::string> drumSamples = {
-        {35, "Acoustic Bass Drum"}, {36, "Bass Drum 1"}, {38, "Acoustic Snare"}, {42, "Closed Hi-Hat"},
-        {46, "Open Hi-Hat"},        {49, "Crash Cymbal 1"}, {56, "Cowbell"},   {81, "Open Triangle"}};
+        {35, "Acoustic Bass Drum"}, {36, "Bass Drum 1"},    {38, "Acoustic Snare"}, {42, "Closed Hi-Hat"},
+        {46, "Open Hi-Hat"},        {49, "Crash Cymbal 1"}, {56, "Cowbell"},        {81, "Open Triangle"}};
     for (const auto& [key, name] : drumSamples)
         EXPECT_EQ(drums.at(key), name);
 }

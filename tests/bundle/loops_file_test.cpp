@@ -51,8 +51,7 @@ int32_t noteLength(int32_t id, int32_t beatsPerBar, int32_t division)
     char buf[512] = {};
     SmfGetEventNoteLengthA(kLoops, id, buf);
     int bars = 0, beats = 0, ticks = 0;
-    if (std::sscanf(buf, "%d:%d:%d", &bars, &beats, &ticks) != 3)
-        return -1;
+    if (std::sscanf(buf, "%d:%d:%d", &bars, &beats, &ticks) != 3) return -1;
     return (bars * beatsPerBar + beats) * division + ticks;
 }
 
@@ -63,8 +62,9 @@ class LoopsFile : public ::testing::Test
     {
         folder_ = new QTemporaryDir;
         ASSERT_TRUE(folder_->isValid());
-        const auto run = bundletest::runTool(
-            "make_loops", {QString(ZEL_TEST_SOURCE_DIR) + "/../bundle/loops/midiloops.txt", folder_->filePath("midiloops.mid")});
+        const auto run =
+            bundletest::runTool("make_loops", {QString(ZEL_TEST_SOURCE_DIR) + "/../bundle/loops/midiloops.txt",
+                                               folder_->filePath("midiloops.mid")});
         ASSERT_TRUE(run.started) << bundletest::toolPath("make_loops").toStdString() << " is not built";
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     }
@@ -87,37 +87,32 @@ class LoopsFile : public ::testing::Test
         for (int32_t id = 0;;) {
             LoopEvent e{};
             SmfGetNextEvent(kLoops, &id, &e.tick, &e.status, &e.d1, &e.d2, &e.d3);
-            if (id == 0)
-                break;
+            if (id == 0) break;
             e.id = id;
             events_.push_back(e);
         }
         // Markers open the loops; a loop ends at the next marker, the last at the end of its last bar.
         for (const LoopEvent& e : events_)
-            if (e.status == 6)
-                loops_.push_back({eventText(e.id), e.tick, 0, {}, {}, -1, 0, true, {}});
+            if (e.status == 6) loops_.push_back({eventText(e.id), e.tick, 0, {}, {}, -1, 0, true, {}});
         int32_t last = 0;
         for (const LoopEvent& e : events_)
-            last = std::max(last, e.status >= 144 && e.status < 160
-                                      ? e.tick + noteLength(e.id, beatsPerBar_, division_)
-                                      : e.tick);
+            last = std::max(last, e.status >= 144 && e.status < 160 ? e.tick + noteLength(e.id, beatsPerBar_, division_)
+                                                                    : e.tick);
         for (std::size_t k = 0; k < loops_.size(); ++k)
-            loops_[k].end = k + 1 < loops_.size() ? loops_[k + 1].start : (last + barTicks_ - 1) / barTicks_ * barTicks_;
+            loops_[k].end =
+                k + 1 < loops_.size() ? loops_[k + 1].start : (last + barTicks_ - 1) / barTicks_ * barTicks_;
         for (const LoopEvent& e : events_) {
-            if (e.status < 128 || e.status > 239)
-                continue;
+            if (e.status < 128 || e.status > 239) continue;
             FoundLoop* l = nullptr;
             for (FoundLoop& candidate : loops_)
-                if (e.tick >= candidate.start && e.tick < candidate.end)
-                    l = &candidate;
+                if (e.tick >= candidate.start && e.tick < candidate.end) l = &candidate;
             if (!l) {
                 ADD_FAILURE() << "a channel event at tick " << e.tick << " belongs to no loop";
                 continue;
             }
             l->channels.insert(e.status % 16);
             const int kind = e.status - e.status % 16;
-            if (kind == 176 && e.tick == l->start)
-                l->controllers[e.d1] = e.d2;
+            if (kind == 176 && e.tick == l->start) l->controllers[e.d1] = e.d2;
             if (kind == 192 && e.tick == l->start) {
                 int32_t program = -1, msb = -1, lsb = -1;
                 SmfGetPatchMsbLsb(kLoops, e.id, &program, &msb, &lsb);
@@ -129,8 +124,7 @@ class LoopsFile : public ::testing::Test
                 ++l->notes;
                 l->pitches.insert(e.d1);
                 const int32_t length = noteLength(e.id, beatsPerBar_, division_);
-                if (length <= 0 || e.tick + length > l->end)
-                    l->notesInside = false;
+                if (length <= 0 || e.tick + length > l->end) l->notesInside = false;
             }
         }
     }
@@ -173,8 +167,7 @@ TEST_F(LoopsFile, OffersDrumBassAndInstrumentLoopsOnTheirChannels)
     std::map<std::string, int> byRow; // drum row (channel 9), bass row (10), instrument rows
     std::set<int> instrumentPrograms;
     for (const FoundLoop& l : loops_) {
-        if (l.channels.size() != 1)
-            continue;
+        if (l.channels.size() != 1) continue;
         const int channel = *l.channels.begin();
         if (channel == 9) {
             ++byRow["drums"];
@@ -199,8 +192,7 @@ TEST_F(LoopsFile, EachLoopHasATrackOfItsName)
 {
     std::map<int32_t, std::set<std::string>> trackNames;
     for (const LoopEvent& e : events_)
-        if (e.status == 3)
-            trackNames[e.tick].insert(eventText(e.id));
+        if (e.status == 3) trackNames[e.tick].insert(eventText(e.id));
     for (const FoundLoop& l : loops_)
         EXPECT_EQ(trackNames[l.start].count(l.name), 1u) << l.name;
 }

@@ -56,16 +56,14 @@ const std::vector<midifiles::OutputFile>& mfMadeFiles(int edition)
 {
     static std::map<int, std::vector<midifiles::OutputFile>> made;
     auto it = made.find(edition);
-    if (it == made.end())
-        it = made.emplace(edition, midifiles::editionFiles(edition, kMfSongSources)).first;
+    if (it == made.end()) it = made.emplace(edition, midifiles::editionFiles(edition, kMfSongSources)).first;
     return it->second;
 }
 
 const midifiles::OutputFile* mfMadeFile(int edition, const std::string& name)
 {
     for (const midifiles::OutputFile& f : mfMadeFiles(edition))
-        if (f.name == name)
-            return &f;
+        if (f.name == name) return &f;
     ADD_FAILURE() << name << " was not made for edition " << edition;
     return nullptr;
 }
@@ -84,8 +82,7 @@ std::vector<MfEvent> mfSongEvents()
          SmfGetNextEvent(0, &id, &tick, &status, &d1, &d2, &d3)) {
         char buf[1024] = {};
         int32_t textId = id;
-        if (status >= 0 && status < 128)
-            SmfGetEventValue1(0, &textId, buf);
+        if (status >= 0 && status < 128) SmfGetEventValue1(0, &textId, buf);
         out.push_back({id, tick, status, d1, d2, d3, buf});
     }
     return out;
@@ -102,8 +99,7 @@ int32_t mfNoteOnsCaptured(std::set<int>* channels = nullptr)
         if (TestCaptureGet(i, bytes, sizeof bytes, &len, &due, &sent) == 0 && len == 3 && (bytes[0] & 0xF0) == 0x90 &&
             bytes[2] > 0) {
             ++notes;
-            if (channels)
-                channels->insert(bytes[0] & 0x0F);
+            if (channels) channels->insert(bytes[0] & 0x0F);
         }
     }
     return notes;
@@ -113,7 +109,7 @@ int32_t mfNoteOnsCaptured(std::set<int>* channels = nullptr)
 
 class MidiFiles : public karaoketest::KaraokeTest
 {
-protected:
+  protected:
     void TearDown() override
     {
         StopPlaying();
@@ -125,8 +121,7 @@ protected:
     std::string loadMade(int edition, const std::string& name, const std::string& folder)
     {
         const midifiles::OutputFile* f = mfMadeFile(edition, name);
-        if (!f)
-            return {};
+        if (!f) return {};
         QDir().mkpath(QString::fromStdString(folder));
         const std::string path = folder + name;
         songtool::saveFile(path, f->bytes.data(), f->bytes.size());
@@ -157,8 +152,7 @@ TEST_F(MidiFiles, EachEditionGetsExactlyItsInstallListsSongsAndEdition3ItsPlayli
         for (const zel::docs::InstallGroup& g : zel::docs::installList(edition, "x.cfg", "x.ins"))
             if (g.folder == "MIDI files")
                 for (const std::string& name : g.files)
-                    if (name.find(".jpg") == std::string::npos)
-                        wanted.push_back(name);
+                    if (name.find(".jpg") == std::string::npos) wanted.push_back(name);
         std::vector<std::string> made;
         for (const midifiles::OutputFile& f : mfMadeFiles(edition))
             made.push_back(f.name);
@@ -167,12 +161,10 @@ TEST_F(MidiFiles, EachEditionGetsExactlyItsInstallListsSongsAndEdition3ItsPlayli
     }
     // Edition 3's songs are edition 1's under lower-case names, byte for byte.
     for (const midifiles::OutputFile& f : mfMadeFiles(3)) {
-        if (f.name == "playlist.lst")
-            continue;
+        if (f.name == "playlist.lst") continue;
         const midifiles::OutputFile* same = nullptr;
         for (const midifiles::OutputFile& g : mfMadeFiles(1))
-            if (midifiles::lowerCase(g.name) == f.name)
-                same = &g;
+            if (midifiles::lowerCase(g.name) == f.name) same = &g;
         ASSERT_NE(same, nullptr) << f.name;
         EXPECT_EQ(f.bytes, same->bytes) << f.name;
     }
@@ -181,8 +173,7 @@ TEST_F(MidiFiles, EachEditionGetsExactlyItsInstallListsSongsAndEdition3ItsPlayli
     std::string expected;
     const std::vector<zel::docs::InstallGroup> edition3 = zel::docs::installList(3, "", "");
     for (const std::string& name : edition3.at(1).files)
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mid") == 0)
-            expected += name + "\n";
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mid") == 0) expected += name + "\n";
     EXPECT_EQ(std::string(playlist->bytes.begin(), playlist->bytes.end()), expected);
 }
 
@@ -207,8 +198,7 @@ TEST_F(MidiFiles, EverySongLoadsWithItsPartsInTimeAndShowsItsWords)
         for (const MfEvent& e : events) {
             if (e.status >= 0x90 && e.status <= 0x9F) {
                 ++notes[e.status & 0x0F];
-                if ((e.status & 0x0F) == 0)
-                    melodyTicks.insert(e.tick);
+                if ((e.status & 0x0F) == 0) melodyTicks.insert(e.tick);
                 lastTick = std::max(lastTick, e.tick);
             } else if (e.status >= 0xC0 && e.status <= 0xCF) {
                 programs[e.status & 0x0F] = e.d1;
@@ -344,7 +334,8 @@ TEST_F(MidiFiles, Edition3PlaylistLoadsIntoTheKaraokeWindowWithItsSongsInTheData
     w.PlayList.SetListIndexNoAction(0);
     w.LoadPlaylist1(*plat::FolderItem::FromPath(midiFolder + "playlist.lst"));
     EXPECT_EQ(GlobalStuff::InitialPlaylist, plat::FolderItem::FromPath(midiFolder + "playlist.lst")->AbsolutePath());
-    const std::string songFolder = GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()) + "MIDI files/";
+    const std::string songFolder =
+        GlobalStuff::PathWithSeparator(GlobalStuff::fDocuments->AbsolutePath()) + "MIDI files/";
     const std::vector<std::string> songs = midifiles::editionSongs(3);
     ASSERT_EQ(w.PlayList.ListCount(), int(songs.size()) + 1);
     for (int row = 0; row < int(songs.size()); ++row) {
@@ -421,14 +412,16 @@ TEST(SongSource, BadSourcesAreRefusedNamingTheLine)
         {"title T\nsection A\nsection a", "line 3: a second section \"a\""},
         {"title T\npart X\nnotes | [C] C4/8", "line 3: a medley has parts instead of notes"},
         {"title T\nnotes | [C] r/2 C4/6\nwords \xC3(", "line 3: the text is not UTF-8"},
-        {"title T\nnotes | [C] r/2 C4/6\nwords \xE2\x82\xAC\xE4\xB8\xAD", "line 3: a character of the text has no place"},
+        {"title T\nnotes | [C] r/2 C4/6\nwords \xE2\x82\xAC\xE4\xB8\xAD",
+         "line 3: a character of the text has no place"},
         {"title T\nwhistle loud", "line 2: unknown line \"whistle\""},
         {"title T\nnotes | [C] C4/6", "the last bar does not fill the meter"},
         {"title T\nnotes | r/8", "the song has no notes or no chords"},
         {"notes | [C] C4/8", "the song has no title"},
     };
     for (const Case& c : cases)
-        EXPECT_NE(mfReadError(c.source).find(c.error), std::string::npos) << c.source << "\n -> " << mfReadError(c.source);
+        EXPECT_NE(mfReadError(c.source).find(c.error), std::string::npos)
+            << c.source << "\n -> " << mfReadError(c.source);
 }
 
 TEST(SongSource, ReadsUnitsTiesGroovesMarkersSectionsAndTempoChanges)
@@ -483,8 +476,7 @@ TEST(SongSource, MedleyPartsKeepTheirPlaceInTheBarTempoWordsAndGroove)
     };
     const songtool::SourceLoader load = [&](const std::string& name) {
         const auto it = sources.find(name);
-        if (it == sources.end())
-            throw std::runtime_error("no song \"" + name + "\"");
+        if (it == sources.end()) throw std::runtime_error("no song \"" + name + "\"");
         return it->second;
     };
     songtool::Song medley = songtool::parseSong("title Both\npart one\npart two: tail\n");

@@ -44,8 +44,7 @@ std::string fingerprint(const std::string& name, int32_t seq)
     }
     const int32_t size = SmfSavePrepare(seq, "song.mid");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
-    if (size > 0)
-        SmfSaveGetBuffer(seq, bytes.data());
+    if (size > 0) SmfSaveGetBuffer(seq, bytes.data());
     Fnv file;
     file.bytes(bytes.data(), bytes.size());
     std::ostringstream out;

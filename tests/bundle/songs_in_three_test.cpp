@@ -39,9 +39,8 @@ struct Chord
     int root;
 };
 
-const std::vector<Chord> kChords = {{0, 0, "C", 0},  {1, 0, "F", 5},  {2, 0, "G7", 7}, {3, 0, "C", 0},
-                                    {4, 0, "Am", 9}, {5, 0, "Dm", 2}, {6, 0, "G7", 7}, {7, 0, "C", 0},
-                                    {7, 2, "G7", 7}};
+const std::vector<Chord> kChords = {{0, 0, "C", 0},  {1, 0, "F", 5},  {2, 0, "G7", 7}, {3, 0, "C", 0}, {4, 0, "Am", 9},
+                                    {5, 0, "Dm", 2}, {6, 0, "G7", 7}, {7, 0, "C", 0},  {7, 2, "G7", 7}};
 
 struct MeterCase
 {
@@ -211,8 +210,7 @@ TEST_F(SongsInThree, TheExportedFileCarriesThreeFourAndImportsAsBarsOfThree)
 
 TEST_F(SongsInThree, HomeOnTheRangeIsAWaltz)
 {
-    const std::string bytes =
-        coretest::readFile(bundletest::contentsPath("Songs/Home on the range.sng").toStdString());
+    const std::string bytes = coretest::readFile(bundletest::contentsPath("Songs/Home on the range.sng").toStdString());
     const auto song = zel::songfile::decodeSongFile(bytes);
     ASSERT_TRUE(song.isSongFile && song.styleName && song.sheet);
     compile(*song.styleName, *song.sheet);

@@ -68,7 +68,8 @@ TEST_P(BundleSongPlays, CompilesWithItsStyleAndPlaysToTheEnd)
     ASSERT_TRUE(song.styleName && song.sheet && song.tempo);
     EXPECT_EQ(song.songType, 0) << "the bundled songs play structured";
 
-    const std::string style = bundletest::contentsPath(QString::fromStdString("Styles/" + *song.styleName)).toStdString();
+    const std::string style =
+        bundletest::contentsPath(QString::fromStdString("Styles/" + *song.styleName)).toStdString();
     const int32_t seq = 95;
     zel::sheet::SheetCompiler compiler(seq);
     compiler.Compile(*song.sheet, *song.tempo, style);
@@ -140,7 +141,8 @@ TEST_P(BundleSongPlays, IntrosAndTheEndingPlayWhole)
     const auto song = bundledSong(name);
     ASSERT_TRUE(song.isSongFile && song.styleName && song.sheet && song.tempo);
 
-    const std::string style = bundletest::contentsPath(QString::fromStdString("Styles/" + *song.styleName)).toStdString();
+    const std::string style =
+        bundletest::contentsPath(QString::fromStdString("Styles/" + *song.styleName)).toStdString();
     const int32_t seq = 95;
     zel::sheet::SheetCompiler compiler(seq);
     compiler.Compile(*song.sheet, *song.tempo, style);
@@ -187,7 +189,8 @@ TEST_P(BundleSongPlays, IntrosAndTheEndingPlayWhole)
         styleBar = sn * division * 4 / std::max(1, sd);
         StyleClear(id);
     }
-    EXPECT_GE(lastNoteOn, last.tick + ending - styleBar) << "the accompaniment's last notes are in the ending's last bar";
+    EXPECT_GE(lastNoteOn, last.tick + ending - styleBar)
+        << "the accompaniment's last notes are in the ending's last bar";
     EXPECT_LT(lastNoteOn, last.tick + ending);
 }
 

@@ -47,8 +47,7 @@ Source readSource(const std::string& path)
 std::string trimmed(const std::string& t)
 {
     const auto a = t.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return "";
+    if (a == std::string::npos) return "";
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
@@ -90,8 +89,7 @@ TEST_P(BundleSongSheetSource, NamesABundledStyleAndHoldsAPlayableSheet)
     for (std::size_t i = 0; i < s.sheet.size(); ++i) {
         const std::string& line = s.sheet[i];
         EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= 32 && c < 127; })) << line;
-        if (line.empty() || line[0] != '.')
-            continue;
+        if (line.empty() || line[0] != '.') continue;
         ASSERT_LT(i + 1, s.sheet.size()) << "a chord line without its lyric line";
         lyricLines += s.sheet[i + 1].empty() || s.sheet[i + 1][0] != '.';
         EXPECT_EQ(line.back(), '|') << "a chord line ends with its last bar mark: " << line;

@@ -28,8 +28,7 @@ const std::vector<std::string> kSections = {"Intro A",    "Intro B",    "Main A"
 std::vector<char> bundleFile(const std::string& relative)
 {
     QFile f(bundletest::contentsPath(QString::fromStdString(relative)));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = f.readAll();
     return std::vector<char>(bytes.begin(), bytes.end());
 }
@@ -38,7 +37,10 @@ struct Note
 {
     int tick, channel, pitch;
     bool operator==(const Note&) const = default;
-    bool operator<(const Note& o) const { return std::tie(tick, channel, pitch) < std::tie(o.tick, o.channel, o.pitch); }
+    bool operator<(const Note& o) const
+    {
+        return std::tie(tick, channel, pitch) < std::tie(o.tick, o.channel, o.pitch);
+    }
 };
 
 struct TrackInfo
@@ -85,8 +87,7 @@ class BundleStyle : public ::testing::TestWithParam<std::string>
         int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
         for (SmfGetNextEvent(0, &id, &tick, &status, &d1, &d2, &d3); id != 0;
              SmfGetNextEvent(0, &id, &tick, &status, &d1, &d2, &d3))
-            if (status >= 144 && status <= 159)
-                out.push_back({tick, status - 144, d1});
+            if (status >= 144 && status <= 159) out.push_back({tick, status - 144, d1});
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -97,10 +98,8 @@ class BundleStyle : public ::testing::TestWithParam<std::string>
             int32_t part = p;
             char text[32] = {};
             StyleGetPartName(styleId, &part, text);
-            if (part < 0)
-                break;
-            if (name == text)
-                return p;
+            if (part < 0) break;
+            if (name == text) return p;
         }
         return -1;
     }
@@ -132,8 +131,7 @@ TEST_P(BundleStyle, HasEverySectionOnTheAccompanimentChannelsWithCMajorSeventhAs
         std::set<int> channels;
         for (int t = 0; t < 16; ++t) {
             const TrackInfo i = track(id, part, t);
-            if (i.destChan < 0)
-                continue;
+            if (i.destChan < 0) continue;
             SCOPED_TRACE(kSections[k] + ", track " + std::to_string(t + 1));
             channels.insert(i.destChan);
             EXPECT_GE(i.destChan, 8) << "only the accompaniment channels 9-16";
@@ -168,8 +166,7 @@ TEST_P(BundleStyle, EachMainAccompaniesChordsWithinItsTracksLimitsAndDrumsIgnore
         std::map<int, TrackInfo> byChannel;
         for (int t = 0; t < 16; ++t) {
             const TrackInfo i = track(id, part, t);
-            if (i.destChan >= 0)
-                byChannel[i.destChan] = i;
+            if (i.destChan >= 0) byChannel[i.destChan] = i;
         }
         ASSERT_FALSE(notes.empty());
         std::map<int, int> perChannel;
@@ -196,8 +193,7 @@ TEST_P(BundleStyle, EachMainAccompaniesChordsWithinItsTracksLimitsAndDrumsIgnore
         auto bass = [](const std::vector<Note>& all) {
             std::vector<int> b;
             for (const Note& n : all)
-                if (n.channel == 10)
-                    b.push_back(n.pitch);
+                if (n.channel == 10) b.push_back(n.pitch);
             return b;
         };
         EXPECT_NE(bass(notes), bass(overC)) << "the bass does not follow the chords";
@@ -212,9 +208,9 @@ TEST_P(BundleStyle, BassLandsOnAChordToneWhereEachChordStarts)
         const char* name;
         std::set<int> tones; // pitch classes
     };
-    const std::vector<ChordCase> chords = {{"C", {0, 4, 7, 11}},      {"Am7", {9, 0, 4, 7}},   {"Dm", {2, 5, 9, 0}},
-                                           {"G7", {7, 11, 2, 5}},     {"Ebmaj7", {3, 7, 10, 2}}, {"F#m7b5", {6, 9, 0, 4}},
-                                           {"Bb", {10, 2, 5, 9}},     {"E7", {4, 8, 11, 2}}};
+    const std::vector<ChordCase> chords = {{"C", {0, 4, 7, 11}},  {"Am7", {9, 0, 4, 7}},     {"Dm", {2, 5, 9, 0}},
+                                           {"G7", {7, 11, 2, 5}}, {"Ebmaj7", {3, 7, 10, 2}}, {"F#m7b5", {6, 9, 0, 4}},
+                                           {"Bb", {10, 2, 5, 9}}, {"E7", {4, 8, 11, 2}}};
     std::vector<std::string> names;
     for (const ChordCase& c : chords)
         names.push_back(c.name);
@@ -226,10 +222,10 @@ TEST_P(BundleStyle, BassLandsOnAChordToneWhereEachChordStarts)
         SmfGetTimesig(0, &num, &den, &division);
         const int bar = division * 4;
         for (const Note& n : notes) {
-            if (n.channel != 10 || n.tick % bar != 0 || n.tick / bar >= static_cast<int>(chords.size()))
-                continue;
+            if (n.channel != 10 || n.tick % bar != 0 || n.tick / bar >= static_cast<int>(chords.size())) continue;
             const ChordCase& c = chords[static_cast<std::size_t>(n.tick / bar)];
-            EXPECT_TRUE(c.tones.count(n.pitch % 12)) << "bass " << n.pitch << " over " << c.name << " at tick " << n.tick;
+            EXPECT_TRUE(c.tones.count(n.pitch % 12))
+                << "bass " << n.pitch << " over " << c.name << " at tick " << n.tick;
         }
     }
 }
@@ -285,12 +281,12 @@ TEST_F(BundleStyleSet, GenresKeepTheirMeterAndTempo)
         int numerator, denominator, lowTempo, highTempo;
     };
     const Case cases[] = {
-        {"Waltz.sty", 3, 4, 80, 100},        {"SlowWaltz.sty", 3, 4, 70, 90},   {"CajunWaltz.sty", 3, 4, 120, 170},
-        {"Jig.sty", 6, 8, 150, 200},         {"March.sty", 2, 4, 108, 128},     {"GermanMarch.sty", 2, 4, 100, 124},
-        {"TirolerPolka.sty", 2, 4, 110, 140}, {"Spanish.sty", 2, 4, 100, 130},  {"Sirtaki.sty", 2, 4, 100, 160},
-        {"Swing.sty", 4, 4, 110, 160},       {"Bebop.sty", 4, 4, 180, 260},     {"SlowBallad.sty", 4, 4, 50, 75},
-        {"Reggae.sty", 4, 4, 65, 90},        {"Techno.sty", 4, 4, 120, 145},    {"Rock&Roll.sty", 4, 4, 140, 190},
-        {"Salsa.sty", 4, 4, 160, 210},       {"Chacha.sty", 4, 4, 110, 130},    {"Bluegrass.sty", 4, 4, 150, 200},
+        {"Waltz.sty", 3, 4, 80, 100},         {"SlowWaltz.sty", 3, 4, 70, 90}, {"CajunWaltz.sty", 3, 4, 120, 170},
+        {"Jig.sty", 6, 8, 150, 200},          {"March.sty", 2, 4, 108, 128},   {"GermanMarch.sty", 2, 4, 100, 124},
+        {"TirolerPolka.sty", 2, 4, 110, 140}, {"Spanish.sty", 2, 4, 100, 130}, {"Sirtaki.sty", 2, 4, 100, 160},
+        {"Swing.sty", 4, 4, 110, 160},        {"Bebop.sty", 4, 4, 180, 260},   {"SlowBallad.sty", 4, 4, 50, 75},
+        {"Reggae.sty", 4, 4, 65, 90},         {"Techno.sty", 4, 4, 120, 145},  {"Rock&Roll.sty", 4, 4, 140, 190},
+        {"Salsa.sty", 4, 4, 160, 210},        {"Chacha.sty", 4, 4, 110, 130},  {"Bluegrass.sty", 4, 4, 150, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,8 +59,8 @@ TEST_F(SeqViewTest, CellsTileTheGridAndTheHitTestFindsThem)
     {
         int x, y, position;
     };
-    const Hit hits[] = {{5, 7, 0}, {4, 7, -1}, {5, 6, -1}, {436, 312, 186}, {437, 312, -1}, {436, 313, -1},
-                        {30, 25, 12}, {22, 24, 0}, {23, 24, 1}, {347, 43, 28}};
+    const Hit hits[] = {{5, 7, 0},      {4, 7, -1},   {5, 6, -1},  {436, 312, 186}, {437, 312, -1},
+                        {436, 313, -1}, {30, 25, 12}, {22, 24, 0}, {23, 24, 1},     {347, 43, 28}};
     for (const Hit& h : hits) {
         const auto e = v.GetElement(h.x, h.y, true);
         if (h.position < 0) {
@@ -153,8 +153,7 @@ TEST_F(SeqViewTest, HintsNameTheChannelTheCellAndTheValue)
     ten.VolRecordingValue = 64;
     EXPECT_EQ(v.GetInfo(11 * 9 + 18, true, true), "Channel 10 volume=64, drag up and down to change value");
     ten.ModRecordingValue = -1;
-    EXPECT_EQ(v.GetInfo(11 * 9 + 17, true, true),
-              "Channel 10 modulation (no value), drag up and down to change value");
+    EXPECT_EQ(v.GetInfo(11 * 9 + 17, true, true), "Channel 10 modulation (no value), drag up and down to change value");
     EXPECT_EQ(v.GetInfo(-1, false, true), "");
     EXPECT_EQ(v.GetInfo(190, false, true), "");
     EXPECT_FALSE(v.bLock);

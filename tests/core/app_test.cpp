@@ -1,9 +1,10 @@
 #include "core_test_support.h"
 
 #include "app/App.h"
-#include "core/ViewRegistry.h"
 #include "core/CKeyChord.h"
-#include "style_tools/CTemplatePart.h"
+#include "core/MenuBar1.h"
+#include "core/ViewRegistry.h"
+#include "fourth_edition/CVorPlay.h"
 #include "fourth_edition/VortelPhone.h"
 #include "instruments/Instruments.h"
 #include "karaoke/SeqKaraoke.h"
@@ -11,22 +12,21 @@
 #include "playback/CSequencerPlay.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/Sequencer.h"
-#include "core/MenuBar1.h"
 #include "songsheet/CZelPlay.h"
 #include "songsheet/Zel.h"
 #include "style_editor/CStyleEditorPlay.h"
-#include "fourth_edition/CVorPlay.h"
+#include "style_tools/CTemplatePart.h"
 
-#include "platform/MemoryBlock.h"
 #include "core/EnginePlayer.h"
 #include "documents/SafeSave.h"
+#include "platform/MemoryBlock.h"
 #include "support/TestData.h"
 
 #include <QCoreApplication>
 
-#include <dlfcn.h>
 #include <QDir>
 #include <QFile>
+#include <dlfcn.h>
 
 #include <array>
 #include <chrono>
@@ -83,15 +83,14 @@ std::string emptyConfiguration(int32_t window = 0)
 
 class AppTest : public CoreTest
 {
-protected:
+  protected:
     // The data folder of an edition with its configuration file (and, for edition 2, the loops file).
     std::string install(const Edition& e, int32_t storedWindow = 0)
     {
         const std::string data = homePath_ + "/Documents/" + e.product + "/";
         QDir().mkpath(QString::fromStdString(data));
         writeFile(data + e.cfg, emptyConfiguration(storedWindow));
-        if (e.code == 2)
-            writeFile(data + "midiloops.mid", "");
+        if (e.code == 2) writeFile(data + "midiloops.mid", "");
         return data;
     }
 
@@ -172,9 +171,9 @@ TEST_F(AppTest, NoEditionsStartUpLoadsTheMidiLibraries)
 
 TEST_F(AppTest, WindowMenuItemsPerEdition)
 {
-    const char* items[] = {"WindowLive",      "WindowStyle",      "WindowMultiVoices", "WindowSeqArranger",
-                           "WindowVortelan",  "WindowSeqKaraoke", "WindowEditor",      "WindowPlaylist",
-                           "WindowZel"};
+    const char* items[] = {"WindowLive",        "WindowStyle",    "WindowMultiVoices",
+                           "WindowSeqArranger", "WindowVortelan", "WindowSeqKaraoke",
+                           "WindowEditor",      "WindowPlaylist", "WindowZel"};
     const bool shown[4][9] = {
         {true, true, true, true, false, true, false, false, true},
         {false, false, false, false, true, false, false, false, false},
@@ -266,9 +265,12 @@ TEST_F(AppTest, NoThreadWakesTheIdleProgramAfterTheStartOrAfterASongWasPlayed)
     const auto parked = [&app](std::string& awake) {
         awake.clear();
         const std::pair<const char*, plat::Thread*> threads[] = {
-            {"KeyboardPoll", app.KeyboardPoll.get()}, {"SequencerPlay", app.SequencerPlay.get()},
-            {"StyleEditorPlay", app.StyleEditorPlay.get()}, {"VorPlay", app.VorPlay.get()},
-            {"ZelPlay", app.ZelPlay.get()}, {"ZelPlayUnstructured", app.ZelPlayUnstructured.get()}};
+            {"KeyboardPoll", app.KeyboardPoll.get()},
+            {"SequencerPlay", app.SequencerPlay.get()},
+            {"StyleEditorPlay", app.StyleEditorPlay.get()},
+            {"VorPlay", app.VorPlay.get()},
+            {"ZelPlay", app.ZelPlay.get()},
+            {"ZelPlayUnstructured", app.ZelPlayUnstructured.get()}};
         for (const auto& [name, thread] : threads) {
             const int state = thread->State();
             if (state != plat::Thread::Suspended && state != plat::Thread::NotRunning)
@@ -360,8 +362,9 @@ TEST_F(AppTest, EditionOneWritesTheInstrumentFileItReadAndKeepsOneItCouldNotRead
     plat::DialogScript::expectMessage("OK");
     run([] { EXPECT_EQ(GlobalStuff::InsBanksCount, 0); });
     ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
-    EXPECT_EQ(plat::DialogScript::shown()[0].text.rfind("The instrument definition file " + data + "vrn.ins cannot be "
-                                                        "read: ",
+    EXPECT_EQ(plat::DialogScript::shown()[0].text.rfind("The instrument definition file " + data +
+                                                            "vrn.ins cannot be "
+                                                            "read: ",
                                                         0),
               0u)
         << plat::DialogScript::shown()[0].text;
@@ -376,8 +379,9 @@ TEST_F(AppTest, EditionOneWritesTheInstrumentFileItReadAndKeepsOneItCouldNotRead
         ASSERT_EQ(GlobalStuff::InsBanksCount, 1);
         zel::ins::addBank("Added", 2, 0);
     });
-    EXPECT_EQ(readFile(data + "vrn.ins"), ".Patch Names\n \n\n[Piano]\n0=Grand\n\n[Added]\n\n.Instrument Definitions\n\n"
-                                          "Patch[0]=Piano\nPatch[256]=Added\n");
+    EXPECT_EQ(readFile(data + "vrn.ins"),
+              ".Patch Names\n \n\n[Piano]\n0=Grand\n\n[Added]\n\n.Instrument Definitions\n\n"
+              "Patch[0]=Piano\nPatch[256]=Added\n");
 }
 
 TEST_F(AppTest, EditionTwoWithoutLoopsFileSaysSoAndGoesOn)
@@ -573,10 +577,8 @@ TEST_F(AppTest, AnUncaughtErrorIsLoggedUnderVrnAndTheProgramGoesOn)
     const auto l = lines(readFile(data + "log.txt"));
     int found = 0;
     for (const auto& line : l) {
-        if (line.find("vrn.exe error in vrn: OutOfBounds") != std::string::npos)
-            ++found;
-        if (line.find("vrn.exe error in vrn: NilObject") != std::string::npos)
-            ++found;
+        if (line.find("vrn.exe error in vrn: OutOfBounds") != std::string::npos) ++found;
+        if (line.find("vrn.exe error in vrn: NilObject") != std::string::npos) ++found;
     }
     EXPECT_EQ(found, 2);
     finish(app);
@@ -629,15 +631,15 @@ TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
             app.Event_Close();
             plat::DoEvents(20);
         }
-        EXPECT_NE(readFile(data + "log.txt").find("the configuration names the window " + std::to_string(code) +
-                                                  ", which this edition has not; the live window opens"),
+        EXPECT_NE(readFile(data + "log.txt")
+                      .find("the configuration names the window " + std::to_string(code) +
+                            ", which this edition has not; the live window opens"),
                   std::string::npos);
         const std::string image = readFile(data + "vrn.cfg");
         int32_t window = -5, first = 0, offsets[6] = {};
         std::array<char, 512> a{}, b{}, c{};
-        ASSERT_GE(ConfigLoad(image.data(), int32_t(image.size()), &window, a.data(), &offsets[0], &offsets[1],
-                             b.data(), &offsets[2], &offsets[3], c.data(), &offsets[4], &offsets[5], data.c_str(),
-                             &first),
+        ASSERT_GE(ConfigLoad(image.data(), int32_t(image.size()), &window, a.data(), &offsets[0], &offsets[1], b.data(),
+                             &offsets[2], &offsets[3], c.data(), &offsets[4], &offsets[5], data.c_str(), &first),
                   0);
         EXPECT_EQ(window, zel::codeOf(zel::WindowCode::Live)) << "the quit stores the window that opened";
     }
@@ -725,15 +727,28 @@ TEST_F(AppTest, EachEditionKeepsItsSettingsFromAQuitToTheNextStart)
         gen[0] = id;
     };
     const std::vector<Kept> kept = {
-        {"a value of the list", {1, 2, 3, 4}, [] { GlobalStuff::PianoChannel = 7; }, [] {},
+        {"a value of the list",
+         {1, 2, 3, 4},
+         [] { GlobalStuff::PianoChannel = 7; },
+         [] {},
          [] { EXPECT_EQ(GlobalStuff::PianoChannel, 7); }},
-        {"the karaoke font size", {1, 2, 3, 4}, [] { GlobalStuff::SaveFontSize = 31; }, [] {},
+        {"the karaoke font size",
+         {1, 2, 3, 4},
+         [] { GlobalStuff::SaveFontSize = 31; },
+         [] {},
          [] { EXPECT_EQ(GlobalStuff::SaveFontSize, 31); }},
-        {"the MIDI folder", {1, 2, 3, 4}, [this] { GlobalStuff::InitialMidiFolder = homePath_ + "/"; }, [] {},
+        {"the MIDI folder",
+         {1, 2, 3, 4},
+         [this] { GlobalStuff::InitialMidiFolder = homePath_ + "/"; },
+         [] {},
          [this] { EXPECT_EQ(GlobalStuff::InitialMidiFolder, homePath_ + "/"); }},
-        {"the style list", {1}, [] { GlobalStuff::bStyleList = true; }, [] {},
+        {"the style list",
+         {1},
+         [] { GlobalStuff::bStyleList = true; },
+         [] {},
          [] { EXPECT_TRUE(GlobalStuff::bStyleList); }},
-        {"the engine's preferences", {1, 2, 3, 4},
+        {"the engine's preferences",
+         {1, 2, 3, 4},
          [] { SetPrefAdvanced(11, 100, 64, 40, 0, 2, 100, 100, 1, 60, 0, 0); },
          [] { SetPrefAdvanced(0, 100, 64, 40, 0, 2, 100, 100, 1, 60, 1, 1); },
          [] {
@@ -742,7 +757,8 @@ TEST_F(AppTest, EachEditionKeepsItsSettingsFromAQuitToTheNextStart)
              EXPECT_EQ(a[0], 11);
              EXPECT_EQ(a[10], 0);
          }},
-        {"an edited note generator", {2},
+        {"an edited note generator",
+         {2},
          [] {
              VorActivateMidiLoop(3, 100000 + 2);
              ASSERT_EQ(VorSetChannelInstr(3, 19, 1, 2, 1, 1, 40, 70, 7, 3, 2, 66, 55), 0);
@@ -753,7 +769,8 @@ TEST_F(AppTest, EachEditionKeepsItsSettingsFromAQuitToTheNextStart)
              EXPECT_EQ(std::vector<int32_t>(gen, gen + 13),
                        (std::vector<int32_t>{2, 19, 1, 2, 1, 1, 40, 70, 7, 3, 2, 66, 55}));
          }},
-        {"an added note generator and a percussion definition", {2},
+        {"an added note generator and a percussion definition",
+         {2},
          [] {
              ASSERT_GE(VorAddInstrument(5, 0, 0, 3, 1, 30, 50, 8, 4, 0, 99, 98), 0);
              VorSetPerc(6, 49, 1, 2, 3, 77); // an empty slot: a new definition

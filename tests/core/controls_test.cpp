@@ -21,7 +21,7 @@ namespace {
 // A dialog-like window with one control of each kind; each handler counts the runs that did its work.
 class ControlsWindow : public plat::Window
 {
-public:
+  public:
     ControlsWindow()
         : pop(this, "popType"), opt(this, "optFixed"), chk(this, "chkRecord"), txt(this, "txtTrackName"),
           bar(this, "YScrollBar"), list(this, "ListFiles")
@@ -33,34 +33,28 @@ public:
         bar.Maximum(10);
         pop.Change = [this] {
             ++popRuns;
-            if (pop.NoAction > 0)
-                return;
+            if (pop.NoAction > 0) return;
             ++popWork;
         };
         opt.Action = [this] {
-            if (opt.NoAction > 0)
-                return;
+            if (opt.NoAction > 0) return;
             ++optWork;
         };
         chk.Action = [this] {
-            if (chk.NoAction > 0)
-                return;
+            if (chk.NoAction > 0) return;
             ++chkWork;
         };
         txt.TextChange = [this] {
-            if (txt.NoAction > 0)
-                return;
+            if (txt.NoAction > 0) return;
             ++txtWork;
         };
         bar.ValueChanged = [this] {
-            if (bar.NoAction > 0)
-                return;
+            if (bar.NoAction > 0) return;
             ++barWork;
         };
         list.Change = [this] {
             ++listRuns;
-            if (list.NoAction)
-                return;
+            if (list.NoAction) return;
             ++listWork;
         };
     }
@@ -208,11 +202,11 @@ TEST_F(PaintLockTest, FreeLockIsTakenAtOnce)
 namespace {
 class Holder : public plat::Thread
 {
-public:
+  public:
     explicit Holder(CCanvasWithLock& c) : c_(c) {}
     bool holding = false;
 
-protected:
+  protected:
     void Event_Run() override
     {
         CCanvasWithLock::Guard lock(c_);
@@ -221,7 +215,7 @@ protected:
         holding = false;
     }
 
-private:
+  private:
     CCanvasWithLock& c_;
 };
 } // namespace

@@ -43,7 +43,7 @@ inline std::vector<std::string> lines(const std::string& text)
 
 class CoreTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(home_.isValid());
@@ -90,7 +90,7 @@ protected:
 
     std::string homePath_;
 
-private:
+  private:
     QTemporaryDir home_;
     bool hadHome_ = false;
     QByteArray oldHome_;

@@ -24,7 +24,10 @@ using HelpersTest = CoreTest;
 
 TEST_F(HelpersTest, PathWithSeparator)
 {
-    const StringCase cases[] = {{"", ""}, {"   ", ""}, {"/Disk/Music", "/Disk/Music/"}, {"/Disk/Music/", "/Disk/Music/"},
+    const StringCase cases[] = {{"", ""},
+                                {"   ", ""},
+                                {"/Disk/Music", "/Disk/Music/"},
+                                {"/Disk/Music/", "/Disk/Music/"},
                                 {"  /a/b  ", "/a/b/"}};
     for (const auto& c : cases)
         EXPECT_EQ(GlobalStuff::PathWithSeparator(c.in), c.out) << "'" << c.in << "'";
@@ -47,11 +50,14 @@ TEST_F(HelpersTest, FolderPathAndCleanFileName)
 
 TEST_F(HelpersTest, StripFileTypeAndFileExtension)
 {
-    const StringCase strip[] = {{"song.mid", "song"}, {"archive.tar.gz", "archive.tar"}, {"readme", "readme"},
-                                {".mid", ""}, {"/a.b/readme", "/a"}};
+    const StringCase strip[] = {{"song.mid", "song"},
+                                {"archive.tar.gz", "archive.tar"},
+                                {"readme", "readme"},
+                                {".mid", ""},
+                                {"/a.b/readme", "/a"}};
     for (const auto& c : strip)
         EXPECT_EQ(GlobalStuff::StripFileType(c.in), c.out) << c.in;
-    const StringCase ext[] = {{"SONG.MID", "mid"}, {"x.mid", "mid"}, {"abcd", ""}, {"pic.jpeg", "jpeg"},
+    const StringCase ext[] = {{"SONG.MID", "mid"}, {"x.mid", "mid"},    {"abcd", ""},       {"pic.jpeg", "jpeg"},
                               {"a.b", ""},         {"song.mid", "mid"}, {"x.y.sty", "sty"}, {"longname", ""}};
     for (const auto& c : ext)
         EXPECT_EQ(GlobalStuff::FileExtension(c.in), c.out) << c.in;
@@ -64,11 +70,14 @@ TEST_F(HelpersTest, FileNameCorrectedExtension)
         std::string name, ext, out;
     };
     const Case cases[] = {
-        {"  song  ", ".mid", "song.mid"},    {"song.sty", ".mid", "song.sty"},
-        {"ab", ".mid", "ab.mid"},            {"song.midi", ".mid", "song.midi.mid"},
+        {"  song  ", ".mid", "song.mid"},
+        {"song.sty", ".mid", "song.sty"},
+        {"ab", ".mid", "ab.mid"},
+        {"song.midi", ".mid", "song.midi.mid"},
         {"/home/u/song", ".sng", "/home/u/song.sng"},
         // Two three-letter extensions: the last one is replaced by the type's own.
-        {"song.mid.mid", ".mid", "song.mid.mid"}, {"song.abc.def", ".mid", "song.abc.mid"},
+        {"song.mid.mid", ".mid", "song.mid.mid"},
+        {"song.abc.def", ".mid", "song.abc.mid"},
         {"", ".lst", ".lst"},
     };
     for (const auto& c : cases)
@@ -105,9 +114,9 @@ TEST_F(HelpersTest, ValueTexts)
         int status;
         std::string out;
     };
-    const Case cases[] = {{"7-Volume", 176, "7"}, {"7-Volume", 191, "7"}, {"7-Volume", 144, "7-Volume"},
-                          {"12", 192, "12"},      {"5-Piano", 207, "5"},  {"-x", 180, ""},
-                          {"7-Volume", 208, "7-Volume"}};
+    const Case cases[] = {
+        {"7-Volume", 176, "7"}, {"7-Volume", 191, "7"}, {"7-Volume", 144, "7-Volume"}, {"12", 192, "12"},
+        {"5-Piano", 207, "5"},  {"-x", 180, ""},        {"7-Volume", 208, "7-Volume"}};
     for (const auto& c : cases)
         EXPECT_EQ(GlobalStuff::CleanValue1(c.text, c.status), c.out) << c.text << " " << c.status;
 }
@@ -174,11 +183,11 @@ TEST_F(HelpersTest, DrawRectLeavesLightEdgesAndWhiteForeColour)
     plat::Picture pic(20, 10);
     plat::Graphics& g = pic.Graphics();
     GlobalStuff::DrawRect(g, 2, 1, 10, 6, plat::Color(0, 0, 255));
-    EXPECT_EQ(pic.Pixel(2, 1).rgb(), 0xDDDDDDu);   // outer top-left corner
-    EXPECT_EQ(pic.Pixel(11, 6).rgb(), 0xFFFFFFu);  // outer bottom-right corner
-    EXPECT_EQ(pic.Pixel(11, 3).rgb(), 0xFFFFFFu);  // right edge
-    EXPECT_EQ(pic.Pixel(3, 3).rgb(), 0x999999u);   // inner left line
-    EXPECT_EQ(pic.Pixel(6, 3).rgb(), 0x0000FFu);   // fill
+    EXPECT_EQ(pic.Pixel(2, 1).rgb(), 0xDDDDDDu);  // outer top-left corner
+    EXPECT_EQ(pic.Pixel(11, 6).rgb(), 0xFFFFFFu); // outer bottom-right corner
+    EXPECT_EQ(pic.Pixel(11, 3).rgb(), 0xFFFFFFu); // right edge
+    EXPECT_EQ(pic.Pixel(3, 3).rgb(), 0x999999u);  // inner left line
+    EXPECT_EQ(pic.Pixel(6, 3).rgb(), 0x0000FFu);  // fill
     EXPECT_EQ(g.ForeColor().rgb(), 0xFFFFFFu);
 }
 

@@ -24,13 +24,11 @@ std::string textOf(const std::string& line)
     static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} "));
     const QString q = QString::fromStdString(line);
     const auto m = stamp.match(q);
-    if (!m.hasMatch())
-        return "<no time stamp: " + line + ">";
+    if (!m.hasMatch()) return "<no time stamp: " + line + ">";
     return line.substr(std::size_t(m.capturedLength()));
 }
 
-template <class E>
-std::exception_ptr errorOf(E e)
+template <class E> std::exception_ptr errorOf(E e)
 {
     return std::make_exception_ptr(e);
 }
@@ -334,7 +332,8 @@ TEST_F(LoggingTest, ARepeatGuardReportsEachKindOnceAndCountsItsRepeats)
     // A kind already reported stays counted; the end of the guard writes what is held.
     {
         zel::RepeatGuard scoped("Other");
-        for (int i = 0; i < 3; ++i) scoped.Run([] { throw zel::NilObjectException("x"); });
+        for (int i = 0; i < 3; ++i)
+            scoped.Run([] { throw zel::NilObjectException("x"); });
     }
     l = lines(readFile(log));
     ASSERT_EQ(l.size(), 6u) << readFile(log);

@@ -1,17 +1,17 @@
 #include "core_test_support.h"
 
+#include "arranger/SeqArranger.h"
 #include "core/Borders.h"
+#include "core/MenuBar1.h"
+#include "core/ViewRegistry.h"
 #include "event_list/SeqEventList.h"
 #include "karaoke/SeqKaraoke.h"
 #include "piano_roll/SeqRoll.h"
 #include "remote/Ghost.h"
 #include "sequencer/Sequencer.h"
-#include "core/MenuBar1.h"
 #include "songsheet/Zel.h"
 #include "staff/SeqStaff.h"
 #include "style_editor/StyleEditor.h"
-#include "arranger/SeqArranger.h"
-#include "core/ViewRegistry.h"
 
 #include <set>
 
@@ -20,34 +20,80 @@ using coretest::CoreTest;
 namespace {
 
 // The File and Edit document commands that SetMenusInit hides; the visible ones after a SetWindow.
-const char* const documentItems[] = {
-    "FileExportMidiFile", "FileImportMidiFile", "FileNewMidiFile", "FileOpenMidiFile", "FileSaveMidiFile",
-    "FileSaveMidiFileAs", "FileNewStyleFile", "FileOpenStyleFile", "FileSaveRecording", "FileSaveStyleFile",
-    "FileSaveStyleFileAs", "FileNewPlaylist", "FileOpenPlaylist", "FileSavePlaylist", "FileSavePlaylistAs",
-    "FileNewSong", "FileOpenSong", "FileSaveSong", "FileSaveSongAs", "FilePrint", "EditUndo", "EditClearEditor",
-    "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics", "EditRemoveLyrics", "EditRemoveChords",
-    "EditRemoveChordsLyrics", "EditImportPart", "EditImportTrack", "EditCutEvents", "EditCopyEvents",
-    "EditPasteEvents", "EditClear", "EditInsert", "EditDelete", "EditQuantize", "EditTranspose", "EditAdjust",
-    "EditSlide", "EditChannels", "EditImport", "EditProcessBarTriggers", "EditHumanize", "EditTweak",
-    "VariationAdd", "VariationDelete", "VariationImport", "VariationMultiCopy", "VariationVelocity", "TrackClear",
-    "TrackInit", "TrackCopyEvents", "TrackCutEvents", "TrackImport", "TrackPasteEvents", "TrackVelocity",
-    "TrackDrumNotes", "EditSimplifyStyle"};
+const char* const documentItems[] = {"FileExportMidiFile",
+                                     "FileImportMidiFile",
+                                     "FileNewMidiFile",
+                                     "FileOpenMidiFile",
+                                     "FileSaveMidiFile",
+                                     "FileSaveMidiFileAs",
+                                     "FileNewStyleFile",
+                                     "FileOpenStyleFile",
+                                     "FileSaveRecording",
+                                     "FileSaveStyleFile",
+                                     "FileSaveStyleFileAs",
+                                     "FileNewPlaylist",
+                                     "FileOpenPlaylist",
+                                     "FileSavePlaylist",
+                                     "FileSavePlaylistAs",
+                                     "FileNewSong",
+                                     "FileOpenSong",
+                                     "FileSaveSong",
+                                     "FileSaveSongAs",
+                                     "FilePrint",
+                                     "EditUndo",
+                                     "EditClearEditor",
+                                     "EditExtractLyrics",
+                                     "EditExtractChords",
+                                     "EditExtractChordsLyrics",
+                                     "EditRemoveLyrics",
+                                     "EditRemoveChords",
+                                     "EditRemoveChordsLyrics",
+                                     "EditImportPart",
+                                     "EditImportTrack",
+                                     "EditCutEvents",
+                                     "EditCopyEvents",
+                                     "EditPasteEvents",
+                                     "EditClear",
+                                     "EditInsert",
+                                     "EditDelete",
+                                     "EditQuantize",
+                                     "EditTranspose",
+                                     "EditAdjust",
+                                     "EditSlide",
+                                     "EditChannels",
+                                     "EditImport",
+                                     "EditProcessBarTriggers",
+                                     "EditHumanize",
+                                     "EditTweak",
+                                     "VariationAdd",
+                                     "VariationDelete",
+                                     "VariationImport",
+                                     "VariationMultiCopy",
+                                     "VariationVelocity",
+                                     "TrackClear",
+                                     "TrackInit",
+                                     "TrackCopyEvents",
+                                     "TrackCutEvents",
+                                     "TrackImport",
+                                     "TrackPasteEvents",
+                                     "TrackVelocity",
+                                     "TrackDrumNotes",
+                                     "EditSimplifyStyle"};
 
 std::set<std::string> visibleDocumentItems()
 {
     std::set<std::string> out;
     for (const char* n : documentItems)
-        if (MenuItemNamed(n).Visible())
-            out.insert(n);
+        if (MenuItemNamed(n).Visible()) out.insert(n);
     return out;
 }
 
 const std::set<std::string> midiGroup = {"FileNewMidiFile", "FileOpenMidiFile", "FileSaveMidiFile",
                                          "FileSaveMidiFileAs"};
-const std::set<std::string> editGroup = {"EditCutEvents", "EditCopyEvents",   "EditPasteEvents", "EditClear",
-                                         "EditInsert",    "EditDelete",       "EditQuantize",    "EditTranspose",
-                                         "EditAdjust",    "EditSlide",        "EditChannels",    "EditImport",
-                                         "EditProcessBarTriggers", "EditHumanize", "EditTweak"};
+const std::set<std::string> editGroup = {
+    "EditCutEvents", "EditCopyEvents", "EditPasteEvents",        "EditClear",    "EditInsert",
+    "EditDelete",    "EditQuantize",   "EditTranspose",          "EditAdjust",   "EditSlide",
+    "EditChannels",  "EditImport",     "EditProcessBarTriggers", "EditHumanize", "EditTweak"};
 
 std::set<std::string> join(std::initializer_list<std::set<std::string>> parts)
 {
@@ -61,7 +107,7 @@ std::set<std::string> join(std::initializer_list<std::set<std::string>> parts)
 
 class RegistryTest : public CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -113,27 +159,29 @@ TEST_F(RegistryTest, SetWindowShowsTheCommandsOfEachView)
         {6, 4, join({midiGroup, editGroup, undo})},
         {7, 4, join({midiGroup, editGroup, undo, {"FilePrint"}})},
         {8, 4, join({midiGroup, editGroup, undo})},
-        {2, 4,
-         {"FileNewStyleFile", "FileOpenStyleFile", "FileSaveStyleFile", "FileSaveStyleFileAs", "EditUndo",
-          "VariationAdd", "VariationDelete", "VariationImport", "VariationMultiCopy", "VariationVelocity",
-          "TrackClear", "TrackInit", "TrackCopyEvents", "TrackCutEvents", "TrackImport", "TrackPasteEvents",
-          "TrackVelocity", "TrackDrumNotes", "EditTweak", "EditSimplifyStyle"}},
+        {2, 4, {"FileNewStyleFile",   "FileOpenStyleFile", "FileSaveStyleFile", "FileSaveStyleFileAs",
+                "EditUndo",           "VariationAdd",      "VariationDelete",   "VariationImport",
+                "VariationMultiCopy", "VariationVelocity", "TrackClear",        "TrackInit",
+                "TrackCopyEvents",    "TrackCutEvents",    "TrackImport",       "TrackPasteEvents",
+                "TrackVelocity",      "TrackDrumNotes",    "EditTweak",         "EditSimplifyStyle"}},
         {3, 4, {}},
         {4, 4, {"FileOpenStyleFile", "FileSaveRecording"}},
         {9, 4, {}},
         {9, 1,
-         join({midiGroup, editGroup,
+         join({midiGroup,
+               editGroup,
                {"EditUndo", "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics", "EditRemoveLyrics",
                 "EditRemoveChords", "EditRemoveChordsLyrics"}})},
         {9, 3,
-         join({midiGroup, editGroup,
+         join({midiGroup,
+               editGroup,
                {"FileNewPlaylist", "FileOpenPlaylist", "FileSavePlaylist", "FileSavePlaylistAs", "EditUndo",
                 "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics", "EditRemoveLyrics",
                 "EditRemoveChords", "EditRemoveChordsLyrics"}})},
         {10, 2, {}},
-        {11, 4,
-         {"FileNewSong", "FileOpenSong", "FileSaveSong", "FileSaveSongAs", "FileExportMidiFile",
-          "FileImportMidiFile"}},
+        {11,
+         4,
+         {"FileNewSong", "FileOpenSong", "FileSaveSong", "FileSaveSongAs", "FileExportMidiFile", "FileImportMidiFile"}},
         {0, 4, {}},
         {42, 4, {}},
     };

@@ -1,5 +1,6 @@
 #include "core_test_support.h"
 
+#include "arranger/SeqArranger.h"
 #include "core/SpinWheel.h"
 #include "event_list/SeqEventList.h"
 #include "karaoke/SeqKaraoke.h"
@@ -7,7 +8,6 @@
 #include "sequencer/Sequencer.h"
 #include "songsheet/Zel.h"
 #include "staff/SeqStaff.h"
-#include "arranger/SeqArranger.h"
 
 #include "platform/Application.h"
 
@@ -37,7 +37,7 @@ void toFront(plat::Window& w)
 
 class SpinWheelTest : public CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -191,7 +191,7 @@ TEST_F(SpinValueTest, InsertVelocitiesStopAtTheirLimitsWhateverHasTheFocus)
         int delta;
         std::string after;
     };
-    const Case cases[] = {{"127", 1, "127"}, {"1", -1, "1"}, {"64", 1, "65"}, {"", 1, "1"},
+    const Case cases[] = {{"127", 1, "127"}, {"1", -1, "1"},  {"64", 1, "65"},   {"", 1, "1"},
                           {"abc", 1, "1"},   {"007", 0, "7"}, {"500", 0, "127"}, {"12.5", 1, "13.5"}};
     for (const Case& c : cases) {
         roll.RollInsertVelocity.Text(c.before);
@@ -219,10 +219,10 @@ TEST_F(SpinValueTest, SequencerFieldsByFocus)
         std::string after;
     };
     const Case cases[] = {
-        {&s.txtTempo, "1000", 1, "1000"},  {&s.txtTempo, "10", -1, "10"},   {&s.txtTempo, "abc", 1, "10"},
-        {&s.txtTempo, "120", 1, "121"},    {&s.txtFrom, "", 1, "1"},        {&s.txtFrom, "1", -1, ""},
-        {&s.txtFrom, "", -1, ""},          {&s.txtThru, "9998", 1, "9999"}, {&s.txtMChannel, "16", 1, "16"},
-        {&s.txtMChannel, "1", -1, "1"},    {&s.txtCChannel, "16", 1, "16"}, {&s.txtCChannel, "1", -1, "1"},
+        {&s.txtTempo, "1000", 1, "1000"},   {&s.txtTempo, "10", -1, "10"},   {&s.txtTempo, "abc", 1, "10"},
+        {&s.txtTempo, "120", 1, "121"},     {&s.txtFrom, "", 1, "1"},        {&s.txtFrom, "1", -1, ""},
+        {&s.txtFrom, "", -1, ""},           {&s.txtThru, "9998", 1, "9999"}, {&s.txtMChannel, "16", 1, "16"},
+        {&s.txtMChannel, "1", -1, "1"},     {&s.txtCChannel, "16", 1, "16"}, {&s.txtCChannel, "1", -1, "1"},
         {&s.txtMVelocity, "127", 1, "127"}, {&s.txtMVelocity, "1", -1, "1"}, {&s.txtCVelocity, "127", 1, "127"},
         {&s.txtCVelocity, "1", -1, "1"},
     };
@@ -304,8 +304,7 @@ TEST_F(SpinValueTest, AFocusLessSequencerEndsTheStepWithAnError)
     toFront(s);
     s.SetFocus();
     QCoreApplication::processEvents();
-    if (s.Focus() != nullptr)
-        GTEST_SKIP() << "the platform keeps a focused control";
+    if (s.Focus() != nullptr) GTEST_SKIP() << "the platform keeps a focused control";
     GlobalStuff::SpinWheelSetValue();
     EXPECT_NE(readFile(log).find("vrn.exe error in Global.SpinWheelSetValue: NilObject"), std::string::npos);
 }
@@ -328,12 +327,18 @@ TEST_F(SpinWheelTest, TheWheelStandsBesideTheFocusedFieldAndHidesWhenItLeaves)
         plat::Control* elsewhere;
     };
     const Case cases[] = {
-        {&s, &s.SpinWheel1, &s.txtFrom, &s.BarViewScrollBar},      {&s, &s.SpinWheel1, &s.txtTempo, &s.BarViewScrollBar},
-        {&s, &s.SpinWheel1, &s.txtThru, &s.BarViewScrollBar},       {&s, &s.SpinWheel1, &s.txtMChannel, &s.BarViewScrollBar},
-        {&s, &s.SpinWheel1, &s.txtCChannel, &s.BarViewScrollBar},   {&s, &s.SpinWheel1, &s.txtMVelocity, &s.BarViewScrollBar},
-        {&s, &s.SpinWheel1, &s.txtCVelocity, &s.BarViewScrollBar},  {&a, &a.SpinWheel1, &a.txtFrom, &a.btnPlay},
-        {&a, &a.SpinWheel1, &a.txtThru, &a.btnPlay},       {&k, &k.SpinWheel1, &k.txtFrom, &k.btnPlay},
-        {&r, &r.SpinWheel1, &r.RollInsertVelocity, &r.btnPlay}, {&st, &st.SpinWheel1, &st.StaffInsertVelocity, &st.btnPlay},
+        {&s, &s.SpinWheel1, &s.txtFrom, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtTempo, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtThru, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtMChannel, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtCChannel, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtMVelocity, &s.BarViewScrollBar},
+        {&s, &s.SpinWheel1, &s.txtCVelocity, &s.BarViewScrollBar},
+        {&a, &a.SpinWheel1, &a.txtFrom, &a.btnPlay},
+        {&a, &a.SpinWheel1, &a.txtThru, &a.btnPlay},
+        {&k, &k.SpinWheel1, &k.txtFrom, &k.btnPlay},
+        {&r, &r.SpinWheel1, &r.RollInsertVelocity, &r.btnPlay},
+        {&st, &st.SpinWheel1, &st.StaffInsertVelocity, &st.btnPlay},
     };
     // The event list's field is hidden between edits; its cell editor places the wheel (tests/event_list).
     (void)e;

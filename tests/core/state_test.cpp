@@ -46,13 +46,21 @@ TEST_F(StateTest, ViewGeometryDefaults)
     const Row rows[] = {
         {"Sequencer", 50, 200, 830, 490, {SequencerTop, SequencerLeft, SequencerWidth, SequencerHeight}},
         {"SeqArranger", 50, 5, 700, 300, {SeqArrangerTop, SeqArrangerLeft, SeqArrangerWidth, SeqArrangerHeight}},
-        {"SeqEventList", 150, 100, 500, 500,
+        {"SeqEventList",
+         150,
+         100,
+         500,
+         500,
          {seqEventListTop, seqEventListLeft, seqEventListWidth, seqEventListHeight}},
         {"SeqRoll", 250, 200, 800, 400, {seqRollTop, seqRollLeft, seqRollWidth, seqRollHeight}},
         {"SeqStaff", 350, 300, 800, 500, {seqStaffTop, seqStaffLeft, seqStaffWidth, seqStaffHeight}},
         {"SeqKaraoke", 450, 400, 600, 400, {SeqKaraokeTop, SeqKaraokeLeft, SeqKaraokeWidth, SeqKaraokeHeight}},
         {"Live", 50, 50, 960, 650, {LiveTop, LiveLeft, LiveWidth, LiveHeight}},
-        {"MultiVoiceDefinition", 200, 200, 745, 545,
+        {"MultiVoiceDefinition",
+         200,
+         200,
+         745,
+         545,
          {MultivoiceDefinitionTop, MultivoiceDefinitionLeft, MultivoiceDefinitionWidth, MultivoiceDefinitionHeight}},
     };
     for (const Row& r : rows) {
@@ -118,7 +126,8 @@ TEST_F(StateTest, ResetPutsChangedValuesBack)
 TEST_F(StateTest, InitKeyChordsMakesTwentyKeysWithTheirCodes)
 {
     GlobalStuff::InitKeyChords();
-    const int codes[20] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 114, 117, 115, 119, 116, 121, -1, -1};
+    const int codes[20] = {122, 120, 99,  118, 96,  97,  98,  100, 101, 109,
+                           103, 111, 114, 117, 115, 119, 116, 121, -1,  -1};
     for (int i = 0; i < 20; ++i) {
         ASSERT_NE(GlobalStuff::KeyChord[i], nullptr) << i;
         EXPECT_EQ(GlobalStuff::KeyChord[i]->KeyCode, codes[i]) << i;

@@ -10,7 +10,8 @@ TEST_F(TextConversionTest, UnicodeOnLeavesTextsAlone)
 {
     GlobalStuff::Unicode = true;
     GlobalStuff::ConvertInit();
-    const std::string text = "caf\xC3\xA9 \xE2\x82\xAC" "5 \xCE\xB1";
+    const std::string text = "caf\xC3\xA9 \xE2\x82\xAC"
+                             "5 \xCE\xB1";
     EXPECT_EQ(GlobalStuff::Convert(text), text);
     const plat::EncodedString e = GlobalStuff::Encode(text);
     EXPECT_EQ(e.bytes, text);
@@ -32,9 +33,13 @@ TEST_F(TextConversionTest, EditedTextBecomesSingleBytes)
     GlobalStuff::ConvertInit();
     GlobalStuff::Unicode = false;
     EXPECT_EQ(GlobalStuff::Convert("plain ASCII 123"), "plain ASCII 123");
-    EXPECT_EQ(GlobalStuff::Convert("caf\xC3\xA9 \xE2\x82\xAC" "5"), std::string("\x63\x61\x66\xE9\x20\x80\x35"));
+    EXPECT_EQ(GlobalStuff::Convert("caf\xC3\xA9 \xE2\x82\xAC"
+                                   "5"),
+              std::string("\x63\x61\x66\xE9\x20\x80\x35"));
     // A Greek letter has no Windows ANSI form: dropped, its neighbours stay.
-    EXPECT_EQ(GlobalStuff::Convert("a\xCE\xB1" "b"), "ab");
+    EXPECT_EQ(GlobalStuff::Convert("a\xCE\xB1"
+                                   "b"),
+              "ab");
     // An incomplete sequence at the end is dropped byte by byte.
     EXPECT_EQ(GlobalStuff::Convert("ok\xC3"), "ok");
     EXPECT_EQ(GlobalStuff::Convert("ok\xE2\x82"), "ok");

@@ -1,11 +1,11 @@
 // The configuration file: round trip of every value, the window code and the three references; the load
 // rules for absent values, groups and the edition; damaged files; saving changes nothing; a failed save.
 
-#include "documents_test_support.h"
-#include "support/TestData.h"
-#include "platform/io_test_support.h"
 #include "bundle/BundleFolder.h"
 #include "core/ViewRegistry.h"
+#include "documents_test_support.h"
+#include "platform/io_test_support.h"
+#include "support/TestData.h"
 
 #include <array>
 #include <functional>

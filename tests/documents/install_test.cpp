@@ -167,9 +167,9 @@ TEST_F(InstallTest, AnInstalledFolderIsLeftAloneUntilANewerBundleComes)
 {
     struct Case
     {
-        const char* recorded;    // the data folder's record
-        const char* bundle;      // the bundle's version
-        bool replaced;           // the user's files of the bundle's names are replaced
+        const char* recorded; // the data folder's record
+        const char* bundle;   // the bundle's version
+        bool replaced;        // the user's files of the bundle's names are replaced
     };
     const Case cases[] = {
         {"3.1", "3.1", false}, {"3.1.2", "3.1", false}, {"3.10", "3.9", false},
@@ -188,8 +188,7 @@ TEST_F(InstallTest, AnInstalledFolderIsLeftAloneUntilANewerBundleComes)
         EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), c.replaced ? "bundle zel.cfg" : "the user's settings");
         EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), c.replaced ? "bundle Jazz.sty" : "the user's jazz");
         EXPECT_EQ(coretest::readFile(data_ + "Styles/Mine.sty"), "my own style");
-        EXPECT_EQ(coretest::readFile(data_ + "installed.txt"),
-                  std::string(c.replaced ? c.bundle : c.recorded) + "\n");
+        EXPECT_EQ(coretest::readFile(data_ + "installed.txt"), std::string(c.replaced ? c.bundle : c.recorded) + "\n");
         EXPECT_FALSE(FirstSessionInstallPending());
     }
 }
@@ -285,8 +284,8 @@ TEST(InstallVersions, CompareVersionsPartByPartAsNumbers)
         int result;
     };
     const Case cases[] = {
-        {"3.1", "3.1", 0},   {"3.1", "3.1.0", 0}, {"3.1", "3.2", -1}, {"3.10", "3.9", 1},
-        {"", "0", 0},        {"", "3.1", -1},     {"4", "3.99", 1},   {"3.1b", "3.1", 0},
+        {"3.1", "3.1", 0}, {"3.1", "3.1.0", 0}, {"3.1", "3.2", -1}, {"3.10", "3.9", 1},
+        {"", "0", 0},      {"", "3.1", -1},     {"4", "3.99", 1},   {"3.1b", "3.1", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;

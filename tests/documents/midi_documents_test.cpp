@@ -2,8 +2,8 @@
 // with its suggested names and the name correction, the clipboard rule, a failed save.
 
 #include "documents_test_support.h"
-#include "support/TestData.h"
 #include "platform/io_test_support.h"
+#include "support/TestData.h"
 
 #include "core/ScopeGuard.h"
 #include "documents/FileTypes.h"
@@ -135,8 +135,8 @@ TEST_F(MidiDocumentsTest, AFileTheEngineRefusesChangesNothingAndSaysWhyAtOnce)
 
     const std::string whole = coretest::readFile(midiFile());
     ASSERT_GT(whole.size(), 100u);
-    for (const std::size_t cut : {std::size_t(8), std::size_t(14), std::size_t(30), whole.size() / 2,
-                                  whole.size() - 1}) {
+    for (const std::size_t cut :
+         {std::size_t(8), std::size_t(14), std::size_t(30), whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
         const std::string damaged = data_ + "Songs/damaged.mid";
         doctest::writeFile(damaged, whole.substr(0, cut));

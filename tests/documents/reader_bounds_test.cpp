@@ -28,8 +28,8 @@ struct Case
 {
     const char* name;
     std::int64_t limit;
-    const char* start;      // the file's first bytes, as a real file of the kind would start
-    const char* kindText;   // what the message calls the file
+    const char* start;    // the file's first bytes, as a real file of the kind would start
+    const char* kindText; // what the message calls the file
     std::function<void(const plat::FolderItem&)> read;
 };
 

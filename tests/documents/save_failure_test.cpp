@@ -32,7 +32,8 @@ class SaveFailureTest : public doctest::DocumentsTest
         const std::string& text = shown[0].text;
         EXPECT_EQ(shown[0].buttons, std::vector<std::string>{"OK"});
         EXPECT_EQ(text.rfind("The file " + path + " could not be saved: ", 0), 0u) << text;
-        const std::string reason = text.substr(std::min(text.size(), ("The file " + path + " could not be saved: ").size()));
+        const std::string reason =
+            text.substr(std::min(text.size(), ("The file " + path + " could not be saved: ").size()));
         EXPECT_GT(reason.size(), 2u) << "a reason is given: " << text;
         EXPECT_EQ(reason.find(path), std::string::npos) << "the path is named once: " << text;
     }

@@ -25,7 +25,7 @@ inline void collectLog(int32_t level, const char* text)
 
 class EngineTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ObjectsClose();
@@ -82,7 +82,7 @@ protected:
 // The MIDI file layout the engine saves with, set through the preferences for one scope and put back after.
 class SmfSaveLayout
 {
-public:
+  public:
     SmfSaveLayout() : before_(tq::prefs::current()) {}
     ~SmfSaveLayout() { tq::prefs::replace(before_); }
     SmfSaveLayout(const SmfSaveLayout&) = delete;
@@ -97,7 +97,7 @@ public:
         });
     }
 
-private:
+  private:
     tq::prefs::Preferences before_;
 };
 

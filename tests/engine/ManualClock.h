@@ -17,7 +17,7 @@ namespace tqtest {
 
 class ManualClock final : public tq::PlayClock
 {
-public:
+  public:
     explicit ManualClock(tq::Nanos start) : now_(start) {}
 
     tq::Nanos now() const override { return now_.load(std::memory_order_acquire); }
@@ -66,24 +66,21 @@ public:
         const auto limit = std::chrono::steady_clock::now() + guard;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            if (done())
-                return true;
+            if (done()) return true;
             bool any = false, quiet = true;
             for (const Sleeper& s : sleepers_)
                 if (s.wake) {
                     any = true;
                     quiet = quiet && s.until > now() && !s.wake->flag.load(std::memory_order_acquire);
                 }
-            if (any && quiet)
-                return true;
-            if (std::chrono::steady_clock::now() >= limit)
-                return false;
+            if (any && quiet) return true;
+            if (std::chrono::steady_clock::now() >= limit) return false;
             // A wake-up of the sleeper sets its flag without telling the clock: look again now and then.
             changed_.wait_for(lock, std::chrono::milliseconds(1));
         }
     }
 
-private:
+  private:
     static constexpr std::size_t kSlots = 4; // sleepers at once (the player); fixed, as the player never allocates
 
     struct Sleeper
@@ -106,8 +103,7 @@ private:
 
     void leave(Sleeper* slot)
     {
-        if (!slot)
-            return;
+        if (!slot) return;
         std::lock_guard<std::mutex> lock(mutex_);
         *slot = {};
         changed_.notify_all();

@@ -44,14 +44,13 @@ inline std::vector<Captured> withStatus(const std::vector<Captured>& all, uint8_
 {
     std::vector<Captured> out;
     for (const Captured& c : all)
-        if (!c.bytes.empty() && c.bytes[0] == status)
-            out.push_back(c);
+        if (!c.bytes.empty() && c.bytes[0] == status) out.push_back(c);
     return out;
 }
 
 class PlaybackTest : public EngineTest
 {
-protected:
+  protected:
     // 4/4, 480 ticks per quarter, 600 beats per minute: a quarter is 100 ms, a bar 400 ms.
     static constexpr int32_t kUsPerQuarter = 100000;
 
@@ -70,8 +69,7 @@ protected:
         EngineTest::TearDown();
     }
 
-    template <typename F>
-    static void edit(F&& f, int32_t seq = 0)
+    template <typename F> static void edit(F&& f, int32_t seq = 0)
     {
         tq::ApiCall call("test");
         tq::Sequence& s = tq::engine().sequences.obtain(seq);
@@ -110,8 +108,7 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (IsPlaying() == 1) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
+            if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
@@ -123,8 +120,7 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (withStatus(captured(), status).size() < n) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
+            if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
@@ -138,7 +134,7 @@ protected:
 // the moment is exact whatever the machine's load.
 class ManualClockPlaybackTest : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();

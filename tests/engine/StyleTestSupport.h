@@ -22,7 +22,7 @@ struct NoteSpec
 {
     int variation; // 1-based
     int track;
-    int tick;      // within the variation
+    int tick; // within the variation
     int pitch;
     int length;
 };
@@ -35,8 +35,9 @@ struct VariationSpec
 
 // A style file made here: 4/4, 480 per quarter, the given variations and notes; every track that has notes
 // gets defaultTrack() settings with `settings` applied to track `track`.
-inline std::vector<std::uint8_t> makeStyle(const std::vector<VariationSpec>& variations, const std::vector<NoteSpec>& notes,
-                                           int track = -1, const tq::style::TrackSettings* settings = nullptr)
+inline std::vector<std::uint8_t> makeStyle(const std::vector<VariationSpec>& variations,
+                                           const std::vector<NoteSpec>& notes, int track = -1,
+                                           const tq::style::TrackSettings* settings = nullptr)
 {
     using namespace tq;
     style::Style st;
@@ -65,8 +66,7 @@ inline std::vector<std::uint8_t> makeStyle(const std::vector<VariationSpec>& var
         e.length = n.length;
         events.push_back(e);
         auto& t = st.variations[static_cast<std::size_t>(n.variation - 1)].tracks[static_cast<std::size_t>(n.track)];
-        if (!t.defined())
-            t = n.track == track && settings ? *settings : style::defaultTrack(n.track);
+        if (!t.defined()) t = n.track == track && settings ? *settings : style::defaultTrack(n.track);
     }
     data.assign(std::move(events));
     return style::writeStyle(st, data);
@@ -83,8 +83,7 @@ inline std::vector<std::filesystem::path> styleFilePaths()
     std::vector<std::filesystem::path> out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(zeltest::testDataPath("styles"), ec))
-        if (e.is_regular_file())
-            out.push_back(e.path());
+        if (e.is_regular_file()) out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -114,8 +113,7 @@ inline std::vector<std::tuple<int, int, int, int>> notesOf(int32_t seq)
 {
     std::vector<std::tuple<int, int, int, int>> out;
     for (const tq::Event& e : tq::engine().sequences.dataOf(seq).events())
-        if (tq::isNote(e.status))
-            out.emplace_back(e.tick, tq::channelOf(e.status), e.d1, e.length);
+        if (tq::isNote(e.status)) out.emplace_back(e.tick, tq::channelOf(e.status), e.d1, e.length);
     std::sort(out.begin(), out.end());
     return out;
 }

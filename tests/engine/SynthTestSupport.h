@@ -29,8 +29,7 @@ inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
+        if (std::chrono::steady_clock::now() > until) return false;
         IsPlaying(); // delivers the synthesizer's log lines
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -23,9 +23,9 @@ constexpr int kBar = 1920;
 // A C major seventh pattern (C4 E4 G4 B4, one per beat) on track 11, played over Am7, G7, F#m7b5, Bb and C/E.
 std::vector<std::vector<int>> playPattern(const st::TrackSettings& settings)
 {
-    const auto bytes = makeStyle({{"Main A", 1}}, {{1, 11, 0, 60, 400}, {1, 11, 480, 64, 400}, {1, 11, 960, 67, 400},
-                                                   {1, 11, 1440, 71, 400}},
-                                 11, &settings);
+    const auto bytes = makeStyle(
+        {{"Main A", 1}}, {{1, 11, 0, 60, 400}, {1, 11, 480, 64, 400}, {1, 11, 960, 67, 400}, {1, 11, 1440, 71, 400}},
+        11, &settings);
     EXPECT_GE(songWithStyle(bytes), 0);
     addPart(0, 0, "Main A");
     const char* chords[] = {"Am7", "G7", "F#m7b5", "Bb", "C/E"};
@@ -35,8 +35,7 @@ std::vector<std::vector<int>> playPattern(const st::TrackSettings& settings)
     std::vector<std::vector<int>> bars(5);
     for (const auto& [tick, ch, pitch, len] : notesOf(0)) {
         EXPECT_EQ(ch, settings.destChan);
-        if (tick / kBar < 5)
-            bars[static_cast<std::size_t>(tick / kBar)].push_back(pitch);
+        if (tick / kBar < 5) bars[static_cast<std::size_t>(tick / kBar)].push_back(pitch);
     }
     return bars;
 }
@@ -51,17 +50,52 @@ struct TableCase
 TEST_F(AccompanimentTest, MajorSeventhPatternPerTableAndRule)
 {
     const std::vector<TableCase> cases = {
-        {"root trans, chord", 0, 2, 11, {{69, 72, 76, 79}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 82}, {60, 64, 67, 72}}},
-        {"root trans, chord, high key F#", 0, 2, 6,
+        {"root trans, chord",
+         0,
+         2,
+         11,
+         {{69, 72, 76, 79}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 82}, {60, 64, 67, 72}}},
+        {"root trans, chord, high key F#",
+         0,
+         2,
+         6,
          {{57, 60, 64, 67}, {55, 59, 62, 65}, {66, 69, 72, 76}, {58, 62, 65, 70}, {60, 64, 67, 72}}},
-        {"root fixed, chord", 1, 2, 6, {{57, 60, 64, 67}, {55, 59, 62, 65}, {54, 69, 72, 76}, {58, 62, 65, 70}, {60, 64, 67, 72}}},
+        {"root fixed, chord",
+         1,
+         2,
+         6,
+         {{57, 60, 64, 67}, {55, 59, 62, 65}, {54, 69, 72, 76}, {58, 62, 65, 70}, {60, 64, 67, 72}}},
         {"guitar", 2, 0, 6, {{57, 60, 64, 67}, {55, 59, 62, 65}, {54, 69, 72, 76}, {58, 62, 65, 70}, {60, 64, 67, 72}}},
-        {"root trans, melody", 0, 1, 11, {{69, 72, 76, 79}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
-        {"root trans, bypass", 0, 0, 11, {{69, 73, 76, 80}, {67, 71, 74, 78}, {66, 70, 73, 77}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
-        {"root fixed, bypass", 1, 0, 11, {{60, 64, 67, 71}, {60, 64, 67, 71}, {60, 64, 67, 71}, {60, 64, 67, 71}, {60, 64, 67, 71}}},
-        {"root trans, bass", 0, 3, 11, {{69, 72, 76, 79}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {64, 64, 67, 71}}},
-        {"root trans, melodic minor", 0, 4, 11, {{69, 72, 76, 80}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
-        {"root trans, harmonic minor", 0, 5, 11, {{69, 72, 76, 80}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
+        {"root trans, melody",
+         0,
+         1,
+         11,
+         {{69, 72, 76, 79}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
+        {"root trans, bypass",
+         0,
+         0,
+         11,
+         {{69, 73, 76, 80}, {67, 71, 74, 78}, {66, 70, 73, 77}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
+        {"root fixed, bypass",
+         1,
+         0,
+         11,
+         {{60, 64, 67, 71}, {60, 64, 67, 71}, {60, 64, 67, 71}, {60, 64, 67, 71}, {60, 64, 67, 71}}},
+        {"root trans, bass",
+         0,
+         3,
+         11,
+         {{69, 72, 76, 79}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {64, 64, 67, 71}}},
+        {"root trans, melodic minor",
+         0,
+         4,
+         11,
+         {{69, 72, 76, 80}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
+        {"root trans, harmonic minor",
+         0,
+         5,
+         11,
+         {{69, 72, 76, 80}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -97,7 +131,7 @@ TEST_F(AccompanimentTest, MutesSilenceTheTrack)
     s.ntt = 2;
     s.highKey = 11;
     s.chordMute = st::kAllTypes & ~(std::uint64_t(1) << 10); // not over min7
-    s.noteMute = st::kAllRoots & ~(1u << 7);                // not over G
+    s.noteMute = st::kAllRoots & ~(1u << 7);                 // not over G
     const auto bars = playPattern(s);
     EXPECT_TRUE(bars[0].empty()); // Am7
     EXPECT_TRUE(bars[1].empty()); // G7
@@ -123,8 +157,12 @@ TEST_F(AccompanimentTest, DrumTrackIsNotTransposed)
 TEST_F(AccompanimentTest, FillAndIntroReturnToTheirMain)
 {
     const auto bytes = makeStyle({{"Main A", 1}, {"Main B", 1}, {"Fill In AA", 1}, {"Intro A", 2}, {"Ending A", 1}},
-                                 {{1, 11, 0, 60, 400}, {2, 11, 0, 62, 400}, {3, 11, 0, 72, 400}, {4, 11, 0, 48, 400},
-                                  {4, 11, kBar, 50, 400}, {5, 11, 0, 84, 400}});
+                                 {{1, 11, 0, 60, 400},
+                                  {2, 11, 0, 62, 400},
+                                  {3, 11, 0, 72, 400},
+                                  {4, 11, 0, 48, 400},
+                                  {4, 11, kBar, 50, 400},
+                                  {5, 11, 0, 84, 400}});
     songWithStyle(bytes);
     addPart(0, 0, "Intro A");
     addChord(0, 0, "C");
@@ -135,8 +173,7 @@ TEST_F(AccompanimentTest, FillAndIntroReturnToTheirMain)
     AccompCreateSequence(0);
     std::vector<int> first;
     for (const auto& [tick, ch, pitch, len] : notesOf(0))
-        if (tick % kBar == 0)
-            first.push_back(pitch);
+        if (tick % kBar == 0) first.push_back(pitch);
     // Intro (2 bars), Main A, Main A, fill, Main A, Main A, fill, ending; nothing after the ending.
     EXPECT_EQ(first, (std::vector<int>{48, 50, 60, 60, 72, 60, 60, 72, 84}));
 }
@@ -232,17 +269,16 @@ TEST_F(AccompanimentTest, EveryMainVariationPlaysOnItsChannels)
         const int bar = sd.timeMap().meterAt(0).barTicks;
         for (std::size_t k = 1; k <= style.variations.size(); ++k) {
             const st::Variation& v = style.variations[k - 1];
-            if (st::kindOf(v.name) != "Main")
-                continue;
+            if (st::kindOf(v.name) != "Main") continue;
             SCOPED_TRACE(f.filename().string() + " " + v.name);
             // Expected: the destination of each track that has notes in the variation and sounds over C.
             std::set<int> expected;
             const st::ChordSound c{0, 0, -1};
             for (const tq::Event& e : sd.events())
-                if (tq::isNote(e.status) && e.tick >= style.offsetOf(k) * bar && e.tick < (style.offsetOf(k) + v.bars) * bar) {
+                if (tq::isNote(e.status) && e.tick >= style.offsetOf(k) * bar &&
+                    e.tick < (style.offsetOf(k) + v.bars) * bar) {
                     const st::TrackSettings& t = v.tracks[static_cast<std::size_t>(tq::channelOf(e.status))];
-                    if (st::trackSounds(t, c) && st::transposeNote(t, e.d1, c) >= 0)
-                        expected.insert(t.destChan);
+                    if (st::trackSounds(t, c) && st::transposeNote(t, e.d1, c) >= 0) expected.insert(t.destChan);
                 }
             ASSERT_FALSE(expected.empty());
             songWithStyle(bytes, f.c_str());
@@ -276,8 +312,8 @@ TEST_F(AccompanimentTest, TheBassPlaysTheSlashNoteInEveryMetre)
         for (const st::Variation& v : style.variations)
             if (v.name == "Main A")
                 for (int t = 0; t < 16; ++t)
-                    if (v.tracks[static_cast<std::size_t>(t)].defined() && v.tracks[static_cast<std::size_t>(t)].bassOn &&
-                        !v.tracks[static_cast<std::size_t>(t)].drum)
+                    if (v.tracks[static_cast<std::size_t>(t)].defined() &&
+                        v.tracks[static_cast<std::size_t>(t)].bassOn && !v.tracks[static_cast<std::size_t>(t)].drum)
                         bassChannels.insert(v.tracks[static_cast<std::size_t>(t)].destChan);
         ASSERT_FALSE(bassChannels.empty());
         addPart(0, 0, "Main A");
@@ -293,7 +329,8 @@ TEST_F(AccompanimentTest, TheBassPlaysTheSlashNoteInEveryMetre)
                 first.emplace(std::make_pair(tick / bar, ch), pitch);
         ASSERT_FALSE(first.empty());
         for (const auto& [where, pitch] : first)
-            EXPECT_EQ(pitch % 12, 9) << "bar " << where.first + 1 << " channel " << where.second + 1 << " plays " << pitch;
+            EXPECT_EQ(pitch % 12, 9) << "bar " << where.first + 1 << " channel " << where.second + 1 << " plays "
+                                     << pitch;
     }
 }
 

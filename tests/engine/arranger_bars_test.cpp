@@ -3,8 +3,8 @@
 #include "EngineFixture.h"
 
 #include "engine/EngineState.h"
-#include "engine/seq/Event.h"
 #include "engine/names/Chords.h"
+#include "engine/seq/Event.h"
 #include "engine/style/Harmony.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,7 @@ class ArrangerBarsTest : public EngineTest
     {
         std::vector<std::tuple<int, int, int>> out;
         for (const tq::Event& e : tq::engine().sequences.dataOf(0).events())
-            if (tq::isNote(e.status))
-                out.emplace_back(e.tick, tq::channelOf(e.status), e.d1);
+            if (tq::isNote(e.status)) out.emplace_back(e.tick, tq::channelOf(e.status), e.d1);
         return out;
     }
     static void note(int tick, int pitch, int channel = 0)
@@ -163,12 +162,12 @@ TEST_F(ArrangerBarsTest, TonesBelowAreChordTonesNearestFirst)
         std::vector<int> expected;
     };
     const std::vector<Case> cases = {
-        {72, 0, 0, 3, {67, 64, 60}}, // C over C major: G E C
-        {71, 0, 0, 2, {67, 64}},     // B (no chord tone) over C
+        {72, 0, 0, 3, {67, 64, 60}},                        // C over C major: G E C
+        {71, 0, 0, 2, {67, 64}},                            // B (no chord tone) over C
         {69, 9, tq::names::parseChord("Am").type, 1, {64}}, // A over A minor: E
-        {62, 7, 0, 3, {59, 55, 50}}, // D over G: B G D
-        {2, 0, 0, 3, {0}},           // nothing below C-1 but C-1
-        {60, -1, 0, 3, {}},          // no chord
+        {62, 7, 0, 3, {59, 55, 50}},                        // D over G: B G D
+        {2, 0, 0, 3, {0}},                                  // nothing below C-1 but C-1
+        {60, -1, 0, 3, {}},                                 // no chord
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pitch);
@@ -180,18 +179,17 @@ TEST_F(ArrangerBarsTest, HarmonyFollowsChordsAndVoicesAndGoesAgain)
 {
     SmfAddEventNoPointer(0, 0, -2, 0, 0, 0, "C");
     SmfAddEventNoPointer(0, kArrBar, -2, 0, 0, 0, "G7");
-    note(0, 72);           // C5 over C
-    note(960, 76);         // E5 over C
-    note(kArrBar, 74);        // D5 over G7
-    note(kArrBar + 960, 67);  // G4 over G7
-    note(0, 48, 9);        // another channel: no melody
+    note(0, 72);             // C5 over C
+    note(960, 76);           // E5 over C
+    note(kArrBar, 74);       // D5 over G7
+    note(kArrBar + 960, 67); // G4 over G7
+    note(0, 48, 9);          // another channel: no melody
     const auto before = notes();
 
     HarmonyCreateSequence(0);
     std::set<std::tuple<int, int, int>> made;
     for (const auto& n : notes())
-        if (std::get<1>(n) != 0 && std::get<1>(n) != 9)
-            made.insert(n);
+        if (std::get<1>(n) != 0 && std::get<1>(n) != 9) made.insert(n);
     const std::set<std::tuple<int, int, int>> expected = {
         {0, 1, 67}, {960, 1, 72}, {kArrBar, 1, 71}, {kArrBar + 960, 1, 65}};
     EXPECT_EQ(made, expected);
@@ -205,8 +203,7 @@ TEST_F(ArrangerBarsTest, HarmonyFollowsChordsAndVoicesAndGoesAgain)
     HarmonyCreateSequence(0);
     std::set<std::tuple<int, int, int>> three;
     for (const auto& n : notes())
-        if (std::get<1>(n) >= 1 && std::get<1>(n) <= 3)
-            three.insert(n);
+        if (std::get<1>(n) >= 1 && std::get<1>(n) <= 3) three.insert(n);
     const std::set<std::tuple<int, int, int>> expectedThree = {{0, 1, 67},   {0, 2, 64},   {0, 3, 60},
                                                                {960, 1, 72}, {960, 2, 67}, {960, 3, 64}};
     EXPECT_EQ(three, expectedThree);

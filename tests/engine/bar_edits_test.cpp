@@ -31,7 +31,7 @@ constexpr const char* kAll = "1111111111111111";
 
 class BarEditsTest : public EngineTest
 {
-protected:
+  protected:
     void TearDown() override
     {
         tq::edit::setHumanizeSeed(std::nullopt);
@@ -42,8 +42,7 @@ protected:
     static void load(int32_t seq, const std::vector<Ev>& events, int32_t division = 480)
     {
         SmfInit(seq);
-        if (division != 480)
-            SmfSetTimesig(seq, 4, 4, division);
+        if (division != 480) SmfSetTimesig(seq, 4, 4, division);
         tq::ApiCall call("test load");
         auto d = std::make_shared<tq::SequenceData>(tq::engine().sequences.dataOf(seq));
         for (const Ev& v : events) {
@@ -67,12 +66,9 @@ protected:
         std::ostringstream out;
         for (const tq::Event& e : tq::engine().sequences.dataOf(seq).events()) {
             out << e.tick << ' ' << e.status << ' ' << e.d1 << ' ' << e.d2;
-            if (tq::isNote(e.status))
-                out << " L" << e.length;
-            if (e.status == tq::status::Chord)
-                out << " b" << e.d3;
-            if (!e.text.empty())
-                out << " '" << e.text << "'";
+            if (tq::isNote(e.status)) out << " L" << e.length;
+            if (e.status == tq::status::Chord) out << " b" << e.d3;
+            if (!e.text.empty()) out << " '" << e.text << "'";
             out << '\n';
         }
         return out.str();
@@ -88,28 +84,28 @@ protected:
 // A small song in 4/4 at 480: notes on channels 1, 2 and 10, a controller, a program, a lyric, a chord.
 std::vector<Ev> smallSong()
 {
-    return {{10, 144, 60, 100, 200},          // bar 1, channel 1
-            {250, 144, 62, 90, 100},          // bar 1, channel 1
-            {250, 176, 7, 100},               // controller 7, channel 1
-            {360, 145, 64, 80, 240},          // channel 2
-            {1900, 144, 67, 70, 50},          // near the end of bar 1
-            {1920, 5, 0, 0, 0, "la"},         // lyric, bar 2
-            {1930, 153, 36, 127, 60},         // drum, channel 10, bar 2
-            {2000, -2, 0, 5},                 // chord C, bar 2
-            {2100, 192, 33, 0},               // program, channel 1, bar 2
-            {3850, 144, 125, 60, 480}};       // bar 3, channel 1
+    return {{10, 144, 60, 100, 200},    // bar 1, channel 1
+            {250, 144, 62, 90, 100},    // bar 1, channel 1
+            {250, 176, 7, 100},         // controller 7, channel 1
+            {360, 145, 64, 80, 240},    // channel 2
+            {1900, 144, 67, 70, 50},    // near the end of bar 1
+            {1920, 5, 0, 0, 0, "la"},   // lyric, bar 2
+            {1930, 153, 36, 127, 60},   // drum, channel 10, bar 2
+            {2000, -2, 0, 5},           // chord C, bar 2
+            {2100, 192, 33, 0},         // program, channel 1, bar 2
+            {3850, 144, 125, 60, 480}}; // bar 3, channel 1
 }
 
 TEST_F(BarEditsTest, QuantizeMovesNoteStartsToTheNearestGridPointAndKeepsLengths)
 {
     load(0, smallSong());
     SmfEditQuantize(0, 1, 2, "1000000000000000", 2); // eighths, channel 1, bars 1 and 2
-    EXPECT_EQ(dump(0), "0 144 60 100 L200\n"   // 10 -> 0
-                       "240 144 62 90 L100\n"  // 250 -> 240
-                       "250 176 7 100\n"       // no note: stays
-                       "360 145 64 80 L240\n"  // channel 2 not chosen
+    EXPECT_EQ(dump(0), "0 144 60 100 L200\n"         // 10 -> 0
+                       "240 144 62 90 L100\n"        // 250 -> 240
+                       "250 176 7 100\n"             // no note: stays
+                       "360 145 64 80 L240\n"        // channel 2 not chosen
                        "1920 5 0 0 'la'\n"
-                       "1920 144 67 70 L50\n"  // 1900 -> the bar's end
+                       "1920 144 67 70 L50\n" // 1900 -> the bar's end
                        "1930 153 36 127 L60\n"
                        "2000 -2 0 5 b-1\n"
                        "2100 192 33 0\n"
@@ -124,13 +120,13 @@ TEST_F(BarEditsTest, QuantizeTakesTheLaterOfTwoGridPointsAsNearAndEachResolution
         int32_t from;
         int32_t to;
     };
-    const Case cases[] = {{2, 359, 240}, {2, 360, 480}, {0, 239, 0},   {0, 240, 480}, {1, 170, 320},
-                          {3, 170, 160}, {4, 59, 0},    {5, 41, 80},   {6, 29, 0},    {7, 21, 40},
-                          {4, 1919, 1920}};
+    const Case cases[] = {{2, 359, 240}, {2, 360, 480}, {0, 239, 0}, {0, 240, 480}, {1, 170, 320},  {3, 170, 160},
+                          {4, 59, 0},    {5, 41, 80},   {6, 29, 0},  {7, 21, 40},   {4, 1919, 1920}};
     for (const Case& c : cases) {
         load(0, {{c.from, 144, 60, 100, 77}});
         SmfEditQuantize(0, 1, 9999, kAll, c.resolution);
-        EXPECT_EQ(dump(0), std::to_string(c.to) + " 144 60 100 L77\n") << "resolution " << c.resolution << " from " << c.from;
+        EXPECT_EQ(dump(0), std::to_string(c.to) + " 144 60 100 L77\n")
+            << "resolution " << c.resolution << " from " << c.from;
     }
 }
 
@@ -204,7 +200,7 @@ TEST_F(BarEditsTest, SlideMovesTheChosenKindAndStopsAtTheStart)
 
 TEST_F(BarEditsTest, DeleteInsertAndClearBars)
 {
-    const std::vector<Ev> song = {{0, 81, 500000}, {100, 144, 60, 100, 10},  {1920, 81, 400000},
+    const std::vector<Ev> song = {{0, 81, 500000},          {100, 144, 60, 100, 10}, {1920, 81, 400000},
                                   {2000, 144, 62, 100, 10}, {3840, 5, 0, 0, 0, "x"}, {4000, 144, 64, 100, 10}};
     load(0, song);
     SmfEditDelete(0, 2, 2, 1);
@@ -313,8 +309,7 @@ TEST_F(BarEditsTest, HumanizeRepeatsWithTheSameSeedAndTouchesOnlyTheChosenChanne
         if (status == 193) {
             EXPECT_EQ(d1, 33);
         }
-        if (status == 144 && (d2 != 90 || tick % 240 != 0))
-            ++changedOnOne;
+        if (status == 144 && (d2 != 90 || tick % 240 != 0)) ++changedOnOne;
     }
     EXPECT_GT(changedOnOne, 8);
     // Every variety 0: no step.
@@ -368,7 +363,8 @@ TEST_F(BarEditsTest, EachEditIsOneUndoStep)
         {"Switch channels", [&] { SmfEditChannels(0, 1, 9999, swap); }},
         {"Quantize", [] { SmfEditQuantize(0, 1, 9999, kAll, 0); }},
         {"Cut events", [] { SmfEditCopy(0, 1, 9999, kAll, "1000000000000000", 0, 2); }},
-        {"Paste events", [] {
+        {"Paste events",
+         [] {
              SmfEditCopy(0, 1, 1, kAll, kAll, 0, 1);
              SmfEditPaste(0, 0, 4, 0, 1);
          }},
@@ -426,8 +422,8 @@ TEST_F(BarEditsTest, RandomEditsKeepTheStoreInOrderAndUndoAll)
     const int32_t kinds[] = {144, 145, 153, 176, 192, 224, 160, 208, 5, 1, 6, 81, -2, -3, -4};
     for (int i = 0; i < 300; ++i) {
         const int32_t k = kinds[pick(0, int(std::size(kinds)) - 1)];
-        song.push_back({pick(0, 20 * 1920), k, k == 81 ? 400000 : pick(0, 127), pick(1, 127), tq::isNote(k) ? pick(1, 960) : 0,
-                        k == 5 || k == 1 ? "t" : ""});
+        song.push_back({pick(0, 20 * 1920), k, k == 81 ? 400000 : pick(0, 127), pick(1, 127),
+                        tq::isNote(k) ? pick(1, 960) : 0, k == 5 || k == 1 ? "t" : ""});
     }
     song.push_back({3840, 88, 3, 4});
     load(0, song);
@@ -444,7 +440,9 @@ TEST_F(BarEditsTest, RandomEditsKeepTheStoreInOrderAndUndoAll)
         const int a = pick(-1, 12), b = pick(-1, 25);
         const std::size_t depth = undoDepth(0);
         switch (pick(0, 10)) {
-        case 0: SmfEditAdjust(0, a, b, sel().c_str(), pick(0, 1), pick(0, 1), pick(0, 128), pick(-10, 140), pick(-10, 140)); break;
+        case 0:
+            SmfEditAdjust(0, a, b, sel().c_str(), pick(0, 1), pick(0, 1), pick(0, 128), pick(-10, 140), pick(-10, 140));
+            break;
         case 1: {
             uint8_t map[16];
             for (uint8_t& m : map)
@@ -452,15 +450,33 @@ TEST_F(BarEditsTest, RandomEditsKeepTheStoreInOrderAndUndoAll)
             SmfEditChannels(0, a, b, map);
             break;
         }
-        case 2: SmfEditQuantize(0, a, b, sel().c_str(), pick(-1, 8)); break;
-        case 3: SmfEditCopy(0, a, b, sel().c_str(), sel().c_str(), pick(0, 128), pick(1, 2)); break;
-        case 4: SmfEditPaste(0, pick(0, 1) ? 0 : 98, pick(-1, 30), pick(0, 16), pick(1, 2)); break;
-        case 5: SmfEditDelete(0, a, b, pick(1, 4)); break;
-        case 6: SmfEditHumanize(0, a, b, sel().c_str(), pick(0, 10), pick(0, 10), pick(0, 10), pick(0, 10), pick(0, 10)); break;
-        case 7: SmfEditSlide(0, a, b, pick(-1, 15), pick(0, 2), pick(-3000, 3000)); break;
-        case 8: SmfEditTranspose(0, a, b, sel().c_str(), pick(-12, 12), pick(0, 1)); break;
-        case 9: SmfEditProcessBarTriggers(0, pick(0, 15), pick(-1, 127), pick(0, 15), pick(0, 2), pick(0, 1), pick(0, 1)); break;
-        default: SmfEditPaste(0, 0, pick(1, 30), 0, 1); break;
+        case 2:
+            SmfEditQuantize(0, a, b, sel().c_str(), pick(-1, 8));
+            break;
+        case 3:
+            SmfEditCopy(0, a, b, sel().c_str(), sel().c_str(), pick(0, 128), pick(1, 2));
+            break;
+        case 4:
+            SmfEditPaste(0, pick(0, 1) ? 0 : 98, pick(-1, 30), pick(0, 16), pick(1, 2));
+            break;
+        case 5:
+            SmfEditDelete(0, a, b, pick(1, 4));
+            break;
+        case 6:
+            SmfEditHumanize(0, a, b, sel().c_str(), pick(0, 10), pick(0, 10), pick(0, 10), pick(0, 10), pick(0, 10));
+            break;
+        case 7:
+            SmfEditSlide(0, a, b, pick(-1, 15), pick(0, 2), pick(-3000, 3000));
+            break;
+        case 8:
+            SmfEditTranspose(0, a, b, sel().c_str(), pick(-12, 12), pick(0, 1));
+            break;
+        case 9:
+            SmfEditProcessBarTriggers(0, pick(0, 15), pick(-1, 127), pick(0, 15), pick(0, 2), pick(0, 1), pick(0, 1));
+            break;
+        default:
+            SmfEditPaste(0, 0, pick(1, 30), 0, 1);
+            break;
         }
         ASSERT_LE(undoDepth(0), depth + 1) << "round " << round;
         steps += undoDepth(0) - depth;

@@ -8,9 +8,12 @@ namespace {
 
 class BarViewTest : public tqtest::EngineTest
 {
-protected:
+  protected:
     static int32_t barTick(int32_t bar) { return SmfBarBeatTickToTicks(0, bar, 1, 0); }
-    static void note(int32_t bar, int32_t channel) { SmfAddEventNoPointer(0, barTick(bar) + 10, 144 + channel, 60, 100, 0, ""); }
+    static void note(int32_t bar, int32_t channel)
+    {
+        SmfAddEventNoPointer(0, barTick(bar) + 10, 144 + channel, 60, 100, 0, "");
+    }
     struct Cell
     {
         int32_t kind;
@@ -38,8 +41,8 @@ TEST_F(BarViewTest, OccupiedCellsAndProgramLabelsFollowTheEvents)
     ASSERT_FALSE(program5.empty());
     for (int32_t column = 0; column < 4; ++column)
         for (int32_t row = 0; row < 16; ++row) {
-            const bool occupied = (row == 0 && (column == 0 || column == 2)) || (row == 2 && column == 1) ||
-                                  (row == 9 && column == 3);
+            const bool occupied =
+                (row == 0 && (column == 0 || column == 2)) || (row == 2 && column == 1) || (row == 9 && column == 3);
             const Cell c = cell(column, row);
             EXPECT_EQ(c.kind, occupied ? 1 : 0) << column << "," << row;
             EXPECT_EQ(c.label, row == 2 && column == 1 ? program5 : "") << column << "," << row;

@@ -394,8 +394,8 @@ TEST_F(ConfigSessionTest, NoteGeneratorsTravelInTheImage)
     ASSERT_TRUE(res.ok) << res.error;
     ASSERT_EQ(count(), defaults + 1);
     std::int32_t end = 0, gid = 0, program = 0, type = 0, lowest = 0, velocity = 0;
-    VorGetInstr(id, &end, &gid, &program, nullptr, nullptr, &type, nullptr, &lowest, nullptr, nullptr, nullptr,
-                nullptr, nullptr, &velocity);
+    VorGetInstr(id, &end, &gid, &program, nullptr, nullptr, &type, nullptr, &lowest, nullptr, nullptr, nullptr, nullptr,
+                nullptr, &velocity);
     EXPECT_EQ(std::vector<std::int32_t>({gid, program, type, lowest, velocity}),
               std::vector<std::int32_t>({id, 19, 3, 30, 98}));
     std::int32_t tag = 0, drum = 0, bar = 0, beat = 0, tick = 0, vel = 0, last = 0;
@@ -452,8 +452,9 @@ TEST_F(ConfigSessionTest, AnInstallationImageNamesItsPathsInTheDataFolder)
         std::array<const char*, 3> paths;
     };
     const Case cases[] = {
-        {true, "/home/u/Documents/Varnolo/", {"/home/u/Documents/Varnolo/Styles/", "/elsewhere/MIDI/",
-                                              "/home/u/Documents/Varnolo/Styles/Swing.sty"}},
+        {true,
+         "/home/u/Documents/Varnolo/",
+         {"/home/u/Documents/Varnolo/Styles/", "/elsewhere/MIDI/", "/home/u/Documents/Varnolo/Styles/Swing.sty"}},
         {true, "/data", {"/data/Styles/", "/elsewhere/MIDI/", "/data/Styles/Swing.sty"}},
         {true, "", {"Styles/", "/elsewhere/MIDI/", "Styles/Swing.sty"}},
         // A user's own file keeps its paths as they were saved.
@@ -463,7 +464,8 @@ TEST_F(ConfigSessionTest, AnInstallationImageNamesItsPathsInTheDataFolder)
         const auto image = s.prepare(1, refs, c.installed);
         const LoadResult r = s.load(image.data(), image.size(), c.dataFolder);
         ASSERT_TRUE(r.ok);
-        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(r.refs[i].path, c.paths[i]) << c.dataFolder << " " << i;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(r.refs[i].path, c.paths[i]) << c.dataFolder << " " << i;
     }
 }
 

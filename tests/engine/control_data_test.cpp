@@ -62,7 +62,7 @@ std::vector<std::vector<uint8_t>> sentBytes()
 
 class ControlDataTest : public PlaybackTest
 {
-protected:
+  protected:
     int32_t load(int32_t requested, const std::vector<std::uint8_t>& bytes)
     {
         int32_t id = requested;
@@ -81,8 +81,8 @@ TEST_F(ControlDataTest, ControlAreaSettingsGoOutOnTheDestinationChannels)
     EXPECT_EQ(StyleTrackUpdate(0, 0, 9, 2, 2, 0, ""), 0);
     TestCaptureOpen();
     EXPECT_EQ(SendControlData(), 0);
-    const std::vector<std::vector<uint8_t>> expected = {
-        {0xB2, 0, 0}, {0xB2, 32, 8}, {0xC2, 5}, {0xB2, 7, 100}, {0xC3, 40}, {0xCB, 7}};
+    const std::vector<std::vector<uint8_t>> expected = {{0xB2, 0, 0},   {0xB2, 32, 8}, {0xC2, 5},
+                                                        {0xB2, 7, 100}, {0xC3, 40},    {0xCB, 7}};
     EXPECT_EQ(sentBytes(), expected);
 }
 
@@ -118,8 +118,7 @@ TEST_F(ControlDataTest, EveryProgramOfARealStyleIsSent)
     const int32_t barEnd = SmfBarBeatTickToTicks(100, 2, 1, 0);
     for (int32_t id = SmfGetNextEventId(100, 0); id >= 100; id = SmfGetNextEventId(100, id)) {
         const int32_t status = SmfGetEventStatus(100, id);
-        if (SmfGetEventTicks(100, id) < barEnd && status >= 192 && status < 208)
-            ++programs;
+        if (SmfGetEventTicks(100, id) < barEnd && status >= 192 && status < 208) ++programs;
     }
     ASSERT_GT(programs, 0);
     TestCaptureOpen();

@@ -19,7 +19,7 @@ void collect(int32_t level, const char* text)
 
 class EngineStateTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         g_lines.clear();

@@ -57,37 +57,37 @@ TEST_P(StatusTable, AddReadDelete)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StatusTable,
-    ::testing::Values(
-        StatusCase{"NoteOff", 128 + 2, 60, 0, 0, "", "60", "0", 60, 0, 0},
-        StatusCase{"Note", 144 + 3, 64, 90, 0, "", "64", "90", 64, 90, 0},
-        StatusCase{"KeyAftertouch", 160, 62, 33, 0, "", "62", "33", 62, 33, 0},
-        StatusCase{"Controller", 176 + 9, 7, 100, 0, "", "7", "100", 7, 100, 0},
-        StatusCase{"Patch", 192 + 15, 24, 0, 0, "", "24", "", 24, 0, 0},
-        StatusCase{"ChannelAftertouch", 208, 70, 0, 0, "", "70", "", 70, 0, 0},
-        StatusCase{"PitchWheel", 224 + 1, -4096, 0, 0, "", "-4096", "", -4096, 0, 0},
-        StatusCase{"Text", 1, 0, 0, 0, "@THello", "@THello", "", 0, 0, 0},
-        StatusCase{"Copyright", 2, 0, 0, 0, "(c) someone", "(c) someone", "", 0, 0, 0},
-        StatusCase{"Lyric", 5, 0, 0, 0, "/Twin", "/Twin", "", 0, 0, 0},
-        StatusCase{"Marker", 6, 0, 0, 0, "SInt", "SInt", "", 0, 0, 0},
-        StatusCase{"Tempo", 81, 600000, 0, 0, "", "100", "", 600000, 0, 0},
-        StatusCase{"TimeSignature", 88, 3, 4, 24, "", "3/4", "", 3, 4, 24},
-        StatusCase{"KeySignature", 89, 0, 0, 0, "\x02", "02 ", "", 0, 0, 0},
-        StatusCase{"SysEx", -1, 0, 0, 0, "F0 7E 7F 09 01 F7 ", "F0 7E 7F 09 01 F7 ", "", 0, 0, 0},
-        StatusCase{"SysExLowerNoBlanks", -1, 0, 0, 0, "f0431 04c00007e00f7", "F0 43 10 4C 00 00 7E 00 F7 ", "", 0,
-                   0, 0},
-        StatusCase{"ChordByValues", -2, 10, 2, -1, "", "Bbmaj7", "", 10, 2, -1},
-        StatusCase{"ChordByText", -2, 0, 0, 0, "C#m7b5", "C#m7b5", "", 1, 11, -1},
-        StatusCase{"ChordSlash", -2, 0, 0, 0, "C/Bb", "C/Bb", "", 0, 0, 10},
-        StatusCase{"ChordUnknown", -2, 0, 0, 0, "xyz", "", "", -1, 0, -1},
-        StatusCase{"Style", -3, 0, 0, 0, "Macintosh HD:Styles:Pop.sty", "Macintosh HD:Styles:Pop.sty", "", 0, 0, 0},
-        StatusCase{"Part", -4, 0, 0, 0, "Fill In CC", "Fill In CC", "", 0, 0, 0},
-        StatusCase{"MultiVoiceNumber", -5, 0, 0, 0, "17", "17", "", 17, 0, 0},
-        StatusCase{"MultiVoiceNone", -5, -1, 0, 0, "", "-1", "", -1, 0, 0},
-        StatusCase{"Melody", -7, 0, 0, 0, "melody", "melody", "", 0, 0, 0},
-        StatusCase{"Highlight", -8, 12, 5, 0, "", "12", "5", 12, 5, 0},
-        StatusCase{"SheetCommand", -9, 0, 0, 0, "t3", "t3", "", 0, 0, 0},
-        StatusCase{"Raw", -10, 0, 0, 0, "raw", "raw", "", 0, 0, 0},
-        StatusCase{"NoteGenerator", -11, 3, 0, 0, "gen", "gen", "", 3, 0, 0}),
+    ::testing::Values(StatusCase{"NoteOff", 128 + 2, 60, 0, 0, "", "60", "0", 60, 0, 0},
+                      StatusCase{"Note", 144 + 3, 64, 90, 0, "", "64", "90", 64, 90, 0},
+                      StatusCase{"KeyAftertouch", 160, 62, 33, 0, "", "62", "33", 62, 33, 0},
+                      StatusCase{"Controller", 176 + 9, 7, 100, 0, "", "7", "100", 7, 100, 0},
+                      StatusCase{"Patch", 192 + 15, 24, 0, 0, "", "24", "", 24, 0, 0},
+                      StatusCase{"ChannelAftertouch", 208, 70, 0, 0, "", "70", "", 70, 0, 0},
+                      StatusCase{"PitchWheel", 224 + 1, -4096, 0, 0, "", "-4096", "", -4096, 0, 0},
+                      StatusCase{"Text", 1, 0, 0, 0, "@THello", "@THello", "", 0, 0, 0},
+                      StatusCase{"Copyright", 2, 0, 0, 0, "(c) someone", "(c) someone", "", 0, 0, 0},
+                      StatusCase{"Lyric", 5, 0, 0, 0, "/Twin", "/Twin", "", 0, 0, 0},
+                      StatusCase{"Marker", 6, 0, 0, 0, "SInt", "SInt", "", 0, 0, 0},
+                      StatusCase{"Tempo", 81, 600000, 0, 0, "", "100", "", 600000, 0, 0},
+                      StatusCase{"TimeSignature", 88, 3, 4, 24, "", "3/4", "", 3, 4, 24},
+                      StatusCase{"KeySignature", 89, 0, 0, 0, "\x02", "02 ", "", 0, 0, 0},
+                      StatusCase{"SysEx", -1, 0, 0, 0, "F0 7E 7F 09 01 F7 ", "F0 7E 7F 09 01 F7 ", "", 0, 0, 0},
+                      StatusCase{"SysExLowerNoBlanks", -1, 0, 0, 0, "f0431 04c00007e00f7",
+                                 "F0 43 10 4C 00 00 7E 00 F7 ", "", 0, 0, 0},
+                      StatusCase{"ChordByValues", -2, 10, 2, -1, "", "Bbmaj7", "", 10, 2, -1},
+                      StatusCase{"ChordByText", -2, 0, 0, 0, "C#m7b5", "C#m7b5", "", 1, 11, -1},
+                      StatusCase{"ChordSlash", -2, 0, 0, 0, "C/Bb", "C/Bb", "", 0, 0, 10},
+                      StatusCase{"ChordUnknown", -2, 0, 0, 0, "xyz", "", "", -1, 0, -1},
+                      StatusCase{"Style", -3, 0, 0, 0, "Macintosh HD:Styles:Pop.sty", "Macintosh HD:Styles:Pop.sty", "",
+                                 0, 0, 0},
+                      StatusCase{"Part", -4, 0, 0, 0, "Fill In CC", "Fill In CC", "", 0, 0, 0},
+                      StatusCase{"MultiVoiceNumber", -5, 0, 0, 0, "17", "17", "", 17, 0, 0},
+                      StatusCase{"MultiVoiceNone", -5, -1, 0, 0, "", "-1", "", -1, 0, 0},
+                      StatusCase{"Melody", -7, 0, 0, 0, "melody", "melody", "", 0, 0, 0},
+                      StatusCase{"Highlight", -8, 12, 5, 0, "", "12", "5", 12, 5, 0},
+                      StatusCase{"SheetCommand", -9, 0, 0, 0, "t3", "t3", "", 0, 0, 0},
+                      StatusCase{"Raw", -10, 0, 0, 0, "raw", "raw", "", 0, 0, 0},
+                      StatusCase{"NoteGenerator", -11, 3, 0, 0, "gen", "gen", "", 3, 0, 0}),
     [](const ::testing::TestParamInfo<StatusCase>& i) { return std::string(i.param.name); });
 
 TEST_F(EventsTest, RefusedEventsGiveMinusOneAndAMessage)
@@ -361,21 +361,28 @@ TEST_F(EventsTest, ValueScrollStepsTheFieldText)
         const char* in;
         const char* out;
     } cases[] = {
-        {1, 1, 1, "1:01:0000", "2:01:0000"},  {1, 1, -1, "1:01:0000", "1:01:0000"},
-        {1, 2, 1, "12:3:045", "12:04:0045"},  {1, 2, 1, "1:04:0000", "1:04:0000"},
-        {1, 3, -1, "1:01:0000", "1:01:0000"}, {1, 3, 1, "1:01:0479", "1:01:0479"},
-        {2, 0, 1, "16", "16"},                {2, 0, -1, "10", "9"},
-        {3, 0, 1, "60", "61"},                {3, 0, 1, "127", "127"},
-        {4, 0, -1, "1", "1"},                 {4, 0, 1, "99", "100"},
-        {5, 2, 1, "0:01:0000", "0:02:0000"},  {5, 1, -1, "0:01:0000", "0:01:0000"},
-        {0, 0, 1, "Note", "Key Aftertouch"},  {0, 0, -1, "Note", "Note"},
+        {1, 1, 1, "1:01:0000", "2:01:0000"},
+        {1, 1, -1, "1:01:0000", "1:01:0000"},
+        {1, 2, 1, "12:3:045", "12:04:0045"},
+        {1, 2, 1, "1:04:0000", "1:04:0000"},
+        {1, 3, -1, "1:01:0000", "1:01:0000"},
+        {1, 3, 1, "1:01:0479", "1:01:0479"},
+        {2, 0, 1, "16", "16"},
+        {2, 0, -1, "10", "9"},
+        {3, 0, 1, "60", "61"},
+        {3, 0, 1, "127", "127"},
+        {4, 0, -1, "1", "1"},
+        {4, 0, 1, "99", "100"},
+        {5, 2, 1, "0:01:0000", "0:02:0000"},
+        {5, 1, -1, "0:01:0000", "0:01:0000"},
+        {0, 0, 1, "Note", "Key Aftertouch"},
+        {0, 0, -1, "Note", "Note"},
     };
     for (const Case& c : cases) {
         char buf[512];
         std::snprintf(buf, sizeof buf, "%s", c.in);
         SmfEventValueScroll(0, n, c.field, c.part, c.delta, buf);
-        EXPECT_STREQ(buf, c.out) << "field " << c.field << " part " << c.part << " delta " << c.delta << " on "
-                                 << c.in;
+        EXPECT_STREQ(buf, c.out) << "field " << c.field << " part " << c.part << " delta " << c.delta << " on " << c.in;
     }
     EXPECT_EQ(value1(0, n), "60") << "scrolling does not change the event";
     const int32_t chord = SmfAddEventNoPointer(0, 0, -2, 0, 0, 0, "Bb7");
@@ -412,13 +419,14 @@ TEST_P(ChordValues, ParsedIntoRootTypeBass)
     EXPECT_EQ(value1(0, id), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Musicians, ChordValues,
-                         ::testing::Values(ChordValueCase{"C#m7", "C#m7", 1, 10, -1}, ChordValueCase{"Bbmaj7", "Bbmaj7", 10, 2, -1},
-                                           ChordValueCase{"Cm7b5", "Cm7b5", 0, 11, -1}, ChordValueCase{"Am(9)", "Am(9)", 9, 12, -1},
-                                           ChordValueCase{"C/Bb", "C/Bb", 0, 0, 10}, ChordValueCase{"Db", "C#", 1, 0, -1},
-                                           ChordValueCase{"G7", "G7", 7, 19, -1}, ChordValueCase{"F#dim7", "F#dim7", 6, 18, -1},
-                                           ChordValueCase{"Esus4", "Esus4", 4, 32, -1}, ChordValueCase{"", "", -1, 0, -1},
-                                           ChordValueCase{"(none)", "", -1, 0, -1}, ChordValueCase{"H7", "", -1, 0, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Musicians, ChordValues,
+    ::testing::Values(ChordValueCase{"C#m7", "C#m7", 1, 10, -1}, ChordValueCase{"Bbmaj7", "Bbmaj7", 10, 2, -1},
+                      ChordValueCase{"Cm7b5", "Cm7b5", 0, 11, -1}, ChordValueCase{"Am(9)", "Am(9)", 9, 12, -1},
+                      ChordValueCase{"C/Bb", "C/Bb", 0, 0, 10}, ChordValueCase{"Db", "C#", 1, 0, -1},
+                      ChordValueCase{"G7", "G7", 7, 19, -1}, ChordValueCase{"F#dim7", "F#dim7", 6, 18, -1},
+                      ChordValueCase{"Esus4", "Esus4", 4, 32, -1}, ChordValueCase{"", "", -1, 0, -1},
+                      ChordValueCase{"(none)", "", -1, 0, -1}, ChordValueCase{"H7", "", -1, 0, -1}));
 
 } // namespace
 

@@ -76,7 +76,8 @@ TEST(EventSort, SameOrderAsAStableSort)
         // By tick only.
         std::shuffle(events.begin(), events.end(), rng);
         expected = events;
-        std::stable_sort(expected.begin(), expected.end(), [](const tq::Event& a, const tq::Event& b) { return a.tick < b.tick; });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const tq::Event& a, const tq::Event& b) { return a.tick < b.tick; });
         tq::stableSortByTick(events.data(), events.data() + events.size());
         got.clear();
         want.clear();
@@ -154,8 +155,8 @@ TEST(EventSort, SerialsPastTwoToThe31AreNumberedAnewInStoreOrder)
         const char* how;
         std::function<void(tq::SequenceData&, tq::Event)> add; // adds the event of the high serial
     };
-    for (const Case& c : {Case{"insert", [](tq::SequenceData& d, tq::Event e) { d.insert(std::move(e)); }},
-                          Case{"assign", [](tq::SequenceData& d, tq::Event e) {
+    for (const Case& c : {Case{"insert", [](tq::SequenceData&d, tq::Event e) { d.insert(std::move(e)); }},
+                          Case{"assign", [](tq::SequenceData&d, tq::Event e) {
                                    std::vector<tq::Event> all = d.events();
                                    all.push_back(std::move(e));
                                    d.assign(std::move(all));

@@ -11,9 +11,9 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <string>
 #include <functional>
 #include <set>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 class LiveKeysTest : public PlaybackTest
 {
-protected:
+  protected:
     void TearDown() override
     {
         tq::prefs::resetToDefaults();
@@ -91,12 +91,9 @@ protected:
         int32_t type = -1, f, v, n, cn, ct, cb, u11, m, ar, p;
         char down[512], up[512], lab[512], text[512], desc[1024];
         LiveGetKeyAction(key, &type, &f, &v, &n, &cn, &ct, &cb, down, up, &u11, &m, &ar, lab, text, desc, &p);
-        if (menu)
-            *menu = m;
-        if (label)
-            *label = lab;
-        if (paste)
-            *paste = p;
+        if (menu) *menu = m;
+        if (label) *label = lab;
+        if (paste) *paste = p;
         return type;
     }
 
@@ -127,8 +124,16 @@ TEST_F(LiveKeysTest, NoteMidiBytesAndVoiceKeysSendAtOnce)
         {0, 1, {{0x80, 64, 64}}},
         {1, 0, {{0xB0, 7, 100}, {0xC1, 5}}},
         {1, 1, {{0xB0, 7, 0}}},
-        {2, 0, {{0xB3, 0, 1}, {0xB3, 32, 2}, {0xC3, 33}, {0xB3, 7, 90}, {0xB3, 10, 64}, {0xB3, 91, 20}, {0xB3, 93, 10},
-                {0xB3, 1, 0}}},
+        {2,
+         0,
+         {{0xB3, 0, 1},
+          {0xB3, 32, 2},
+          {0xC3, 33},
+          {0xB3, 7, 90},
+          {0xB3, 10, 64},
+          {0xB3, 91, 20},
+          {0xB3, 93, 10},
+          {0xB3, 1, 0}}},
     };
     for (const Case& c : cases) {
         TestCaptureClose();
@@ -432,8 +437,8 @@ TEST_F(LiveKeysTest, MidiInputPlaysChordsAndLiveControlNotes)
     char part[20], chord[20], voice[512];
     int32_t v[20];
     pollUntil([&] {
-        LiveGetDashboardInfo(part, chord, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-                             &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
+        LiveGetDashboardInfo(part, chord, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                             &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
         return std::string(chord) == "G";
     });
     EXPECT_STREQ(chord, "G");
@@ -447,8 +452,8 @@ TEST_F(LiveKeysTest, ChordRecognition)
         int root, type, bass;
     };
     const Case cases[] = {
-        {{60, 64, 67}, 0, 0, -1},  {{57, 60, 64}, 9, 8, -1},     {{55, 59, 62, 65}, 7, 19, -1},
-        {{64, 67, 72}, 0, 0, 4},   {{60, 63, 66, 69}, 0, 18, -1}, {{62, 67, 69}, 2, 32, -1},
+        {{60, 64, 67}, 0, 0, -1}, {{57, 60, 64}, 9, 8, -1},      {{55, 59, 62, 65}, 7, 19, -1},
+        {{64, 67, 72}, 0, 0, 4},  {{60, 63, 66, 69}, 0, 18, -1}, {{62, 67, 69}, 2, 32, -1},
         {{48, 60}, 0, 30, -1},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 // The player runs on a clock the test moves: bars and beats are exact, whatever the machine's load.
 class LiveTest : public ManualClockPlaybackTest
 {
-protected:
+  protected:
     // One bar of eighth notes on C4 (track 11, root transposition with the chord table); a fill of D5 quarter
     // notes; a one-bar ending on G4.
     static std::vector<uint8_t> eighthsStyle()
@@ -150,8 +150,7 @@ TEST_F(LiveTest, FillEndingAndDashboard)
         if (c.bytes.size() >= 3 && c.bytes[2] > 0) {
             const size_t b = static_cast<size_t>(c.due / (kBar * kNsPerTick / 1000));
             ASSERT_LT(b, firstOfBar.size());
-            if (firstOfBar[b] < 0)
-                firstOfBar[b] = c.bytes[1];
+            if (firstOfBar[b] < 0) firstOfBar[b] = c.bytes[1];
         }
     EXPECT_EQ(firstOfBar, (std::vector<int>{69, 83, 69, 76, -1}));
 }

@@ -3,8 +3,8 @@
 
 #include "EngineFixture.h"
 
-#include "engine/ports/MidiSystem.h"
 #include "engine/ports/MidiPorts.h"
+#include "engine/ports/MidiSystem.h"
 #include "engine/ports/RtMidiPorts.h"
 
 #include <dlfcn.h>
@@ -31,8 +31,7 @@ std::vector<std::string> destinationNames()
         int32_t index = i;
         char name[512];
         MidiPortGetNameDest(&index, name);
-        if (index < 0)
-            break;
+        if (index < 0) break;
         out.emplace_back(name);
     }
     return out;
@@ -45,8 +44,7 @@ std::vector<std::string> sourceNames()
         int32_t index = i;
         char name[512];
         MidiPortGetNameSource(&index, name);
-        if (index < 0)
-            break;
+        if (index < 0) break;
         out.emplace_back(name);
     }
     return out;
@@ -55,30 +53,25 @@ std::vector<std::string> sourceNames()
 int indexOf(const std::vector<std::string>& names, const std::string& name)
 {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return int(i);
+        if (names[i] == name) return int(i);
     return -1;
 }
 
 // The fake module's own functions (it is loaded already once the engine listed its ports).
-template <typename F>
-F fakeFunction(const char* name)
+template <typename F> F fakeFunction(const char* name)
 {
     void* handle = dlopen(ZEL_FAKE_MIDI_MODULE, RTLD_NOW | RTLD_NOLOAD);
     EXPECT_NE(handle, nullptr) << "the fake MIDI module is not loaded";
     F f = handle ? reinterpret_cast<F>(dlsym(handle, name)) : nullptr;
-    if (handle)
-        dlclose(handle); // only the reference NOLOAD took
+    if (handle) dlclose(handle); // only the reference NOLOAD took
     return f;
 }
 
-template <typename Condition>
-bool waitFor(Condition done)
+template <typename Condition> bool waitFor(Condition done)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); // hang guard
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::yield();
     }
     return true;
@@ -87,8 +80,7 @@ bool waitFor(Condition done)
 bool loaded(const char* file)
 {
     void* handle = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
+    if (handle) dlclose(handle);
     return handle != nullptr;
 }
 

@@ -29,9 +29,8 @@ Bytes mvBytes(std::initializer_list<int> b)
 std::array<int32_t, 11> layerOf(int32_t voice, int32_t layer)
 {
     std::array<int32_t, 11> v{};
-    EXPECT_EQ(GetVoiceChannel(voice, layer, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
-                              &v[10]),
-              0);
+    EXPECT_EQ(
+        GetVoiceChannel(voice, layer, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]), 0);
     return v;
 }
 
@@ -50,7 +49,7 @@ std::string voiceName(int32_t voice)
 
 class MultiVoicePlayTest : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         tq::voices::resetToDefaults();
@@ -221,16 +220,15 @@ TEST_F(MultiVoicePlayTest, TheMelodyPlaysOnTheLayersOfTheVoiceInForceWithTheirOc
     // THEN the layers take their sounds, the melody note sounds on both right-hand layers, the chord-area note on
     // the left-hand layer an octave down in place of itself, each with its note-off; channel 5 is not the voice's
     const std::vector<Bytes> expected = {
-        mvBytes({0xC0, 0}),        mvBytes({0xC1, 48}),      mvBytes({0xC2, 32}),      mvBytes({0x90, 72, 100}),
-        mvBytes({0x91, 84, 100}),  mvBytes({0x80, 72, 64}),  mvBytes({0x81, 84, 64}),  mvBytes({0x92, 36, 80}),
-        mvBytes({0x82, 36, 64}),   mvBytes({0x94, 64, 90}),  mvBytes({0x84, 64, 64}),
+        mvBytes({0xC0, 0}),       mvBytes({0xC1, 48}),     mvBytes({0xC2, 32}),     mvBytes({0x90, 72, 100}),
+        mvBytes({0x91, 84, 100}), mvBytes({0x80, 72, 64}), mvBytes({0x81, 84, 64}), mvBytes({0x92, 36, 80}),
+        mvBytes({0x82, 36, 64}),  mvBytes({0x94, 64, 90}), mvBytes({0x84, 64, 64}),
     };
     EXPECT_EQ(capturedBytes(), expected);
 
     // AND a play from bar 2 starts with the voice in force there; after "none" in bar 1 the notes play as they are
     for (const bool none : {false, true}) {
-        if (none)
-            addEvents({event(1000, tq::status::MultiVoice, -1)});
+        if (none) addEvents({event(1000, tq::status::MultiVoice, -1)});
         TestCaptureClose();
         TestCaptureOpen();
         SmfPlay(0, 2, 0, 0, 0, 0, 0);
@@ -238,7 +236,7 @@ TEST_F(MultiVoicePlayTest, TheMelodyPlaysOnTheLayersOfTheVoiceInForceWithTheirOc
         const std::vector<Bytes> fromBar2 =
             none ? std::vector<Bytes>{mvBytes({0x90, 48, 80}), mvBytes({0x80, 48, 64}), mvBytes({0x94, 64, 90}),
                                       mvBytes({0x84, 64, 64})}
-                 : std::vector<Bytes>{mvBytes({0xC0, 0}), mvBytes({0xC1, 48}), mvBytes({0xC2, 32}),
+                 : std::vector<Bytes>{mvBytes({0xC0, 0}),      mvBytes({0xC1, 48}),     mvBytes({0xC2, 32}),
                                       mvBytes({0x92, 36, 80}), mvBytes({0x82, 36, 64}), mvBytes({0x94, 64, 90}),
                                       mvBytes({0x84, 64, 64})};
         EXPECT_EQ(capturedBytes(), fromBar2) << (none ? "after none" : "voice 20");
@@ -282,9 +280,8 @@ TEST_F(MultiVoicePlayTest, ALayerNoteMovedOutsideTheKeysIsDroppedForThatLayerOnl
     ASSERT_TRUE(waitForEnd());
 
     // THEN 110 sounds unmoved and two octaves down but not at 134; 10 has no key two octaves down and is silent
-    const std::vector<Bytes> expected = {mvBytes({0x91, 110, 100}), mvBytes({0x92, 86, 100}),
-                                         mvBytes({0x81, 110, 64}),  mvBytes({0x82, 86, 64}),
-                                         mvBytes({0x93, 6, 100}),   mvBytes({0x83, 6, 64})};
+    const std::vector<Bytes> expected = {mvBytes({0x91, 110, 100}), mvBytes({0x92, 86, 100}), mvBytes({0x81, 110, 64}),
+                                         mvBytes({0x82, 86, 64}),   mvBytes({0x93, 6, 100}),  mvBytes({0x83, 6, 64})};
     EXPECT_EQ(capturedBytes(), expected);
 }
 
@@ -353,7 +350,7 @@ TEST_F(MultiVoicePlayTest, TheVoicesOfAStyleLayerTheSongsMelody)
     ASSERT_EQ(on2.size(), 1u);
     EXPECT_EQ(on2[0].bytes, mvBytes({0x91, 84, 100}));
     EXPECT_LT(on2[0].due, on1[1].due);
-    EXPECT_EQ(withStatus(all, 0xC1).size(), 1u);                 // voice 20's strings
+    EXPECT_EQ(withStatus(all, 0xC1).size(), 1u);                        // voice 20's strings
     EXPECT_EQ(withStatus(all, 0xC2).back().bytes, mvBytes({0xC2, 48})); // voice 17's strings came later
     EXPECT_EQ(withStatus(all, 0x9B).size(), 1u);
 }

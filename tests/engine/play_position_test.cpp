@@ -33,11 +33,9 @@ std::int64_t milliOfVersion(std::int64_t k)
 // The version whose value this is; -1 when it is no version's.
 std::int64_t versionOfMilli(std::int64_t milli)
 {
-    if (milli % 1000 != 0)
-        return -1;
+    if (milli % 1000 != 0) return -1;
     const std::int64_t v = milli / 1000 - kReadAt; // k*k - k
-    if (v < 0)
-        return -1;
+    if (v < 0) return -1;
     const auto k = static_cast<std::int64_t>(std::llround((1.0 + std::sqrt(1.0 + 4.0 * double(v))) / 2.0));
     return k * k - k == v ? k : -1;
 }
@@ -69,8 +67,7 @@ TEST(PlayPositionSeqlock, ReadersSeeWholePositionsInOrderWhileThePlayerWrites)
                 last = done.load(std::memory_order_acquire);
                 const std::int64_t milli = position.milliAt(kReadAt);
                 ++out.reads;
-                if (milli == 0)
-                    continue; // nothing published yet
+                if (milli == 0) continue; // nothing published yet
                 const std::int64_t k = versionOfMilli(milli);
                 if (k < 1 || k > kVersions)
                     out.fault = "a position made of two versions: " + std::to_string(milli);
@@ -115,10 +112,10 @@ TEST(PlayPositionSeqlock, ShowsTheAnchorAndTheStillPosition)
         std::int64_t milli;
     };
     const Case cases[] = {
-        {1000, 10, 100.0, 1000, 500, 10'000},    // before the anchor: its tick
-        {1000, 10, 100.0, 1000, 1250, 12'500},   // 2.5 ticks on
-        {1000, 10, 100.0, 11, 5000, 11'000},     // held at the limit
-        {0, 0, 0.0, 1000, 7, 7'000},             // a tempo of zero counts as one nanosecond a tick
+        {1000, 10, 100.0, 1000, 500, 10'000},  // before the anchor: its tick
+        {1000, 10, 100.0, 1000, 1250, 12'500}, // 2.5 ticks on
+        {1000, 10, 100.0, 11, 5000, 11'000},   // held at the limit
+        {0, 0, 0.0, 1000, 7, 7'000},           // a tempo of zero counts as one nanosecond a tick
     };
     for (const Case& c : cases) {
         PlayPosition p;

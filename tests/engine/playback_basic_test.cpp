@@ -184,7 +184,8 @@ TEST_F(PlaybackTest, StopInTheMiddleOfHeldNotesSendsTheirNoteOffs)
 
 TEST_F(PlaybackTest, MutedChannelStaysSilentAndMutesPersist)
 {
-    addEvents({event(0, NoteOn, 60, 100, 240), event(0, NoteOn + 1, 64, 100, 240), event(480, NoteOn + 1, 65, 100, 240)});
+    addEvents(
+        {event(0, NoteOn, 60, 100, 240), event(0, NoteOn + 1, 64, 100, 240), event(480, NoteOn + 1, 65, 100, 240)});
     SetChannelMute(1, 1);
     EXPECT_EQ(GetChannelMute(1), 1);
     EXPECT_EQ(GetChannelMute(0), 0);
@@ -234,7 +235,7 @@ TEST_F(PlaybackTest, MetronomeClicksEveryBeatWithTheDownbeatHigher)
 // Edits while the song plays, on a clock the test moves: the moment of each edit is exact.
 class PlaybackEditTest : public ManualClockPlaybackTest
 {
-protected:
+  protected:
     // The time of a tick since the start (exact for multiples of 24 ticks).
     static tq::Nanos nsOf(int32_t tick) { return tq::Nanos(tick) * kUsPerQuarter * 1000 / 480; }
 };

@@ -34,8 +34,7 @@ std::vector<RecordedNote> recordedNotes(int32_t seq)
     int32_t tick, status, d1, d2, d3;
     for (;;) {
         SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
-        if (id < 100)
-            break;
+        if (id < 100) break;
         out.push_back({tick, status, d1, d2});
     }
     return out;

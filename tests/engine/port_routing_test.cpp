@@ -8,8 +8,8 @@
 #include "engine/config/ByteIO.h"
 #include "engine/config/ConfigImage.h"
 #include "engine/config/ConfigSession.h"
-#include "engine/ports/MidiPorts.h"
 #include "engine/play/ThreadRole.h"
+#include "engine/ports/MidiPorts.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/tqseq_testing.h"
 
@@ -23,7 +23,7 @@ namespace {
 // An output that records what it is sent and whose opening can be made to fail.
 class FakeOutput : public tq::OutputPort
 {
-public:
+  public:
     explicit FakeOutput(std::string name) : OutputPort(std::move(name)) {}
     bool open(std::string& error) override
     {
@@ -43,14 +43,14 @@ public:
     }
     std::atomic<bool> openable{true};
 
-protected:
+  protected:
     void deliver(const std::uint8_t* bytes, std::size_t length, tq::Micros) override
     {
         std::lock_guard lock(mutex_);
         sent_.emplace_back(bytes, bytes + length);
     }
 
-private:
+  private:
     std::atomic<bool> open_{false};
     std::mutex mutex_;
     std::vector<std::vector<std::uint8_t>> sent_;
@@ -121,7 +121,7 @@ tq::config::StateSection portSection(const std::array<std::string, 16>& outputs,
 
 class PortRoutingTest : public EngineTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -280,19 +280,18 @@ namespace {
 // only the RtMidi device replaced (the test machine has no MIDI system).
 class MemoryMidiOutput : public tq::RtMidiOutputPort
 {
-public:
+  public:
     using RtMidiOutputPort::RtMidiOutputPort;
     std::atomic<int> delivered{0};
     std::atomic<int> offWriterThread{0};
 
-protected:
+  protected:
     bool openDevice(std::string&) override { return true; }
     void closeDevice() override {}
     void sendToDevice(const std::uint8_t*, std::size_t) override
     {
         delivered.fetch_add(1);
-        if (tq::currentThreadRole() != tq::ThreadRole::PortWriter)
-            offWriterThread.fetch_add(1);
+        if (tq::currentThreadRole() != tq::ThreadRole::PortWriter) offWriterThread.fetch_add(1);
     }
 };
 

@@ -15,8 +15,7 @@ std::vector<std::string> destinations()
         int32_t index = i;
         char name[512];
         MidiPortGetNameDest(&index, name);
-        if (index < 0)
-            return out;
+        if (index < 0) return out;
         EXPECT_EQ(index, i);
         out.emplace_back(name);
     }
@@ -41,8 +40,7 @@ TEST_F(EngineTest, PortListStartsWithTheBuiltInSynthesizerAndEnds)
         int32_t index = count;
         char name[512];
         MidiPortGetNameSource(&index, name);
-        if (index < 0)
-            break;
+        if (index < 0) break;
     }
     EXPECT_LT(count, 100);
     EXPECT_EQ(MidiPortGetMidiInOpen(count), 0);
@@ -102,8 +100,7 @@ TEST_F(PlaybackTest, AllNotesOffReachesEveryChannel)
     const std::vector<Captured> got = captured();
     for (int ch = 0; ch < 16; ++ch) {
         const std::vector<uint8_t> allOff = {static_cast<uint8_t>(0xB0 | ch), 123, 0};
-        EXPECT_NE(std::find_if(got.begin(), got.end(), [&](const Captured& c) { return c.bytes == allOff; }),
-                  got.end())
+        EXPECT_NE(std::find_if(got.begin(), got.end(), [&](const Captured& c) { return c.bytes == allOff; }), got.end())
             << ch;
     }
 }

@@ -20,7 +20,7 @@ namespace {
 
 class RealFilesGolden : public EngineTest
 {
-protected:
+  protected:
     static void compareWithGolden(const std::string& got, const char* name)
     {
         zeltest::expectGolden(got, std::string(ZEL_TEST_SOURCE_DIR) + "/engine/golden/" + name);
@@ -51,8 +51,7 @@ std::string savedHash(SmfSaveLayout& layout, int32_t seq, int format, int subTyp
     layout.set(format, subType, xfChords);
     const int32_t size = SmfSavePrepare(seq, "song.mid");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
-    if (size > 0)
-        SmfSaveGetBuffer(seq, bytes.data());
+    if (size > 0) SmfSaveGetBuffer(seq, bytes.data());
     Fnv f;
     f.bytes(bytes.data(), bytes.size());
     return std::to_string(bytes.size()) + ":" + f.hex();
@@ -74,8 +73,7 @@ std::vector<std::filesystem::path> filesIn(const char* folder)
     std::vector<std::filesystem::path> out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ZEL_TESTDATA_DIR) / folder, ec))
-        if (e.is_regular_file())
-            out.push_back(e.path());
+        if (e.is_regular_file()) out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -86,8 +84,8 @@ bool haveTestData()
            std::filesystem::is_directory(std::filesystem::path(ZEL_TESTDATA_DIR) / "styles");
 }
 
-const char* const kProgression[] = {"C",  "Am", "F",   "G7", "Dm7", "G7",     "Em7", "A7",
-                                    "Dm", "Bb", "F/A", "G",  "C/E", "F",      "G7sus4", "C"};
+const char* const kProgression[] = {"C",  "Am", "F",   "G7", "Dm7", "G7", "Em7",    "A7",
+                                    "Dm", "Bb", "F/A", "G",  "C/E", "F",  "G7sus4", "C"};
 
 // A 200-bar song, two chords a bar. Structured: intro, mains A and B, fills, an ending and the commands;
 // otherwise Main A throughout.
@@ -106,8 +104,7 @@ void buildSong(bool structured)
             part = b % 32 < 16 ? "Fill In AA" : "Fill In BB";
         else if (b % 8 == 0)
             part = b % 32 < 16 ? "Main A" : "Main B";
-        if (part)
-            addPart(0, b * kBar, part);
+        if (part) addPart(0, b * kBar, part);
         for (int h = 0; h < 2; ++h)
             addChord(0, b * kBar + h * kBar / 2, kProgression[(2 * b + h) % 16]);
     }
@@ -121,8 +118,7 @@ void buildSong(bool structured)
 
 TEST_F(RealFilesGolden, MidiFilesLoadAndSaveAsBefore)
 {
-    if (!haveTestData())
-        GTEST_SKIP() << "no test data in " << ZEL_TESTDATA_DIR;
+    if (!haveTestData()) GTEST_SKIP() << "no test data in " << ZEL_TESTDATA_DIR;
     std::string got;
     std::vector<std::filesystem::path> files = filesIn("midi");
     for (const auto& p : filesIn("styles"))
@@ -142,8 +138,7 @@ class RealStyleGolden : public RealFilesGolden, public ::testing::WithParamInter
 
 TEST_P(RealStyleGolden, AccompaniesAsBefore)
 {
-    if (!haveTestData())
-        GTEST_SKIP() << "no test data in " << ZEL_TESTDATA_DIR;
+    if (!haveTestData()) GTEST_SKIP() << "no test data in " << ZEL_TESTDATA_DIR;
     const std::filesystem::path p = std::filesystem::path(ZEL_TESTDATA_DIR) / "styles" / GetParam();
     ASSERT_TRUE(std::filesystem::is_regular_file(p)) << p;
     std::string got;
@@ -170,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(RealStyles, RealStyleGolden,
                          [](const auto& info) {
                              std::string s;
                              for (char c : info.param)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     s += c;
+                                 if (std::isalnum(static_cast<unsigned char>(c))) s += c;
                              return s;
                          });
 

@@ -91,12 +91,12 @@ TEST_F(RollViewTest, ANoteAddedOneCallAtATimeIsFoundFromAPageThatStartsInsideIt)
 
 TEST_F(RollViewTest, NotesOfTheChannelBecomeRectanglesOnTheGrid)
 {
-    const int32_t a = note(0, 60, 480);             // first quarter, C4
-    const int32_t b = note(960, 48, 240, 0, 70);    // third beat, eighth, bottom row
-    note(480, 62, 480, 3);                          // other channel
-    note(0, 30, 480);                               // below the view
-    const int32_t c = note(9 * 480, 50, 960);       // starts beyond the right edge (x 360..)
-    note(30 * 480, 50, 480);                        // far right
+    const int32_t a = note(0, 60, 480);          // first quarter, C4
+    const int32_t b = note(960, 48, 240, 0, 70); // third beat, eighth, bottom row
+    note(480, 62, 480, 3);                       // other channel
+    note(0, 30, 480);                            // below the view
+    const int32_t c = note(9 * 480, 50, 960);    // starts beyond the right edge (x 360..)
+    note(30 * 480, 50, 480);                     // far right
 
     EXPECT_EQ(prepare(), 0);
     const std::vector<Note> n = notes();
@@ -265,13 +265,13 @@ TEST_F(RollViewTest, LiveDisplayMarksTheSoundingNoteAndReportsThePageExitOnce)
     {
         int32_t tick, kind, index;
     };
-    for (const Case c : {Case{0, 1, 0}, Case{479, 1, 0}, Case{500, 1, 1}, Case{800, 0, -1}, Case{4800, 3, -1},
-                         Case{5000, 0, -1}}) {
+    for (const Case c :
+         {Case{0, 1, 0}, Case{479, 1, 0}, Case{500, 1, 1}, Case{800, 0, -1}, Case{4800, 3, -1}, Case{5000, 0, -1}}) {
         EXPECT_EQ(roll.liveDisplay(0, c.tick, index), c.kind) << c.tick;
         EXPECT_EQ(index, c.index) << c.tick;
     }
     EXPECT_EQ(roll.liveDisplay(94, 0, index), 0); // another sequence
-    prepare(4800);                                  // the next page
+    prepare(4800);                                // the next page
     EXPECT_EQ(roll.liveDisplay(0, 5000, index), 0);
     int32_t kind = 7;
     RollGetLiveDisplay(&kind, &index); // nothing plays

@@ -22,11 +22,10 @@ namespace {
 
 class RtAllocTest : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
-        if (!tq::rt::checking())
-            GTEST_SKIP() << "needs a build with ZEL_RT_ALLOC_CHECK=ON";
+        if (!tq::rt::checking()) GTEST_SKIP() << "needs a build with ZEL_RT_ALLOC_CHECK=ON";
         PlaybackTest::SetUp();
     }
 };
@@ -119,8 +118,7 @@ TEST_F(RtAllocTest, PlayingOnTheBuiltInSynthesizerWithAProgramChangeEveryBarAllo
     const std::vector<Captured> all = captured();
     std::size_t played = 0;
     for (const Captured& c : all) {
-        if (c.due < 0)
-            continue;
+        if (c.due < 0) continue;
         ++played;
         EXPECT_GE(c.sent, c.due - 1000) << "never early";
         EXPECT_TRUE((c.bytes[0] & 15) == 4 || (c.bytes[0] & 15) == 5);

@@ -23,7 +23,7 @@ TEST(SharedText, ReadsAsAStringAndCopiesKeepTheirOwnValueThroughChanges)
     SharedText b = a; // shares the bytes
     EXPECT_EQ(b, "Verse");
     EXPECT_EQ(b.data(), a.data());
-    b += " 2";        // a change makes b's text its own
+    b += " 2"; // a change makes b's text its own
     EXPECT_EQ(a, "Verse");
     EXPECT_EQ(b, "Verse 2");
     a.append("!", 1);

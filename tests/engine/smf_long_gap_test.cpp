@@ -60,14 +60,12 @@ TEST_F(SmfLongGap, BridgedGapsSaveAndLoadWithoutExtraEvents)
     const GapCase cases[] = {
         // Channel 2's note starts more than one delta after the song's start: alone in its track it needs a
         // bridge.
-        {"gap made by the track per channel",
-         format0({0x00, 0x90, 60, 100, 0x87, 0x68, 0x80, 60, 0, 0xFF, 0xFF, 0xFE, 0x00, 0x91, 64, 100, 0x64, 0x81, 64,
-                  0}),
+        {"gap made by the track per channel", format0({0x00, 0x90, 60,   100,  0x87, 0x68, 0x80, 60,   0,  0xFF,
+                                                       0xFF, 0xFE, 0x00, 0x91, 64,   100,  0x64, 0x81, 64, 0}),
          0},
         // A file that holds a bridge itself.
-        {"bridge in the file",
-         format0({0x00, 0x90, 60, 100, 0x64, 0x80, 60, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x10, 0x90, 62,
-                  100, 0x10, 0x80, 62, 0}),
+        {"bridge in the file", format0({0x00, 0x90, 60,   100,  0x64, 0x80, 60,  0,    0xFF, 0xFF, 0xFF, 0x7F,
+                                        0xFF, 0x01, 0x00, 0x10, 0x90, 62,   100, 0x10, 0x80, 62,   0}),
          0},
         // An empty text event after an ordinary delta is the song's own.
         {"empty text of the song", format0({0x00, 0xFF, 0x01, 0x00, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}), 1},

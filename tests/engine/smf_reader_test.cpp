@@ -23,8 +23,7 @@ File readOk(const Bytes& b)
 bool hasWarning(const File& f, const std::string& part)
 {
     for (const std::string& w : f.warnings)
-        if (w.find(part) != std::string::npos)
-            return true;
+        if (w.find(part) != std::string::npos) return true;
     return false;
 }
 
@@ -136,9 +135,9 @@ TEST(SmfReader, ChannelMessagesAndRunningStatus)
 {
     // note on, running-status note on with velocity 0, program change, channel pressure, pitch bend,
     // running status (the pitch bend's) after a meta event and after a system exclusive event.
-    const Bytes b = smf({{0x00, 0x91, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x00, 0xC2, 0x05, 0x00, 0xD3, 0x40, 0x05, 0xE4,
-                          0x00, 0x40, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 0x10, 0x20, 0x00, 0xF0, 0x01, 0xF7, 0x00,
-                          0x11, 0x22, 0x00, 0xFF, 0x2F, 0x00}});
+    const Bytes b = smf(
+        {{0x00, 0x91, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x00, 0xC2, 0x05, 0x00, 0xD3, 0x40, 0x05, 0xE4, 0x00, 0x40, 0x00,
+          0xFF, 0x01, 0x01, 'a',  0x00, 0x10, 0x20, 0x00, 0xF0, 0x01, 0xF7, 0x00, 0x11, 0x22, 0x00, 0xFF, 0x2F, 0x00}});
     const File f = readOk(b);
     EXPECT_TRUE(f.warnings.empty());
     ASSERT_EQ(f.tracks.size(), 1u);
@@ -148,8 +147,8 @@ TEST(SmfReader, ChannelMessagesAndRunningStatus)
     {
         std::uint32_t tick;
         std::uint8_t status, d1, d2;
-    } expected[] = {{0, 0x91, 0x3C, 0x64}, {16, 0x91, 0x3C, 0x00}, {16, 0xC2, 0x05, 0}, {16, 0xD3, 0x40, 0},
-                    {21, 0xE4, 0x00, 0x40}, {21, 0xFF, 0, 0},      {21, 0xE4, 0x10, 0x20}, {21, 0xF0, 0, 0},
+    } expected[] = {{0, 0x91, 0x3C, 0x64},  {16, 0x91, 0x3C, 0x00}, {16, 0xC2, 0x05, 0},    {16, 0xD3, 0x40, 0},
+                    {21, 0xE4, 0x00, 0x40}, {21, 0xFF, 0, 0},       {21, 0xE4, 0x10, 0x20}, {21, 0xF0, 0, 0},
                     {21, 0xE4, 0x11, 0x22}, {21, 0xFF, 0, 0}};
     for (std::size_t i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
@@ -166,12 +165,12 @@ TEST(SmfReader, ChannelMessagesAndRunningStatus)
 
 TEST(SmfReader, SystemExclusivePacketsAndMetaEventsKeepTheirBytes)
 {
-    const Bytes b = smf({{0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,   // whole message
-                          0x00, 0xF0, 0x02, 0x43, 0x10,                     // first packet ...
-                          0x60, 0xF7, 0x02, 0x4C, 0xF7,                     // ... and its continuation
-                          0x00, 0xFF, 0x03, 0x04, 'N', 'a', 'm', 'e',       // track name
-                          0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,         // tempo
-                          0x00, 0xFF, 0x7F, 0x00,                           // empty sequencer-specific
+    const Bytes b = smf({{0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, // whole message
+                          0x00, 0xF0, 0x02, 0x43, 0x10,                   // first packet ...
+                          0x60, 0xF7, 0x02, 0x4C, 0xF7,                   // ... and its continuation
+                          0x00, 0xFF, 0x03, 0x04, 'N',  'a',  'm',  'e',  // track name
+                          0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,       // tempo
+                          0x00, 0xFF, 0x7F, 0x00,                         // empty sequencer-specific
                           0x00, 0xFF, 0x2F, 0x00}});
     const File f = readOk(b);
     const auto& ev = f.tracks[0].events;
@@ -255,10 +254,20 @@ TEST(SmfReader, ToleratesWhatRealFilesDo)
         std::size_t tracks;
         const char* warning;
     } cases[] = {
-        {"trailing garbage", [&] { Bytes b = smf({note}); append(b, {0x00, 0x01, 0x02}); return b; }(), 1,
-         "3 bytes of trailing data ignored"},
-        {"last track length too long", [&] { Bytes b = header(1, 1); append(b, track(note, 5000)); return b; }(), 1,
-         "runs past the end of the file"},
+        {"trailing garbage",
+         [&] {
+             Bytes b = smf({note});
+             append(b, {0x00, 0x01, 0x02});
+             return b;
+         }(),
+         1, "3 bytes of trailing data ignored"},
+        {"last track length too long",
+         [&] {
+             Bytes b = header(1, 1);
+             append(b, track(note, 5000));
+             return b;
+         }(),
+         1, "runs past the end of the file"},
         {"huge track length before another track",
          [&] {
              Bytes b = header(1, 2);
@@ -268,7 +277,12 @@ TEST(SmfReader, ToleratesWhatRealFilesDo)
          }(),
          2, "runs past the end of the file"},
         {"last track length too short",
-         [&] { Bytes b = header(1, 1); append(b, track(note, 6)); return b; }(), 1, "length of track 1 is wrong"},
+         [&] {
+             Bytes b = header(1, 1);
+             append(b, track(note, 6));
+             return b;
+         }(),
+         1, "length of track 1 is wrong"},
         {"track length too short in the middle of a file",
          [&] {
              Bytes b = header(1, 2);
@@ -277,8 +291,13 @@ TEST(SmfReader, ToleratesWhatRealFilesDo)
              return b;
          }(),
          2, "length of track 1 is wrong"},
-        {"fewer tracks than announced", [&] { Bytes b = header(1, 3); append(b, track(note)); return b; }(), 1,
-         "announces 3 tracks, the file holds 1"},
+        {"fewer tracks than announced",
+         [&] {
+             Bytes b = header(1, 3);
+             append(b, track(note));
+             return b;
+         }(),
+         1, "announces 3 tracks, the file holds 1"},
         {"more tracks than announced",
          [&] {
              Bytes b = header(1, 1);
@@ -289,13 +308,20 @@ TEST(SmfReader, ToleratesWhatRealFilesDo)
          2, "announces 1 tracks, the file holds 2"},
         {"format 2", smf({note, note}, 2), 2, "Format 2"},
         {"format 0 with two tracks", smf({note, note}, 0), 2, "Format 0 MIDI file with several tracks"},
-        {"chunk header cut at the end", [&] { Bytes b = smf({note}); append(b, text("MTr")); return b; }(), 1,
-         "3 bytes of trailing data ignored"},
-        {"longer header", [&] {
+        {"chunk header cut at the end",
+         [&] {
+             Bytes b = smf({note});
+             append(b, text("MTr"));
+             return b;
+         }(),
+         1, "3 bytes of trailing data ignored"},
+        {"longer header",
+         [&] {
              Bytes b = chunk("MThd", {0, 1, 0, 1, 1, 0xE0, 0xAA, 0xBB});
              append(b, track(note));
              return b;
-         }(), 1, nullptr},
+         }(),
+         1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,32 +476,69 @@ TEST(SmfReader, RefusesBrokenFilesWithAClearMessage)
         {"three bytes", text("MTh"), "Not a MIDI file"},
         {"text file", text("hello, this is not music at all"), "Not a MIDI file"},
         {"MThd only", text("MThd"), "Truncated MIDI file"},
-        {"header cut", [] { Bytes b = header(1, 1); b.resize(12); return b; }(), "Truncated MIDI file"},
-        {"header length 2", [] { Bytes b = chunk("MThd", {0, 1, 0, 1, 1, 0xE0}, 2); return b; }(),
+        {"header cut",
+         [] {
+             Bytes b = header(1, 1);
+             b.resize(12);
+             return b;
+         }(),
+         "Truncated MIDI file"},
+        {"header length 2",
+         [] {
+             Bytes b = chunk("MThd", {0, 1, 0, 1, 1, 0xE0}, 2);
+             return b;
+         }(),
          "header length is wrong"},
-        {"header length huge", [] { Bytes b = chunk("MThd", {0, 1, 0, 1, 1, 0xE0}, 0xFFFFFFFF); return b; }(),
+        {"header length huge",
+         [] {
+             Bytes b = chunk("MThd", {0, 1, 0, 1, 1, 0xE0}, 0xFFFFFFFF);
+             return b;
+         }(),
          "header length is wrong"},
-        {"format 3", [&] { Bytes b = header(3, 1); append(b, track(eot)); return b; }(),
+        {"format 3",
+         [&] {
+             Bytes b = header(3, 1);
+             append(b, track(eot));
+             return b;
+         }(),
          "Unsupported MIDI file format 3"},
-        {"SMPTE division", [&] { Bytes b = header(1, 1, 0xE728); append(b, track(eot)); return b; }(),
+        {"SMPTE division",
+         [&] {
+             Bytes b = header(1, 1, 0xE728);
+             append(b, track(eot));
+             return b;
+         }(),
          "SMPTE time division is not supported"},
-        {"division 0", [&] { Bytes b = header(1, 1, 0); append(b, track(eot)); return b; }(), "time division is 0"},
+        {"division 0",
+         [&] {
+             Bytes b = header(1, 1, 0);
+             append(b, track(eot));
+             return b;
+         }(),
+         "time division is 0"},
         {"no track data", header(1, 1), "Truncated MIDI file"},
         {"no tracks at all", header(1, 0), "holds no tracks"},
-        {"only other chunks", [] { Bytes b = header(1, 1); append(b, chunk("CASM", {1})); return b; }(),
+        {"only other chunks",
+         [] {
+             Bytes b = header(1, 1);
+             append(b, chunk("CASM", {1}));
+             return b;
+         }(),
          "Truncated MIDI file"},
-        {"huge track length, event cut", [] {
+        {"huge track length, event cut",
+         [] {
              Bytes b = header(1, 1);
              append(b, track({0x00, 0x90, 0x3C}, 0x7FFFFFFF));
              return b;
-         }(), "Truncated MIDI file"},
+         }(),
+         "Truncated MIDI file"},
         {"number of 5 bytes", smf({{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}}),
          "longer than 4 bytes"},
         {"number cut", smf({{0x81, 0x81}}), "Truncated MIDI file"},
         {"running status without a status", smf({{0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}}),
          "running status without a previous status in track 1"},
-        {"running status in the second track only", smf({{0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00},
-                                                          {0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}}),
+        {"running status in the second track only",
+         smf({{0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}, {0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}}),
          "running status without a previous status in track 2"},
         {"sysex length past the end", smf({{0x00, 0xF0, 0x83, 0x00, 0x43, 0x10, 0xF7}}), "Truncated MIDI file"},
         {"meta length past the end", smf({{0x00, 0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'}}), "Truncated MIDI file"},
@@ -490,8 +553,7 @@ TEST(SmfReader, RefusesBrokenFilesWithAClearMessage)
         {"real-time byte", smf({{0x00, 0xF8, 0x00, 0xFF, 0x2F, 0x00}}), "unexpected status byte 0xF8"},
         {"RIFF of another kind", riff("WAVE", riffChunk("data", {1, 2, 3, 4})), "Not a MIDI file"},
         {"RIFF size below 4", riff("RMID", riffChunk("data", smf({eot})), 2), "RIFF size is wrong"},
-        {"RIFF chunk size past the end", riff("RMID", riffChunk("LIST", {1, 2, 3}, 0xFFFFFFF0)),
-         "no MIDI data found"},
+        {"RIFF chunk size past the end", riff("RMID", riffChunk("LIST", {1, 2, 3}, 0xFFFFFFF0)), "no MIDI data found"},
         {"RIFF without data", riff("RMID", riffChunk("LIST", {1, 2, 3, 4})), "no MIDI data found"},
         {"RIFF data not MIDI", riff("RMID", riffChunk("data", text("not midi data"))), "Not a MIDI file"},
         {"RIFF data empty", riff("RMID", riffChunk("data", {})), "Not a MIDI file"},

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <tuple>
@@ -33,8 +33,7 @@ std::vector<std::filesystem::path> testFilesIn(const char* folder)
     const std::filesystem::path dir = zeltest::testDataPath(folder);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.is_regular_file())
-            out.push_back(entry.path());
+        if (entry.is_regular_file()) out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -98,7 +97,7 @@ struct Options
 
 class RoundTrip : public EngineTest
 {
-protected:
+  protected:
     void roundTrip(const std::filesystem::path& p)
     {
         const std::vector<std::uint8_t> bytes = readFile(p);
@@ -200,8 +199,10 @@ TEST_F(RoundTrip, EveryMidiFileSavedUnchangedKeepsItsLengthTracksAndEvents)
         ASSERT_GE(SmfAddEventNoPointer(0, 0, 0x90, 60, 100, 0, ""), 100) << message();
         const std::vector<TrackShape> edited = trackShapes(save(0), what);
         std::uint32_t endBefore = 0, endEdited = 0;
-        for (const TrackShape& t : before) endBefore = std::max(endBefore, t.end);
-        for (const TrackShape& t : edited) endEdited = std::max(endEdited, t.end);
+        for (const TrackShape& t : before)
+            endBefore = std::max(endBefore, t.end);
+        for (const TrackShape& t : edited)
+            endEdited = std::max(endEdited, t.end);
         EXPECT_EQ(endEdited, endBefore);
     }
 }
@@ -236,11 +237,8 @@ TEST_F(RoundTrip, KaraokeTextsStayAsTheyAre)
     ASSERT_EQ(SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size())), 0);
     int headers = 0, marks = 0;
     for (const Flat& f : flat(0)) {
-        if (f.status == 1 && !f.text.empty() && f.text[0] == '@')
-            ++headers;
-        if ((f.status == 1 || f.status == 5) && !f.text.empty() &&
-            (f.text[0] == '/' || f.text[0] == '\\'))
-            ++marks;
+        if (f.status == 1 && !f.text.empty() && f.text[0] == '@') ++headers;
+        if ((f.status == 1 || f.status == 5) && !f.text.empty() && (f.text[0] == '/' || f.text[0] == '\\')) ++marks;
     }
     EXPECT_GT(headers, 0);
     EXPECT_GT(marks, 0);
@@ -282,8 +280,7 @@ TEST_F(RoundTrip, EngineEventsAndLongTextsSurviveASave)
             // chords are written as markers holding their names
             int markers = 0;
             for (const Flat& f : after)
-                if (f.status == 6)
-                    ++markers;
+                if (f.status == 6) ++markers;
             EXPECT_EQ(markers, 2);
             continue;
         }
@@ -308,12 +305,13 @@ TEST_F(RoundTrip, BrokenFilesLeaveTheSequenceAsItWasAndAMessage)
     const int32_t kept = SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "old song");
     ASSERT_GE(kept, 100);
     ASSERT_EQ(SmfIsDirty(0), 1);
-    const std::uint8_t broken[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 9,
-                                   0x00, 0x90, 60};
+    const std::uint8_t broken[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 1,    0,    1, 0,
+                                   96,  'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x00, 0x90, 60};
     // A whole first track (already converted when the second one turns out broken).
-    const std::uint8_t brokenLater[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,
-                                        'M', 'T', 'r', 'k', 0, 0, 0, 12, 0x00, 0x90, 60, 64, 0x60, 0x80, 60, 0,
-                                        0x00, 0xFF, 0x2F, 0x00, 'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x00, 0x91, 62};
+    const std::uint8_t brokenLater[] = {'M', 'T', 'h',  'd',  0,   0,   0,    6,    0,    1,    0,    2,
+                                        0,   96,  'M',  'T',  'r', 'k', 0,    0,    0,    12,   0x00, 0x90,
+                                        60,  64,  0x60, 0x80, 60,  0,   0x00, 0xFF, 0x2F, 0x00, 'M',  'T',
+                                        'r', 'k', 0,    0,    0,   9,   0x00, 0x91, 62};
     struct Case
     {
         const char* what;
@@ -339,22 +337,21 @@ TEST_F(RoundTrip, BrokenFilesLeaveTheSequenceAsItWasAndAMessage)
 // Conversion details on hand-built files.
 class Convert : public ::testing::Test
 {
-protected:
+  protected:
     tq::smf::File file;
     int32_t nextId = 100;
 
     int32_t takeIds(std::size_t n)
     {
         const int32_t first = nextId;
-        nextId = static_cast<int32_t>(std::min<std::int64_t>(std::int64_t(nextId) + std::int64_t(n),
-                                                             std::numeric_limits<int32_t>::max()));
+        nextId = static_cast<int32_t>(
+            std::min<std::int64_t>(std::int64_t(nextId) + std::int64_t(n), std::numeric_limits<int32_t>::max()));
         return first;
     }
 
     void add(std::size_t track, std::uint32_t tick, std::uint8_t status, std::uint8_t d1, std::uint8_t d2)
     {
-        if (file.tracks.size() <= track)
-            file.tracks.resize(track + 1);
+        if (file.tracks.size() <= track) file.tracks.resize(track + 1);
         tq::smf::RawEvent e;
         e.tick = tick;
         e.status = status;
@@ -364,8 +361,7 @@ protected:
     }
     void addBytes(std::size_t track, std::uint32_t tick, std::uint8_t status, std::uint8_t meta, std::string bytes)
     {
-        if (file.tracks.size() <= track)
-            file.tracks.resize(track + 1);
+        if (file.tracks.size() <= track) file.tracks.resize(track + 1);
         tq::smf::RawEvent e;
         e.tick = tick;
         e.status = status;
@@ -417,7 +413,7 @@ TEST_F(Convert, NotesPairFirstOnFirstOff)
 // serials follow file order; an event past the end of the id range is left out.
 TEST_F(Convert, TracksMergeInStoreOrderWithIdsInFileOrder)
 {
-    add(0, 0, 0x90, 60, 100);  // a note before a controller on the same tick
+    add(0, 0, 0x90, 60, 100); // a note before a controller on the same tick
     add(0, 0, 0xB0, 7, 100);
     add(0, 96, 0x80, 60, 0);
     add(1, 0, 0x91, 64, 90);
@@ -433,8 +429,13 @@ TEST_F(Convert, TracksMergeInStoreOrderWithIdsInFileOrder)
         int status, track;
         tq::EventId id;
     };
-    const Want want[] = {{tq::status::TrackName, 1, 104}, {0xB0, 0, 101}, {0xC1, 1, 103}, {0xB2, 2, 105},
-                         {0x90, 0, 100},                  {0x91, 1, 102}, {0x92, 2, 106}};
+    const Want want[] = {{tq::status::TrackName, 1, 104},
+                         {0xB0, 0, 101},
+                         {0xC1, 1, 103},
+                         {0xB2, 2, 105},
+                         {0x90, 0, 100},
+                         {0x91, 1, 102},
+                         {0x92, 2, 106}};
     ASSERT_EQ(ev.size(), std::size(want));
     for (std::size_t i = 0; i < ev.size(); ++i) {
         EXPECT_EQ(ev[i].status, want[i].status) << i;
@@ -538,13 +539,11 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
                 t.insert(t.end(), std::begin(text), std::end(text));
                 continue;
             }
-            if (i % 1000 == 0)
-                t.push_back(0x91); // running status after the text
+            if (i % 1000 == 0) t.push_back(0x91); // running status after the text
             t.push_back(std::uint8_t(40 + i % 24));
             t.push_back(i % 2 ? 0 : 100);
         }
-        if (ended)
-            t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+        if (ended) t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
         return t;
     };
     const auto midiFile = [](const std::vector<std::pair<std::vector<std::uint8_t>, std::int64_t>>& tracks,
@@ -571,16 +570,17 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         // ... but what follows is not the rest of the track: the track is kept as its chunk held it
         {midiFile({{longTrack(7000, false), 0}}, garbageAfter(5000)), "bytes of trailing data ignored"},
         {midiFile({{longTrack(8192, false), 0}}, garbageAfter(0)), "bytes of trailing data ignored"},
-        {midiFile({{longTrack(8192, false), 0}, {shortTrack, 0}}, {}), "track 1 has no end-of-track event; one was added"},
+        {midiFile({{longTrack(8192, false), 0}, {shortTrack, 0}}, {}),
+         "track 1 has no end-of-track event; one was added"},
         {midiFile({{longTrack(9000, false), 0}}, {}), "track 1 has no end-of-track event; one was added"},
     };
     for (const auto& [bytes, warning] : longFiles) {
         tq::smf::File f;
         std::string error;
         ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), f, error)) << error;
-        EXPECT_TRUE(std::any_of(f.warnings.begin(), f.warnings.end(),
-                                [&](const std::string& w) { return w.find(warning) != std::string::npos; }))
-            << warning;
+        EXPECT_TRUE(std::any_of(f.warnings.begin(), f.warnings.end(), [&](const std::string& w) {
+            return w.find(warning) != std::string::npos;
+        })) << warning;
         files.push_back(std::move(f));
         sources.push_back(bytes);
     }
@@ -608,8 +608,7 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         for (const tq::smf::Track& t : handed.tracks)
             EXPECT_TRUE(t.events.empty()) << "file " << n;
         expectSame(*kept, *moved, "handed over", n);
-        if (n == 0)
-            continue; // the built file has no bytes
+        if (n == 0) continue; // the built file has no bytes
         std::string error;
         std::vector<std::string> warnings;
         std::vector<std::size_t> programPlaces;
@@ -644,8 +643,13 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
     ASSERT_FALSE(tq::smf::read(cut.data(), cut.size(), unread, why));
     std::vector<std::string> warnings;
     bool idsTaken = false;
-    EXPECT_FALSE(tq::smfconv::load(cut.data(), cut.size(), [&](std::size_t) { idsTaken = true; return 100; }, error,
-                                   warnings));
+    EXPECT_FALSE(tq::smfconv::load(
+        cut.data(), cut.size(),
+        [&](std::size_t) {
+            idsTaken = true;
+            return 100;
+        },
+        error, warnings));
     EXPECT_FALSE(idsTaken);
     EXPECT_EQ(error, why);
     const auto again = tq::smfconv::load(sources[1].data(), sources[1].size(), newIds, error, warnings);
@@ -654,7 +658,7 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
 
     const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
     ASSERT_EQ(first->size(), 8u);
-    const std::vector<std::pair<int, tq::Ticks>> order{{3, 0},   {tq::status::SysEx, 0}, {0xB0, 0}, {0x90, 0},
+    const std::vector<std::pair<int, tq::Ticks>> order{{3, 0},    {tq::status::SysEx, 0},  {0xB0, 0},  {0x90, 0},
                                                        {0x91, 0}, {tq::status::Tempo, 10}, {0x91, 20}, {0xE0, 30}};
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(first->events()[i].status, order[i].first) << i;
@@ -716,7 +720,9 @@ TEST_F(Convert, TrickyEventsWriteBackExactly)
              return load();
          }},
         {"lengths 1 then 0 on one tick and key",
-         [&] { return std::vector<tq::Event>{note(0, 0x90, 60, 100, 1), note(0, 0x90, 60, 90, 0)}; }},
+         [&] {
+             return std::vector<tq::Event>{note(0, 0x90, 60, 100, 1), note(0, 0x90, 60, 90, 0)};
+         }},
         {"lengths 2, 0 and 0 on one tick and key",
          [&] {
              return std::vector<tq::Event>{note(5, 0x93, 40, 10, 2), note(5, 0x93, 40, 20, 0),
@@ -772,24 +778,35 @@ TEST_F(Convert, SameKeyNotesOfSeveralTracksInOneTrack)
          {{0, 0, 0x90, 60, 100}, {0, 10, 0x80, 60, 64}, {1, 5, 0x90, 60, 90}, {1, 5, 0x80, 60, 30}},
          {{0, 0x90, 60, 100, 5, 30}, {5, 0x90, 60, 90, 5, 64}}},
         {"a note within a held note, another key ending with it",
-         {{0, 0, 0x90, 65, 100}, {0, 10, 0x80, 65, 64}, {1, 5, 0x90, 62, 90}, {1, 5, 0x90, 65, 80},
-          {1, 8, 0x80, 62, 30}, {1, 8, 0x80, 65, 20}},
+         {{0, 0, 0x90, 65, 100},
+          {0, 10, 0x80, 65, 64},
+          {1, 5, 0x90, 62, 90},
+          {1, 5, 0x90, 65, 80},
+          {1, 8, 0x80, 62, 30},
+          {1, 8, 0x80, 65, 20}},
          {{0, 0x90, 65, 100, 8, 20}, {5, 0x90, 62, 90, 3, 30}, {5, 0x90, 65, 80, 5, 64}}},
         {"a note-off without its note within a held note",
-         {{0, 0, 0x90, 60, 100}, {0, 5, 0xB0, 7, 100}, {0, 10, 0x80, 60, 64}, {1, 5, 0x80, 60, 30},
-          {1, 5, 0x90, 61, 80}, {1, 7, 0x80, 61, 0}},
+         {{0, 0, 0x90, 60, 100},
+          {0, 5, 0xB0, 7, 100},
+          {0, 10, 0x80, 60, 64},
+          {1, 5, 0x80, 60, 30},
+          {1, 5, 0x90, 61, 80},
+          {1, 7, 0x80, 61, 0}},
          {{0, 0x90, 60, 100, 5, 30}, {5, 0xB0, 7, 100, 0, 0}, {5, 0x90, 61, 80, 2, 0}, {10, 0x80, 60, 64, 0, 0}}},
         {"one tick, the shorter note moved first, another key ending with it",
-         {{0, 0, 0x90, 60, 100}, {0, 0, 0x90, 62, 80}, {0, 10, 0x80, 62, 30}, {0, 20, 0x80, 60, 64},
-          {1, 0, 0x90, 60, 90}, {1, 10, 0x80, 60, 20}},
+         {{0, 0, 0x90, 60, 100},
+          {0, 0, 0x90, 62, 80},
+          {0, 10, 0x80, 62, 30},
+          {0, 20, 0x80, 60, 64},
+          {1, 0, 0x90, 60, 90},
+          {1, 10, 0x80, 60, 20}},
          {{0, 0x90, 60, 90, 10, 20}, {0, 0x90, 62, 80, 10, 30}, {0, 0x90, 60, 100, 20, 64}}},
     };
     const tq::SmfSaveOptions oneTrackPerChannel;
     auto channelEvents = [](const tq::SequenceData& d) {
         std::vector<Channel> out;
         for (const tq::Event& e : d.events())
-            if (tq::isChannelStatus(e.status))
-                out.push_back({e.tick, e.status, e.d1, e.d2, e.length, e.offVelocity});
+            if (tq::isChannelStatus(e.status)) out.push_back({e.tick, e.status, e.d1, e.d2, e.length, e.offVelocity});
         return out;
     };
     auto bytesOf = [&](const tq::SequenceData& d) {
@@ -812,8 +829,8 @@ TEST_F(Convert, SameKeyNotesOfSeveralTracksInOneTrack)
         const std::vector<Channel> got = channelEvents(*loaded);
         ASSERT_EQ(got.size(), k.loaded.size());
         for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_TRUE(got[i] == k.loaded[i]) << "event " << i << " at " << got[i].tick << ": length "
-                                               << got[i].length << ", off velocity " << got[i].offVelocity;
+            EXPECT_TRUE(got[i] == k.loaded[i]) << "event " << i << " at " << got[i].tick << ": length " << got[i].length
+                                               << ", off velocity " << got[i].offVelocity;
         EXPECT_EQ(bytesOf(*loaded), saved);
     }
 }
@@ -824,7 +841,7 @@ TEST_F(Convert, MetaSysexAndSpecificEvents)
     addBytes(0, 0, 0xFF, 0x59, std::string("\xFD\x01", 2));
     addBytes(0, 0, 0xF0, 0, std::string("\x7E\x7F\x09\x01\xF7", 5));
     addBytes(0, 5, 0xF7, 0, std::string("\x01\x02", 2));
-    addBytes(0, 10, 0xFF, 0x7F, std::string("\x43\x7B\x01\x22\x0A\x7F\x7F", 7)); // Db m7
+    addBytes(0, 10, 0xFF, 0x7F, std::string("\x43\x7B\x01\x22\x0A\x7F\x7F", 7));         // Db m7
     addBytes(0, 10, 0xFF, 0x7F, std::string("\x43\x7B\x00\x58\x46\x30\x32\x00\x1B", 9)); // other XF data
     addBytes(0, 20, 0xFF, 0x51, std::string("\x07\xA1\x20", 3));
     addBytes(0, 20, 0xFF, 0x58, std::string("\x06\x03\x24\x08", 4));

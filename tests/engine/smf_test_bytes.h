@@ -81,8 +81,7 @@ inline std::vector<std::string> testFiles(const std::string& folder)
     std::vector<std::string> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(zeltest::testDataPath(folder), ec))
-        if (entry.is_regular_file())
-            files.push_back(entry.path().string());
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -168,18 +168,17 @@ TEST(SmfWriter, WritesTheExpectedBytes)
         .data(0x4080, 0xF7, 0, "\x01")
         .end(0x4081);
     b.f.otherChunks.push_back({{'C', 'A', 'S', 'M'}, {1, 2}});
-    const Bytes expected = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96,                   //
-        'M', 'T', 'r', 'k', 0, 0, 0, 36,                                     //
-        0x00, 0xFF, 0x03, 0x02, 'T', 'r',                                    //
-        0x00, 0x90, 0x3C, 0x40,                                              //
-        0x81, 0x00, 0x90, 0x3C, 0x00,                                        // plain status, velocity 0 kept
-        0x00, 0xC1, 0x05,                                                    //
-        0x00, 0xD1, 0x22,                                                    //
-        0x81, 0x80, 0x00, 0xF0, 0x02, 0x43, 0xF7,                            //
-        0x00, 0xF7, 0x01, 0x01,                                              //
-        0x01, 0xFF, 0x2F, 0x00,                                              // at the end-of-track's own tick
-        'C', 'A', 'S', 'M', 0, 0, 0, 2, 1, 2};
+    const Bytes expected = {'M',  'T',  'h',  'd',  0,    0,    0,    6,  0, 1, 0, 1, 0, 96, //
+                            'M',  'T',  'r',  'k',  0,    0,    0,    36,                    //
+                            0x00, 0xFF, 0x03, 0x02, 'T',  'r',                               //
+                            0x00, 0x90, 0x3C, 0x40,                                          //
+                            0x81, 0x00, 0x90, 0x3C, 0x00,             // plain status, velocity 0 kept
+                            0x00, 0xC1, 0x05,                         //
+                            0x00, 0xD1, 0x22,                         //
+                            0x81, 0x80, 0x00, 0xF0, 0x02, 0x43, 0xF7, //
+                            0x00, 0xF7, 0x01, 0x01,                   //
+                            0x01, 0xFF, 0x2F, 0x00,                   // at the end-of-track's own tick
+                            'C',  'A',  'S',  'M',  0,    0,    0,    2,  1, 2};
     EXPECT_EQ(tq::smf::write(b.f, 1), expected);
 }
 
@@ -187,14 +186,13 @@ TEST(SmfWriter, FormatZeroMergesInTickOrderEarlierTrackFirst)
 {
     Builder b;
     b.track().data(0, 0xFF, 0x03, "first").channel(10, 0x90, 1, 1).channel(20, 0x90, 2, 1).end(30);
-    b.track().channel(0, 0x91, 3, 1).channel(10, 0x91, 4, 1).channel(10, 0x91, 5, 1).channel(15, 0x91, 6, 1).end(
-        100);
+    b.track().channel(0, 0x91, 3, 1).channel(10, 0x91, 4, 1).channel(10, 0x91, 5, 1).channel(15, 0x91, 6, 1).end(100);
     b.track().channel(10, 0x92, 7, 1).end(10);
     const File f = readBackOk(tq::smf::write(b.f, 0));
     EXPECT_EQ(f.format, 0);
     ASSERT_EQ(f.tracks.size(), 1u);
     const auto& ev = f.tracks[0].events;
-    const std::vector<std::pair<std::uint32_t, int>> expected = {{0, -1}, {0, 3}, {10, 1}, {10, 4},
+    const std::vector<std::pair<std::uint32_t, int>> expected = {{0, -1}, {0, 3},  {10, 1}, {10, 4},
                                                                  {10, 5}, {10, 7}, {15, 6}, {20, 2}};
     ASSERT_EQ(ev.size(), expected.size() + 1);
     EXPECT_EQ(payloadText(f, ev[0]), "first");
@@ -212,9 +210,9 @@ TEST(SmfWriter, ExactlyOneEndOfTrackPerTrack)
 {
     Builder b;
     b.track().channel(5, 0x90, 1, 1).end(5).channel(8, 0x90, 2, 1); // end-of-track in the middle
-    b.track().channel(7, 0x90, 3, 1);                                 // none at all
-    b.track();                                                        // empty
-    b.track().end(40).end(20);                                        // two
+    b.track().channel(7, 0x90, 3, 1);                               // none at all
+    b.track();                                                      // empty
+    b.track().end(40).end(20);                                      // two
     const File f = readBackOk(tq::smf::write(b.f, 1));
     EXPECT_TRUE(f.warnings.empty());
     ASSERT_EQ(f.tracks.size(), 4u);

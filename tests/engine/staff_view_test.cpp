@@ -81,10 +81,7 @@ class StaffViewTest : public tqtest::EngineTest
     {
         return add(tick, 144 + channel, pitch, 100, length);
     }
-    static void key(int32_t tick, int32_t sharps)
-    {
-        add(tick, 89, 0, 0, 0, std::string{char(sharps), char(0)});
-    }
+    static void key(int32_t tick, int32_t sharps) { add(tick, 89, 0, 0, 0, std::string{char(sharps), char(0)}); }
     static const tq::Event* event(int32_t id)
     {
         tq::ApiCall call("test");
@@ -121,7 +118,8 @@ TEST_F(StaffViewTest, AScaleInTwoKeysShowsOnlyTheAccidentalsTheKeyAndBarNeed)
 {
     key(0, 2); // D major
     const int pitchesD[] = {62, 64, 66, 67, 69, 71, 73, 74};
-    for (int i = 0; i < 8; ++i) note(i * 240, pitchesD[i], 240);
+    for (int i = 0; i < 8; ++i)
+        note(i * 240, pitchesD[i], 240);
     note(1920, 65, 480);       // F natural: a natural sign
     note(1920 + 480, 65, 480); // again in the bar: none
     note(1920 + 960, 66, 480); // F sharp after it: a sharp
@@ -163,11 +161,12 @@ TEST_F(StaffViewTest, AScaleInTwoKeysShowsOnlyTheAccidentalsTheKeyAndBarNeed)
 
 TEST_F(StaffViewTest, EightEighthsAreBeamedByBeat)
 {
-    for (int i = 0; i < 8; ++i) note(i * 240, 72 + (i % 3), 240);
+    for (int i = 0; i < 8; ++i)
+        note(i * 240, 72 + (i % 3), 240);
     create();
     const std::vector<Obj> all = objects();
-    EXPECT_EQ(count(all, 30), 4);                                  // one beam per beat
-    EXPECT_EQ(count(all, 20), 8);                                  // a stem per note
+    EXPECT_EQ(count(all, 30), 4);                                    // one beam per beat
+    EXPECT_EQ(count(all, 20), 8);                                    // a stem per note
     EXPECT_EQ(int(ofType(all, {22, 23, 24, 25, 26, 27}).size()), 0); // no flags
     EXPECT_EQ(int(ofType(all, {5, 6, 7, 8, 4}).size()), 0);          // no rests
     // Each beam joins the stems of its beat's two notes.
@@ -244,7 +243,8 @@ TEST_F(StaffViewTest, RestsFillTheBar)
     const std::vector<Obj> onScreen = objects();
     EXPECT_GT(count(onScreen, 28), count(all, 28));
     int32_t right = 0;
-    for (const Obj& o : ofType(onScreen, {28})) right = std::max(right, o.x);
+    for (const Obj& o : ofType(onScreen, {28}))
+        right = std::max(right, o.x);
     EXPECT_GT(right, 700);
     EXPECT_LE(right, 800);
 }
@@ -274,11 +274,13 @@ TEST_F(StaffViewTest, ADottedQuarterAndAnEighthKeepTheirRhythmAtQuarterResolutio
     std::vector<int32_t> heads, rests;
     for (const Obj& o : all) {
         if (isHead(o.type) && o.tick < 1920) heads.push_back(o.tick);
-        if ((o.type == 4 || o.type == 5 || o.type == 6 || o.type == 7 || o.type == 8) && o.tick < 960) rests.push_back(o.tick);
+        if ((o.type == 4 || o.type == 5 || o.type == 6 || o.type == 7 || o.type == 8) && o.tick < 960)
+            rests.push_back(o.tick);
     }
     // The dotted quarter (a quarter tied to an eighth) and the eighth at its place, with no rest between.
     ASSERT_GE(heads.size(), 3u) << listing(all);
-    EXPECT_EQ(std::vector<int32_t>(heads.begin(), heads.begin() + 3), (std::vector<int32_t>{0, 480, 720})) << listing(all);
+    EXPECT_EQ(std::vector<int32_t>(heads.begin(), heads.begin() + 3), (std::vector<int32_t>{0, 480, 720}))
+        << listing(all);
     EXPECT_TRUE(rests.empty()) << listing(all);
     // Played timing off the places is still smoothed to quarters: beat 3 and beat 4.
     EXPECT_EQ(std::vector<int32_t>(heads.begin() + 3, heads.end()), (std::vector<int32_t>{960, 1440})) << listing(all);
@@ -382,7 +384,8 @@ TEST_F(StaffViewTest, MeasuredTextsWidenTheirColumns)
 
 TEST_F(StaffViewTest, AllChannelsGiveOneRowEachAndContinueOnAFurtherSheet)
 {
-    for (int c = 0; c < 6; ++c) note(0, 60 + c, 480, c == 5 ? 9 : c);
+    for (int c = 0; c < 6; ++c)
+        note(0, 60 + c, 480, c == 5 ? 9 : c);
     Layout l = create(-1, 1, 16, 800, 300);
     EXPECT_EQ(l.rows, 6);
     EXPECT_EQ(l.nextRow, 2); // 128 pixels a row: two rows on 300 pixels
@@ -408,7 +411,8 @@ TEST_F(StaffViewTest, AllChannelsGiveOneRowEachAndContinueOnAFurtherSheet)
 TEST_F(StaffViewTest, PagesFollowEachOtherToTheEndOfTheSong)
 {
     for (int bar = 0; bar < 40; ++bar)
-        for (int i = 0; i < 4; ++i) note(bar * 1920 + i * 480, 60 + i, 480);
+        for (int i = 0; i < 4; ++i)
+            note(bar * 1920 + i * 480, 60 + i, 480);
     int32_t bar = 1, pages = 0;
     int32_t lastFirst = 0;
     while (bar > 0 && pages < 100) {
@@ -529,15 +533,16 @@ TEST_F(StaffViewTest, EventAtFindsNotesAndTexts)
 
 TEST_F(StaffViewTest, OddRequestsGiveAnEndedOrEmptyLayoutNeverACrash)
 {
-    for (int bar = 0; bar < 8; ++bar) note(bar * 1920, 60 + bar, 1920);
+    for (int bar = 0; bar < 8; ++bar)
+        note(bar * 1920, 60 + bar, 1920);
     struct Case
     {
         int32_t channel, firstBar, width, height, firstRow, lineHeight, grid, resolution;
     };
-    for (const Case c : {Case{0, 1, 0, 0, 0, 8, 16, 4}, Case{0, -5, 800, 600, -3, 8, 7, 99}, Case{-1, 100000, 800, 600, 0, 8, 16, 4},
-                         Case{-1, 1, 800, 600, 1000, 8, 16, 4}, Case{0, 1, 800, 600, 0, 0, 16, 4},
-                         Case{0, 1, 800, 600, 0, 1000, 16, 4}, Case{99, 1, 800, 600, 0, 8, 16, 4},
-                         Case{-7, 1, 100000, 100000, 0, 8, 32, 32}}) {
+    for (const Case c : {Case{0, 1, 0, 0, 0, 8, 16, 4}, Case{0, -5, 800, 600, -3, 8, 7, 99},
+                         Case{-1, 100000, 800, 600, 0, 8, 16, 4}, Case{-1, 1, 800, 600, 1000, 8, 16, 4},
+                         Case{0, 1, 800, 600, 0, 0, 16, 4}, Case{0, 1, 800, 600, 0, 1000, 16, 4},
+                         Case{99, 1, 800, 600, 0, 8, 16, 4}, Case{-7, 1, 100000, 100000, 0, 8, 32, 32}}) {
         int32_t bar = c.firstBar, row = c.firstRow, rows = -1;
         StaffCreate(0, c.channel, 0, &bar, c.width, c.height, c.grid, c.resolution, c.lineHeight, &row, &rows);
         EXPECT_TRUE(bar == -1 || bar > std::max(1, c.firstBar)) << c.channel << " " << c.firstBar;
@@ -561,8 +566,8 @@ TEST_F(StaffViewTest, OddRequestsGiveAnEndedOrEmptyLayoutNeverACrash)
 
 TEST_F(StaffViewTest, RealFilesAreLaidOutPageByPageToTheEnd)
 {
-    for (const char* name : {"midi/mozart_aveverum.mid", "midi/twinkle.kar", "midi/Schubert_Standchen.mid",
-                             "midi/test.mid"}) {
+    for (const char* name :
+         {"midi/mozart_aveverum.mid", "midi/twinkle.kar", "midi/Schubert_Standchen.mid", "midi/test.mid"}) {
         const auto path = zeltest::findTestData(name);
         if (!path) {
             GTEST_SKIP() << "test data missing: " << name;

@@ -45,8 +45,7 @@ std::vector<std::pair<std::string, int32_t>> variations(int32_t style)
         int32_t q = p, offset = 0, length = 0;
         char name[32];
         StyleGetPartName(style, &q, name);
-        if (q < 0)
-            break;
+        if (q < 0) break;
         StyleGetPartBars(style, &q, &offset, &length);
         out.emplace_back(name, length);
     }
@@ -65,8 +64,7 @@ std::vector<uint8_t> saveStyleBytes(int32_t style)
 {
     const int32_t n = StyleSavePrepare(style, "x.sty");
     std::vector<uint8_t> out(static_cast<std::size_t>(std::max(n, 0)));
-    if (n > 0)
-        StyleSaveGetBuffer(style, out.data());
+    if (n > 0) StyleSaveGetBuffer(style, out.data());
     return out;
 }
 
@@ -203,8 +201,8 @@ TEST_F(StyleFileTest, HostileFilesAreRefusedWithAMessage)
     cases.push_back({'M', 'T', 'h', 'd'});
     cases.push_back(std::vector<uint8_t>(good.begin(), good.begin() + 100)); // cut inside the track
     // A MIDI file without any section marker.
-    cases.push_back({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 8,
-                     0, 0x90, 60, 100, 0x60, 0x80, 60, 0});
+    cases.push_back({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0,    0,  0,   1,    1,    0xE0, 'M',
+                     'T', 'r', 'k', 0,   0, 0, 8, 0, 0x90, 60, 100, 0x60, 0x80, 60,   0});
     // CASM whose CSEG claims more bytes than the chunk has.
     std::vector<uint8_t> bad = good;
     const std::string casm = "CASM";
@@ -278,7 +276,8 @@ TEST_F(StyleFileTest, TrackSettingsAndUpdatesByScope)
     EXPECT_EQ(r.nm[1], 0x01);
     EXPECT_EQ(r.cm[0], 0x02);
     EXPECT_EQ(r.cm[4], 0x01);
-    EXPECT_EQ(std::tie(r.note, r.type, r.ntr, r.ntt, r.hk, r.lo, r.hi, r.rtr), std::make_tuple(2, 10, 1, 2, 5, 40, 90, 3));
+    EXPECT_EQ(std::tie(r.note, r.type, r.ntr, r.ntt, r.hk, r.lo, r.hi, r.rtr),
+              std::make_tuple(2, 10, 1, 2, 5, 40, 90, 3));
     EXPECT_EQ(SmfIsDirty(100), 1);
 
     // Scope 1 (level B): Main B, Fill In BB, Intro B, Ending B, Fill In BA change; Main A does not.
@@ -311,8 +310,9 @@ TEST_F(StyleFileTest, TrackSettingsAndUpdatesByScope)
 
 TEST_F(StyleFileTest, ClearingAChannelTakesEachVariationsTracksOnIt)
 {
-    auto bytes = makeStyle({{"Main A", 1}, {"Main B", 1}}, {{1, 9, 0, 36, 100}, {1, 2, 0, 50, 100}, {1, 11, 0, 60, 100},
-                                                          {2, 9, 0, 38, 100}, {2, 2, 0, 52, 100}});
+    auto bytes = makeStyle(
+        {{"Main A", 1}, {"Main B", 1}},
+        {{1, 9, 0, 36, 100}, {1, 2, 0, 50, 100}, {1, 11, 0, 60, 100}, {2, 9, 0, 38, 100}, {2, 2, 0, 52, 100}});
     int32_t id = 0;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     ASSERT_EQ(id, 0) << message();
@@ -348,7 +348,8 @@ TEST_F(StyleFileTest, ClearingAChannelTakesEachVariationsTracksOnIt)
 
 TEST_F(StyleFileTest, VariationsAreAddedResizedAndDeleted)
 {
-    auto bytes = makeStyle({{"Main A", 1}, {"Main B", 2}}, {{1, 11, 0, 60, 400}, {2, 11, 0, 64, 400}, {2, 11, 1920, 67, 400}});
+    auto bytes =
+        makeStyle({{"Main A", 1}, {"Main B", 2}}, {{1, 11, 0, 60, 400}, {2, 11, 0, 64, 400}, {2, 11, 1920, 67, 400}});
     int32_t id = 0;
     StyleLoad(&id, bytes.data(), -1, -1, "", static_cast<int32_t>(bytes.size()));
     ASSERT_EQ(id, 0) << message();
@@ -367,7 +368,8 @@ TEST_F(StyleFileTest, VariationsAreAddedResizedAndDeleted)
     EXPECT_EQ(pitches(), (std::vector<std::pair<int, int>>{{1, 60}, {2, 60}, {3, 60}, {4, 67}}));
     // A copy of Main B is appended; deleting Main A keeps the others in order.
     StylePartAdd(0, "Fill In BB", 0, 2, 1, 0);
-    EXPECT_EQ(variations(0), (std::vector<std::pair<std::string, int32_t>>{{"Main A", 3}, {"Main B", 1}, {"Fill In BB", 1}}));
+    EXPECT_EQ(variations(0),
+              (std::vector<std::pair<std::string, int32_t>>{{"Main A", 3}, {"Main B", 1}, {"Fill In BB", 1}}));
     StylePartDelete(0, 1);
     EXPECT_EQ(variations(0), (std::vector<std::pair<std::string, int32_t>>{{"Main B", 1}, {"Fill In BB", 1}}));
     EXPECT_EQ(pitches(), (std::vector<std::pair<int, int>>{{1, 67}, {2, 67}}));
@@ -395,8 +397,7 @@ TEST_F(StyleFileTest, ExtractAndInsertTrack)
     StyleInsertTrack(3);
     std::vector<int> pitches;
     for (const auto& [tick, ch, pitch, len] : notesOf(103))
-        if (tick >= 2 * 1920)
-            pitches.push_back(pitch);
+        if (tick >= 2 * 1920) pitches.push_back(pitch);
     EXPECT_EQ(pitches, (std::vector<int>{64, 67}));
 }
 
@@ -411,8 +412,7 @@ TEST_F(StyleFileTest, SimpleViewFindsChannelsAndAlternates)
         int32_t q = p;
         char name[32];
         StyleGetPartName(0, &q, name);
-        if (std::string(name) == "Intro C")
-            intro = p;
+        if (std::string(name) == "Intro C") intro = p;
     }
     ASSERT_GT(intro, 0);
     int32_t track = 12, channel = -1, alt = 0;
@@ -494,16 +494,14 @@ TEST_F(StyleFileTest, SimplifyKeepsOneTrackPerChannel)
         int32_t q = p;
         char name[32];
         StyleGetPartName(0, &q, name);
-        if (std::string(name) == "Intro C")
-            intro = p;
+        if (std::string(name) == "Intro C") intro = p;
     }
     ASSERT_GT(intro, 0);
     StyleSimplify(0);
     for (int32_t p = 1; p <= 15; ++p) {
         std::map<int32_t, int> perChannel;
         for (int32_t t = 0; t < 16; ++t)
-            if (getTrack(0, p, t).dest >= 0)
-                ++perChannel[getTrack(0, p, t).dest];
+            if (getTrack(0, p, t).dest >= 0) ++perChannel[getTrack(0, p, t).dest];
         for (const auto& [ch, n] : perChannel)
             EXPECT_EQ(n, 1) << "part " << p << " channel " << ch;
     }
@@ -527,8 +525,7 @@ TEST_F(StyleFileTest, AlternateTracksTakeTheFirstTracksControllers)
     StyleSyncAlternateControls(0, 11);
     std::vector<std::pair<int, int>> volumes;
     for (const tq::Event& e : tq::engine().sequences.dataOf(100).events())
-        if (tq::kindOf(e.status) == 176 && e.d1 == 7)
-            volumes.emplace_back(tq::channelOf(e.status), e.d2);
+        if (tq::kindOf(e.status) == 176 && e.d1 == 7) volumes.emplace_back(tq::channelOf(e.status), e.d2);
     std::sort(volumes.begin(), volumes.end());
     EXPECT_EQ(volumes, (std::vector<std::pair<int, int>>{{11, 90}, {12, 90}}));
 }
@@ -557,8 +554,7 @@ TEST_F(StyleFileTest, ImportPartAndTrackFromTheImportSlot)
     StyleImportTrack(0, 1, 12, 2, 5, 1, 1, 1, 1);
     got.clear();
     for (const auto& [tick, ch, pitch, len] : notesOf(100))
-        if (ch == 5)
-            got.emplace_back(tick / 1920, ch, pitch);
+        if (ch == 5) got.emplace_back(tick / 1920, ch, pitch);
     EXPECT_EQ(got, (std::vector<std::tuple<int, int, int>>{{2, 5, 70}}));
     EXPECT_EQ(getTrack(0, 2, 5).ntt, 2);
 }
@@ -618,16 +614,15 @@ TEST_F(StyleFileTest, LongSectionNameCutInPaddingRoundTrips)
 {
     namespace st = tq::style;
     static const std::uint8_t bytes[] = {
-        0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0xe3, 0x78, 0x6b, 0x78, 0x2f, 0x78,
-        0x78, 0x78, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0xe3, 0x78, 0x78, 0x78, 0x4d, 0x54, 0x72, 0x6b,
-        0x04, 0x00, 0x34, 0x00, 0xff, 0x4d, 0xd2, 0x54, 0x68, 0x64, 0x00, 0x02, 0xad, 0x54, 0x68, 0x10,
-        0xff, 0x06, 0x53, 0x74, 0x30, 0x74, 0x79, 0x70, 0x65, 0x5f, 0x69, 0x6e, 0x66, 0x6f, 0x00, 0x02,
-        0x5b, 0x60, 0x31, 0x31, 0x31, 0x31, 0x31, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3b, 0xaf, 0xaf, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0xaf, 0xaf, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31,
-        0x9c, 0x31, 0x31, 0x31, 0x31, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61,
-        0x61, 0x61, 0x61, 0x54, 0x72, 0x6b, 0x00, 0x00, 0x02, 0x31, 0x00, 0xff, 0x4d, 0xd2, 0x54, 0x68,
-        0x64, 0x31, 0x31, 0x31, 0x31, 0x31, 0x00, 0x00, 0x00, 0x62, 0x00, 0x0d, 0xcd, 0x30, 0x00, 0x00,
-        0x00, 0x7e, 0x06,
+        0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0xe3, 0x78, 0x6b, 0x78, 0x2f, 0x78, 0x78,
+        0x78, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0xe3, 0x78, 0x78, 0x78, 0x4d, 0x54, 0x72, 0x6b, 0x04, 0x00,
+        0x34, 0x00, 0xff, 0x4d, 0xd2, 0x54, 0x68, 0x64, 0x00, 0x02, 0xad, 0x54, 0x68, 0x10, 0xff, 0x06, 0x53,
+        0x74, 0x30, 0x74, 0x79, 0x70, 0x65, 0x5f, 0x69, 0x6e, 0x66, 0x6f, 0x00, 0x02, 0x5b, 0x60, 0x31, 0x31,
+        0x31, 0x31, 0x31, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3b, 0xaf, 0xaf, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0xaf, 0xaf, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x31, 0x9c, 0x31, 0x31, 0x31, 0x31, 0x61,
+        0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x54, 0x72, 0x6b, 0x00,
+        0x00, 0x02, 0x31, 0x00, 0xff, 0x4d, 0xd2, 0x54, 0x68, 0x64, 0x31, 0x31, 0x31, 0x31, 0x31, 0x00, 0x00,
+        0x00, 0x62, 0x00, 0x0d, 0xcd, 0x30, 0x00, 0x00, 0x00, 0x7e, 0x06,
     };
     tq::EventId next = tq::kFirstEventId;
     auto newId = [&] { return next++; };
@@ -661,11 +656,8 @@ TEST_F(StyleFileTest, NoteOnTheTrackEndStaysInsideTheLastSection)
     namespace st = tq::style;
     // Format 0, 480 ticks a quarter: marker "Main A" at 0, a note-on at 1920 and the end of the track there.
     static const std::uint8_t bytes[] = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-        'M', 'T', 'r', 'k', 0, 0, 0, 19,
-        0x00, 0xFF, 0x06, 6, 'M', 'a', 'i', 'n', ' ', 'A',
-        0x8F, 0x00, 0x91, 60, 100,
-        0x00, 0xFF, 0x2F, 0x00,
+        'M', 'T',  'h',  'd',  0, 0,   0,   6,   0,   0,   0,   1,    0x01, 0xE0, 'M', 'T', 'r',  'k',  0,    0,    0,
+        19,  0x00, 0xFF, 0x06, 6, 'M', 'a', 'i', 'n', ' ', 'A', 0x8F, 0x00, 0x91, 60,  100, 0x00, 0xFF, 0x2F, 0x00,
     };
     tq::EventId next = tq::kFirstEventId;
     auto newId = [&] { return next++; };

@@ -51,8 +51,8 @@ Bytes trackRecord(std::size_t size, std::size_t at, int ntr, std::uint8_t table)
 Bytes styleWith(const Bytes& records)
 {
     const Bytes head = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0};
-    const Bytes track = {0x00, 0xFF, 0x06, 6,    'M',  'a',  'i',  'n', ' ', 'A', 0x00, 0x9F, 60,  100,
-                         0x83, 0x60, 0x8F, 60,   0,    0x8B, 0x20, 0xFF, 0x2F, 0};
+    const Bytes track = {0x00, 0xFF, 0x06, 6,    'M',  'a', 'i', 'n',  ' ',  'A',  0x00, 0x9F,
+                         60,   100,  0x83, 0x60, 0x8F, 60,  0,   0x8B, 0x20, 0xFF, 0x2F, 0};
     const Bytes sdec = {'M', 'a', 'i', 'n', ' ', 'A'};
     return head + chunk("MTrk", track) + chunk("CASM", chunk("CSEG", chunk("Sdec", sdec) + records));
 }
@@ -78,7 +78,8 @@ Rules rulesOf(const st::LoadedStyle& s)
 bool read(const Bytes& bytes, st::LoadedStyle& out, std::string& error)
 {
     tq::EventId next = tq::kFirstEventId;
-    return st::readStyle(bytes.data(), bytes.size(), [&] { return next++; }, out, error);
+    return st::readStyle(
+        bytes.data(), bytes.size(), [&] { return next++; }, out, error);
 }
 
 struct TableCase
@@ -100,7 +101,8 @@ TEST(StyleTableBytes, ReadAsTheFormatMeansThemAndRoundTripExactly)
         {"Ctab unknown table", chunk("Ctab", trackRecord(27, 20, 0, 0x19)), {0, st::NttMelody, false}},
         {"Ctab unknown table with the bass bit", chunk("Ctab", trackRecord(27, 20, 0, 0x99)), {0, st::NttBass, true}},
         {"Cntt bass", chunk("Ctab", trackRecord(27, 20, 0, 0x00)) + chunk("Cntt", {15, 0x81}), {0, st::NttBass, true}},
-        {"Cntt unknown table with the bass bit", chunk("Ctab", trackRecord(27, 20, 0, 0x00)) + cnttOf99,
+        {"Cntt unknown table with the bass bit",
+         chunk("Ctab", trackRecord(27, 20, 0, 0x00)) + cnttOf99,
          {0, st::NttBass, true}},
         {"Ctb2 melody with the bass bit", chunk("Ctb2", trackRecord(40, 28, 0, 0x81)), {0, st::NttBass, true}},
         {"Ctb2 guitar with the bass bit", chunk("Ctb2", trackRecord(40, 28, 2, 0x81)), {2, st::NttBass, true}},
@@ -131,10 +133,8 @@ TEST(StyleTableBytes, ChangedSettingsRoundTrip)
         for (int ntr = 0; ntr <= 2; ++ntr) {
             for (int ntt = 0; ntt <= 5; ++ntt) {
                 for (bool bass : {false, true}) {
-                    if ((ntt == st::NttBass) != bass && (ntt == st::NttBass || ntt == st::NttMelody))
-                        continue;
-                    if (kind == Ctb2 && ntr == st::NtrGuitar && ntt >= st::NttMelodicMinor)
-                        continue;
+                    if ((ntt == st::NttBass) != bass && (ntt == st::NttBass || ntt == st::NttMelody)) continue;
+                    if (kind == Ctb2 && ntr == st::NtrGuitar && ntt >= st::NttMelodicMinor) continue;
                     SCOPED_TRACE("kind " + std::to_string(kind) + " ntr " + std::to_string(ntr) + " ntt " +
                                  std::to_string(ntt) + " bass " + std::to_string(bass));
                     st::LoadedStyle a, b;

@@ -3,8 +3,8 @@
 
 #include "StyleTestSupport.h"
 
-#include <gtest/gtest.h>
 #include <array>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -16,7 +16,7 @@ constexpr int kWizBar = 1920;
 
 class StyleWizardTest : public EngineTest
 {
-protected:
+  protected:
     // Song: bar 1 empty; bars 2..9 drums on channel 10, a C bass (C2 then G2) on channel 2 and a C major
     // chord on channel 1; programs at tick 0.
     void makeSong()
@@ -42,8 +42,7 @@ protected:
     {
         const int32_t size = StyleSavePrepare(id, "");
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
-        if (size > 0)
-            StyleSaveGetBuffer(id, bytes.data());
+        if (size > 0) StyleSaveGetBuffer(id, bytes.data());
         return bytes;
     }
 };
@@ -79,8 +78,7 @@ TEST_F(StyleWizardTest, BuiltStylePlaysOverChordsWithBassOnChordTonesAndDrumsUnc
         int32_t q = p, offset = 0, length = 0;
         char name[32] = {};
         StyleGetPartName(id, &q, name);
-        if (q < 0)
-            break;
+        if (q < 0) break;
         StyleGetPartBars(id, &q, &offset, &length);
         parts.emplace_back(name, length);
     }
@@ -107,8 +105,7 @@ TEST_F(StyleWizardTest, BuiltStylePlaysOverChordsWithBassOnChordTonesAndDrumsUnc
     std::array<int, 2> bassCount{}, chordCount{};
     for (const auto& [tick, ch, pitch, len] : notesOf(0)) {
         const int bar = tick / kWizBar;
-        if (bar > 1)
-            continue;
+        if (bar > 1) continue;
         SCOPED_TRACE("tick " + std::to_string(tick) + " channel " + std::to_string(ch));
         if (ch == 9)
             drums[bar].insert(pitch);

@@ -1,8 +1,8 @@
 // The built-in synthesizer and its audio output: an output that takes no sound, one that does, and a real
 // sound server's null sink where one can be started.
 
-#include "SynthTestSupport.h"
 #include "EngineFixture.h"
+#include "SynthTestSupport.h"
 
 #include "engine/ports/MidiPorts.h"
 #include "engine/ports/SynthPort.h"
@@ -73,7 +73,7 @@ void sendManyNotes(int notes, const std::function<std::int64_t()>& frames)
 // An audio output that asks for sound every few milliseconds on its own thread, as a sound card does.
 class PullingDevice : public tq::AudioDevice
 {
-public:
+  public:
     PullingDevice(Render render, void* data)
         : thread_([this, render, data] {
               std::vector<float> left(256), right(256);
@@ -91,14 +91,14 @@ public:
         thread_.join();
     }
 
-private:
+  private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
 class SynthOutputTest : public EngineTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         tq::prefs::setSoundFontPath(kSmallFont);
@@ -175,7 +175,7 @@ namespace {
 // An audio output that asks for sound as PullingDevice does until paused, and keeps the loudest sample it got.
 class PausingDevice : public tq::AudioDevice
 {
-public:
+  public:
     PausingDevice(Render render, void* data)
         : thread_([this, render, data] {
               std::vector<float> left(256), right(256);
@@ -203,7 +203,7 @@ public:
     static inline std::atomic<bool> paused_{false};
     static inline std::atomic<float> peak_{0.0f};
 
-private:
+  private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -269,13 +269,10 @@ TEST_F(SynthOutputTest, WhileASongPlaysToAnOutputThatTakesSoundTheWriterSleepsUn
     ASSERT_TRUE(synth().waitReady(20s));
     ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
     // AND a song of two notes a second apart (120 bpm, 480 ticks a quarter)
-    const std::vector<std::uint8_t> song = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 23,
-        0, 0x90, 60, 100,
-        0x83, 0x60, 0x80, 60, 0,
-        0x83, 0x60, 0x90, 64, 100,
-        0x83, 0x60, 0x80, 64, 0,
-        0, 0xFF, 0x2F, 0};
+    const std::vector<std::uint8_t> song = {'M',  'T',  'h',  'd',  0,    0,   0,    6,    0,    0,    0,  1,
+                                            0x01, 0xE0, 'M',  'T',  'r',  'k', 0,    0,    0,    23,   0,  0x90,
+                                            60,   100,  0x83, 0x60, 0x80, 60,  0,    0x83, 0x60, 0x90, 64, 100,
+                                            0x83, 0x60, 0x80, 64,   0,    0,   0xFF, 0x2F, 0};
     ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
     ASSERT_TRUE(waitFor([&] { return synth().preloaded(); }, 20s));
 
@@ -332,7 +329,7 @@ namespace {
 // server cannot be run.
 class NullSinkServer
 {
-public:
+  public:
     NullSinkServer()
     {
         if (!onPath("pulseaudio") || !onPath("parec")) {
@@ -352,9 +349,8 @@ public:
             setenv("HOME", dir_.c_str(), 1);
             const std::string native = "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1";
             execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                   "--system=no", "--disallow-exit", "-L", native.c_str(), "-L",
-                   "module-null-sink sink_name=zelnull", "--log-target=stderr", "--log-level=0",
-                   static_cast<char*>(nullptr));
+                   "--system=no", "--disallow-exit", "-L", native.c_str(), "-L", "module-null-sink sink_name=zelnull",
+                   "--log-target=stderr", "--log-level=0", static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid_ < 0) {
@@ -392,7 +388,7 @@ public:
     const std::string& why() const { return why_; }
     std::string server() const { return "unix:" + socket_; }
 
-private:
+  private:
     static bool onPath(const char* program)
     {
         return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -402,14 +398,12 @@ private:
     std::string dir_, socket_, why_;
 };
 
-
 } // namespace
 
 TEST_F(SynthOutputTest, PlaysIntoASoundServersNullSinkAtTheLevelOfAnOfflineRendering)
 {
     NullSinkServer server;
-    if (!server.started())
-        GTEST_SKIP() << "no null sink to play into: " << server.why();
+    if (!server.started()) GTEST_SKIP() << "no null sink to play into: " << server.why();
     const std::string address = server.server();
     tq::SynthPort::openAudio = [address](fluid_settings_t* settings, tq::AudioDevice::Render render, void* data) {
         fluid_settings_setstr(settings, "audio.driver", "pulseaudio");
@@ -468,7 +462,8 @@ TEST_F(SynthOutputTest, PlaysIntoASoundServersNullSinkAtTheLevelOfAnOfflineRende
     // The loudest half second of the recording against the same note rendered offline.
     double heard = 0;
     for (std::size_t at = 0; at + 44100 <= recorded.size(); at += 4410)
-        heard = std::max(heard, rms(std::vector<float>(recorded.begin() + long(at), recorded.begin() + long(at) + 44100)));
+        heard =
+            std::max(heard, rms(std::vector<float>(recorded.begin() + long(at), recorded.begin() + long(at) + 44100)));
     std::string error;
     tq::SynthRenderer offline(kSmallFont, 44100, error);
     ASSERT_TRUE(offline.ok()) << error;

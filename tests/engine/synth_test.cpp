@@ -1,9 +1,9 @@
 // The built-in synthesizer: offline rendering and start-up in the background.
 
-#include "SynthTestSupport.h"
 #include "EngineFixture.h"
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
+#include "SynthTestSupport.h"
 
 #include "engine/play/Playback.h"
 #include "engine/ports/FluidApi.h"
@@ -127,8 +127,8 @@ TEST_F(EngineTest, BuiltInSynthesizerStartsInTheBackgroundWhenUsed)
     ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
     // The remembered settings are applied just after it shows ready.
     int bank = -1, program = -1;
-    EXPECT_TRUE(waitFor([&] { return synth.channelPreset(0, bank, program) && program == 19; },
-                        std::chrono::seconds(20)))
+    EXPECT_TRUE(
+        waitFor([&] { return synth.channelPreset(0, bank, program) && program == 19; }, std::chrono::seconds(20)))
         << "program " << program;
     MidiPortSendShort(0x90, 60, 100);
     MidiPortSendShort(0x80, 60, 0);
@@ -173,15 +173,14 @@ TEST_F(SynthPlayTest, OpeningASongPinsItsProgramsInTheBackgroundAndItRendersWith
     EXPECT_FALSE(synth.hasAudioOutput());
     // WHEN a song is opened that selects programs, one in another bank, and a program on a captured channel
     const std::vector<std::uint8_t> song = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 29,
-        0, 0xC0, 19,        // channel 1: program 19
-        0, 0xB0, 0, 8,      // bank 8
-        0, 0xC9, 25,        // drums: kit 25
-        0, 0xC2, 60,        // channel 3 (captured): program 60
-        0, 0x90, 60, 90,    // a note
-        0x83, 0x60, 0xC0, 4, // a beat later: program 4 in bank 8
-        0, 0x80, 60, 0,
-        0, 0xFF, 0x2F, 0};
+        'M',  'T',  'h',  'd', 0,   0,    0,    6, 0,  0, 0,    1,  0x01,
+        0xE0, 'M',  'T',  'r', 'k', 0,    0,    0, 29, 0, 0xC0, 19, // channel 1: program 19
+        0,    0xB0, 0,    8,                                        // bank 8
+        0,    0xC9, 25,                                             // drums: kit 25
+        0,    0xC2, 60,                                             // channel 3 (captured): program 60
+        0,    0x90, 60,   90,                                       // a note
+        0x83, 0x60, 0xC0, 4,                                        // a beat later: program 4 in bank 8
+        0,    0x80, 60,   0,   0,   0xFF, 0x2F, 0};
     ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
     // THEN the presets of the synthesizer's channels are loaded and pinned in the background, not the captured one
     ASSERT_TRUE(waitFor([&] { return synth.preloaded(); }, std::chrono::seconds(20)));
@@ -247,8 +246,8 @@ TEST_F(SynthPlayTest, ThePlayerSleepsToEachDueTimeWithoutSpinningWhileEveryChann
         Margin() { tq::Player::spinMarginNs = 500'000'000; }
         ~Margin() { tq::Player::spinMarginNs = 0; }
     } margin;
-    addEvents({event(0, NoteOn + 0, 60, 90, 240), event(480, NoteOn + 9, 36, 100, 120),
-               event(960, NoteOn + 0, 64, 90, 240)});
+    addEvents(
+        {event(0, NoteOn + 0, 60, 90, 240), event(480, NoteOn + 9, 36, 100, 120), event(960, NoteOn + 0, 64, 90, 240)});
     tq::Player& player = tq::playback().player();
 
     // WHEN it plays to the capture port, which records when each message was sent
@@ -358,14 +357,14 @@ TEST_F(SynthPlayTest, RealStylesPlayTheirDrumKitsOnEveryRhythmChannel)
             if (msb[static_cast<std::size_t>(ch)] == 127) {
                 kitChannelsOutsideTen += ch != 9;
                 int bank = -1, program = -1;
-                EXPECT_TRUE(waitFor([&] { return synth.channelPreset(ch, bank, program) && bank == tq::SynthPort::kKitBank; },
-                                    std::chrono::seconds(5)))
+                EXPECT_TRUE(
+                    waitFor([&] { return synth.channelPreset(ch, bank, program) && bank == tq::SynthPort::kKitBank; },
+                            std::chrono::seconds(5)))
                     << "channel " << ch + 1 << " plays bank " << bank;
             }
         EXPECT_EQ(instrumentNotFoundLines(logLines()), 0);
         for (const std::string& l : logLines())
-            if (l.find("Instrument not found") != std::string::npos)
-                ADD_FAILURE() << l;
+            if (l.find("Instrument not found") != std::string::npos) ADD_FAILURE() << l;
     }
     // The test styles select kits on a second rhythm channel.
     EXPECT_GT(kitChannelsOutsideTen, 0);

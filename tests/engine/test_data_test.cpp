@@ -17,11 +17,10 @@ namespace {
 // Sets ZEL_TESTDATA_DIR for one test and puts the old value back.
 class TestDataDirOverride
 {
-public:
+  public:
     explicit TestDataDirOverride(const std::string& value)
     {
-        if (const char* old = std::getenv("ZEL_TESTDATA_DIR"))
-            old_ = old;
+        if (const char* old = std::getenv("ZEL_TESTDATA_DIR")) old_ = old;
         ::setenv("ZEL_TESTDATA_DIR", value.c_str(), 1);
     }
     ~TestDataDirOverride()
@@ -34,13 +33,14 @@ public:
     TestDataDirOverride(const TestDataDirOverride&) = delete;
     TestDataDirOverride& operator=(const TestDataDirOverride&) = delete;
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
 TEST(TestData, TheEnvironmentNamesTheFolderAndFindsWhatIsInIt)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zel_testdata_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zel_testdata_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "midi");
     std::ofstream(dir / "midi" / "a.mid") << "MThd";
     {

@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"utf8Two", "ab\xC3\xA9z", 4, "ab"},
                       CopyCase{"utf8TwoFits", "ab\xC3\xA9z", 5, "ab\xC3\xA9"},
                       // "€" is E2 82 AC
-                      CopyCase{"utf8Three", "a\xE2\x82\xAC", 3, "a"},
-                      CopyCase{"utf8Four", "a\xF0\x9F\x8E\xB5", 4, "a"},
+                      CopyCase{"utf8Three", "a\xE2\x82\xAC", 3, "a"}, CopyCase{"utf8Four", "a\xF0\x9F\x8E\xB5", 4, "a"},
                       // single-byte code page text: bytes 0xE9 0x80 are no UTF-8 character, cut where it falls
                       CopyCase{"cp1252", "ab\xE9\x80z", 4, "ab\xE9"},
                       CopyCase{"stray", "a\x80\x80\x80\x80", 3, "a\x80"}),

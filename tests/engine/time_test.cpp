@@ -18,7 +18,7 @@ struct PositionCase
 // 4/4 at 480 ticks per quarter until bar 3, then 3/4 from tick 3840, then 6/8 from tick 3840 + 2 * 1440.
 class MeterChanges : public EngineTest, public ::testing::WithParamInterface<PositionCase>
 {
-protected:
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -52,9 +52,9 @@ TEST_F(TimeTest, BarBeatTickToTicksFollowsMeterChanges)
     struct Case
     {
         int32_t bar, beat, tick, expected;
-    } cases[] = {{1, 1, 0, 0},        {0, 1, 0, 0},       {-5, 1, 0, 0},       {1, 2, 0, 480},
-                 {2, 1, 0, 1920},     {3, 1, 0, 3840},    {3, 3, 10, 4810},    {4, 1, 0, 5280},
-                 {5, 1, 0, 6720},     {5, 2, 0, 6960},    {6, 1, 0, 8160},     {10, 1, 0, 6720 + 5 * 1440}};
+    } cases[] = {{1, 1, 0, 0},    {0, 1, 0, 0},    {-5, 1, 0, 0},    {1, 2, 0, 480},
+                 {2, 1, 0, 1920}, {3, 1, 0, 3840}, {3, 3, 10, 4810}, {4, 1, 0, 5280},
+                 {5, 1, 0, 6720}, {5, 2, 0, 6960}, {6, 1, 0, 8160},  {10, 1, 0, 6720 + 5 * 1440}};
     for (const Case& c : cases)
         EXPECT_EQ(SmfBarBeatTickToTicks(0, c.bar, c.beat, c.tick), c.expected)
             << c.bar << ":" << c.beat << ":" << c.tick;

@@ -26,7 +26,7 @@ struct TwEv
 
 class TweakerTest : public EngineTest
 {
-protected:
+  protected:
     static void load(int32_t seq, const std::vector<TwEv>& events)
     {
         SmfInit(seq);
@@ -51,8 +51,7 @@ protected:
         std::ostringstream out;
         for (const tq::Event& e : tq::engine().sequences.dataOf(seq).events()) {
             out << e.tick << ' ' << e.status << ' ' << e.d1 << ' ' << e.d2;
-            if (tq::isNote(e.status))
-                out << " L" << e.length;
+            if (tq::isNote(e.status)) out << " L" << e.length;
             if (e.status == tq::status::SysEx) {
                 out << " sysex";
                 for (unsigned char c : e.text)
@@ -105,24 +104,24 @@ std::vector<TwEv> fixtureSong()
     return {{0, -1, 0, 0, 0, sysex({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
             {0, -1, 0, 0, 0, sysex({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7})},
             {0, 3, 0, 0, 0, "Piano"},
-            {0, 176, 0, 8},      // channel 1 bank 8/0, program 0
+            {0, 176, 0, 8}, // channel 1 bank 8/0, program 0
             {0, 176, 32, 0},
             {0, 192, 0, 0},
-            {0, 177, 7, 100},    // channel 2 volume
-            {0, 193, 48, 0},     // channel 2 strings
+            {0, 177, 7, 100}, // channel 2 volume
+            {0, 193, 48, 0},  // channel 2 strings
             {10, -1, 0, 0, 0, sysex({0xF0, 0x41, 0x10, 0x42, 0xF7})},
             {480, 144, 60, 100, 240},
-            {480, 144, 30, 64, 240},   // below the preferred range
+            {480, 144, 30, 64, 240}, // below the preferred range
             {480, 145, 72, 90, 480},
-            {480, 153, 36, 110, 60},   // drums, channel 10
+            {480, 153, 36, 110, 60}, // drums, channel 10
             {720, 153, 42, 80, 60},
-            {720, 176, 10, 64},        // pan
-            {960, 176, 0, 0},          // channel 1 to another bank and program
+            {720, 176, 10, 64}, // pan
+            {960, 176, 0, 0},   // channel 1 to another bank and program
             {960, 192, 24, 0},
             {1200, 144, 100, 50, 120}, // above the range
             {1200, 160, 100, 20},      // key aftertouch
             {1440, 177, 7, 50},
-            {1440, 225, 0, 64},        // wheel, channel 2
+            {1440, 225, 0, 64}, // wheel, channel 2
             {1920, 6, 0, 0, 0, "end"}};
 }
 
@@ -185,9 +184,12 @@ void firstRuleWins()
 
 TEST_F(TweakerTest, SchemesAppliedToTheFixtureSongGiveTheCheckedInListing)
 {
-    const SchemeCase cases[] = {{"no rules", [] {}},           {"channel move", channelMove},
-                                {"range delete", rangeDelete}, {"instrument with bank", instrumentWithBank},
-                                {"drum tables", drumTables},   {"sysex filters", sysexFilters},
+    const SchemeCase cases[] = {{"no rules", [] {}},
+                                {"channel move", channelMove},
+                                {"range delete", rangeDelete},
+                                {"instrument with bank", instrumentWithBank},
+                                {"drum tables", drumTables},
+                                {"sysex filters", sysexFilters},
                                 {"first rule wins", firstRuleWins}};
     std::ostringstream all;
     for (const SchemeCase& c : cases) {
@@ -317,11 +319,11 @@ TEST_F(TweakerTest, DamagedImagesAreRefusedAndChangeNothing)
 
     auto damaged = [](std::vector<uint8_t> image) {
         std::vector<std::vector<uint8_t>> out;
-        out.push_back({});                                          // empty
-        out.emplace_back(image.begin(), image.begin() + 10);        // cut inside the head
-        out.emplace_back(image.begin(), image.end() - 1);           // cut before the checksum's end
+        out.push_back({});                                   // empty
+        out.emplace_back(image.begin(), image.begin() + 10); // cut inside the head
+        out.emplace_back(image.begin(), image.end() - 1);    // cut before the checksum's end
         auto flipped = image;
-        flipped[image.size() / 2] ^= 0x40;                          // a payload byte changed
+        flipped[image.size() / 2] ^= 0x40; // a payload byte changed
         out.push_back(flipped);
         auto magic = image;
         magic[0] = 'X';
@@ -329,7 +331,7 @@ TEST_F(TweakerTest, DamagedImagesAreRefusedAndChangeNothing)
         auto version = image;
         version[4] = 2;
         out.push_back(version);
-        auto longer = image;                                        // the length field beyond the data
+        auto longer = image; // the length field beyond the data
         longer[8] = 0xFF;
         longer[9] = 0xFF;
         out.push_back(longer);

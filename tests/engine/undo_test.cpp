@@ -244,12 +244,18 @@ int32_t addNumber(int i)
 {
     const int32_t tick = (i * 7919) % 31 * 960;
     switch (i % 6) {
-    case 0: return SmfAddEventNoPointer(0, tick, 144 + i % 16, 40 + i % 40, 100, 0, "");
-    case 1: return SmfAddEventNoPointer(0, tick, 176, 7, i % 128, 0, "");
-    case 2: return SmfAddEventNoPointer(0, tick, -2, 0, 0, 0, i % 4 ? "Am7" : "G/B");
-    case 3: return SmfAddEventNoPointer(0, tick, 88, 3 + i % 3, 4, 24, "");
-    case 4: return SmfAddEventNoPointer(0, i * 1920, 5, 0, 0, 0, "la ");
-    default: return SmfAddEventNoPointer(0, tick, 81, 400000 + i, 0, 0, "");
+    case 0:
+        return SmfAddEventNoPointer(0, tick, 144 + i % 16, 40 + i % 40, 100, 0, "");
+    case 1:
+        return SmfAddEventNoPointer(0, tick, 176, 7, i % 128, 0, "");
+    case 2:
+        return SmfAddEventNoPointer(0, tick, -2, 0, 0, 0, i % 4 ? "Am7" : "G/B");
+    case 3:
+        return SmfAddEventNoPointer(0, tick, 88, 3 + i % 3, 4, 24, "");
+    case 4:
+        return SmfAddEventNoPointer(0, i * 1920, 5, 0, 0, 0, "la ");
+    default:
+        return SmfAddEventNoPointer(0, tick, 81, 400000 + i, 0, 0, "");
     }
 }
 
@@ -315,14 +321,16 @@ TEST_F(UndoTest, UndoAfterMixedEditsGivesBackEachEarlierSongExactly)
         {"Add event", [&] { added.push_back(SmfAddEventNoPointer(0, 960, -2, 0, 0, 0, "F")); }},
         {"Edit event", [&] { SmfSetEventValue1(0, nth(0), "64"); }},
         {"Add event", [&] { added.push_back(SmfAddEventNoPointer(0, 480, 88, 3, 4, 24, "")); }},
-        {"Delete event", [&] {
+        {"Delete event",
+         [&] {
              int32_t id = nth(1);
              SmfDeleteEvent(0, &id);
          }},
         {"Add event", [&] { added.push_back(SmfAddEventNoPointer(0, 480, 176, 10, 64, 0, "")); }},
         {"Change tempo", [&] { SmfSetTempo(0, 90); }},
         {"Add event", [&] { added.push_back(SmfAddEventNoPointer(0, 0, 5, 0, 0, 0, "one ")); }},
-        {"Lyrics", [&] {
+        {"Lyrics",
+         [&] {
              SmfBatchMut(0, "Lyrics");
              added.push_back(SmfAddEventNoPointer(0, 960, 5, 0, 0, 0, "two "));
              added.push_back(SmfAddEventNoPointer(0, 1440, 5, 0, 0, 0, "three "));
@@ -333,7 +341,8 @@ TEST_F(UndoTest, UndoAfterMixedEditsGivesBackEachEarlierSongExactly)
         {"Add event", [&] { added.push_back(SmfAddEventNoPointer(0, 2400, -2, 0, 0, 0, "C")); }},
         {"Edit event", [&] { SmfSetEventDB(0, nth(7), 69, 80, 0); }},
         {"Add event", [&] { added.push_back(SmfAddEventNoPointer(0, 2400, 144, 72, 90, 0, "")); }},
-        {"Delete event", [&] {
+        {"Delete event",
+         [&] {
              int32_t id = nth(8);
              SmfDeleteEvent(0, &id);
          }},

@@ -1,7 +1,7 @@
 #include "engine/Version.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 TEST(EngineVersion, IsDottedTriple)

@@ -106,10 +106,9 @@ TEST_F(VoicesTest, EachLayerTakesTheNotesOfItsKeyboardAreaMovedByItsOctaves)
 
     // Two layers that would play the same key on the same channel play it once; shifts beyond two octaves count
     // as two.
-    const voices::Layers twice = {voices::Layer{1, 0, -1, -1, -1, -1, -1, -1, -1, -1, 4},
-                                  voices::Layer{2, 0, -1, -1, -1, -1, -1, -1, -1, -1, 4},
-                                  voices::Layer{1, 9, -1, -1, -1, -1, -1, -1, -1, -1, 5},
-                                  voices::Layer{0, 0, -1, -1, -1, -1, -1, -1, -1, -1, 0}};
+    const voices::Layers twice = {
+        voices::Layer{1, 0, -1, -1, -1, -1, -1, -1, -1, -1, 4}, voices::Layer{2, 0, -1, -1, -1, -1, -1, -1, -1, -1, 4},
+        voices::Layer{1, 9, -1, -1, -1, -1, -1, -1, -1, -1, 5}, voices::Layer{0, 0, -1, -1, -1, -1, -1, -1, -1, -1, 0}};
     voices::LayerNotes out;
     bool taken = false;
     ASSERT_EQ(voices::layerNotes(twice, {}, 0, 64, out, taken), 2);

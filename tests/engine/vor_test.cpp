@@ -19,7 +19,7 @@ namespace {
 
 class VorTest : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -67,8 +67,7 @@ protected:
             int32_t id = 0, ch = 0, prog = 0, msb = 0, lsb = 0, vol = 0;
             char name[512];
             VorGetLoop(k, &id, &ch, &prog, &msb, &lsb, &vol, name);
-            if (id < 0)
-                break;
+            if (id < 0) break;
             EXPECT_EQ(id, k);
             l.name = name;
             l.channel = ch;
@@ -91,8 +90,7 @@ protected:
     {
         std::vector<tq::Event> out;
         for (const tq::Event& e : events)
-            if (tq::isNote(e.status) && tq::channelOf(e.status) == channel)
-                out.push_back(e);
+            if (tq::isNote(e.status) && tq::channelOf(e.status) == channel) out.push_back(e);
         return out;
     }
 
@@ -157,7 +155,8 @@ TEST_F(VorTest, GeneratorNotesFollowTheChords)
         int type, subtype, lo, hi;
         int maxPerStep;
     };
-    const Case cases[] = {{1, 1, 48, 72, 6}, {2, 1, 48, 72, 1}, {2, 2, 48, 72, 1}, {2, 3, 48, 72, 1}, {3, 1, 28, 50, 1}};
+    const Case cases[] = {
+        {1, 1, 48, 72, 6}, {2, 1, 48, 72, 1}, {2, 2, 48, 72, 1}, {2, 3, 48, 72, 1}, {3, 1, 28, 50, 1}};
     int channel = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " subtype " + std::to_string(c.subtype));
@@ -421,7 +420,8 @@ TEST_F(VorTest, RecordingGoesIntoTheSong)
     VorPlayStop();
     int32_t notes = 0;
     int32_t eid = 0, tick = 0, st = 0, d1 = 0, d2 = 0, d3 = 0;
-    for (SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3); eid != 0; SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3))
+    for (SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3); eid != 0;
+         SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3))
         notes += st == 0x90;
     EXPECT_GE(notes, 3);
     EXPECT_EQ(undoText(0), "Record arrangement");
@@ -445,8 +445,7 @@ TEST_F(VorTest, RecordingKeepsTheNotePlayedOnTheTickOfTheStop)
     int32_t eid = 0, tick = 0, st = 0, d1 = 0, d2 = 0, d3 = 0;
     for (SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3); eid != 0;
          SmfGetNextEvent(0, &eid, &tick, &st, &d1, &d2, &d3))
-        if (st == 0x90)
-            ticks.push_back(tick);
+        if (st == 0x90) ticks.push_back(tick);
     ASSERT_EQ(ticks.size(), 3u) << "the three notes played, the one on the stop's tick too";
     EXPECT_EQ(ticks.back(), third);
 }

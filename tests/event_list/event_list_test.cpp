@@ -8,19 +8,19 @@
 #include "event_list/NoteGenerator.h"
 #include "event_list/Part.h"
 #include "event_list/SeqEventList.h"
-#include "live_keys/Chord.h"
 #include "event_list/Timesignature.h"
 #include "event_list/UndefinedVoice.h"
+#include "live_keys/Chord.h"
 
 #include "documents/Documents.h"
 #include "shell/AppCommands.h"
 #include "style_editor/StyleEditor.h"
 #include "support/TestData.h"
 
+#include "core/ViewRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
-#include "core/ViewRegistry.h"
 
 #include <QTimer>
 
@@ -578,8 +578,8 @@ TEST_F(EventListTest, TheChordChooserWritesTheChordEventUnderTheCursorOnlyWhileI
             Chord* chord = Chord::existing();
             ASSERT_NE(chord, nullptr);
             chord->Event_Activate();
-            preselected = chord->PopRoot.ListIndex() == 8 && chord->PopType.ListIndex() == 10 &&
-                          chord->PopBass.ListIndex() == 3;
+            preselected =
+                chord->PopRoot.ListIndex() == 8 && chord->PopType.ListIndex() == 10 && chord->PopBass.ListIndex() == 3;
             chord->PopRoot.ListIndex(1);
             chord->PopType.ListIndex(8);
             chord->PopBass.ListIndex(0);

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "core/MenuBar1.h"
+#include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "event_list/SeqEventList.h"
@@ -18,7 +19,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/System.h"
-#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -39,7 +39,7 @@ namespace {
 
 class VortelPhoneTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -64,8 +64,7 @@ protected:
     {
         const double end = plat::Microseconds() + ms * 1000.0;
         while (!done()) {
-            if (plat::Microseconds() > end)
-                return false;
+            if (plat::Microseconds() > end) return false;
             plat::DoEvents(2);
         }
         return true;
@@ -108,8 +107,7 @@ protected:
     static int32_t itemWithTag(const PopUpMenuTq& pop, int32_t tag)
     {
         for (int32_t i = 0; i < pop.ListCount(); ++i)
-            if (VortelPhone::TagOf(pop, i) == tag)
-                return i;
+            if (VortelPhone::TagOf(pop, i) == tag) return i;
         return -1;
     }
 
@@ -125,10 +123,8 @@ protected:
         char text[2048] = {};
         int32_t t = 0, b = 0, k = 0;
         VorGetArrangement(text, &t, &b, &k);
-        if (tempo)
-            *tempo = t;
-        if (beats)
-            *beats = b;
+        if (tempo) *tempo = t;
+        if (beats) *beats = b;
         return text;
     }
 
@@ -225,7 +221,7 @@ TEST_F(VortelPhoneTest, ChoosingALoopOrGeneratorTellsTheEngine)
     EXPECT_EQ(VorGetChannelIdent(10), 1);
     EXPECT_TRUE(w.btnEdit(10)->Visible());
     EXPECT_EQ(w.sliderVolume(10)->Value(), 99); // the loop's own volume
-    bassRow.ListIndex(1); // a bass generator
+    bassRow.ListIndex(1);                       // a bass generator
     EXPECT_GE(VorGetChannelIdent(10), 100000);
     EXPECT_TRUE(w.btnEdit(10)->Visible());
     bassRow.ListIndex(0);
@@ -322,7 +318,7 @@ TEST_F(VortelPhoneTest, NewPercussionAddsADefinition)
     const int32_t before = w.popPercussion(0)->ListCount();
     QTimer::singleShot(0, [] {
         VorEditPerc& e = *VorEditPerc::existing();
-        e.Event_Activate(); // as the window system activates it
+        e.Event_Activate();          // as the window system activates it
         e.popDrumNote.ListIndex(99); // a key without a drum name
         EXPECT_EQ(e.popDrumNote.Text(), "99 ");
         e.btnOK.Push();
@@ -538,8 +534,7 @@ TEST_F(VortelPhoneTest, TypingChordsWhileItPlaysKeepsTheCursorWhereTheUserPutIt)
     const std::string typed = " Am F";
     for (char c : typed) {
         const Qt::Key key = c == ' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (std::toupper(c) - 'A'));
-        QKeyEvent press(QEvent::KeyPress, key, std::isupper(c) ? Qt::ShiftModifier : Qt::NoModifier,
-                        QString(QChar(c)));
+        QKeyEvent press(QEvent::KeyPress, key, std::isupper(c) ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar(c)));
         QApplication::sendEvent(w.txtChordsSequence.widget(), &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
         QApplication::sendEvent(w.txtChordsSequence.widget(), &release);

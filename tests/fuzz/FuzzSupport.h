@@ -24,8 +24,7 @@ namespace fuzz {
 inline std::vector<std::uint8_t> configImageOf(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> image(data, data + size);
-    if (image.size() < 20)
-        image.resize(20, 0);
+    if (image.size() < 20) image.resize(20, 0);
     image[0] = 'T';
     image[1] = 'Q';
     image[2] = 'C';

@@ -31,8 +31,8 @@ inline void startApplication(bool withWindows = false)
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> app = withWindows ? std::make_unique<QApplication>(argc, argv)
-                                                               : std::make_unique<QCoreApplication>(argc, argv);
+    static std::unique_ptr<QCoreApplication> app =
+        withWindows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     plat::DialogScript::onUnexpected([](const std::string&) {});
     // The program's windows, registered as the application object registers them.
     zel::registerViews();

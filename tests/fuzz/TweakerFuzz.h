@@ -34,8 +34,7 @@ inline std::vector<std::uint8_t> tweakerImageOf(const char* letters, const std::
 inline std::vector<std::uint8_t> preparedBytes(std::int32_t size)
 {
     std::vector<std::uint8_t> bytes(std::size_t(size > 0 ? size : 0));
-    if (size > 0)
-        GetBuffer(bytes.data());
+    if (size > 0) GetBuffer(bytes.data());
     return bytes;
 }
 
@@ -47,13 +46,10 @@ inline void fuzzTweakerReader(const char* name, const char* letters, const std::
     const std::vector<std::uint8_t> raw(data, data + size);
     const std::vector<std::uint8_t> wrapped = tweakerImageOf(letters, data, size);
     for (const auto* input : {&raw, &wrapped}) {
-        if (load(input->data(), std::int32_t(input->size())) != 0)
-            continue;
+        if (load(input->data(), std::int32_t(input->size())) != 0) continue;
         const auto first = preparedBytes(save());
-        if (load(first.data(), std::int32_t(first.size())) != 0)
-            failWith(name, "a saved image does not load");
-        if (preparedBytes(save()) != first)
-            failWith(name, "an image saved twice differs");
+        if (load(first.data(), std::int32_t(first.size())) != 0) failWith(name, "a saved image does not load");
+        if (preparedBytes(save()) != first) failWith(name, "an image saved twice differs");
     }
     char message[512];
     while (GetTqSeqMessage(message), message[0] != 0) {

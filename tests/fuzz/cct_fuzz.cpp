@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::fuzzTweakerReader(
-        "cct_fuzz", "TWCT", data, size,
-        [](const void* p, std::int32_t n) { return TweakerLoadCct(0, p, n); },
+        "cct_fuzz", "TWCT", data, size, [](const void* p, std::int32_t n) { return TweakerLoadCct(0, p, n); },
         [] { return TweakerSaveCctPrepare(0); });
     return 0;
 }

@@ -20,11 +20,9 @@ bool sameImage(const cfg::ConfigImage& a, const cfg::ConfigImage& b)
         a.state.size() != b.state.size())
         return false;
     for (std::size_t i = 0; i < a.refs.size(); ++i)
-        if (a.refs[i].path != b.refs[i].path || a.refs[i].saveInfo != b.refs[i].saveInfo)
-            return false;
+        if (a.refs[i].path != b.refs[i].path || a.refs[i].saveInfo != b.refs[i].saveInfo) return false;
     for (std::size_t i = 0; i < a.state.size(); ++i)
-        if (a.state[i].tag != b.state[i].tag || a.state[i].payload != b.state[i].payload)
-            return false;
+        if (a.state[i].tag != b.state[i].tag || a.state[i].payload != b.state[i].payload) return false;
     return true;
 }
 
@@ -42,15 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cfg::ConfigImage decoded;
     std::string error;
     const bool accepted = cfg::decodeConfigImage(image.data(), image.size(), decoded, error);
-    if (!accepted && error.empty())
-        fuzz::failWith("config_fuzz", "refused without a reason");
+    if (!accepted && error.empty()) fuzz::failWith("config_fuzz", "refused without a reason");
     if (accepted) {
         const std::vector<std::uint8_t> again = cfg::encodeConfigImage(decoded);
         cfg::ConfigImage second;
         if (!cfg::decodeConfigImage(again.data(), again.size(), second, error))
             fuzz::failWith("config_fuzz", "the encoded image is refused: " + error);
-        if (!sameImage(decoded, second))
-            fuzz::failWith("config_fuzz", "the encoded image holds other contents");
+        if (!sameImage(decoded, second)) fuzz::failWith("config_fuzz", "the encoded image holds other contents");
     }
 
     std::array<char, 512> style{}, midi{}, last{};
@@ -61,12 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetTqSeqMessage(message.data());
     if (loaded < 0) {
         // The loader also checks the engine's own sections: it may refuse what the decoder accepts.
-        if (message[0] == 0)
-            fuzz::failWith("config_fuzz", "the loader refuses without a message");
+        if (message[0] == 0) fuzz::failWith("config_fuzz", "the loader refuses without a message");
         return 0;
     }
-    if (!accepted)
-        fuzz::failWith("config_fuzz", "the loader accepts an image the decoder refuses");
+    if (!accepted) fuzz::failWith("config_fuzz", "the loader accepts an image the decoder refuses");
     for (const std::int32_t* info : {&so, &sl, &mo, &ml, &lo, &ll})
         if (*info < 0 || std::size_t(*info) > image.size())
             fuzz::failWith("config_fuzz", "save information outside the image");
@@ -77,10 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 100000; ++i) {
         std::int32_t status = 0, value = 0;
         std::array<char, 512> text{};
-        if (i % 2 ? GetCfgValue(&status, &value) : GetCfgString(&status, text.data()), status < 0)
-            break;
-        if (i == 99999)
-            fuzz::failWith("config_fuzz", "the value list has no end");
+        if (i % 2 ? GetCfgValue(&status, &value) : GetCfgString(&status, text.data()), status < 0) break;
+        if (i == 99999) fuzz::failWith("config_fuzz", "the value list has no end");
     }
     std::int32_t index = 0;
     std::array<char, 512> preset{};
@@ -90,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the engine took in saves again and reads back.
     ConfigSaveInit();
     const std::int32_t saved = ConfigSavePrepare(window, "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 0);
-    if (saved <= 0)
-        fuzz::failWith("config_fuzz", "no image prepared");
+    if (saved <= 0) fuzz::failWith("config_fuzz", "no image prepared");
     std::vector<std::uint8_t> out(static_cast<std::size_t>(saved));
     GetBuffer(out.data());
     cfg::ConfigImage back;

@@ -21,12 +21,12 @@ struct Kind
     const char* text;
 };
 constexpr Kind kKinds[] = {
-    {0x90, 60, 100, 480, ""}, {0x80, 60, 0, 0, ""},  {0xA3, 60, 50, 0, ""},    {0xB1, 7, 100, 0, ""},
-    {0xC2, 5, 0, 0, ""},      {0xD4, 40, 0, 0, ""},  {0xEF, 0, 64, 0, ""},     {1, 0, 0, 0, "text"},
-    {2, 0, 0, 0, "(c)"},      {3, 0, 0, 0, "name"},  {5, 0, 0, 0, "la"},       {6, 0, 0, 0, "Verse"},
-    {81, 500000, 0, 0, ""},   {88, 3, 2, 24, ""},    {89, 0, 0, 0, ""},        {-1, 0, 0, 0, "F0 7E F7"},
+    {0x90, 60, 100, 480, ""}, {0x80, 60, 0, 0, ""},   {0xA3, 60, 50, 0, ""},   {0xB1, 7, 100, 0, ""},
+    {0xC2, 5, 0, 0, ""},      {0xD4, 40, 0, 0, ""},   {0xEF, 0, 64, 0, ""},    {1, 0, 0, 0, "text"},
+    {2, 0, 0, 0, "(c)"},      {3, 0, 0, 0, "name"},   {5, 0, 0, 0, "la"},      {6, 0, 0, 0, "Verse"},
+    {81, 500000, 0, 0, ""},   {88, 3, 2, 24, ""},     {89, 0, 0, 0, ""},       {-1, 0, 0, 0, "F0 7E F7"},
     {-2, 0, 2, -1, ""},       {-3, 0, 0, 0, "a.sty"}, {-4, 0, 0, 0, "Main A"}, {-5, 1, 0, 0, ""},
-    {-8, 10, 5, 0, ""},       {-9, 0, 0, 0, "A"},    {-6, 0, 0, 0, ""},        {-10, 0, 0, 0, ""},
+    {-8, 10, 5, 0, ""},       {-9, 0, 0, 0, "A"},     {-6, 0, 0, 0, ""},       {-10, 0, 0, 0, ""},
 };
 
 void walk(std::int32_t seq)
@@ -35,8 +35,7 @@ void walk(std::int32_t seq)
     int count = 0;
     for (SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3); id != 0;
          SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3)) {
-        if (++count > 100)
-            fuzz::failWith(kName, "events appeared from nowhere");
+        if (++count > 100) fuzz::failWith(kName, "events appeared from nowhere");
         std::array<char, 1024> v1{}, text{};
         std::array<char, 512> v2{}, time{};
         std::int32_t at = id;
@@ -46,8 +45,7 @@ void walk(std::int32_t seq)
         SmfGetTimeA(seq, tick, time.data());
         if (v1.back() != 0 || v2.back() != 0 || text.back() != 0 || time.back() != 0)
             fuzz::failWith(kName, "a value text fills its buffer");
-        if (tick < 0)
-            fuzz::failWith(kName, "an event before the start");
+        if (tick < 0) fuzz::failWith(kName, "an event before the start");
     }
 }
 
@@ -61,8 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const Kind& k = kKinds[data[0] % std::size(kKinds)];
     // The texts: the rest of the input cut at line feeds (a zero byte ends a text, as in the C interface).
     std::vector<std::string> texts(6);
@@ -77,15 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SmfAddEventNoPointer(1, 0, 81, 500000, 0, 0, "");
     SmfAddEventNoPointer(1, 0, 88, 4, 2, 24, "");
     const std::int32_t id = SmfAddEventNoPointer(1, 960, k.status, k.v1, k.v2, k.v3, k.text);
-    if (id < 100)
-        fuzz::failWith(kName, "the event was not added");
+    if (id < 100) fuzz::failWith(kName, "the event was not added");
     std::array<char, 512> message{};
     SmfSetEventValue1(1, id, texts[0].c_str());
     SmfSetEventValue2(1, id, texts[1].c_str());
     std::int32_t moved = id;
     SmfSetEventTicks(1, &moved, texts[2].c_str());
-    if (moved != id)
-        fuzz::failWith(kName, "the event was lost when moved");
+    if (moved != id) fuzz::failWith(kName, "the event was lost when moved");
     SmfSetEventChannel(1, id, texts[3].c_str());
     SmfSetEventLength(1, id, texts[4].c_str());
     walk(1);
@@ -93,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<char, 1024> v1{};
     std::int32_t at = id;
     SmfGetEventValue1(1, &at, v1.data());
-    if (at < 0)
-        fuzz::failWith(kName, "the event is gone");
+    if (at < 0) fuzz::failWith(kName, "the event is gone");
     SmfSetEventValue1(1, id, v1.data());
     if (!texts[5].empty())
         SmfSetEventType(1, id, std::int32_t(static_cast<unsigned char>(texts[5][0])) - 16,

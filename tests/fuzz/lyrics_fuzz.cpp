@@ -10,13 +10,13 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "karaoke/CKaraokeText.h"
 #include "shell/AppCommands.h"
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/SheetImport.h"
 #include "songsheet/Zel.h"
-#include "core/ViewRegistry.h"
 
 #include <array>
 #include <cstring>
@@ -33,7 +33,8 @@ std::string dataFolder;
 std::string importedSheet(const std::uint8_t* data, std::size_t size)
 {
     const std::string file = dataFolder + "import.kar";
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     Zel& zel = Zel::instance();
     zel.txtSong.Text("");
     zel.bSongIsDirty = false; // a saved sheet: the import asks nothing
@@ -42,8 +43,7 @@ std::string importedSheet(const std::uint8_t* data, std::size_t size)
     plat::DialogScript::reset();
     plat::DialogScript::expectOpenFile(file);
     plat::DialogScript::expectMessage("OK");
-    if (!AppCommands::_FileImportMidiFile_Action())
-        fuzz::failWith(kName, "the import command failed");
+    if (!AppCommands::_FileImportMidiFile_Action()) fuzz::failWith(kName, "the import command failed");
     if (plat::DialogScript::shown().empty() || plat::DialogScript::shown().front().title != "Select a MIDI file")
         fuzz::failWith(kName, "the import did not ask for its file");
     plat::DialogScript::reset();
@@ -64,8 +64,7 @@ struct Reader
         std::string s;
         while (p < end && *p != 0)
             s.push_back(char(*p++));
-        if (p < end)
-            ++p;
+        if (p < end) ++p;
         return s;
     }
 };
@@ -91,10 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         compiler.Compile(importedSheet(data, size), 120, "");
         return 0;
     }
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     Reader r{data, data + size};
-    const std::int32_t numerator = r.byte() % 17;      // 0 and odd meters too
+    const std::int32_t numerator = r.byte() % 17;       // 0 and odd meters too
     const std::int32_t division = (r.byte() % 8) * 120; // 0 .. 840 ticks per quarter
     std::vector<std::unique_ptr<CKaraokeText>> owned;
     std::vector<CKaraokeText*> items;
@@ -131,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const zel::NilObjectException&) {
         // a missing item ends the run: the lines before it stay
     }
-    if (!sheet.empty() && sheet.back() != '\r')
-        fuzz::failWith(kName, "the sheet's last line is not closed");
+    if (!sheet.empty() && sheet.back() != '\r') fuzz::failWith(kName, "the sheet's last line is not closed");
     zel::sheet::SheetCompiler compiler(1);
     compiler.Compile(sheet, 120, "");
     return 0;

@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::fuzzTweakerReader(
-        "nct_fuzz", "TWNT", data, size,
-        [](const void* p, std::int32_t n) { return TweakerLoadNct(0, p, n); },
+        "nct_fuzz", "TWNT", data, size, [](const void* p, std::int32_t n) { return TweakerLoadNct(0, p, n); },
         [] { return TweakerSaveNctPrepare(0); });
     fuzz::fuzzTweakerReader(
         "nct_fuzz", "TQDN", data, size, [](const void* p, std::int32_t n) { return LoadNct(p, n); },

@@ -36,13 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::shared_ptr<plat::Picture> picture = plat::Picture::Open(file);
     plat::Picture::setResourceFolder(folder); // empties the cache: the resource is read anew
     const std::shared_ptr<plat::Picture> resource = plat::Picture::Resource("picture.bmp");
-    if (!picture != !resource)
-        fuzz::failWith(kName, "a resource reads otherwise than the same file opened");
-    if (!picture)
-        return 0;
+    if (!picture != !resource) fuzz::failWith(kName, "a resource reads otherwise than the same file opened");
+    if (!picture) return 0;
     const int w = picture->Width(), h = picture->Height();
-    if (w < 1 || h < 1)
-        fuzz::failWith(kName, "a picture was read without a size");
+    if (w < 1 || h < 1) fuzz::failWith(kName, "a picture was read without a size");
     if (resource->Width() != w || resource->Height() != h)
         fuzz::failWith(kName, "a resource has another size than the same file opened");
     // The reader's own bound on a picture's memory (Qt's allocation limit) holds.

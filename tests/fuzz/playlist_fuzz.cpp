@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rows < 1 || k.PlayList.List(rows - 1) != SeqKaraoke::PlaylistEndRow)
         fuzz::failWith(kName, "the playlist does not end with its closing row");
     const int lines = linesWithText(data, size);
-    if (rows - 1 > lines)
-        fuzz::failWith(kName, "more rows than lines with text");
+    if (rows - 1 > lines) fuzz::failWith(kName, "more rows than lines with text");
     fuzz::keepLogSmall(playlistData);
     return 0;
 }

@@ -12,13 +12,13 @@
 #include "QtFuzzSupport.h"
 
 #include "core/GlobalStuff.h"
+#include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "remote/Ghost.h"
 #include "remote/RemoteAddress.h"
 #include "remote/RemoteLineSplitter.h"
 #include "remote/RemoteLogText.h"
 #include "songsheet/Zel.h"
-#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +41,7 @@ void makeSongFolder(const std::string& home)
     const QString here = QCoreApplication::applicationDirPath();
     for (const QString& bundle : {here + "/../../Zelmora v3.1.app/Contents", here + "/../Zelmora v3.1.app/Contents"}) {
         const QDir songs(bundle + "/Songs"), styles(bundle + "/Styles");
-        if (!songs.exists())
-            continue;
+        if (!songs.exists()) continue;
         for (const QString& f : songs.entryList({"*.sng"}, QDir::Files))
             QFile::copy(songs.filePath(f), QString::fromStdString(songFolder) + f);
         const QStringList someStyles = styles.entryList({"*.sty"}, QDir::Files, QDir::Name).mid(0, 3);
@@ -52,8 +51,7 @@ void makeSongFolder(const std::string& home)
     }
     for (const char* name : {"none.sng", "none.sty"}) {
         QFile f(QString::fromStdString(songFolder + name));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("x");
+        if (f.open(QIODevice::WriteOnly)) f.write("x");
     }
 }
 
@@ -67,15 +65,13 @@ QTcpServer& answers()
 void connectAnswers()
 {
     Ghost& g = Ghost::instance();
-    if (!g.TCPSend.IsConnected())
-        g.TCPSend.Connect("127.0.0.1", answers().serverPort());
+    if (!g.TCPSend.IsConnected()) g.TCPSend.Connect("127.0.0.1", answers().serverPort());
 }
 
 void startLink()
 {
     QTcpServer& server = answers();
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        fuzz::failWith(kName, "no local listener for the link's answers");
+    if (!server.listen(QHostAddress::LocalHost, 0)) fuzz::failWith(kName, "no local listener for the link's answers");
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
         while (QTcpSocket* s = server.nextPendingConnection())
             QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
@@ -91,8 +87,7 @@ void startLink()
     connectAnswers();
     for (int i = 0; i < 10000 && !g.TCPSend.IsConnected(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (!g.TCPSend.IsConnected())
-        fuzz::failWith(kName, "the link does not connect back");
+    if (!g.TCPSend.IsConnected()) fuzz::failWith(kName, "the link does not connect back");
 }
 
 void throughTheLink(std::string_view bytes, std::size_t chunk, bool directTouch)
@@ -113,8 +108,7 @@ void throughTheLink(std::string_view bytes, std::size_t chunk, bool directTouch)
     for (std::size_t at = 0; at < bytes.size(); at += chunk) {
         g.TakeAppBytes(std::string(bytes.substr(at, chunk)));
         for (int turns = 0; g.WaitingLines() > 0; ++turns) {
-            if (turns > 100000)
-                fuzz::failWith(kName, "lines wait for ever");
+            if (turns > 100000) fuzz::failWith(kName, "lines wait for ever");
             QCoreApplication::processEvents();
         }
     }
@@ -143,8 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const std::size_t chunk = std::size_t(data[0] & 0x3F) + 1;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     RemoteLineSplitter splitter;
@@ -156,22 +149,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t ends = 0;
     for (char c : bytes)
         ends += c == '\n';
-    if (pieces.size() != ends)
-        fuzz::failWith(kName, "lines and line feeds differ in number");
+    if (pieces.size() != ends) fuzz::failWith(kName, "lines and line feeds differ in number");
     std::string previous;
     for (const auto& p : pieces) {
         if (p.line.size() > RemoteLineSplitter::MaxLineLength)
             fuzz::failWith(kName, "a line beyond the limit was kept");
-        if (p.line.find('\n') != std::string::npos)
-            fuzz::failWith(kName, "a line holds a line feed");
+        if (p.line.find('\n') != std::string::npos) fuzz::failWith(kName, "a line holds a line feed");
         if (p.dropped > 0 && (!p.line.empty() || p.dropped <= RemoteLineSplitter::MaxLineLength))
             fuzz::failWith(kName, "a dropped line is not reported as such");
         const std::string shown = zel::remote::logText(p.line, 64);
-        if (shown.size() > 64 * 4 + 3)
-            fuzz::failWith(kName, "a log text beyond its bound");
+        if (shown.size() > 64 * 4 + 3) fuzz::failWith(kName, "a log text beyond its bound");
         for (unsigned char c : shown)
-            if (c < 32 || c > 126)
-                fuzz::failWith(kName, "a log text with an unprintable byte");
+            if (c < 32 || c > 126) fuzz::failWith(kName, "a log text with an unprintable byte");
         zel::remote::isLocalNetworkAddress(p.line);
         zel::remote::sameAddress(p.line, previous);
         Zel::RemoteRowNumber(p.line);
@@ -181,7 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitter.Reset();
     if (!splitter.Feed("x\n").empty() && splitter.Feed("\n").size() != 1)
         fuzz::failWith(kName, "a reset splitter cuts wrongly");
-    if (data[0] & 0x80)
-        throughTheLink(bytes, chunk, (data[0] & 0x40) != 0);
+    if (data[0] & 0x80) throughTheLink(bytes, chunk, (data[0] & 0x40) != 0);
     return 0;
 }

@@ -34,16 +34,13 @@ char gFailedPath[4096] = "failed-input";
 // Writes the input being run; called from a signal handler or the sanitizer's death callback.
 void writeCurrent()
 {
-    if (gCurrent == nullptr)
-        return;
+    if (gCurrent == nullptr) return;
     const int fd = ::open(gFailedPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     std::size_t done = 0;
     while (done < gCurrent->size()) {
         const ssize_t n = ::write(fd, gCurrent->data() + done, gCurrent->size() - done);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         done += std::size_t(n);
     }
     ::close(fd);
@@ -84,12 +81,10 @@ Bytes mutate(const std::vector<Bytes>& seeds, Random& rnd, std::size_t maxLen)
     for (int i = 0; i < steps; ++i) {
         switch (rnd.below(6)) {
         case 0: // flip a bit
-            if (!b.empty())
-                b[rnd.below(b.size())] ^= std::uint8_t(1u << rnd.below(8));
+            if (!b.empty()) b[rnd.below(b.size())] ^= std::uint8_t(1u << rnd.below(8));
             break;
         case 1: // an interesting byte
-            if (!b.empty())
-                b[rnd.below(b.size())] = kInteresting[rnd.below(sizeof kInteresting)];
+            if (!b.empty()) b[rnd.below(b.size())] = kInteresting[rnd.below(sizeof kInteresting)];
             break;
         case 2: { // insert random bytes
             const std::size_t at = rnd.below(b.size() + 1);
@@ -124,8 +119,7 @@ Bytes mutate(const std::vector<Bytes>& seeds, Random& rnd, std::size_t maxLen)
         }
         }
     }
-    if (b.size() > maxLen)
-        b.resize(maxLen);
+    if (b.size() > maxLen) b.resize(maxLen);
     return b;
 }
 
@@ -134,16 +128,14 @@ void readSeed(const std::filesystem::path& p, std::size_t trim, std::size_t maxL
     std::ifstream in(p, std::ios::binary);
     Bytes b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     b.resize(b.size() > trim ? b.size() - trim : 0);
-    if (b.size() > maxLen)
-        b.resize(maxLen);
+    if (b.size() > maxLen) b.resize(maxLen);
     out.push_back(std::move(b));
 }
 
 bool option(const char* arg, const char* name, long long& value)
 {
     const std::size_t n = std::strlen(name);
-    if (std::strncmp(arg, name, n) != 0)
-        return false;
+    if (std::strncmp(arg, name, n) != 0) return false;
     value = std::atoll(arg + n);
     return true;
 }
@@ -173,8 +165,7 @@ int main(int argc, char** argv)
         if (std::filesystem::is_directory(p, ec)) {
             std::vector<std::filesystem::path> files;
             for (const auto& e : std::filesystem::directory_iterator(p, ec))
-                if (e.is_regular_file())
-                    files.push_back(e.path());
+                if (e.is_regular_file()) files.push_back(e.path());
             std::sort(files.begin(), files.end());
             for (const auto& f : files)
                 readSeed(f, std::size_t(trim), std::size_t(maxLen), seeds);
@@ -182,13 +173,10 @@ int main(int argc, char** argv)
             readSeed(p, std::size_t(trim), std::size_t(maxLen), seeds);
         }
     }
-    if (seeds.empty())
-        seeds.emplace_back(); // the empty input
+    if (seeds.empty()) seeds.emplace_back(); // the empty input
 
-    if (LLVMFuzzerInitialize != nullptr)
-        LLVMFuzzerInitialize(&argc, &argv);
-    if (__sanitizer_set_death_callback != nullptr)
-        __sanitizer_set_death_callback(writeCurrent);
+    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
+    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(writeCurrent);
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         std::signal(sig, onSignal);
 

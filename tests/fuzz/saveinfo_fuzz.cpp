@@ -28,15 +28,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     file = folder + "/song.mid";
     std::ofstream(file) << "MThd";
     info = plat::FolderItem::FromPath(file)->SaveInfo();
-    if (info.empty())
-        fuzz::failWith(kName, "no save information for an existing file");
+    if (info.empty()) fuzz::failWith(kName, "no save information for an existing file");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     std::string bytes;
     if (data[0] & 1) {
         bytes.assign(reinterpret_cast<const char*>(data) + 1, size - 1);

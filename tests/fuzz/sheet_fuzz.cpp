@@ -24,14 +24,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     const std::int32_t delta = std::int32_t(static_cast<std::int8_t>(data[0])) % 25;
     const std::int32_t tempo = data[1];
     std::string sheet(reinterpret_cast<const char*>(data) + 2, size - 2);
     for (char& c : sheet)
-        if (c == '\n')
-            c = '\r'; // the sheet's line end
+        if (c == '\n') c = '\r'; // the sheet's line end
 
     SmfInit(1);
     zel::sheet::SheetCompiler(1).Compile(sheet, tempo, "/styles/Pop.sty");
@@ -48,13 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int found = 0; found < 500; ++found) {
         const std::int32_t before = scan.textPos;
         const std::u32string chord = zel::sheet::nextChordName(text, scan, yield);
-        if (chord.empty())
-            break;
+        if (chord.empty()) break;
         zel::sheet::isChordName(zel::sheet::toUtf8(chord));
         if (scan.textPos < 0 || std::size_t(scan.textPos) + std::size_t(scan.textLen) > text.size())
             fuzz::failWith(kName, "the chord finder points outside the sheet");
-        if (scan.textPos < before)
-            fuzz::failWith(kName, "the chord finder went back");
+        if (scan.textPos < before) fuzz::failWith(kName, "the chord finder went back");
         beat += 1 + (found % 3);
         while (beat > 4) {
             beat -= 4;

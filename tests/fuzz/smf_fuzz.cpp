@@ -28,26 +28,18 @@ bool isEndOfTrack(const RawEvent& e)
 
 void checkWellFormed(const File& f)
 {
-    if (f.tracks.empty())
-        failWith("accepted file without tracks");
+    if (f.tracks.empty()) failWith("accepted file without tracks");
     for (const auto& t : f.tracks) {
-        if (t.events.empty() || !isEndOfTrack(t.events.back()))
-            failWith("track without end-of-track at its end");
+        if (t.events.empty() || !isEndOfTrack(t.events.back())) failWith("track without end-of-track at its end");
         for (std::size_t i = 0; i < t.events.size(); ++i) {
             const RawEvent& e = t.events[i];
-            if (i + 1 < t.events.size() && isEndOfTrack(e))
-                failWith("end-of-track inside a track");
-            if (i > 0 && e.tick < t.events[i - 1].tick)
-                failWith("ticks go back");
-            if (e.tick > 0x7FFFFFFF)
-                failWith("tick beyond int32");
-            if (std::uint64_t(e.offset) + e.length > f.payload.size())
-                failWith("payload outside the file");
+            if (i + 1 < t.events.size() && isEndOfTrack(e)) failWith("end-of-track inside a track");
+            if (i > 0 && e.tick < t.events[i - 1].tick) failWith("ticks go back");
+            if (e.tick > 0x7FFFFFFF) failWith("tick beyond int32");
+            if (std::uint64_t(e.offset) + e.length > f.payload.size()) failWith("payload outside the file");
             const bool channel = e.status >= 0x80 && e.status < 0xF0;
-            if (!channel && e.status != 0xF0 && e.status != 0xF7 && e.status != 0xFF)
-                failWith("bad status");
-            if (channel && ((e.d1 | e.d2) & 0x80))
-                failWith("data byte above 127");
+            if (!channel && e.status != 0xF0 && e.status != 0xF7 && e.status != 0xFF) failWith("bad status");
+            if (channel && ((e.d1 | e.d2) & 0x80)) failWith("data byte above 127");
         }
     }
 }
@@ -64,8 +56,7 @@ File readBack(const std::vector<std::uint8_t>& bytes)
     std::string error;
     if (!tq::smf::read(bytes.data(), bytes.size(), g, error))
         failWith(("written file does not read back: " + error).c_str());
-    if (!g.warnings.empty())
-        failWith(("written file reads back with a warning: " + g.warnings.front()).c_str());
+    if (!g.warnings.empty()) failWith(("written file reads back with a warning: " + g.warnings.front()).c_str());
     return g;
 }
 
@@ -76,10 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     File f;
     std::string error;
     if (!tq::smf::read(data, size, f, error)) {
-        if (error.empty())
-            failWith("refused without a message");
-        if (!f.tracks.empty())
-            failWith("refused but loaded");
+        if (error.empty()) failWith("refused without a message");
+        if (!f.tracks.empty()) failWith("refused but loaded");
         return 0;
     }
     checkWellFormed(f);
@@ -92,20 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t t = 0; t < f.tracks.size(); ++t) {
         const auto& a = f.tracks[t].events;
         const auto& b = g.tracks[t].events;
-        if (a.size() != b.size())
-            failWith("round trip changed the event count");
+        if (a.size() != b.size()) failWith("round trip changed the event count");
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameEvent(f, a[i], g, b[i]))
-                failWith("round trip changed an event");
+            if (!sameEvent(f, a[i], g, b[i])) failWith("round trip changed an event");
     }
-    if (g.otherChunks.size() != f.otherChunks.size())
-        failWith("round trip changed the chunks");
+    if (g.otherChunks.size() != f.otherChunks.size()) failWith("round trip changed the chunks");
     for (std::size_t c = 0; c < f.otherChunks.size(); ++c)
         if (std::memcmp(g.otherChunks[c].id, f.otherChunks[c].id, 4) != 0 ||
             g.otherChunks[c].data != f.otherChunks[c].data)
             failWith("round trip changed a chunk");
-    if (tq::smf::write(g, g.format) != written)
-        failWith("writing again gives other bytes");
+    if (tq::smf::write(g, g.format) != written) failWith("writing again gives other bytes");
 
     // Merged into format 0: every event but the end-of-track events, plus one.
     if (f.tracks.size() > 1) {

@@ -15,11 +15,9 @@ constexpr const char* kName = "smfload_fuzz";
 std::vector<std::uint8_t> save(std::int32_t seq)
 {
     const std::int32_t size = SmfSavePrepare(seq, "");
-    if (size <= 0)
-        fuzz::failWith(kName, "a loaded sequence does not save");
+    if (size <= 0) fuzz::failWith(kName, "a loaded sequence does not save");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (SmfSaveGetBuffer(seq, bytes.data()) < 0)
-        fuzz::failWith(kName, "the prepared file is not there");
+    if (SmfSaveGetBuffer(seq, bytes.data()) < 0) fuzz::failWith(kName, "the prepared file is not there");
     return bytes;
 }
 
@@ -30,17 +28,14 @@ std::size_t walk(std::int32_t seq)
     std::int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
     for (SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3); id != 0;
          SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3)) {
-        if (++count > 10'000'000)
-            fuzz::failWith(kName, "the events have no end");
+        if (++count > 10'000'000) fuzz::failWith(kName, "the events have no end");
         std::array<char, 1024> v1{};
         std::array<char, 512> v2{};
         std::int32_t at = id;
         SmfGetEventValue1(seq, &at, v1.data());
         SmfGetEventValue2(seq, id, v2.data());
-        if (v1.back() != 0 || v2.back() != 0)
-            fuzz::failWith(kName, "a value text fills its buffer");
-        if (tick < 0)
-            fuzz::failWith(kName, "an event before the start");
+        if (v1.back() != 0 || v2.back() != 0) fuzz::failWith(kName, "a value text fills its buffer");
+        if (tick < 0) fuzz::failWith(kName, "an event before the start");
     }
     return count;
 }
@@ -60,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<char, 512> message{};
     if (SmfLoad(1, data, std::int32_t(size)) < 0) {
         GetTqSeqMessage(message.data());
-        if (message[0] == 0)
-            fuzz::failWith(kName, "refused without a message");
+        if (message[0] == 0) fuzz::failWith(kName, "refused without a message");
         return 0;
     }
     while (GetTqSeqMessage(message.data()), message[0] != 0) {
@@ -76,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again != events)
         fuzz::failWith(kName, "saving and loading changed the event count: " + std::to_string(events) + " vs " +
                                   std::to_string(again));
-    if (save(2) != first)
-        fuzz::failWith(kName, "saving the reloaded sequence gives other bytes");
+    if (save(2) != first) fuzz::failWith(kName, "saving the reloaded sequence gives other bytes");
     return 0;
 }

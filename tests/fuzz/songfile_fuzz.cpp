@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const sf::DecodedSongFile d = sf::decodeSongFile(bytes);
-    if (!d.isSongFile)
-        return 0;
+    if (!d.isSongFile) return 0;
     sf::SongFileData song;
     song.styleName = d.styleName.value_or("");
     song.tempo = d.tempo.value_or(0) & 0xFFFF;
@@ -28,9 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!e.isSongFile || !e.damage.empty() || e.version != 2)
         fuzz::failWith("songfile_fuzz", "an encoded song file does not decode");
     // The decoder gives the style path without white space at its ends; tempo and song type are 16-bit words.
-    if (e.styleName.value_or("") != song.styleName ||
-        e.sheet.value_or("") != song.sheet || (e.songType & 0xFFFF) != (song.songType & 0xFFFF) ||
-        (e.tempo.value_or(0) & 0xFFFF) != song.tempo)
+    if (e.styleName.value_or("") != song.styleName || e.sheet.value_or("") != song.sheet ||
+        (e.songType & 0xFFFF) != (song.songType & 0xFFFF) || (e.tempo.value_or(0) & 0xFFFF) != song.tempo)
         fuzz::failWith("songfile_fuzz", "an encoded song file decodes to other records");
     if (sf::encodeSongFile({e.styleName.value_or(""), e.tempo.value_or(0) & 0xFFFF, e.sheet.value_or(""),
                             e.songType & 0xFFFF}) != encoded)

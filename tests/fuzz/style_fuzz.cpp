@@ -43,20 +43,16 @@ std::string eventDifference(const tq::SequenceData& a, const tq::SequenceData& b
 
 void checkLayout(const st::LoadedStyle& s)
 {
-    if (s.style.variations.empty())
-        failWith("accepted a style without variations");
+    if (s.style.variations.empty()) failWith("accepted a style without variations");
     const std::int64_t bar = s.events->timeMap().meterAt(0).barTicks;
     const std::int64_t end = std::int64_t(s.style.totalBars()) * bar;
     for (const st::Variation& v : s.style.variations)
-        if (v.bars < 1 || v.name.empty() || v.name.size() > st::kNameMax)
-            failWith("bad variation");
+        if (v.bars < 1 || v.name.empty() || v.name.size() > st::kNameMax) failWith("bad variation");
     for (const tq::Event& e : s.events->events()) {
-        if (e.tick < 0 || e.tick >= end)
-            failWith("event outside the style");
+        if (e.tick < 0 || e.tick >= end) failWith("event outside the style");
         if (tq::isNote(e.status) && (e.length < 0 || e.tick + std::int64_t(e.length) > end))
             failWith("note beyond the style");
-        if (e.id < tq::kFirstEventId)
-            failWith("event without an id");
+        if (e.id < tq::kFirstEventId) failWith("event without an id");
     }
 }
 
@@ -78,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     st::LoadedStyle a;
     std::string error;
     if (!st::readStyle(data, size, newId, a, error)) {
-        if (error.empty())
-            failWith("refused without a message");
+        if (error.empty()) failWith("refused without a message");
         return 0;
     }
     checkLayout(a);
@@ -88,13 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     st::LoadedStyle b;
     if (!st::readStyle(bytes.data(), bytes.size(), newId, b, error))
         failWith("written style does not read back: " + error);
-    if (b.style.variations.size() != a.style.variations.size())
-        failWith("round trip changed the variations");
+    if (b.style.variations.size() != a.style.variations.size()) failWith("round trip changed the variations");
     for (std::size_t k = 0; k < a.style.variations.size(); ++k) {
         const st::Variation& x = a.style.variations[k];
         const st::Variation& y = b.style.variations[k];
-        if (x.name != y.name || x.bars != y.bars)
-            failWith("round trip changed a variation");
+        if (x.name != y.name || x.bars != y.bars) failWith("round trip changed a variation");
         for (int t = 0; t < st::kTracks; ++t) {
             st::TrackSettings p = x.tracks[t], q = y.tracks[t];
             // Names are 8 bytes in the file; the special bytes are kept as read.
@@ -110,10 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::string difference = eventDifference(*a.events, *b.events);
-    if (!difference.empty())
-        failWith("round trip changed the events: " + difference);
-    if (a.style.keptChunks.size() != b.style.keptChunks.size())
-        failWith("round trip changed the kept chunks");
+    if (!difference.empty()) failWith("round trip changed the events: " + difference);
+    if (a.style.keptChunks.size() != b.style.keptChunks.size()) failWith("round trip changed the kept chunks");
 
     // A short song over every variation.
     tq::SequenceData song;
@@ -147,13 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     song.assign(std::move(events));
     std::vector<std::string> log;
     st::StyleSource src{&a.style, a.events};
-    const auto out = st::generateAccompaniment(song, [&](const tq::Event&) { return src; }, log);
+    const auto out = st::generateAccompaniment(
+        song, [&](const tq::Event&) { return src; }, log);
     const std::int64_t songEnd = std::int64_t(bar + 1) * 1920 + std::int64_t(a.style.totalBars()) * 1920 * 32;
     for (const tq::Event& e : out) {
-        if (e.tick < 0 || e.tick > songEnd)
-            failWith("accompaniment outside the song");
-        if (tq::isNote(e.status) && (e.d1 < 0 || e.d1 > 127 || e.length < 0))
-            failWith("bad accompaniment note");
+        if (e.tick < 0 || e.tick > songEnd) failWith("accompaniment outside the song");
+        if (tq::isNote(e.status) && (e.d1 < 0 || e.d1 > 127 || e.length < 0)) failWith("bad accompaniment note");
     }
     return 0;
 }

@@ -26,15 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string utf8 = plat::windows1252ToUtf8(bytes);
-    if (!plat::isValidUtf8(utf8))
-        fuzz::failWith(kName, "Windows-1252 gave malformed UTF-8");
-    if (plat::utf8ToWindows1252(utf8) != bytes)
-        fuzz::failWith(kName, "a Windows-1252 byte did not survive UTF-8");
+    if (!plat::isValidUtf8(utf8)) fuzz::failWith(kName, "Windows-1252 gave malformed UTF-8");
+    if (plat::utf8ToWindows1252(utf8) != bytes) fuzz::failWith(kName, "a Windows-1252 byte did not survive UTF-8");
 
     const bool valid = plat::isValidUtf8(bytes);
     const std::u32string chars = zel::sheet::toChars(bytes);
-    if (valid && zel::sheet::toUtf8(chars) != bytes)
-        fuzz::failWith(kName, "valid UTF-8 changed through code points");
+    if (valid && zel::sheet::toUtf8(chars) != bytes) fuzz::failWith(kName, "valid UTF-8 changed through code points");
     if (valid && QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toUtf8().toStdString() != bytes)
         fuzz::failWith(kName, "isValidUtf8 accepts what Qt does not keep");
     if (!plat::isValidUtf8(zel::sheet::toUtf8(chars)))

@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zel::tmpl::TemplateData t;
     std::string error;
     if (!zel::tmpl::decodeTemplate(data, size, t, error)) {
-        if (error.empty())
-            fuzz::failWith("tmpl_fuzz", "a refused file gives no reason");
+        if (error.empty()) fuzz::failWith("tmpl_fuzz", "a refused file gives no reason");
         return 0;
     }
     std::vector<std::uint8_t> again;

@@ -1,8 +1,8 @@
 // The instrument definition tables: reading and writing ".ins" files, and the name helpers.
 
 #include "core/GlobalStuff.h"
-#include "instruments/Instruments.h"
 #include "engine/ports/SynthPort.h"
+#include "instruments/Instruments.h"
 #include "instruments/KeyName.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"

@@ -20,8 +20,7 @@ int countLines(const std::string& log, const std::string& part)
 {
     int n = 0;
     for (const std::string& line : coretest::lines(log))
-        if (line.find(part) != std::string::npos)
-            ++n;
+        if (line.find(part) != std::string::npos) ++n;
     return n;
 }
 
@@ -59,12 +58,12 @@ TEST_F(KaraokeTest, NewControlStartsEmpty)
 TEST_F(KaraokeTest, LyricsAndTextsAfterTickZeroBecomeItems)
 {
     GlobalStuff::KaraokeMode = 0;
-    text(0, "Before the song");      // tick 0: no item
-    text(100, "@T Title");           // header: no item
+    text(0, "Before the song"); // tick 0: no item
+    text(100, "@T Title");      // header: no item
     lyric(200, "Hel");
     lyric(300, "lo ");
     text(400, "world");
-    chord(400, "C");                 // chords are not shown in mode 0
+    chord(400, "C"); // chords are not shown in mode 0
     const int32_t id = lyric(500, "again");
     Karaoke& k = build();
     ASSERT_EQ(k.TextCount, 4);
@@ -142,15 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{0, {"a\r", "b"}, {"a", "b"}, {1, 0}, {false, false}},
         MarkCase{0, {"a//", "b"}, {"a", "b"}, {2, 0}, {false, false}},
         MarkCase{0, {"a///", "b"}, {"a/", "b"}, {2, 0}, {false, false}},
-        MarkCase{0, {"a", "/b"}, {"a", "b"}, {1, 0}, {false, false}},
-        MarkCase{0, {"/b"}, {"b"}, {0}, {false}},
+        MarkCase{0, {"a", "/b"}, {"a", "b"}, {1, 0}, {false, false}}, MarkCase{0, {"/b"}, {"b"}, {0}, {false}},
         // A mark before the word's closing blank ("are./ ") is taken; the blank stays.
         MarkCase{0, {"are./ ", "b"}, {"are. ", "b"}, {1, 0}, {false, false}},
         MarkCase{0, {"a// ", "b"}, {"a ", "b"}, {2, 0}, {false, false}},
         MarkCase{2, {"end/  "}, {"end  "}, {1}, {true}},
         // "\" is the verse mark: a first "\Once" makes an empty verse item, a later "\Twice" ends the verse before.
-        MarkCase{1, {"\\Once", "more", "\\Twice"}, {"", "Once", "more", "Twice"}, {0, 0, 1, 0},
-                 {true, false, true, false}},
+        MarkCase{
+            1, {"\\Once", "more", "\\Twice"}, {"", "Once", "more", "Twice"}, {0, 0, 1, 0}, {true, false, true, false}},
         MarkCase{1, {"a/", "b\\"}, {"a", "b"}, {1, 1}, {false, true}},
         // "/" is the verse mark: every leading "/" makes an empty verse item; a trailing one ends its own verse.
         MarkCase{2, {"end/", "/next", "x\\"}, {"end", "", "next", "x"}, {1, 0, 0, 1}, {true, true, false, false}}));
@@ -332,14 +330,13 @@ namespace {
 // A display whose item preparation fails at a chosen call.
 class FailingKaraoke : public Karaoke
 {
-public:
+  public:
     using Karaoke::Karaoke;
     int failAt = -1;
     int calls = 0;
     void InitKaraokeTextNewText(int32_t index) override
     {
-        if (calls++ == failAt)
-            throw zel::OutOfBoundsException();
+        if (calls++ == failAt) throw zel::OutOfBoundsException();
         Karaoke::InitKaraokeTextNewText(index);
     }
 };
@@ -451,14 +448,13 @@ TEST_F(KaraokeTest, TwinkleKaraokeFile)
     // Line breaks lay the lines out one below the other.
     int lines = 0;
     for (int i = 1; i < k.TextCount; ++i)
-        if (at(k, i).Top > at(k, i - 1).Top)
-            ++lines;
+        if (at(k, i).Top > at(k, i - 1).Top) ++lines;
     EXPECT_GE(lines, 3);
 }
 
 class KaraokePictures : public KaraokeTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         KaraokeTest::SetUp();

@@ -1,7 +1,7 @@
 // Extraction of lyrics and chords, hit-testing and pointer hints.
 
-#include "karaoke_test_support.h"
 #include "core/ViewRegistry.h"
+#include "karaoke_test_support.h"
 
 using karaoketest::KaraokeTest;
 
@@ -18,7 +18,7 @@ struct Syllable
 
 class KaraokeExtract : public KaraokeTest
 {
-protected:
+  protected:
     std::string extract(const std::vector<Syllable>& items, int what)
     {
         Karaoke& k = display();
@@ -37,9 +37,9 @@ protected:
 TEST_F(KaraokeExtract, LyricsWithHyphensWithinWords)
 {
     GlobalStuff::KaraokeMode = 0;
-    EXPECT_EQ(extract({{"Hap", "", 0}, {"py ", "", 0}, {"birth", "", 0}, {"day", "", 1}, {"to ", "", 0}, {"you", "", 1}},
-                      1),
-              "Hap-py birth-day\rto you\r");
+    EXPECT_EQ(
+        extract({{"Hap", "", 0}, {"py ", "", 0}, {"birth", "", 0}, {"day", "", 1}, {"to ", "", 0}, {"you", "", 1}}, 1),
+        "Hap-py birth-day\rto you\r");
 }
 
 TEST_F(KaraokeExtract, ChordsStandOverTheirSyllables)
@@ -47,7 +47,7 @@ TEST_F(KaraokeExtract, ChordsStandOverTheirSyllables)
     GlobalStuff::KaraokeMode = 3;
     const std::string out = extract({{"Hap", "C ", 0}, {"py ", "", 0}, {"birth", "G7 ", 0}, {"day", "", 1}}, 3);
     EXPECT_EQ(out, "C      G7       \rHap-py birth-day\r");
-    EXPECT_EQ(out.find("G7"), 7u);   // column 8
+    EXPECT_EQ(out.find("G7"), 7u); // column 8
     EXPECT_EQ(out.find("birth") - out.find('\r') - 1, 7u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(KaraokeTest, FindKaraokeBoundsIncluded)
     put(k, 1, "b", 0, 80, 30);
     put(k, 2, "c", 40, 20, 50);
     EXPECT_EQ(k.FindKaraoke(20, 0), 0);
-    EXPECT_EQ(k.FindKaraoke(80, 40), 0);  // right and bottom edges of item 0; touching item 1 and 2
+    EXPECT_EQ(k.FindKaraoke(80, 40), 0); // right and bottom edges of item 0; touching item 1 and 2
     EXPECT_EQ(k.FindKaraoke(81, 10), 1);
     EXPECT_EQ(k.FindKaraoke(110, 40), 1);
     EXPECT_EQ(k.FindKaraoke(111, 10), -1);
@@ -113,7 +113,7 @@ TEST_F(KaraokeTest, FindKaraokeBoundsIncluded)
 
 class KaraokeHints : public KaraokeTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         KaraokeTest::SetUp();

@@ -2,8 +2,8 @@
 
 #include "karaoke_test_support.h"
 
-#include "platform/Graphics.h"
 #include "core/ViewRegistry.h"
+#include "platform/Graphics.h"
 
 #include <cmath>
 
@@ -39,7 +39,7 @@ TEST_F(KaraokeTest, ItemsFlowFromTheMarginAndBreakAtLineFeeds)
     EXPECT_EQ(at(k, 3).Left, 20);
     EXPECT_EQ(at(k, 3).Top, h);
     EXPECT_EQ(at(k, 4).Left, 20);
-    EXPECT_EQ(at(k, 4).Top, 3 * h); // a line feed of 2 leaves an empty line
+    EXPECT_EQ(at(k, 4).Top, 3 * h);    // a line feed of 2 leaves an empty line
     EXPECT_EQ(at(k, 2).Text, "birth"); // a lyric line break is not a wrap: no hyphen
 }
 
@@ -89,8 +89,7 @@ TEST_F(KaraokeTest, ItemEndingExactlyOnTheRightLimitStays)
     int exact = -1;
     for (int width = 2 * w; width < 4 * w + 200 && exact < 0; ++width) {
         const int margin = int(width / 30.0);
-        if (margin + 2 * w == width - margin)
-            exact = width;
+        if (margin + 2 * w == width - margin) exact = width;
     }
     ASSERT_GT(exact, 0);
     k.Width(exact);
@@ -145,8 +144,7 @@ TEST_F(KaraokeTest, ChordItemsWithoutTextInPlayerAndEditorLayout)
     const double c = k.Graphics().StringWidth("C ");
     const double g = k.Graphics().StringWidth("G ");
     int inside = int(at(k, 0).Width - c);
-    if (inside < g)
-        inside = int(g);
+    if (inside < g) inside = int(g);
     EXPECT_EQ(at(k, 1).Left, int(at(k, 0).Left + c));
     EXPECT_EQ(at(k, 1).Width, inside);
     EXPECT_EQ(at(k, 2).Left, at(k, 1).Left + at(k, 1).Width); // where the lyric's box ends

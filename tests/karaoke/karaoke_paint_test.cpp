@@ -27,7 +27,7 @@ bool near(const QColor& p, int r, int g, int b)
 
 class KaraokePaint : public KaraokeTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         KaraokeTest::SetUp();

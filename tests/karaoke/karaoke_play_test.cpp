@@ -7,7 +7,7 @@ using karaoketest::KaraokeTest;
 
 class KaraokePlay : public KaraokeTest
 {
-protected:
+  protected:
     // Lines of 40 pixels, one item per line, times 1000 apart from tick 1000; verse starts after the given items.
     Karaoke& lines(int count, std::initializer_list<int> verseEnds = {})
     {

@@ -4,6 +4,7 @@
 
 #include "playback/playback_test_support.h"
 
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "documents/SafeSave.h"
 #include "karaoke/SeqKarText.h"
@@ -14,7 +15,6 @@
 #include "platform/System.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/computer_keys.h"
-#include "core/ViewRegistry.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -66,7 +66,7 @@ std::string readWhole(const std::string& path)
 
 class KaraokePlayerTest : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -161,7 +161,8 @@ TEST_F(KaraokePlayerTest, PlaylistLinesGiveNameAndFolder)
     } cases[] = {
         {"Song.kar\n", {{"Song.kar", bare}}},
         {"/music/Song.kar", {{"Song.kar", "/music/"}}},
-        {"/a/One.mid\r\n\r\n  \n/b/Two.kar\r/c/Three.mid\n", {{"One.mid", "/a/"}, {"Two.kar", "/b/"}, {"Three.mid", "/c/"}}},
+        {"/a/One.mid\r\n\r\n  \n/b/Two.kar\r/c/Three.mid\n",
+         {{"One.mid", "/a/"}, {"Two.kar", "/b/"}, {"Three.mid", "/c/"}}},
         {"C:\\Music\\Song.kar", {{"Song.kar", ""}}},
         {"", {}},
         {"\n\n \t \n", {}},
@@ -366,7 +367,10 @@ TEST_F(KaraokePlayerTest, TapsTakeTheNextUnitOfTheMode)
         {1, "one two" + cr + "three four", 0, {"one two" + cr, "three four"}, {}},
         {2, "C Am" + cr + "G7", 0, {"C ", "Am" + cr, "G7"}, {}},
         {4, "ab c", 0, {"a", "b ", "c"}, {}},
-        {3, "C     G" + cr + "Hello world" + cr + "Am" + cr + "friend", 8, {"Hello ", "world" + cr, "friend"},
+        {3,
+         "C     G" + cr + "Hello world" + cr + "Am" + cr + "friend",
+         8,
+         {"Hello ", "world" + cr, "friend"},
          {"C", "G", "Am"}},
         {0, "word-", 0, {"word"}, {}},
     };
@@ -437,9 +441,15 @@ TEST_F(KaraokePlayerTest, TheEndOfASongWritesTheTapsWithLineEndMarks)
         std::vector<Item> items;
         std::vector<SongEvent> events;
     } cases[] = {
-        {0, 0, false, {{10, "Hel", ""}, {20, "lo " + cr, ""}, {30, "world" + cr + cr, ""}},
+        {0,
+         0,
+         false,
+         {{10, "Hel", ""}, {20, "lo " + cr, ""}, {30, "world" + cr + cr, ""}},
          {{10, 5, "Hel"}, {20, 5, "lo"}, {20, 5, cr}, {30, 5, "world"}, {30, 5, cr}, {30, 5, cr}}},
-        {0, 1, false, {{10, "Hel", ""}, {20, "lo " + cr, ""}, {30, "world" + cr + cr, ""}},
+        {0,
+         1,
+         false,
+         {{10, "Hel", ""}, {20, "lo " + cr, ""}, {30, "world" + cr + cr, ""}},
          {{10, 5, "Hel"}, {20, 5, "lo"}, {30, 5, "/world"}, {30, 5, "/"}}},
         {0, 3, false, {{10, "a" + cr, ""}, {20, "/b", ""}}, {{10, 5, "a"}, {20, 5, "/b"}}},
         {0, 2, true, {{10, "word  ", ""}}, {{10, 5, " word "}}},
@@ -576,7 +586,7 @@ TEST_F(KaraokePlayerTest, FullScreenShowsTheDisplayAloneAndComesBack)
         EXPECT_TRUE(k.bFullscreen);
         EXPECT_EQ(k.Karaoke.Top(), 0);
         for (plat::Control* c : std::initializer_list<plat::Control*>{&k.Editor, &k.CanvasEditor, &k.ListFiles,
-                                                                        &k.PlayList, &k.CanvasPlayList, &k.YScrollBar})
+                                                                      &k.PlayList, &k.CanvasPlayList, &k.YScrollBar})
             EXPECT_FALSE(c->Visible()) << c->Name();
         EXPECT_EQ(k.Karaoke.Width(), k.Width());
         EXPECT_EQ(k.MenuBar(), nullptr);
@@ -736,8 +746,8 @@ TEST_F(KaraokePlayerTest, TheFileBrowserListsNavigatesAndActivates)
     const std::string indent(size_t(3 * (current + 1)), ' ');
     const std::vector<std::string> contents(listed.begin() + current + 1, listed.end());
     EXPECT_EQ(contents, (std::vector<std::string>{indent + ">> alpha", indent + ">> song.mid", indent + ">> Zeta",
-                                                   indent + "back.png", indent + "one.kar", indent + "party.lst",
-                                                   indent + "x.mid"}))
+                                                  indent + "back.png", indent + "one.kar", indent + "party.lst",
+                                                  indent + "x.mid"}))
         << "folders sorted, then files in the folder's order";
     EXPECT_EQ(std::any_cast<std::string>(k.ListFiles.RowTag(int(n) - 1)), root);
     EXPECT_EQ(k.Title(), "Sequencer Karaoke View - Untitled") << "the old title is back after the listing";
@@ -894,8 +904,7 @@ TEST_F(KaraokePlayerTest, AStopFromAnyCommandEndsThePauseFirst)
     const Stop stops[] = {
         {"view switch", [] { GlobalStuff::SetWindow(zel::WindowCode::Karaoke); }},
         {"stop and wait", [] { GlobalStuff::StopPlayingAndWait(); }},
-        {"user resize",
-         [&k] { userResize(k.widget()->window(), 30, 0); }},
+        {"user resize", [&k] { userResize(k.widget()->window(), 30, 0); }},
     };
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.name);

@@ -19,7 +19,7 @@ namespace karaoketest {
 
 class KaraokeTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -73,8 +73,7 @@ protected:
     static CKaraokeText& put(Karaoke& k, int i, const std::string& text, int top = 0, int left = 0, int width = 0)
     {
         auto& slot = k.KaraokeText[size_t(i)];
-        if (!slot)
-            slot = std::make_unique<CKaraokeText>();
+        if (!slot) slot = std::make_unique<CKaraokeText>();
         *slot = CKaraokeText();
         slot->Text = text;
         slot->Top = top;
@@ -95,8 +94,7 @@ protected:
         for (int yy = std::max(0, y); yy < std::min(img.height(), y + h); ++yy)
             for (int xx = std::max(0, x); xx < std::min(img.width(), x + w); ++xx) {
                 const QColor p = img.pixelColor(xx, yy);
-                if (p.red() == c.r && p.green() == c.g && p.blue() == c.b)
-                    ++n;
+                if (p.red() == c.r && p.green() == c.g && p.blue() == c.b) ++n;
             }
         return n;
     }
@@ -146,7 +144,7 @@ protected:
     // A folder of the bundle's Resources made for the test.
     void useResources(const std::string& folder) { plat::Picture::setResourceFolder(folder); }
 
-private:
+  private:
     std::string oldResources_ = plat::Picture::resourceFolder();
 };
 

@@ -54,7 +54,7 @@ Action actionOf(int32_t key)
 
 class KeyActionDialogs : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -226,7 +226,7 @@ TEST_F(KeyActionDialogs, MidiMessagesAreTypedAsHexBytesOfWholeMessages)
     struct Case
     {
         const char* typed;
-        const char* field; // the field's text after the check
+        const char* field;   // the field's text after the check
         const char* message; // "" when the text passes
         int selStart;
     };
@@ -384,7 +384,8 @@ TEST_F(KeyActionDialogs, ThePresetDefinitionRoundTripsEverySettingAndRefusesBadE
     preset.txtBassVolume.Text("loud");
     plat::DialogScript::expectMessage("OK");
     preset.btnOK_Action();
-    EXPECT_EQ(plat::DialogScript::shown().back().text, "The bass volume must be a whole number from -499999 to 499999.");
+    EXPECT_EQ(plat::DialogScript::shown().back().text,
+              "The bass volume must be a whole number from -499999 to 499999.");
     EXPECT_EQ(actionOf(11).type, 0);
     preset.txtBassVolume.Text("100");
     preset.btnOK_Action();
@@ -398,9 +399,9 @@ TEST_F(KeyActionDialogs, ThePresetDefinitionRoundTripsEverySettingAndRefusesBadE
     std::array<char, 80> variation{}, font{};
     std::vector<char> text(10000);
     std::array<int32_t, 21> v{};
-    LiveGetPreset(11, &fileType, path.data(), variation.data(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                  &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], font.data(), &v[17],
-                  &v[18], text.data(), &v[19], &v[20]);
+    LiveGetPreset(11, &fileType, path.data(), variation.data(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                  &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], font.data(), &v[17], &v[18],
+                  text.data(), &v[19], &v[20]);
     EXPECT_STREQ(path.data(), "/no/such/swing.sty");
     EXPECT_STREQ(variation.data(), "*Fill In AA");
     EXPECT_EQ(v[0], 120 - PresetDefinition::kUnapplied);

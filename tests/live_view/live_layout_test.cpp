@@ -17,9 +17,9 @@
 
 #include <QFile>
 #include <QFontMetrics>
-#include <QWidget>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <fstream>
 #include <sstream>
@@ -49,7 +49,7 @@ Rect rectOf(const plat::Control& c)
 
 class LiveLayoutTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -161,7 +161,8 @@ TEST_F(LiveLayoutTest, EachLayoutMakesItsKeysAvailableAndLabelsThem)
     // A second layout at the same size gives the same rectangles.
     const auto before = midi.KeyShape;
     midi.DisplayUserInterface();
-    for (int i = 0; i < Live::kKeys; ++i) EXPECT_EQ(rectOf(midi.KeyShape[size_t(i)]), rectOf(before[size_t(i)]));
+    for (int i = 0; i < Live::kKeys; ++i)
+        EXPECT_EQ(rectOf(midi.KeyShape[size_t(i)]), rectOf(before[size_t(i)]));
     // Touch labels grow with fewer buttons.
     struct Size
     {
@@ -207,8 +208,8 @@ TEST_F(LiveLayoutTest, KeyLabelsFitTheirKeysAtEveryLayoutAndSize)
     {
         int width, height;
     };
-    for (const Layout l : {Layout{0, 0}, Layout{1, 0}, Layout{2, 0}, Layout{2, 1}, Layout{2, 2}, Layout{2, 3},
-                           Layout{2, 4}}) {
+    for (const Layout l :
+         {Layout{0, 0}, Layout{1, 0}, Layout{2, 0}, Layout{2, 1}, Layout{2, 2}, Layout{2, 3}, Layout{2, 4}}) {
         for (const Size z : {Size{959, 646}, Size{1200, 800}, Size{640, 480}, Size{1600, 1000}}) {
             Live& live = laidOut(l.type, l.buttons, z.width, z.height);
             const std::string where = std::to_string(l.type) + "/" + std::to_string(l.buttons) + " at " +
@@ -245,10 +246,26 @@ TEST_F(LiveLayoutTest, ScalingPlacesThePanelsTheDashboardAndTheLamps)
         int listTextSize; // a tall list asks for the system size (0), which keeps the size it has
     };
     const Case cases[] = {
-        {959, 646, 13, {315, 15, 619, 21}, {315, 36, 619, 232}, {20, 83, 268, 175}, {22, 85, 264, 171},
-         {44, 25, 8, 9}, {30, -914, 39, 20}, 13},
-        {1200, 800, 16, {394, 19, 775, 26}, {394, 45, 775, 287}, {25, 103, 335, 217}, {27, 105, 331, 213},
-         {55, 31, 10, 11}, {38, -893, 49, 25}, 16},
+        {959,
+         646,
+         13,
+         {315, 15, 619, 21},
+         {315, 36, 619, 232},
+         {20, 83, 268, 175},
+         {22, 85, 264, 171},
+         {44, 25, 8, 9},
+         {30, -914, 39, 20},
+         13},
+        {1200,
+         800,
+         16,
+         {394, 19, 775, 26},
+         {394, 45, 775, 287},
+         {25, 103, 335, 217},
+         {27, 105, 331, 213},
+         {55, 31, 10, 11},
+         {38, -893, 49, 25},
+         16},
     };
     for (const Case& c : cases) {
         Live& live = laidOut(0, 0, c.width, c.height);
@@ -268,7 +285,8 @@ TEST_F(LiveLayoutTest, ScalingPlacesThePanelsTheDashboardAndTheLamps)
     // A height changed and changed back puts every control back.
     Live& live = laidOut(0, 0, 1200, 800);
     std::vector<Rect> first;
-    for (int i = 0; i < live.ControlCount(); ++i) first.push_back(rectOf(*live.Control(i)));
+    for (int i = 0; i < live.ControlCount(); ++i)
+        first.push_back(rectOf(*live.Control(i)));
     live.Height(700);
     live.DisplayUserInterface();
     live.Height(800);
@@ -346,7 +364,8 @@ TEST_F(LiveLayoutTest, PaintDrawsEachKeyStateWithItsPicture)
     };
     for (const Case& c : cases) {
         GlobalStuff::LiveUItype = c.type;
-        for (CShape& s : live.KeyShape) s = CShape{};
+        for (CShape& s : live.KeyShape)
+            s = CShape{};
         live.KeyShape[5] = c.shape;
         EXPECT_TRUE(near(paintedAt(live, c.shape.Left + c.dx, c.shape.Top + c.dy), c.expected))
             << c.type << " " << c.shape.Width << " +" << c.dx << " " << std::hex << c.expected;
@@ -401,13 +420,15 @@ TEST_F(LiveLayoutTest, APaintDrawsOnlyTheKeysInItsArea)
     // A lamp step repaints the window under the lamp only: none of the keys, which lie below the lamps.
     int64_t paints = live.PaintCount;
     live.Show();
-    for (int i = 0; i < 500 && live.PaintCount == paints; ++i) plat::DoEvents(10);
+    for (int i = 0; i < 500 && live.PaintCount == paints; ++i)
+        plat::DoEvents(10);
     live.PlayPassStarting();
     live.UpdateBeatLamps("1:01");
     plat::DoEvents(0);
     paints = live.PaintCount;
     live.UpdateBeatLamps("1:02");
-    for (int i = 0; i < 500 && live.PaintCount == paints; ++i) plat::DoEvents(10);
+    for (int i = 0; i < 500 && live.PaintCount == paints; ++i)
+        plat::DoEvents(10);
     ASSERT_GT(live.PaintCount, paints);
     EXPECT_EQ(live.KeysPainted, 0);
 }
@@ -418,7 +439,8 @@ TEST_F(LiveLayoutTest, LampsFollowTheBeatIn44And68)
     const plat::Color off = plat::RGB(0, 0, 0), red = plat::RGB(255, 0, 0), green = plat::RGB(0, 255, 0);
     const auto lamps = [&live] {
         std::vector<plat::Color> out;
-        for (int i = 1; i <= 4; ++i) out.push_back(live.BeatDisplay(i)->FillColor());
+        for (int i = 1; i <= 4; ++i)
+            out.push_back(live.BeatDisplay(i)->FillColor());
         return out;
     };
     struct Step
@@ -457,18 +479,20 @@ TEST_F(LiveLayoutTest, FullSizeLyricsCoverTheWindowAndGiveBackEachControlsVisibi
 
     live.optLyricsViewer.Value(true);
     live.optLyricsViewer_Action();
-    live.chkRecord.Visible(false);      // hidden before: stays hidden after
+    live.chkRecord.Visible(false); // hidden before: stays hidden after
     live.KeyChar(3)->Visible(false);
     std::vector<std::pair<plat::Control*, bool>> before;
-    for (int i = 0; i < live.ControlCount(); ++i) before.emplace_back(live.Control(i), live.Control(i)->Visible());
+    for (int i = 0; i < live.ControlCount(); ++i)
+        before.emplace_back(live.Control(i), live.Control(i)->Visible());
 
     live.LyricsFullSize(true);
     EXPECT_TRUE(live.LyricsIsFullSize);
     EXPECT_EQ(rectOf(live.Lyrics), (Rect{0, 0, 1200, 800}));
     EXPECT_EQ(rectOf(live.Karaoke), (Rect{0, 0, 1200, 800}));
     EXPECT_TRUE(live.Lyrics.Visible());
-    for (plat::Control* c : {static_cast<plat::Control*>(&live.optLyricsViewer), static_cast<plat::Control*>(&live.Dashboard),
-                             static_cast<plat::Control*>(live.BeatDisplay(1)), static_cast<plat::Control*>(live.KeyText(20))})
+    for (plat::Control* c :
+         {static_cast<plat::Control*>(&live.optLyricsViewer), static_cast<plat::Control*>(&live.Dashboard),
+          static_cast<plat::Control*>(live.BeatDisplay(1)), static_cast<plat::Control*>(live.KeyText(20))})
         EXPECT_FALSE(c->Visible()) << c->Name();
     // A layout while in full size fits the lyrics to the new size.
     live.Width(1000);
@@ -482,7 +506,8 @@ TEST_F(LiveLayoutTest, FullSizeLyricsCoverTheWindowAndGiveBackEachControlsVisibi
     EXPECT_FALSE(live.LyricsIsFullSize);
     EXPECT_EQ(rectOf(live.Lyrics), (Rect{394, 19, 775, 313}));
     EXPECT_EQ(rectOf(live.Karaoke), rectOf(live.Lyrics));
-    for (const auto& [c, visible] : before) EXPECT_EQ(c->Visible(), visible) << c->Name() << " " << c->Index();
+    for (const auto& [c, visible] : before)
+        EXPECT_EQ(c->Visible(), visible) << c->Name() << " " << c->Index();
 }
 
 TEST_F(LiveLayoutTest, TheWindowOpensInsideTheScreenLaidOut)

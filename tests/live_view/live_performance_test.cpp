@@ -2,8 +2,8 @@
 // poller and the playback-display thread run, and the event loop turns while the accompaniment plays.
 
 #include "bundle/BundleFolder.h"
-#include "sequencer/computer_keys.h"
 #include "core/core_test_support.h"
+#include "sequencer/computer_keys.h"
 
 #include "app/App.h"
 #include "core/GlobalStuff.h"
@@ -32,7 +32,7 @@ namespace {
 
 class LivePerformance : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -437,8 +437,8 @@ TEST_F(LivePerformance, APerformanceIsPlayedRecordedAndPlayedBack)
     ASSERT_TRUE(QFile::exists(QString::fromStdString(take + ".mid")));
 
     // A preset key plays it back; the playback-display thread follows it and lights the lamps.
-    ASSERT_EQ(LiveSetPreset(7, 1, (take + ".mid").c_str(), 0, nullptr, "", 0, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 100,
-                            0, 100, 100, 100, 0, "Arial", 13, 1, "", 59, 0),
+    ASSERT_EQ(LiveSetPreset(7, 1, (take + ".mid").c_str(), 0, nullptr, "", 0, 0, 0, 0, 0, 0, 0, 100, 0, 100, 0, 100, 0,
+                            100, 100, 100, 0, "Arial", 13, 1, "", 59, 0),
               0);
     TestCaptureClose();
     TestCaptureOpen();

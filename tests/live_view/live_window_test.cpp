@@ -32,7 +32,7 @@ namespace {
 
 class LiveWindowTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -219,8 +219,11 @@ TEST_F(LiveWindowTest, MidiKeyboardNotesReachKeysThroughTheActionThread)
         uint8_t status, note;
         std::vector<uint8_t> expect;
     };
-    const Case cases[] = {{0x91, 36, {0x90, 50, 100}}, {0x81, 36, {0x80, 50, 64}}, {0x91, 40, {0x90, 54, 100}},
-                          {0x91, 35, {}}, {0x91, 114, {}}};
+    const Case cases[] = {{0x91, 36, {0x90, 50, 100}},
+                          {0x81, 36, {0x80, 50, 64}},
+                          {0x91, 40, {0x90, 54, 100}},
+                          {0x91, 35, {}},
+                          {0x91, 114, {}}};
     for (const Case& c : cases) {
         TestCaptureClose();
         TestCaptureOpen();
@@ -422,7 +425,8 @@ TEST_F(LiveWindowTest, PresetKeysLoadTheirFileUnlessTheSaveQuestionIsCancelled)
     plat::DialogScript::expectMessage("No");
     live.ProcessKey(0, 9, 0);
     ASSERT_TRUE(GlobalStuff::OpenedStyleFile.has_value());
-    EXPECT_EQ(GlobalStuff::OpenedStyleFile->AbsolutePath(), QDir::cleanPath(QString::fromStdString(styleFile)).toStdString());
+    EXPECT_EQ(GlobalStuff::OpenedStyleFile->AbsolutePath(),
+              QDir::cleanPath(QString::fromStdString(styleFile)).toStdString());
     EXPECT_EQ(GlobalStuff::liveFileType, 0);
     EXPECT_EQ(live.Lyrics.Text(), "Line one"); // the preset's lyrics
     EXPECT_TRUE(live.optLyricsViewer.Value());
@@ -484,8 +488,8 @@ TEST_F(LiveWindowTest, TheStyleBrowserListsTheChainFoldersAndStyles)
     ASSERT_TRUE(home.mkpath("top/mid/low/Zeta"));
     ASSERT_TRUE(home.mkpath("top/mid/low/alpha"));
     ASSERT_TRUE(home.mkpath("top/mid/low/.hidden"));
-    for (const char* f : {"top/mid/low/b.STY", "top/mid/low/a.prs", "top/mid/low/x.mid", "top/mid/low/.h.sty",
-                          "top/mid/low/s.sty"}) {
+    for (const char* f :
+         {"top/mid/low/b.STY", "top/mid/low/a.prs", "top/mid/low/x.mid", "top/mid/low/.h.sty", "top/mid/low/s.sty"}) {
         QFile file(home.filePath(f));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -499,7 +503,9 @@ TEST_F(LiveWindowTest, TheStyleBrowserListsTheChainFoldersAndStyles)
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(rows[0], "<< Devices");
     // The chain from the root down to "low", three blanks more on each level.
-    const size_t chain = std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("<< ") != std::string::npos; }) - 1;
+    const size_t chain = std::count_if(rows.begin(), rows.end(),
+                                       [](const std::string& r) { return r.find("<< ") != std::string::npos; }) -
+                         1;
     const std::string indent(3 * (chain + 1), ' ');
     const std::vector<std::string> tail(rows.end() - 5, rows.end());
     EXPECT_EQ(tail, (std::vector<std::string>{indent + ">> Zeta", indent + ">> alpha", indent + "a.prs",
@@ -590,7 +596,8 @@ TEST_F(LiveWindowTest, ALyricsPageIsTheLinesTheFieldShows)
     live.Show();
     live.optLyricsViewer.Value(true);
     std::string text;
-    for (int i = 0; i < 200; ++i) text += "verse line " + std::to_string(i) + "\r";
+    for (int i = 0; i < 200; ++i)
+        text += "verse line " + std::to_string(i) + "\r";
     const int lineHeight = live.Lyrics.widget()->fontMetrics().lineSpacing();
     struct Case
     {

@@ -12,11 +12,11 @@
 #include "multivoice/MultiVoiceDefinition.h"
 #include "style_editor/StyleEditor.h"
 
+#include "core/ViewRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
-#include "platform/Menu.h"
 #include "platform/MemoryBlock.h"
-#include "core/ViewRegistry.h"
+#include "platform/Menu.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -54,7 +54,7 @@ constexpr LayerValues kUnset = {0, 0, -1, -1, -1, -1, -1, -1, -1, -1, 0};
 
 class MultiVoiceTest : public PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -111,11 +111,16 @@ TEST_F(MultiVoiceTest, TheControlArraysHaveOneMemberPerLayerInItsPanel)
         int dx, dyTop, dyBottom;
     };
     const Place fields[] = {
-        {"txtChannel", &w.txtChannel, 173, 7, 7},    {"txtPatch", &w.txtPatch, 137, 51, 47},
-        {"txtMsb", &w.txtMsb, 173, 51, 47},          {"txtLsb", &w.txtLsb, 209, 51, 47},
-        {"txtOctave", &w.txtOctave, 94, 78, 75},     {"txtVolume", &w.txtVolume, 209, 78, 75},
-        {"txtReverb", &w.txtReverb, 94, 105, 101},   {"txtChorus", &w.txtChorus, 209, 105, 101},
-        {"txtModulation", &w.txtModulation, 94, 132, 128}, {"txtPan", &w.txtPan, 209, 132, 128},
+        {"txtChannel", &w.txtChannel, 173, 7, 7},
+        {"txtPatch", &w.txtPatch, 137, 51, 47},
+        {"txtMsb", &w.txtMsb, 173, 51, 47},
+        {"txtLsb", &w.txtLsb, 209, 51, 47},
+        {"txtOctave", &w.txtOctave, 94, 78, 75},
+        {"txtVolume", &w.txtVolume, 209, 78, 75},
+        {"txtReverb", &w.txtReverb, 94, 105, 101},
+        {"txtChorus", &w.txtChorus, 209, 105, 101},
+        {"txtModulation", &w.txtModulation, 94, 132, 128},
+        {"txtPan", &w.txtPan, 209, 132, 128},
     };
     const int panelLeft[4] = {192, 450, 192, 450};
     const int panelTop[4] = {0, 0, 233, 233};

@@ -4,12 +4,12 @@
 #include "playback/playback_test_support.h"
 
 #include "core/KeyPollTarget.h"
+#include "core/ViewRegistry.h"
 #include "note_entry/NoteType.h"
 #include "piano_roll/SeqRoll.h"
 #include "platform/Keyboard.h"
 #include "platform/Picture.h"
 #include "platform/System.h"
-#include "core/ViewRegistry.h"
 
 #include <QTimer>
 
@@ -131,13 +131,13 @@ TEST_F(PianoRollTest, PaintDrawsKeyRowsBeatsAndTheChannelsNotesInOneColour)
     plat::Picture target(w.Roll.Width(), w.Roll.Height());
     w.Roll.Event_Paint(target.Graphics());
     const int h = w.Roll.Height();
-    EXPECT_EQ(target.Pixel(5, h - 1).rgb(), 0x003377u);          // bottom border
-    EXPECT_EQ(target.Pixel(5, h - 1 - 60).rgb(), 0x4477AAu);     // separator of note 36, a C
-    EXPECT_EQ(target.Pixel(5, h - 1 - 5).rgb(), 0x88BBEEu);      // separator of note 25
-    EXPECT_EQ(target.Pixel(5, h - 1 - 7).rgb(), 0xCCCCCCu);      // inside note 25, a black key
-    EXPECT_EQ(target.Pixel(5, h - 1 - 12).rgb(), 0xFFFFFFu);     // inside note 26
-    EXPECT_EQ(target.Pixel(80, h - 1 - 12).rgb(), 0x336699u);    // bar 2 line at 4 beats x 20 pixels
-    EXPECT_EQ(target.Pixel(20, h - 1 - 12).rgb(), 0xCC9966u);    // beat 2
+    EXPECT_EQ(target.Pixel(5, h - 1).rgb(), 0x003377u);       // bottom border
+    EXPECT_EQ(target.Pixel(5, h - 1 - 60).rgb(), 0x4477AAu);  // separator of note 36, a C
+    EXPECT_EQ(target.Pixel(5, h - 1 - 5).rgb(), 0x88BBEEu);   // separator of note 25
+    EXPECT_EQ(target.Pixel(5, h - 1 - 7).rgb(), 0xCCCCCCu);   // inside note 25, a black key
+    EXPECT_EQ(target.Pixel(5, h - 1 - 12).rgb(), 0xFFFFFFu);  // inside note 26
+    EXPECT_EQ(target.Pixel(80, h - 1 - 12).rgb(), 0x336699u); // bar 2 line at 4 beats x 20 pixels
+    EXPECT_EQ(target.Pixel(20, h - 1 - 12).rgb(), 0xCC9966u); // beat 2
     std::vector<Note> n = notes();
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0].eventId, a);
@@ -169,8 +169,8 @@ TEST_F(PianoRollTest, MouseInsertsMovesResizesAndDeletesWithTheEnginesUndo)
     SeqRoll& w = openRoll();
     const int h = w.Roll.Height();
     w.popRollMode.ListIndex(1);
-    w.popRollLength.ListIndex(3); // 1/4
-    w.popRollGrid.ListIndex(1);   // quarter
+    w.popRollLength.ListIndex(3);     // 1/4
+    w.popRollGrid.ListIndex(1);       // quarter
     w.RollInsertVelocity.Text("300"); // typed, not confirmed
     // x 30 is tick 720, snapped down to 480; the bottom row is note BottomOffset.
     const int32_t bottom = w.Roll.BottomOffset;

@@ -14,8 +14,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return done();
+        if (clock.elapsed() > timeoutMs) return done();
         QEventLoop loop;
         QTimer::singleShot(2, &loop, &QEventLoop::quit);
         loop.exec();

@@ -21,7 +21,7 @@ namespace {
 
 class EventLogApp : public plat::Application
 {
-public:
+  public:
     std::vector<std::string> log;
     int refusals = 0; // CancelClose refuses this many times
     bool throwInCancelClose = false;
@@ -32,14 +32,12 @@ public:
     void Event_Open() override
     {
         log.push_back("Open");
-        if (onOpen)
-            onOpen();
+        if (onOpen) onOpen();
     }
     bool Event_CancelClose() override
     {
         log.push_back("CancelClose");
-        if (throwInCancelClose)
-            throw std::runtime_error("cannot ask");
+        if (throwInCancelClose) throw std::runtime_error("cannot ask");
         if (refusals > 0) {
             --refusals;
             return true;

@@ -12,7 +12,7 @@ namespace {
 
 class DialogRedirectTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { DialogScript::reset(); }
     void TearDown() override { DialogScript::reset(); }
 };
@@ -23,7 +23,8 @@ TEST_F(DialogRedirectTest, ARedirectedDialogShowsNothingAndAnswersAsIfClosed)
 {
     std::vector<std::string> told;
     {
-        const DialogRedirect redirect([&](const DialogRecord& r) { told.push_back(r.text.empty() ? r.title : r.text); });
+        const DialogRedirect redirect(
+            [&](const DialogRecord& r) { told.push_back(r.text.empty() ? r.title : r.text); });
         EXPECT_TRUE(DialogRedirect::active());
         MsgBox("plain");
         EXPECT_EQ(MsgBox("save?", MsgButtons::YesNo, "Q"), MsgAnswer::Cancel);

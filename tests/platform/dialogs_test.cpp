@@ -17,7 +17,7 @@ namespace {
 
 class DialogsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         DialogScript::reset();
@@ -31,7 +31,8 @@ protected:
     }
 };
 
-const FileType kStyleFiles{"StyleFiles", ".sty;.prs;.pst;.sst;.bcs", ".sty;.prs;.sst;.pst;.bcs", ".sty;.prs;.pst;.sst;.bcs"};
+const FileType kStyleFiles{"StyleFiles", ".sty;.prs;.pst;.sst;.bcs", ".sty;.prs;.sst;.pst;.bcs",
+                           ".sty;.prs;.pst;.sst;.bcs"};
 const FileType kAllFiles{"AllFiles", "", "????", ""};
 
 } // namespace
@@ -52,8 +53,7 @@ TEST_F(DialogsTest, MessageBoxesTakeTheAnswersInOrderAndRecordWhatTheyShow)
 
     EXPECT_EQ(MsgBox("Style has been changed, do you want to save it?", MsgButtons::YesNoCancel, "Style changed"),
               MsgAnswer::Yes);
-    EXPECT_EQ(MsgBox("Sequence has been changed, do you want to save it?", MsgButtons::YesNoCancel,
-                     "Sequence changed"),
+    EXPECT_EQ(MsgBox("Sequence has been changed, do you want to save it?", MsgButtons::YesNoCancel, "Sequence changed"),
               MsgAnswer::No);
     EXPECT_EQ(MsgBox("third", MsgButtons::YesNoCancel, "T3"), MsgAnswer::Cancel);
     MsgBox("There is no User Documents folder");
@@ -219,7 +219,7 @@ TEST(FileTypes, FilterTexts)
 // With scripting off the dialogs are Qt's own; a timer answers them the way a user would.
 class RealDialogsTest : public DialogsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         DialogsTest::SetUp();
@@ -235,8 +235,7 @@ protected:
     }
 
     // Runs act on the modal dialog once it is up.
-    template <typename Act>
-    void whenShown(Act act)
+    template <typename Act> void whenShown(Act act)
     {
         auto* timer = new QTimer(qApp);
         timer->setInterval(10);

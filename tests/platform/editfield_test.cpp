@@ -99,7 +99,8 @@ TEST_F(FieldFixture, LineNumbersOfPositions)
 TEST_F(FieldFixture, CharacterPositionsAtPoints)
 {
     std::string text;
-    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r";
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + "\r";
     sheet.Text(text);
     sheet.ScrollPosition(0);
     const int lineHeight = sheet.widget()->fontMetrics().lineSpacing();

@@ -28,7 +28,7 @@ namespace {
 
 class FolderItemTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     std::string path(const std::string& name) const { return tempPath(dir) + "/" + name; }
     FolderItem item(const std::string& name) const { return *FolderItem::FromPath(path(name)); }
@@ -40,7 +40,7 @@ protected:
 // Sets an environment variable for the life of the object.
 class EnvVar
 {
-public:
+  public:
     EnvVar(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
     {
         old_ = qgetenv(name);
@@ -57,7 +57,7 @@ public:
             qunsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     bool had_;
     QByteArray old_;
@@ -165,7 +165,8 @@ TEST_F(FolderItemTest, ItemsComeSortedByNameWithoutRegardToCase)
     ASSERT_TRUE(item("Folder").CreateAsFolder());
     const FolderItem folder = root();
     ASSERT_EQ(folder.Count(), 9) << "hidden items count too";
-    const std::vector<std::string> expected{".hidden", "10.mid", "9.mid", "_x", "A.sty", "a.sty", "b.sty", "C", "Folder"};
+    const std::vector<std::string> expected{".hidden", "10.mid", "9.mid", "_x",    "A.sty",
+                                            "a.sty",   "b.sty",  "C",     "Folder"};
     std::vector<std::string> got;
     for (int i = 1; i <= folder.Count(); ++i)
         got.push_back(folder.Item(i)->Name());
@@ -294,8 +295,15 @@ TEST_F(FolderItemTest, ForeignSaveInformationGivesNothing)
     std::string relative = good;
     relative[relative.size() - path("f").size()] = 'x';
     const std::string cases[] = {
-        "", "ZSI1", "not save information at all", good.substr(0, good.size() - 1), longer, badKind, relative,
-        std::string(4000, '\xFF'), std::string(3, '\0'),
+        "",
+        "ZSI1",
+        "not save information at all",
+        good.substr(0, good.size() - 1),
+        longer,
+        badKind,
+        relative,
+        std::string(4000, '\xFF'),
+        std::string(3, '\0'),
     };
     for (const std::string& bad : cases) {
         EXPECT_FALSE(FolderItem::FromSaveInfo(bad).has_value()) << testing::PrintToString(bad.substr(0, 20));

@@ -33,7 +33,7 @@ inline std::string tempPath(const QTemporaryDir& dir)
 // While alive, files of this process cannot grow beyond limit bytes (writes fail with EFBIG even for root).
 class FileSizeLimit
 {
-public:
+  public:
     // keepSignal: the signal of a write beyond the limit keeps the system's default (it ends the process)
     // unless the code under test ignores it.
     explicit FileSizeLimit(rlim_t limit, bool keepSignal = false)
@@ -52,7 +52,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };

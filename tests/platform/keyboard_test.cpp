@@ -10,7 +10,7 @@ namespace {
 
 class KeyboardTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         plat::Keyboard::install();
@@ -41,16 +41,16 @@ struct KeyCase
 TEST_F(KeyboardTest, KeysAreDownBetweenPressAndRelease)
 {
     const KeyCase cases[] = {
-        {Qt::Key_I, false, 34},       {Qt::Key_D, false, 2},         {Qt::Key_M, false, 46},
-        {Qt::Key_V, false, 9},        {Qt::Key_L, false, 37},        {Qt::Key_P, false, 35},
-        {Qt::Key_A, false, 0},        {Qt::Key_F, false, 3},         {Qt::Key_Z, false, 6},
-        {Qt::Key_Q, false, 12},       {Qt::Key_Insert, false, 114},  {Qt::Key_Help, false, 114},
-        {Qt::Key_Delete, false, 117}, {Qt::Key_F1, false, 122},      {Qt::Key_F12, false, 111},
-        {Qt::Key_Left, false, 123},   {Qt::Key_Right, false, 124},   {Qt::Key_Down, false, 125},
-        {Qt::Key_Up, false, 126},     {Qt::Key_Space, false, 49},    {Qt::Key_Return, false, 36},
-        {Qt::Key_Escape, false, 53},  {Qt::Key_Tab, false, 48},      {Qt::Key_Backspace, false, 51},
-        {Qt::Key_1, false, 18},       {Qt::Key_0, false, 29},        {Qt::Key_Exclam, false, 18},
-        {Qt::Key_5, true, 87},        {Qt::Key_Enter, true, 76},     {Qt::Key_QuoteLeft, false, 50},
+        {Qt::Key_I, false, 34},          {Qt::Key_D, false, 2},          {Qt::Key_M, false, 46},
+        {Qt::Key_V, false, 9},           {Qt::Key_L, false, 37},         {Qt::Key_P, false, 35},
+        {Qt::Key_A, false, 0},           {Qt::Key_F, false, 3},          {Qt::Key_Z, false, 6},
+        {Qt::Key_Q, false, 12},          {Qt::Key_Insert, false, 114},   {Qt::Key_Help, false, 114},
+        {Qt::Key_Delete, false, 117},    {Qt::Key_F1, false, 122},       {Qt::Key_F12, false, 111},
+        {Qt::Key_Left, false, 123},      {Qt::Key_Right, false, 124},    {Qt::Key_Down, false, 125},
+        {Qt::Key_Up, false, 126},        {Qt::Key_Space, false, 49},     {Qt::Key_Return, false, 36},
+        {Qt::Key_Escape, false, 53},     {Qt::Key_Tab, false, 48},       {Qt::Key_Backspace, false, 51},
+        {Qt::Key_1, false, 18},          {Qt::Key_0, false, 29},         {Qt::Key_Exclam, false, 18},
+        {Qt::Key_5, true, 87},           {Qt::Key_Enter, true, 76},      {Qt::Key_QuoteLeft, false, 50},
         {Qt::Key_Apostrophe, false, 39}, {Qt::Key_PageDown, false, 121}, {Qt::Key_Home, false, 115},
     };
     for (const KeyCase& c : cases) {
@@ -137,10 +137,10 @@ TEST_F(KeyboardTest, CodesOutsideTheRangeAreNeverDown)
 TEST(KeyboardNames, KeyNames)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "A"},        {34, "I"},       {18, "1"},          {29, "0"},     {49, "Space"},  {36, "Return"},
-        {53, "Escape"},  {48, "Tab"},     {51, "Delete"},     {122, "F1"},   {111, "F12"},   {121, "PageDown"},
-        {116, "PageUp"}, {123, "Left"},   {126, "Up"},        {114, "Help"}, {117, "ForwardDelete"},
-        {50, "`"},       {39, "'"},       {27, "-"},          {56, "Shift"}, {82, "Num0"},
+        {0, "A"},        {34, "I"},     {18, "1"},      {29, "0"},     {49, "Space"},          {36, "Return"},
+        {53, "Escape"},  {48, "Tab"},   {51, "Delete"}, {122, "F1"},   {111, "F12"},           {121, "PageDown"},
+        {116, "PageUp"}, {123, "Left"}, {126, "Up"},    {114, "Help"}, {117, "ForwardDelete"}, {50, "`"},
+        {39, "'"},       {27, "-"},     {56, "Shift"},  {82, "Num0"},
     };
     for (const auto& [code, name] : cases)
         EXPECT_EQ(plat::Keyboard::KeyName(code), name) << code;

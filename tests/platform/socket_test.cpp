@@ -30,8 +30,7 @@ struct Pair
         server.Connected = [this] { ++serverConnected; };
         client.Connected = [this] { ++clientConnected; };
         server.Listen(0);
-        if (!server.IsListening())
-            return false;
+        if (!server.IsListening()) return false;
         client.Connect("127.0.0.1", server.LocalPort());
         return pumpUntil([this] { return serverConnected == 1 && clientConnected == 1; });
     }
@@ -48,7 +47,7 @@ int freePort()
 
 class SocketErrorApp : public plat::Application
 {
-public:
+  public:
     std::vector<std::string> messages;
     bool Event_UnhandledException(const std::string&, const std::string& message) override
     {
@@ -82,8 +81,7 @@ TEST(TcpSocket, RoundTripOnLoopback)
     std::string back;
     bool peekedFirst = false;
     pair.client.DataAvailable = [&] {
-        if (pair.client.BytesAvailable() < 4)
-            return;
+        if (pair.client.BytesAvailable() < 4) return;
         peekedFirst = pair.client.Lookahead() == std::string("st\xe9\n", 4);
         back = pair.client.ReadAll();
     };

@@ -15,7 +15,7 @@ namespace {
 
 class StreamsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     FolderItem item(const std::string& name) const { return *FolderItem::FromPath(tempPath(dir) + "/" + name); }
     std::string path(const std::string& name) const { return tempPath(dir) + "/" + name; }
@@ -171,17 +171,22 @@ TEST_F(StreamsTest, Windows1252StreamsConvertTheirText)
 {
     auto out = TextOutputStream::Create(item("ansi.txt"));
     out->setEncoding(Encoding::WindowsANSI);
-    out->WriteLine("caf\xC3\xA9 \xE2\x82\xAC" "5 \xCE\xB1");
+    out->WriteLine("caf\xC3\xA9 \xE2\x82\xAC"
+                   "5 \xCE\xB1");
     out->Close();
-    EXPECT_EQ(readFile(path("ansi.txt")), "caf\xE9 \x80" "5 ?\n");
+    EXPECT_EQ(readFile(path("ansi.txt")), "caf\xE9 \x80"
+                                          "5 ?\n");
 
     auto in = TextInputStream::Open(item("ansi.txt"));
     in->setEncoding(Encoding::WindowsANSI);
-    EXPECT_EQ(in->ReadLine(), "caf\xC3\xA9 \xE2\x82\xAC" "5 ?");
+    EXPECT_EQ(in->ReadLine(), "caf\xC3\xA9 \xE2\x82\xAC"
+                              "5 ?");
 
     auto raw = TextInputStream::Open(item("ansi.txt"));
     EXPECT_EQ(raw->encoding(), Encoding::Unknown);
-    EXPECT_EQ(raw->ReadLine(), "caf\xE9 \x80" "5 ?") << "without an encoding the bytes are as they are";
+    EXPECT_EQ(raw->ReadLine(), "caf\xE9 \x80"
+                               "5 ?")
+        << "without an encoding the bytes are as they are";
 }
 
 TEST_F(StreamsTest, Utf8StreamSkipsAByteOrderMark)

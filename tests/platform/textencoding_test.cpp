@@ -37,12 +37,30 @@ TEST(TextEncoding, Windows1252BytesBecomeTheirCharacters)
         char32_t codePoint;
     };
     const Case cases[] = {
-        {0x41, U'A'},      {0x80, U'\u20AC'}, {0x82, U'\u201A'}, {0x83, U'\u0192'}, {0x85, U'\u2026'},
-        {0x8A, U'\u0160'}, {0x8C, U'\u0152'}, {0x8E, U'\u017D'}, {0x91, U'\u2018'}, {0x93, U'\u201C'},
-        {0x96, U'\u2013'}, {0x97, U'\u2014'}, {0x99, U'\u2122'}, {0x9C, U'\u0153'}, {0x9F, U'\u0178'},
-        {0xA0, U'\u00A0'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
+        {0x41, U'A'},
+        {0x80, U'\u20AC'},
+        {0x82, U'\u201A'},
+        {0x83, U'\u0192'},
+        {0x85, U'\u2026'},
+        {0x8A, U'\u0160'},
+        {0x8C, U'\u0152'},
+        {0x8E, U'\u017D'},
+        {0x91, U'\u2018'},
+        {0x93, U'\u201C'},
+        {0x96, U'\u2013'},
+        {0x97, U'\u2014'},
+        {0x99, U'\u2122'},
+        {0x9C, U'\u0153'},
+        {0x9F, U'\u0178'},
+        {0xA0, U'\u00A0'},
+        {0xE9, U'\u00E9'},
+        {0xFF, U'\u00FF'},
         // The five bytes that code page 1252 leaves unassigned stay the C1 controls of the same value.
-        {0x81, U'\u0081'}, {0x8D, U'\u008D'}, {0x8F, U'\u008F'}, {0x90, U'\u0090'}, {0x9D, U'\u009D'},
+        {0x81, U'\u0081'},
+        {0x8D, U'\u008D'},
+        {0x8F, U'\u008F'},
+        {0x90, U'\u0090'},
+        {0x9D, U'\u009D'},
     };
     for (const Case& c : cases) {
         const std::string utf8 = windows1252ToUtf8(std::string(1, char(c.byte)));
@@ -55,16 +73,20 @@ TEST(TextEncoding, Windows1252BytesBecomeTheirCharacters)
 
 TEST(TextEncoding, Utf8TextBecomesWindows1252Bytes)
 {
-    EXPECT_EQ(utf8ToWindows1252("caf\xC3\xA9 \xE2\x82\xAC" "5"), bytes({0x63, 0x61, 0x66, 0xE9, 0x20, 0x80, 0x35}));
+    EXPECT_EQ(utf8ToWindows1252("caf\xC3\xA9 \xE2\x82\xAC"
+                                "5"),
+              bytes({0x63, 0x61, 0x66, 0xE9, 0x20, 0x80, 0x35}));
     EXPECT_EQ(utf8ToWindows1252("plain ASCII"), "plain ASCII");
     EXPECT_EQ(utf8ToWindows1252(""), "");
 }
 
 TEST(TextEncoding, CharactersOutsideWindows1252BecomeQuestionMarks)
 {
-    EXPECT_EQ(utf8ToWindows1252("a\xCE\xB1" "b"), "a?b");           // Greek alpha
-    EXPECT_EQ(utf8ToWindows1252("x\xF0\x9F\x8E\xB5y"), "x?y");      // a four-byte character
-    EXPECT_EQ(utf8ToWindows1252("\xC2\x80"), "?");                   // U+0080: 0x80 is the euro sign
+    EXPECT_EQ(utf8ToWindows1252("a\xCE\xB1"
+                                "b"),
+              "a?b");                                          // Greek alpha
+    EXPECT_EQ(utf8ToWindows1252("x\xF0\x9F\x8E\xB5y"), "x?y"); // a four-byte character
+    EXPECT_EQ(utf8ToWindows1252("\xC2\x80"), "?");             // U+0080: 0x80 is the euro sign
 }
 
 TEST(TextEncoding, InvalidUtf8BytesBecomeOneQuestionMarkEach)
@@ -75,12 +97,16 @@ TEST(TextEncoding, InvalidUtf8BytesBecomeOneQuestionMarkEach)
         std::string out;
     };
     const Case cases[] = {
-        {"ab\xC3", "ab?"},                // cut off at the end
-        {"\xFF" "a", "?a"},               // never valid
-        {"\xC0\xAF", "??"},               // overlong "/"
-        {"\xED\xA0\x80", "???"},          // surrogate
-        {"\xF4\x90\x80\x80", "????"},     // above U+10FFFF
-        {"\xE2\x82" "A", "??A"},          // broken three-byte sequence
+        {"ab\xC3", "ab?"}, // cut off at the end
+        {"\xFF"
+         "a",
+         "?a"},                       // never valid
+        {"\xC0\xAF", "??"},           // overlong "/"
+        {"\xED\xA0\x80", "???"},      // surrogate
+        {"\xF4\x90\x80\x80", "????"}, // above U+10FFFF
+        {"\xE2\x82"
+         "A",
+         "??A"}, // broken three-byte sequence
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(isValidUtf8(c.in));
@@ -120,9 +146,12 @@ TEST(TextEncoding, UndeclaredBytesAreReadAsUtf8WhenValidElseAsWindows1252)
 
 TEST(TextEncoding, ConvertEncodingGivesTheTextInTheWantedEncoding)
 {
-    const EncodedString utf8 = DefineEncoding("\xE2\x82\xAC" "5", Encoding::UTF8);
+    const EncodedString utf8 = DefineEncoding("\xE2\x82\xAC"
+                                              "5",
+                                              Encoding::UTF8);
     EXPECT_EQ(ConvertEncoding(utf8, Encoding::WindowsANSI), bytes({0x80, 0x35}));
-    EXPECT_EQ(ConvertEncoding(utf8, Encoding::UTF8), "\xE2\x82\xAC" "5");
+    EXPECT_EQ(ConvertEncoding(utf8, Encoding::UTF8), "\xE2\x82\xAC"
+                                                     "5");
     EXPECT_EQ(ConvertEncoding(utf8, Encoding::Unknown), utf8.bytes);
 
     const EncodedString ansi = DefineEncoding(bytes({0x80, 0x81}), Encoding::WindowsANSI);

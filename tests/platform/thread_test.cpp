@@ -26,20 +26,20 @@ namespace {
 
 class LambdaThread : public plat::Thread
 {
-public:
+  public:
     explicit LambdaThread(std::function<void()> body) : body_(std::move(body)) {}
     ~LambdaThread() override { Kill(); }
 
-protected:
+  protected:
     void Event_Run() override { body_(); }
 
-private:
+  private:
     std::function<void()> body_;
 };
 
 class ThreadErrorApp : public plat::Application
 {
-public:
+  public:
     std::vector<std::pair<std::string, std::string>> errors;
     bool Event_UnhandledException(const std::string& kind, const std::string& message) override
     {

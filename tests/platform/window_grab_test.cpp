@@ -117,7 +117,8 @@ TEST(WindowGrab, TextsThatDoNotFitTheirBoxesAreFoundAtTheirFonts)
         {"btnText", [](TextsWindow& w, const std::string& t) { w.btnText.Caption(t); }},
         {"chkText", [](TextsWindow& w, const std::string& t) { w.chkText.Caption(t); }},
         {"optText", [](TextsWindow& w, const std::string& t) { w.optText.Caption(t); }},
-        {"lstRows row 1 column 0", [](TextsWindow& w, const std::string& t) {
+        {"lstRows row 1 column 0",
+         [](TextsWindow& w, const std::string& t) {
              w.lstRows.AddRow("first");
              w.lstRows.AddRow(t + " " + t);
          }},

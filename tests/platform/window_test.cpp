@@ -12,10 +12,10 @@
 #include <chrono>
 
 #include <QApplication>
-#include <QWindow>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -394,20 +394,25 @@ TEST(Window, ATimerStartedOnScreenRunsOnlyOnceAWindowIsOnScreen)
     plat::Timer timer;
     std::vector<bool> shownWhenRun;
     LogWindow w;
-    timer.Action = [&] { shownWhenRun.push_back(w.widget()->windowHandle() && w.widget()->windowHandle()->isExposed()); };
+    timer.Action = [&] {
+        shownWhenRun.push_back(w.widget()->windowHandle() && w.widget()->windowHandle()->isExposed());
+    };
     timer.StartOnScreen(0);
     EXPECT_TRUE(timer.IsActive());
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     EXPECT_TRUE(shownWhenRun.empty()) << "no window is on screen yet";
     w.Show();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); // hang guard
-    while (shownWhenRun.empty() && std::chrono::steady_clock::now() < end) QApplication::processEvents();
+    while (shownWhenRun.empty() && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents();
     EXPECT_EQ(shownWhenRun, std::vector<bool>{true});
     EXPECT_FALSE(timer.IsActive());
 
     // With a window on screen it starts at once; Stop cancels a start that waits.
     timer.StartOnScreen(0);
-    while (shownWhenRun.size() < 2 && std::chrono::steady_clock::now() < end) QApplication::processEvents();
+    while (shownWhenRun.size() < 2 && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents();
     EXPECT_EQ(shownWhenRun.size(), 2u);
     w.Close();
     plat::Timer waiting;
@@ -418,7 +423,8 @@ TEST(Window, ATimerStartedOnScreenRunsOnlyOnceAWindowIsOnScreen)
     EXPECT_FALSE(waiting.IsActive());
     LogWindow other;
     other.Show();
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
     EXPECT_EQ(runs, 0);
 }
 

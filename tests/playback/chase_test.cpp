@@ -1,5 +1,5 @@
-#include "playback_test_support.h"
 #include "core/ViewRegistry.h"
+#include "playback_test_support.h"
 
 using namespace playbacktest;
 using GlobalStuff::SeqChannel;

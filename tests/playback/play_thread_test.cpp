@@ -1,6 +1,7 @@
 #include "playback_test_support.h"
 
 #include "arranger/SeqArranger.h"
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "event_list/SeqEventList.h"
 #include "karaoke/SeqKaraoke.h"
@@ -8,7 +9,6 @@
 #include "piano_roll/SeqRoll.h"
 #include "sequencer/Sequencer.h"
 #include "staff/SeqStaff.h"
-#include "core/ViewRegistry.h"
 
 #include <QColor>
 

@@ -5,8 +5,8 @@
 
 #include "core/core_test_support.h"
 
-#include "core/CSeqChannel.h"
 #include "app/App.h"
+#include "core/CSeqChannel.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"

@@ -1,10 +1,10 @@
 #include "playback_test_support.h"
 
 #include "arranger/SeqArranger.h"
+#include "core/ViewRegistry.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "sequencer/Sequencer.h"
-#include "core/ViewRegistry.h"
 
 #include <QColor>
 

@@ -7,9 +7,9 @@
 #include "songsheet/Zel.h"
 
 #include "engine/tqseq.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryBlock.h"
-#include "platform/Application.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,15 +22,15 @@
 
 #include <regex>
 
+using remotetest::isHelp;
 using remotetest::RemoteLinkTest;
 using remotetest::waitUntil;
-using remotetest::isHelp;
 
 namespace {
 
 class RemoteFloodTest : public RemoteLinkTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RemoteLinkTest::SetUp();
@@ -64,8 +64,7 @@ protected:
         std::size_t sum = 0;
         for (const std::string& line : log()) {
             std::smatch m;
-            if (std::regex_match(line, m, re))
-                sum += std::stoul(m[1].str());
+            if (std::regex_match(line, m, re)) sum += std::stoul(m[1].str());
         }
         return sum;
     }
@@ -138,8 +137,9 @@ TEST_F(RemoteFloodTest, RepeatedLinesAreCountedNotLoggedOneByOne)
         flood += "zz\n";
     app_.send(flood);
     ASSERT_TRUE(answered("up07\n"));
-    ASSERT_TRUE(waitUntil([&] { return countedInLog("TCPReceive: zz came (\\d+) more times?") +
-                                           remotetest::countOf(log(), "zz") == 5000; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return countedInLog("TCPReceive: zz came (\\d+) more times?") + remotetest::countOf(log(), "zz") == 5000;
+    }));
     EXPECT_LE(remotetest::countOf(log(), "zz"), 20u) << "each read's run is logged once, then counted";
     EXPECT_EQ(remotetest::countOf(log(), "up07"), 1u);
 }
@@ -191,8 +191,7 @@ TEST_F(RemoteFloodTest, ACommandThatWouldRaiseADialogTellsTheAppInstead)
     app_.send("up00\n");
     ASSERT_TRUE(waitUntil([&] {
         for (const std::string& line : app_.lines())
-            if (line == "st-100Style /nowhere/Missing.sty doesn't exist.")
-                return true;
+            if (line == "st-100Style /nowhere/Missing.sty doesn't exist.") return true;
         return false;
     }));
     EXPECT_TRUE(plat::DialogScript::shown().empty()) << "no dialog on the desktop";
@@ -311,7 +310,8 @@ TEST_F(RemoteFloodTest, AnAppThatLeavesALineUnfinishedIsDropped)
     };
     const Case cases[] = {
         {"half a line", [&] { app_.send("bt0"); }},
-        {"a byte every 100 ms", [&] {
+        {"a byte every 100 ms",
+         [&] {
              for (const char* b : {"b", "t", "0", "1", "2", "3", "4", "5", "6", "7", "8"}) {
                  if (app_.control.state() != QAbstractSocket::ConnectedState) break;
                  app_.send(b);
@@ -400,8 +400,7 @@ TEST_F(RemoteFileNameTest, NamesWithLineEndsAreSentOnOneLineAndTheRowStillOpensT
     EXPECT_EQ(GlobalStuff::OpenedSongFile->AbsolutePath(), songs + name);
     EXPECT_TRUE(waitUntil([&] {
         for (const std::string& line : app_.lines())
-            if (line == "st-100Selected file: x?fc0000?st-100injected.sng")
-                return true;
+            if (line == "st-100Selected file: x?fc0000?st-100injected.sng") return true;
         return false;
     })) << linesDump();
 }

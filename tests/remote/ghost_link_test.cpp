@@ -158,7 +158,8 @@ TEST_F(RemoteLinkTest, ASecondAppIsRefusedWhileOneIsServed)
     ASSERT_TRUE(connectAndGetForm());
     QTcpSocket second;
     bool refused = false;
-    QObject::connect(&second, &QTcpSocket::errorOccurred, &second, [&](QAbstractSocket::SocketError) { refused = true; });
+    QObject::connect(&second, &QTcpSocket::errorOccurred, &second,
+                     [&](QAbstractSocket::SocketError) { refused = true; });
     second.connectToHost(QStringLiteral("127.0.0.1"), quint16(port_));
     ASSERT_TRUE(waitUntil([&] { return refused; }));
     EXPECT_NE(second.state(), QAbstractSocket::ConnectedState);
@@ -288,8 +289,7 @@ TEST_F(RemoteLinkTest, ATakenPortIsReportedOnceAndNotRetried)
 TEST_F(RemoteLinkTest, AnAppOverIPv6LoopbackIsServed)
 {
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHostIPv6, 0))
-        GTEST_SKIP() << "no IPv6 loopback here";
+    if (!probe.listen(QHostAddress::LocalHostIPv6, 0)) GTEST_SKIP() << "no IPv6 loopback here";
     probe.close();
     ASSERT_TRUE(app_.connectTo(port_, QStringLiteral("::1")));
     app_.send("ip::1\n");

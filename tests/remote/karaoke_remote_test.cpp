@@ -15,17 +15,23 @@ namespace {
 
 const std::vector<std::string>& karaokeForm()
 {
-    static const std::vector<std::string> form{
-        "fc0000", "st0000Show Playlist", "ss0001", "st0100Show Filelist", "ss0101", "st0200Play / Stop", "ss0201",
-        "st0300Pause / Resume", "ss0301", "st0400Full Screen", "ss0401", "st0500Add / Remove", "ss0501",
-        "st0600Activate Selected", "ss0600", "st0700Help", "ss0701", "st-100", "ss-101", "ss-2-1", "cl0000",
-        "ss-301"};
+    static const std::vector<std::string> form{"fc0000", "st0000Show Playlist",
+                                               "ss0001", "st0100Show Filelist",
+                                               "ss0101", "st0200Play / Stop",
+                                               "ss0201", "st0300Pause / Resume",
+                                               "ss0301", "st0400Full Screen",
+                                               "ss0401", "st0500Add / Remove",
+                                               "ss0501", "st0600Activate Selected",
+                                               "ss0600", "st0700Help",
+                                               "ss0701", "st-100",
+                                               "ss-101", "ss-2-1",
+                                               "cl0000", "ss-301"};
     return form;
 }
 
 class KaraokeRemoteTest : public RemoteLinkTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RemoteLinkTest::SetUp();

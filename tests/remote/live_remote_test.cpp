@@ -12,7 +12,7 @@ namespace {
 
 class LiveRemoteTest : public RemoteLinkTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RemoteLinkTest::SetUp();
@@ -38,9 +38,8 @@ protected:
 
 TEST_F(LiveRemoteTest, ButtonsMapToKeys)
 {
-    const std::pair<int, int> table[] = {{0, 0},   {1, 14},  {28, 41}, {29, 43}, {40, 54}, {41, 56},
-                                         {50, 65}, {51, 71}, {52, 74}, {55, 77}, {56, 78}, {99, 121},
-                                         {-3, -3}};
+    const std::pair<int, int> table[] = {{0, 0},   {1, 14},  {28, 41}, {29, 43}, {40, 54},  {41, 56}, {50, 65},
+                                         {51, 71}, {52, 74}, {55, 77}, {56, 78}, {99, 121}, {-3, -3}};
     for (const auto& [button, key] : table)
         EXPECT_EQ(Live::BtnToKey(button), key) << button;
 }

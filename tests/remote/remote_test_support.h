@@ -30,8 +30,7 @@ inline bool waitUntil(const std::function<bool()>& cond, int ms = 30000)
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {
-        if (timer.elapsed() > ms)
-            return false;
+        if (timer.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
@@ -46,20 +45,18 @@ inline void settle(int ms = 150)
 
 class TestApp
 {
-public:
+  public:
     TestApp()
     {
         back_.listen(QHostAddress::Any, 0);
         QObject::connect(&back_, &QTcpServer::newConnection, &back_, [this] {
             while (QTcpSocket* s = back_.nextPendingConnection()) {
-                if (backSocket_)
-                    backSocket_->deleteLater();
+                if (backSocket_) backSocket_->deleteLater();
                 backSocket_ = s;
                 received_.clear();
                 ++backConnections_;
                 QObject::connect(s, &QTcpSocket::readyRead, &back_, [this, s] {
-                    if (s == backSocket_)
-                        received_ += s->readAll().toStdString();
+                    if (s == backSocket_) received_ += s->readAll().toStdString();
                 });
             }
         });
@@ -67,10 +64,7 @@ public:
 
     int backPort() const { return back_.serverPort(); }
     int backConnections() const { return backConnections_; }
-    bool backConnected() const
-    {
-        return backSocket_ && backSocket_->state() == QAbstractSocket::ConnectedState;
-    }
+    bool backConnected() const { return backSocket_ && backSocket_->state() == QAbstractSocket::ConnectedState; }
 
     // Connects the app to the program on the given port of this computer.
     bool connectTo(int port, const QString& host = QStringLiteral("127.0.0.1"))
@@ -90,8 +84,7 @@ public:
     // Sends bytes on the connection back, from the app to the program.
     void sendBack(const std::string& bytes)
     {
-        if (!backSocket_)
-            return;
+        if (!backSocket_) return;
         backSocket_->write(bytes.data(), qint64(bytes.size()));
         waitUntil([this] { return !backSocket_ || backSocket_->bytesToWrite() == 0; }, 5000);
     }
@@ -117,7 +110,7 @@ public:
 
     QTcpSocket control;
 
-private:
+  private:
     QTcpServer back_;
     QPointer<QTcpSocket> backSocket_;
     std::string received_;
@@ -144,7 +137,7 @@ inline std::size_t countOf(const std::vector<std::string>& v, const std::string&
 // A test with the link listening on a free port and connecting back to the test app's port, edition 4.
 class RemoteLinkTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -191,8 +184,7 @@ protected:
     // Connects the app and sends its "ip" line; true once the form's 22 lines have arrived.
     bool connectAndGetForm()
     {
-        if (!app_.connectTo(port_))
-            return false;
+        if (!app_.connectTo(port_)) return false;
         app_.send("ip127.0.0.1\n");
         return app_.waitForLines(22);
     }
@@ -205,11 +197,17 @@ protected:
 // The song player's first form, line by line.
 inline const std::vector<std::string>& songPlayerForm()
 {
-    static const std::vector<std::string> form{
-        "fc0000",     "st0000Play / Stop", "ss0001", "st0100Show Songlist", "ss0101", "st0200Show Stylelist",
-        "ss0201",     "st0300Tempo Up",    "ss0301", "st0400Tempo Down",    "ss0401", "st0500Transp. Up",
-        "ss0501",     "st0600Transp. Down", "ss0601", "st0700Help",         "ss0701", "st-100",
-        "ss-101",     "ss-2-1",            "cl0000", "ss-301"};
+    static const std::vector<std::string> form{"fc0000", "st0000Play / Stop",
+                                               "ss0001", "st0100Show Songlist",
+                                               "ss0101", "st0200Show Stylelist",
+                                               "ss0201", "st0300Tempo Up",
+                                               "ss0301", "st0400Tempo Down",
+                                               "ss0401", "st0500Transp. Up",
+                                               "ss0501", "st0600Transp. Down",
+                                               "ss0601", "st0700Help",
+                                               "ss0701", "st-100",
+                                               "ss-101", "ss-2-1",
+                                               "cl0000", "ss-301"};
     return form;
 }
 

@@ -27,7 +27,7 @@ const std::string helpText =
 
 class ZelRemoteTest : public RemoteLinkTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RemoteLinkTest::SetUp();
@@ -110,7 +110,7 @@ namespace {
 
 class ZelRemotePageTest : public ZelRemoteTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ZelRemoteTest::SetUp();
@@ -153,10 +153,9 @@ TEST_F(ZelRemotePageTest, SongPageSendsTheRowsAsListed)
     const std::string in12(12, ' ');
     const auto lines = exchange("bt01", 12);
     EXPECT_EQ(lines, (std::vector<std::string>{"ss0102", "ss0201", "cl0000", "st-100Searching files...",
-                                               "al0000<< Devices", "al0000   << " + home(),
-                                               "al0000      << Documents", "al0000         << Songs >>",
-                                               "al0000" + in12 + ">> Sub", "al0000" + in12 + "one.sng",
-                                               "al0000" + in12 + "two.sng",
+                                               "al0000<< Devices", "al0000   << " + home(), "al0000      << Documents",
+                                               "al0000         << Songs >>", "al0000" + in12 + ">> Sub",
+                                               "al0000" + in12 + "one.sng", "al0000" + in12 + "two.sng",
                                                "st-100Selected folder: " + homePath_ + "/Documents/Songs", "ss0601"}));
     EXPECT_EQ(z.RemoteList, 1);
     EXPECT_EQ(z.Title(), "My title");

@@ -27,7 +27,13 @@ inline void send(int code, bool down)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
 }
 
-inline void press(int code) { send(code, true); }
-inline void release(int code) { send(code, false); }
+inline void press(int code)
+{
+    send(code, true);
+}
+inline void release(int code)
+{
+    send(code, false);
+}
 
 } // namespace computerkeys

@@ -16,8 +16,7 @@ bool runUntil(const std::function<bool()>& done, int limitMs = 5000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (std::chrono::steady_clock::now() > end) return false;
         plat::DoEvents(1);
     }
     return true;
@@ -25,7 +24,7 @@ bool runUntil(const std::function<bool()>& done, int limitMs = 5000)
 
 class KeyboardPollTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { GlobalStuff::ResetToDefaults(); }
     void TearDown() override
     {
@@ -85,8 +84,8 @@ TEST_F(KeyboardPollTest, EndsAtItsNextPassWhenTheProgramCloses)
 
 // Routing of the computer keys to the window in front, through stand-in windows.
 
-#include "sequencer/computer_keys.h"
 #include "core/ViewRegistry.h"
+#include "sequencer/computer_keys.h"
 
 #include <stdexcept>
 #include <vector>
@@ -102,7 +101,7 @@ struct KeyCall
 
 class StandInWindow : public CKeyboardPollTarget
 {
-public:
+  public:
     bool frontmost = true;
     bool textActive = false;
     bool playList = true;
@@ -129,7 +128,7 @@ public:
 
 class KeyRoutingTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         GlobalStuff::ResetToDefaults();
@@ -170,9 +169,9 @@ TEST_F(KeyRoutingTest, KeysGoOnlyToTheWindowInFrontWhenItIsFrontmostAndReadsThem
         int32_t liveLayout;
         bool liveGetsKeys;
     };
-    for (const Case& c : {Case{4, true, 0, true}, Case{4, true, 1, false}, Case{4, true, 2, false},
-                          Case{4, false, 0, false}, Case{2, true, 0, false}, Case{11, true, 0, false},
-                          Case{-1, true, 0, false}}) {
+    for (const Case& c :
+         {Case{4, true, 0, true}, Case{4, true, 1, false}, Case{4, true, 2, false}, Case{4, false, 0, false},
+          Case{2, true, 0, false}, Case{11, true, 0, false}, Case{-1, true, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.front) + " layout " + std::to_string(c.liveLayout));
         window(4) = StandInWindow();
         window(4).frontmost = c.frontmost;
@@ -185,8 +184,8 @@ TEST_F(KeyRoutingTest, KeysGoOnlyToTheWindowInFrontWhenItIsFrontmostAndReadsThem
         key(KB::AKeyCode, true);
         key(KB::AKeyCode, false);
         key(KB::PKeyCode, false);
-        const std::vector<KeyCall> expected = {{KB::AKeyCode, true}, {KB::PKeyCode, true}, {KB::AKeyCode, false},
-                                               {KB::PKeyCode, false}};
+        const std::vector<KeyCall> expected = {
+            {KB::AKeyCode, true}, {KB::PKeyCode, true}, {KB::AKeyCode, false}, {KB::PKeyCode, false}};
         EXPECT_EQ(window(4).keys, c.liveGetsKeys ? expected : std::vector<KeyCall>{});
         for (const int32_t other : {6, 7, 9}) {
             EXPECT_EQ(window(other).mode, 0);
@@ -207,8 +206,12 @@ TEST_F(KeyRoutingTest, ModeKeysRestoreTheWindowsOwnModeWhateverTheOrderOfRelease
     const std::vector<std::vector<Step>> orders = {
         {{KB::IKeyCode, true, 1}, {KB::DKeyCode, true, 2}, {KB::IKeyCode, false, 2}, {KB::DKeyCode, false, 0}},
         {{KB::IKeyCode, true, 1}, {KB::DKeyCode, true, 2}, {KB::DKeyCode, false, 1}, {KB::IKeyCode, false, 0}},
-        {{KB::HelpKeyCode, true, 1}, {KB::HelpKeyCode, false, 0}, {KB::ForwardDeleteKeyCode, true, 2},
-         {KB::MKeyCode, true, 0}, {KB::ForwardDeleteKeyCode, false, 0}, {KB::MKeyCode, false, 0}},
+        {{KB::HelpKeyCode, true, 1},
+         {KB::HelpKeyCode, false, 0},
+         {KB::ForwardDeleteKeyCode, true, 2},
+         {KB::MKeyCode, true, 0},
+         {KB::ForwardDeleteKeyCode, false, 0},
+         {KB::MKeyCode, false, 0}},
     };
     for (const int32_t editor : {6, 7}) {
         for (size_t o = 0; o < orders.size(); ++o) {

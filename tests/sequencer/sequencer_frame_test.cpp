@@ -1,10 +1,10 @@
 // The sequencer window's frame: opening geometry, activation, the bar grid's layout and its bar-number cells.
 #include "playback/playback_test_support.h"
 
+#include "core/ViewRegistry.h"
 #include "platform/Picture.h"
 #include "platform/System.h"
 #include "sequencer/Sequencer.h"
-#include "core/ViewRegistry.h"
 
 #include <string>
 
@@ -74,8 +74,8 @@ TEST_F(SequencerFrameTest, TheBarGridTakesTheWholeColumnsThatFit)
     {
         int barGridWidth, bars;
     };
-    for (const Case& c : {Case{17 + 18 * 20, 20}, Case{17 + 18 * 20 - 1, 19}, Case{17 + 18 * 3 + 10, 3},
-                          Case{17 + 18, 1}}) {
+    for (const Case& c :
+         {Case{17 + 18 * 20, 20}, Case{17 + 18 * 20 - 1, 19}, Case{17 + 18 * 3 + 10, 3}, Case{17 + 18, 1}}) {
         SCOPED_TRACE(c.barGridWidth);
         s.Width(gridLeft + c.barGridWidth);
         EXPECT_EQ(s.BarViewNumberOfBars, c.bars);
@@ -135,9 +135,9 @@ TEST_F(SequencerFrameTest, BarNumbersAreTurnedCellsAboveTheirColumns)
         uint32_t background;
         uint32_t text;
     };
-    for (const Case& c : {Case{1, 0, false, 0xB4BEC8, 0x000000}, Case{1, 1, false, 0xD2DCE6, 0x000000},
-                          Case{1, 0, true, 0x0000FF, 0xFFFFFF}, Case{96, 3, false, 0xD2DCE6, 0x000000},
-                          Case{1, -1, false, 0, 0}}) {
+    for (const Case& c :
+         {Case{1, 0, false, 0xB4BEC8, 0x000000}, Case{1, 1, false, 0xD2DCE6, 0x000000},
+          Case{1, 0, true, 0x0000FF, 0xFFFFFF}, Case{96, 3, false, 0xD2DCE6, 0x000000}, Case{1, -1, false, 0, 0}}) {
         SCOPED_TRACE(std::to_string(c.firstBar) + " " + std::to_string(c.column));
         s.BarViewFirstBar = c.firstBar;
         plat::Picture target(120, 40);

@@ -1,10 +1,10 @@
 #include "playback/playback_test_support.h"
 
+#include "event_list/SeqEventList.h"
+#include "piano_roll/SeqRoll.h"
 #include "platform/Control.h"
 #include "platform/Menu.h"
 #include "platform/System.h"
-#include "event_list/SeqEventList.h"
-#include "piano_roll/SeqRoll.h"
 #include "sequencer/Sequencer.h"
 #include "staff/SeqStaff.h"
 
@@ -223,8 +223,8 @@ TEST_F(SequencerGridTest, PatchFieldWritesProgramsAndBanks)
         bool written;
         int32_t program;
     };
-    const Case cases[] = {{"12", true, 12}, {"7.9", true, 7}, {"", false, 0}, {"abc", false, 0}, {"128", false, 0},
-                          {"-1", false, 0}};
+    const Case cases[] = {{"12", true, 12},  {"7.9", true, 7},  {"", false, 0},
+                          {"abc", false, 0}, {"128", false, 0}, {"-1", false, 0}};
     for (const Case& c : cases) {
         SmfInit(0);
         s.SeqView.Refresh(true);

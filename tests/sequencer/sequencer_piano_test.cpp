@@ -3,12 +3,12 @@
 #include "playback/playback_test_support.h"
 
 #include "core/CKeyChord.h"
+#include "core/ViewRegistry.h"
 #include "instruments/KeyName.h"
 #include "platform/Window.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/Sequencer.h"
 #include "sequencer/computer_keys.h"
-#include "core/ViewRegistry.h"
 
 #include <map>
 #include <string>
@@ -142,8 +142,8 @@ TEST_F(SequencerPianoTest, MouseClicksPlayTheKeyUnderThePointerOnTheMelodyChanne
         int x, y, key;
     };
     // A black key over white keys, the border column of two white keys, a white key's lower part, the bed.
-    for (const Case& c : {Case{20, 20, 1}, Case{22, 70, 0}, Case{23, 70, 2}, Case{300, 60, 41}, Case{5, 40, -1},
-                          Case{100, 80, -1}}) {
+    for (const Case& c :
+         {Case{20, 20, 1}, Case{22, 70, 0}, Case{23, 70, 2}, Case{300, 60, 41}, Case{5, 40, -1}, Case{100, 80, -1}}) {
         SCOPED_TRACE(c.x);
         const int32_t from = TestCaptureCount();
         EXPECT_TRUE(s.Piano_MouseDown(c.x, c.y));

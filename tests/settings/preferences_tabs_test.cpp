@@ -297,12 +297,7 @@ TEST_F(SettingsTest, TheRemoteBoxStaysClearAndTellsWhyWhenThePortIsTaken)
 // the start shows unticked and says why, and the setting stays for the next start.
 TEST_F(SettingsTest, TheRemoteBoxShowsWhetherTheLinkListensWhenTheWindowOpens)
 {
-    enum class Start
-    {
-        Off,
-        Listening,
-        PortTaken
-    };
+    enum class Start { Off, Listening, PortTaken };
     struct Case
     {
         const char* what;

@@ -21,8 +21,8 @@ TEST(SettingsText, TheLeadingNumberOfATextMadeWhole)
     };
     for (const Case& c :
          {Case{"12", 12}, Case{"2.9", 2}, Case{"-5", -5}, Case{"-2.9", -2}, Case{"12abc", 12}, Case{"", 0},
-          Case{"abc", 0}, Case{"  7", 7}, Case{"+3", 3}, Case{".5", 0}, Case{"-", 0}, Case{"0x10", 0}, Case{"1e3", 1000},
-          Case{"inf", 0}, Case{"200", 200}, Case{"99999999999", std::numeric_limits<int32_t>::max()},
+          Case{"abc", 0}, Case{"  7", 7}, Case{"+3", 3}, Case{".5", 0}, Case{"-", 0}, Case{"0x10", 0},
+          Case{"1e3", 1000}, Case{"inf", 0}, Case{"200", 200}, Case{"99999999999", std::numeric_limits<int32_t>::max()},
           Case{"-99999999999", std::numeric_limits<int32_t>::min()}})
         EXPECT_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
 }

@@ -19,7 +19,7 @@ namespace {
 
 class AboutWindowTest : public ShellTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -97,8 +97,8 @@ TEST_F(AboutWindowTest, ClosesWithItsCloseBoxAndWithEscape)
 {
     // The close box: the window system asks the window to close.
     EXPECT_TRUE(aboutCommand([](AboutThisApp& a) {
-        EXPECT_TRUE(a.widget()->windowFlags() & Qt::WindowCloseButtonHint || !(a.widget()->windowFlags() &
-                                                                                Qt::CustomizeWindowHint))
+        EXPECT_TRUE(a.widget()->windowFlags() & Qt::WindowCloseButtonHint ||
+                    !(a.widget()->windowFlags() & Qt::CustomizeWindowHint))
             << "the frame has a close box";
         a.widget()->close();
     })) << "the close box closed it";

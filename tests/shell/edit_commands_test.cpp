@@ -3,10 +3,10 @@
 
 #include "bar_tools/BarRangeDialogs.h"
 #include "core/Errors.h"
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "karaoke/SeqKaraoke.h"
 #include "tweaker/seqTweaker.h"
-#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +27,7 @@ struct Seen
 };
 
 // Records the dialog's mode and title once it shows, then closes it.
-template <class D>
-void recordAndClose(Seen& seen)
+template <class D> void recordAndClose(Seen& seen)
 {
     QTimer::singleShot(0, &seen.alive, [&seen] {
         if (D* d = D::existing()) {
@@ -44,7 +43,7 @@ void recordAndClose(Seen& seen)
 
 class EditCommandsTest : public ShellTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -180,4 +179,3 @@ TEST_F(EditCommandsTest, ExtractAppendsToTheLyricEditor)
     EXPECT_TRUE(AppCommands::_EditExtractLyrics_Action());
     EXPECT_EQ(k.Editor.Text(), once + once);
 }
-

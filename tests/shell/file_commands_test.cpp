@@ -1,11 +1,11 @@
 #include "shell_test_support.h"
 #include "support/TestData.h"
 
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "engine/tqseq_testing.h"
 #include "style_editor/StyleEditor.h"
 #include "style_tools/StyleNewPart.h"
-#include "core/ViewRegistry.h"
 
 #include <QFileInfo>
 
@@ -50,7 +50,7 @@ std::vector<int32_t> statuses(int32_t seqId)
 
 class FileCommandsTest : public ShellTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -197,8 +197,7 @@ TEST_F(FileCommandsTest, NewStyleFileFillsTheSkeletonOnce)
     StyleEditor::instance().Title("Style Editor - old.sty");
     for (int round = 0; round < 2; ++round) {
         shelltest::closeWhenShown<StyleNewPart>();
-        if (round == 1)
-            plat::DialogScript::expectMessage("No"); // the skeleton counts as a change
+        if (round == 1) plat::DialogScript::expectMessage("No"); // the skeleton counts as a change
         EXPECT_TRUE(AppCommands::_FileNewStyleFile_Action());
         EXPECT_EQ(statuses(100), (std::vector<int32_t>{2, 6, 6, -1, -1})) << "round " << round;
         const auto texts = events(100);
@@ -263,8 +262,7 @@ TEST_F(FileCommandsTest, NewVariationDialogAddsAVariationTheStyleLacks)
             int32_t part = n;
             char name[32] = {};
             StyleGetPartName(0, &part, name);
-            if (part < 0)
-                return out;
+            if (part < 0) return out;
             out.emplace_back(name);
         }
     };

@@ -47,30 +47,29 @@ TEST_F(ShellTest, MenuBarHasFourMenusInOrder)
 
 TEST_F(ShellTest, FileMenuItemsCaptionsAndShortcuts)
 {
-    expectItems(*MenuBar1().Item(0),
-                {{"FileNewMidiFile", "New MIDI File", "Cmd+N"},
-                 {"FileOpenMidiFile", "Open MIDI File...", "Cmd+O"},
-                 {"FileSaveMidiFile", "Save MIDI File", "Cmd+S"},
-                 {"FileSaveMidiFileAs", "Save MIDI File As...", "Cmd+Shift+S"},
-                 {"FileNewStyleFile", "New Style File", ""},
-                 {"FileOpenStyleFile", "Open Style File...", ""},
-                 {"FileSaveStyleFile", "Save Style File", ""},
-                 {"FileSaveStyleFileAs", "Save Style File As...", ""},
-                 {"FileNewPlaylist", "New Playlist", ""},
-                 {"FileOpenPlaylist", "Open Playlist...", ""},
-                 {"FileSavePlaylist", "Save Playlist", ""},
-                 {"FileSavePlaylistAs", "Save Playlist As...", ""},
-                 {"FileNewSong", "New Song", ""},
-                 {"FileOpenSong", "Open Song...", ""},
-                 {"FileSaveSong", "Save Song", ""},
-                 {"FileSaveSongAs", "Save Song As...", ""},
-                 {"FileExportMidiFile", "Export MIDI File", ""},
-                 {"FileImportMidiFile", "Import MIDI File", ""},
-                 {"FileSaveRecording", "Save Recording...", ""},
-                 {"FilePrint", "Print Staff", "Cmd+P"},
-                 {"FilePreference", "Preferences", "Cmd+,"},
-                 {"About", "About Varnolo", ""},
-                 {"FileQuit", "&Quit", "Cmd+Q"}});
+    expectItems(*MenuBar1().Item(0), {{"FileNewMidiFile", "New MIDI File", "Cmd+N"},
+                                      {"FileOpenMidiFile", "Open MIDI File...", "Cmd+O"},
+                                      {"FileSaveMidiFile", "Save MIDI File", "Cmd+S"},
+                                      {"FileSaveMidiFileAs", "Save MIDI File As...", "Cmd+Shift+S"},
+                                      {"FileNewStyleFile", "New Style File", ""},
+                                      {"FileOpenStyleFile", "Open Style File...", ""},
+                                      {"FileSaveStyleFile", "Save Style File", ""},
+                                      {"FileSaveStyleFileAs", "Save Style File As...", ""},
+                                      {"FileNewPlaylist", "New Playlist", ""},
+                                      {"FileOpenPlaylist", "Open Playlist...", ""},
+                                      {"FileSavePlaylist", "Save Playlist", ""},
+                                      {"FileSavePlaylistAs", "Save Playlist As...", ""},
+                                      {"FileNewSong", "New Song", ""},
+                                      {"FileOpenSong", "Open Song...", ""},
+                                      {"FileSaveSong", "Save Song", ""},
+                                      {"FileSaveSongAs", "Save Song As...", ""},
+                                      {"FileExportMidiFile", "Export MIDI File", ""},
+                                      {"FileImportMidiFile", "Import MIDI File", ""},
+                                      {"FileSaveRecording", "Save Recording...", ""},
+                                      {"FilePrint", "Print Staff", "Cmd+P"},
+                                      {"FilePreference", "Preferences", "Cmd+,"},
+                                      {"About", "About Varnolo", ""},
+                                      {"FileQuit", "&Quit", "Cmd+Q"}});
     EXPECT_EQ(MenuItemNamed("About").ItemKind(), plat::MenuItem::Kind::About);
     EXPECT_EQ(MenuItemNamed("FilePreference").ItemKind(), plat::MenuItem::Kind::Preferences);
     EXPECT_EQ(MenuItemNamed("FileQuit").ItemKind(), plat::MenuItem::Kind::Quit);
@@ -78,51 +77,50 @@ TEST_F(ShellTest, FileMenuItemsCaptionsAndShortcuts)
 
 TEST_F(ShellTest, EditMenuItemsWithOneSeparatorAfterUndo)
 {
-    expectItems(*MenuBar1().Item(1),
-                {{"EditUndo", "&Undo", "Cmd+Z"},
-                 {"UntitledMenu1", "-", ""},
-                 {"VariationAdd", "Variation: Add...", ""},
-                 {"VariationDelete", "Variation: Delete...", ""},
-                 {"VariationVelocity", "Variation: Velocity...", ""},
-                 {"VariationImport", "Variation: Import...", ""},
-                 {"VariationMultiCopy", "Variation: Copy...", ""},
-                 {"TrackInit", "Track: Initialize", ""},
-                 {"TrackClear", "Track: Clear...", ""},
-                 {"TrackVelocity", "Track: Velocity...", ""},
-                 {"TrackQuantize", "Track: Quantize...", ""},
-                 {"TrackImport", "Track: Import...", ""},
-                 {"TrackDrumNotes", "Track: Drum note conversion...", ""},
-                 {"TrackCutEvents", "Track: Cut events...", ""},
-                 {"TrackCopyEvents", "Track: Copy events...", ""},
-                 {"TrackPasteEvents", "Track: Paste events...", ""},
-                 {"EditSimplifyStyle", "Simplify Style...", ""},
-                 {"EditClearEditor", "Clear Editor", ""},
-                 {"EditExtractLyrics", "Extract all lyrics to editor", ""},
-                 {"EditExtractChords", "Extract all chords to editor", ""},
-                 {"EditExtractChordsLyrics", "Extract all chords and lyrics to editor", ""},
-                 {"EditRemoveLyrics", "Remove all lyrics", ""},
-                 {"EditRemoveChords", "Remove all chords", ""},
-                 {"EditRemoveChordsLyrics", "Remove all chords and lyrics", ""},
-                 {"EditCutEvents", "Cut events...", ""},
-                 {"EditCopyEvents", "Copy events...", ""},
-                 {"EditPasteEvents", "Paste events...", ""},
-                 {"EditClear", "Clear bars...", ""},
-                 {"EditInsert", "Insert bars...", ""},
-                 {"EditDelete", "Delete bars...", ""},
-                 {"EditQuantize", "Quantize events...", ""},
-                 {"EditTranspose", "Transpose events...", ""},
-                 {"EditAdjust", "Adjust events...", ""},
-                 {"EditSlide", "Slide events...", ""},
-                 {"EditChannels", "Switch channels...", ""},
-                 {"EditImport", "Import MIDI File...", ""},
-                 {"EditImportTrack", "Import Track...", ""},
-                 {"EditProcessBarTriggers", "Process bar triggers...", ""},
-                 {"EditImportPart", "Import Variation...", ""},
-                 {"EditHumanize", "Humanize...", ""},
-                 {"EditTweak", "Tweak...", ""},
-                 {"EditCut", "Cu&t text", "Cmd+X"},
-                 {"EditCopy", "&Copy text", "Cmd+C"},
-                 {"EditPaste", "&Paste text", "Cmd+V"}});
+    expectItems(*MenuBar1().Item(1), {{"EditUndo", "&Undo", "Cmd+Z"},
+                                      {"UntitledMenu1", "-", ""},
+                                      {"VariationAdd", "Variation: Add...", ""},
+                                      {"VariationDelete", "Variation: Delete...", ""},
+                                      {"VariationVelocity", "Variation: Velocity...", ""},
+                                      {"VariationImport", "Variation: Import...", ""},
+                                      {"VariationMultiCopy", "Variation: Copy...", ""},
+                                      {"TrackInit", "Track: Initialize", ""},
+                                      {"TrackClear", "Track: Clear...", ""},
+                                      {"TrackVelocity", "Track: Velocity...", ""},
+                                      {"TrackQuantize", "Track: Quantize...", ""},
+                                      {"TrackImport", "Track: Import...", ""},
+                                      {"TrackDrumNotes", "Track: Drum note conversion...", ""},
+                                      {"TrackCutEvents", "Track: Cut events...", ""},
+                                      {"TrackCopyEvents", "Track: Copy events...", ""},
+                                      {"TrackPasteEvents", "Track: Paste events...", ""},
+                                      {"EditSimplifyStyle", "Simplify Style...", ""},
+                                      {"EditClearEditor", "Clear Editor", ""},
+                                      {"EditExtractLyrics", "Extract all lyrics to editor", ""},
+                                      {"EditExtractChords", "Extract all chords to editor", ""},
+                                      {"EditExtractChordsLyrics", "Extract all chords and lyrics to editor", ""},
+                                      {"EditRemoveLyrics", "Remove all lyrics", ""},
+                                      {"EditRemoveChords", "Remove all chords", ""},
+                                      {"EditRemoveChordsLyrics", "Remove all chords and lyrics", ""},
+                                      {"EditCutEvents", "Cut events...", ""},
+                                      {"EditCopyEvents", "Copy events...", ""},
+                                      {"EditPasteEvents", "Paste events...", ""},
+                                      {"EditClear", "Clear bars...", ""},
+                                      {"EditInsert", "Insert bars...", ""},
+                                      {"EditDelete", "Delete bars...", ""},
+                                      {"EditQuantize", "Quantize events...", ""},
+                                      {"EditTranspose", "Transpose events...", ""},
+                                      {"EditAdjust", "Adjust events...", ""},
+                                      {"EditSlide", "Slide events...", ""},
+                                      {"EditChannels", "Switch channels...", ""},
+                                      {"EditImport", "Import MIDI File...", ""},
+                                      {"EditImportTrack", "Import Track...", ""},
+                                      {"EditProcessBarTriggers", "Process bar triggers...", ""},
+                                      {"EditImportPart", "Import Variation...", ""},
+                                      {"EditHumanize", "Humanize...", ""},
+                                      {"EditTweak", "Tweak...", ""},
+                                      {"EditCut", "Cu&t text", "Cmd+X"},
+                                      {"EditCopy", "&Copy text", "Cmd+C"},
+                                      {"EditPaste", "&Paste text", "Cmd+V"}});
     int separators = 0;
     shelltest::forEachItem(MenuBar1(), [&separators](plat::MenuItem& i) { separators += i.IsSeparator(); });
     EXPECT_EQ(separators, 1);
@@ -164,8 +162,7 @@ TEST_F(ShellTest, OnlyUndoIsNotAutoEnabled)
 {
     std::vector<std::string> manual;
     shelltest::forEachItem(MenuBar1(), [&manual](plat::MenuItem& i) {
-        if (!i.AutoEnable())
-            manual.push_back(i.Name());
+        if (!i.AutoEnable()) manual.push_back(i.Name());
     });
     EXPECT_EQ(manual, std::vector<std::string>{"EditUndo"});
 }
@@ -217,10 +214,10 @@ TEST_F(ShellTest, VstItemsShareOneHandlerThatReportsHandled)
 TEST_F(ShellTest, StyleEditorBindsItsFifteenCommandsOnItself)
 {
     StyleEditor& editor = StyleEditor::instance();
-    for (const char* n : {"VariationImport", "TrackImport", "TrackClear", "VariationVelocity", "TrackVelocity",
-                          "VariationAdd", "VariationMultiCopy", "EditSimplifyStyle", "TrackCopyEvents",
-                          "TrackCutEvents", "TrackPasteEvents", "TrackDrumNotes", "VariationDelete", "TrackQuantize",
-                          "TrackInit"}) {
+    for (const char* n :
+         {"VariationImport", "TrackImport", "TrackClear", "VariationVelocity", "TrackVelocity", "VariationAdd",
+          "VariationMultiCopy", "EditSimplifyStyle", "TrackCopyEvents", "TrackCutEvents", "TrackPasteEvents",
+          "TrackDrumNotes", "VariationDelete", "TrackQuantize", "TrackInit"}) {
         EXPECT_TRUE(editor.hasMenuHandler(n)) << n;
         EXPECT_FALSE(app_->hasMenuHandler(n)) << n;
     }

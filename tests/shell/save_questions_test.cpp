@@ -3,10 +3,10 @@
 
 #include "shell_test_support.h"
 
+#include "core/ViewRegistry.h"
 #include "karaoke/SeqKaraoke.h"
 #include "shell/SaveQuestions.h"
 #include "songsheet/Zel.h"
-#include "core/ViewRegistry.h"
 
 #include <filesystem>
 #include <functional>
@@ -17,7 +17,7 @@ namespace {
 
 class SaveQuestionsTest : public ShellTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();

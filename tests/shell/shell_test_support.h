@@ -6,8 +6,8 @@
 #include "core/core_test_support.h"
 
 #include "app/App.h"
-#include "shell/AppCommands.h"
 #include "core/MenuBar1.h"
+#include "shell/AppCommands.h"
 
 #include "engine/tqseq.h"
 #include "platform/Menu.h"
@@ -36,8 +36,7 @@ inline void forEachItem(plat::MenuItem& item, const std::function<void(plat::Men
 inline bool seen(const plat::MenuItem& item)
 {
     for (const plat::MenuItem* p = &item; p && p->Parent(); p = p->Parent())
-        if (!p->Visible())
-            return false;
+        if (!p->Visible()) return false;
     return true;
 }
 
@@ -45,19 +44,16 @@ inline std::set<std::string> seenItems()
 {
     std::set<std::string> out;
     forEachItem(MenuBar1(), [&out](plat::MenuItem& i) {
-        if (seen(i))
-            out.insert(i.Name());
+        if (seen(i)) out.insert(i.Name());
     });
     return out;
 }
 
 // Closes the window when the event loop next runs (a modal show returns then).
-template <class W>
-void closeWhenShown()
+template <class W> void closeWhenShown()
 {
     QTimer::singleShot(0, [] {
-        if (W* w = W::existing())
-            w->Close();
+        if (W* w = W::existing()) w->Close();
     });
 }
 
@@ -72,7 +68,7 @@ inline int eventCount(int32_t seqId)
 
 class ShellTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();

@@ -1,10 +1,10 @@
 #include "shell_test_support.h"
 #include "support/TestData.h"
 
+#include "core/ViewRegistry.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/LiveRecordings.h"
 #include "songsheet/Zel.h"
-#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ using shelltest::ShellTest;
 
 class SongCommandsTest : public ShellTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();

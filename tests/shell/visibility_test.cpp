@@ -1,5 +1,5 @@
-#include "shell_test_support.h"
 #include "core/ViewRegistry.h"
+#include "shell_test_support.h"
 
 using shelltest::ShellTest;
 
@@ -15,36 +15,38 @@ Names operator+(Names a, const Names& b)
 
 const Names midiGroup = {"FileNewMidiFile", "FileOpenMidiFile", "FileSaveMidiFile", "FileSaveMidiFileAs"};
 const Names playlistGroup = {"FileNewPlaylist", "FileOpenPlaylist", "FileSavePlaylist", "FileSavePlaylistAs"};
-const Names songGroup = {"FileNewSong",   "FileOpenSong",       "FileSaveSong",
+const Names songGroup = {"FileNewSong",    "FileOpenSong",       "FileSaveSong",
                          "FileSaveSongAs", "FileExportMidiFile", "FileImportMidiFile"};
-const Names editGroup = {"EditCutEvents", "EditCopyEvents", "EditPasteEvents", "EditClear",  "EditInsert",
-                         "EditDelete",    "EditQuantize",   "EditTranspose",   "EditAdjust", "EditSlide",
+const Names editGroup = {"EditCutEvents", "EditCopyEvents", "EditPasteEvents",        "EditClear",    "EditInsert",
+                         "EditDelete",    "EditQuantize",   "EditTranspose",          "EditAdjust",   "EditSlide",
                          "EditChannels",  "EditImport",     "EditProcessBarTriggers", "EditHumanize", "EditTweak"};
-const Names karaokeEdit = {"EditUndo",         "EditExtractLyrics", "EditExtractChords", "EditExtractChordsLyrics",
+const Names karaokeEdit = {"EditUndo",         "EditExtractLyrics", "EditExtractChords",     "EditExtractChordsLyrics",
                            "EditRemoveLyrics", "EditRemoveChords",  "EditRemoveChordsLyrics"};
-const Names styleRow = {"FileNewStyleFile", "FileOpenStyleFile",  "FileSaveStyleFile", "FileSaveStyleFileAs",
-                        "EditUndo",         "VariationAdd",       "VariationDelete",   "VariationImport",
-                        "VariationMultiCopy", "VariationVelocity", "TrackClear",       "TrackInit",
-                        "TrackCopyEvents",  "TrackCutEvents",     "TrackImport",       "TrackPasteEvents",
-                        "TrackVelocity",    "TrackDrumNotes",     "EditTweak",         "EditSimplifyStyle",
+const Names styleRow = {"FileNewStyleFile",   "FileOpenStyleFile", "FileSaveStyleFile", "FileSaveStyleFileAs",
+                        "EditUndo",           "VariationAdd",      "VariationDelete",   "VariationImport",
+                        "VariationMultiCopy", "VariationVelocity", "TrackClear",        "TrackInit",
+                        "TrackCopyEvents",    "TrackCutEvents",    "TrackImport",       "TrackPasteEvents",
+                        "TrackVelocity",      "TrackDrumNotes",    "EditTweak",         "EditSimplifyStyle",
                         "TrackQuantize"};
 
 // What every view shows whatever the edition: the menus, the application's own items and the text commands.
-const Names always = {"FileMenu", "EditMenu",      "WindowMenu", "HelpMenu", "FilePreference", "About",
-                      "FileQuit", "UntitledMenu1", "EditCut",    "EditCopy", "EditPaste",      "HelpManual",
-                      "HelpWebsite"};
+const Names always = {"FileMenu",  "EditMenu",   "WindowMenu",    "HelpMenu", "FilePreference",
+                      "About",     "FileQuit",   "UntitledMenu1", "EditCut",  "EditCopy",
+                      "EditPaste", "HelpManual", "HelpWebsite"};
 
 Names windowItems(int edition)
 {
-    Names out = {"WindowSequencerSubMenu", "WindowSequencer", "WindowSeqEventlist", "WindowSeqRoll",
-                 "WindowSeqStaff"};
+    Names out = {"WindowSequencerSubMenu", "WindowSequencer", "WindowSeqEventlist", "WindowSeqRoll", "WindowSeqStaff"};
     switch (edition) {
     case 1:
-        return out + Names{"WindowLive", "WindowStyle", "WindowMultiVoices", "WindowSeqArranger", "WindowSeqKaraoke",
-                           "WindowZel"};
-    case 2: return out + Names{"WindowVortelan"};
-    case 3: return out + Names{"WindowEditor", "WindowPlaylist"};
-    default: return out + Names{"WindowZel"};
+        return out + Names{"WindowLive",        "WindowStyle",      "WindowMultiVoices",
+                           "WindowSeqArranger", "WindowSeqKaraoke", "WindowZel"};
+    case 2:
+        return out + Names{"WindowVortelan"};
+    case 3:
+        return out + Names{"WindowEditor", "WindowPlaylist"};
+    default:
+        return out + Names{"WindowZel"};
     }
 }
 
@@ -77,7 +79,8 @@ Names documentItems(int edition, zel::WindowCode view)
     case W::SongSheet:
         out = songGroup;
         break;
-    default: break;
+    default:
+        break;
     }
     if (edition == 3 || edition == 4)
         for (const char* n : {"EditProcessBarTriggers", "EditHumanize", "EditTweak"})
@@ -112,12 +115,30 @@ TEST_F(ShellTest, EditionFourSongViewShowsOnlyTheSongPlayersCommands)
     GlobalStuff::ApplyEditionMenus(4);
     GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
     app_->Event_EnableMenuItems();
-    const Names expected = {"FileMenu",       "FileNewSong",        "FileOpenSong",       "FileSaveSong",
-                            "FileSaveSongAs", "FileExportMidiFile", "FileImportMidiFile", "FilePreference",
-                            "About",          "FileQuit",           "EditMenu",           "UntitledMenu1",
-                            "EditCut",        "EditCopy",           "EditPaste",          "WindowMenu",
-                            "WindowZel",      "WindowSequencerSubMenu", "WindowSequencer", "WindowSeqEventlist",
-                            "WindowSeqRoll",  "WindowSeqStaff",     "HelpMenu",           "HelpManual",
+    const Names expected = {"FileMenu",
+                            "FileNewSong",
+                            "FileOpenSong",
+                            "FileSaveSong",
+                            "FileSaveSongAs",
+                            "FileExportMidiFile",
+                            "FileImportMidiFile",
+                            "FilePreference",
+                            "About",
+                            "FileQuit",
+                            "EditMenu",
+                            "UntitledMenu1",
+                            "EditCut",
+                            "EditCopy",
+                            "EditPaste",
+                            "WindowMenu",
+                            "WindowZel",
+                            "WindowSequencerSubMenu",
+                            "WindowSequencer",
+                            "WindowSeqEventlist",
+                            "WindowSeqRoll",
+                            "WindowSeqStaff",
+                            "HelpMenu",
+                            "HelpManual",
                             "HelpWebsite"};
     EXPECT_EQ(shelltest::seenItems(), expected);
     // Every one of them reaches a handler, but the menus, the separator, quit and the text-field commands.
@@ -188,8 +209,11 @@ TEST_F(ShellTest, KaraokeExtractItemsFollowTheMode)
         int mode;
         bool lyrics, chords, both;
     };
-    const Case cases[] = {{0, true, false, false}, {1, true, false, false}, {2, false, true, false},
-                          {3, true, true, true},   {4, true, false, false}};
+    const Case cases[] = {{0, true, false, false},
+                          {1, true, false, false},
+                          {2, false, true, false},
+                          {3, true, true, true},
+                          {4, true, false, false}};
     GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Karaoke);
     for (const Case& c : cases) {
         GlobalStuff::KaraokeMode = c.mode;

@@ -17,7 +17,7 @@ using shelltest::ShellTest;
 
 class WindowHelpTest : public ShellTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -35,7 +35,8 @@ TEST(HelpAddress, EscapesBlanksAndHashInTheBundlePath)
 {
     EXPECT_EQ(zel::shell::helpAddress("/Volumes/My Disk/Zel #1/Zelmora v3.1.app/Contents", "index"),
               "file:///Volumes/My%20Disk/Zel%20%231/Zelmora%20v3.1.app/Contents/help/index.htm");
-    EXPECT_EQ(zel::shell::helpAddress("/opt/zel/Contents/", "songsheet"), "file:///opt/zel/Contents/help/songsheet.htm");
+    EXPECT_EQ(zel::shell::helpAddress("/opt/zel/Contents/", "songsheet"),
+              "file:///opt/zel/Contents/help/songsheet.htm");
 }
 
 TEST_F(WindowHelpTest, ManualOpensTheBundlesIndexPage)

@@ -69,8 +69,8 @@ class LiveActionsTest : public ZelTest
     {
         char p[20] = {}, c[20] = {}, voice[512] = {};
         int32_t v[20] = {};
-        LiveGetDashboardInfo(p, c, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
-                             &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
+        LiveGetDashboardInfo(p, c, &v[0], &v[1], voice, &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10],
+                             &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19]);
         p[19] = c[19] = '\0';
         part = p;
         chord = c;
@@ -160,9 +160,9 @@ TEST_F(LiveActionsTest, CursorKeysActOnlyInUnstructuredModeWithCursorKeysOn)
         std::string key;
         bool used;
     };
-    for (const Case& c : {Case{0, true, down, false}, Case{1, false, down, false}, Case{1, true, down, true},
-                          Case{1, true, "a", false}, Case{1, true, std::string(1, char(13)), false},
-                          Case{1, true, std::string(1, char(4)), false}}) {
+    for (const Case& c :
+         {Case{0, true, down, false}, Case{1, false, down, false}, Case{1, true, down, true}, Case{1, true, "a", false},
+          Case{1, true, std::string(1, char(13)), false}, Case{1, true, std::string(1, char(4)), false}}) {
         w.PopType.ListIndex(c.type);
         w.chkCursorKeys.Value(c.cursorKeys);
         w.lblChord.Text("D");

@@ -19,7 +19,7 @@ namespace {
 
 class ZelPlayMessages : public ZelTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         ZelTest::SetUp();

@@ -4,9 +4,9 @@
 #include "WindowFixture.h"
 #include "support/TestData.h"
 
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "platform/Dialogs.h"
-#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,9 +8,9 @@
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/songsheet_test_support.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QScrollBar>
 #include <QTextEdit>
 
 #include <string>

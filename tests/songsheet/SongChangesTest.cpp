@@ -1,9 +1,9 @@
 // The song's changed flag follows everything the song file stores (sheet, style, tempo), and a save that fails
 // is told to the user and leaves the song's file, the title and the flag as they were.
 
+#include "platform/io_test_support.h"
 #include "songsheet_test_support.h"
 #include "support/TestData.h"
-#include "platform/io_test_support.h"
 
 #include "shell/AppCommands.h"
 #include "songsheet/SongFile.h"
@@ -89,13 +89,14 @@ TEST_F(SongChangesTest, AFailedSaveIsToldAndLeavesTheSongAsItWas)
         std::string path; // the file that is not written
     };
     const Case cases[] = {
-        {"Save As into a missing folder",
-         [this] { plat::DialogScript::expectSaveFile(data_ + "gone/New.sng"); },
+        {"Save As into a missing folder", [this] { plat::DialogScript::expectSaveFile(data_ + "gone/New.sng"); },
          [] { AppCommands::_FileSaveSongAs_Action(); }, "gone/New.sng"},
-        {"Save onto a full disk", [] {}, [] {
+        {"Save onto a full disk", [] {},
+         [] {
              iotest::FileSizeLimit limit(16);
              AppCommands::_FileSaveSong_Action();
-         }, "Saved.sng"},
+         },
+         "Saved.sng"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -122,8 +123,7 @@ TEST_F(SongChangesTest, AFailedSaveIsToldAndLeavesTheSongAsItWas)
     AppCommands::_FileSaveSong_Action();
     EXPECT_TRUE(plat::DialogScript::shown().empty());
     EXPECT_FALSE(Zel::instance().bSongIsDirty);
-    EXPECT_EQ(zel::songfile::decodeSongFile(coretest::readFile(data_ + "Saved.sng")).sheet,
-              ".C|G|\rla la, and more");
+    EXPECT_EQ(zel::songfile::decodeSongFile(coretest::readFile(data_ + "Saved.sng")).sheet, ".C|G|\rla la, and more");
 }
 
 } // namespace

@@ -434,7 +434,8 @@ TEST_F(SongFileTest, ADamagedSongFileIsRefusedAndTheShownSongKeepsItsFile)
     std::string flippedTag = whole;
     flippedTag[17] = char(flippedTag[17] ^ 0x04); // style path's tag 1 becomes 5
     std::string sheetTag = whole;
-    const std::size_t sheetAt = 20 + std::size_t((static_cast<unsigned char>(whole[18]) << 8) | static_cast<unsigned char>(whole[19])) + 4;
+    const std::size_t sheetAt =
+        20 + std::size_t((static_cast<unsigned char>(whole[18]) << 8) | static_cast<unsigned char>(whole[19])) + 4;
     ASSERT_EQ(sheetTag[sheetAt + 1], 3);
     sheetTag[sheetAt + 1] = 7;
     const std::pair<const char*, std::string> damaged[] = {

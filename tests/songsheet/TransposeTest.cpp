@@ -117,8 +117,7 @@ TEST_F(TransposeTest, TwelveStepsGiveBackTheSheet)
 {
     for (const std::string& sheet :
          {std::string(".D7 ,,G7 |C  |\r la la"), std::string(".C  |G  |Am |F  |\rHello world"),
-          std::string(".{i}Bb/D  |F#m7b5, E7 |\r"), std::string(".C |G |\r.Am |F |"),
-          std::string(".C# ,,Ab7 |Eb |")}) {
+          std::string(".{i}Bb/D  |F#m7b5, E7 |\r"), std::string(".C |G |\r.Am |F |"), std::string(".C# ,,Ab7 |Eb |")}) {
         for (const int32_t step : {1, -1}) {
             SCOPED_TRACE(sheet + (step > 0 ? " up" : " down"));
             std::string s = sheet;

@@ -6,13 +6,13 @@
 #include "core/core_test_support.h"
 
 #include "app/App.h"
+#include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Application.h"
 #include "platform/System.h"
 #include "songsheet/CZelPlay.h"
 #include "songsheet/Zel.h"
-#include "core/ViewRegistry.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -2,9 +2,9 @@
 
 #include "WindowFixture.h"
 
+#include "core/ViewRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
-#include "core/ViewRegistry.h"
 
 #include <QFile>
 #include <QKeyEvent>

@@ -4,6 +4,7 @@
 #include "playback/playback_test_support.h"
 
 #include "core/KeyPollTarget.h"
+#include "core/ViewRegistry.h"
 #include "live_keys/Chord.h"
 #include "note_entry/NoteType.h"
 #include "note_entry/StaffInsert.h"
@@ -13,7 +14,6 @@
 #include "platform/Printer.h"
 #include "platform/System.h"
 #include "staff/SeqStaff.h"
-#include "core/ViewRegistry.h"
 
 #include <QTest>
 #include <QTimer>
@@ -105,7 +105,8 @@ class StaffTest : public PlaybackTest
 
 TEST_F(StaffTest, PaintDrawsTheNotationFromTheEnginesObjects)
 {
-    for (int i = 0; i < 4; ++i) add(i * 480, 0x90, 72 + i, 100);
+    for (int i = 0; i < 4; ++i)
+        add(i * 480, 0x90, 72 + i, 100);
     SeqStaff& w = openStaff();
     w.Staff.Refresh(true);
     const QImage& img = surface(w.Staff);
@@ -118,7 +119,8 @@ TEST_F(StaffTest, PaintDrawsTheNotationFromTheEnginesObjects)
     // Each quarter head is a filled black oval at its place.
     const std::vector<Obj> h = heads();
     ASSERT_EQ(h.size(), 4u);
-    for (const Obj& o : h) EXPECT_EQ(img.pixelColor(o.x + o.w / 2, o.y + o.h / 2).rgb() & 0xFFFFFFu, 0x000000u);
+    for (const Obj& o : h)
+        EXPECT_EQ(img.pixelColor(o.x + o.w / 2, o.y + o.h / 2).rgb() & 0xFFFFFFu, 0x000000u);
     // The clef is drawn left of the first head; the whole song fits: the next bar is 1 again.
     bool clefInk = false;
     for (int y = lines[0] - 8; y < lines[4] + 8 && !clefInk; ++y)
@@ -338,7 +340,8 @@ TEST_F(StaffTest, TheInsertDialogPicksALyricAChordOrADottedNote)
     });
     insertClick(w, 300, lines[2]);
     bool lyric = false;
-    for (const Obj& o : objects()) lyric = lyric || (o.type == 34 && o.text == "Should");
+    for (const Obj& o : objects())
+        lyric = lyric || (o.type == 34 && o.text == "Should");
     EXPECT_TRUE(lyric);
     EXPECT_EQ(undoText().empty(), false);
 
@@ -350,7 +353,8 @@ TEST_F(StaffTest, TheInsertDialogPicksALyricAChordOrADottedNote)
     });
     insertClick(w, 420, lines[2]);
     bool chord = false;
-    for (const Obj& o : objects()) chord = chord || (o.type == 35 && o.text.rfind("G", 0) == 0);
+    for (const Obj& o : objects())
+        chord = chord || (o.type == 35 && o.text.rfind("G", 0) == 0);
     EXPECT_TRUE(chord);
 
     // A chord from the chooser: it starts on the typed chord and writes its choice into the field.
@@ -375,7 +379,8 @@ TEST_F(StaffTest, TheInsertDialogPicksALyricAChordOrADottedNote)
     EXPECT_EQ(ChordTextToNumbers(chosen.c_str(), &root, &type, &bass), 0) << chosen;
     EXPECT_EQ(std::vector<int32_t>({root, type, bass}), std::vector<int32_t>({9, 3, 4})) << chosen;
     chord = false;
-    for (const Obj& o : objects()) chord = chord || (o.type == 35 && o.text == chosen);
+    for (const Obj& o : objects())
+        chord = chord || (o.type == 35 && o.text == chosen);
     EXPECT_TRUE(chord) << chosen;
 
     // A dotted eighth from the length buttons raises resolution and grid to 1/16.
@@ -471,7 +476,8 @@ TEST_F(StaffTest, HoldKeysSetTheModeAndTheWheelsStepTheNote)
 
 TEST_F(StaffTest, ThePlayingNoteTurnsRedAndThePageTurns)
 {
-    for (int32_t beat = 0; beat < 160; ++beat) add(beat * 480, 0x90, 60 + beat % 12, 100);
+    for (int32_t beat = 0; beat < 160; ++beat)
+        add(beat * 480, 0x90, 60 + beat % 12, 100);
     SeqStaff& w = openStaff();
     w.Staff.Refresh(true);
     ASSERT_TRUE(GlobalStuff::OpenWindowStaff);
@@ -503,9 +509,10 @@ TEST_F(StaffTest, PrintingWritesTitledNumberedPagesToPdf)
     EXPECT_EQ(zel::staff::printTitle("a.b.c.kar"), "a.b.c");
 
     for (int32_t bar = 0; bar < 120; ++bar)
-        for (int32_t beat = 0; beat < 4; ++beat) add(bar * 1920 + beat * 480, 0x90, 60 + (bar + beat) % 15, 100);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("zel-staff-print-" + std::to_string(::getpid()));
+        for (int32_t beat = 0; beat < 4; ++beat)
+            add(bar * 1920 + beat * 480, 0x90, 60 + (bar + beat) % 15, 100);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zel-staff-print-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto pagesOf = [](const std::filesystem::path& pdf) {
         std::ifstream in(pdf, std::ios::binary);

@@ -1,37 +1,37 @@
 #include "playback/playback_test_support.h"
 #include "support/TestData.h"
 
-#include "documents/Documents.h"
-#include "event_list/Timesignature.h"
-#include "platform/Dialogs.h"
-#include "platform/FolderItem.h"
-#include "style_editor/CStyleEditorPlay.h"
-#include "style_editor/StyleEditor.h"
-#include "instruments/Instruments.h"
-#include "patch_chooser/PatchName.h"
-#include "style_tools/CTemplatePart.h"
-#include "style_tools/StyleWizardHooks.h"
-#include "style_tools/StyleDialogHooks.h"
-#include "event_list/SeqEventList.h"
-#include "piano_roll/SeqRoll.h"
-#include "staff/SeqStaff.h"
-#include "sequencer/Sequencer.h"
 #include "core/MenuBar1.h"
-#include "platform/Menu.h"
 #include "core/StyleTrackEdit.h"
 #include "core/ViewRegistry.h"
+#include "documents/Documents.h"
+#include "event_list/SeqEventList.h"
+#include "event_list/Timesignature.h"
+#include "instruments/Instruments.h"
+#include "patch_chooser/PatchName.h"
+#include "piano_roll/SeqRoll.h"
+#include "platform/Dialogs.h"
+#include "platform/FolderItem.h"
+#include "platform/Menu.h"
+#include "sequencer/Sequencer.h"
+#include "staff/SeqStaff.h"
+#include "style_editor/CStyleEditorPlay.h"
+#include "style_editor/StyleEditor.h"
+#include "style_tools/CTemplatePart.h"
+#include "style_tools/StyleDialogHooks.h"
+#include "style_tools/StyleWizardHooks.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <tuple>
 #include <utility>
-#include <string>
 #include <vector>
 
 namespace {
@@ -263,9 +263,9 @@ TEST_F(StyleEditorTest, MuteBitFieldsOfTheTrackRecord)
         int box;
         std::array<uint8_t, 5> bytes;
     };
-    for (const ChordCase& c : {ChordCase{0, {0, 0, 0, 0, 0x01}}, ChordCase{8, {0, 0, 0, 0x01, 0}},
-                               ChordCase{16, {0, 0, 0x01, 0, 0}}, ChordCase{31, {0, 0x80, 0, 0, 0}},
-                               ChordCase{33, {0x02, 0, 0, 0, 0}}}) {
+    for (const ChordCase& c :
+         {ChordCase{0, {0, 0, 0, 0, 0x01}}, ChordCase{8, {0, 0, 0, 0x01, 0}}, ChordCase{16, {0, 0, 0x01, 0, 0}},
+          ChordCase{31, {0, 0x80, 0, 0, 0}}, ChordCase{33, {0x02, 0, 0, 0, 0}}}) {
         std::array<bool, 34> boxes{};
         boxes[size_t(c.box)] = true;
         EXPECT_EQ(CTrack::ChordMuteBytes(boxes), c.bytes) << c.box;
@@ -737,8 +737,8 @@ TEST_F(StyleEditorTest, TrackRecordReadsAndWritesTheEngine)
     char name[32] = {};
     uint8_t notes[2] = {}, chords[5] = {};
     int32_t dest = 0, opaque = 0, drum = 0, rule[8] = {};
-    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3],
-                  &rule[4], &rule[5], &rule[6], &rule[7]);
+    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3], &rule[4],
+                  &rule[5], &rule[6], &rule[7]);
     EXPECT_EQ(std::vector<uint8_t>(notes, notes + 2), (std::vector<uint8_t>{0x08, 0x01}));
     EXPECT_EQ(std::vector<uint8_t>(chords, chords + 5), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(std::string(name), "Packed");
@@ -772,8 +772,8 @@ TEST_F(StyleEditorTest, TrackRecordReadsAndWritesTheEngine)
         EXPECT_FALSE(x.Exists());
         EXPECT_EQ(x.Name, "");
         EXPECT_FALSE(x.DrumTrack);
-        for (int32_t v : {x.ChordNote, x.ChordType, x.Ntr, x.Ntt, x.HighKey, x.NoteLowLimit, x.NoteHighLimit,
-                          x.RetriggerRule})
+        for (int32_t v :
+             {x.ChordNote, x.ChordType, x.Ntr, x.Ntt, x.HighKey, x.NoteLowLimit, x.NoteHighLimit, x.RetriggerRule})
             EXPECT_EQ(v, -1);
         EXPECT_EQ(x.NoteMute, (std::array<bool, 12>{}));
         EXPECT_EQ(x.ChordMute, (std::array<bool, 34>{}));
@@ -1075,10 +1075,10 @@ TEST_F(StyleEditorTest, ImportsAVariationAndATrackFromAnotherStyle)
     ZEL_SKIP_WITHOUT_TESTDATA(other);
     const std::string otherPath = zeltest::testDataPath(other);
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
-    for (const char* item : {"VariationImport", "TrackImport", "TrackClear", "VariationVelocity", "TrackVelocity",
-                             "VariationAdd", "VariationMultiCopy", "EditSimplifyStyle", "TrackCopyEvents",
-                             "TrackCutEvents", "TrackPasteEvents", "TrackDrumNotes", "VariationDelete",
-                             "TrackQuantize", "TrackInit"})
+    for (const char* item :
+         {"VariationImport", "TrackImport", "TrackClear", "VariationVelocity", "TrackVelocity", "VariationAdd",
+          "VariationMultiCopy", "EditSimplifyStyle", "TrackCopyEvents", "TrackCutEvents", "TrackPasteEvents",
+          "TrackDrumNotes", "VariationDelete", "TrackQuantize", "TrackInit"})
         EXPECT_TRUE(e.hasMenuHandler(item)) << item;
     const std::vector<SeEvent> before = seEvents(100);
     int asked = 0;
@@ -1200,8 +1200,8 @@ TEST_F(StyleEditorTest, TrackPanelWritesTheWholeTrackAndMutesTheOthers)
     char name[32] = {};
     uint8_t notes[2] = {}, chords[5] = {};
     int32_t dest = 0, opaque = 0, drum = 0, rule[8] = {};
-    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3],
-                  &rule[4], &rule[5], &rule[6], &rule[7]);
+    StyleGetTrack(0, 1, t, &dest, name, &opaque, notes, &drum, chords, &rule[0], &rule[1], &rule[2], &rule[3], &rule[4],
+                  &rule[5], &rule[6], &rule[7]);
     EXPECT_EQ(dest, 11);
     EXPECT_EQ(std::vector<uint8_t>(notes, notes + 2), (std::vector<uint8_t>{0x00, 0x01}));
     EXPECT_EQ(std::vector<uint8_t>(chords, chords + 5), (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x01}));
@@ -1259,8 +1259,8 @@ TEST_F(StyleEditorTest, KnobStepsWriteTheControlAreaAndStayInRange)
     {
         int32_t step, value, expected;
     };
-    for (const Step& st : {Step{-1, -1, GlobalStuff::ctrlDefault1}, Step{0, 300, 127}, Step{1, -1, 127},
-                           Step{0, 0, 0}, Step{-1, -1, 0}}) {
+    for (const Step& st : {Step{-1, -1, GlobalStuff::ctrlDefault1}, Step{0, 300, 127}, Step{1, -1, 127}, Step{0, 0, 0},
+                           Step{-1, -1, 0}}) {
         e.ElementSetValue(knob, st.step, st.value);
         m = modulation();
         ASSERT_EQ(m.size(), 1u);
@@ -1340,9 +1340,9 @@ TEST_F(StyleEditorTest, TrackNameTrimAndTheDestinationRefresh)
         int insertion;
         std::string stored;
     };
-    for (const NameCase& c : {NameCase{"Bassline9", 9, "Bassline"}, NameCase{"Basslines1", 10, "Basslines"},
-                              NameCase{"Bass9line", 5, "Bassline"}, NameCase{"Short", 5, "Short"},
-                              NameCase{"", 0, ""}}) {
+    for (const NameCase& c :
+         {NameCase{"Bassline9", 9, "Bassline"}, NameCase{"Basslines1", 10, "Basslines"},
+          NameCase{"Bass9line", 5, "Bassline"}, NameCase{"Short", 5, "Short"}, NameCase{"", 0, ""}}) {
         e.txtTrackName.Text(c.typed);
         e.txtTrackName.SelStart(c.insertion);
         e.txtTrackName.LostFocus();
@@ -1401,7 +1401,8 @@ TEST_F(StyleEditorTest, InstrumentCellsFollowTheTrackAndUnusedTracksAskToBeIniti
             const std::string hint = e.SeqView.GetInfo(base + 1, false, true);
             if (t.DestChan < 0) {
                 ++seen.unused;
-                for (int32_t k = 1; k <= 4; ++k) EXPECT_EQ(e.SeqView.Element(base + k)->caption, "") << row;
+                for (int32_t k = 1; k <= 4; ++k)
+                    EXPECT_EQ(e.SeqView.Element(base + k)->caption, "") << row;
                 EXPECT_EQ(hint, "Initialize this track in the Edit menu before starting to use it") << row;
                 continue;
             }

@@ -5,6 +5,7 @@
 #include "playback/playback_test_support.h"
 
 #include "core/GlobalStuff.h"
+#include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 #include "style_editor/StyleEditor.h"
@@ -15,7 +16,6 @@
 #include "style_tools/StyleNewPart.h"
 #include "style_tools/StyleVariationCopy.h"
 #include "style_tools/StyleWizard.h"
-#include "core/ViewRegistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,10 +41,8 @@ std::map<std::pair<int, int>, std::multiset<int>> sdNotes(int32_t seq)
     for (;;) {
         int32_t tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
         SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
-        if (id <= 0)
-            break;
-        if ((status & 0xF0) == 0x90 && tick >= kSdBar)
-            out[{tick < 2 * kSdBar ? 1 : 2, status & 0x0F}].insert(d1);
+        if (id <= 0) break;
+        if ((status & 0xF0) == 0x90 && tick >= kSdBar) out[{tick < 2 * kSdBar ? 1 : 2, status & 0x0F}].insert(d1);
     }
     return out;
 }
@@ -63,8 +61,7 @@ std::vector<std::string> sdVariations(int32_t style)
         int32_t p = n;
         char name[32] = {};
         StyleGetPartName(style, &p, name);
-        if (p < 0)
-            return out;
+        if (p < 0) return out;
         out.emplace_back(name);
     }
 }
@@ -78,7 +75,7 @@ int32_t sdPartLength(int32_t style, int32_t part)
 
 class StyleDialogsTest : public playbacktest::PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -106,8 +103,7 @@ protected:
         GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
         editor_ = &StyleEditor::instance();
         editor_->Show();
-        if (editor_->bSimple)
-            editor_->btnAdvanced.Push();
+        if (editor_->bSimple) editor_->btnAdvanced.Push();
         editor_->ShowStyle();
         editor_->PopPart.ListIndex(0);
         notesBefore_ = sdNotes(100);
@@ -129,8 +125,7 @@ protected:
     {
         const int32_t size = StyleSavePrepare(style, "x.sty");
         std::string bytes(size_t(std::max(size, 0)), '\0');
-        if (size > 0)
-            StyleSaveGetBuffer(style, bytes.data());
+        if (size > 0) StyleSaveGetBuffer(style, bytes.data());
         return bytes;
     }
     // A copy of style 0 in the import slot, with track 9 of its first variation renamed.
@@ -150,15 +145,13 @@ protected:
         return m;
     }
     // Runs act on the modal window of type T once it is up; the window must be closed by act or afterwards.
-    template <class T>
-    static void whenShown(const std::function<void(T&)>& act)
+    template <class T> static void whenShown(const std::function<void(T&)>& act)
     {
         QTimer::singleShot(0, [act] {
             T* w = T::existing();
             ASSERT_NE(w, nullptr);
             act(*w);
-            if (T* open = T::existing())
-                open->Close();
+            if (T* open = T::existing()) open->Close();
         });
     }
 
@@ -175,8 +168,9 @@ TEST_F(StyleDialogsTest, ClearTrackRowsFollowTheVariationsName)
         const char* level;
         const char* kind;
     };
-    const Case cases[] = {{"Main B", "B", "Main"},     {"Fill In AB", "A", "Fill In"}, {"Fill In BA", "B", "Fill In"},
-                          {"Fill In AA", "A", "Fill In"}, {"Intro C", "C", "Intro"},  {"Ending A", "A", "Ending"},
+    const Case cases[] = {{"Main B", "B", "Main"},        {"Fill In AB", "A", "Fill In"},
+                          {"Fill In BA", "B", "Fill In"}, {"Fill In AA", "A", "Fill In"},
+                          {"Intro C", "C", "Intro"},      {"Ending A", "A", "Ending"},
                           {"Groove X", "X", "X"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -547,8 +541,7 @@ TEST_F(StyleDialogsTest, WizardPreviewPlaysTheRowsChannelsAndGivesTheMutesBack)
     EXPECT_EQ(w.btnPlay(0)->Caption(), "Play");
     std::map<int, std::multiset<int>> heard;
     for (const Bytes& m : captured(from))
-        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
-            heard[m[0] & 0x0F].insert(m[1]);
+        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0) heard[m[0] & 0x0F].insert(m[1]);
     EXPECT_EQ(heard[9], (std::multiset<int>{36, 38, 36, 38, 42, 42, 42, 42}));
     EXPECT_EQ(heard[1], (std::multiset<int>{36, 43}));
     EXPECT_EQ(heard.count(0), 0u);
@@ -575,8 +568,7 @@ TEST_F(StyleDialogsTest, BuiltStylePlaysOverAChordOnTheCapturePort)
     ASSERT_TRUE(waitFor([] { return IsPlaying() == 0; }, 60000));
     std::map<int, std::multiset<int>> heard;
     for (const Bytes& m : captured(from))
-        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
-            heard[m[0] & 0x0F].insert(m[1]);
+        if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0) heard[m[0] & 0x0F].insert(m[1]);
     // Drums as recorded, the bass on F and C, the chord notes F, A and C.
     EXPECT_EQ(heard[9], (std::multiset<int>{36, 38, 36, 38, 42, 42, 42, 42}));
     ASSERT_EQ(heard[10].size(), 2u);

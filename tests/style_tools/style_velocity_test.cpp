@@ -16,7 +16,7 @@ namespace {
 
 class StyleVelocityTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -45,8 +45,7 @@ protected:
             const int32_t status = SmfGetEventStatus(seq, id);
             const int32_t tick = SmfGetEventTicks(seq, id);
             SmfGetEventDB(seq, &probe, &d1, &d2, &d3);
-            if (status == 144 + channel && tick / 1920 == part)
-                out.insert(d2);
+            if (status == 144 + channel && tick / 1920 == part) out.insert(d2);
         }
         return out;
     }
@@ -84,7 +83,7 @@ TEST_F(StyleVelocityTest, ValuesOutsideTheOperationsRangeAreRefused)
         int value;
         bool ok;
     };
-    const Case cases[] = {{1, -99, true}, {1, 99, true},  {1, 150, false}, {2, 0, false}, {2, 127, true},
+    const Case cases[] = {{1, -99, true},  {1, 99, true}, {1, 150, false}, {2, 0, false}, {2, 127, true},
                           {2, 128, false}, {3, 9, true},  {3, 20, false},  {4, 0, true},  {5, 1000, true}};
     for (const Case& c : cases) {
         std::string message;

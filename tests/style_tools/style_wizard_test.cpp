@@ -19,7 +19,7 @@ namespace {
 
 class StyleWizardWindowTest : public coretest::CoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -49,8 +49,7 @@ protected:
             int32_t p = n + 1;
             char name[32] = {};
             StyleGetPartName(id, &p, name);
-            if (p < 0)
-                return n;
+            if (p < 0) return n;
         }
     }
 };
@@ -69,7 +68,7 @@ TEST_F(StyleWizardWindowTest, NewStyleRowsTakeTheEngineProposal)
         const char* repeat;
         bool repeatShown;
     };
-    const Row rows[] = {{0, "2", "85", 0, "3", true},  {3, "2", "150", 0, "3", true}, {4, "2", "85", 1, "", false},
+    const Row rows[] = {{0, "2", "85", 0, "3", true},  {3, "2", "150", 0, "3", true},  {4, "2", "85", 1, "", false},
                         {9, "2", "100", 3, "3", true}, {13, "2", "120", 2, "3", true}, {14, "", "100", 0, "", false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.row);
@@ -98,9 +97,9 @@ TEST_F(StyleWizardWindowTest, FieldRulesRangeCheckLengthVelocityRepeatsAndChanne
         const char* typed;
         const char* after;
     };
-    const Case cases[] = {{"vel", "", "1"},     {"vel", "0", "1"},    {"vel", "250", "200"}, {"vel", "-5", "-5"},
-                          {"vel", "3.5", "3.5"}, {"rep", "-1", "0"},  {"rep", "300", "200"}, {"rep", "", ""},
-                          {"len", "40", "16"},   {"len", "0", ""},    {"len", "4", "4"}};
+    const Case cases[] = {{"vel", "", "1"},      {"vel", "0", "1"},  {"vel", "250", "200"}, {"vel", "-5", "-5"},
+                          {"vel", "3.5", "3.5"}, {"rep", "-1", "0"}, {"rep", "300", "200"}, {"rep", "", ""},
+                          {"len", "40", "16"},   {"len", "0", ""},   {"len", "4", "4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         const std::string f = c.field;
@@ -185,7 +184,10 @@ TEST_F(StyleWizardWindowTest, SaveTemplateWritesTheFileWithTheTemplateExtension)
     makeSong();
     QTemporaryDir dir;
     const std::string song = dir.path().toStdString() + "/song.mid";
-    { QFile f(QString::fromStdString(song)); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+    {
+        QFile f(QString::fromStdString(song));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     GlobalStuff::OpenedMidiFile = plat::FolderItem::FromPath(song);
     GlobalStuff::StyleWizardAction = 1;
     StyleWizard& w = StyleWizard::instance();
@@ -213,7 +215,8 @@ TEST_F(StyleWizardWindowTest, SaveTemplateWritesTheFileWithTheTemplateExtension)
         const char* written;
     };
     w.txtRepeat(0)->Text("2");
-    for (const Case& c : {Case{"plain", "plain.tmp"}, Case{"two.parts", "two.parts.tmp"}, Case{"kept.tmp", "kept.tmp"}}) {
+    for (const Case& c :
+         {Case{"plain", "plain.tmp"}, Case{"two.parts", "two.parts.tmp"}, Case{"kept.tmp", "kept.tmp"}}) {
         const std::string typed = dir.path().toStdString() + "/" + c.typed;
         const std::string written = dir.path().toStdString() + "/" + c.written;
         plat::DialogScript::expectSaveFile(typed);

@@ -48,7 +48,8 @@ bool sameParts(const TemplateData& a, const TemplateData& b)
 
 TEST(TemplateFileTest, BytesAreTheLayoutAndComeBackUnchanged)
 {
-    for (const std::string& path : {std::string(), std::string("/m/song.mid"), std::string("/m/\xc3\xa4\xc3\xb6.mid")}) {
+    for (const std::string& path :
+         {std::string(), std::string("/m/song.mid"), std::string("/m/\xc3\xa4\xc3\xb6.mid")}) {
         SCOPED_TRACE(path);
         const TemplateData d = sampleTemplate(path);
         std::vector<std::uint8_t> bytes;
@@ -60,7 +61,7 @@ TEST(TemplateFileTest, BytesAreTheLayoutAndComeBackUnchanged)
         // Record 1 at 2 + L + 44: From -700 little-endian, then the fields in file order, DestChan last.
         const std::size_t r1 = 2 + path.size() + 44;
         EXPECT_EQ(int16_t(bytes[r1] | (bytes[r1 + 1] << 8)), -700);
-        EXPECT_EQ(int16_t(bytes[r1 + 4] | (bytes[r1 + 5] << 8)), -1); // transposition
+        EXPECT_EQ(int16_t(bytes[r1 + 4] | (bytes[r1 + 5] << 8)), -1);           // transposition
         EXPECT_EQ(int16_t(bytes[r1 + 12 + 2] | (bytes[r1 + 13 + 2] << 8)), 16); // DestChan(1)
         TemplateData back;
         ASSERT_TRUE(zel::tmpl::decodeTemplate(bytes.data(), bytes.size(), back, error)) << error;
@@ -133,8 +134,12 @@ TEST(TemplateFileTest, SaveWritesExactlyTheConfirmedNameAndReadsBack)
     const std::string base = dir.path().toStdString();
     const std::string path = base + "/mine.tmp";
     const std::string other = base + "/mine";
-    { std::ofstream(other) << "keep"; }
-    { std::ofstream(path) << std::string(2000, 'z'); } // an older, longer file at the name
+    {
+        std::ofstream(other) << "keep";
+    }
+    {
+        std::ofstream(path) << std::string(2000, 'z');
+    } // an older, longer file at the name
     zel::tmpl::setCurrentTemplate(sampleTemplate("/songs/a.mid"));
     std::string error;
     ASSERT_TRUE(zel::tmpl::saveTemplateFile(path, error)) << error;
@@ -153,7 +158,9 @@ TEST(TemplateFileTest, SaveWritesExactlyTheConfirmedNameAndReadsBack)
     EXPECT_FALSE(zel::tmpl::saveTemplateFile(path, error));
     EXPECT_EQ(QFile(QString::fromStdString(path)).size(), qint64(706 + 12));
     // A damaged file leaves the template in memory alone.
-    { std::ofstream(other, std::ios::trunc) << std::string(800, '\x01'); }
+    {
+        std::ofstream(other, std::ios::trunc) << std::string(800, '\x01');
+    }
     EXPECT_FALSE(zel::tmpl::readTemplateFile(other, error));
     EXPECT_EQ(GlobalStuff::TemplateMidiFile, "/songs/b.mid");
 }

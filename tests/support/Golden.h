@@ -23,11 +23,7 @@ struct Fnv
         for (std::size_t i = 0; i < n; ++i)
             h = (h ^ b[i]) * 1099511628211ull;
     }
-    template <class T>
-    void value(T v)
-    {
-        bytes(&v, sizeof v);
-    }
+    template <class T> void value(T v) { bytes(&v, sizeof v); }
     std::string hex() const
     {
         char buf[17];

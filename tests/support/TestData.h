@@ -16,8 +16,7 @@ namespace zeltest {
 
 inline std::filesystem::path testDataDir()
 {
-    if (const char* env = std::getenv("ZEL_TESTDATA_DIR"); env != nullptr && *env != '\0')
-        return env;
+    if (const char* env = std::getenv("ZEL_TESTDATA_DIR"); env != nullptr && *env != '\0') return env;
 #ifdef ZEL_TESTDATA_DIR
     return ZEL_TESTDATA_DIR;
 #else
@@ -36,8 +35,7 @@ inline std::optional<std::string> findTestData(const std::string& relative)
 {
     const std::filesystem::path p = testDataDir() / relative;
     std::error_code ec;
-    if (!std::filesystem::exists(p, ec))
-        return std::nullopt;
+    if (!std::filesystem::exists(p, ec)) return std::nullopt;
     return p.string();
 }
 
@@ -52,8 +50,7 @@ inline std::string missingTestDataMessage(const std::string& relative)
 // Skips the running test when a test data file or folder is missing. Use in a TEST body or a fixture's SetUp.
 #define ZEL_SKIP_WITHOUT_TESTDATA(relative)                                                                            \
     do {                                                                                                               \
-        if (!::zeltest::findTestData(relative))                                                                        \
-            GTEST_SKIP() << ::zeltest::missingTestDataMessage(relative);                                               \
+        if (!::zeltest::findTestData(relative)) GTEST_SKIP() << ::zeltest::missingTestDataMessage(relative);           \
     } while (0)
 
 // Declares `const std::string var` holding the full path of a test data file, skipping the test when it is missing.

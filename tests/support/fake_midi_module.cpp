@@ -10,12 +10,12 @@
 namespace {
 
 std::mutex fakeMutex;
-std::map<std::string, int> sentCount;                     // fakeMutex; messages sent, by output
+std::map<std::string, int> sentCount;                                  // fakeMutex; messages sent, by output
 std::map<std::string, std::pair<tq::MidiInHandler, void*>> openInputs; // fakeMutex
 
 class FakeOut : public tq::MidiOutDevice
 {
-public:
+  public:
     explicit FakeOut(std::string name) : name_(std::move(name)) {}
     void send(const std::uint8_t*, std::size_t) override
     {
@@ -23,13 +23,13 @@ public:
         ++sentCount[name_];
     }
 
-private:
+  private:
     std::string name_;
 };
 
 class FakeIn : public tq::MidiInDevice
 {
-public:
+  public:
     explicit FakeIn(std::string name) : name_(std::move(name)) {}
     ~FakeIn() override
     {
@@ -37,13 +37,13 @@ public:
         openInputs.erase(name_);
     }
 
-private:
+  private:
     std::string name_;
 };
 
 class FakeSystem final : public tq::MidiSystem
 {
-public:
+  public:
     std::vector<std::string> outputs(std::string&) override { return {"Fake out A", "Fake out B"}; }
     std::vector<std::string> inputs(std::string&) override { return {"Fake in"}; }
     std::unique_ptr<tq::MidiOutDevice> openOutput(const std::string& name, const std::string&,
@@ -89,8 +89,7 @@ extern "C" __attribute__((visibility("default"))) bool fakeMidiReceive(const cha
 {
     std::lock_guard<std::mutex> lock(fakeMutex);
     const auto it = openInputs.find(input);
-    if (it == openInputs.end())
-        return false;
+    if (it == openInputs.end()) return false;
     it->second.first(bytes, length, it->second.second);
     return true;
 }

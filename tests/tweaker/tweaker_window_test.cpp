@@ -3,12 +3,12 @@
 
 #include "playback/playback_test_support.h"
 
+#include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 #include "settings/Progress.h"
 #include "tweaker/seqTweaker.h"
-#include "core/ViewRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,8 @@ namespace {
 // A format 0 MIDI file at 480 ticks per quarter: a program and one note on channel 1, of that pitch.
 std::string tweakMidiFile(int pitch)
 {
-    const std::string track{'\x00', '\xC0', '\x05', '\x00', '\x90', char(pitch), '\x64', '\x83', '\x60',
-                            '\x80', char(pitch), '\x00', '\x00', '\xFF', '\x2F', '\x00'};
+    const std::string track{'\x00', '\xC0', '\x05',      '\x00', '\x90', char(pitch), '\x64', '\x83',
+                            '\x60', '\x80', char(pitch), '\x00', '\x00', '\xFF',      '\x2F', '\x00'};
     std::string file("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
     const uint32_t n = uint32_t(track.size());
     for (int shift : {24, 16, 8, 0})
@@ -44,7 +44,7 @@ void tweakWrite(const std::string& path, const std::string& bytes)
 
 class TweakerWindowTest : public playbacktest::PlaybackTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
@@ -88,10 +88,8 @@ protected:
         int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
         for (;;) {
             SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
-            if (id < 100)
-                return 0;
-            if (status >= 144 && status < 160)
-                return status;
+            if (id < 100) return 0;
+            if (status >= 144 && status < 160) return status;
         }
     }
 
@@ -332,8 +330,7 @@ TEST_F(TweakerWindowTest, CancelInTheProgressDialogStopsTheRunAfterTheItemInProg
         // The user clicks Cancel while the message about b.mid is up.
         plat::DialogRedirect redirect([&messages](const plat::DialogRecord&) {
             ++messages;
-            if (Progress* p = Progress::existing())
-                p->btnCancel.Push();
+            if (Progress* p = Progress::existing()) p->btnCancel.Push();
         });
         w.btnStart.Push();
     }
@@ -364,11 +361,11 @@ TEST_F(TweakerWindowTest, AChangedSongIsAskedAboutAndACancelledSaveCancelsTheRun
     };
     for (const Case& c : {Case{"Cancel", false}, Case{"Yes", true}}) {
         plat::DialogScript::expectMessage(c.answer);
-        if (c.saveDialogCancelled)
-            plat::DialogScript::expectCancel();
+        if (c.saveDialogCancelled) plat::DialogScript::expectCancel();
         w.btnStart.Push();
-        EXPECT_EQ(plat::DialogScript::shown()[plat::DialogScript::shown().size() - (c.saveDialogCancelled ? 2 : 1)].title,
-                  "Sequence changed");
+        EXPECT_EQ(
+            plat::DialogScript::shown()[plat::DialogScript::shown().size() - (c.saveDialogCancelled ? 2 : 1)].title,
+            "Sequence changed");
         EXPECT_EQ(QDir(QString::fromStdString(to)).entryList(QDir::Files).size(), 0) << c.answer;
         EXPECT_EQ(firstNoteStatus(0), 144) << "the song is kept";
         EXPECT_EQ(seqTweaker::existing(), &w);

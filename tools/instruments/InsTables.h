@@ -31,8 +31,8 @@ struct KeyNames
 struct InsFile
 {
     std::string fileName;
-    std::string title;        // the comment heading the file
-    std::string instrument;   // the instrument head of the definitions section
+    std::string title;      // the comment heading the file
+    std::string instrument; // the instrument head of the definitions section
     std::vector<Bank> banks;
     std::vector<KeyNames> noteNames;
 };

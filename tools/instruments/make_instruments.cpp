@@ -61,8 +61,7 @@ void writeFile(const fs::path& target, const std::string& text)
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text;
-        if (!out)
-            throw std::runtime_error(target.string() + ": cannot be written");
+        if (!out) throw std::runtime_error(target.string() + ": cannot be written");
     }
     fs::rename(temp, target);
 }
@@ -81,10 +80,8 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i) {
             const insgen::InsFile* found = nullptr;
             for (const insgen::InsFile& f : insgen::insFiles())
-                if (f.fileName == argv[i])
-                    found = &f;
-            if (!found)
-                throw std::runtime_error(std::string("no instrument file is named \"") + argv[i] + "\"");
+                if (f.fileName == argv[i]) found = &f;
+            if (!found) throw std::runtime_error(std::string("no instrument file is named \"") + argv[i] + "\"");
             writeFile(folder / found->fileName, insText(*found));
             std::size_t patches = 0;
             for (const insgen::Bank& b : found->banks)

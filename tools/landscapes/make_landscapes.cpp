@@ -48,8 +48,9 @@ class Dice
 QColor blend(const QColor& a, const QColor& b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 void sky(QPainter& p, double horizon, const std::vector<std::pair<double, QColor>>& stops)
@@ -159,8 +160,7 @@ void snow(QPainter& p, const std::vector<QPointF>& line, double bottom, double s
     p.restore();
 }
 
-void sea(QPainter& p, double horizon, const QColor& far, const QColor& near, const QColor& crest, Dice& dice,
-         int waves)
+void sea(QPainter& p, double horizon, const QColor& far, const QColor& near, const QColor& crest, Dice& dice, int waves)
 {
     QLinearGradient g(0, horizon, 0, kHeight);
     g.setColorAt(0, far);
@@ -254,13 +254,16 @@ QImage volcanoAtNoon()
     for (int i = 0; i < 4; ++i)
         cloud(p, QPointF(dice.between(40, 760), dice.between(50, 170)), dice.between(20, 34),
               QColor(255, 255, 255, 235), QColor(196, 210, 230, 150), dice, 1.8);
-    const auto far = ridge(dice, [](double x) { return 380 - 14 * std::sin(x / 110); }, 12);
+    const auto far = ridge(
+        dice, [](double x) { return 380 - 14 * std::sin(x / 110); }, 12);
     fillRidge(p, far, 350, horizon + 2, QColor(128, 150, 182), QColor(160, 178, 200));
-    const auto mountain = ridge(dice, [](double x) { return cone(x, 380, 120, 404, 360); }, 34);
+    const auto mountain = ridge(
+        dice, [](double x) { return cone(x, 380, 120, 404, 360); }, 34);
     fillRidge(p, mountain, 120, horizon + 2, QColor(138, 108, 92), QColor(86, 108, 78));
     snow(p, mountain, horizon + 2, 168, dice);
     shade(p, mountain, horizon + 2, 380, QColor(30, 30, 60, 90));
-    const auto hills = ridge(dice, [](double x) { return 392 - 26 * std::exp(-std::pow((x - 120) / 160, 2)); }, 8);
+    const auto hills = ridge(
+        dice, [](double x) { return 392 - 26 * std::exp(-std::pow((x - 120) / 160, 2)); }, 8);
     fillRidge(p, hills, 360, horizon + 2, QColor(70, 110, 62), QColor(52, 86, 50));
     sea(p, horizon, QColor(52, 118, 182), QColor(12, 48, 100), QColor(230, 242, 255), dice, 420);
     return img;
@@ -275,13 +278,17 @@ QImage sunsetOverTheSea()
     Dice dice(202);
     const double horizon = 360;
     sky(p, horizon,
-        {{0, QColor(44, 28, 86)}, {0.35, QColor(142, 58, 108)}, {0.7, QColor(236, 112, 64)}, {1, QColor(255, 196, 104)}});
+        {{0, QColor(44, 28, 86)},
+         {0.35, QColor(142, 58, 108)},
+         {0.7, QColor(236, 112, 64)},
+         {1, QColor(255, 196, 104)}});
     glow(p, QPointF(480, 336), 30, QColor(255, 236, 170), QColor(255, 150, 60, 150));
     // Long thin clouds lit from below.
     for (int i = 0; i < 7; ++i)
         cloud(p, QPointF(dice.between(0, 800), dice.between(60, 250)), dice.between(14, 24), QColor(255, 170, 120, 180),
               QColor(110, 46, 90, 110), dice, 4.0);
-    const auto island = ridge(dice, [](double x) { return cone(x, 170, 296, 362, 150); }, 10);
+    const auto island = ridge(
+        dice, [](double x) { return cone(x, 170, 296, 362, 150); }, 10);
     fillRidge(p, island, 290, horizon + 1, QColor(72, 40, 74), QColor(92, 52, 80));
     sea(p, horizon, QColor(196, 104, 82), QColor(40, 22, 60), QColor(255, 206, 140), dice, 380);
     // The sun's path on the water.
@@ -311,7 +318,8 @@ QImage beachWithPalms()
         cloud(p, QPointF(dice.between(60, 740), dice.between(50, 190)), dice.between(18, 30),
               QColor(255, 255, 255, 235), QColor(200, 214, 232, 150), dice, 1.8);
     // A headland on the right.
-    const auto headland = ridge(dice, [](double x) { return x < 560 ? 302 : 302 - (x - 560) * 0.28; }, 8);
+    const auto headland = ridge(
+        dice, [](double x) { return x < 560 ? 302 : 302 - (x - 560) * 0.28; }, 8);
     fillRidge(p, headland, 230, horizon + 2, QColor(104, 120, 112), QColor(128, 140, 130));
     sea(p, horizon, QColor(50, 150, 196), QColor(28, 172, 178), QColor(240, 255, 255), dice, 300);
     // The sand, bordered by the foam of the last wave.
@@ -334,8 +342,7 @@ QImage beachWithPalms()
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 1400; ++i) {
         const QPointF at(dice.next() * kWidth, 400 + dice.next() * 200);
-        if (!shore.contains(at))
-            continue;
+        if (!shore.contains(at)) continue;
         p.setBrush(dice.next() < 0.5 ? QColor(190, 160, 110, 110) : QColor(250, 236, 200, 130));
         p.drawEllipse(at, 1.1, 1.1);
     }
@@ -355,7 +362,8 @@ QImage peakAboveTheClouds()
     const double horizon = 430;
     sky(p, horizon, {{0, QColor(16, 48, 120)}, {0.6, QColor(70, 130, 200)}, {1, QColor(206, 226, 244)}});
     glow(p, QPointF(150, 110), 22, QColor(255, 255, 240), QColor(255, 246, 210, 100));
-    const auto peak = ridge(dice, [](double x) { return cone(x, 470, 90, 520, 460); }, 36);
+    const auto peak = ridge(
+        dice, [](double x) { return cone(x, 470, 90, 520, 460); }, 36);
     fillRidge(p, peak, 90, kHeight, QColor(160, 110, 84), QColor(96, 72, 62));
     snow(p, peak, kHeight, 146, dice);
     shade(p, peak, kHeight, 470, QColor(40, 20, 40, 100));
@@ -406,19 +414,20 @@ QImage craterAtNight()
     }
     glow(p, QPointF(660, 90), 16, QColor(250, 248, 230), QColor(180, 190, 230, 70));
     // The far wall of the caldera with its flat top, and the near rim.
-    const auto wall = ridge(dice, [](double x) { return 410 - 40 * std::exp(-std::pow((x - 300) / 300, 4)); }, 18);
+    const auto wall = ridge(
+        dice, [](double x) { return 410 - 40 * std::exp(-std::pow((x - 300) / 300, 4)); }, 18);
     fillRidge(p, wall, 360, kHeight, QColor(44, 42, 60), QColor(16, 14, 22));
     // Observatory domes on the wall.
     for (const auto& [x, r] : {std::pair{210.0, 11.0}, std::pair{250.0, 8.0}, std::pair{300.0, 13.0}}) {
         double top = 0;
         for (const QPointF& pt : wall)
-            if (std::abs(pt.x() - x) < 4)
-                top = pt.y();
+            if (std::abs(pt.x() - x) < 4) top = pt.y();
         p.setBrush(QColor(150, 156, 176));
         p.drawRect(QRectF(x - r, top - r * 0.8, 2 * r, r * 0.8 + 4));
         p.drawChord(QRectF(x - r, top - r * 1.8, 2 * r, 2 * r), 0, 180 * 16);
     }
-    const auto rim = ridge(dice, [](double x) { return 500 + 30 * std::sin(x / 90); }, 14);
+    const auto rim = ridge(
+        dice, [](double x) { return 500 + 30 * std::sin(x / 90); }, 14);
     fillRidge(p, rim, 460, kHeight, QColor(26, 22, 28), QColor(6, 5, 8));
     return img;
 }

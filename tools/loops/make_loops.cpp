@@ -9,8 +9,8 @@
 // (controller 7). The first track holds the time signature, the tempo and the markers; every loop has a track
 // of its own that bears its name.
 
-#include "engine/names/GmNames.h"
 #include "../common/DrumNames.h"
+#include "engine/names/GmNames.h"
 #include "engine/seq/SequenceData.h"
 #include "engine/seq/SmfConvert.h"
 #include "engine/smf/SmfWriter.h"
@@ -58,35 +58,30 @@ int number(const std::string& text, int line, int lo, int hi)
     } catch (const std::exception&) {
         used = 0;
     }
-    if (text.empty() || used != text.size())
-        fail(line, "\"" + text + "\" is not a number");
-    if (v < lo || v > hi)
-        fail(line, text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    if (text.empty() || used != text.size()) fail(line, "\"" + text + "\" is not a number");
+    if (v < lo || v > hi) fail(line, text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     return v;
 }
 
 int drumNoteOf(const std::string& name, int line)
 {
     const int key = tooldrums::drumKey(squeezed(name));
-    if (key < 0)
-        fail(line, "unknown drum \"" + name + "\"");
+    if (key < 0) fail(line, "unknown drum \"" + name + "\"");
     return key;
 }
 
 int soundOf(const std::string& name, bool drums, int line)
 {
     if (drums) {
-        static const std::map<std::string, int> kKits = {{"standard", 0}, {"room", 8},  {"power", 16},
-                                                         {"electronic", 24}, {"analog", 25}, {"jazz", 32},
-                                                         {"brush", 40},    {"orchestra", 48}};
+        static const std::map<std::string, int> kKits = {{"standard", 0},    {"room", 8},      {"power", 16},
+                                                         {"electronic", 24}, {"analog", 25},   {"jazz", 32},
+                                                         {"brush", 40},      {"orchestra", 48}};
         auto it = kKits.find(squeezed(name));
-        if (it == kKits.end())
-            fail(line, "unknown drum kit \"" + name + "\"");
+        if (it == kKits.end()) fail(line, "unknown drum kit \"" + name + "\"");
         return it->second;
     }
     for (int p = 0; p < 128; ++p)
-        if (squeezed(tq::names::patchName(p)) == squeezed(name))
-            return p;
+        if (squeezed(tq::names::patchName(p)) == squeezed(name)) return p;
     fail(line, "unknown instrument \"" + name + "\"");
 }
 
@@ -94,14 +89,11 @@ int soundOf(const std::string& name, bool drums, int line)
 int noteOf(const std::string& text)
 {
     static const int kPitch[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
-    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G')
-        return -1;
+    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') return -1;
     int pc = kPitch[text[0] - 'A'];
     std::size_t i = 1;
-    if (text[i] == '#' || text[i] == 'b')
-        pc += text[i++] == '#' ? 1 : -1;
-    if (i + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
-        return -1;
+    if (text[i] == '#' || text[i] == 'b') pc += text[i++] == '#' ? 1 : -1;
+    if (i + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
     const int pitch = (text[i] - '0' + 1) * 12 + pc;
     return pitch >= 0 && pitch <= 127 ? pitch : -1;
 }
@@ -156,8 +148,7 @@ std::vector<std::vector<std::string>> barsOf(const std::vector<std::string>& wor
             bars.back().push_back(w);
         }
     }
-    if (!bars.empty() && bars.back().empty())
-        bars.pop_back();
+    if (!bars.empty() && bars.back().empty()) bars.pop_back();
     return bars;
 }
 
@@ -218,14 +209,12 @@ Row pitchedRow(const std::vector<std::vector<std::string>>& bars, int velocity, 
             std::string w = bars[b][s];
             const int at = int(b) * barTicks + int(s) * step;
             if (w == "-") {
-                if (open.pitches.empty())
-                    fail(line, "\"-\" holds no note");
+                if (open.pitches.empty()) fail(line, "\"-\" holds no note");
                 open.end = at + step;
                 continue;
             }
             close();
-            if (w == ".")
-                continue;
+            if (w == ".") continue;
             int v = velocity;
             if (w.back() == '!') {
                 v = std::min(127, velocity + 20);
@@ -237,11 +226,9 @@ Row pitchedRow(const std::vector<std::vector<std::string>>& bars, int velocity, 
             std::size_t from = 0;
             while (from <= w.size()) {
                 std::size_t plus = w.find('+', from);
-                if (plus == std::string::npos)
-                    plus = w.size();
+                if (plus == std::string::npos) plus = w.size();
                 const int p = noteOf(w.substr(from, plus - from));
-                if (p < 0)
-                    fail(line, "\"" + w.substr(from, plus - from) + "\" is not a note (such as C4, F#2, Bb3)");
+                if (p < 0) fail(line, "\"" + w.substr(from, plus - from) + "\" is not a note (such as C4, F#2, Bb3)");
                 open.pitches.push_back(p);
                 from = plus + 1;
             }
@@ -257,25 +244,21 @@ Row pitchedRow(const std::vector<std::vector<std::string>>& bars, int velocity, 
 Description readDescription(const fs::path& path)
 {
     std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error(path.string() + ": cannot be read");
+    if (!in) throw std::runtime_error(path.string() + ": cannot be read");
     Description d;
     std::string raw;
     int lineNo = 0;
     auto current = [&](int line) -> Loop& {
-        if (d.loops.empty())
-            fail(line, "a loop's line before its \"loop\" line");
+        if (d.loops.empty()) fail(line, "a loop's line before its \"loop\" line");
         return d.loops.back();
     };
     while (std::getline(in, raw)) {
         ++lineNo;
         const std::size_t hash = raw.find('#');
-        if (hash != std::string::npos)
-            raw.erase(hash);
+        if (hash != std::string::npos) raw.erase(hash);
         std::istringstream ls(raw);
         std::string key;
-        if (!(ls >> key))
-            continue;
+        if (!(ls >> key)) continue;
         std::vector<std::string> words;
         for (std::string w; ls >> w;)
             words.push_back(w);
@@ -291,11 +274,9 @@ Description readDescription(const fs::path& path)
                 fail(lineNo, "the meter is written as 4/4 (quarter-note beats), before the first loop");
             d.numerator = number(rest.substr(0, slash), lineNo, 1, 12);
         } else if (key == "loop") {
-            if (rest.empty())
-                fail(lineNo, "a loop needs a name");
+            if (rest.empty()) fail(lineNo, "a loop needs a name");
             for (const Loop& l : d.loops)
-                if (l.name == rest)
-                    fail(lineNo, "a second loop named \"" + rest + "\"");
+                if (l.name == rest) fail(lineNo, "a second loop named \"" + rest + "\"");
             d.loops.push_back({});
             d.loops.back().line = lineNo;
             d.loops.back().name = rest;
@@ -303,22 +284,18 @@ Description readDescription(const fs::path& path)
             current(lineNo).channel = number(rest, lineNo, 1, 16) - 1;
         } else if (key == "sound") {
             Loop& l = current(lineNo);
-            if (l.channel < 0)
-                fail(lineNo, "the channel comes before the sound");
+            if (l.channel < 0) fail(lineNo, "the channel comes before the sound");
             l.program = soundOf(rest, l.channel == kDrumChannel, lineNo);
         } else if (key == "bank") {
-            if (words.size() != 2)
-                fail(lineNo, "a bank is written as its MSB and LSB");
+            if (words.size() != 2) fail(lineNo, "a bank is written as its MSB and LSB");
             current(lineNo).msb = number(words[0], lineNo, 0, 127);
             current(lineNo).lsb = number(words[1], lineNo, 0, 127);
         } else if (key == "volume") {
             current(lineNo).volume = number(rest, lineNo, 0, 127);
         } else if (key == "drum") {
             Loop& l = current(lineNo);
-            if (l.channel != kDrumChannel)
-                fail(lineNo, "drum rows belong to loops on channel 10");
-            if (words.size() < 2)
-                fail(lineNo, "a drum row names its drum and its steps");
+            if (l.channel != kDrumChannel) fail(lineNo, "drum rows belong to loops on channel 10");
+            if (words.size() < 2) fail(lineNo, "a drum row names its drum and its steps");
             int velocity = 90;
             std::size_t first = 1;
             if (words[1].rfind("vel=", 0) == 0) {
@@ -346,15 +323,13 @@ Description readDescription(const fs::path& path)
             fail(lineNo, "unknown line \"" + key + "\"");
         }
     }
-    if (d.loops.empty())
-        throw std::runtime_error(path.string() + ": no loop");
+    if (d.loops.empty()) throw std::runtime_error(path.string() + ": no loop");
     for (Loop& l : d.loops) {
         if (l.channel < 0 || l.program < 0 || l.rows.empty())
             fail(l.line, "the loop \"" + l.name + "\" needs a channel, a sound and at least one row");
         for (const Row& r : l.rows)
             l.bars = std::lcm(std::max(l.bars, 1), r.bars);
-        if (l.bars > 16)
-            fail(l.line, "the loop \"" + l.name + "\" would last " + std::to_string(l.bars) + " bars");
+        if (l.bars > 16) fail(l.line, "the loop \"" + l.name + "\" would last " + std::to_string(l.bars) + " bars");
     }
     return d;
 }
@@ -422,15 +397,13 @@ int main(int argc, char** argv)
         options.subType = 1; // one track per loop, as built
         const std::vector<std::uint8_t> bytes = tq::smf::write(tq::smfconv::toFile(data, options), 1);
         const fs::path target = argv[2];
-        if (target.has_parent_path())
-            fs::create_directories(target.parent_path());
+        if (target.has_parent_path()) fs::create_directories(target.parent_path());
         fs::path temp = target;
         temp += ".part";
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            if (!out)
-                throw std::runtime_error(target.string() + ": cannot be written");
+            if (!out) throw std::runtime_error(target.string() + ": cannot be written");
         }
         fs::rename(temp, target);
         std::printf("make_loops: %s, %zu loops\n", target.string().c_str(), d.loops.size());

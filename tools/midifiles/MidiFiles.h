@@ -50,8 +50,7 @@ inline bool endsWith(const std::string& s, const std::string& end)
 inline std::vector<std::string> midiFolderFiles(int edition)
 {
     for (const zel::docs::InstallGroup& g : zel::docs::installList(edition, "", ""))
-        if (g.folder == "MIDI files")
-            return g.files;
+        if (g.folder == "MIDI files") return g.files;
     return {};
 }
 
@@ -60,8 +59,7 @@ inline std::vector<std::string> editionSongs(int edition)
 {
     std::vector<std::string> out;
     for (const std::string& name : midiFolderFiles(edition))
-        if (endsWith(lowerCase(name), ".mid"))
-            out.push_back(name);
+        if (endsWith(lowerCase(name), ".mid")) out.push_back(name);
     return out;
 }
 
@@ -76,35 +74,30 @@ inline std::string playlistText(const std::vector<std::string>& songs)
 // The song sources of a folder by their lower-cased names without the extension.
 class SourceFolder
 {
-public:
+  public:
     explicit SourceFolder(const fs::path& folder)
     {
         std::error_code ec;
-        if (!fs::is_directory(folder, ec))
-            throw std::runtime_error(folder.string() + ": no such folder");
+        if (!fs::is_directory(folder, ec)) throw std::runtime_error(folder.string() + ": no such folder");
         for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
             const std::string name = e.path().filename().string();
-            if (!endsWith(name, kSourceExtension))
-                continue;
+            if (!endsWith(name, kSourceExtension)) continue;
             const std::string key = lowerCase(name.substr(0, name.size() - kSourceExtension.size()));
             if (!sources_.emplace(key, e.path()).second)
                 throw std::runtime_error(folder.string() + ": two song sources named \"" + key + "\"");
         }
-        if (ec)
-            throw std::runtime_error(folder.string() + ": cannot be read");
+        if (ec) throw std::runtime_error(folder.string() + ": cannot be read");
     }
 
     // The text of the named song's source; throws when there is none.
     std::string text(const std::string& song) const
     {
         const auto it = sources_.find(lowerCase(song));
-        if (it == sources_.end())
-            throw std::runtime_error("no song source \"" + song + kSourceExtension + "\"");
+        if (it == sources_.end()) throw std::runtime_error("no song source \"" + song + kSourceExtension + "\"");
         std::ifstream in(it->second, std::ios::binary);
         std::ostringstream all;
         all << in.rdbuf();
-        if (!in)
-            throw std::runtime_error(it->second.string() + ": cannot be read");
+        if (!in) throw std::runtime_error(it->second.string() + ": cannot be read");
         return all.str();
     }
 
@@ -122,7 +115,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, fs::path> sources_;
 };
 
@@ -130,8 +123,7 @@ private:
 inline std::vector<OutputFile> editionFiles(int edition, const fs::path& sources)
 {
     const std::vector<std::string> files = midiFolderFiles(edition);
-    if (files.empty())
-        throw std::runtime_error("edition " + std::to_string(edition) + " has no \"MIDI files\" folder");
+    if (files.empty()) throw std::runtime_error("edition " + std::to_string(edition) + " has no \"MIDI files\" folder");
     const SourceFolder folder(sources);
     std::vector<OutputFile> out;
     for (const std::string& name : files) {

@@ -36,8 +36,7 @@ inline void quietLog(int32_t, const char*) {}
 inline bool startEngine(int period, std::string& error)
 {
     static bool started = false;
-    if (started)
-        return true;
+    if (started) return true;
     if (TestSynthPacedOutput(period) != 0) {
         error = "the period must be 16 to 16384 frames";
         return false;
@@ -58,8 +57,7 @@ inline bool startEngine(int period, std::string& error)
 inline Rendering play(const std::vector<std::uint8_t>& midi, int period, int tailMs = 4000)
 {
     Rendering r;
-    if (!startEngine(period, r.error))
-        return r;
+    if (!startEngine(period, r.error)) return r;
     if (SmfLoad(0, midi.data(), static_cast<int32_t>(midi.size())) != 0) {
         r.error = "the MIDI file cannot be read";
         return r;
@@ -95,8 +93,7 @@ inline Rendering play(const std::vector<std::uint8_t>& midi, int period, int tai
 inline bool writeWav(const std::string& path, const std::vector<float>& interleaved)
 {
     std::ofstream out(path, std::ios::binary);
-    if (!out)
-        return false;
+    if (!out) return false;
     const auto dataBytes = static_cast<std::uint32_t>(interleaved.size() * 2);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
@@ -127,8 +124,7 @@ inline std::vector<std::int64_t> onsets(const std::vector<float>& interleaved, f
     for (std::size_t i = 0; 2 * i + 1 < interleaved.size(); ++i) {
         const float level = std::max(std::fabs(interleaved[2 * i]), std::fabs(interleaved[2 * i + 1]));
         if (level >= threshold) {
-            if (quiet >= quietFrames)
-                found.push_back(static_cast<std::int64_t>(i));
+            if (quiet >= quietFrames) found.push_back(static_cast<std::int64_t>(i));
             quiet = 0;
         } else {
             ++quiet;

@@ -16,11 +16,10 @@ namespace soak {
 // Follows the note-ons and note-offs sent to one destination; all-notes-off and all-sound-off end a channel.
 class NoteTracker
 {
-public:
+  public:
     void message(const std::uint8_t* b, std::size_t n)
     {
-        if (n < 3)
-            return;
+        if (n < 3) return;
         const int kind = b[0] & 0xF0, ch = b[0] & 0x0F;
         if (kind == 0x90 && b[2] > 0)
             ++on_[ch][b[1] & 0x7F];
@@ -33,8 +32,7 @@ public:
             for (int& c : on_[ch])
                 endedByAllOff_ += c;
             on_[ch].fill(0);
-            if (b[1] == 120)
-                sustain_[ch] = false;
+            if (b[1] == 120) sustain_[ch] = false;
         }
     }
     void message(const std::vector<std::uint8_t>& b) { message(b.data(), b.size()); }
@@ -45,10 +43,8 @@ public:
         std::vector<std::string> out;
         for (int ch = 0; ch < 16; ++ch) {
             for (int k = 0; k < 128; ++k)
-                if (on_[ch][k] > 0)
-                    out.push_back(std::to_string(ch + 1) + ":" + std::to_string(k));
-            if (sustain_[ch])
-                out.push_back(std::to_string(ch + 1) + ":sustain");
+                if (on_[ch][k] > 0) out.push_back(std::to_string(ch + 1) + ":" + std::to_string(k));
+            if (sustain_[ch]) out.push_back(std::to_string(ch + 1) + ":sustain");
         }
         return out;
     }
@@ -56,7 +52,7 @@ public:
     // Notes that no note-off of their own ended, only an all-notes-off or all-sound-off.
     long endedByAllOff() const { return endedByAllOff_; }
 
-private:
+  private:
     std::array<std::array<int, 128>, 16> on_{};
     long endedByAllOff_ = 0;
     std::array<bool, 16> sustain_{};
@@ -73,8 +69,7 @@ inline Spread spreadOf(std::vector<std::int64_t> v)
 {
     Spread s;
     s.count = v.size();
-    if (v.empty())
-        return s;
+    if (v.empty()) return s;
     std::sort(v.begin(), v.end());
     double sum = 0;
     for (std::int64_t x : v)
@@ -89,14 +84,13 @@ inline Spread spreadOf(std::vector<std::int64_t> v)
 // Lateness (sent - due, microseconds) of every message, by window of the run.
 class Lateness
 {
-public:
+  public:
     explicit Lateness(double windowSeconds) : window_(windowSeconds) {}
 
     void add(double runSeconds, std::int64_t late)
     {
         const auto w = static_cast<std::size_t>(std::max(0.0, runSeconds) / window_);
-        if (windows_.size() <= w)
-            windows_.resize(w + 1);
+        if (windows_.size() <= w) windows_.resize(w + 1);
         windows_[w].push_back(late);
         all_.push_back(late);
     }
@@ -115,10 +109,8 @@ public:
     {
         std::vector<Spread> w;
         for (const Spread& s : windows())
-            if (s.count > 0)
-                w.push_back(s);
-        if (w.size() < 2)
-            return {};
+            if (s.count > 0) w.push_back(s);
+        if (w.size() < 2) return {};
         const Spread& a = w.front();
         const Spread& b = w.back();
         if (b.mean - a.mean > meanLimitUs)
@@ -128,7 +120,7 @@ public:
         return {};
     }
 
-private:
+  private:
     double window_;
     std::vector<std::vector<std::int64_t>> windows_;
     std::vector<std::int64_t> all_;
@@ -145,8 +137,7 @@ inline double slopeKiBPerMinute(const std::vector<MemorySample>& samples, double
 {
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (const MemorySample& s : samples) {
-        if (s.seconds < from)
-            continue;
+        if (s.seconds < from) continue;
         const double x = s.seconds / 60.0, y = double(s.kib);
         n += 1;
         sx += x;
@@ -155,8 +146,7 @@ inline double slopeKiBPerMinute(const std::vector<MemorySample>& samples, double
         sxy += x * y;
     }
     const double d = n * sxx - sx * sx;
-    if (n < 3 || d <= 0)
-        return 0;
+    if (n < 3 || d <= 0) return 0;
     return (n * sxy - sx * sy) / d;
 }
 
@@ -171,8 +161,7 @@ inline std::string memoryGrowth(const std::vector<MemorySample>& samples, double
             first = &s;
             break;
         }
-    if (!first || samples.empty())
-        return {};
+    if (!first || samples.empty()) return {};
     const double slope = slopeKiBPerMinute(samples, warmUp);
     const long rise = samples.back().kib - first->kib;
     if (slope > limitKiBPerMinute && rise > marginKiB)
@@ -188,8 +177,7 @@ inline std::string logShape(const std::string& line)
     out.reserve(line.size());
     for (char c : line) {
         const char d = std::isdigit(static_cast<unsigned char>(c)) ? '#' : c;
-        if (d == '#' && !out.empty() && out.back() == '#')
-            continue;
+        if (d == '#' && !out.empty() && out.back() == '#') continue;
         out += d;
     }
     return out;
@@ -198,7 +186,7 @@ inline std::string logShape(const std::string& line)
 // Log lines counted by shape and minute of the run.
 class LogRepeats
 {
-public:
+  public:
     void add(double runSeconds, const std::string& line)
     {
         const std::string shape = logShape(line);
@@ -211,13 +199,12 @@ public:
     {
         std::pair<std::string, int> w{"", 0};
         for (const auto& [key, n] : perMinute_)
-            if (n > w.second)
-                w = {key.first, n};
+            if (n > w.second) w = {key.first, n};
         return w;
     }
     const std::map<std::string, int>& totals() const { return total_; }
 
-private:
+  private:
     std::map<std::pair<std::string, int>, int> perMinute_;
     std::map<std::string, int> total_;
 };

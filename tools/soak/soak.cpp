@@ -80,8 +80,7 @@ long residentKiB()
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
 }
 
@@ -97,8 +96,7 @@ std::vector<Item> findItems(const std::vector<fs::path>& folders)
     for (const fs::path& folder : folders) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(folder, ec)) {
-            if (!e.is_regular_file())
-                continue;
+            if (!e.is_regular_file()) continue;
             std::string ext = e.path().extension().string();
             for (char& c : ext)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -111,8 +109,7 @@ std::vector<Item> findItems(const std::vector<fs::path>& folders)
             else
                 continue;
             it.bytes = readAll(e.path());
-            if (!it.bytes.empty())
-                items.push_back(std::move(it));
+            if (!it.bytes.empty()) items.push_back(std::move(it));
         }
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.path < b.path; });
@@ -121,19 +118,18 @@ std::vector<Item> findItems(const std::vector<fs::path>& folders)
 
 class Soak
 {
-public:
+  public:
     explicit Soak(const Options& o) : opt_(o), rng_(o.seed), lateness_(o.window) {}
 
     int run(const std::vector<Item>& items);
 
-private:
+  private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 
     void say(const std::string& s)
     {
-        if (opt_.verbose)
-            std::printf("[%7.1f] %s\n", runSeconds(), s.c_str());
+        if (opt_.verbose) std::printf("[%7.1f] %s\n", runSeconds(), s.c_str());
     }
     void drainLog()
     {
@@ -145,8 +141,7 @@ private:
         for (const std::string& l : lines) {
             logs_.add(runSeconds(), l);
             ++logLines_;
-            if (opt_.verbose)
-                std::printf("[%7.1f] log %s\n", runSeconds(), l.c_str());
+            if (opt_.verbose) std::printf("[%7.1f] log %s\n", runSeconds(), l.c_str());
         }
     }
     // As the program's timer does: position and state polled while time passes.
@@ -230,8 +225,8 @@ bool Soak::load(const Item& it)
 // Parts and a chord progression over the bars, and the accompaniment made from them.
 void Soak::makeStyleSong(int bars)
 {
-    static const char* const chords[] = {"C",  "Am",   "F",     "G7",      "Dm7",  "E7",   "Bb",
-                                         "Cmaj7", "Gsus4", "F#m7b5", "Ebdim", "A7", "D/F#", "Fm6"};
+    static const char* const chords[] = {"C",     "Am",    "F",      "G7",    "Dm7", "E7",   "Bb",
+                                         "Cmaj7", "Gsus4", "F#m7b5", "Ebdim", "A7",  "D/F#", "Fm6"};
     static const char* const parts[] = {"Main A", "Main B", "Main C", "Main D", "Fill In AA", "Fill In BB"};
     AccompDeleteSequence(0);
     int32_t num = 4, den = 4, tpq = 480;
@@ -239,8 +234,7 @@ void Soak::makeStyleSong(int bars)
     const int32_t bar = num * tpq * 4 / std::max(1, den);
     SmfAddEventNoPointer(0, 0, -4, 0, 0, 0, "Intro A");
     for (int b = 0; b < bars; ++b) {
-        if (b > 0 && b % 4 == 0)
-            SmfAddEventNoPointer(0, b * bar, -4, 0, 0, 0, parts[pick(0, 5)]);
+        if (b > 0 && b % 4 == 0) SmfAddEventNoPointer(0, b * bar, -4, 0, 0, 0, parts[pick(0, 5)]);
         const int perBar = chance(0.3) ? 2 : 1;
         for (int k = 0; k < perBar; ++k)
             SmfAddEventNoPointer(0, b * bar + k * bar / perBar, -2, 0, 0, 0, chords[pick(0, 13)]);
@@ -264,8 +258,7 @@ void Soak::duringPlay()
     const int32_t lastBar = std::max<int32_t>(1, SmfGetLastBar(0));
     int32_t tpq = 480, num = 4, den = 4;
     SmfGetTimesig(0, &num, &den, &tpq);
-    const int32_t nowBar =
-        std::max<int32_t>(1, SmfTicksToBars(0, static_cast<int32_t>(GetSeqPlayTime() / 1000)));
+    const int32_t nowBar = std::max<int32_t>(1, SmfTicksToBars(0, static_cast<int32_t>(GetSeqPlayTime() / 1000)));
     const int r = pick(0, 99);
     if (r < 25) {
         const int32_t bpm = pick(50, 200);
@@ -340,14 +333,14 @@ void Soak::checkStop(const std::string& what, bool voices)
         failures_.push_back("stuck notes after " + what + " at " + std::to_string(int(runSeconds())) + " s:" + s);
         std::printf("FAIL stuck notes after %s:%s\n", what.c_str(), s.c_str());
     }
-    if (!voices)
-        return;
+    if (!voices) return;
     // The synthesizer's voices end within their release time.
     const auto t0 = Clock::now();
     tq::SynthPort& synth = tq::ports().synth();
     while (synth.activeVoices() > 0 && Clock::now() - t0 < 10s)
         idle(20ms);
-    const long waited = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+    const long waited =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
     maxVoiceWaitMs_ = std::max(maxVoiceWaitMs_, waited);
     if (synth.activeVoices() > 0) {
         ++voiceStops_;
@@ -365,13 +358,14 @@ void Soak::collectLateness(double segmentStart)
         std::uint8_t b[4] = {};
         int32_t len = 0;
         int64_t due = -1, sent = 0;
-        if (TestCaptureGet(i, b, sizeof b, &len, &due, &sent) != 0 || due < 0)
-            continue;
+        if (TestCaptureGet(i, b, sizeof b, &len, &due, &sent) != 0 || due < 0) continue;
         lateness_.add(segmentStart + double(sent) / 1e6, sent - due);
         if (sent - due > latest_.late) {
             char text[160];
-            std::snprintf(text, sizeof text, "%02X %02X %02X, message %d of %d of the play started at %.1f s, due %lld us, sent %lld us",
-                          b[0], b[1], b[2], i, n, segmentStart, static_cast<long long>(due), static_cast<long long>(sent));
+            std::snprintf(text, sizeof text,
+                          "%02X %02X %02X, message %d of %d of the play started at %.1f s, due %lld us, sent %lld us",
+                          b[0], b[1], b[2], i, n, segmentStart, static_cast<long long>(due),
+                          static_cast<long long>(sent));
             latest_ = {sent - due, text};
         }
         if (opt_.verbose && sent - due > 20000)
@@ -402,8 +396,7 @@ void Soak::playSegment(const Item& it)
     const int32_t thru = loop ? std::min(lastBar, from + pick(2, 8)) : 0;
     const int32_t metronome = chance(0.1) ? 1 : 0;
     const int32_t half = chance(0.05) ? 1 : 0;
-    if (chance(0.3))
-        SmfSetTempo(0, pick(60, 180));
+    if (chance(0.3)) SmfSetTempo(0, pick(60, 180));
     const double segmentStart = runSeconds();
     SmfPlay(0, from, thru, loop ? 1 : 0, 0, metronome, half);
     ++plays_;
@@ -412,11 +405,9 @@ void Soak::playSegment(const Item& it)
     const auto until = Clock::now() + std::chrono::seconds(pick(4, 45));
     while (Clock::now() < until && IsPlaying() == 1) {
         idle(std::chrono::milliseconds(pick(300, 4000)));
-        if (IsPlaying() == 1 && Clock::now() < until)
-            duringPlay();
+        if (IsPlaying() == 1 && Clock::now() < until) duringPlay();
         // The capture port holds a bounded number of messages: stop before it fills.
-        if (TestCaptureCount() > static_cast<int32_t>(tq::CapturePort::kMaxMessages / 2))
-            break;
+        if (TestCaptureCount() > static_cast<int32_t>(tq::CapturePort::kMaxMessages / 2)) break;
     }
     const bool ended = IsPlaying() != 1;
     StopPlaying();
@@ -439,8 +430,7 @@ void Soak::preload(const std::vector<Item>& items)
     for (int ch = 0; ch < 16; ++ch)
         MidiPortSetChannelDevice(ch, tq::MidiPorts::kSynthDevice);
     for (const Item& it : items) {
-        if (!load(it))
-            continue;
+        if (!load(it)) continue;
         SmfPlay(0, 0, 0, 0, 0, 0, 0);
         ++plays_;
         idle(300ms);
@@ -462,8 +452,7 @@ int Soak::run(const std::vector<Item>& items)
     ObjectsInit(4);
     SmfInit(0);
     MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer now
-    if (!tq::ports().synth().waitReady(60s))
-        std::printf("warning: the synthesizer did not become ready in 60 s\n");
+    if (!tq::ports().synth().waitReady(60s)) std::printf("warning: the synthesizer did not become ready in 60 s\n");
     std::printf("synthesizer: %s, rendering into memory (no audio device)\n",
                 tq::ports().synth().ready() ? "ready" : "not ready");
 
@@ -480,8 +469,7 @@ int Soak::run(const std::vector<Item>& items)
     preload(items);
     // The memory's warm-up: the preload and then a tenth of the run, or as given.
     const double warmUp = opt_.warmUp >= 0 ? opt_.warmUp : preloadEnd_ + (total - preloadEnd_) / 10.0;
-    std::printf("preload of %zu files took %.0f s; memory warm-up ends at %.0f s\n", items.size(), preloadEnd_,
-                warmUp);
+    std::printf("preload of %zu files took %.0f s; memory warm-up ends at %.0f s\n", items.size(), preloadEnd_, warmUp);
 
     std::vector<std::size_t> order;
     std::size_t next = 0;
@@ -494,8 +482,7 @@ int Soak::run(const std::vector<Item>& items)
             next = 0;
         }
         const Item& it = items[order[next++]];
-        if (!load(it))
-            continue;
+        if (!load(it)) continue;
         for (int k = pick(1, 4); k > 0 && runSeconds() < total; --k) {
             playSegment(it);
             // Between plays: an edit made while stopped, a new progression for a style, or a pause.
@@ -510,8 +497,8 @@ int Soak::run(const std::vector<Item>& items)
                 makeStyleSong(bars);
                 ++edits_;
             } else if (chance(0.3)) {
-                SmfEditTranspose(0, 1, std::max<int32_t>(1, SmfGetLastBar(0)), channelSelection().c_str(),
-                                 pick(-2, 2), 0);
+                SmfEditTranspose(0, 1, std::max<int32_t>(1, SmfGetLastBar(0)), channelSelection().c_str(), pick(-2, 2),
+                                 0);
                 ++edits_;
             }
             idle(std::chrono::milliseconds(pick(50, 1500)));
@@ -540,8 +527,8 @@ int Soak::run(const std::vector<Item>& items)
                 "10 s (longest wait for the voices %ld ms)\n",
                 stuckStops_, voiceStops_, maxVoiceWaitMs_);
     std::printf("notes ended only by an all-notes-off (no note-off of their own) %ld\n", endedByAllOff_);
-    std::printf("captured messages %ld, dropped by the capture port %ld, synthesizer queue dropped %lld\n",
-                captured_, dropped_, static_cast<long long>(tq::ports().synth().dropped()));
+    std::printf("captured messages %ld, dropped by the capture port %ld, synthesizer queue dropped %lld\n", captured_,
+                dropped_, static_cast<long long>(tq::ports().synth().dropped()));
     const soak::Spread all = lateness_.overall();
     std::printf("lateness (sent - due) over the run: %zu messages, mean %.1f us, p99 %lld us, max %lld us, min "
                 "%lld us\n",
@@ -552,13 +539,11 @@ int Soak::run(const std::vector<Item>& items)
         std::printf("latest message: %lld us late: %s\n", static_cast<long long>(latest_.late), latest_.text.c_str());
     for (std::size_t w = 0; w < windows.size(); ++w)
         std::printf("  window %zu (%.1f-%.1f min): %zu messages, mean %.1f us, p99 %lld us, max %lld us\n", w,
-                    double(w) * opt_.window / 60, double(w + 1) * opt_.window / 60, windows[w].count,
-                    windows[w].mean, static_cast<long long>(windows[w].p99), static_cast<long long>(windows[w].max));
+                    double(w) * opt_.window / 60, double(w + 1) * opt_.window / 60, windows[w].count, windows[w].mean,
+                    static_cast<long long>(windows[w].p99), static_cast<long long>(windows[w].max));
     const std::string drift = lateness_.growth(1000, 2000);
-    if (!drift.empty())
-        failures_.push_back("drift: " + drift);
-    if (all.count == 0)
-        failures_.push_back("no message was captured");
+    if (!drift.empty()) failures_.push_back("drift: " + drift);
+    if (all.count == 0) failures_.push_back("no message was captured");
 
     long maxKiB = 0;
     for (const auto& s : memory_)
@@ -568,8 +553,7 @@ int Soak::run(const std::vector<Item>& items)
                 "KiB/min (%zu samples)\n",
                 memory_.front().kib, memory_.back().kib, maxKiB, warmUp, slope, memory_.size());
     const std::string growth = soak::memoryGrowth(memory_, warmUp, 40.0, 4096);
-    if (!growth.empty())
-        failures_.push_back("memory: " + growth);
+    if (!growth.empty()) failures_.push_back("memory: " + growth);
 
     const auto worst = logs_.worst();
     std::printf("log lines %ld, %zu kinds; most repeated in one minute: %d x \"%s\"\n", logLines_,
@@ -581,8 +565,8 @@ int Soak::run(const std::vector<Item>& items)
     for (std::size_t i = 0; i < top.size() && i < 5; ++i)
         std::printf("  %6d x %s\n", top[i].first, top[i].second.c_str());
     if (worst.second > opt_.logLimit)
-        failures_.push_back("log line repeated " + std::to_string(worst.second) + " times in one minute: " +
-                            worst.first);
+        failures_.push_back("log line repeated " + std::to_string(worst.second) +
+                            " times in one minute: " + worst.first);
 
     if (failures_.empty()) {
         std::printf("SOAK PASSED\n");
@@ -628,10 +612,8 @@ int main(int argc, char** argv)
         else
             o.folders.emplace_back(a);
     }
-    if (o.minutes <= 0 || o.folders.empty())
-        return usage(argv[0]);
-    if (!o.seedGiven)
-        o.seed = std::random_device{}();
+    if (o.minutes <= 0 || o.folders.empty()) return usage(argv[0]);
+    if (!o.seedGiven) o.seed = std::random_device{}();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("soak: seed %llu (--seed=%llu repeats the schedule), %.1f minutes\n",
                 static_cast<unsigned long long>(o.seed), static_cast<unsigned long long>(o.seed), o.minutes);

@@ -28,16 +28,14 @@ inline const tq::names::Chord& chordAt(const Song& s, int tick)
 {
     const ChordAt* c = &s.chords.front();
     for (const ChordAt& x : s.chords)
-        if (x.tick <= tick)
-            c = &x;
+        if (x.tick <= tick) c = &x;
     return c->chord;
 }
 
 inline bool plainAscii(const std::string& text)
 {
     for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -46,8 +44,7 @@ inline std::vector<int> guitarVoicing(const tq::names::Chord& c)
 {
     std::vector<int> out;
     for (int i : tq::style::chordTones(c.type)) {
-        if (out.size() == 3)
-            break;
+        if (out.size() == 3) break;
         out.push_back(52 + ((c.root + i) % 12 - 4 + 12) % 12);
     }
     std::sort(out.begin(), out.end());
@@ -63,8 +60,7 @@ inline tq::SequenceData arrange(const Song& s)
     std::vector<tq::Event> ev;
     tq::EventId id = tq::kFirstEventId;
     auto trackOf = [&](int channel) -> std::int16_t {
-        if (!s.namedTracks)
-            return -1;
+        if (!s.namedTracks) return -1;
         return channel == kDrumChannel ? 5 : static_cast<std::int16_t>(channel + 1);
     };
     auto add = [&](int tick, int status, int d1, int d2, int d3, std::string text = {}) -> tq::Event& {
@@ -76,8 +72,7 @@ inline tq::SequenceData arrange(const Song& s)
         e.d2 = d2;
         e.d3 = d3;
         e.text = std::move(text);
-        if (tq::isChannelStatus(status))
-            e.track = trackOf(tq::channelOf(status));
+        if (tq::isChannelStatus(status)) e.track = trackOf(tq::channelOf(status));
         ev.push_back(std::move(e));
         return ev.back();
     };
@@ -99,16 +94,14 @@ inline tq::SequenceData arrange(const Song& s)
         add(0, tq::status::Controller + channels[i], 7, volumes[i], 0);
         add(0, tq::status::Controller + channels[i], 10, 64 + (i - 1) * 18, 0);
         add(0, tq::status::Controller + channels[i], 91, 60, 0);
-        if (s.namedTracks)
-            add(0, tq::status::TrackName, 0, 0, 0, trackNames[i]).track = trackOf(channels[i]);
+        if (s.namedTracks) add(0, tq::status::TrackName, 0, 0, 0, trackNames[i]).track = trackOf(channels[i]);
     }
     if (s.kit >= 0) {
         add(0, tq::status::Program + kDrumChannel, s.kit, 0, 0);
         add(0, tq::status::Controller + kDrumChannel, 7, 88, 0);
         add(0, tq::status::Controller + kDrumChannel, 10, 64, 0);
         add(0, tq::status::Controller + kDrumChannel, 91, 45, 0);
-        if (s.namedTracks)
-            add(0, tq::status::TrackName, 0, 0, 0, "Drums").track = trackOf(kDrumChannel);
+        if (s.namedTracks) add(0, tq::status::TrackName, 0, 0, 0, "Drums").track = trackOf(kDrumChannel);
     }
     for (const ChordAt& c : s.chords)
         add(c.tick, tq::status::Chord, c.chord.root, c.chord.type, c.chord.bass);
@@ -119,8 +112,7 @@ inline tq::SequenceData arrange(const Song& s)
         ascii = ascii && detail::plainAscii(t.text);
     for (const TextAt& t : s.markers)
         ascii = ascii && detail::plainAscii(t.text);
-    if (!ascii)
-        add(0, tq::status::Marker, 0, 0, 0, "unicode:off");
+    if (!ascii) add(0, tq::status::Marker, 0, 0, 0, "unicode:off");
     for (const TextAt& m : s.markers)
         add(m.tick, tq::status::Marker, 0, 0, 0, m.text);
     for (std::size_t i = 1; i < s.tempos.size(); ++i)
@@ -166,12 +158,14 @@ inline tq::SequenceData arrange(const Song& s)
                 const int low = 40 + (root - 4 + 12) % 12; // E2..D#3
                 const int step = (t - bar) / kEighth;
                 if (finalBar) {
-                    if (step == 0)
-                        finalChord(bar);
+                    if (step == 0) finalChord(bar);
                     continue;
                 }
-                const int pattern[6] = {low, low + 7, c.root + 48 + third + (c.root + third < 5 ? 12 : 0),
-                                        c.root + 48 + fifth, c.root + 48 + third + (c.root + third < 5 ? 12 : 0),
+                const int pattern[6] = {low,
+                                        low + 7,
+                                        c.root + 48 + third + (c.root + third < 5 ? 12 : 0),
+                                        c.root + 48 + fifth,
+                                        c.root + 48 + third + (c.root + third < 5 ? 12 : 0),
                                         low + 7 + (fifth == 7 ? 5 : 0)};
                 note(1, t, kEighth * 2 - 20, pattern[step % 6], step == 0 ? 72 : 58);
                 const bool chordStarts = t == bar || &chordAt(s, t) != &chordAt(s, t - kEighth);
@@ -193,10 +187,8 @@ inline tq::SequenceData arrange(const Song& s)
         const int pulses = barTicks / pulse;
         const int beat = compound ? 3 * kEighth : pulse;
         auto strong = [&](int p) {
-            if (compound)
-                return p % 3 == 0;
-            if (pulses == 3)
-                return p == 0;
+            if (compound) return p % 3 == 0;
+            if (pulses == 3) return p == 0;
             return p % 2 == 0;
         };
         for (int bar = first; bar < last; bar += barTicks) {
@@ -224,8 +216,7 @@ inline tq::SequenceData arrange(const Song& s)
                     const bool root = !strong(p) || strongCount++ % 2 == 0 || chordStarts;
                     note(2, t, pulsesHeld * pulse - 40, root ? low : low + fifth, p == 0 ? 94 : strong(p) ? 84 : 80);
                 }
-                if (chordStarts)
-                    strings(bar, t, c);
+                if (chordStarts) strings(bar, t, c);
                 const std::vector<int> voicing = detail::guitarVoicing(c);
                 if (s.comp == "oompah") {
                     if (!strong(p))
@@ -233,8 +224,7 @@ inline tq::SequenceData arrange(const Song& s)
                             note(1, t, pulse / 2, voicing[i + 1], 60);
                     continue;
                 }
-                if ((p * pulse) % beat != 0)
-                    continue;
+                if ((p * pulse) % beat != 0) continue;
                 // A down-stroke, and on some beats an up-stroke before the next, which ends the down-stroke.
                 const int up = t + (compound ? 2 * kEighth : kEighth);
                 const bool upStroke = compound || (p / (beat / pulse)) % 2 == 1;
@@ -257,17 +247,17 @@ inline tq::SequenceData arrange(const Song& s)
             }
             const Groove* groove = nullptr;
             for (const Groove& g : s.grooves)
-                if (g.tick <= bar)
-                    groove = &g;
-            if (!groove)
-                continue;
+                if (g.tick <= bar) groove = &g;
+            if (!groove) continue;
             for (const DrumLine& line : groove->lines) {
                 const int step = barTicks / int(line.steps.size());
                 for (std::size_t k = 0; k < line.steps.size(); ++k) {
                     const char c = line.steps[k];
                     if (c == 'X' || c == 'x' || c == 'o')
                         note(kDrumChannel, bar + int(k) * step, std::min(step, 120) - 10, line.note,
-                             c == 'X' ? 112 : c == 'x' ? 88 : 58);
+                             c == 'X'   ? 112
+                             : c == 'x' ? 88
+                                        : 58);
                 }
             }
         }
@@ -295,8 +285,7 @@ inline std::vector<std::uint8_t> midiFileBytes(const Song& s)
 inline void saveFile(const std::filesystem::path& target, const void* data, std::size_t size)
 {
     std::error_code ec;
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     std::filesystem::path temp = target;
     temp += ".part";
     {

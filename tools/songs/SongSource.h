@@ -138,7 +138,7 @@ struct Song
 // A song source that cannot be read; what() names the line.
 class SongError : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -180,12 +180,10 @@ inline std::string trimmed(std::string_view s)
 // A whole number of at most six digits; -1 otherwise.
 inline int smallNumber(std::string_view s)
 {
-    if (s.empty() || s.size() > 6)
-        return -1;
+    if (s.empty() || s.size() > 6) return -1;
     int v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9')
-            return -1;
+        if (c < '0' || c > '9') return -1;
         v = v * 10 + (c - '0');
     }
     return v;
@@ -194,19 +192,17 @@ inline int smallNumber(std::string_view s)
 inline int programOf(const std::string& name, int line)
 {
     for (int p = 0; p < 128; ++p)
-        if (squeezed(tq::names::patchName(p)) == squeezed(name))
-            return p;
+        if (squeezed(tq::names::patchName(p)) == squeezed(name)) return p;
     fail(line, "unknown instrument \"" + name + "\"");
 }
 
 inline int kitOf(const std::string& name, int line)
 {
-    static const std::pair<const char*, int> kKits[] = {{"standard", 0}, {"room", 8},   {"power", 16},
-                                                        {"electronic", 24}, {"tr808", 25}, {"jazz", 32},
-                                                        {"brush", 40},  {"orchestra", 48}};
+    static const std::pair<const char*, int> kKits[] = {{"standard", 0},    {"room", 8},      {"power", 16},
+                                                        {"electronic", 24}, {"tr808", 25},    {"jazz", 32},
+                                                        {"brush", 40},      {"orchestra", 48}};
     for (const auto& [kit, program] : kKits)
-        if (squeezed(name) == kit)
-            return program;
+        if (squeezed(name) == kit) return program;
     fail(line, "unknown drum kit \"" + name + "\"");
 }
 
@@ -214,30 +210,25 @@ inline int kitOf(const std::string& name, int line)
 inline int drumOf(const std::string& name, int line)
 {
     static const std::pair<const char*, int> kDrums[] = {
-        {"kick", 36},      {"kick2", 35},     {"stick", 37},    {"snare", 38},     {"clap", 39},
-        {"snare2", 40},    {"floortom", 41},  {"hat", 42},      {"pedalhat", 44},  {"lowtom", 45},
-        {"openhat", 46},   {"midtom", 47},    {"hightom", 50},  {"crash", 49},     {"ride", 51},
-        {"ridebell", 53},  {"tambourine", 54}, {"splash", 55},  {"cowbell", 56},   {"hibongo", 60},
-        {"lobongo", 61},   {"muteconga", 62}, {"hiconga", 63},  {"loconga", 64},   {"timbale", 65},
-        {"cabasa", 69},    {"maracas", 70},   {"claves", 75},   {"woodblock", 76}, {"triangle", 81},
-        {"shaker", 82},    {"jinglebell", 83}};
+        {"kick", 36},     {"kick2", 35},     {"stick", 37},    {"snare", 38},     {"clap", 39},       {"snare2", 40},
+        {"floortom", 41}, {"hat", 42},       {"pedalhat", 44}, {"lowtom", 45},    {"openhat", 46},    {"midtom", 47},
+        {"hightom", 50},  {"crash", 49},     {"ride", 51},     {"ridebell", 53},  {"tambourine", 54}, {"splash", 55},
+        {"cowbell", 56},  {"hibongo", 60},   {"lobongo", 61},  {"muteconga", 62}, {"hiconga", 63},    {"loconga", 64},
+        {"timbale", 65},  {"cabasa", 69},    {"maracas", 70},  {"claves", 75},    {"woodblock", 76},  {"triangle", 81},
+        {"shaker", 82},   {"jinglebell", 83}};
     for (const auto& [drum, key] : kDrums)
-        if (lowered(name) == drum)
-            return key;
+        if (lowered(name) == drum) return key;
     fail(line, "unknown drum \"" + name + "\"");
 }
 
 inline int noteOf(std::string_view text)
 {
     static const int kPitch[7] = {9, 11, 0, 2, 4, 5, 7};
-    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G')
-        return -1;
+    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') return -1;
     int pc = kPitch[text[0] - 'A'];
     std::size_t i = 1;
-    if (text[i] == '#' || text[i] == 'b')
-        pc += text[i++] == '#' ? 1 : -1;
-    if (i + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
-        return -1;
+    if (text[i] == '#' || text[i] == 'b') pc += text[i++] == '#' ? 1 : -1;
+    if (i + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
     const int pitch = (text[i] - '0' + 1) * 12 + pc;
     return pitch <= 127 ? pitch : -1;
 }
@@ -246,11 +237,10 @@ inline int noteOf(std::string_view text)
 inline std::string windows1252(std::string_view utf8, int line)
 {
     static const std::pair<char32_t, unsigned char> kHigh[] = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
+        {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91},
+        {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98},
+        {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -260,13 +250,11 @@ inline std::string windows1252(std::string_view utf8, int line)
             continue;
         }
         const int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-        if (extra < 0 || utf8.size() - i <= std::size_t(extra))
-            fail(line, "the text is not UTF-8");
+        if (extra < 0 || utf8.size() - i <= std::size_t(extra)) fail(line, "the text is not UTF-8");
         char32_t cp = c & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) {
             const unsigned char cc = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
-            if ((cc & 0xC0) != 0x80)
-                fail(line, "the text is not UTF-8");
+            if ((cc & 0xC0) != 0x80) fail(line, "the text is not UTF-8");
             cp = (cp << 6) | (cc & 0x3F);
         }
         i += std::size_t(extra) + 1;
@@ -280,8 +268,7 @@ inline std::string windows1252(std::string_view utf8, int line)
                 out += static_cast<char>(b);
                 found = true;
             }
-        if (!found)
-            fail(line, "a character of the text has no place in Windows-1252");
+        if (!found) fail(line, "a character of the text has no place in Windows-1252");
     }
     return out;
 }
@@ -304,14 +291,13 @@ inline Song parseSong(std::string_view text)
     std::size_t lineFirstNote = 0; // the notes of the last notes line
     bool wordsPending = false;     // a notes line waits for its words
     bool newVerse = false;
-    bool grooveOpen = false;       // beat lines add to the last groove until the next notes line
-    int barStart = 0;              // bars run on across lines (a line may end with a pick-up)
+    bool grooveOpen = false; // beat lines add to the last groove until the next notes line
+    int barStart = 0;        // bars run on across lines (a line may end with a pick-up)
     bool anyNotes = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t eol = text.find('\n', pos);
-        if (eol == std::string_view::npos)
-            eol = text.size();
+        if (eol == std::string_view::npos) eol = text.size();
         std::string raw(text.substr(pos, eol - pos));
         pos = eol + 1;
         ++lineNo;
@@ -322,8 +308,7 @@ inline Song parseSong(std::string_view text)
                 break;
             }
         const std::string line = trimmed(raw);
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         const std::size_t keyEnd = line.find_first_of(" \t");
         const std::string key = line.substr(0, keyEnd);
         const std::string rest = keyEnd == std::string::npos ? std::string() : trimmed(line.substr(keyEnd));
@@ -332,16 +317,14 @@ inline Song parseSong(std::string_view text)
                                key == "part" || key == "melody" || key == "guitar" || key == "bass" ||
                                key == "strings" || key == "drums" || key == "comp" || key == "tracks" ||
                                key == "tempo" || key == "meter" || key == "unit" || key == "beat";
-        if (takesText && rest.empty())
-            fail(lineNo, "\"" + key + "\" needs a value");
+        if (takesText && rest.empty()) fail(lineNo, "\"" + key + "\" needs a value");
         if (key == "title") {
             song.title = windows1252(rest, lineNo);
         } else if (key == "author") {
             song.author = windows1252(rest, lineNo);
         } else if (key == "tempo") {
             const int bpm = smallNumber(rest);
-            if (bpm < 20 || bpm > 300)
-                fail(lineNo, "tempo outside 20..300");
+            if (bpm < 20 || bpm > 300) fail(lineNo, "tempo outside 20..300");
             if (song.tempos.back().tick == tick)
                 song.tempos.back().bpm = bpm;
             else
@@ -350,10 +333,8 @@ inline Song parseSong(std::string_view text)
             const std::size_t slash = rest.find('/');
             const int n = slash == std::string::npos ? -1 : smallNumber(rest.substr(0, slash));
             const int d = slash == std::string::npos ? -1 : smallNumber(rest.substr(slash + 1));
-            if (n < 1 || n > 16 || (d != 2 && d != 4 && d != 8))
-                fail(lineNo, "a meter is written as 3/4");
-            if (anyNotes || !song.parts.empty())
-                fail(lineNo, "the meter comes before the first notes");
+            if (n < 1 || n > 16 || (d != 2 && d != 4 && d != 8)) fail(lineNo, "a meter is written as 3/4");
+            if (anyNotes || !song.parts.empty()) fail(lineNo, "the meter comes before the first notes");
             song.numerator = n;
             song.denominator = d;
         } else if (key == "melody" || key == "guitar" || key == "bass" || key == "strings") {
@@ -373,28 +354,23 @@ inline Song parseSong(std::string_view text)
                     song.grooves.push_back({from, {}});
                 grooveOpen = true;
             }
-            if (rest == "off")
-                continue;
+            if (rest == "off") continue;
             const std::size_t gap = rest.find_last_of(" \t");
-            if (gap == std::string::npos)
-                fail(lineNo, "a beat line is written as: beat snare --x---x-");
+            if (gap == std::string::npos) fail(lineNo, "a beat line is written as: beat snare --x---x-");
             const std::string steps = rest.substr(gap + 1);
             const int drum = drumOf(trimmed(rest.substr(0, gap)), lineNo);
             if (song.grooves.back().lines.size() >= kMaxGrooveDrums)
                 fail(lineNo, "a groove holds at most " + std::to_string(kMaxGrooveDrums) + " drums");
             if (steps.size() > 96 || barTicks % int(steps.size()) != 0)
                 fail(lineNo, "the bar cannot be split into " + std::to_string(steps.size()) + " steps");
-            if (steps.find_first_not_of("Xxo-.") != std::string::npos)
-                fail(lineNo, "a step is X, x, o, - or .");
+            if (steps.find_first_not_of("Xxo-.") != std::string::npos) fail(lineNo, "a step is X, x, o, - or .");
             song.grooves.back().lines.push_back({drum, steps});
         } else if (key == "tracks") {
-            if (rest != "named")
-                fail(lineNo, "the only tracks setting is \"tracks named\"");
+            if (rest != "named") fail(lineNo, "the only tracks setting is \"tracks named\"");
             song.namedTracks = true;
         } else if (key == "unit") {
             const int n = smallNumber(rest);
-            if (n != 4 && n != 8 && n != 12 && n != 16 && n != 24)
-                fail(lineNo, "unit is 4, 8, 12, 16 or 24");
+            if (n != 4 && n != 8 && n != 12 && n != 16 && n != 24) fail(lineNo, "unit is 4, 8, 12, 16 or 24");
             unit = kWholeNote / n;
         } else if (key == "verse") {
             newVerse = true;
@@ -402,24 +378,19 @@ inline Song parseSong(std::string_view text)
             song.markers.push_back({tick, windows1252(rest, lineNo)});
         } else if (key == "section") {
             for (const Section& s : song.sections)
-                if (lowered(s.name) == lowered(rest))
-                    fail(lineNo, "a second section \"" + rest + "\"");
-            if (!song.sections.empty())
-                song.sections.back().end = tick;
+                if (lowered(s.name) == lowered(rest)) fail(lineNo, "a second section \"" + rest + "\"");
+            if (!song.sections.empty()) song.sections.back().end = tick;
             song.sections.push_back({rest, tick, tick});
         } else if (key == "part") {
-            if (anyNotes)
-                fail(lineNo, "a medley has parts instead of notes");
+            if (anyNotes) fail(lineNo, "a medley has parts instead of notes");
             const std::size_t colon = rest.find(':');
             PartRef part{trimmed(rest.substr(0, colon)), "", lineNo};
-            if (colon != std::string::npos)
-                part.section = trimmed(rest.substr(colon + 1));
+            if (colon != std::string::npos) part.section = trimmed(rest.substr(colon + 1));
             if (part.song.empty() || (colon != std::string::npos && part.section.empty()))
                 fail(lineNo, "a part is written as: part <song> or part <song>: <section>");
             song.parts.push_back(part);
         } else if (key == "notes") {
-            if (!song.parts.empty())
-                fail(lineNo, "a medley has parts instead of notes");
+            if (!song.parts.empty()) fail(lineNo, "a medley has parts instead of notes");
             anyNotes = true;
             lineFirstNote = song.notes.size();
             wordsPending = true;
@@ -429,11 +400,9 @@ inline Song parseSong(std::string_view text)
                 const std::size_t stepEnd = std::min(rest.find_first_of(" \t", at), rest.size());
                 std::string step = rest.substr(at, stepEnd - at);
                 at = rest.find_first_not_of(" \t", stepEnd);
-                if (at == std::string::npos)
-                    at = rest.size();
+                if (at == std::string::npos) at = rest.size();
                 if (step == "|") {
-                    if (tick == barStart)
-                        continue;
+                    if (tick == barStart) continue;
                     if (tick - barStart != barTicks)
                         fail(lineNo, "a bar holds " + std::to_string((tick - barStart) / unit) + " units of " +
                                          std::to_string(barTicks / unit));
@@ -442,22 +411,18 @@ inline Song parseSong(std::string_view text)
                 }
                 while (!step.empty() && step[0] == '[') {
                     const std::size_t close = step.find(']');
-                    if (close == std::string::npos)
-                        fail(lineNo, "\"" + step + "\" has no \"]\"");
+                    if (close == std::string::npos) fail(lineNo, "\"" + step + "\" has no \"]\"");
                     const tq::names::Chord c = tq::names::parseChord(step.substr(1, close - 1));
-                    if (c.root < 0)
-                        fail(lineNo, "\"" + step.substr(1, close - 1) + "\" is not a chord");
+                    if (c.root < 0) fail(lineNo, "\"" + step.substr(1, close - 1) + "\" is not a chord");
                     if (!song.chords.empty() && song.chords.back().tick == tick)
                         song.chords.back().chord = c;
                     else
                         song.chords.push_back({tick, c});
                     step.erase(0, close + 1);
                 }
-                if (step.empty())
-                    continue;
+                if (step.empty()) continue;
                 const std::size_t slash = step.find('/');
-                if (slash == std::string::npos)
-                    fail(lineNo, "\"" + step + "\" has no length (A4/2)");
+                if (slash == std::string::npos) fail(lineNo, "\"" + step + "\" has no length (A4/2)");
                 bool continues = false;
                 std::string len = step.substr(slash + 1);
                 if (!len.empty() && len.back() == '~') {
@@ -465,8 +430,7 @@ inline Song parseSong(std::string_view text)
                     len.pop_back();
                 }
                 const int units = smallNumber(len);
-                if (units < 1 || units > 48)
-                    fail(lineNo, "\"" + step + "\" has a length outside 1..48 units");
+                if (units < 1 || units > 48) fail(lineNo, "\"" + step + "\" has a length outside 1..48 units");
                 const int length = units * unit;
                 const std::string pitchText = step.substr(0, slash);
                 if (pitchText == "=") {
@@ -475,18 +439,15 @@ inline Song parseSong(std::string_view text)
                     song.notes.back().length += length;
                 } else if (pitchText != "r") {
                     const int pitch = noteOf(pitchText);
-                    if (pitch < 0)
-                        fail(lineNo, "\"" + pitchText + "\" is not a note");
+                    if (pitch < 0) fail(lineNo, "\"" + pitchText + "\" is not a note");
                     song.notes.push_back({tick, length, pitch, continues, lineNo});
                 }
                 tick += length;
-                if (tick > kMaxSongTicks)
-                    fail(lineNo, "the song is too long");
+                if (tick > kMaxSongTicks) fail(lineNo, "the song is too long");
             }
             song.end = tick;
         } else if (key == "words") {
-            if (!wordsPending)
-                fail(lineNo, "words without a notes line above");
+            if (!wordsPending) fail(lineNo, "words without a notes line above");
             wordsPending = false;
             std::vector<std::string> syllables;
             std::size_t at = rest.find_first_not_of(" \t");
@@ -497,41 +458,32 @@ inline Song parseSong(std::string_view text)
             }
             std::size_t s = 0;
             for (std::size_t n = lineFirstNote; n < song.notes.size(); ++n) {
-                if (song.notes[n].continues)
-                    continue;
-                if (s >= syllables.size())
-                    fail(lineNo, "fewer syllables than notes");
+                if (song.notes[n].continues) continue;
+                if (s >= syllables.size()) fail(lineNo, "fewer syllables than notes");
                 std::string syllable = windows1252(syllables[s], lineNo);
                 if (syllable.back() == '-')
                     syllable.pop_back(); // the word goes on: no blank
                 else
                     syllable += ' ';
-                if (syllable.empty() || syllable[0] == '@')
-                    fail(lineNo, "\"" + syllables[s] + "\" is not a syllable");
+                if (syllable.empty() || syllable[0] == '@') fail(lineNo, "\"" + syllables[s] + "\" is not a syllable");
                 if (song.notes[n].tick == 0)
                     fail(lineNo, "a syllable at the song's very start is not shown: begin with a rest");
-                if (s == 0 && !song.lyrics.empty())
-                    syllable = (newVerse ? "\\" : "/") + syllable;
+                if (s == 0 && !song.lyrics.empty()) syllable = (newVerse ? "\\" : "/") + syllable;
                 song.lyrics.push_back({song.notes[n].tick, syllable});
                 ++s;
             }
-            if (s != syllables.size())
-                fail(lineNo, "more syllables than notes");
+            if (s != syllables.size()) fail(lineNo, "more syllables than notes");
             newVerse = false;
         } else {
             fail(lineNo, "unknown line \"" + key + "\"");
         }
     }
-    if (!song.sections.empty())
-        song.sections.back().end = tick;
-    if (song.title.empty())
-        throw SongError("the song has no title");
-    if (!song.parts.empty())
-        return song;
+    if (!song.sections.empty()) song.sections.back().end = tick;
+    if (song.title.empty()) throw SongError("the song has no title");
+    if (!song.parts.empty()) return song;
     if (song.end != barStart && song.end - barStart != song.barTicks())
         throw SongError("the last bar does not fill the meter");
-    if (song.notes.empty() || song.chords.empty())
-        throw SongError("the song has no notes or no chords");
+    if (song.notes.empty() || song.chords.empty()) throw SongError("the song has no notes or no chords");
     return song;
 }
 
@@ -561,34 +513,28 @@ inline Song assembleMedley(const Song& medley, const SourceLoader& load)
         } catch (const std::exception& e) {
             throw SongError(where + e.what());
         }
-        if (!src.parts.empty())
-            throw SongError(where + "a medley cannot be a part");
+        if (!src.parts.empty()) throw SongError(where + "a medley cannot be a part");
         if (src.barTicks() != bar || src.numerator != out.numerator)
             throw SongError(where + "its meter is not the medley's");
         int from = 0, to = src.end;
         if (!part.section.empty()) {
             const Section* found = nullptr;
             for (const Section& s : src.sections)
-                if (lowered(s.name) == lowered(part.section))
-                    found = &s;
-            if (!found)
-                throw SongError(where + "it has no section \"" + part.section + "\"");
+                if (lowered(s.name) == lowered(part.section)) found = &s;
+            if (!found) throw SongError(where + "it has no section \"" + part.section + "\"");
             from = found->start;
             to = found->end;
         }
-        if (to <= from)
-            throw SongError(where + "the section is empty");
+        if (to <= from) throw SongError(where + "the section is empty");
         int place = cursor + ((from % bar) - (cursor % bar) + bar) % bar;
         const int shift = place - from;
-        if (place + (to - from) > kMaxSongTicks)
-            throw SongError(where + "the medley is too long");
+        if (place + (to - from) > kMaxSongTicks) throw SongError(where + "the medley is too long");
         auto inside = [&](int t) { return t >= from && t < to; };
 
         // The chord sounding where the part starts; the first part's also plays the bar before it.
         const ChordAt* sounding = nullptr;
         for (const ChordAt& c : src.chords)
-            if (c.tick <= from || (!sounding && c.tick < to))
-                sounding = &c;
+            if (c.tick <= from || (!sounding && c.tick < to)) sounding = &c;
         if (sounding && out.chords.empty())
             out.chords.push_back({0, sounding->chord});
         else if (sounding && sounding->tick < from)
@@ -601,38 +547,30 @@ inline Song assembleMedley(const Song& medley, const SourceLoader& load)
                     out.chords.push_back({c.tick + shift, c.chord});
             }
         for (const MelodyNote& n : src.notes)
-            if (inside(n.tick))
-                out.notes.push_back({n.tick + shift, n.length, n.pitch, n.continues, n.line});
+            if (inside(n.tick)) out.notes.push_back({n.tick + shift, n.length, n.pitch, n.continues, n.line});
         bool first = true;
         for (const TextAt& l : src.lyrics)
             if (inside(l.tick)) {
                 std::string text = l.text;
-                if (first && (text[0] == '/' || text[0] == '\\'))
-                    text.erase(0, 1);
-                if (first && !out.lyrics.empty())
-                    text = "\\" + text;
+                if (first && (text[0] == '/' || text[0] == '\\')) text.erase(0, 1);
+                if (first && !out.lyrics.empty()) text = "\\" + text;
                 first = false;
                 out.lyrics.push_back({l.tick + shift, text});
             }
         for (const TextAt& m : src.markers)
-            if (inside(m.tick))
-                out.markers.push_back({m.tick + shift, m.text});
+            if (inside(m.tick)) out.markers.push_back({m.tick + shift, m.text});
 
         const TempoAt* tempo = &src.tempos.front();
         for (const TempoAt& t : src.tempos)
-            if (t.tick <= from)
-                tempo = &t;
+            if (t.tick <= from) tempo = &t;
         const int tempoTick = out.tempos.empty() ? 0 : place;
-        if (out.tempos.empty() || out.tempos.back().bpm != tempo->bpm)
-            out.tempos.push_back({tempoTick, tempo->bpm});
+        if (out.tempos.empty() || out.tempos.back().bpm != tempo->bpm) out.tempos.push_back({tempoTick, tempo->bpm});
         for (const TempoAt& t : src.tempos)
-            if (t.tick > from && t.tick < to)
-                out.tempos.push_back({t.tick + shift, t.bpm});
+            if (t.tick > from && t.tick < to) out.tempos.push_back({t.tick + shift, t.bpm});
 
         const Groove* groove = nullptr;
         for (const Groove& g : src.grooves)
-            if (g.tick <= from)
-                groove = &g;
+            if (g.tick <= from) groove = &g;
         const int grooveTick = out.grooves.empty() ? 0 : ceilToBar(place, bar);
         if (groove || !out.grooves.empty())
             out.grooves.push_back({grooveTick, groove ? groove->lines : std::vector<DrumLine>{}});
@@ -645,11 +583,9 @@ inline Song assembleMedley(const Song& medley, const SourceLoader& load)
             }
         cursor = to + shift;
     }
-    if (out.tempos.empty())
-        out.tempos.push_back({0, medley.tempos.front().bpm});
+    if (out.tempos.empty()) out.tempos.push_back({0, medley.tempos.front().bpm});
     out.end = cursor;
-    if (out.notes.empty() || out.chords.empty())
-        throw SongError("the medley has no notes or no chords");
+    if (out.notes.empty() || out.chords.empty()) throw SongError("the medley has no notes or no chords");
     return out;
 }
 

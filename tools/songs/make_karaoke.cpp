@@ -18,13 +18,11 @@ int main(int argc, char** argv)
     }
     try {
         std::ifstream in(argv[1], std::ios::binary);
-        if (!in)
-            throw std::runtime_error("cannot be read");
+        if (!in) throw std::runtime_error("cannot be read");
         std::ostringstream text;
         text << in.rdbuf();
         const songtool::Song song = songtool::parseSong(text.str());
-        if (!song.parts.empty())
-            throw std::runtime_error("a medley is made by make_midi_files");
+        if (!song.parts.empty()) throw std::runtime_error("a medley is made by make_midi_files");
         const std::vector<std::uint8_t> bytes = songtool::midiFileBytes(song);
         songtool::saveFile(argv[2], bytes.data(), bytes.size());
         std::printf("make_karaoke: %s, %zu notes, %zu syllables, %zu chords\n", argv[2], song.notes.size(),

@@ -45,8 +45,8 @@ std::string squeezed(const std::string& s)
 
 int trackOf(const std::string& name, const std::string& where)
 {
-    static const std::map<std::string, int> kTracks = {{"drums", 9},   {"bass", 10}, {"chord1", 11}, {"chord2", 12},
-                                                       {"pad", 13},    {"phrase1", 14}, {"phrase2", 15}};
+    static const std::map<std::string, int> kTracks = {{"drums", 9}, {"bass", 10},    {"chord1", 11}, {"chord2", 12},
+                                                       {"pad", 13},  {"phrase1", 14}, {"phrase2", 15}};
     auto it = kTracks.find(lower(name));
     if (it == kTracks.end())
         fail(where, "unknown track \"" + name + "\" (drums, bass, chord1, chord2, pad, phrase1, phrase2)");
@@ -56,18 +56,16 @@ int trackOf(const std::string& name, const std::string& where)
 int drumNoteOf(const std::string& name, const std::string& where)
 {
     const int key = tooldrums::drumKey(lower(name));
-    if (key < 0)
-        fail(where, "unknown drum \"" + name + "\"");
+    if (key < 0) fail(where, "unknown drum \"" + name + "\"");
     return key;
 }
 
 int kitOf(const std::string& name, const std::string& where)
 {
-    static const std::map<std::string, int> kKits = {{"standard", 0},    {"room", 8},  {"power", 16}, {"electronic", 24},
-                                                     {"analog", 25},     {"jazz", 32}, {"brush", 40}, {"orchestra", 48}};
+    static const std::map<std::string, int> kKits = {{"standard", 0}, {"room", 8},  {"power", 16}, {"electronic", 24},
+                                                     {"analog", 25},  {"jazz", 32}, {"brush", 40}, {"orchestra", 48}};
     auto it = kKits.find(squeezed(name));
-    if (it == kKits.end())
-        fail(where, "unknown drum kit \"" + name + "\"");
+    if (it == kKits.end()) fail(where, "unknown drum kit \"" + name + "\"");
     return it->second;
 }
 
@@ -75,8 +73,7 @@ int programOf(const std::string& name, const std::string& where)
 {
     const std::string key = squeezed(name);
     for (int p = 0; p < 128; ++p)
-        if (squeezed(tq::names::patchName(p)) == key)
-            return p;
+        if (squeezed(tq::names::patchName(p)) == key) return p;
     fail(where, "unknown instrument \"" + name + "\"");
 }
 
@@ -89,10 +86,8 @@ int number(const std::string& text, const std::string& where, int lo, int hi)
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used != text.size() || text.empty())
-        fail(where, "\"" + text + "\" is not a number");
-    if (v < lo || v > hi)
-        fail(where, text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    if (used != text.size() || text.empty()) fail(where, "\"" + text + "\" is not a number");
+    if (v < lo || v > hi) fail(where, text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     return v;
 }
 
@@ -100,20 +95,17 @@ int number(const std::string& text, const std::string& where, int lo, int hi)
 int noteOf(const std::string& text)
 {
     static const int kPitch[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
-    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G')
-        return -1;
+    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') return -1;
     int pc = kPitch[text[0] - 'A'];
     std::size_t i = 1;
     if (text[i] == '#' || text[i] == 'b') {
         pc += text[i] == '#' ? 1 : -1;
         ++i;
     }
-    if (i >= text.size())
-        return -1;
+    if (i >= text.size()) return -1;
     int octave = 0;
     for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return -1;
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
         octave = octave * 10 + (text[i] - '0');
     }
     const int pitch = (octave + 1) * 12 + pc;
@@ -127,8 +119,7 @@ std::vector<int> pitchesOf(const std::string& text, const std::string& where)
     const std::size_t colon = text.find(':');
     if (colon != std::string::npos) {
         const tq::names::Chord c = tq::names::parseChord(text.substr(0, colon));
-        if (c.root < 0)
-            fail(where, "\"" + text.substr(0, colon) + "\" is not a chord name");
+        if (c.root < 0) fail(where, "\"" + text.substr(0, colon) + "\" is not a chord name");
         const int octave = number(text.substr(colon + 1), where, 0, 8);
         const int base = (octave + 1) * 12 + c.root;
         for (int i : st::chordTones(c.type))
@@ -138,12 +129,10 @@ std::vector<int> pitchesOf(const std::string& text, const std::string& where)
     std::size_t from = 0;
     while (from <= text.size()) {
         std::size_t plus = text.find('+', from);
-        if (plus == std::string::npos)
-            plus = text.size();
+        if (plus == std::string::npos) plus = text.size();
         const std::string part = text.substr(from, plus - from);
         const int p = noteOf(part);
-        if (p < 0)
-            fail(where, "\"" + part + "\" is not a note (such as C4, F#2, Bb3) or a chord (such as Am:4)");
+        if (p < 0) fail(where, "\"" + part + "\" is not a note (such as C4, F#2, Bb3) or a chord (such as Am:4)");
         out.push_back(p);
         from = plus + 1;
     }
@@ -159,8 +148,7 @@ std::vector<std::string> tokenize(const std::string& line)
             ++i;
             continue;
         }
-        if (line[i] == '#')
-            break; // a comment runs to the line's end
+        if (line[i] == '#') break; // a comment runs to the line's end
         if (line[i] == '"') {
             const std::size_t close = line.find('"', i + 1);
             if (close == std::string::npos) {
@@ -182,8 +170,7 @@ std::vector<std::string> tokenize(const std::string& line)
 
 std::string unquoted(const std::string& s)
 {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
-        return s.substr(1, s.size() - 2);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
     return s;
 }
 
@@ -196,16 +183,13 @@ void appendSteps(Row& row, const std::vector<std::string>& tokens, std::size_t f
         std::size_t start = 0;
         for (std::size_t k = 0; k <= t.size(); ++k) {
             if (k == t.size() || t[k] == '|') {
-                if (k > start)
-                    pieces.push_back(t.substr(start, k - start));
-                if (k < t.size())
-                    pieces.push_back("|");
+                if (k > start) pieces.push_back(t.substr(start, k - start));
+                if (k < t.size()) pieces.push_back("|");
                 start = k + 1;
             }
         }
     }
-    if (row.bars.empty())
-        row.bars.emplace_back();
+    if (row.bars.empty()) row.bars.emplace_back();
     for (const std::string& p : pieces) {
         if (p == "|") {
             row.bars.emplace_back();
@@ -225,11 +209,9 @@ void appendSteps(Row& row, const std::vector<std::string>& tokens, std::size_t f
 
 void readInto(Description& d, const std::filesystem::path& file, int depth)
 {
-    if (depth > 4)
-        fail(file.string(), "genres include each other too deeply");
+    if (depth > 4) fail(file.string(), "genres include each other too deeply");
     std::ifstream in(file);
-    if (!in)
-        fail(file.string(), "cannot be read");
+    if (!in) fail(file.string(), "cannot be read");
     std::string line;
     int lineNo = 0;
     Row* lastRow = nullptr;
@@ -238,12 +220,10 @@ void readInto(Description& d, const std::filesystem::path& file, int depth)
         ++lineNo;
         const std::string where = file.filename().string() + ":" + std::to_string(lineNo);
         std::vector<std::string> t = tokenize(line);
-        if (t.empty())
-            continue;
+        if (t.empty()) continue;
         const std::string key = lower(t[0]);
         auto need = [&](std::size_t n) {
-            if (t.size() < n)
-                fail(where, "\"" + t[0] + "\" needs more values");
+            if (t.size() < n) fail(where, "\"" + t[0] + "\" needs more values");
         };
         if (key == "+") {
             if (lastRow) {
@@ -263,8 +243,7 @@ void readInto(Description& d, const std::filesystem::path& file, int depth)
         } else if (key == "meter") {
             need(2);
             const std::size_t slash = t[1].find('/');
-            if (slash == std::string::npos)
-                fail(where, "a meter is written as 3/4");
+            if (slash == std::string::npos) fail(where, "a meter is written as 3/4");
             d.numerator = number(t[1].substr(0, slash), where, 1, 16);
             d.denominator = number(t[1].substr(slash + 1), where, 2, 16);
             if (d.denominator != 2 && d.denominator != 4 && d.denominator != 8 && d.denominator != 16)
@@ -305,41 +284,35 @@ void readInto(Description& d, const std::filesystem::path& file, int depth)
             RuleOverride& r = d.rules[trackOf(t[1], where)];
             for (std::size_t i = 2; i < t.size(); ++i) {
                 const std::size_t eq = t[i].find('=');
-                if (eq == std::string::npos)
-                    fail(where, "a rule is written as name=value");
+                if (eq == std::string::npos) fail(where, "a rule is written as name=value");
                 const std::string k = lower(t[i].substr(0, eq));
                 const std::string v = t[i].substr(eq + 1);
                 if (k == "ntr") {
-                    static const std::map<std::string, int> m = {{"trans", st::NtrRootTrans}, {"fixed", st::NtrRootFixed},
-                                                                 {"guitar", st::NtrGuitar}};
-                    if (!m.count(v))
-                        fail(where, "ntr is trans, fixed or guitar");
+                    static const std::map<std::string, int> m = {
+                        {"trans", st::NtrRootTrans}, {"fixed", st::NtrRootFixed}, {"guitar", st::NtrGuitar}};
+                    if (!m.count(v)) fail(where, "ntr is trans, fixed or guitar");
                     r.ntr = m.at(v);
                 } else if (k == "ntt") {
-                    static const std::map<std::string, int> m = {{"bypass", st::NttBypass}, {"melody", st::NttMelody},
-                                                                 {"chord", st::NttChord},   {"bass", st::NttBass},
-                                                                 {"mminor", st::NttMelodicMinor},
-                                                                 {"hminor", st::NttHarmonicMinor}};
-                    if (!m.count(v))
-                        fail(where, "ntt is bypass, melody, chord, bass, mminor or hminor");
+                    static const std::map<std::string, int> m = {
+                        {"bypass", st::NttBypass}, {"melody", st::NttMelody},       {"chord", st::NttChord},
+                        {"bass", st::NttBass},     {"mminor", st::NttMelodicMinor}, {"hminor", st::NttHarmonicMinor}};
+                    if (!m.count(v)) fail(where, "ntt is bypass, melody, chord, bass, mminor or hminor");
                     r.ntt = m.at(v);
                 } else if (k == "rtr") {
-                    static const std::map<std::string, int> m = {{"stop", st::RtrStop}, {"shift", st::RtrPitchShift},
+                    static const std::map<std::string, int> m = {{"stop", st::RtrStop},
+                                                                 {"shift", st::RtrPitchShift},
                                                                  {"shiftroot", st::RtrPitchShiftToRoot},
                                                                  {"retrigger", st::RtrRetrigger},
                                                                  {"retriggerroot", st::RtrRetriggerToRoot}};
-                    if (!m.count(v))
-                        fail(where, "rtr is stop, shift, shiftroot, retrigger or retriggerroot");
+                    if (!m.count(v)) fail(where, "rtr is stop, shift, shiftroot, retrigger or retriggerroot");
                     r.retrigger = m.at(v);
                 } else if (k == "key") {
                     const int p = noteOf(v + "0");
-                    if (p < 0)
-                        fail(where, "key is a note name without octave (F, F#)");
+                    if (p < 0) fail(where, "key is a note name without octave (F, F#)");
                     r.highKey = p % 12;
                 } else if (k == "low" || k == "high") {
                     const int p = noteOf(v);
-                    if (p < 0)
-                        fail(where, "a limit is a note such as C3");
+                    if (p < 0) fail(where, "a limit is a note such as C3");
                     (k == "low" ? r.low : r.high) = p;
                 } else {
                     fail(where, "rule takes ntr=, ntt=, rtr=, key=, low= and high=");
@@ -359,10 +332,8 @@ void readInto(Description& d, const std::filesystem::path& file, int depth)
                 row.gate = 50;
                 i = 4;
             } else {
-                if (row.track == kBass)
-                    row.gate = 85;
-                if (row.track == 13)
-                    row.gate = 98;
+                if (row.track == kBass) row.gate = 85;
+                if (row.track == 13) row.gate = 98;
             }
             for (; i < t.size(); ++i) {
                 const std::string k = lower(t[i].substr(0, 4));
@@ -380,8 +351,7 @@ void readInto(Description& d, const std::filesystem::path& file, int depth)
             need(2);
             std::vector<std::string> items;
             for (std::size_t i = 2; i < t.size(); ++i)
-                if (t[i] != "=")
-                    items.push_back(t[i]);
+                if (t[i] != "=") items.push_back(t[i]);
             d.sets[t[1]] = items;
         } else if (key == "section") {
             need(3);
@@ -409,8 +379,7 @@ struct Note
 // Moves a tick within its beat so that the off-beat eighth falls at swing percent of the beat.
 tq::Ticks swung(tq::Ticks t, int beatTicks, int swing)
 {
-    if (swing == 50)
-        return t;
+    if (swing == 50) return t;
     const tq::Ticks beat = t / beatTicks * beatTicks;
     const double p = double(t - beat) / beatTicks;
     const double s = swing / 100.0;
@@ -424,7 +393,8 @@ std::vector<Note> notesOf(const Row& row, const Description& d, int barTicks, tq
     std::vector<Note> out;
     std::vector<std::size_t> open;
     std::vector<tq::Ticks> full; // sounding steps of each note, in ticks
-    const int beatTicks = d.denominator == 8 && d.numerator % 3 == 0 ? kDivision * 3 / 2 : kDivision * 4 / d.denominator;
+    const int beatTicks =
+        d.denominator == 8 && d.numerator % 3 == 0 ? kDivision * 3 / 2 : kDivision * 4 / d.denominator;
     const int shift = d.shift.count(row.track) ? d.shift.at(row.track) : 0;
     for (std::size_t b = 0; b < row.bars.size(); ++b) {
         const auto& steps = row.bars[b];
@@ -455,15 +425,13 @@ std::vector<Note> notesOf(const Row& row, const Description& d, int barTicks, tq
                 continue;
             }
             if (tok == "-") {
-                if (open.empty())
-                    fail(row.where, "\"-\" holds no note");
+                if (open.empty()) fail(row.where, "\"-\" holds no note");
                 for (std::size_t i : open)
                     full[i] += stepTicks;
                 continue;
             }
             open.clear();
-            if (tok == ".")
-                continue;
+            if (tok == ".") continue;
             std::string body = tok;
             int vel = row.velocity;
             while (!body.empty() && (body.back() == '!' || body.back() == '_')) {
@@ -472,8 +440,7 @@ std::vector<Note> notesOf(const Row& row, const Description& d, int barTicks, tq
             }
             for (int p : pitchesOf(body, row.where)) {
                 const int pitch = p + shift;
-                if (pitch < 0 || pitch > 127)
-                    fail(row.where, "a note is shifted out of range");
+                if (pitch < 0 || pitch > 127) fail(row.where, "a note is shifted out of range");
                 open.push_back(out.size());
                 full.resize(out.size() + 1, 0);
                 full[out.size()] = stepTicks;
@@ -483,8 +450,7 @@ std::vector<Note> notesOf(const Row& row, const Description& d, int barTicks, tq
     }
     full.resize(out.size(), 0);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (row.drumNote < 0)
-            out[i].length = std::max<tq::Ticks>(10, full[i] * row.gate / 100);
+        if (row.drumNote < 0) out[i].length = std::max<tq::Ticks>(10, full[i] * row.gate / 100);
         const tq::Ticks start = swung(out[i].tick, beatTicks, d.swing);
         const tq::Ticks end = swung(out[i].tick + out[i].length, beatTicks, d.swing);
         out[i].tick = start;
@@ -536,21 +502,16 @@ st::TrackSettings settingsFor(int track, bool introOrEnding, const Description& 
     auto it = d.rules.find(track);
     if (it != d.rules.end()) {
         const RuleOverride& r = it->second;
-        if (r.low)
-            s.noteLowLimit = *r.low;
-        if (r.high)
-            s.noteHighLimit = *r.high;
+        if (r.low) s.noteLowLimit = *r.low;
+        if (r.high) s.noteHighLimit = *r.high;
         if (!introOrEnding) {
-            if (r.ntr)
-                s.ntr = *r.ntr;
+            if (r.ntr) s.ntr = *r.ntr;
             if (r.ntt) {
                 s.ntt = *r.ntt;
                 s.bassOn = *r.ntt == st::NttBass;
             }
-            if (r.highKey)
-                s.highKey = *r.highKey;
-            if (r.retrigger)
-                s.retrigger = *r.retrigger;
+            if (r.highKey) s.highKey = *r.highKey;
+            if (r.retrigger) s.retrigger = *r.retrigger;
         }
     }
     if (introOrEnding) {
@@ -568,8 +529,7 @@ st::TrackSettings settingsFor(int track, bool introOrEnding, const Description& 
 void expand(const Description& d, const std::string& item, const std::string& where, std::vector<const Row*>& out,
             int depth)
 {
-    if (depth > 8)
-        fail(where, "sets name each other in a circle");
+    if (depth > 8) fail(where, "sets name each other in a circle");
     auto set = d.sets.find(item);
     if (set != d.sets.end()) {
         for (const std::string& i : set->second)
@@ -577,8 +537,7 @@ void expand(const Description& d, const std::string& item, const std::string& wh
         return;
     }
     auto row = d.rows.find(item);
-    if (row == d.rows.end())
-        fail(where, "no row or set \"" + item + "\"");
+    if (row == d.rows.end()) fail(where, "no row or set \"" + item + "\"");
     out.push_back(&row->second);
 }
 
@@ -644,8 +603,7 @@ Built build(const Description& d)
 
     for (const std::string& name : sectionOrder()) {
         auto it = d.sections.find(name);
-        if (it == d.sections.end())
-            fail(d.name, "the style has no section \"" + name + "\"");
+        if (it == d.sections.end()) fail(d.name, "the style has no section \"" + name + "\"");
         st::Variation v;
         v.name = name;
         v.bars = it->second.bars;
@@ -660,17 +618,16 @@ Built build(const Description& d)
         std::vector<const Row*> rows;
         for (const std::string& item : sec.items)
             expand(d, item, sec.where, rows, 0);
-        if (rows.empty())
-            fail(sec.where, "the section \"" + v.name + "\" plays nothing");
+        if (rows.empty()) fail(sec.where, "the section \"" + v.name + "\" plays nothing");
         for (const Row* row : rows) {
             tq::Ticks rowTicks = 0;
             const std::vector<Note> notes = notesOf(*row, d, barTicks, rowTicks);
             for (tq::Ticks cycle = start; cycle < end; cycle += rowTicks) {
                 for (const Note& n : notes) {
                     const tq::Ticks at = cycle + n.tick;
-                    if (at >= end)
-                        break;
-                    add(at, tq::status::NoteOn + row->track, n.pitch, n.velocity, 0).length = std::min(n.length, end - at);
+                    if (at >= end) break;
+                    add(at, tq::status::NoteOn + row->track, n.pitch, n.velocity, 0).length =
+                        std::min(n.length, end - at);
                 }
             }
             v.tracks[static_cast<std::size_t>(row->track)] = settingsFor(row->track, introOrEnding, d);

@@ -21,11 +21,11 @@ inline constexpr int kBass = 10;
 
 struct Row
 {
-    std::string where;      // "file:line", for messages
-    int track = -1;         // 9 drums, 10 bass, 11 chord1, 12 chord2, 13 pad, 14 phrase1, 15 phrase2
-    int drumNote = -1;      // the drum row's instrument; -1 for a pitched row
-    int velocity = 90;      // pitched rows: the velocity of an unmarked note
-    int gate = 90;          // percent of its steps that a note sounds
+    std::string where; // "file:line", for messages
+    int track = -1;    // 9 drums, 10 bass, 11 chord1, 12 chord2, 13 pad, 14 phrase1, 15 phrase2
+    int drumNote = -1; // the drum row's instrument; -1 for a pitched row
+    int velocity = 90; // pitched rows: the velocity of an unmarked note
+    int gate = 90;     // percent of its steps that a note sounds
     std::vector<std::vector<std::string>> bars; // the steps of each bar
 };
 
@@ -54,8 +54,8 @@ struct Description
 {
     std::string name;
     int numerator = 4, denominator = 4;
-    int tempo = 120;          // quarter notes per minute
-    int swing = 50;           // percent of a beat where the off-beat eighth falls (50 straight)
+    int tempo = 120;             // quarter notes per minute
+    int swing = 50;              // percent of a beat where the off-beat eighth falls (50 straight)
     std::map<int, int> programs; // track -> program (drums: the kit)
     std::map<int, Mix> mix;
     std::map<int, RuleOverride> rules;

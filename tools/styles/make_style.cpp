@@ -31,8 +31,7 @@ void writeFile(const fs::path& target, const std::vector<std::uint8_t>& bytes)
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw std::runtime_error(target.string() + ": cannot be written");
+        if (!out) throw std::runtime_error(target.string() + ": cannot be written");
     }
     fs::rename(temp, target);
 }
@@ -43,12 +42,13 @@ void check(const std::string& name, const std::vector<std::uint8_t>& bytes)
     tq::EventId next = tq::kFirstEventId;
     tq::style::LoadedStyle loaded;
     std::string error;
-    if (!tq::style::readStyle(bytes.data(), bytes.size(), [&] { return next++; }, loaded, error))
+    if (!tq::style::readStyle(
+            bytes.data(), bytes.size(), [&] { return next++; }, loaded, error))
         throw std::runtime_error(name + ": the engine does not read the style back: " + error);
     const auto& order = stylegen::sectionOrder();
     if (loaded.style.variations.size() != order.size())
-        throw std::runtime_error(name + ": the style reads back with " + std::to_string(loaded.style.variations.size()) +
-                                 " sections");
+        throw std::runtime_error(name + ": the style reads back with " +
+                                 std::to_string(loaded.style.variations.size()) + " sections");
     for (std::size_t i = 0; i < order.size(); ++i)
         if (loaded.style.variations[i].name != order[i])
             throw std::runtime_error(name + ": section " + std::to_string(i + 1) + " reads back as \"" +
@@ -69,15 +69,13 @@ int main(int argc, char** argv)
     try {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(source))
-            if (entry.is_regular_file() && entry.path().extension() == ".txt")
-                files.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         fs::create_directories(target);
         int made = 0;
         for (const fs::path& file : files) {
             const std::string name = file.stem().string();
-            if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end())
-                continue;
+            if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
             const stylegen::Description d = stylegen::readDescription(file);
             const stylegen::Built built = stylegen::build(d);
             const std::vector<std::uint8_t> bytes = tq::style::writeStyle(built.style, built.events);
@@ -89,8 +87,7 @@ int main(int argc, char** argv)
             // A style whose description is gone leaves the output folder too.
             for (const auto& entry : fs::directory_iterator(target)) {
                 const fs::path p = entry.path();
-                if (p.extension() == ".sty" && !fs::exists(source / (p.stem().string() + ".txt")))
-                    fs::remove(p);
+                if (p.extension() == ".sty" && !fs::exists(source / (p.stem().string() + ".txt"))) fs::remove(p);
             }
         }
         std::printf("make_style: %d styles written to %s\n", made, target.string().c_str());

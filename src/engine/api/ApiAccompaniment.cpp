@@ -37,8 +37,7 @@ std::vector<Event> withoutGenerated(const SequenceData& d, SeqId seq, std::size_
     }
     keep.reserve(d.size() - count + extra);
     for (std::size_t i = 0; i < d.size(); ++i)
-        if (!generated[i])
-            keep.push_back(d.events()[i]);
+        if (!generated[i]) keep.push_back(d.events()[i]);
     return keep;
 }
 
@@ -50,8 +49,7 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
 {
     ApiCall call("AccompCreateSequence");
     Sequence* sq = store().find(seqId);
-    if (!sq)
-        return 0;
+    if (!sq) return 0;
     const auto lookup = [&](const Event& ref) {
         StyleSource src;
         const std::int32_t id = registry().styleFor(seqId, ref.id, ref.text);
@@ -72,8 +70,7 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
     // Without a style nothing is generated: nothing to do unless an accompaniment made before goes.
     const bool styled = std::any_of(song.events().begin(), song.events().end(),
                                     [](const Event& e) { return e.status == status::Style; });
-    if (!meter && !styled && !registry().accompaniment.count(seqId))
-        return 0;
+    if (!meter && !styled && !registry().accompaniment.count(seqId)) return 0;
     // The new contents in one list: the song's own events, then the generated ones (in tick order).
     std::vector<Event> all = withoutGenerated(song, seqId, 0);
     const std::size_t base = all.size();
@@ -82,8 +79,7 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
     for (const std::string& n : notes)
         logLine(kLogInfo, "AccompCreateSequence: " + n);
     const std::size_t made = all.size() - base;
-    if (!meter && made == 0 && !registry().accompaniment.count(seqId))
-        return 0;
+    if (!meter && made == 0 && !registry().accompaniment.count(seqId)) return 0;
     // Ids and serials in tick order; the events past the last id left are dropped.
     thread_local std::vector<std::uint32_t> order;
     tickOrderOf(all, base, order);
@@ -113,8 +109,7 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
     }
     mergeTail(all, base, order);
     d.assignInOrder(std::move(all), d.lastSerial());
-    if (meter)
-        d.setBaseTimeSignature(meter->numerator, meter->denominator);
+    if (meter) d.setBaseTimeSignature(meter->numerator, meter->denominator);
     sq->commit();
     return 0;
 }
@@ -123,8 +118,7 @@ TQSEQ_API int32_t AccompDeleteSequence(int32_t seqId)
 {
     ApiCall call("AccompDeleteSequence");
     Sequence* sq = store().find(seqId);
-    if (!sq || !registry().accompaniment.count(seqId))
-        return 0;
+    if (!sq || !registry().accompaniment.count(seqId)) return 0;
     std::vector<Event> keep = withoutGenerated(sq->data(), seqId, 0);
     registry().accompaniment.erase(seqId);
     SequenceData& d = sq->beginEdit("Remove accompaniment", false);

@@ -39,8 +39,7 @@ std::size_t arrangerFirstAt(const SequenceData& d, Ticks tick)
 {
     const auto& ev = d.events();
     return static_cast<std::size_t>(
-        std::lower_bound(ev.begin(), ev.end(), tick, [](const Event& e, Ticks t) { return e.tick < t; }) -
-        ev.begin());
+        std::lower_bound(ev.begin(), ev.end(), tick, [](const Event& e, Ticks t) { return e.tick < t; }) - ev.begin());
 }
 
 // Id of the bar's first event of the kind; 0 when none.
@@ -48,8 +47,7 @@ EventId arrangerEventOfKind(const SequenceData& d, const ArrangerBarSpan& s, int
 {
     const auto& ev = d.events();
     for (std::size_t i = arrangerFirstAt(d, s.start); i < ev.size() && ev[i].tick < s.end; ++i)
-        if (ev[i].status == kind)
-            return ev[i].id;
+        if (ev[i].status == kind) return ev[i].id;
     return 0;
 }
 
@@ -61,8 +59,7 @@ std::string arrangerChordText(const SequenceData& d, const ArrangerBarSpan& s)
     const auto& ev = d.events();
     for (std::size_t i = arrangerFirstAt(d, s.start); i < ev.size() && ev[i].tick < s.end; ++i) {
         const Event& e = ev[i];
-        if (e.status != status::Chord || e.d1 < 0)
-            continue;
+        if (e.status != status::Chord || e.d1 < 0) continue;
         const std::int32_t beat = static_cast<std::int32_t>((e.tick - s.start) / s.beat);
         if (beat > beatOfLast) {
             out.append(static_cast<std::size_t>(beat - beatOfLast), ',');
@@ -99,8 +96,7 @@ bool arrangerParseChords(std::string_view text, const ArrangerBarSpan& s, std::v
             std::size_t e = w;
             while (e < segment.size() && segment[e] != ' ' && segment[e] != '\t')
                 ++e;
-            if (e > w)
-                words.push_back(segment.substr(w, e - w));
+            if (e > w) words.push_back(segment.substr(w, e - w));
             w = e;
         }
         const Ticks beatStart = s.start + static_cast<Ticks>(std::min(beat, s.beats - 1)) * s.beat;
@@ -112,8 +108,7 @@ bool arrangerParseChords(std::string_view text, const ArrangerBarSpan& s, std::v
             }
             out.push_back({beatStart + static_cast<Ticks>(k) * s.beat / static_cast<Ticks>(words.size()), c});
         }
-        if (comma >= text.size())
-            break;
+        if (comma >= text.size()) break;
         pos = comma + 1;
         ++beat;
     }
@@ -134,8 +129,7 @@ TQSEQ_API int32_t SmfGetArrangerBar(int32_t seqId, int32_t bar, int32_t* eventId
         putOut(styleEventId, 0);
         putOut(partEventId, 0);
         putOut(multiVoiceEventId, 0);
-        if (chords)
-            copyOut(chords, kArrangerChordBuf, "");
+        if (chords) copyOut(chords, kArrangerChordBuf, "");
         return 0;
     }
     const ArrangerBarSpan s = arrangerSpanOf(d, bar);
@@ -144,8 +138,7 @@ TQSEQ_API int32_t SmfGetArrangerBar(int32_t seqId, int32_t bar, int32_t* eventId
     putOut(styleEventId, arrangerEventOfKind(d, s, status::Style));
     putOut(partEventId, arrangerEventOfKind(d, s, status::StylePart));
     putOut(multiVoiceEventId, arrangerEventOfKind(d, s, status::MultiVoice));
-    if (chords)
-        copyOut(chords, kArrangerChordBuf, arrangerChordText(d, s));
+    if (chords) copyOut(chords, kArrangerChordBuf, arrangerChordText(d, s));
     return 0;
 }
 
@@ -185,8 +178,7 @@ TQSEQ_API int32_t SmfSetArrangerBar(int32_t seqId, int32_t bar, int32_t styleCha
         std::vector<EventId> gone;
         const auto& ev = d.events();
         for (std::size_t i = arrangerFirstAt(d, s.start); i < ev.size() && ev[i].tick < s.end; ++i)
-            if (ev[i].status == kind)
-                gone.push_back(ev[i].id);
+            if (ev[i].status == kind) gone.push_back(ev[i].id);
         for (EventId id : gone)
             d.erase(id);
     };

@@ -12,8 +12,7 @@ namespace {
 // Hands an edit's problem to the user and the log; returns the value the call gives back.
 int32_t reportEdit(const ApiCall& call, const edit::Outcome& outcome, int32_t result = 0)
 {
-    if (!outcome.message.empty())
-        userError(call, outcome.message);
+    if (!outcome.message.empty()) userError(call, outcome.message);
     return result;
 }
 
@@ -21,9 +20,8 @@ int32_t reportEdit(const ApiCall& call, const edit::Outcome& outcome, int32_t re
 
 extern "C" {
 
-TQSEQ_API int32_t SmfEditAdjust(int32_t seqId, int32_t firstBar, int32_t lastBar, const char* chanSel16,
-                                int32_t notes, int32_t controllers, int32_t controllerType, int32_t newFirst,
-                                int32_t newLast)
+TQSEQ_API int32_t SmfEditAdjust(int32_t seqId, int32_t firstBar, int32_t lastBar, const char* chanSel16, int32_t notes,
+                                int32_t controllers, int32_t controllerType, int32_t newFirst, int32_t newLast)
 {
     ApiCall call("SmfEditAdjust");
     return reportEdit(call, edit::adjust(store().obtain(seqId), firstBar, lastBar, edit::channelsOf(chanSel16),
@@ -33,8 +31,7 @@ TQSEQ_API int32_t SmfEditAdjust(int32_t seqId, int32_t firstBar, int32_t lastBar
 TQSEQ_API int32_t SmfEditChannels(int32_t seqId, int32_t firstBar, int32_t lastBar, const uint8_t* map16)
 {
     ApiCall call("SmfEditChannels");
-    if (!call.require(map16, "channel map"))
-        return 0;
+    if (!call.require(map16, "channel map")) return 0;
     std::array<std::uint8_t, 16> map{};
     std::copy(map16, map16 + 16, map.begin());
     return reportEdit(call, edit::switchChannels(store().obtain(seqId), firstBar, lastBar, map));
@@ -44,8 +41,8 @@ TQSEQ_API int32_t SmfEditQuantize(int32_t seqId, int32_t firstBar, int32_t lastB
                                   int32_t resolution)
 {
     ApiCall call("SmfEditQuantize");
-    return reportEdit(call,
-                      edit::quantize(store().obtain(seqId), firstBar, lastBar, edit::channelsOf(chanSel16), resolution));
+    return reportEdit(
+        call, edit::quantize(store().obtain(seqId), firstBar, lastBar, edit::channelsOf(chanSel16), resolution));
 }
 
 TQSEQ_API int32_t SmfEditCopy(int32_t seqId, int32_t firstBar, int32_t lastBar, const char* chanSel16,
@@ -90,8 +87,8 @@ TQSEQ_API int32_t SmfEditTranspose(int32_t seqId, int32_t firstBar, int32_t last
                                    int32_t semitones, int32_t chords)
 {
     ApiCall call("SmfEditTranspose");
-    const edit::Outcome o = edit::transpose(store().obtain(seqId), firstBar, lastBar, edit::channelsOf(chanSel16),
-                                            semitones, chords != 0);
+    const edit::Outcome o =
+        edit::transpose(store().obtain(seqId), firstBar, lastBar, edit::channelsOf(chanSel16), semitones, chords != 0);
     return reportEdit(call, o, o.notMoved);
 }
 

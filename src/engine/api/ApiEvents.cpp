@@ -16,19 +16,16 @@ namespace {
 // The event after `after` (0: the first) in time order, or nullptr.
 const Event* nextEvent(const SequenceData& d, EventId after)
 {
-    if (after == 0)
-        return d.empty() ? nullptr : &d.events().front();
+    if (after == 0) return d.empty() ? nullptr : &d.events().front();
     const std::ptrdiff_t i = d.indexOf(after);
-    if (i < 0 || static_cast<std::size_t>(i + 1) >= d.size())
-        return nullptr;
+    if (i < 0 || static_cast<std::size_t>(i + 1) >= d.size()) return nullptr;
     return &d.events()[static_cast<std::size_t>(i + 1)];
 }
 
 const Event* findEvent(const ApiCall& call, SeqId seq, EventId id)
 {
     const Event* e = store().dataOf(seq).find(id);
-    if (!e)
-        unknownEvent(call, seq, id);
+    if (!e) unknownEvent(call, seq, id);
     return e;
 }
 
@@ -49,8 +46,7 @@ bool editEvent(const ApiCall& call, SeqId seq, EventId id, const char* descripti
         userError(call, error);
         return false;
     }
-    if (changed.sameContent(*current) && changed.offVelocity == current->offVelocity)
-        return true; // nothing to record
+    if (changed.sameContent(*current) && changed.offVelocity == current->offVelocity) return true; // nothing to record
     SequenceData& d = s->beginEdit(description);
     d.modify(id, [&](Event& e) { e = changed; });
     s->commit();
@@ -128,16 +124,26 @@ EventId addEvent(const ApiCall& call, SeqId seq, Event e, const char* descriptio
 int kindForFilterRow(int row)
 {
     switch (row) {
-    case 2: return status::Controller;
-    case 3: return status::Program;
-    case 4: return status::PitchWheel;
-    case 5: return status::Tempo;
-    case 6: return status::SysEx;
-    case 7: return status::Text;
-    case 8: return status::Chord;
-    case 9: return status::StylePart;
-    case 10: return status::MultiVoice;
-    default: return status::NoteOn; // 0 all, 1 notes
+    case 2:
+        return status::Controller;
+    case 3:
+        return status::Program;
+    case 4:
+        return status::PitchWheel;
+    case 5:
+        return status::Tempo;
+    case 6:
+        return status::SysEx;
+    case 7:
+        return status::Text;
+    case 8:
+        return status::Chord;
+    case 9:
+        return status::StylePart;
+    case 10:
+        return status::MultiVoice;
+    default:
+        return status::NoteOn; // 0 all, 1 notes
     }
 }
 
@@ -174,24 +180,18 @@ TQSEQ_API int32_t SmfGetNextEvent(int32_t seqId, int32_t* eventId, int32_t* tick
                                   int32_t* data2, int32_t* data3)
 {
     ApiCall call("SmfGetNextEvent");
-    if (!call.require(eventId, "eventId"))
-        return 0;
+    if (!call.require(eventId, "eventId")) return 0;
     const Event* e = nextEvent(store().dataOf(seqId), *eventId);
     if (!e) {
         *eventId = 0;
         return 0;
     }
     *eventId = e->id;
-    if (tick)
-        *tick = e->tick;
-    if (status)
-        *status = e->status;
-    if (data1)
-        *data1 = e->d1;
-    if (data2)
-        *data2 = e->d2;
-    if (data3)
-        *data3 = e->d3;
+    if (tick) *tick = e->tick;
+    if (status) *status = e->status;
+    if (data1) *data1 = e->d1;
+    if (data2) *data2 = e->d2;
+    if (data3) *data3 = e->d3;
     return e->id;
 }
 
@@ -212,8 +212,7 @@ TQSEQ_API int32_t SmfGetEventTicks(int32_t seqId, int32_t eventId)
 TQSEQ_API int32_t SmfGetEventValue1(int32_t seqId, int32_t* eventId, char* buf)
 {
     ApiCall call("SmfGetEventValue1");
-    if (!call.require(eventId, "eventId") || !call.require(buf, "value buffer"))
-        return 0;
+    if (!call.require(eventId, "eventId") || !call.require(buf, "value buffer")) return 0;
     const Event* e = findEvent(call, seqId, *eventId);
     if (!e) {
         *eventId = -1;
@@ -227,8 +226,7 @@ TQSEQ_API int32_t SmfGetEventValue1(int32_t seqId, int32_t* eventId, char* buf)
 TQSEQ_API int32_t SmfGetEventValue2(int32_t seqId, int32_t eventId, char* buf)
 {
     ApiCall call("SmfGetEventValue2");
-    if (!call.require(buf, "value buffer"))
-        return 0;
+    if (!call.require(buf, "value buffer")) return 0;
     const Event* e = findEvent(call, seqId, eventId);
     copyOut(buf, kValue2Buf, e ? value2Text(*e) : std::string());
     return 0;
@@ -237,8 +235,7 @@ TQSEQ_API int32_t SmfGetEventValue2(int32_t seqId, int32_t eventId, char* buf)
 TQSEQ_API int32_t SmfGetEventString(int32_t seqId, int32_t eventId, char* buf)
 {
     ApiCall call("SmfGetEventString");
-    if (!call.require(buf, "text buffer"))
-        return 0;
+    if (!call.require(buf, "text buffer")) return 0;
     const Event* e = findEvent(call, seqId, eventId);
     copyOut(buf, kStringBuf, e ? e->text.str() : std::string());
     return 0;
@@ -247,27 +244,22 @@ TQSEQ_API int32_t SmfGetEventString(int32_t seqId, int32_t eventId, char* buf)
 TQSEQ_API int32_t SmfGetEventDB(int32_t seqId, int32_t* eventId, int32_t* data1, int32_t* data2, int32_t* data3)
 {
     ApiCall call("SmfGetEventDB");
-    if (!call.require(eventId, "eventId"))
-        return 0;
+    if (!call.require(eventId, "eventId")) return 0;
     const Event* e = findEvent(call, seqId, *eventId);
     if (!e) {
         *eventId = -1;
         return 0;
     }
-    if (data1)
-        *data1 = e->d1;
-    if (data2)
-        *data2 = e->d2;
-    if (data3)
-        *data3 = e->d3;
+    if (data1) *data1 = e->d1;
+    if (data2) *data2 = e->d2;
+    if (data3) *data3 = e->d3;
     return 0;
 }
 
 TQSEQ_API int32_t SmfGetEventTimeA(int32_t seqId, int32_t eventId, char* buf)
 {
     ApiCall call("SmfGetEventTimeA");
-    if (!call.require(buf, "time buffer"))
-        return 0;
+    if (!call.require(buf, "time buffer")) return 0;
     const SequenceData& d = store().dataOf(seqId);
     const Event* e = d.find(eventId);
     if (!e) {
@@ -282,8 +274,7 @@ TQSEQ_API int32_t SmfGetEventTimeA(int32_t seqId, int32_t eventId, char* buf)
 TQSEQ_API int32_t SmfGetEventNoteLengthA(int32_t seqId, int32_t eventId, char* buf)
 {
     ApiCall call("SmfGetEventNoteLengthA");
-    if (!call.require(buf, "length buffer"))
-        return 0;
+    if (!call.require(buf, "length buffer")) return 0;
     const SequenceData& d = store().dataOf(seqId);
     const Event* e = d.find(eventId);
     if (!e) {
@@ -305,30 +296,23 @@ TQSEQ_API int32_t SmfGetPatchMsbLsb(int32_t seqId, int32_t eventId, int32_t* pro
             unknownEvent(call, seqId, eventId);
         else
             logLine(kLogError, "SmfGetPatchMsbLsb: event " + std::to_string(eventId) + " is no program change");
-        if (msb)
-            *msb = -1;
-        if (lsb)
-            *lsb = -1;
+        if (msb) *msb = -1;
+        if (lsb) *lsb = -1;
         return 0;
     }
     int32_t foundMsb = -1, foundLsb = -1;
     const int bankStatus = status::Controller + channelOf(p->status);
     for (const Event& e : d.events()) {
-        if (e.tick > p->tick)
-            break;
-        if (e.status != bankStatus)
-            continue;
+        if (e.tick > p->tick) break;
+        if (e.status != bankStatus) continue;
         if (e.d1 == 0)
             foundMsb = e.d2;
         else if (e.d1 == 32)
             foundLsb = e.d2;
     }
-    if (program)
-        *program = p->d1;
-    if (msb)
-        *msb = foundMsb;
-    if (lsb)
-        *lsb = foundLsb;
+    if (program) *program = p->d1;
+    if (msb) *msb = foundMsb;
+    if (lsb) *lsb = foundLsb;
     return 0;
 }
 
@@ -361,18 +345,15 @@ TQSEQ_API int32_t SmfInsertEvent(int32_t seqId, int32_t atEventId, int32_t typeF
     e.tick = at ? at->tick : 0;
     const int channel = channelFilterRow >= 1 && channelFilterRow <= 16 ? channelFilterRow - 1 : 0;
     makeDefault(e, kindForFilterRow(typeFilterRow), channel, d.division());
-    if (e.status == status::Tempo)
-        e.d1 = d.initialTempoUs();
-    if (e.status == status::StylePart)
-        e.text = "Main A";
+    if (e.status == status::Tempo) e.d1 = d.initialTempoUs();
+    if (e.status == status::StylePart) e.text = "Main A";
     return addEvent(call, seqId, std::move(e), "Insert event");
 }
 
 TQSEQ_API int32_t SmfDeleteEvent(int32_t seqId, int32_t* eventId)
 {
     ApiCall call("SmfDeleteEvent");
-    if (!call.require(eventId, "eventId"))
-        return 0;
+    if (!call.require(eventId, "eventId")) return 0;
     Sequence* s = store().find(seqId);
     if (!s || !s->peek().find(*eventId)) {
         unknownEvent(call, seqId, *eventId);
@@ -406,26 +387,23 @@ TQSEQ_API int32_t SmfSetEventDB(int32_t seqId, int32_t eventId, int32_t data1, i
 TQSEQ_API int32_t SmfSetEventValue1(int32_t seqId, int32_t eventId, const char* text)
 {
     ApiCall call("SmfSetEventValue1");
-    editEvent(call, seqId, eventId, "Edit event", [&](Event& e, const SequenceData&, std::string& error) {
-        return setValue1(e, textArg(text), error);
-    });
+    editEvent(call, seqId, eventId, "Edit event",
+              [&](Event& e, const SequenceData&, std::string& error) { return setValue1(e, textArg(text), error); });
     return 0;
 }
 
 TQSEQ_API int32_t SmfSetEventValue2(int32_t seqId, int32_t eventId, const char* text)
 {
     ApiCall call("SmfSetEventValue2");
-    editEvent(call, seqId, eventId, "Edit event", [&](Event& e, const SequenceData&, std::string& error) {
-        return setValue2(e, textArg(text), error);
-    });
+    editEvent(call, seqId, eventId, "Edit event",
+              [&](Event& e, const SequenceData&, std::string& error) { return setValue2(e, textArg(text), error); });
     return 0;
 }
 
 TQSEQ_API int32_t SmfSetEventTicks(int32_t seqId, int32_t* eventId, const char* timeText)
 {
     ApiCall call("SmfSetEventTicks");
-    if (!call.require(eventId, "eventId"))
-        return 0;
+    if (!call.require(eventId, "eventId")) return 0;
     if (!store().dataOf(seqId).find(*eventId)) {
         unknownEvent(call, seqId, *eventId);
         *eventId = -1;
@@ -449,8 +427,7 @@ TQSEQ_API int32_t SmfSetEventChannel(int32_t seqId, int32_t eventId, const char*
 {
     ApiCall call("SmfSetEventChannel");
     editEvent(call, seqId, eventId, "Edit event", [&](Event& e, const SequenceData&, std::string& error) {
-        if (!isChannelStatus(e.status))
-            return true; // only channel messages have a channel
+        if (!isChannelStatus(e.status)) return true; // only channel messages have a channel
         std::int32_t ch = 0;
         if (!parseInt(textArg(channelText), ch)) {
             error = "\"" + std::string(textArg(channelText)) + "\" is no channel 1 to 16";
@@ -466,8 +443,7 @@ TQSEQ_API int32_t SmfSetEventLength(int32_t seqId, int32_t eventId, const char* 
 {
     ApiCall call("SmfSetEventLength");
     editEvent(call, seqId, eventId, "Edit event", [&](Event& e, const SequenceData& d, std::string& error) {
-        if (!isNote(e.status))
-            return true; // only notes have a length
+        if (!isNote(e.status)) return true; // only notes have a length
         std::int32_t bars = 0, beats = 0, ticks = 0;
         const std::string t(textArg(lengthText));
         if (!parseTimeParts(t, bars, beats, ticks) || bars < 0 || beats < 0 || ticks < 0) {
@@ -489,13 +465,12 @@ TQSEQ_API int32_t SmfSetEventType(int32_t seqId, int32_t eventId, int32_t status
             error = "unknown event kind " + std::to_string(status);
             return false;
         }
-        if (kindOf(e.status) == kind && (!isChannelStatus(kind) || channel < 1 || channel > 16 ||
-                                         channelOf(e.status) == channel - 1))
+        if (kindOf(e.status) == kind &&
+            (!isChannelStatus(kind) || channel < 1 || channel > 16 || channelOf(e.status) == channel - 1))
             return true; // same kind: keep the values
         const int ch = channel >= 1 && channel <= 16 ? channel - 1 : channelOf(e.status);
         makeDefault(e, kind, ch, d.division());
-        if (kind == status::Tempo)
-            e.d1 = d.initialTempoUs();
+        if (kind == status::Tempo) e.d1 = d.initialTempoUs();
         return true;
     });
     return 0;
@@ -534,8 +509,7 @@ TQSEQ_API int32_t SmfSetPatchMsbLsb(int32_t seqId, int32_t eventId, int32_t prog
                 d.modify(id, [&](Event& e) { e.d2 = std::min(values[b], 127); });
         } else {
             const EventId id = store().newEventId();
-            if (id == 0)
-                continue;
+            if (id == 0) continue;
             Event e;
             e.id = id;
             e.tick = programEvent.tick;
@@ -549,8 +523,7 @@ TQSEQ_API int32_t SmfSetPatchMsbLsb(int32_t seqId, int32_t eventId, int32_t prog
     Event changed = programEvent;
     changed.d1 = std::clamp(program, 0, 127);
     d.erase(eventId);
-    if (added)
-        changed.serial = 0; // after the new bank selects
+    if (added) changed.serial = 0; // after the new bank selects
     d.insert(std::move(changed));
     s->commit();
     return 0;
@@ -560,8 +533,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
                                       char* text)
 {
     ApiCall call("SmfEventValueScroll");
-    if (!call.require(text, "field text"))
-        return 0;
+    if (!call.require(text, "field text")) return 0;
     const std::string current(text, strnlen(text, kScrollBuf));
     delta = std::clamp(delta, -1000000, 1000000);
     const SequenceData& d = store().dataOf(seqId);
@@ -573,20 +545,30 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
     const TimeMap& map = d.timeMap();
     switch (field) {
     case 0: { // type
-        static const int kinds[] = {status::NoteOn,     status::KeyAftertouch, status::Controller,
-                                    status::Program,    status::ChannelAftertouch, status::PitchWheel,
-                                    status::Text,       status::Copyright,     status::Lyric,
-                                    status::Marker,     status::Tempo,         status::TimeSignature,
-                                    status::SysEx,      status::Chord,         status::Style,
-                                    status::StylePart,  status::MultiVoice,    status::Melody,
+        static const int kinds[] = {status::NoteOn,
+                                    status::KeyAftertouch,
+                                    status::Controller,
+                                    status::Program,
+                                    status::ChannelAftertouch,
+                                    status::PitchWheel,
+                                    status::Text,
+                                    status::Copyright,
+                                    status::Lyric,
+                                    status::Marker,
+                                    status::Tempo,
+                                    status::TimeSignature,
+                                    status::SysEx,
+                                    status::Chord,
+                                    status::Style,
+                                    status::StylePart,
+                                    status::MultiVoice,
+                                    status::Melody,
                                     status::NoteGenerator};
         const int n = static_cast<int>(std::size(kinds));
         int kind = kindForName(current);
-        if (kind == 0)
-            kind = kindOf(e->status);
+        if (kind == 0) kind = kindOf(e->status);
         int i = static_cast<int>(std::find(kinds, kinds + n, kind) - kinds);
-        if (i == n)
-            i = 0;
+        if (i == n) i = 0;
         i = std::clamp(i + delta, 0, n - 1);
         writeScrollText(text, kindName(kinds[i]));
         break;
@@ -594,27 +576,20 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
     case 1:   // time
     case 5: { // length
         std::int32_t a = 0, b = 0, c = 0;
-        if (!parseTimeParts(current, a, b, c))
-            break;
+        if (!parseTimeParts(current, a, b, c)) break;
         if (field == 1) {
-            if (part == 1)
-                a += delta;
+            if (part == 1) a += delta;
             a = std::max(a, 1);
             const Meter& m = map.meterOfBar(a);
-            if (part == 2)
-                b += delta;
-            if (part == 3)
-                c += delta;
+            if (part == 2) b += delta;
+            if (part == 3) c += delta;
             b = std::clamp(b, 1, m.numerator);
             c = std::clamp(c, 0, std::min(m.beatTicks - 1, 9999));
         } else {
             const Meter& m = map.meterAt(e->tick);
-            if (part == 1)
-                a += delta;
-            if (part == 2)
-                b += delta;
-            if (part == 3)
-                c += delta;
+            if (part == 1) a += delta;
+            if (part == 2) b += delta;
+            if (part == 3) c += delta;
             a = std::max(a, 0);
             b = std::clamp(b, 0, m.numerator - 1);
             c = std::clamp(c, 0, std::min(m.beatTicks - 1, 9999));
@@ -633,8 +608,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
         ValueRange r{};
         if (k == status::Chord) {
             names::Chord c = names::parseChord(current);
-            if (c.root < 0)
-                c = {std::max(e->d1, 0), std::clamp(e->d2, 0, names::kChordTypeCount - 1), e->d3};
+            if (c.root < 0) c = {std::max(e->d1, 0), std::clamp(e->d2, 0, names::kChordTypeCount - 1), e->d3};
             writeScrollText(text, chordText(((c.root + delta) % 12 + 12) % 12, c.type, c.bass));
         } else if (k == status::TimeSignature) {
             std::int32_t num = e->d1;
@@ -654,8 +628,7 @@ TQSEQ_API int32_t SmfEventValueScroll(int32_t seqId, int32_t eventId, int32_t fi
     }
     case 4: { // value 2
         ValueRange r{};
-        if (!value2Range(e->status, r))
-            break;
+        if (!value2Range(e->status, r)) break;
         std::int32_t v = e->d2;
         parseInt(current, v);
         writeScrollText(text, std::to_string(stepped(v, delta, r.min, r.max)));

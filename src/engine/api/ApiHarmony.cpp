@@ -20,8 +20,7 @@ std::vector<bool> harmonyFlags(const SequenceData& d, SeqId seq, std::size_t& co
 {
     count = 0;
     auto it = registry().harmony.find(seq);
-    if (it == registry().harmony.end())
-        return {};
+    if (it == registry().harmony.end()) return {};
     std::vector<bool> flags(d.size(), false);
     for (EventId id : it->second) {
         const std::ptrdiff_t i = d.indexOf(id);
@@ -36,8 +35,7 @@ std::vector<bool> harmonyFlags(const SequenceData& d, SeqId seq, std::size_t& co
 // One harmony voice per layer of the multi voice set after its first, at least one; none for "none".
 int harmonyVoicesOfMultiVoice(std::int32_t voice)
 {
-    if (voice < 0)
-        return 0;
+    if (voice < 0) return 0;
     int set = 0;
     for (int k = 1; k < voices::kLayerCount; ++k) {
         voices::Layer layer{};
@@ -56,16 +54,14 @@ TQSEQ_API int32_t HarmonyCreateSequence(int32_t seqId)
 {
     ApiCall call("HarmonyCreateSequence");
     Sequence* sq = store().find(seqId);
-    if (!sq)
-        return 0;
+    if (!sq) return 0;
     const SequenceData& song = sq->peek();
     std::size_t old = 0;
     const std::vector<bool> flags = harmonyFlags(song, seqId, old);
     std::vector<Event> all;
     all.reserve(song.size() - old + song.size() / 2);
     for (std::size_t i = 0; i < song.size(); ++i)
-        if (flags.empty() || !flags[i])
-            all.push_back(song.events()[i]);
+        if (flags.empty() || !flags[i]) all.push_back(song.events()[i]);
     const std::size_t base = all.size();
     generateHarmony(all, song, flags, harmonyVoicesOfMultiVoice);
     const std::size_t made = all.size() - base;
@@ -78,10 +74,10 @@ TQSEQ_API int32_t HarmonyCreateSequence(int32_t seqId)
         userError(call, "no more event ids available");
         return -1;
     }
-    const std::size_t named = made == 0 ? 0
-                                        : static_cast<std::size_t>(std::min<std::int64_t>(
-                                              std::int64_t(made), std::int64_t(std::numeric_limits<EventId>::max()) -
-                                                                      firstId + 1));
+    const std::size_t named =
+        made == 0 ? 0
+                  : static_cast<std::size_t>(std::min<std::int64_t>(
+                        std::int64_t(made), std::int64_t(std::numeric_limits<EventId>::max()) - firstId + 1));
     all.resize(base + named);
     std::vector<std::uint32_t> order;
     tickOrderOf(all, base, order);
@@ -105,18 +101,15 @@ TQSEQ_API int32_t HarmonyDeleteSequence(int32_t seqId)
 {
     ApiCall call("HarmonyDeleteSequence");
     Sequence* sq = store().find(seqId);
-    if (!sq || !registry().harmony.count(seqId))
-        return 0;
+    if (!sq || !registry().harmony.count(seqId)) return 0;
     std::size_t old = 0;
     const std::vector<bool> flags = harmonyFlags(sq->peek(), seqId, old);
     std::vector<Event> keep;
     keep.reserve(sq->peek().size() - old);
     for (std::size_t i = 0; i < sq->peek().size(); ++i)
-        if (flags.empty() || !flags[i])
-            keep.push_back(sq->peek().events()[i]);
+        if (flags.empty() || !flags[i]) keep.push_back(sq->peek().events()[i]);
     registry().harmony.erase(seqId);
-    if (old == 0)
-        return 0;
+    if (old == 0) return 0;
     SequenceData& d = sq->beginEdit("Remove harmony", false);
     d.assign(std::move(keep));
     sq->commit();

@@ -6,7 +6,6 @@
 #include "engine/ports/MidiPorts.h"
 #include "engine/style/LiveArranger.h"
 #include "engine/style/LiveKeys.h"
-#include "engine/vor/VorArrangement.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 #include "engine/tweak/Tweaker.h"
@@ -14,6 +13,7 @@
 #include "engine/views/EventListView.h"
 #include "engine/views/RollView.h"
 #include "engine/views/StaffView.h"
+#include "engine/vor/VorArrangement.h"
 
 using namespace tq;
 using namespace tq::api;
@@ -70,8 +70,7 @@ TQSEQ_API int32_t SetWindow(int32_t windowCode)
 TQSEQ_API int32_t GetTqSeqMessage(char* buf)
 {
     ApiCall call("GetTqSeqMessage");
-    if (!call.require(buf, "message buffer"))
-        return 0;
+    if (!call.require(buf, "message buffer")) return 0;
     copyOut(buf, kMessageBuf, takeMessage());
     return 0;
 }

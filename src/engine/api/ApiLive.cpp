@@ -6,8 +6,8 @@
 #include "engine/style/LiveKeys.h"
 #include "engine/voices/MultiVoices.h"
 
-#include <algorithm>
 #include "engine/tqseq.h"
+#include <algorithm>
 
 using namespace tq;
 using namespace tq::api;
@@ -19,8 +19,7 @@ inline constexpr std::size_t kVoiceNameBuf = 512;
 
 void put(int32_t* p, int32_t v)
 {
-    if (p)
-        *p = v;
+    if (p) *p = v;
 }
 
 } // namespace
@@ -80,21 +79,17 @@ TQSEQ_API int32_t LiveGetActions(int32_t* beat, int32_t* refresh, int32_t* resum
 }
 
 TQSEQ_API int32_t LiveGetDashboardInfo(char* partName, char* chordName, int32_t* tempo, int32_t* tempoHighlight,
-                                       char* voiceName, int32_t* transposition, int32_t* drumsMuted,
-                                       int32_t* drumsVol, int32_t* bassMuted, int32_t* bassVol, int32_t* otherMuted,
-                                       int32_t* otherVol, int32_t* accompVol, int32_t* leftMuted, int32_t* leftVol,
-                                       int32_t* rightVol, int32_t* lyricsFullSize, int32_t* lyricsPage,
-                                       int32_t* unused19, int32_t* paused, int32_t* varVelocity, int32_t* varPitch,
-                                       int32_t* varBass)
+                                       char* voiceName, int32_t* transposition, int32_t* drumsMuted, int32_t* drumsVol,
+                                       int32_t* bassMuted, int32_t* bassVol, int32_t* otherMuted, int32_t* otherVol,
+                                       int32_t* accompVol, int32_t* leftMuted, int32_t* leftVol, int32_t* rightVol,
+                                       int32_t* lyricsFullSize, int32_t* lyricsPage, int32_t* unused19, int32_t* paused,
+                                       int32_t* varVelocity, int32_t* varPitch, int32_t* varBass)
 {
     ApiCall call("LiveGetDashboardInfo");
     style::LiveArranger& live = style::live();
-    if (partName)
-        copyOut(partName, kDashboardNameBuf, live.partName());
-    if (chordName)
-        copyOut(chordName, kDashboardNameBuf, live.chordName());
-    if (voiceName)
-    {
+    if (partName) copyOut(partName, kDashboardNameBuf, live.partName());
+    if (chordName) copyOut(chordName, kDashboardNameBuf, live.chordName());
+    if (voiceName) {
         const std::string name = voices::name(voices::current());
         copyOut(voiceName, kVoiceNameBuf, name == voices::kUnusedName ? std::string() : name);
     }
@@ -161,19 +156,14 @@ TQSEQ_API int32_t LiveGetKeyAction(int32_t key, int32_t* type, int32_t* func, in
     put(chordNote, a->chordNote);
     put(chordType, a->chordType);
     put(chordBass, a->chordBass);
-    if (bytesDown)
-        copyOut(bytesDown, 512, a->bytesDown);
-    if (bytesUp)
-        copyOut(bytesUp, 512, a->bytesUp);
+    if (bytesDown) copyOut(bytesDown, 512, a->bytesDown);
+    if (bytesUp) copyOut(bytesUp, 512, a->bytesUp);
     put(unused11, 0);
     put(menu, keys.menu());
     put(autoReturn, a->autoReturn);
-    if (label)
-        copyOut(label, 512, a->label);
-    if (unusedText)
-        copyOut(unusedText, 512, "");
-    if (description)
-        copyOut(description, 1024, a->description);
+    if (label) copyOut(label, 512, a->label);
+    if (unusedText) copyOut(unusedText, 512, "");
+    if (description) copyOut(description, 1024, a->description);
     put(paste, keys.pasteAvailable() ? 1 : 0);
     return 0;
 }
@@ -186,8 +176,8 @@ TQSEQ_API int32_t LiveSetKeyAction(int32_t key, int32_t type, int32_t func, int3
     ApiCall call("LiveSetKeyAction");
     style::KeyAction* a = style::liveKeys().action(key);
     if (!a || type < 0 || type > 7) {
-        logLine(kLogError, "LiveSetKeyAction: key " + std::to_string(key) + " or type " + std::to_string(type) +
-                               " out of range");
+        logLine(kLogError,
+                "LiveSetKeyAction: key " + std::to_string(key) + " or type " + std::to_string(type) + " out of range");
         return -1;
     }
     const style::LivePreset keep = a->preset;
@@ -204,8 +194,7 @@ TQSEQ_API int32_t LiveSetKeyAction(int32_t key, int32_t type, int32_t func, int3
     a->autoReturn = autoReturn;
     a->label = std::string(textArg(label));
     a->description = std::string(textArg(description));
-    if (type == 6)
-        a->preset = keep;
+    if (type == 6) a->preset = keep;
     return 0;
 }
 
@@ -234,23 +223,18 @@ TQSEQ_API int32_t LiveGetPreset(int32_t key, int32_t* fileType, char* path, char
     ApiCall call("LiveGetPreset");
     static const style::KeyAction none;
     const style::KeyAction* a = style::liveKeys().action(key);
-    if (!a)
-        a = &none;
+    if (!a) a = &none;
     const style::LivePreset& p = a->preset;
     put(fileType, p.fileType);
-    if (path)
-        copyOut(path, 512, p.path);
-    if (variation)
-        copyOut(variation, 80, p.variation);
-    int32_t* outs[] = {tempo,    voice1,   voice2,   voice3,  voice4,    transposition, drumsMute,
-                       drumsVol, bassMute, bassVol,  otherMute, otherVol, leftMute,     leftVol,
-                       accompVol, rightVol, unused21, textSize, unused24, highestChordKey, keyboardSplit};
+    if (path) copyOut(path, 512, p.path);
+    if (variation) copyOut(variation, 80, p.variation);
+    int32_t* outs[] = {tempo,     voice1,   voice2,   voice3,    voice4,   transposition,   drumsMute,
+                       drumsVol,  bassMute, bassVol,  otherMute, otherVol, leftMute,        leftVol,
+                       accompVol, rightVol, unused21, textSize,  unused24, highestChordKey, keyboardSplit};
     for (std::size_t i = 0; i < p.values.size(); ++i)
         put(outs[i], p.values[i]);
-    if (font)
-        copyOut(font, 80, p.font);
-    if (text)
-        copyOut(text, 10000, p.text);
+    if (font) copyOut(font, 80, p.font);
+    if (text) copyOut(text, 10000, p.text);
     return 0;
 }
 
@@ -259,9 +243,8 @@ TQSEQ_API int32_t LiveSetPreset(int32_t key, int32_t fileType, const char* path,
                                 int32_t voice2, int32_t voice3, int32_t voice4, int32_t transposition,
                                 int32_t drumsMute, int32_t drumsVol, int32_t bassMute, int32_t bassVol,
                                 int32_t otherMute, int32_t otherVol, int32_t leftMute, int32_t leftVol,
-                                int32_t accompVol, int32_t rightVol, int32_t zero23, const char* font,
-                                int32_t textSize, int32_t one26, const char* text, int32_t highestChordKey,
-                                int32_t keyboardSplit)
+                                int32_t accompVol, int32_t rightVol, int32_t zero23, const char* font, int32_t textSize,
+                                int32_t one26, const char* text, int32_t highestChordKey, int32_t keyboardSplit)
 {
     ApiCall call("LiveSetPreset");
     style::KeyAction* a = style::liveKeys().action(key);
@@ -275,8 +258,8 @@ TQSEQ_API int32_t LiveSetPreset(int32_t key, int32_t fileType, const char* path,
     p.path = std::string(textArg(path));
     p.saveInfo.assign(saveInfo, saveInfo ? saveInfo + saveInfoLength : saveInfo);
     p.variation = std::string(textArg(variation));
-    p.values = {tempo,    voice1,   voice2,   voice3,    voice4,   transposition, drumsMute,
-                drumsVol, bassMute, bassVol,  otherMute, otherVol, leftMute,      leftVol,
+    p.values = {tempo,     voice1,   voice2,  voice3,    voice4,   transposition,   drumsMute,
+                drumsVol,  bassMute, bassVol, otherMute, otherVol, leftMute,        leftVol,
                 accompVol, rightVol, zero23,  textSize,  one26,    highestChordKey, keyboardSplit};
     p.font = std::string(textArg(font));
     p.text = std::string(textArg(text));
@@ -288,12 +271,10 @@ TQSEQ_API int32_t LiveGetLyrics(int32_t* unused1, char* unusedText, int32_t* unu
 {
     ApiCall call("LiveGetLyrics");
     put(unused1, 0);
-    if (unusedText)
-        copyOut(unusedText, 80, "");
+    if (unusedText) copyOut(unusedText, 80, "");
     put(unused3, 0);
     put(unused4, 0);
-    if (lyrics)
-        copyOut(lyrics, 10000, style::liveKeys().lyrics());
+    if (lyrics) copyOut(lyrics, 10000, style::liveKeys().lyrics());
     return 0;
 }
 
@@ -306,12 +287,9 @@ TQSEQ_API int32_t LiveGetCurrentVoiceNr(void)
 TQSEQ_API int32_t GetFunctionDescription(int32_t functionId, char* a, char* name, char* description)
 {
     ApiCall call("GetFunctionDescription");
-    if (a)
-        copyOut(a, 80, "");
-    if (name)
-        copyOut(name, 80, style::functionName(functionId));
-    if (description)
-        copyOut(description, 1024, style::functionDescription(functionId));
+    if (a) copyOut(a, 80, "");
+    if (name) copyOut(name, 80, style::functionName(functionId));
+    if (description) copyOut(description, 1024, style::functionDescription(functionId));
     return 0;
 }
 

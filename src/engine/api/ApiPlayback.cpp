@@ -47,8 +47,7 @@ TQSEQ_API int32_t GetSeqPlayTime(void)
 TQSEQ_API int32_t SmfKeepRecording(int32_t seqId)
 {
     ApiCall call("SmfKeepRecording");
-    if (!playback().keepRecording(seqId))
-        logLine(kLogInfo, "SmfKeepRecording: nothing recorded");
+    if (!playback().keepRecording(seqId)) logLine(kLogInfo, "SmfKeepRecording: nothing recorded");
     return 0;
 }
 
@@ -66,8 +65,7 @@ TQSEQ_API int32_t SetChannelMute(int32_t channel, int32_t mute)
 TQSEQ_API int32_t GetChannelMute(int32_t channel)
 {
     ApiCall call("GetChannelMute");
-    if (channel < 0 || channel > 15)
-        return 0;
+    if (channel < 0 || channel > 15) return 0;
     return playback().muted(channel) ? 1 : 0;
 }
 

@@ -83,16 +83,14 @@ TQSEQ_API int32_t MidiPortPlayChord(const char* newChord, const char* previousCh
         sendShort(0x80, n, 64);
     notes.clear();
     const names::Chord c = names::parseChord(textArg(newChord));
-    if (c.root < 0 || c.type < 0 || c.type >= names::kChordTypeCount)
-        return 0;
+    if (c.root < 0 || c.type < 0 || c.type >= names::kChordTypeCount) return 0;
     static bool programSent = false;
     if (!programSent) {
         sendShort(0xC0, 0, 0);
         programSent = true;
     }
     const int base = 60 + c.root - (c.root > 6 ? 12 : 0);
-    if (c.bass >= 0)
-        notes.push_back(static_cast<std::uint8_t>(48 + c.bass - (c.bass > 6 ? 12 : 0)));
+    if (c.bass >= 0) notes.push_back(static_cast<std::uint8_t>(48 + c.bass - (c.bass > 6 ? 12 : 0)));
     for (int tone : kChordTones[static_cast<std::size_t>(c.type)])
         notes.push_back(static_cast<std::uint8_t>(base + tone));
     for (std::uint8_t n : notes)
@@ -103,8 +101,7 @@ TQSEQ_API int32_t MidiPortPlayChord(const char* newChord, const char* previousCh
 TQSEQ_API int32_t MidiPortGetNameSource(int32_t* index, char* name)
 {
     ApiCall call("MidiPortGetNameSource");
-    if (!call.require(index, "index") || !call.require(name, "name buffer"))
-        return 0;
+    if (!call.require(index, "index") || !call.require(name, "name buffer")) return 0;
     std::string n;
     if (!ports().sourceName(*index, n)) {
         *index = -1;
@@ -118,8 +115,7 @@ TQSEQ_API int32_t MidiPortGetNameSource(int32_t* index, char* name)
 TQSEQ_API int32_t MidiPortGetNameDest(int32_t* index, char* name)
 {
     ApiCall call("MidiPortGetNameDest");
-    if (!call.require(index, "index") || !call.require(name, "name buffer"))
-        return 0;
+    if (!call.require(index, "index") || !call.require(name, "name buffer")) return 0;
     std::string n;
     if (!ports().destinationName(*index, n)) {
         *index = -1;
@@ -140,16 +136,14 @@ TQSEQ_API int32_t MidiPortSetMidiInOpen(int32_t sourceIndex, int32_t open)
 {
     ApiCall call("MidiPortSetMidiInOpen");
     std::string error;
-    if (!ports().setInputOpen(sourceIndex, open != 0, error) && !error.empty())
-        userError(call, error);
+    if (!ports().setInputOpen(sourceIndex, open != 0, error) && !error.empty()) userError(call, error);
     return 0;
 }
 
 TQSEQ_API int32_t MidiPortGetChannelDevice(int32_t channel, int32_t* device)
 {
     ApiCall call("MidiPortGetChannelDevice");
-    if (!call.require(device, "device"))
-        return 0;
+    if (!call.require(device, "device")) return 0;
     if (channel < 0 || channel > 15) {
         logLine(kLogError, "MidiPortGetChannelDevice: no channel " + std::to_string(channel));
         return 0;
@@ -166,16 +160,14 @@ TQSEQ_API int32_t MidiPortSetChannelDevice(int32_t channel, int32_t device)
         return 0;
     }
     std::string error;
-    if (!ports().setChannelDevice(channel, device, error) && !error.empty())
-        userError(call, error);
+    if (!ports().setChannelDevice(channel, device, error) && !error.empty()) userError(call, error);
     return 0;
 }
 
 TQSEQ_API int32_t MidiPortSetDrumBanks(const int32_t* msbs, int32_t count)
 {
     ApiCall call("MidiPortSetDrumBanks");
-    if (count < 0 || count > 128 || (count > 0 && msbs == nullptr))
-        return -1;
+    if (count < 0 || count > 128 || (count > 0 && msbs == nullptr)) return -1;
     std::vector<int> banks(msbs, msbs + count);
     SynthPort::setDrumBanks(banks);
     return 0;

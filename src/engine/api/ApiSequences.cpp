@@ -1,8 +1,8 @@
 // Sequences: documents and their state. Loading and saving files live in ApiSmfFiles.cpp.
 
 #include "engine/api/ApiSupport.h"
-#include "engine/voices/MultiVoices.h"
 #include "engine/tqseq.h"
+#include "engine/voices/MultiVoices.h"
 
 #include <memory>
 #include <set>
@@ -38,16 +38,14 @@ TQSEQ_API int32_t SmfSetDirty(int32_t seqId)
 TQSEQ_API int32_t SmfGetUndefinedVoice(int32_t seqId, int32_t index, int32_t* eventId)
 {
     ApiCall call("SmfGetUndefinedVoice");
-    if (!call.require(eventId, "eventId"))
-        return 0;
+    if (!call.require(eventId, "eventId")) return 0;
     *eventId = -1;
     std::set<std::string> defined;
     for (int32_t v = 0; v < voices::kVoiceCount; ++v)
         defined.insert(voices::name(v));
     int32_t found = 0;
     for (const Event& e : store().dataOf(seqId).events()) {
-        if (e.status != status::MultiVoice || e.text.empty() || defined.count(e.text))
-            continue;
+        if (e.status != status::MultiVoice || e.text.empty() || defined.count(e.text)) continue;
         if (found++ == index) {
             *eventId = e.id;
             break;
@@ -59,8 +57,7 @@ TQSEQ_API int32_t SmfGetUndefinedVoice(int32_t seqId, int32_t index, int32_t* ev
 TQSEQ_API int32_t GetSeqName(int32_t seqId, char* buf)
 {
     ApiCall call("GetSeqName");
-    if (!call.require(buf, "name buffer"))
-        return 0;
+    if (!call.require(buf, "name buffer")) return 0;
     const Sequence* s = store().find(seqId);
     copyOut(buf, kSeqNameBuf, s ? s->name() : std::string());
     return 0;

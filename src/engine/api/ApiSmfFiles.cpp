@@ -43,9 +43,9 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
     std::string error;
     std::vector<std::string> warnings;
     std::vector<std::size_t> programPlaces; // the conversion finds them, so the preload below need not look
-    std::shared_ptr<SequenceData> loaded =
-        smfconv::load(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size),
-                      [](std::size_t n) { return store().newEventIds(n); }, error, warnings, &programPlaces);
+    std::shared_ptr<SequenceData> loaded = smfconv::load(
+        static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size),
+        [](std::size_t n) { return store().newEventIds(n); }, error, warnings, &programPlaces);
     if (!loaded) {
         userError(call, "The MIDI file cannot be read: " + error);
         return -1;
@@ -81,8 +81,7 @@ TQSEQ_API int32_t SmfSaveGetBuffer(int32_t seqId, void* buf)
         logLine(kLogError, "SmfSaveGetBuffer: no file prepared for sequence " + std::to_string(seqId));
         return -1;
     }
-    if (!call.require(buf, "buffer"))
-        return -1;
+    if (!call.require(buf, "buffer")) return -1;
     std::memcpy(buf, s->prepared.data(), s->prepared.size());
     s->prepared.clear();
     s->setDirty(false);

@@ -129,8 +129,7 @@ TQSEQ_API int32_t StaffInsertNote(int32_t ticks, int32_t pitch, int32_t noteLeng
     return staff.insertNote(s, newId, ticks, pitch, noteLength, dots, velocity, channel);
 }
 
-TQSEQ_API int32_t StaffEditNote(int32_t eventId, int32_t ticks, int32_t pitch, int32_t lengthStep,
-                                int32_t velocityStep)
+TQSEQ_API int32_t StaffEditNote(int32_t eventId, int32_t ticks, int32_t pitch, int32_t lengthStep, int32_t velocityStep)
 {
     ApiCall call("StaffEditNote");
     views::StaffLayout& staff = views::staffView();

@@ -7,8 +7,8 @@
 #include "engine/style/LiveArranger.h"
 #include "engine/style/StyleFile.h"
 #include "engine/style/StyleRegistry.h"
-#include "engine/style/Transposer.h"
 #include "engine/style/StyleUndo.h"
+#include "engine/style/Transposer.h"
 #include "engine/tqseq.h"
 
 #include <algorithm>
@@ -40,8 +40,7 @@ bool validId(std::int32_t id)
 Style* styleOrLog(const ApiCall& call, std::int32_t id)
 {
     Style* s = validId(id) ? registry().find(id) : nullptr;
-    if (!s)
-        logLine(kLogError, std::string(call.name()) + ": no style " + std::to_string(id));
+    if (!s) logLine(kLogError, std::string(call.name()) + ": no style " + std::to_string(id));
     return s;
 }
 
@@ -49,7 +48,8 @@ TrackSettings* trackOrLog(const ApiCall& call, Style& s, std::int32_t part, std:
 {
     TrackTable* t = s.part(part);
     if (!t || track < 0 || track >= kTracks) {
-        logLine(kLogError, std::string(call.name()) + ": no part " + std::to_string(part) + " track " + std::to_string(track));
+        logLine(kLogError,
+                std::string(call.name()) + ": no part " + std::to_string(part) + " track " + std::to_string(track));
         return nullptr;
     }
     return &(*t)[static_cast<std::size_t>(track)];
@@ -64,8 +64,7 @@ Ticks barTicksOf(const SequenceData& d)
 std::pair<Ticks, Ticks> partRange(const Style& s, const SequenceData& d, std::int32_t p)
 {
     const Ticks bar = barTicksOf(d);
-    if (p == 0)
-        return {0, bar};
+    if (p == 0) return {0, bar};
     const std::size_t k = static_cast<std::size_t>(p);
     const Ticks from = s.offsetOf(k) * bar;
     return {from, from + s.variations[k - 1].bars * bar};
@@ -75,19 +74,17 @@ std::pair<Ticks, Ticks> partRange(const Style& s, const SequenceData& d, std::in
 std::vector<std::int32_t> scopeParts(const Style& s, std::int32_t p, std::int32_t scope)
 {
     std::vector<std::int32_t> out;
-    if (scope == 4)
-        out.push_back(0);
-    const std::string name = p >= 1 && static_cast<std::size_t>(p) <= s.variations.size() ? s.variations[p - 1].name : "";
+    if (scope == 4) out.push_back(0);
+    const std::string name =
+        p >= 1 && static_cast<std::size_t>(p) <= s.variations.size() ? s.variations[p - 1].name : "";
     for (std::size_t k = 1; k <= s.variations.size(); ++k) {
         const std::string& n = s.variations[k - 1].name;
         const bool take = scope >= 3 || static_cast<std::int32_t>(k) == p ||
                           (scope == 1 && levelOf(n) != 0 && levelOf(n) == levelOf(name)) ||
                           (scope == 2 && kindOf(n) == kindOf(name));
-        if (take)
-            out.push_back(static_cast<std::int32_t>(k));
+        if (take) out.push_back(static_cast<std::int32_t>(k));
     }
-    if (p == 0 && scope < 4)
-        out = {0};
+    if (p == 0 && scope < 4) out = {0};
     return out;
 }
 
@@ -97,8 +94,8 @@ struct LayoutEntry
     std::string name;
     std::int32_t source = 0;
     std::int32_t bars = 1;
-    bool fill = false;       // added bars repeat the source's content
-    bool fromStart = false;  // bars are cut at the start
+    bool fill = false;      // added bars repeat the source's content
+    bool fromStart = false; // bars are cut at the start
     TrackTable tracks;
 };
 
@@ -127,17 +124,14 @@ void rebuild(Style& s, SeqId seq, std::vector<LayoutEntry> entries, const std::s
             const int copies = p.fill ? static_cast<int>((newLen + srcLen - 1) / std::max<Ticks>(srcLen, 1)) : 1;
             for (int c = 0; c < copies; ++c) {
                 for (const Event& e : src) {
-                    if (e.tick < from + skip || e.tick >= to)
-                        continue;
+                    if (e.tick < from + skip || e.tick >= to) continue;
                     const std::int64_t at = start + std::int64_t(c) * srcLen + (e.tick - from - skip);
-                    if (at >= start + newLen)
-                        continue;
+                    if (at >= start + newLen) continue;
                     Event n = e;
                     n.tick = static_cast<Ticks>(at);
                     if (isNote(n.status))
                         n.length = static_cast<Ticks>(std::min<std::int64_t>(n.length, start + newLen - at));
-                    if (!used.insert(n.id).second)
-                        n.id = store().newEventId();
+                    if (!used.insert(n.id).second) n.id = store().newEventId();
                     events.push_back(std::move(n));
                 }
             }
@@ -177,11 +171,11 @@ void eraseTrackEvents(SequenceData& d, std::pair<Ticks, Ticks> range, int track)
     std::vector<Event> keep;
     keep.reserve(d.size());
     for (const Event& e : d.events())
-        if (!(isChannelStatus(e.status) && channelOf(e.status) == track && e.tick >= range.first && e.tick < range.second))
+        if (!(isChannelStatus(e.status) && channelOf(e.status) == track && e.tick >= range.first &&
+              e.tick < range.second))
             keep.push_back(e);
     d.assign(std::move(keep));
 }
-
 
 // The sounding destination of a track: its channel, or the track's own for the default mark; -1 undefined.
 int soundingDest(const TrackSettings& t, int track)
@@ -203,8 +197,7 @@ std::vector<Event> sourceTrackEvents(const Style& src, const SequenceData& srcDa
         Event n = e;
         n.tick = static_cast<Ticks>((std::int64_t(e.tick) - from) * num / den);
         n.length = static_cast<Ticks>(std::int64_t(e.length) * num / den);
-        if (channel >= 0)
-            n.status = tq::kindOf(e.status) + channel;
+        if (channel >= 0) n.status = tq::kindOf(e.status) + channel;
         n.id = 0;
         n.serial = 0;
         out.push_back(std::move(n));
@@ -230,8 +223,7 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
                             int32_t size)
 {
     ApiCall call("StyleLoad");
-    if (!call.require(styleId, "styleId"))
-        return 0;
+    if (!call.require(styleId, "styleId")) return 0;
     const std::int32_t asked = *styleId;
     *styleId = -1;
     std::int32_t id = asked;
@@ -240,7 +232,8 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
     else if (asked == -2)
         id = kLiveSlot;
     if (!validId(id)) {
-        userError(call, asked == -1 ? "No free style slot is left for the song's styles." : "Invalid style id " + std::to_string(asked) + ".");
+        userError(call, asked == -1 ? "No free style slot is left for the song's styles."
+                                    : "Invalid style id " + std::to_string(asked) + ".");
         return 0;
     }
     if (bytes == nullptr || size <= 0) {
@@ -249,8 +242,9 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
     }
     LoadedStyle loaded;
     std::string error;
-    if (!readStyle(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size), [] { return store().newEventId(); },
-                   loaded, error)) {
+    if (!readStyle(
+            static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size),
+            [] { return store().newEventId(); }, loaded, error)) {
         userError(call, error);
         return 0;
     }
@@ -279,8 +273,7 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
 TQSEQ_API int32_t StyleClear(int32_t styleId)
 {
     ApiCall call("StyleClear");
-    if (!validId(styleId))
-        return 0;
+    if (!validId(styleId)) return 0;
     registry().erase(styleId);
     store().obtain(seqOf(styleId)).reset(nullptr);
     return 0;
@@ -290,8 +283,7 @@ TQSEQ_API int32_t StyleSavePrepare(int32_t styleId, const char* /*fileName*/)
 {
     ApiCall call("StyleSavePrepare");
     Style* s = styleOrLog(call, styleId);
-    if (!s)
-        return -1;
+    if (!s) return -1;
     const Sequence& sq = store().obtain(seqOf(styleId));
     if (!s->fileBytes.empty() && !sq.dirty() && sq.snapshot() == s->fileContents) {
         s->prepared = s->fileBytes;
@@ -310,8 +302,7 @@ TQSEQ_API int32_t StyleSaveGetBuffer(int32_t styleId, void* buf)
 {
     ApiCall call("StyleSaveGetBuffer");
     Style* s = styleOrLog(call, styleId);
-    if (!s || s->prepared.empty() || !call.require(buf, "buffer"))
-        return -1;
+    if (!s || s->prepared.empty() || !call.require(buf, "buffer")) return -1;
     std::memcpy(buf, s->prepared.data(), s->prepared.size());
     Sequence& sq = store().obtain(seqOf(styleId));
     s->fileBytes = std::move(s->prepared);
@@ -327,16 +318,13 @@ TQSEQ_API int32_t StyleGetTrack(int32_t styleId, int32_t part, int32_t track, in
                                 int32_t* noteLowLimit, int32_t* noteHighLimit, int32_t* retriggerRule)
 {
     ApiCall call("StyleGetTrack");
-    if (destChan)
-        *destChan = -1;
+    if (destChan) *destChan = -1;
     Style* s = styleOrLog(call, styleId);
     const TrackSettings* t = s ? trackOrLog(call, *s, part, track) : nullptr;
     const TrackSettings none;
-    if (!t)
-        t = &none;
+    if (!t) t = &none;
     auto put = [](int32_t* p, std::int32_t v) {
-        if (p)
-            *p = v;
+        if (p) *p = v;
     };
     put(destChan, t->destChan);
     if (name) {
@@ -373,14 +361,12 @@ TQSEQ_API int32_t StyleSetTrack(int32_t styleId, int32_t part, int32_t track, in
     ApiCall call("StyleSetTrack");
     Style* s = styleOrLog(call, styleId);
     TrackSettings* t = s ? trackOrLog(call, *s, part, track) : nullptr;
-    if (!t)
-        return 0;
+    if (!t) return 0;
     TrackSettings n = *t;
     n.destChan = destChan >= 0 ? (destChan & 0x0F) : (destChan == -2 ? -2 : -1);
     n.name = std::string(textArg(name)).substr(0, kNameMax);
     n.opaque = opaque;
-    if (noteMute)
-        n.noteMute = static_cast<std::uint16_t>(((noteMute[0] << 8) | noteMute[1]) & kAllRoots);
+    if (noteMute) n.noteMute = static_cast<std::uint16_t>(((noteMute[0] << 8) | noteMute[1]) & kAllRoots);
     n.drum = drum != 0 ? 1 : 0;
     if (chordMute) {
         std::uint64_t bits = 0;
@@ -412,8 +398,7 @@ TQSEQ_API int32_t StyleTrackUpdate(int32_t styleId, int32_t part, int32_t track,
 {
     ApiCall call("StyleTrackUpdate");
     Style* s = styleOrLog(call, styleId);
-    if (!s || !trackOrLog(call, *s, part, track))
-        return 0;
+    if (!s || !trackOrLog(call, *s, part, track)) return 0;
     const std::vector<std::int32_t> parts = scopeParts(*s, part, scope);
     Sequence& sq = store().obtain(seqOf(styleId));
     if (code == -3) {
@@ -426,8 +411,7 @@ TQSEQ_API int32_t StyleTrackUpdate(int32_t styleId, int32_t part, int32_t track,
         for (std::int32_t p : parts) {
             TrackTable& tracks = *s->part(p);
             for (int t = 0; t < kTracks; ++t) {
-                if (soundingDest(tracks[static_cast<std::size_t>(t)], t) != value)
-                    continue;
+                if (soundingDest(tracks[static_cast<std::size_t>(t)], t) != value) continue;
                 eraseTrackEvents(d, partRange(*s, d, p), t);
                 tracks[static_cast<std::size_t>(t)] = TrackSettings();
             }
@@ -452,20 +436,40 @@ TQSEQ_API int32_t StyleTrackUpdate(int32_t styleId, int32_t part, int32_t track,
                 t = p == 0 ? defaultTrack(track) : defaultTrack(track);
             }
             break;
-        case 1: t.name = std::string(textArg(text)).substr(0, kNameMax); break;
-        case 2: t.destChan = std::clamp(value, 0, 15); break;
-        case 3: t.drum = value != 0 ? 1 : 0; break;
-        case 4: t.chordNote = std::clamp(value, 0, 11); break;
-        case 5: t.chordType = std::clamp(value, 0, 33); break;
+        case 1:
+            t.name = std::string(textArg(text)).substr(0, kNameMax);
+            break;
+        case 2:
+            t.destChan = std::clamp(value, 0, 15);
+            break;
+        case 3:
+            t.drum = value != 0 ? 1 : 0;
+            break;
+        case 4:
+            t.chordNote = std::clamp(value, 0, 11);
+            break;
+        case 5:
+            t.chordType = std::clamp(value, 0, 33);
+            break;
         case 6:
             t.ntt = std::clamp(value, 0, 5);
             t.bassOn = t.ntt == NttBass;
             break;
-        case 7: t.noteLowLimit = std::clamp(value, 0, 127); break;
-        case 8: t.noteHighLimit = std::clamp(value, 0, 127); break;
-        case 9: t.highKey = std::clamp(value, 0, 11); break;
-        case 10: t.retrigger = std::clamp(value, 0, 5); break;
-        case 11: t.ntr = std::clamp(value, 0, 2); break;
+        case 7:
+            t.noteLowLimit = std::clamp(value, 0, 127);
+            break;
+        case 8:
+            t.noteHighLimit = std::clamp(value, 0, 127);
+            break;
+        case 9:
+            t.highKey = std::clamp(value, 0, 11);
+            break;
+        case 10:
+            t.retrigger = std::clamp(value, 0, 5);
+            break;
+        case 11:
+            t.ntr = std::clamp(value, 0, 2);
+            break;
         default:
             logLine(kLogError, "StyleTrackUpdate: unknown code " + std::to_string(code));
             return 0;
@@ -479,10 +483,8 @@ TQSEQ_API int32_t StyleGetSimplified(int32_t styleId, int32_t part, int32_t* tra
                                      int32_t* isAlternate)
 {
     ApiCall call("StyleGetSimplified");
-    if (!call.require(track, "track") || !call.require(channel, "channel"))
-        return 0;
-    if (isAlternate)
-        *isAlternate = 0;
+    if (!call.require(track, "track") || !call.require(channel, "channel")) return 0;
+    if (isAlternate) *isAlternate = 0;
     Style* s = styleOrLog(call, styleId);
     const TrackTable* tt = s ? s->part(part) : nullptr;
     if (!tt) {
@@ -522,14 +524,12 @@ TQSEQ_API int32_t StyleGetSimpleTrackNrNew(int32_t styleId, int32_t channel)
 {
     ApiCall call("StyleGetSimpleTrackNrNew");
     Style* s = styleOrLog(call, styleId);
-    if (!s)
-        return std::clamp(channel, 0, 15);
+    if (!s) return std::clamp(channel, 0, 15);
     for (int t = 0; t < kTracks; ++t) {
         bool free = true;
         for (const Variation& v : s->variations)
             free = free && !v.tracks[static_cast<std::size_t>(t)].defined();
-        if (free)
-            return t;
+        if (free) return t;
     }
     return std::clamp(channel, 0, 15);
 }
@@ -547,8 +547,7 @@ TQSEQ_API int32_t StyleSimplify(int32_t styleId)
 {
     ApiCall call("StyleSimplify");
     Style* s = styleOrLog(call, styleId);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     Sequence& sq = store().obtain(seqOf(styleId));
     const ChordSound major{0, 0, -1};
     SequenceData& d = beginStyleEdit(*s, sq, "Simplify style");
@@ -557,10 +556,8 @@ TQSEQ_API int32_t StyleSimplify(int32_t styleId)
         for (int ch = 0; ch < kTracks; ++ch) {
             std::vector<int> same;
             for (int t = 0; t < kTracks; ++t)
-                if (soundingDest(tracks[static_cast<std::size_t>(t)], t) == ch)
-                    same.push_back(t);
-            if (same.size() < 2)
-                continue;
+                if (soundingDest(tracks[static_cast<std::size_t>(t)], t) == ch) same.push_back(t);
+            if (same.size() < 2) continue;
             int keep = same.front();
             for (int t : same)
                 if (trackSounds(tracks[static_cast<std::size_t>(t)], major)) {
@@ -568,8 +565,7 @@ TQSEQ_API int32_t StyleSimplify(int32_t styleId)
                     break;
                 }
             for (int t : same) {
-                if (t == keep)
-                    continue;
+                if (t == keep) continue;
                 eraseTrackEvents(d, partRange(*s, d, static_cast<std::int32_t>(k)), t);
                 tracks[static_cast<std::size_t>(t)] = TrackSettings();
             }
@@ -585,8 +581,7 @@ TQSEQ_API int32_t StyleSyncAlternateControls(int32_t styleId, int32_t channel)
 {
     ApiCall call("StyleSyncAlternateControls");
     Style* s = styleOrLog(call, styleId);
-    if (!s || channel < 0 || channel >= kTracks)
-        return 0;
+    if (!s || channel < 0 || channel >= kTracks) return 0;
     Sequence& sq = store().obtain(seqOf(styleId));
     std::vector<Event> events = sq.data().events();
     std::vector<Event> added;
@@ -595,10 +590,8 @@ TQSEQ_API int32_t StyleSyncAlternateControls(int32_t styleId, int32_t channel)
         const TrackTable& tracks = s->variations[k - 1].tracks;
         std::vector<int> same;
         for (int t = 0; t < kTracks; ++t)
-            if (soundingDest(tracks[static_cast<std::size_t>(t)], t) == channel)
-                same.push_back(t);
-        if (same.size() < 2)
-            continue;
+            if (soundingDest(tracks[static_cast<std::size_t>(t)], t) == channel) same.push_back(t);
+        if (same.size() < 2) continue;
         // The first track (the one the simple view shows) gives the controller settings at the variation's start.
         const Ticks start = partRange(*s, sq.data(), static_cast<std::int32_t>(k)).first;
         auto isSetting = [&](const Event& e, int t) {
@@ -607,8 +600,7 @@ TQSEQ_API int32_t StyleSyncAlternateControls(int32_t styleId, int32_t channel)
         };
         std::vector<Event> reference;
         for (const Event& e : events)
-            if (isSetting(e, same.front()))
-                reference.push_back(e);
+            if (isSetting(e, same.front())) reference.push_back(e);
         for (std::size_t i = 1; i < same.size(); ++i) {
             const int t = same[i];
             std::erase_if(events, [&](const Event& e) { return isSetting(e, t); });
@@ -620,8 +612,7 @@ TQSEQ_API int32_t StyleSyncAlternateControls(int32_t styleId, int32_t channel)
             changed = true;
         }
     }
-    if (!changed)
-        return 0;
+    if (!changed) return 0;
     appendNew(events, std::move(added));
     SequenceData& d = beginStyleEdit(*s, sq, "Alternate tracks");
     d.assign(std::move(events));
@@ -635,8 +626,9 @@ TQSEQ_API int32_t StyleImportPart(int32_t styleId, int32_t sourcePart, int32_t t
     ApiCall call("StyleImportPart");
     Style* s = styleOrLog(call, styleId);
     Style* src = registry().find(kImportSlot);
-    if (!s || !src || styleId == kImportSlot || sourcePart < 1 || static_cast<std::size_t>(sourcePart) > src->variations.size() ||
-        targetPart < 1 || static_cast<std::size_t>(targetPart) > s->variations.size() || action < 1 || action > 3) {
+    if (!s || !src || styleId == kImportSlot || sourcePart < 1 ||
+        static_cast<std::size_t>(sourcePart) > src->variations.size() || targetPart < 1 ||
+        static_cast<std::size_t>(targetPart) > s->variations.size() || action < 1 || action > 3) {
         userError(call, "The variation cannot be imported: the style, the import or a variation is missing.");
         return 0;
     }
@@ -650,8 +642,7 @@ TQSEQ_API int32_t StyleImportPart(int32_t styleId, int32_t sourcePart, int32_t t
 
     // One undo step for the whole import.
     const bool ownBatch = !sq.batchOpen();
-    if (ownBatch)
-        styleUndoBatch(*s, sq, "Import variation", true);
+    if (ownBatch) styleUndoBatch(*s, sq, "Import variation", true);
     // The target variation takes the import's length, then its events and settings.
     std::vector<LayoutEntry> entries = currentLayout(*s);
     LayoutEntry& target = entries[static_cast<std::size_t>(targetPart - 1)];
@@ -684,12 +675,10 @@ TQSEQ_API int32_t StyleImportPart(int32_t styleId, int32_t sourcePart, int32_t t
         appendNew(events, std::move(controls));
         std::vector<Event> own;
         for (const Event& e : events)
-            if (e.tick < bar && isChannelStatus(e.status))
-                own.push_back(e);
+            if (e.tick < bar && isChannelStatus(e.status)) own.push_back(e);
         std::erase_if(events, [&](const Event& e) { return e.tick < bar && isChannelStatus(e.status); });
         for (std::size_t k = 1; k <= s->variations.size(); ++k) {
-            if (static_cast<std::int32_t>(k) == targetPart)
-                continue;
+            if (static_cast<std::int32_t>(k) == targetPart) continue;
             std::vector<Event> copy = own;
             for (Event& e : copy)
                 e.tick = partRange(*s, sq.data(), static_cast<std::int32_t>(k)).first;
@@ -707,21 +696,21 @@ TQSEQ_API int32_t StyleImportPart(int32_t styleId, int32_t sourcePart, int32_t t
     SequenceData& d = beginStyleEdit(*s, sq, "Import variation");
     d.assign(std::move(events));
     sq.commit();
-    if (ownBatch)
-        styleUndoBatch(*s, sq, "Import variation", false);
+    if (ownBatch) styleUndoBatch(*s, sq, "Import variation", false);
     return 0;
 }
 
 TQSEQ_API int32_t StyleImportTrack(int32_t styleId, int32_t sourcePart, int32_t sourceTrack, int32_t targetPart,
-                                   int32_t targetTrack, int32_t action, int32_t copyTrackSettings,
-                                   int32_t clearTrack, int32_t fillToLength)
+                                   int32_t targetTrack, int32_t action, int32_t copyTrackSettings, int32_t clearTrack,
+                                   int32_t fillToLength)
 {
     ApiCall call("StyleImportTrack");
     Style* s = styleOrLog(call, styleId);
     Style* src = registry().find(kImportSlot);
-    if (!s || !src || styleId == kImportSlot || sourcePart < 1 || static_cast<std::size_t>(sourcePart) > src->variations.size() ||
-        targetPart < 1 || static_cast<std::size_t>(targetPart) > s->variations.size() || sourceTrack < 0 ||
-        sourceTrack >= kTracks || targetTrack < 0 || targetTrack >= kTracks || action < 1 || action > 3) {
+    if (!s || !src || styleId == kImportSlot || sourcePart < 1 ||
+        static_cast<std::size_t>(sourcePart) > src->variations.size() || targetPart < 1 ||
+        static_cast<std::size_t>(targetPart) > s->variations.size() || sourceTrack < 0 || sourceTrack >= kTracks ||
+        targetTrack < 0 || targetTrack >= kTracks || action < 1 || action > 3) {
         userError(call, "The track cannot be imported: the style, the import, a variation or a track is missing.");
         return 0;
     }
@@ -730,10 +719,11 @@ TQSEQ_API int32_t StyleImportTrack(int32_t styleId, int32_t sourcePart, int32_t 
     // Plain copies: clang 14 cannot capture structured bindings in a lambda.
     const auto range = partRange(*s, sq.data(), targetPart);
     const Ticks start = range.first, end = range.second;
-    const std::vector<Event> one = sourceTrackEvents(*src, srcData, sourcePart, sourceTrack, sq.data().division(), targetTrack);
-    const std::int64_t srcLen = std::max<std::int64_t>(
-        1, std::int64_t(src->variations[static_cast<std::size_t>(sourcePart - 1)].bars) * barTicksOf(srcData) *
-               sq.data().division() / std::max(1, srcData.division()));
+    const std::vector<Event> one =
+        sourceTrackEvents(*src, srcData, sourcePart, sourceTrack, sq.data().division(), targetTrack);
+    const std::int64_t srcLen =
+        std::max<std::int64_t>(1, std::int64_t(src->variations[static_cast<std::size_t>(sourcePart - 1)].bars) *
+                                      barTicksOf(srcData) * sq.data().division() / std::max(1, srcData.division()));
     std::vector<Event> events = sq.data().events();
     if (clearTrack)
         std::erase_if(events, [&](const Event& e) {
@@ -743,16 +733,13 @@ TQSEQ_API int32_t StyleImportTrack(int32_t styleId, int32_t sourcePart, int32_t 
     for (std::int64_t offset = 0; offset < end - start; offset += srcLen) {
         for (const Event& e : one) {
             const std::int64_t at = start + offset + e.tick;
-            if (at >= end)
-                continue;
+            if (at >= end) continue;
             Event n = e;
             n.tick = static_cast<Ticks>(at);
-            if (isNote(n.status))
-                n.length = static_cast<Ticks>(std::min<std::int64_t>(n.length, end - at));
+            if (isNote(n.status)) n.length = static_cast<Ticks>(std::min<std::int64_t>(n.length, end - at));
             added.push_back(std::move(n));
         }
-        if (!fillToLength)
-            break;
+        if (!fillToLength) break;
     }
     std::vector<Event> controls = sourceTrackEvents(*src, srcData, 0, sourceTrack, sq.data().division(), targetTrack);
     std::erase_if(controls, [](const Event& e) { return isNote(e.status) || tq::kindOf(e.status) == status::NoteOff; });
@@ -772,11 +759,11 @@ TQSEQ_API int32_t StyleImportTrack(int32_t styleId, int32_t sourcePart, int32_t 
     appendNew(events, std::move(added));
     d.assign(std::move(events));
     sq.commit();
-    TrackSettings& t = s->variations[static_cast<std::size_t>(targetPart - 1)].tracks[static_cast<std::size_t>(targetTrack)];
+    TrackSettings& t =
+        s->variations[static_cast<std::size_t>(targetPart - 1)].tracks[static_cast<std::size_t>(targetTrack)];
     if (copyTrackSettings)
         t = src->variations[static_cast<std::size_t>(sourcePart - 1)].tracks[static_cast<std::size_t>(sourceTrack)];
-    if (!t.defined())
-        t = defaultTrack(targetTrack);
+    if (!t.defined()) t = defaultTrack(targetTrack);
     return 0;
 }
 
@@ -790,46 +777,36 @@ TQSEQ_API int32_t StyleSetPart(int32_t part)
 TQSEQ_API int32_t StyleGetPartName(int32_t styleId, int32_t* part, char* name)
 {
     ApiCall call("StyleGetPartName");
-    if (!call.require(part, "part"))
-        return 0;
+    if (!call.require(part, "part")) return 0;
     Style* s = validId(styleId) ? registry().find(styleId) : nullptr;
     if (!s || *part < 1 || static_cast<std::size_t>(*part) > s->variations.size()) {
         *part = -1;
-        if (name)
-            name[0] = 0;
+        if (name) name[0] = 0;
         return 0;
     }
-    if (name)
-        copyOut(name, kNameBuf, s->variations[static_cast<std::size_t>(*part - 1)].name);
+    if (name) copyOut(name, kNameBuf, s->variations[static_cast<std::size_t>(*part - 1)].name);
     return 0;
 }
 
 TQSEQ_API int32_t StyleGetPartBars(int32_t styleId, int32_t* part, int32_t* offset, int32_t* length)
 {
     ApiCall call("StyleGetPartBars");
-    if (!call.require(part, "part"))
-        return 0;
+    if (!call.require(part, "part")) return 0;
     Style* s = validId(styleId) ? registry().find(styleId) : nullptr;
     if (s && *part == 0) {
         // The control area: the first bar, before every variation.
-        if (offset)
-            *offset = 0;
-        if (length)
-            *length = s->offsetOf(1);
+        if (offset) *offset = 0;
+        if (length) *length = s->offsetOf(1);
         return 0;
     }
     if (!s || *part < 1 || static_cast<std::size_t>(*part) > s->variations.size()) {
         *part = -1;
-        if (offset)
-            *offset = 0;
-        if (length)
-            *length = 0;
+        if (offset) *offset = 0;
+        if (length) *length = 0;
         return 0;
     }
-    if (offset)
-        *offset = s->offsetOf(static_cast<std::size_t>(*part));
-    if (length)
-        *length = s->variations[static_cast<std::size_t>(*part - 1)].bars;
+    if (offset) *offset = s->offsetOf(static_cast<std::size_t>(*part));
+    if (length) *length = s->variations[static_cast<std::size_t>(*part - 1)].bars;
     return 0;
 }
 
@@ -837,8 +814,7 @@ TQSEQ_API int32_t StyleSetPartBars(int32_t styleId, int32_t part, int32_t newLen
 {
     ApiCall call("StyleSetPartBars");
     Style* s = styleOrLog(call, styleId);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     if (part < 1 || static_cast<std::size_t>(part) > s->variations.size() || newLength < 1 || newLength > 999) {
         userError(call, "Invalid variation or length.");
         return 0;
@@ -857,8 +833,7 @@ TQSEQ_API int32_t StylePartAdd(int32_t styleId, const char* name, int32_t length
 {
     ApiCall call("StylePartAdd");
     Style* s = styleOrLog(call, styleId);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     const bool hasSource = copyFrom >= 1 && static_cast<std::size_t>(copyFrom) <= s->variations.size();
     std::vector<LayoutEntry> entries = currentLayout(*s);
     LayoutEntry p;
@@ -866,8 +841,7 @@ TQSEQ_API int32_t StylePartAdd(int32_t styleId, const char* name, int32_t length
     p.bars = lengthBars > 0 ? std::min(lengthBars, 999) : (hasSource ? s->variations[copyFrom - 1].bars : 4);
     if (hasSource) {
         p.tracks = s->variations[static_cast<std::size_t>(copyFrom - 1)].tracks;
-        if (copyEvents)
-            p.source = copyFrom;
+        if (copyEvents) p.source = copyFrom;
         p.fill = fillToLength != 0;
     }
     entries.push_back(std::move(p));
@@ -879,8 +853,7 @@ TQSEQ_API int32_t StylePartDelete(int32_t styleId, int32_t part)
 {
     ApiCall call("StylePartDelete");
     Style* s = styleOrLog(call, styleId);
-    if (!s)
-        return 0;
+    if (!s) return 0;
     if (part < 1 || static_cast<std::size_t>(part) > s->variations.size()) {
         logLine(kLogError, "StylePartDelete: no variation " + std::to_string(part));
         return 0;
@@ -909,15 +882,23 @@ TQSEQ_API int32_t StyleVelocity(int32_t styleId, int32_t part, int32_t track, in
             const double pos = to > from ? double(e.tick - from) / double(to - from) : 0.0;
             double v = e.d2;
             switch (operation) {
-            case 1: v = e.d2 * (1.0 + value / 100.0); break;
-            case 2: v = value; break;
+            case 1:
+                v = e.d2 * (1.0 + value / 100.0);
+                break;
+            case 2:
+                v = value;
+                break;
             case 3: {
                 std::uniform_real_distribution<double> d(-std::abs(value) / 100.0, std::abs(value) / 100.0);
                 v = e.d2 * (1.0 + d(random));
                 break;
             }
-            case 4: v = e.d2 * pos; break;
-            case 5: v = e.d2 * (1.0 - pos); break;
+            case 4:
+                v = e.d2 * pos;
+                break;
+            case 5:
+                v = e.d2 * (1.0 - pos);
+                break;
             }
             e.d2 = std::clamp(static_cast<int>(v + 0.5), 1, 127);
         }
@@ -931,8 +912,7 @@ TQSEQ_API int32_t StyleVelocity(int32_t styleId, int32_t part, int32_t track, in
 TQSEQ_API int32_t StyleFinish(int32_t styleId)
 {
     ApiCall call("StyleFinish");
-    if (styleOrLog(call, styleId))
-        markDirty(styleId);
+    if (styleOrLog(call, styleId)) markDirty(styleId);
     return 0;
 }
 
@@ -941,8 +921,7 @@ TQSEQ_API int32_t StyleExtractTrack(int32_t styleId, int32_t part, int32_t track
     ApiCall call("StyleExtractTrack");
     Style* s = styleOrLog(call, styleId);
     TrackSettings* t = s ? trackOrLog(call, *s, part, track) : nullptr;
-    if (!t)
-        return 0;
+    if (!t) return 0;
     const SequenceData& src = store().dataOf(seqOf(styleId));
     const auto [from, to] = partRange(*s, src, part);
     const int dest = t->destChan >= 0 ? t->destChan : track;
@@ -983,19 +962,17 @@ TQSEQ_API int32_t StyleInsertTrack(int32_t styleId)
     const auto range = partRange(*s, sq.data(), x.part);
     std::vector<Event> events;
     for (const Event& e : sq.data().events())
-        if (!(isChannelStatus(e.status) && channelOf(e.status) == x.track && e.tick >= range.first && e.tick < range.second))
+        if (!(isChannelStatus(e.status) && channelOf(e.status) == x.track && e.tick >= range.first &&
+              e.tick < range.second))
             events.push_back(e);
     for (const Event& e : store().dataOf(kTrackEditSeq).events()) {
-        if (!isChannelStatus(e.status))
-            continue;
+        if (!isChannelStatus(e.status)) continue;
         const std::int64_t at = std::int64_t(range.first) + e.tick;
-        if (at >= range.second)
-            continue;
+        if (at >= range.second) continue;
         Event n = e;
         n.tick = static_cast<Ticks>(at);
         n.status = kindOf(e.status) + x.track;
-        if (isNote(n.status))
-            n.length = static_cast<Ticks>(std::min<std::int64_t>(n.length, range.second - at));
+        if (isNote(n.status)) n.length = static_cast<Ticks>(std::min<std::int64_t>(n.length, range.second - at));
         n.id = store().newEventId();
         n.serial = 0;
         events.push_back(std::move(n));
@@ -1004,16 +981,14 @@ TQSEQ_API int32_t StyleInsertTrack(int32_t styleId)
     d.assign(std::move(events));
     sq.commit();
     TrackSettings& t = (*s->part(x.part))[static_cast<std::size_t>(x.track)];
-    if (!t.defined())
-        t = defaultTrack(x.track);
+    if (!t.defined()) t = defaultTrack(x.track);
     return 0;
 }
 
 TQSEQ_API int32_t StyleEditorSetChord(int32_t root, int32_t type, int32_t /*zero*/)
 {
     ApiCall call("StyleEditorSetChord");
-    if (type < 0)
-        return 0;
+    if (type < 0) return 0;
     registry().auditionRoot = std::clamp(root, 0, 11);
     registry().auditionType = std::clamp(type, 0, 33);
     return 0;
@@ -1031,8 +1006,7 @@ TQSEQ_API int32_t SendControlData(void)
     ApiCall call("SendControlData");
     // The live window plays the live slot's style when one is loaded; everywhere else the current style.
     std::int32_t id = registry().currentStyle;
-    if (engine().windowCode == kLiveWindow && registry().find(kLiveSlot))
-        id = kLiveSlot;
+    if (engine().windowCode == kLiveWindow && registry().find(kLiveSlot)) id = kLiveSlot;
     const Style* s = validId(id) ? registry().find(id) : nullptr;
     const Sequence* sq = s ? store().find(seqOf(id)) : nullptr;
     if (!sq) {

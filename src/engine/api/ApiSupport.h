@@ -43,8 +43,8 @@ inline void userError(const ApiCall& call, const std::string& what)
 // Logs an unknown event id at level 1.
 inline void unknownEvent(const ApiCall& call, SeqId seq, EventId id)
 {
-    logLine(kLogError, std::string(call.name()) + ": no event " + std::to_string(id) + " in sequence " +
-                           std::to_string(seq));
+    logLine(kLogError,
+            std::string(call.name()) + ": no event " + std::to_string(id) + " in sequence " + std::to_string(seq));
 }
 
 } // namespace tq::api

@@ -1,10 +1,10 @@
 // The capture port for tests and benchmarks.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/play/ThreadRole.h"
 #include "engine/ports/FluidApi.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/tqseq_testing.h"
-#include "engine/play/ThreadRole.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,7 +59,7 @@ std::vector<float> pacedFrames;
 // as a sound card's callback does, and keeps what it gets.
 class PacedDevice : public AudioDevice
 {
-public:
+  public:
     PacedDevice(int period, double sampleRate, Render render, void* data)
         : thread_([this, period, sampleRate, render, data] {
               nameCurrentThread("zel paced out");
@@ -91,7 +91,7 @@ public:
         thread_.join();
     }
 
-private:
+  private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -100,8 +100,7 @@ private:
 
 TQSEQ_API int32_t TestSynthPacedOutput(int32_t periodFrames)
 {
-    if (periodFrames < 16 || periodFrames > 16384)
-        return -1;
+    if (periodFrames < 16 || periodFrames > 16384) return -1;
     SynthPort::openAudio = [periodFrames](fluid_settings_t* settings, AudioDevice::Render render,
                                           void* data) -> std::unique_ptr<AudioDevice> {
         double rate = 44100.0;
@@ -128,8 +127,7 @@ TQSEQ_API int32_t TestSynthTakeRendered(float* interleaved, int32_t maxFrames)
 
 TQSEQ_API int32_t TestMidiInput(const uint8_t* bytes, int32_t length)
 {
-    if (bytes == nullptr || length <= 0)
-        return -1;
+    if (bytes == nullptr || length <= 0) return -1;
     ports().injectInput(bytes, static_cast<std::size_t>(length));
     return 0;
 }
@@ -144,16 +142,12 @@ TQSEQ_API int32_t TestCaptureGet(int32_t index, uint8_t* bytes, int32_t bytesSiz
 {
     CapturePort::Entry e;
     const std::uint8_t* data = nullptr;
-    if (!ports().capture().get(index, e, data))
-        return -1;
+    if (!ports().capture().get(index, e, data)) return -1;
     if (bytes != nullptr && bytesSize > 0)
         std::memcpy(bytes, data, std::min<std::size_t>(e.length, static_cast<std::size_t>(bytesSize)));
-    if (length)
-        *length = static_cast<int32_t>(e.length);
-    if (dueMicros)
-        *dueMicros = e.due;
-    if (sentMicros)
-        *sentMicros = e.sent;
+    if (length) *length = static_cast<int32_t>(e.length);
+    if (dueMicros) *dueMicros = e.due;
+    if (sentMicros) *sentMicros = e.sent;
     return 0;
 }
 

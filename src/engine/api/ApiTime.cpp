@@ -35,13 +35,11 @@ TQSEQ_API int32_t SmfSetTempo(int32_t seqId, int32_t bpm)
     }
     Sequence& s = store().obtain(seqId);
     const std::int32_t us = usFromBpm(bpm);
-    if (bpmFromUs(s.data().initialTempoUs()) == bpm)
-        return 0;
+    if (bpmFromUs(s.data().initialTempoUs()) == bpm) return 0;
     SequenceData& d = s.beginEdit("Change tempo");
     EventId tempoAtStart = 0;
     for (const Event& e : d.events()) {
-        if (e.tick > 0)
-            break;
+        if (e.tick > 0) break;
         if (e.status == status::Tempo) {
             tempoAtStart = e.id;
             break;
@@ -60,12 +58,9 @@ TQSEQ_API int32_t SmfGetTimesig(int32_t seqId, int32_t* numerator, int32_t* deno
     ApiCall call("SmfGetTimesig");
     const SequenceData& d = store().dataOf(seqId);
     const auto [num, den] = d.initialTimeSignature();
-    if (numerator)
-        *numerator = num;
-    if (denominator)
-        *denominator = den;
-    if (ticksPerQuarter)
-        *ticksPerQuarter = d.division();
+    if (numerator) *numerator = num;
+    if (denominator) *denominator = den;
+    if (ticksPerQuarter) *ticksPerQuarter = d.division();
     return 0;
 }
 
@@ -88,8 +83,7 @@ TQSEQ_API int32_t SmfSetTimesig(int32_t seqId, int32_t numerator, int32_t denomi
     // The signature applies to the whole sequence: the one at the start takes it, later changes go.
     std::vector<EventId> signatures;
     for (const Event& e : d.events())
-        if (e.status == status::TimeSignature)
-            signatures.push_back(e.id);
+        if (e.status == status::TimeSignature) signatures.push_back(e.id);
     bool first = true;
     for (EventId id : signatures) {
         const Event* e = d.find(id);
@@ -111,8 +105,7 @@ TQSEQ_API int32_t SmfSetTimesig(int32_t seqId, int32_t numerator, int32_t denomi
 TQSEQ_API int32_t SmfGetTimeA(int32_t seqId, int32_t tick, char* buf)
 {
     ApiCall call("SmfGetTimeA");
-    if (!call.require(buf, "time buffer"))
-        return 0;
+    if (!call.require(buf, "time buffer")) return 0;
     copyOut(buf, kTimeBuf, store().dataOf(seqId).timeMap().positionText(tick));
     return 0;
 }
@@ -133,8 +126,7 @@ TQSEQ_API int32_t SmfGetLastBar(int32_t seqId)
 {
     ApiCall call("SmfGetLastBar");
     const SequenceData& d = store().dataOf(seqId);
-    if (d.empty())
-        return 0;
+    if (d.empty()) return 0;
     // The bar in which the last event ends: a note ending on a bar line ends in the bar before it.
     Ticks lastStart = d.events().back().tick;
     const Ticks end = d.lastTick();

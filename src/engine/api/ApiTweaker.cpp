@@ -23,16 +23,14 @@ tweak::Rule* tweakRule(const ApiCall& call, int32_t id)
 
 bool tweakIndexOk(const ApiCall& call, int32_t index, int32_t count, const char* what)
 {
-    if (index >= 0 && index < count)
-        return true;
+    if (index >= 0 && index < count) return true;
     logLine(kLogError, std::string(call.name()) + ": " + what + " " + std::to_string(index) + " out of range");
     return false;
 }
 
 const std::uint8_t* tweakImageArg(const ApiCall& call, const void* bytes, int32_t size)
 {
-    if (!call.require(bytes, "file bytes") || size < 0)
-        return nullptr;
+    if (!call.require(bytes, "file bytes") || size < 0) return nullptr;
     return static_cast<const std::uint8_t*>(bytes);
 }
 
@@ -53,8 +51,7 @@ TQSEQ_API int32_t TweakerGetRule(int32_t* id, int32_t* deleted, int32_t* selecti
                                  int32_t* highKey, int32_t* outsideAction)
 {
     ApiCall call("TweakerGetRule");
-    if (!call.require(id, "rule id"))
-        return -1;
+    if (!call.require(id, "rule id")) return -1;
     const auto& rules = tweak::scheme().rules;
     if (*id < 0 || std::size_t(*id) >= rules.size()) {
         *id = -1;
@@ -80,17 +77,16 @@ TQSEQ_API int32_t TweakerGetRule(int32_t* id, int32_t* deleted, int32_t* selecti
 
 TQSEQ_API int32_t TweakerSetRule(int32_t id, int32_t deleted, int32_t selectionKind, int32_t selChannel,
                                  int32_t selPatch, int32_t selCtrl0, int32_t selCtrl32, int32_t newChannel,
-                                 int32_t newPatch, int32_t newCtrl0, int32_t newCtrl32, int32_t lowKey,
-                                 int32_t highKey, int32_t outsideAction)
+                                 int32_t newPatch, int32_t newCtrl0, int32_t newCtrl32, int32_t lowKey, int32_t highKey,
+                                 int32_t outsideAction)
 {
     ApiCall call("TweakerSetRule");
     auto& rules = tweak::scheme().rules;
-    if (!tweakIndexOk(call, id, int32_t(rules.size()), "rule"))
-        return -1;
+    if (!tweakIndexOk(call, id, int32_t(rules.size()), "rule")) return -1;
     tweak::Rule& r = rules[std::size_t(id)];
     r.deleted = deleted != 0;
-    r.values = tweak::clamped({selectionKind, selChannel, selPatch, selCtrl0, selCtrl32, newChannel, newPatch,
-                               newCtrl0, newCtrl32, lowKey, highKey, outsideAction});
+    r.values = tweak::clamped({selectionKind, selChannel, selPatch, selCtrl0, selCtrl32, newChannel, newPatch, newCtrl0,
+                               newCtrl32, lowKey, highKey, outsideAction});
     return 0;
 }
 
@@ -106,8 +102,7 @@ TQSEQ_API int32_t TweakerDeleteRule(int32_t id)
 {
     ApiCall call("TweakerDeleteRule");
     tweak::Rule* r = tweakRule(call, id);
-    if (r == nullptr)
-        return -1;
+    if (r == nullptr) return -1;
     *r = tweak::Rule{};
     r->deleted = true;
     return 0;
@@ -117,8 +112,7 @@ TQSEQ_API int32_t TweakerInitRule(int32_t id)
 {
     ApiCall call("TweakerInitRule");
     tweak::Rule* r = tweakRule(call, id);
-    if (r == nullptr)
-        return -1;
+    if (r == nullptr) return -1;
     *r = tweak::Rule{};
     return 0;
 }
@@ -128,8 +122,7 @@ TQSEQ_API int32_t TweakerGetNote(int32_t ruleId, int32_t pitch, int32_t* deleteF
 {
     ApiCall call("TweakerGetNote");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr || !tweakIndexOk(call, pitch, 128, "pitch"))
-        return -1;
+    if (r == nullptr || !tweakIndexOk(call, pitch, 128, "pitch")) return -1;
     const tweak::NoteEntry& e = r->notes[std::size_t(pitch)];
     putOut(deleteFlag, e.remove);
     putOut(newPitch, e.newPitch);
@@ -142,8 +135,7 @@ TQSEQ_API int32_t TweakerSetNote(int32_t ruleId, int32_t pitch, int32_t deleteFl
 {
     ApiCall call("TweakerSetNote");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr || !tweakIndexOk(call, pitch, 128, "pitch"))
-        return -1;
+    if (r == nullptr || !tweakIndexOk(call, pitch, 128, "pitch")) return -1;
     r->notes[std::size_t(pitch)] = {deleteFlag == 1 ? 1 : 0, std::clamp(newPitch, 0, 127),
                                     std::clamp(velocityIncrease, -99, 99)};
     return 0;
@@ -153,8 +145,7 @@ TQSEQ_API int32_t TweakerGetCtrl(int32_t ruleId, int32_t controller, int32_t* de
 {
     ApiCall call("TweakerGetCtrl");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr || !tweakIndexOk(call, controller, 128, "controller"))
-        return -1;
+    if (r == nullptr || !tweakIndexOk(call, controller, 128, "controller")) return -1;
     const tweak::CtrlEntry& e = r->ctrls[std::size_t(controller)];
     putOut(deleteFlag, e.remove);
     putOut(valueIncrease, e.valueIncrease);
@@ -165,8 +156,7 @@ TQSEQ_API int32_t TweakerSetCtrl(int32_t ruleId, int32_t controller, int32_t del
 {
     ApiCall call("TweakerSetCtrl");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr || !tweakIndexOk(call, controller, 128, "controller"))
-        return -1;
+    if (r == nullptr || !tweakIndexOk(call, controller, 128, "controller")) return -1;
     r->ctrls[std::size_t(controller)] = {deleteFlag == 1 ? 1 : 0, std::clamp(valueIncrease, -99, 99)};
     return 0;
 }
@@ -175,8 +165,7 @@ TQSEQ_API int32_t TweakerInitNotes(int32_t ruleId)
 {
     ApiCall call("TweakerInitNotes");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr)
-        return -1;
+    if (r == nullptr) return -1;
     r->notes = tweak::defaultNotes();
     return 0;
 }
@@ -185,8 +174,7 @@ TQSEQ_API int32_t TweakerInitCtrls(int32_t ruleId)
 {
     ApiCall call("TweakerInitCtrls");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr)
-        return -1;
+    if (r == nullptr) return -1;
     r->ctrls = tweak::defaultCtrls();
     return 0;
 }
@@ -195,8 +183,7 @@ TQSEQ_API int32_t TweakerSaveNctPrepare(int32_t ruleId)
 {
     ApiCall call("TweakerSaveNctPrepare");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr)
-        return -1;
+    if (r == nullptr) return -1;
     setPreparedBuffer(tweak::encodeNotes(r->notes));
     return int32_t(preparedBufferSize());
 }
@@ -205,8 +192,7 @@ TQSEQ_API int32_t TweakerSaveCctPrepare(int32_t ruleId)
 {
     ApiCall call("TweakerSaveCctPrepare");
     tweak::Rule* r = tweakRule(call, ruleId);
-    if (r == nullptr)
-        return -1;
+    if (r == nullptr) return -1;
     setPreparedBuffer(tweak::encodeCtrls(r->ctrls));
     return int32_t(preparedBufferSize());
 }
@@ -223,8 +209,7 @@ TQSEQ_API int32_t TweakerLoadNct(int32_t ruleId, const void* fileBytes, int32_t 
     ApiCall call("TweakerLoadNct");
     tweak::Rule* r = tweakRule(call, ruleId);
     const std::uint8_t* bytes = tweakImageArg(call, fileBytes, size);
-    if (r == nullptr || bytes == nullptr)
-        return -1;
+    if (r == nullptr || bytes == nullptr) return -1;
     auto table = tweak::decodeNotes(bytes, std::size_t(size));
     if (!table) {
         userError(call, "The file is no note conversion table or it is damaged.");
@@ -239,8 +224,7 @@ TQSEQ_API int32_t TweakerLoadCct(int32_t ruleId, const void* fileBytes, int32_t 
     ApiCall call("TweakerLoadCct");
     tweak::Rule* r = tweakRule(call, ruleId);
     const std::uint8_t* bytes = tweakImageArg(call, fileBytes, size);
-    if (r == nullptr || bytes == nullptr)
-        return -1;
+    if (r == nullptr || bytes == nullptr) return -1;
     auto table = tweak::decodeCtrls(bytes, std::size_t(size));
     if (!table) {
         userError(call, "The file is no controller conversion table or it is damaged.");
@@ -254,8 +238,7 @@ TQSEQ_API int32_t TweakerLoadScheme(const void* fileBytes, int32_t size)
 {
     ApiCall call("TweakerLoadScheme");
     const std::uint8_t* bytes = tweakImageArg(call, fileBytes, size);
-    if (bytes == nullptr)
-        return -1;
+    if (bytes == nullptr) return -1;
     auto loaded = tweak::decodeScheme(bytes, std::size_t(size));
     if (!loaded) {
         userError(call, "The file is no tweaker scheme or it is damaged.");
@@ -268,8 +251,7 @@ TQSEQ_API int32_t TweakerLoadScheme(const void* fileBytes, int32_t size)
 TQSEQ_API int32_t TweakerGetSysexFilter(int32_t index, char* text)
 {
     ApiCall call("TweakerGetSysexFilter");
-    if (!call.require(text, "text") || !tweakIndexOk(call, index, tweak::kFilterCount, "filter"))
-        return -1;
+    if (!call.require(text, "text") || !tweakIndexOk(call, index, tweak::kFilterCount, "filter")) return -1;
     copyOut(text, kMessageBuf, tweak::scheme().filters[std::size_t(index)]);
     return 0;
 }
@@ -277,8 +259,7 @@ TQSEQ_API int32_t TweakerGetSysexFilter(int32_t index, char* text)
 TQSEQ_API int32_t TweakerSetSysexFilter(int32_t index, const char* text)
 {
     ApiCall call("TweakerSetSysexFilter");
-    if (!tweakIndexOk(call, index, tweak::kFilterCount, "filter"))
-        return -1;
+    if (!tweakIndexOk(call, index, tweak::kFilterCount, "filter")) return -1;
     tweak::scheme().filters[std::size_t(index)] = std::string(textArg(text));
     return 0;
 }
@@ -286,8 +267,7 @@ TQSEQ_API int32_t TweakerSetSysexFilter(int32_t index, const char* text)
 TQSEQ_API int32_t TweakerGetComment(char* text)
 {
     ApiCall call("TweakerGetComment");
-    if (!call.require(text, "text"))
-        return -1;
+    if (!call.require(text, "text")) return -1;
     copyOut(text, kMessageBuf, tweak::scheme().comment);
     return 0;
 }

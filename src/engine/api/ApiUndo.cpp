@@ -13,8 +13,7 @@ extern "C" {
 TQSEQ_API int32_t SmfGetUndoDescription(int32_t seqId, char* buf)
 {
     ApiCall call("SmfGetUndoDescription");
-    if (!call.require(buf, "description buffer"))
-        return 0;
+    if (!call.require(buf, "description buffer")) return 0;
     const Sequence* s = store().find(seqId);
     copyOut(buf, kUndoBuf, s ? s->undoDescription() : std::string());
     return 0;
@@ -24,8 +23,7 @@ TQSEQ_API int32_t SmfUndo(int32_t seqId)
 {
     ApiCall call("SmfUndo");
     Sequence* s = store().find(seqId);
-    if (s && s->undo())
-        style::restoreSettingsAfterUndo(seqId, *s);
+    if (s && s->undo()) style::restoreSettingsAfterUndo(seqId, *s);
     return 0;
 }
 

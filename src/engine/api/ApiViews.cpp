@@ -124,9 +124,9 @@ TQSEQ_API int32_t RollGetBeat(int32_t* index, int32_t* bar, int32_t* beat, int32
     return 0;
 }
 
-TQSEQ_API int32_t RollGetNote(int32_t* index, int32_t* x, int32_t* y, int32_t* width, int32_t* height,
-                              int32_t* eventId, int32_t* unused1, int32_t* unused2, int32_t* unused3, int32_t* unused4,
-                              int32_t* velocity, int32_t* dragFlag)
+TQSEQ_API int32_t RollGetNote(int32_t* index, int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* eventId,
+                              int32_t* unused1, int32_t* unused2, int32_t* unused3, int32_t* unused4, int32_t* velocity,
+                              int32_t* dragFlag)
 {
     ApiCall call("RollGetNote");
     const views::RollNote* n = views::rollView().note(index ? *index : -1);

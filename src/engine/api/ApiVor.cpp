@@ -14,28 +14,26 @@ inline constexpr std::size_t kChordSequenceBuf = 2048;
 
 void vorPut(int32_t* p, int32_t v)
 {
-    if (p)
-        *p = v;
+    if (p) *p = v;
 }
 
 bool vorChannelOk(const ApiCall& call, int32_t channel)
 {
-    if (channel >= 0 && channel < vor::kChannels)
-        return true;
+    if (channel >= 0 && channel < vor::kChannels) return true;
     userError(call, "invalid channel " + std::to_string(channel));
     return false;
 }
 
 bool vorSlotOk(const ApiCall& call, int32_t slot)
 {
-    if (slot >= 0 && slot < vor::kSlots)
-        return true;
+    if (slot >= 0 && slot < vor::kSlots) return true;
     userError(call, "invalid percussion slot " + std::to_string(slot));
     return false;
 }
 
 vor::NoteGen vorGen(int32_t program, int32_t msb, int32_t lsb, int32_t type, int32_t subtype, int32_t lowest,
-                    int32_t highest, int32_t barFreq, int32_t beatFreq, int32_t tickFreq, int32_t volume, int32_t velocity)
+                    int32_t highest, int32_t barFreq, int32_t beatFreq, int32_t tickFreq, int32_t volume,
+                    int32_t velocity)
 {
     vor::NoteGen g;
     g.program = program;
@@ -64,8 +62,8 @@ TQSEQ_API int32_t VorMidiLoopsInit(void)
     return static_cast<int32_t>(vor::arrangement().loops().size());
 }
 
-TQSEQ_API int32_t VorGetLoop(int32_t index, int32_t* id, int32_t* channel, int32_t* program, int32_t* msb,
-                             int32_t* lsb, int32_t* volume, char* name)
+TQSEQ_API int32_t VorGetLoop(int32_t index, int32_t* id, int32_t* channel, int32_t* program, int32_t* msb, int32_t* lsb,
+                             int32_t* volume, char* name)
 {
     ApiCall call("VorGetLoop");
     const auto& loops = vor::arrangement().loops();
@@ -160,8 +158,7 @@ TQSEQ_API int32_t VorGetSlotPerc(int32_t slot, int32_t* tag, int32_t* drum, int3
 TQSEQ_API int32_t VorActivateMidiLoop(int32_t channel, int32_t tag)
 {
     ApiCall call("VorActivateMidiLoop");
-    if (!vorChannelOk(call, channel))
-        return -1;
+    if (!vorChannelOk(call, channel)) return -1;
     vor::arrangement().activate(channel, tag);
     return 0;
 }
@@ -169,8 +166,7 @@ TQSEQ_API int32_t VorActivateMidiLoop(int32_t channel, int32_t tag)
 TQSEQ_API int32_t VorActivatePercussion(int32_t slot, int32_t tag)
 {
     ApiCall call("VorActivatePercussion");
-    if (!vorSlotOk(call, slot))
-        return -1;
+    if (!vorSlotOk(call, slot)) return -1;
     vor::arrangement().activatePercussion(slot, tag);
     return 0;
 }
@@ -197,8 +193,7 @@ TQSEQ_API int32_t VorSetArrangementChannel(int32_t channel, int32_t autoInstrume
                                            int32_t changeStored)
 {
     ApiCall call("VorSetArrangementChannel");
-    if (!vorChannelOk(call, channel))
-        return -1;
+    if (!vorChannelOk(call, channel)) return -1;
     vor::arrangement().setChannel(channel, autoInstrument != 0, mute != 0, volume, changeStored != 0);
     return 0;
 }
@@ -279,8 +274,7 @@ TQSEQ_API int32_t VorSetChannelInstr(int32_t channel, int32_t program, int32_t m
                                      int32_t beatFreq, int32_t tickFreq, int32_t volume, int32_t velocity)
 {
     ApiCall call("VorSetChannelInstr");
-    if (!vorChannelOk(call, channel))
-        return -1;
+    if (!vorChannelOk(call, channel)) return -1;
     return vor::arrangement().setGenerator(channel, vorGen(program, msb, lsb, type, subtype, lowest, highest, barFreq,
                                                            beatFreq, tickFreq, volume, velocity))
                ? 0
@@ -288,8 +282,8 @@ TQSEQ_API int32_t VorSetChannelInstr(int32_t channel, int32_t program, int32_t m
 }
 
 TQSEQ_API int32_t VorAddInstrument(int32_t program, int32_t msb, int32_t lsb, int32_t type, int32_t subtype,
-                                   int32_t lowest, int32_t highest, int32_t barFreq, int32_t beatFreq,
-                                   int32_t tickFreq, int32_t volume, int32_t velocity)
+                                   int32_t lowest, int32_t highest, int32_t barFreq, int32_t beatFreq, int32_t tickFreq,
+                                   int32_t volume, int32_t velocity)
 {
     ApiCall call("VorAddInstrument");
     return vor::arrangement().addGenerator(
@@ -305,8 +299,7 @@ TQSEQ_API int32_t VorDeleteInstrument(int32_t channel)
 TQSEQ_API int32_t VorSavePerc(int32_t slot)
 {
     ApiCall call("VorSavePerc");
-    if (!vorSlotOk(call, slot))
-        return -1;
+    if (!vorSlotOk(call, slot)) return -1;
     vor::arrangement().savePercussion(slot);
     return 0;
 }
@@ -315,8 +308,7 @@ TQSEQ_API int32_t VorSetPerc(int32_t slot, int32_t drumNote, int32_t barFreq, in
                              int32_t velocity)
 {
     ApiCall call("VorSetPerc");
-    if (!vorSlotOk(call, slot))
-        return -1;
+    if (!vorSlotOk(call, slot)) return -1;
     vor::arrangement().setPercussion(slot, vor::PercDef{-1, drumNote, barFreq, beatFreq, tickFreq, velocity});
     return 0;
 }
@@ -324,8 +316,7 @@ TQSEQ_API int32_t VorSetPerc(int32_t slot, int32_t drumNote, int32_t barFreq, in
 TQSEQ_API int32_t VorRestorePerc(int32_t slot)
 {
     ApiCall call("VorRestorePerc");
-    if (!vorSlotOk(call, slot))
-        return -1;
+    if (!vorSlotOk(call, slot)) return -1;
     vor::arrangement().restorePercussion(slot);
     return 0;
 }

@@ -21,10 +21,8 @@ TQSEQ_API int32_t WizardInit(int32_t* firstBar, uint8_t* channelMap)
     ApiCall call("WizardInit");
     registry().wizardRows.clear();
     const WizardProposal p = wizardPropose(store().dataOf(0));
-    if (firstBar)
-        *firstBar = p.firstBar;
-    if (channelMap)
-        std::memcpy(channelMap, p.channelMap.data(), p.channelMap.size());
+    if (firstBar) *firstBar = p.firstBar;
+    if (channelMap) std::memcpy(channelMap, p.channelMap.data(), p.channelMap.size());
     return 0;
 }
 
@@ -42,8 +40,7 @@ TQSEQ_API int32_t WizardPartAdd(const char* name, int32_t fromBar, int32_t lengt
     row.length = length;
     std::memcpy(row.channelMap.data(), channelMap, row.channelMap.size());
     for (std::uint8_t& d : row.channelMap)
-        if (d > 16)
-            d = 0;
+        if (d > 16) d = 0;
     row.transposition = transposition;
     row.effect = effect;
     row.velocity = velocity;
@@ -57,8 +54,7 @@ TQSEQ_API int32_t WizardFinish(void)
     ApiCall call("WizardFinish");
     // The style the editor shows; never a song's style or the import slot.
     std::int32_t id = registry().currentStyle;
-    if (id < 0 || id > kMaxStyleId || (id >= kFirstSongSlot && id <= kLastSongSlot) || id == kImportSlot)
-        id = 0;
+    if (id < 0 || id > kMaxStyleId || (id >= kFirstSongSlot && id <= kLastSongSlot) || id == kImportSlot) id = 0;
     WizardResult built = wizardBuild(store().dataOf(0), registry().wizardRows, [] { return store().newEventId(); });
     registry().wizardRows.clear();
     registry().put(id, std::move(built.style));
@@ -86,11 +82,11 @@ TQSEQ_API int32_t DrumNoteConversion(int32_t styleSeqId, const char* variationNa
     std::size_t changed = 0;
     bool found = wanted.empty();
     for (std::size_t k = 1; k <= s->variations.size(); ++k) {
-        if (!wanted.empty() && s->variations[k - 1].name != wanted)
-            continue;
+        if (!wanted.empty() && s->variations[k - 1].name != wanted) continue;
         found = true;
         const Ticks from = Ticks(s->offsetOf(k)) * bar;
-        changed += convertDrumNotes(events, from, from + Ticks(s->variations[k - 1].bars) * bar, track, registry().drumNotes);
+        changed +=
+            convertDrumNotes(events, from, from + Ticks(s->variations[k - 1].bars) * bar, track, registry().drumNotes);
     }
     if (!found) {
         userError(call, "no variation \"" + wanted + "\"");
@@ -106,15 +102,11 @@ TQSEQ_API int32_t DrumNoteConversion(int32_t styleSeqId, const char* variationNa
 TQSEQ_API int32_t GetDrumNoteConversion(int32_t oldNote, int32_t* newNote, int32_t* velocityChange, uint8_t* deleteFlag)
 {
     ApiCall call("GetDrumNoteConversion");
-    if (oldNote < 0 || oldNote > 127)
-        return -1;
+    if (oldNote < 0 || oldNote > 127) return -1;
     const DrumNoteEntry& e = registry().drumNotes[static_cast<std::size_t>(oldNote)];
-    if (newNote)
-        *newNote = e.newNote;
-    if (velocityChange)
-        *velocityChange = e.velocityChange;
-    if (deleteFlag)
-        *deleteFlag = e.remove ? 1 : 0;
+    if (newNote) *newNote = e.newNote;
+    if (velocityChange) *velocityChange = e.velocityChange;
+    if (deleteFlag) *deleteFlag = e.remove ? 1 : 0;
     return 0;
 }
 
@@ -132,8 +124,7 @@ TQSEQ_API int32_t SetDrumNoteConversion(int32_t oldNote, int32_t newNote, int32_
 TQSEQ_API int32_t LoadNct(const void* fileBytes, int32_t size)
 {
     ApiCall call("LoadNct");
-    if (!call.require(fileBytes, "file bytes") || size < 0)
-        return -1;
+    if (!call.require(fileBytes, "file bytes") || size < 0) return -1;
     auto table = decodeDrumNotes(static_cast<const std::uint8_t*>(fileBytes), std::size_t(size));
     if (!table) {
         userError(call, "The file is no drum note conversion table or it is damaged.");

@@ -5,8 +5,8 @@
 #include "engine/ports/MidiPorts.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/style/LiveKeys.h"
-#include "engine/vor/VorArrangement.h"
 #include "engine/voices/MultiVoices.h"
+#include "engine/vor/VorArrangement.h"
 
 #include <memory>
 #include <set>
@@ -65,13 +65,11 @@ void applyStoredRouting(const StoredRouting* stored, const prefs::Preferences& p
     } else {
         const std::int32_t out = p.midiDevices[prefs::MidiOut];
         std::string name;
-        if (out <= MidiPorts::kSynthDevice || !ports().destinationName(out, name))
-            return;
+        if (out <= MidiPorts::kSynthDevice || !ports().destinationName(out, name)) return;
         routing.outputs.fill(name);
     }
     const std::vector<std::string> problems = ports().applyRouting(routing);
-    if (problems.empty())
-        return;
+    if (problems.empty()) return;
     std::string list;
     for (const std::string& line : problems) {
         logLine(kLogError, "MIDI ports of the settings: " + line);
@@ -89,8 +87,8 @@ void encodeGenerators(ByteWriter& w)
     const vor::Arrangement& a = vor::arrangement();
     w.u32(static_cast<std::uint32_t>(a.generators().size()));
     for (const vor::NoteGen& g : a.generators())
-        for (const int v : {g.id, g.program, g.msb, g.lsb, g.type, g.subtype, g.lowest, g.highest, g.bar, g.beat, g.tick,
-                            g.volume, g.velocity})
+        for (const int v : {g.id, g.program, g.msb, g.lsb, g.type, g.subtype, g.lowest, g.highest, g.bar, g.beat,
+                            g.tick, g.volume, g.velocity})
             w.i32(v);
     w.u32(static_cast<std::uint32_t>(a.percussion().size()));
     for (const vor::PercDef& p : a.percussion())

@@ -15,27 +15,44 @@ int clipKindBox(int s)
 {
     switch (kindOf(s)) {
     case status::NoteOn:
-    case status::NoteOff: return 0;
-    case status::Controller: return 1;
-    case status::Program: return 2;
-    case status::PitchWheel: return 3;
+    case status::NoteOff:
+        return 0;
+    case status::Controller:
+        return 1;
+    case status::Program:
+        return 2;
+    case status::PitchWheel:
+        return 3;
     case status::KeyAftertouch:
-    case status::ChannelAftertouch: return 10;
-    default: break;
+    case status::ChannelAftertouch:
+        return 10;
+    default:
+        break;
     }
     switch (s) {
-    case status::Lyric: return 4;
-    case status::Chord: return 5;
-    case status::Style: return 6;
-    case status::MultiVoice: return 7;
-    case status::SysEx: return 8;
-    case status::Tempo: return 9;
-    case status::Marker: return 12;
-    case status::StylePart: return 13;
-    case status::TimeSignature: return 14;
+    case status::Lyric:
+        return 4;
+    case status::Chord:
+        return 5;
+    case status::Style:
+        return 6;
+    case status::MultiVoice:
+        return 7;
+    case status::SysEx:
+        return 8;
+    case status::Tempo:
+        return 9;
+    case status::Marker:
+        return 12;
+    case status::StylePart:
+        return 13;
+    case status::TimeSignature:
+        return 14;
     case status::Melody:
-    case status::VoiceNote: return 15;
-    default: break;
+    case status::VoiceNote:
+        return 15;
+    default:
+        break;
     }
     return isTextMeta(s) ? 11 : -1;
 }
@@ -43,12 +60,9 @@ int clipKindBox(int s)
 bool clipChosen(const Event& e, const ChannelSet& kinds, const ChannelSet& channels, std::int32_t controller)
 {
     const int box = clipKindBox(e.status);
-    if (box < 0 || !kinds[static_cast<std::size_t>(box)])
-        return false;
-    if (!isChannelStatus(e.status))
-        return true;
-    if (!channels[static_cast<std::size_t>(channelOf(e.status))])
-        return false;
+    if (box < 0 || !kinds[static_cast<std::size_t>(box)]) return false;
+    if (!isChannelStatus(e.status)) return true;
+    if (!channels[static_cast<std::size_t>(channelOf(e.status))]) return false;
     return kindOf(e.status) != status::Controller || controller <= 0 || e.d1 == controller - 1;
 }
 
@@ -90,8 +104,7 @@ Outcome copy(SeqId id, Sequence& s, BarNumber first, BarNumber last, const Chann
         chosen += range.holds(e.tick) && clipChosen(e, kindSet, channels, controller);
     clip.events.reserve(chosen);
     std::vector<Event> kept;
-    if (mode == 2)
-        kept.reserve(d.size() - chosen);
+    if (mode == 2) kept.reserve(d.size() - chosen);
     for (const Event& e : d.events()) {
         if (range.holds(e.tick) && clipChosen(e, kindSet, channels, controller)) {
             clip.events.push_back(e);
@@ -111,8 +124,7 @@ Outcome copy(SeqId id, Sequence& s, BarNumber first, BarNumber last, const Chann
     return out;
 }
 
-Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, std::int32_t channel,
-              std::int32_t mode)
+Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, std::int32_t channel, std::int32_t mode)
 {
     Outcome out;
     if (channel < 0 || channel > 16) {
@@ -133,10 +145,11 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
         const Ticks limit = clip.nextPasteLimit;
         clip.nextPasteLimit = -1; // the limit serves one paste
         source0 = clip.events.data();
-        count = limit < 0 ? clip.events.size()
-                          : static_cast<std::size_t>(std::lower_bound(clip.events.begin(), clip.events.end(), limit,
-                                                                      [](const Event& e, Ticks t) { return e.tick < t; }) -
-                                                     clip.events.begin());
+        count = limit < 0
+                    ? clip.events.size()
+                    : static_cast<std::size_t>(std::lower_bound(clip.events.begin(), clip.events.end(), limit,
+                                                                [](const Event& e, Ticks t) { return e.tick < t; }) -
+                                               clip.events.begin());
         fromDivision = clip.division;
     } else if (mode == 2) {
         const SequenceData& imported = store.peekOf(98);
@@ -147,8 +160,7 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
         out.message = "Paste events: unknown mode " + std::to_string(mode);
         return out;
     }
-    if (count == 0)
-        return out;
+    if (count == 0) return out;
     // Sequence 98 pasted into itself: its events are read before they change.
     std::vector<Event> own;
     if (mode == 2 && target == 98) {
@@ -172,10 +184,8 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
         Event e = source0[i];
         e.id = firstId + static_cast<EventId>(i);
         e.tick = clampTick(at + scaled(e.tick));
-        if (e.length > 0)
-            e.length = std::max<Ticks>(1, clampTick(scaled(e.length)));
-        if (channel > 0 && isChannelStatus(e.status))
-            e.status = kindOf(e.status) + channel - 1;
+        if (e.length > 0) e.length = std::max<Ticks>(1, clampTick(scaled(e.length)));
+        if (channel > 0 && isChannelStatus(e.status)) e.status = kindOf(e.status) + channel - 1;
         e.track = -1;
         e.serial = serial0 + 1 + i; // after the sequence's own events at the same tick
         return e;
@@ -195,8 +205,7 @@ Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, s
         while (a < existing.size() || b < count) {
             if (b < count && (a == existing.size() || eventOrder(next, existing[a]))) {
                 merged.push_back(std::move(next));
-                if (++b < count)
-                    next = pasted(b);
+                if (++b < count) next = pasted(b);
             } else {
                 merged.push_back(existing[a++]);
             }
@@ -220,8 +229,7 @@ Outcome deleteBars(SeqId id, Sequence& s, BarNumber bar1, BarNumber bar2, std::i
     Outcome out;
     if (mode == 4) {
         auto it = clipboards().find(id);
-        if (it == clipboards().end())
-            return out;
+        if (it == clipboards().end()) return out;
         Clipboard& clip = it->second;
         const std::int64_t bar = std::max(bar1, 1) - 1;
         clip.nextPasteLimit = bar < std::int64_t(clip.barStarts.size()) ? clip.barStarts[std::size_t(bar)] : -1;
@@ -232,8 +240,7 @@ Outcome deleteBars(SeqId id, Sequence& s, BarNumber bar1, BarNumber bar2, std::i
     events.reserve(d.size());
     if (mode == 1 || mode == 3) {
         const TickRange range = barRange(d, bar1, bar2);
-        if (range.empty())
-            return out;
+        if (range.empty()) return out;
         const Ticks span = range.to - range.from;
         const Event* lastTempo = nullptr;
         const Event* lastMeter = nullptr;
@@ -272,8 +279,7 @@ Outcome deleteBars(SeqId id, Sequence& s, BarNumber bar1, BarNumber bar2, std::i
                 events.back().tick = range.from;
             }
         }
-        if (out.changed)
-            commitEvents(s, mode == 1 ? "Delete bars" : "Clear bars", std::move(events), mode == 3);
+        if (out.changed) commitEvents(s, mode == 1 ? "Delete bars" : "Clear bars", std::move(events), mode == 3);
         return out;
     }
     if (mode == 2) {
@@ -295,8 +301,7 @@ Outcome deleteBars(SeqId id, Sequence& s, BarNumber bar1, BarNumber bar2, std::i
                 out.changed = true;
             }
         }
-        if (out.changed)
-            commitEvents(s, "Insert bars", std::move(events), false);
+        if (out.changed) commitEvents(s, "Insert bars", std::move(events), false);
         return out;
     }
     out.message = "Delete bars: unknown mode " + std::to_string(mode);

@@ -31,9 +31,9 @@ ChannelSet channelsOf(const char* selection);
 
 struct Clipboard
 {
-    std::vector<Event> events;         // store order; ticks from the start of the first copied bar; no ids
-    std::int32_t division = 480;       // the ticks per quarter of the events
-    std::vector<Ticks> barStarts;      // start of each copied bar (the first 0) and the end of the last one
+    std::vector<Event> events;    // store order; ticks from the start of the first copied bar; no ids
+    std::int32_t division = 480;  // the ticks per quarter of the events
+    std::vector<Ticks> barStarts; // start of each copied bar (the first 0) and the end of the last one
     // SmfEditDelete mode 4: the next paste from this clipboard takes only the events before this tick; the
     // clipboard itself keeps them all. -1: no limit.
     Ticks nextPasteLimit = -1;
@@ -51,8 +51,8 @@ struct Outcome
     std::string message;       // a problem for the user (GetTqSeqMessage), empty when none
 };
 
-Outcome adjust(Sequence& s, BarNumber first, BarNumber last, const ChannelSet& channels, bool notes,
-               bool controllers, std::int32_t controllerType, std::int32_t newFirst, std::int32_t newLast);
+Outcome adjust(Sequence& s, BarNumber first, BarNumber last, const ChannelSet& channels, bool notes, bool controllers,
+               std::int32_t controllerType, std::int32_t newFirst, std::int32_t newLast);
 Outcome switchChannels(Sequence& s, BarNumber first, BarNumber last, const std::array<std::uint8_t, 16>& map);
 // resolution 0 quarter, 1 quarter triplet, 2 eighth, 3 eighth triplet, 4 16th, 5 16th triplet, 6 32nd,
 // 7 32nd triplet: each selected note starts at the grid point of its bar nearest to its start (the later one
@@ -64,8 +64,7 @@ Outcome copy(SeqId id, Sequence& s, BarNumber first, BarNumber last, const Chann
              std::int32_t controller, std::int32_t mode);
 // mode 1: the clipboard of `source`; mode 2: all of `imported` (sequence 98). channel 1..16 moves every
 // pasted channel message to that channel, 0 keeps them.
-Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, std::int32_t channel,
-              std::int32_t mode);
+Outcome paste(SequenceStore& store, SeqId target, SeqId source, BarNumber bar, std::int32_t channel, std::int32_t mode);
 // mode 1 deletes bars bar1..bar2 (the later bars close up), 2 inserts bar2 empty bars at bar1, 3 empties bars
 // bar1..bar2 but for their tempo and time signatures, 4 limits the next paste from the clipboard of `id` to
 // its bars before bar1 (the clipboard keeps its events).

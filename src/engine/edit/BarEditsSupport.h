@@ -25,8 +25,7 @@ struct TickRange
 inline TickRange barRange(const SequenceData& d, BarNumber first, BarNumber last)
 {
     first = std::max(first, 1);
-    if (last < first)
-        return {};
+    if (last < first) return {};
     const BarNumber after = last >= std::numeric_limits<BarNumber>::max() - 1 ? last : last + 1;
     return {d.timeMap().ticksOf(first, 1, 0), d.timeMap().ticksOf(after, 1, 0)};
 }
@@ -73,7 +72,8 @@ inline void orderWithinTicks(std::vector<Event>& events)
         std::size_t end = i + 1;
         while (end < events.size() && events[end].tick == events[i].tick)
             ++end;
-        if (end - i > 1 && !std::is_sorted(events.begin() + std::ptrdiff_t(i), events.begin() + std::ptrdiff_t(end), eventOrder))
+        if (end - i > 1 &&
+            !std::is_sorted(events.begin() + std::ptrdiff_t(i), events.begin() + std::ptrdiff_t(end), eventOrder))
             std::stable_sort(events.begin() + std::ptrdiff_t(i), events.begin() + std::ptrdiff_t(end), eventOrder);
         i = end;
     }

@@ -15,13 +15,12 @@ namespace {
 // Microseconds from the start to each tick, following the tempo events.
 class TriggerClock
 {
-public:
+  public:
     explicit TriggerClock(const SequenceData& d) : division_(d.division())
     {
         points_.push_back({0, 0, d.initialTempoUs()});
         for (const Event& e : d.events()) {
-            if (e.status != status::Tempo || e.d1 <= 0)
-                continue;
+            if (e.status != status::Tempo || e.d1 <= 0) continue;
             const Point& last = points_.back();
             const std::int64_t micros = last.micros + (std::int64_t(e.tick) - last.tick) * last.tempo / division_;
             if (e.tick == last.tick)
@@ -32,17 +31,19 @@ public:
     }
     std::int64_t microsAt(Ticks t) const
     {
-        auto it = std::upper_bound(points_.begin(), points_.end(), t, [](Ticks v, const Point& p) { return v < p.tick; });
+        auto it =
+            std::upper_bound(points_.begin(), points_.end(), t, [](Ticks v, const Point& p) { return v < p.tick; });
         const Point& p = *(it == points_.begin() ? it : it - 1);
         return p.micros + (std::int64_t(t) - p.tick) * p.tempo / division_;
     }
     std::int64_t tempoAt(Ticks t) const
     {
-        auto it = std::upper_bound(points_.begin(), points_.end(), t, [](Ticks v, const Point& p) { return v < p.tick; });
+        auto it =
+            std::upper_bound(points_.begin(), points_.end(), t, [](Ticks v, const Point& p) { return v < p.tick; });
         return (it == points_.begin() ? it : it - 1)->tempo;
     }
 
-private:
+  private:
     struct Point
     {
         Ticks tick;
@@ -78,16 +79,13 @@ Outcome processBarTriggers(SequenceStore& store, Sequence& s, std::int32_t trigg
     if (snap) {
         std::vector<Ticks> starts;
         for (const Event& e : events)
-            if (isNote(e.status) && channelOf(e.status) == snapChannel && !isTrigger(e))
-                starts.push_back(e.tick);
+            if (isNote(e.status) && channelOf(e.status) == snapChannel && !isTrigger(e)) starts.push_back(e.tick);
         const Ticks window = d.division() / (2 << snapResolution);
         for (Event& e : events) {
-            if (!isTrigger(e) || starts.empty())
-                continue;
+            if (!isTrigger(e) || starts.empty()) continue;
             auto it = std::lower_bound(starts.begin(), starts.end(), e.tick);
             Ticks best = it == starts.end() ? starts.back() : *it;
-            if (it != starts.begin() && e.tick - *(it - 1) < best - e.tick)
-                best = *(it - 1);
+            if (it != starts.begin() && e.tick - *(it - 1) < best - e.tick) best = *(it - 1);
             if (best != e.tick && std::abs(std::int64_t(best) - e.tick) <= window) {
                 e.tick = best;
                 out.changed = true;
@@ -99,8 +97,7 @@ Outcome processBarTriggers(SequenceStore& store, Sequence& s, std::int32_t trigg
     if (createBars) {
         std::vector<Ticks> triggers;
         for (const Event& e : events)
-            if (isTrigger(e) && (triggers.empty() || triggers.back() != e.tick))
-                triggers.push_back(e.tick);
+            if (isTrigger(e) && (triggers.empty() || triggers.back() != e.tick)) triggers.push_back(e.tick);
         if (triggers.size() >= 2) {
             const std::int64_t barTicks = d.timeMap().meterAt(0).barTicks;
             const std::int64_t division = d.division();
@@ -109,14 +106,13 @@ Outcome processBarTriggers(SequenceStore& store, Sequence& s, std::int32_t trigg
             const std::size_t k = triggers.size() - 1;
             const std::int64_t lastSpan = std::max<std::int64_t>(1, triggers[k] - triggers[k - 1]);
             auto warp = [&](std::int64_t t) -> std::int64_t {
-                if (t < t0)
-                    return t0 == 0 ? t : t * b0 / t0;
+                if (t < t0) return t0 == 0 ? t : t * b0 / t0;
                 const std::size_t i = static_cast<std::size_t>(
-                    std::upper_bound(triggers.begin(), triggers.end(), static_cast<Ticks>(std::min<std::int64_t>(t, std::numeric_limits<Ticks>::max()))) -
+                    std::upper_bound(triggers.begin(), triggers.end(),
+                                     static_cast<Ticks>(std::min<std::int64_t>(t, std::numeric_limits<Ticks>::max()))) -
                     triggers.begin() - 1);
                 const std::int64_t bi = b0 + std::int64_t(i) * barTicks;
-                if (i < k)
-                    return bi + (t - triggers[i]) * barTicks / (triggers[i + 1] - triggers[i]);
+                if (i < k) return bi + (t - triggers[i]) * barTicks / (triggers[i + 1] - triggers[i]);
                 return bi + (t - triggers[k]) * barTicks / lastSpan;
             };
             const TriggerClock clock(d);
@@ -128,7 +124,8 @@ Outcome processBarTriggers(SequenceStore& store, Sequence& s, std::int32_t trigg
                 Event w = e;
                 w.tick = clampTick(warp(e.tick));
                 if (isNote(e.status))
-                    w.length = static_cast<Ticks>(std::max<std::int64_t>(1, warp(std::int64_t(e.tick) + e.length) - w.tick));
+                    w.length =
+                        static_cast<Ticks>(std::max<std::int64_t>(1, warp(std::int64_t(e.tick) + e.length) - w.tick));
                 rebuilt.push_back(std::move(w));
             }
             // Each new tempo: the microseconds its stretch sounded, over the quarters it now spans.
@@ -140,8 +137,7 @@ Outcome processBarTriggers(SequenceStore& store, Sequence& s, std::int32_t trigg
                 t.d1 = triggerTempo(micros * division / std::max<std::int64_t>(1, ticks));
                 tempos.push_back(std::move(t));
             };
-            if (t0 > 0)
-                addTempo(0, clock.microsAt(static_cast<Ticks>(t0)), b0);
+            if (t0 > 0) addTempo(0, clock.microsAt(static_cast<Ticks>(t0)), b0);
             for (std::size_t i = 0; i < k; ++i)
                 addTempo(b0 + std::int64_t(i) * barTicks, clock.microsAt(triggers[i + 1]) - clock.microsAt(triggers[i]),
                          barTicks);
@@ -162,8 +158,7 @@ Outcome processBarTriggers(SequenceStore& store, Sequence& s, std::int32_t trigg
             out.changed = true;
         }
     }
-    if (out.changed)
-        commitEvents(s, "Process bar triggers", std::move(events), false);
+    if (out.changed) commitEvents(s, "Process bar triggers", std::move(events), false);
     return out;
 }
 

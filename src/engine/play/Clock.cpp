@@ -6,7 +6,7 @@ namespace {
 
 class SteadyPlayClock final : public PlayClock
 {
-public:
+  public:
     Nanos now() const override { return steadyNowNs(); }
     bool runsByItself() const override { return true; }
     bool sleepUntil(Nanos until, WakeSignal& wake) override

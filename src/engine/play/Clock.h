@@ -42,7 +42,7 @@ struct WakeSignal
 // steady clock, unless a test installs one it moves on demand (setPlayClock).
 class PlayClock
 {
-public:
+  public:
     // Any thread.
     virtual Nanos now() const = 0;
     // Whether the clock runs by itself (the steady clock): a sleeper then wakes a little early and spins the rest
@@ -51,7 +51,7 @@ public:
     // Sleeps until the clock reaches `until` or `wake.flag` is set; may return earlier. True when the flag is set.
     virtual bool sleepUntil(Nanos until, WakeSignal& wake) = 0;
 
-protected:
+  protected:
     ~PlayClock() = default; // not virtual: the steady clock is never destroyed, so it serves to the very end
 };
 

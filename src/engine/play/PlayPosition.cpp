@@ -32,8 +32,7 @@ constexpr bool kFences = true;
 void PlayPosition::setAnchor(Nanos anchorNs, Ticks anchorTick, double nsPerTick, Ticks limitTick)
 {
     seq_.fetch_add(1, std::memory_order_acq_rel); // odd: writing
-    if constexpr (kFences)
-        std::atomic_thread_fence(std::memory_order_release);
+    if constexpr (kFences) std::atomic_thread_fence(std::memory_order_release);
     anchorNs_.store(anchorNs, kFieldStore);
     anchorTick_.store(anchorTick, kFieldStore);
     nsPerTick_.store(nsPerTick > 0 ? nsPerTick : 1.0, kFieldStore);
@@ -50,8 +49,7 @@ void PlayPosition::freeze()
 void PlayPosition::setStill(std::int64_t milliTicks)
 {
     seq_.fetch_add(1, std::memory_order_acq_rel);
-    if constexpr (kFences)
-        std::atomic_thread_fence(std::memory_order_release);
+    if constexpr (kFences) std::atomic_thread_fence(std::memory_order_release);
     stillMilli_.store(milliTicks, kFieldStore);
     running_.store(false, kFieldStore);
     seq_.fetch_add(1, std::memory_order_release);
@@ -61,23 +59,18 @@ std::int64_t PlayPosition::milliAt(Nanos now) const
 {
     for (;;) {
         const std::uint32_t before = seq_.load(std::memory_order_acquire);
-        if (before & 1u)
-            continue;
+        if (before & 1u) continue;
         const bool running = running_.load(kFieldLoad);
         const Nanos anchorNs = anchorNs_.load(kFieldLoad);
         const Ticks anchorTick = anchorTick_.load(kFieldLoad);
         const double nsPerTick = nsPerTick_.load(kFieldLoad);
         const Ticks limit = limitTick_.load(kFieldLoad);
         const std::int64_t still = stillMilli_.load(kFieldLoad);
-        if constexpr (kFences)
-            std::atomic_thread_fence(std::memory_order_acquire);
-        if (seq_.load(std::memory_order_relaxed) != before)
-            continue;
-        if (!running)
-            return still;
+        if constexpr (kFences) std::atomic_thread_fence(std::memory_order_acquire);
+        if (seq_.load(std::memory_order_relaxed) != before) continue;
+        if (!running) return still;
         const std::int64_t base = std::int64_t(anchorTick) * 1000;
-        if (now <= anchorNs)
-            return base;
+        if (now <= anchorNs) return base;
         const double elapsed = double(now - anchorNs) * 1000.0 / nsPerTick;
         return std::min<std::int64_t>(base + static_cast<std::int64_t>(elapsed), std::int64_t(limit) * 1000);
     }

@@ -16,7 +16,7 @@ namespace tq {
 
 class PlayPosition
 {
-public:
+  public:
     // Player thread (and the program's thread before the player starts).
     void setAnchor(Nanos anchorNs, Ticks anchorTick, double nsPerTick, Ticks limitTick);
     // Stops the clock at the position it shows now.
@@ -28,7 +28,7 @@ public:
     std::int64_t milliAt(Nanos now) const;
     std::int64_t milliNow() const { return milliAt(playNowNs()); }
 
-private:
+  private:
     std::atomic<std::uint32_t> seq_{0};
     std::atomic<bool> running_{false};
     std::atomic<Nanos> anchorNs_{0};

@@ -5,8 +5,8 @@
 #include "engine/ports/MidiPorts.h"
 
 #include <algorithm>
-#include <limits>
 #include <array>
+#include <limits>
 
 namespace tq {
 
@@ -18,25 +18,21 @@ std::vector<ChannelProgram> synthPrograms(const SequenceData& d, const std::vect
     std::vector<ChannelProgram> used;
     std::array<std::uint8_t, 16> msb{}, lsb{};
     const auto look = [&](const Event& e) {
-        if (!isChannelStatus(e.status))
-            return;
+        if (!isChannelStatus(e.status)) return;
         const int ch = channelOf(e.status);
-        if (ports().channelDevice(ch) != MidiPorts::kSynthDevice)
-            return;
+        if (ports().channelDevice(ch) != MidiPorts::kSynthDevice) return;
         const int kind = kindOf(e.status);
         if (kind == status::Controller && (e.d1 == 0 || e.d1 == 32)) {
             (e.d1 == 0 ? msb : lsb)[ch] = static_cast<std::uint8_t>(e.d2 & 0x7F);
         } else if (kind == status::Program) {
             const ChannelProgram p{msb[ch], lsb[ch], static_cast<std::uint8_t>(e.d1 & 0x7F),
                                    ch == 9 || SynthPort::isDrumBank(msb[ch])};
-            if (std::find(used.begin(), used.end(), p) == used.end())
-                used.push_back(p);
+            if (std::find(used.begin(), used.end(), p) == used.end()) used.push_back(p);
         }
     };
     if (places) {
         for (const std::size_t at : *places)
-            if (at < d.size())
-                look(d.events()[at]);
+            if (at < d.size()) look(d.events()[at]);
     } else {
         for (const Event& e : d.events())
             look(e);
@@ -49,8 +45,7 @@ std::vector<ChannelProgram> synthPrograms(const SequenceData& d, const std::vect
 void preloadSynthPrograms(const SequenceData& data, const std::vector<std::size_t>* places)
 {
     std::vector<ChannelProgram> programs = synthPrograms(data, places);
-    if (!programs.empty())
-        ports().synth().preload(programs);
+    if (!programs.empty()) ports().synth().preload(programs);
 }
 
 // The engine state and the ports outlive the player (statics end in reverse order of construction).
@@ -92,8 +87,7 @@ void Playback::play(SeqId seq, BarNumber fromBar, BarNumber thruBar, bool loop, 
 
     recordingPlay_ = recordInput > 0;
     playPosition().setStill(std::int64_t(r.fromTick) * 1000);
-    if (!r.endless && r.endTick <= r.fromTick)
-        return; // nothing to play
+    if (!r.endless && r.endTick <= r.fromTick) return; // nothing to play
 
     if (recordingPlay_) {
         ports().recordChannel = recordInput >= 2 ? std::min(recordInput - 2, 15) : -1;
@@ -129,8 +123,7 @@ bool Playback::stop()
 {
     ports().recording = false;
     const bool wasPlaying = player_.playing();
-    if (wasPlaying)
-        takeEnd_ = static_cast<Ticks>(playPosition().milliNow() / 1000);
+    if (wasPlaying) takeEnd_ = static_cast<Ticks>(playPosition().milliNow() / 1000);
     player_.stop();
     drain();
     return recordingPlay_ && !take_.empty();
@@ -153,15 +146,13 @@ void Playback::drain()
 {
     const std::size_t before = take_.size();
     ports().drainInput(take_);
-    if (take_.size() > before)
-        takeEnd_ = std::max(takeEnd_, take_.back().tick);
+    if (take_.size() > before) takeEnd_ = std::max(takeEnd_, take_.back().tick);
 }
 
 bool Playback::keepRecording(SeqId seq)
 {
     drain();
-    if (take_.empty() || !recordingPlay_)
-        return false;
+    if (take_.empty() || !recordingPlay_) return false;
     std::stable_sort(take_.begin(), take_.end(),
                      [](const InputMessage& a, const InputMessage& b) { return a.tick < b.tick; });
     const Ticks end = std::max(takeEnd_, take_.back().tick);
@@ -205,14 +196,12 @@ bool Playback::keepRecording(SeqId seq)
         events.push_back(e);
     }
     take_.clear();
-    if (events.empty())
-        return false;
+    if (events.empty()) return false;
 
     SequenceData& d = s.beginEdit("Record");
     for (Event& e : events) {
         e.id = engine().sequences.newEventId();
-        if (e.id == 0)
-            break;
+        if (e.id == 0) break;
         d.insert(std::move(e));
     }
     s.commit();

@@ -12,7 +12,7 @@ namespace tq {
 
 class Playback
 {
-public:
+  public:
     Playback();
 
     // recordInput: 0 none, 1 input channels unchanged, 2..17 input played on channel 1..16.
@@ -43,7 +43,7 @@ public:
     // Time between SmfPlay and the first tick, so that the thread is running when the first message is due.
     static constexpr Nanos kStartLeadNs = 5'000'000;
 
-private:
+  private:
     void drain();
 
     Player player_;

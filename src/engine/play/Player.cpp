@@ -43,8 +43,7 @@ std::size_t firstAtOrAfter(const SequenceData& d, Ticks tick)
 {
     const auto& ev = d.events();
     return static_cast<std::size_t>(
-        std::lower_bound(ev.begin(), ev.end(), tick, [](const Event& e, Ticks t) { return e.tick < t; }) -
-        ev.begin());
+        std::lower_bound(ev.begin(), ev.end(), tick, [](const Event& e, Ticks t) { return e.tick < t; }) - ev.begin());
 }
 
 // The voice of the last multi-voice event before the tick; -1 none.
@@ -52,8 +51,7 @@ std::int32_t voiceBefore(const SequenceData& d, Ticks tick)
 {
     const auto& ev = d.events();
     for (std::size_t i = firstAtOrAfter(d, tick); i > 0; --i)
-        if (ev[i - 1].status == status::MultiVoice)
-            return ev[i - 1].d1;
+        if (ev[i - 1].status == status::MultiVoice) return ev[i - 1].d1;
     return -1;
 }
 
@@ -64,8 +62,7 @@ std::int32_t tempoAt(const SequenceData& d, Ticks tick)
     auto it = std::upper_bound(ev.begin(), ev.end(), tick, [](Ticks t, const Event& e) { return t < e.tick; });
     while (it != ev.begin()) {
         --it;
-        if (it->status == status::Tempo && it->d1 > 0)
-            return it->d1;
+        if (it->status == status::Tempo && it->d1 > 0) return it->d1;
     }
     return d.baseTempoUs() > 0 ? d.baseTempoUs() : kDefaultTempoUs;
 }
@@ -93,10 +90,8 @@ Player::Priority askForPriority()
 #if defined(__linux__)
     sched_param sp{};
     sp.sched_priority = std::min(40, sched_get_priority_max(SCHED_FIFO));
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0)
-        return Player::Priority::RealTime;
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10) == 0)
-        return Player::Priority::Raised;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0) return Player::Priority::RealTime;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10) == 0) return Player::Priority::Raised;
 #endif
     return Player::Priority::Normal;
 }
@@ -147,8 +142,7 @@ void Player::stop()
 {
     stopRequested_.store(true, std::memory_order_release);
     wake();
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
     snap_.reset(); // the last reference to an old snapshot is dropped here, not on the player thread
 }
 
@@ -178,8 +172,7 @@ void Player::wake()
 Nanos Player::currentMargin() const
 {
     const Nanos fixed = spinMarginNs.load(std::memory_order_relaxed);
-    if (fixed > 0)
-        return fixed;
+    if (fixed > 0) return fixed;
     return std::clamp(wakeLateNs_ + kMarginHeadroomNs, kMinMarginNs, kMaxMarginNs);
 }
 
@@ -194,11 +187,9 @@ bool Player::waitUntil(Nanos due)
 {
     PlayClock& clock = playClock();
     for (;;) {
-        if (wake_.flag.exchange(false, std::memory_order_acq_rel))
-            return false;
+        if (wake_.flag.exchange(false, std::memory_order_acq_rel)) return false;
         const Nanos now = clock.now();
-        if (now >= due)
-            return true;
+        if (now >= due) return true;
         if (!clock.runsByItself()) {
             clock.sleepUntil(due, wake_);
             continue;
@@ -208,14 +199,12 @@ bool Player::waitUntil(Nanos due)
         const Nanos margin = ports().allScheduledByDueTime() ? 0 : currentMargin();
         if (due - now > margin) {
             const Nanos target = due - margin;
-            if (!clock.sleepUntil(target, wake_))
-                noteWakeLateness(std::max<Nanos>(0, clock.now() - target));
+            if (!clock.sleepUntil(target, wake_)) noteWakeLateness(std::max<Nanos>(0, clock.now() - target));
             continue;
         }
         spins_.fetch_add(1, std::memory_order_relaxed);
         while (clock.now() < due) {
-            if (wake_.flag.load(std::memory_order_relaxed))
-                break;
+            if (wake_.flag.load(std::memory_order_relaxed)) break;
             cpuRelax();
         }
     }
@@ -223,8 +212,7 @@ bool Player::waitUntil(Nanos due)
 
 Ticks Player::tickAt(Nanos ns) const
 {
-    if (ns <= anchorNs_ || usPerQuarter_ <= 0)
-        return anchorTick_;
+    if (ns <= anchorNs_ || usPerQuarter_ <= 0) return anchorTick_;
     const __int128 ticks = static_cast<__int128>(ns - anchorNs_) * division_ /
                            (static_cast<__int128>(usPerQuarter_) * 1000 * (req_.halfSpeed ? 2 : 1));
     return static_cast<Ticks>(std::min<__int128>(anchorTick_ + ticks, kNoTick - 1));
@@ -232,8 +220,8 @@ Ticks Player::tickAt(Nanos ns) const
 
 Nanos Player::timeOf(Ticks tick) const
 {
-    const __int128 ns = static_cast<__int128>(tick - anchorTick_) * usPerQuarter_ * 1000 * (req_.halfSpeed ? 2 : 1) /
-                        division_;
+    const __int128 ns =
+        static_cast<__int128>(tick - anchorTick_) * usPerQuarter_ * 1000 * (req_.halfSpeed ? 2 : 1) / division_;
     return anchorNs_ + static_cast<Nanos>(ns);
 }
 
@@ -254,8 +242,7 @@ void Player::setTempo(Ticks atTick, std::int32_t usPerQuarter)
 void Player::rescale(std::int32_t newDivision)
 {
     const auto scale = [&](Ticks& t) {
-        if (t != kNoTick)
-            t = static_cast<Ticks>(std::int64_t(t) * newDivision / division_);
+        if (t != kNoTick) t = static_cast<Ticks>(std::int64_t(t) * newDivision / division_);
     };
     scale(req_.fromTick);
     scale(req_.endTick);
@@ -273,17 +260,14 @@ bool Player::syncSnapshot()
 {
     TQ_ASSERT_PLAYER_THREAD();
     std::shared_ptr<const SequenceData> latest = snap_;
-    if (!req_.cell->tryRead(latest) || latest == snap_)
-        return false;
-    if (latest->division() > 0 && latest->division() != division_)
-        rescale(latest->division());
+    if (!req_.cell->tryRead(latest) || latest == snap_) return false;
+    if (latest->division() > 0 && latest->division() != division_) rescale(latest->division());
     snap_ = std::move(latest);
     // Events the edit placed before the tick playing now lie in time already gone: sending them now would send
     // them late, so they are passed over. (The thread syncs only while its next item is still to come, so that
     // item is never among them.)
     next_ = firstAtOrAfter(*snap_, std::max({eventResume_, lastTick_, tickAt(playNowNs())}));
-    if (req_.toEnd)
-        req_.endTick = std::max(snap_->lastTick(), req_.fromTick);
+    if (req_.toEnd) req_.endTick = std::max(snap_->lastTick(), req_.fromTick);
     const std::int32_t us = tempoAt(*snap_, lastTick_);
     anchorNs_ = timeOf(lastTick_);
     anchorTick_ = lastTick_;
@@ -298,13 +282,11 @@ Ticks Player::nextClickFrom(Ticks tick) const
 {
     const TimeMap& tm = snap_->timeMap();
     const Meter& m = tm.meterAt(tick);
-    if (m.beatTicks <= 0)
-        return kNoTick;
+    if (m.beatTicks <= 0) return kNoTick;
     const std::int64_t rel = std::max<std::int64_t>(0, std::int64_t(tick) - m.start);
     std::int64_t beat = m.start + (rel + m.beatTicks - 1) / m.beatTicks * m.beatTicks;
     const Meter& m2 = tm.meterAt(static_cast<Ticks>(std::min<std::int64_t>(beat, kNoTick - 1)));
-    if (&m2 != &m && m2.start < beat)
-        beat = m2.start;
+    if (&m2 != &m && m2.start < beat) beat = m2.start;
     return static_cast<Ticks>(std::min<std::int64_t>(beat, kNoTick - 1));
 }
 
@@ -335,10 +317,8 @@ void Player::playEvent(const Event& e, Micros due)
         const std::uint8_t d1 = static_cast<std::uint8_t>(e.d1 & 0x7F);
         const std::uint8_t d2 = static_cast<std::uint8_t>(e.d2 & 0x7F);
         if (kind == status::NoteOn) {
-            if (muted(channelOf(s)) || e.d2 <= 0 || sounding_.size() >= kMaxSounding)
-                return;
-            if (voiceActive_ && playLayers(e, due))
-                return;
+            if (muted(channelOf(s)) || e.d2 <= 0 || sounding_.size() >= kMaxSounding) return;
+            if (voiceActive_ && playLayers(e, due)) return;
             const std::uint8_t m[3] = {st, d1, d2};
             send(m, 3, due);
             scheduleOff(e.tick + std::max<Ticks>(e.length, 0), static_cast<std::uint8_t>(0x80 | channelOf(s)), d1,
@@ -384,13 +364,11 @@ bool Player::playLayers(const Event& e, Micros due)
     voices::LayerNotes notes;
     bool taken = false;
     const int n = voices::layerNotes(activeLayers_, keyboardAreas_, channelOf(e.status), e.d1 & 0x7F, notes, taken);
-    if (!taken)
-        return false;
+    if (!taken) return false;
     const std::uint8_t velocity = static_cast<std::uint8_t>(e.d2 & 0x7F);
     for (int i = 0; i < n; ++i) {
         const voices::LayerNote& ln = notes[static_cast<std::size_t>(i)];
-        if (muted(ln.channel) || sounding_.size() >= kMaxSounding)
-            continue;
+        if (muted(ln.channel) || sounding_.size() >= kMaxSounding) continue;
         const std::uint8_t m[3] = {static_cast<std::uint8_t>(0x90 | ln.channel), ln.key, velocity};
         send(m, 3, due);
         scheduleOff(e.tick + std::max<Ticks>(e.length, 0), static_cast<std::uint8_t>(0x80 | ln.channel), ln.key,
@@ -406,8 +384,7 @@ void Player::playClick(Ticks tick, Micros due)
     const bool down = isDownbeat(tm, tick);
     const std::uint8_t key = down ? 76 : 77; // high / low wood block on the drum channel
     const std::uint8_t m[3] = {0x99, key, static_cast<std::uint8_t>(down ? 110 : 80)};
-    if (sounding_.size() >= kMaxSounding)
-        return;
+    if (sounding_.size() >= kMaxSounding) return;
     send(m, 3, due);
     const Ticks beat = std::max<Ticks>(tm.meterAt(tick).beatTicks, 4);
     scheduleOff(tick + beat / 4, 0x89, key, 0);
@@ -464,8 +441,7 @@ void Player::run()
         if (mutes != seenMutes_) {
             const std::uint32_t newlyMuted = mutes & ~seenMutes_;
             seenMutes_ = mutes;
-            if (newlyMuted != 0)
-                sendOffsNow(newlyMuted, (playNowNs() - startNs) / 1000);
+            if (newlyMuted != 0) sendOffsNow(newlyMuted, (playNowNs() - startNs) / 1000);
         }
 
         const auto& events = snap_->events();
@@ -482,10 +458,8 @@ void Player::run()
                 continue;
             }
             const Nanos due = timeOf(end);
-            if (due > playNowNs() && syncSnapshot())
-                continue;
-            if (!waitUntil(due))
-                continue;
+            if (due > playNowNs() && syncSnapshot()) continue;
+            if (!waitUntil(due)) continue;
             sendOffsNow(0xFFFF, (due - startNs) / 1000); // notes that last past the end of the range
             if (req_.loop && end > req_.fromTick) {
                 anchorNs_ = due;
@@ -505,10 +479,8 @@ void Player::run()
         }
 
         const Nanos due = timeOf(t);
-        if (due > playNowNs() && syncSnapshot())
-            continue; // the sequence changed: choose again
-        if (!waitUntil(due))
-            continue; // a command arrived
+        if (due > playNowNs() && syncSnapshot()) continue; // the sequence changed: choose again
+        if (!waitUntil(due)) continue;                     // a command arrived
         const Micros dueMicros = (due - startNs) / 1000;
         if (t == tOff) {
             const PendingOff off = sounding_.front();
@@ -532,8 +504,7 @@ void Player::run()
         const Micros now = (playNowNs() - startNs) / 1000;
         sendOffsNow(0xFFFF, now);
         for (int ch = 0; ch < 16; ++ch) {
-            if (!((usedChannels_ >> ch) & 1u))
-                continue;
+            if (!((usedChannels_ >> ch) & 1u)) continue;
             const std::uint8_t sustainOff[3] = {static_cast<std::uint8_t>(0xB0 | ch), 64, 0};
             const std::uint8_t allOff[3] = {static_cast<std::uint8_t>(0xB0 | ch), 123, 0};
             ports().sendChannel(sustainOff, 3, now);

@@ -34,18 +34,18 @@ struct PlayRequest
     const SnapshotCell<SequenceData>* cell = nullptr; // the sequence's published snapshots
     std::shared_ptr<const SequenceData> snapshot;     // the contents at the start
     Ticks fromTick = 0;
-    Ticks endTick = 0;       // the range ends here (exclusive)
-    bool toEnd = false;      // the end follows the sequence's last tick as it is edited
-    bool endless = false;    // no end: play (and record) until stopped
+    Ticks endTick = 0;    // the range ends here (exclusive)
+    bool toEnd = false;   // the end follows the sequence's last tick as it is edited
+    bool endless = false; // no end: play (and record) until stopped
     bool loop = false;
     bool metronome = false;
     bool halfSpeed = false;
-    Nanos startNs = 0;       // steady time of fromTick
+    Nanos startNs = 0; // steady time of fromTick
 };
 
 class Player
 {
-public:
+  public:
     Player();
     ~Player();
     Player(const Player&) = delete;
@@ -87,7 +87,7 @@ public:
 
     static constexpr std::size_t kMaxSounding = 8192;
 
-private:
+  private:
     struct PendingOff
     {
         Ticks tick;
@@ -131,11 +131,11 @@ private:
     // Player thread.
     PlayRequest req_;
     std::shared_ptr<const SequenceData> snap_;
-    std::size_t next_ = 0;          // next event index in snap_
+    std::size_t next_ = 0; // next event index in snap_
     Ticks nextClick_ = 0;
-    Ticks lastTick_ = 0;            // tick of the last item played
-    Ticks eventResume_ = 0;         // events from this tick on are still to play
-    Ticks clickedAt_ = 0;           // tick of the last metronome click
+    Ticks lastTick_ = 0;    // tick of the last item played
+    Ticks eventResume_ = 0; // events from this tick on are still to play
+    Ticks clickedAt_ = 0;   // tick of the last metronome click
     Nanos anchorNs_ = 0;
     Ticks anchorTick_ = 0;
     std::int32_t usPerQuarter_ = 500000;
@@ -144,10 +144,10 @@ private:
     std::uint32_t offOrder_ = 0;
     std::uint32_t usedChannels_ = 0;
     std::uint32_t seenMutes_ = 0;
-    Nanos wakeLateNs_ = 0;          // recent lateness of the thread's wake-ups (see noteWakeLateness)
+    Nanos wakeLateNs_ = 0; // recent lateness of the thread's wake-ups (see noteWakeLateness)
     // The multi voices as they were when the play started, and the layers of the voice in force (at the start
-    // and at each loop that of the last voice event before the range): the melody's notes sound on them. A layer note's note-off is scheduled with it, so a
-    // voice change while it sounds still ends it.
+    // and at each loop that of the last voice event before the range): the melody's notes sound on them. A layer note's
+    // note-off is scheduled with it, so a voice change while it sounds still ends it.
     voices::LayerTable voiceLayers_{};
     voices::KeyboardAreas keyboardAreas_;
     voices::Layers activeLayers_{};

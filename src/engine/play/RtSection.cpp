@@ -26,8 +26,7 @@ Section::Section() : outer_(!tlsInSection)
 
 Section::~Section()
 {
-    if (outer_)
-        tlsInSection = false;
+    if (outer_) tlsInSection = false;
 }
 
 bool inSection()
@@ -59,8 +58,7 @@ bool abortRequested()
 
 void note()
 {
-    if (!tlsInSection)
-        return;
+    if (!tlsInSection) return;
     violationCount.fetch_add(1, std::memory_order_relaxed);
     if (abortRequested()) {
         tlsInSection = false;
@@ -116,18 +114,15 @@ void* realloc(void* p, std::size_t n) noexcept
 }
 void free(void* p) noexcept
 {
-    if (p != nullptr)
-        tq::rt::note();
+    if (p != nullptr) tq::rt::note();
     __libc_free(p);
 }
 int posix_memalign(void** out, std::size_t align, std::size_t n) noexcept
 {
     tq::rt::note();
-    if (align < sizeof(void*) || (align & (align - 1)) != 0)
-        return 22; // EINVAL
+    if (align < sizeof(void*) || (align & (align - 1)) != 0) return 22; // EINVAL
     void* p = __libc_memalign(align, n);
-    if (p == nullptr)
-        return 12; // ENOMEM
+    if (p == nullptr) return 12; // ENOMEM
     *out = p;
     return 0;
 }

@@ -5,8 +5,9 @@
 // A Section marks the calling thread while it lives. In a build with the CMake option ZEL_RT_ALLOC_CHECK the
 // engine replaces the C allocation functions (malloc, calloc, realloc, free and the aligned ones) for the whole
 // process, so that operator new and the libraries' own allocations are seen too, and every allocation or
-// release made inside a section is counted (such a build cannot use AddressSanitizer, which replaces them too); with the environment variable ZEL_RT_ALLOC_ABORT=1 the first one aborts at once (for a stack
-// trace). Without the option a section only sets a thread-local flag.
+// release made inside a section is counted (such a build cannot use AddressSanitizer, which replaces them too); with
+// the environment variable ZEL_RT_ALLOC_ABORT=1 the first one aborts at once (for a stack trace). Without the option a
+// section only sets a thread-local flag.
 
 #include <cstdint>
 
@@ -14,13 +15,13 @@ namespace tq::rt {
 
 class Section
 {
-public:
+  public:
     Section();
     ~Section();
     Section(const Section&) = delete;
     Section& operator=(const Section&) = delete;
 
-private:
+  private:
     bool outer_;
 };
 

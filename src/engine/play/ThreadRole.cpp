@@ -41,8 +41,7 @@ bool raiseCurrentThreadPriority(int fifoPriority)
 #if defined(__linux__)
     sched_param sp{};
     sp.sched_priority = std::min(fifoPriority, sched_get_priority_max(SCHED_FIFO));
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0)
-        return true;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0) return true;
     return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10) == 0;
 #else
     (void)fifoPriority;

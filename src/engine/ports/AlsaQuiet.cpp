@@ -20,8 +20,7 @@ void quietAlsaErrors(void* library)
 {
 #if defined(__linux__)
     std::lock_guard<std::mutex> lock(quietMutex);
-    if (quieted)
-        return;
+    if (quieted) return;
     // Looked up at run time: the ALSA library is there only as a dependency of libraries loaded with dlopen.
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using Setter = int (*)(Handler);

@@ -21,8 +21,7 @@ void CapturePort::clear()
 
 bool CapturePort::get(std::int32_t index, Entry& entry, const std::uint8_t*& bytes) const
 {
-    if (index < 0 || index >= count())
-        return false;
+    if (index < 0 || index >= count()) return false;
     entry = entries_[static_cast<std::size_t>(index)];
     bytes = bytes_.get() + entry.offset;
     return true;
@@ -37,8 +36,8 @@ void CapturePort::deliver(const std::uint8_t* bytes, std::size_t length, Micros 
         return;
     }
     std::memcpy(bytes_.get() + used_, bytes, length);
-    entries_[static_cast<std::size_t>(n)] = Entry{static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(length),
-                                                  dueMicros, sent};
+    entries_[static_cast<std::size_t>(n)] =
+        Entry{static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(length), dueMicros, sent};
     used_ += length;
     count_.store(n + 1, std::memory_order_release);
 }

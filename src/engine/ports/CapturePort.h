@@ -13,7 +13,7 @@ namespace tq {
 
 class CapturePort : public OutputPort
 {
-public:
+  public:
     struct Entry
     {
         std::uint32_t offset = 0; // into the byte store
@@ -38,10 +38,10 @@ public:
     static constexpr std::size_t kMaxMessages = 1u << 18;
     static constexpr std::size_t kByteCapacity = 4u << 20;
 
-protected:
+  protected:
     void deliver(const std::uint8_t* bytes, std::size_t length, Micros dueMicros) override;
 
-private:
+  private:
     std::unique_ptr<Entry[]> entries_;
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t used_ = 0; // bytes; written under the spin flag

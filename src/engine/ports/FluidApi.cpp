@@ -13,17 +13,17 @@ namespace tq {
 namespace {
 
 std::mutex fluidLoadMutex;
-std::string fluidLibraryFile;                  // fluidLoadMutex; empty: kFluidLibrary
+std::string fluidLibraryFile;                            // fluidLoadMutex; empty: kFluidLibrary
 std::list<std::pair<std::string, FluidApi>> fluidTables; // fluidLoadMutex; never freed (the table stays valid)
 std::atomic<const FluidApi*> fluidCurrent{nullptr};
 
 bool resolveFluid(void* handle, FluidApi& api, std::string& missing)
 {
-#define TQ_FLUID_RESOLVE(name)                                                                                       \
-    api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                            \
-    if (api.name == nullptr) {                                                                                       \
-        missing = #name;                                                                                             \
-        return false;                                                                                                \
+#define TQ_FLUID_RESOLVE(name)                                                                                         \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                              \
+    if (api.name == nullptr) {                                                                                         \
+        missing = #name;                                                                                               \
+        return false;                                                                                                  \
     }
     TQ_FLUID_FUNCTIONS(TQ_FLUID_RESOLVE)
 #undef TQ_FLUID_RESOLVE

@@ -10,35 +10,35 @@
 
 namespace tq {
 
-#define TQ_FLUID_FUNCTIONS(X)                                                                                        \
-    X(new_fluid_settings)                                                                                            \
-    X(delete_fluid_settings)                                                                                         \
-    X(fluid_settings_setint)                                                                                         \
-    X(fluid_settings_setnum)                                                                                         \
-    X(fluid_settings_getnum)                                                                                         \
-    X(fluid_set_log_function)                                                                                        \
-    X(new_fluid_synth)                                                                                               \
-    X(delete_fluid_synth)                                                                                            \
-    X(fluid_synth_sfload)                                                                                            \
-    X(new_fluid_audio_driver2)                                                                                       \
-    X(delete_fluid_audio_driver)                                                                                     \
-    X(fluid_synth_noteon)                                                                                            \
-    X(fluid_synth_noteoff)                                                                                           \
-    X(fluid_synth_key_pressure)                                                                                      \
-    X(fluid_synth_cc)                                                                                                \
-    X(fluid_synth_program_change)                                                                                    \
-    X(fluid_synth_channel_pressure)                                                                                  \
-    X(fluid_synth_pitch_bend)                                                                                        \
-    X(fluid_synth_sysex)                                                                                             \
-    X(fluid_synth_get_program)                                                                                       \
-    X(fluid_synth_program_select)                                                                                    \
-    X(fluid_synth_set_channel_type)                                                                                  \
-    X(fluid_synth_get_sfont_by_id)                                                                                   \
-    X(fluid_sfont_get_preset)                                                                                        \
-    X(fluid_synth_pin_preset)                                                                                        \
-    X(fluid_synth_unpin_preset)                                                                                      \
-    X(fluid_synth_get_active_voice_count)                                                                            \
-    X(fluid_synth_write_float)                                                                                       \
+#define TQ_FLUID_FUNCTIONS(X)                                                                                          \
+    X(new_fluid_settings)                                                                                              \
+    X(delete_fluid_settings)                                                                                           \
+    X(fluid_settings_setint)                                                                                           \
+    X(fluid_settings_setnum)                                                                                           \
+    X(fluid_settings_getnum)                                                                                           \
+    X(fluid_set_log_function)                                                                                          \
+    X(new_fluid_synth)                                                                                                 \
+    X(delete_fluid_synth)                                                                                              \
+    X(fluid_synth_sfload)                                                                                              \
+    X(new_fluid_audio_driver2)                                                                                         \
+    X(delete_fluid_audio_driver)                                                                                       \
+    X(fluid_synth_noteon)                                                                                              \
+    X(fluid_synth_noteoff)                                                                                             \
+    X(fluid_synth_key_pressure)                                                                                        \
+    X(fluid_synth_cc)                                                                                                  \
+    X(fluid_synth_program_change)                                                                                      \
+    X(fluid_synth_channel_pressure)                                                                                    \
+    X(fluid_synth_pitch_bend)                                                                                          \
+    X(fluid_synth_sysex)                                                                                               \
+    X(fluid_synth_get_program)                                                                                         \
+    X(fluid_synth_program_select)                                                                                      \
+    X(fluid_synth_set_channel_type)                                                                                    \
+    X(fluid_synth_get_sfont_by_id)                                                                                     \
+    X(fluid_sfont_get_preset)                                                                                          \
+    X(fluid_synth_pin_preset)                                                                                          \
+    X(fluid_synth_unpin_preset)                                                                                        \
+    X(fluid_synth_get_active_voice_count)                                                                              \
+    X(fluid_synth_write_float)                                                                                         \
     X(fluid_synth_process)
 
 struct FluidApi

@@ -50,8 +50,7 @@ void MidiPorts::closeEngine()
     recording = false;
     for (auto& s : ownedSources_)
         s->close();
-    if (capturing_)
-        closeCapture();
+    if (capturing_) closeCapture();
     for (auto& d : channelDevice_)
         d.store(kSynthDevice);
     for (auto& d : ownedDestinations_)
@@ -81,8 +80,7 @@ void MidiPorts::scanDestinations()
         bool known = false;
         for (auto& d : ownedDestinations_)
             known = known || d->name() == name;
-        if (!known)
-            addDestination(std::make_unique<RtMidiOutputPort>(name));
+        if (!known) addDestination(std::make_unique<RtMidiOutputPort>(name));
     }
 }
 
@@ -90,8 +88,7 @@ int MidiPorts::addDestination(std::unique_ptr<OutputPort> port)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
     const int n = destinationCount_.load();
-    if (n >= kMaxDestinations)
-        return -1;
+    if (n >= kMaxDestinations) return -1;
     ownedDestinations_.push_back(std::move(port));
     destinations_[n].store(ownedDestinations_.back().get());
     destinationCount_.store(n + 1);
@@ -107,8 +104,7 @@ void MidiPorts::scanSources()
         for (auto& s : ownedSources_)
             known = known || s->name() == name;
         const int n = sourceCount_.load();
-        if (known || n >= kMaxSources)
-            continue;
+        if (known || n >= kMaxSources) continue;
         ownedSources_.push_back(std::make_unique<RtMidiInputPort>(name, &MidiPorts::handleInput));
         sources_[n].store(ownedSources_.back().get());
         sourceCount_.store(n + 1);
@@ -118,10 +114,8 @@ void MidiPorts::scanSources()
 bool MidiPorts::destinationName(int index, std::string& name)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (index == 0)
-        scanDestinations();
-    if (index < 0 || index >= destinationCount_.load())
-        return false;
+    if (index == 0) scanDestinations();
+    if (index < 0 || index >= destinationCount_.load()) return false;
     name = destinations_[index].load()->name();
     // The user learns that the synthesizer is not heard (not so when audio output was turned off on purpose).
     if (index == kSynthDevice && SynthPort::audioOutput.load() && synth_->audibleKnown() && !synth_->audible())
@@ -131,10 +125,8 @@ bool MidiPorts::destinationName(int index, std::string& name)
 
 bool MidiPorts::sourceName(int index, std::string& name)
 {
-    if (index == 0)
-        scanSources();
-    if (index < 0 || index >= sourceCount_.load())
-        return false;
+    if (index == 0) scanSources();
+    if (index < 0 || index >= sourceCount_.load()) return false;
     name = sources_[index].load()->name();
     return true;
 }
@@ -146,18 +138,15 @@ int MidiPorts::destinationCount()
 
 OutputPort* MidiPorts::portForDevice(int device) const
 {
-    if (device == kCaptureDevice)
-        return captureActive_.load(std::memory_order_acquire);
-    if (device < 0 || device >= destinationCount_.load(std::memory_order_acquire))
-        return nullptr;
+    if (device == kCaptureDevice) return captureActive_.load(std::memory_order_acquire);
+    if (device < 0 || device >= destinationCount_.load(std::memory_order_acquire)) return nullptr;
     return destinations_[device].load(std::memory_order_acquire);
 }
 
 bool MidiPorts::setChannelDevice(int channel, int device, std::string& error)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (device >= destinationCount_.load())
-        scanDestinations(); // routing restored before the list was shown
+    if (device >= destinationCount_.load()) scanDestinations(); // routing restored before the list was shown
     if (device < 0 || device >= destinationCount_.load()) {
         error = "there is no MIDI output " + std::to_string(device);
         return false;
@@ -176,8 +165,7 @@ bool MidiPorts::setChannelDevice(int channel, int device, std::string& error)
         }
     }
     const int old = channelDevice_[channel & 15].exchange(device);
-    if (old != device)
-        closeIfUnused(old);
+    if (old != device) closeIfUnused(old);
     unavailableOutput_[channel & 15].clear();
     return true;
 }
@@ -186,10 +174,8 @@ int MidiPorts::findDestination(const std::string& name)
 {
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 1; i < destinationCount_.load(); ++i)
-            if (destinations_[i].load()->name() == name)
-                return i;
-        if (pass == 0)
-            scanDestinations();
+            if (destinations_[i].load()->name() == name) return i;
+        if (pass == 0) scanDestinations();
     }
     return -1;
 }
@@ -198,10 +184,8 @@ int MidiPorts::findSource(const std::string& name)
 {
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < sourceCount_.load(); ++i)
-            if (sources_[i].load()->name() == name)
-                return i;
-        if (pass == 0)
-            scanSources();
+            if (sources_[i].load()->name() == name) return i;
+        if (pass == 0) scanSources();
     }
     return -1;
 }
@@ -210,8 +194,7 @@ void MidiPorts::route(int channel, int device)
 {
     int& under = routingBeforeCapture_[channel & 15];
     const int old = capturing_ ? std::exchange(under, device) : channelDevice_[channel & 15].exchange(device);
-    if (old != device)
-        closeIfUnused(old);
+    if (old != device) closeIfUnused(old);
 }
 
 StoredRouting MidiPorts::storedRouting() const
@@ -220,18 +203,15 @@ StoredRouting MidiPorts::storedRouting() const
     for (int ch = 0; ch < 16; ++ch) {
         const int device = capturing_ ? routingBeforeCapture_[ch] : channelDevice_[ch].load();
         if (device != kSynthDevice) {
-            if (OutputPort* p = portForDevice(device))
-                r.outputs[ch] = p->name();
+            if (OutputPort* p = portForDevice(device)) r.outputs[ch] = p->name();
         } else {
             r.outputs[ch] = unavailableOutput_[ch];
         }
     }
     for (int i = 0; i < sourceCount_.load(); ++i)
-        if (sources_[i].load()->isOpen())
-            r.inputs.push_back(sources_[i].load()->name());
+        if (sources_[i].load()->isOpen()) r.inputs.push_back(sources_[i].load()->name());
     for (const std::string& name : unavailableInputs_)
-        if (std::find(r.inputs.begin(), r.inputs.end(), name) == r.inputs.end())
-            r.inputs.push_back(name);
+        if (std::find(r.inputs.begin(), r.inputs.end(), name) == r.inputs.end()) r.inputs.push_back(name);
     return r;
 }
 
@@ -259,14 +239,12 @@ std::vector<std::string> MidiPorts::applyRouting(const StoredRouting& routing)
             else
                 device = found;
         }
-        if (!name.empty() && device == kSynthDevice)
-            unavailableOutput_[ch] = name;
+        if (!name.empty() && device == kSynthDevice) unavailableOutput_[ch] = name;
         route(ch, device);
     }
     for (int i = 0; i < sourceCount_.load(); ++i) {
         RtMidiInputPort* in = sources_[i].load();
-        if (std::find(routing.inputs.begin(), routing.inputs.end(), in->name()) == routing.inputs.end())
-            in->close();
+        if (std::find(routing.inputs.begin(), routing.inputs.end(), in->name()) == routing.inputs.end()) in->close();
     }
     for (const std::string& name : routing.inputs) {
         const int found = findSource(name);
@@ -284,30 +262,24 @@ std::vector<std::string> MidiPorts::applyRouting(const StoredRouting& routing)
 
 void MidiPorts::closeIfUnused(int device)
 {
-    if (device == kSynthDevice || device == kCaptureDevice)
-        return;
+    if (device == kSynthDevice || device == kCaptureDevice) return;
     for (const auto& d : channelDevice_)
-        if (d.load() == device)
-            return;
+        if (d.load() == device) return;
     if (capturing_)
         for (int d : routingBeforeCapture_)
-            if (d == device)
-                return;
-    if (OutputPort* p = portForDevice(device))
-        p->close();
+            if (d == device) return;
+    if (OutputPort* p = portForDevice(device)) p->close();
 }
 
 bool MidiPorts::inputOpen(int source) const
 {
-    if (source < 0 || source >= sourceCount_.load())
-        return false;
+    if (source < 0 || source >= sourceCount_.load()) return false;
     return sources_[source].load()->isOpen();
 }
 
 bool MidiPorts::setInputOpen(int source, bool open, std::string& error)
 {
-    if (source >= sourceCount_.load())
-        scanSources();
+    if (source >= sourceCount_.load()) scanSources();
     if (source < 0 || source >= sourceCount_.load()) {
         error = "there is no MIDI input " + std::to_string(source);
         return false;
@@ -323,8 +295,7 @@ bool MidiPorts::setInputOpen(int source, bool open, std::string& error)
 
 CapturePort& MidiPorts::capture()
 {
-    if (!capture_)
-        capture_ = std::make_unique<CapturePort>();
+    if (!capture_) capture_ = std::make_unique<CapturePort>();
     return *capture_;
 }
 
@@ -345,8 +316,7 @@ void MidiPorts::openCapture()
 
 void MidiPorts::closeCapture()
 {
-    if (!capturing_)
-        return;
+    if (!capturing_) return;
     for (int ch = 0; ch < 16; ++ch)
         channelDevice_[ch].store(routingBeforeCapture_[ch]);
     capturing_ = false;
@@ -364,8 +334,7 @@ bool MidiPorts::allScheduledByDueTime() const
 {
     for (const auto& d : channelDevice_) {
         const OutputPort* p = portForDevice(d.load(std::memory_order_relaxed));
-        if (p != nullptr && !p->schedulesByDueTime())
-            return false;
+        if (p != nullptr && !p->schedulesByDueTime()) return false;
     }
     return true;
 }
@@ -379,11 +348,9 @@ void MidiPorts::sendToUsed(const std::uint8_t* bytes, std::size_t length, Micros
         bool dup = false;
         for (int i = 0; i < count; ++i)
             dup = dup || seen[i] == device;
-        if (dup)
-            continue;
+        if (dup) continue;
         seen[count++] = device;
-        if (OutputPort* p = portForDevice(device))
-            p->send(bytes, length, dueMicros);
+        if (OutputPort* p = portForDevice(device)) p->send(bytes, length, dueMicros);
     }
 }
 
@@ -399,33 +366,27 @@ void MidiPorts::silenceAll()
 
 void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscRing<InputMessage>& ring)
 {
-    if (length == 0 || engine().blockMidiIn.load(std::memory_order_relaxed))
-        return;
+    if (length == 0 || engine().blockMidiIn.load(std::memory_order_relaxed)) return;
     MidiPorts& self = ports();
     const std::uint8_t status = bytes[0];
-    if (status < 0x80)
-        return; // running status never reaches here; stray data bytes are dropped
+    if (status < 0x80) return; // running status never reaches here; stray data bytes are dropped
     if (status >= 0xF0) {
-        if (status == 0xF0 && length >= 2 && bytes[length - 1] == 0xF7)
-            self.sendToUsed(bytes, length, -1);
+        if (status == 0xF0 && length >= 2 && bytes[length - 1] == 0xF7) self.sendToUsed(bytes, length, -1);
         return;
     }
     const std::size_t n = channelMessageLength(status);
-    if (length < n)
-        return;
+    if (length < n) return;
     if (self.liveListening.load(std::memory_order_acquire)) {
         InputMessage l;
         std::copy(bytes, bytes + n, l.bytes);
         l.length = static_cast<std::uint8_t>(n);
         std::lock_guard lock(self.liveMutex_);
-        if (self.liveIn_.size() < 4096)
-            self.liveIn_.push_back(l);
+        if (self.liveIn_.size() < 4096) self.liveIn_.push_back(l);
     }
     const bool rec = self.recording.load(std::memory_order_acquire);
     int channel = status & 15;
     if (rec) {
-        if (const int c = self.recordChannel.load(std::memory_order_relaxed); c >= 0)
-            channel = c & 15;
+        if (const int c = self.recordChannel.load(std::memory_order_relaxed); c >= 0) channel = c & 15;
     } else if (const int c = self.sequencerChannel.load(std::memory_order_relaxed); c >= 1 && c <= 16) {
         channel = c - 1;
     }
@@ -438,13 +399,13 @@ void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscR
     bool taken = false;
     if (kind == 0x90 || kind == 0x80) { // the live voice's layers play the note
         voices::LiveLayers::Messages layered;
-        const int k = voices::liveLayers().note(kind == 0x90 && m.bytes[2] > 0, channel, m.bytes[1], m.bytes[2],
-                                                layered, taken);
+        const int k =
+            voices::liveLayers().note(kind == 0x90 && m.bytes[2] > 0, channel, m.bytes[1], m.bytes[2], layered, taken);
         for (int i = 0; i < k; ++i)
-            self.sendChannel(layered[static_cast<std::size_t>(i)].bytes, layered[static_cast<std::size_t>(i)].length, -1);
+            self.sendChannel(layered[static_cast<std::size_t>(i)].bytes, layered[static_cast<std::size_t>(i)].length,
+                             -1);
     }
-    if (!taken)
-        self.sendChannel(m.bytes, n, -1);
+    if (!taken) self.sendChannel(m.bytes, n, -1);
     if (rec) {
         m.tick = static_cast<Ticks>(playPosition().milliNow() / 1000);
         ring.push(m); // a full ring drops the message

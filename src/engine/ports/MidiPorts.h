@@ -36,7 +36,7 @@ struct StoredRouting
 
 class MidiPorts
 {
-public:
+  public:
     static constexpr int kMaxDestinations = 64;
     static constexpr int kMaxSources = 64;
     static constexpr int kSynthDevice = 0;
@@ -112,7 +112,7 @@ public:
     std::atomic<bool> liveListening{false};
     void drainLive(std::vector<InputMessage>& take);
 
-private:
+  private:
     OutputPort* portForDevice(int device) const;
     void scanDestinations();
     void scanSources();
@@ -123,8 +123,8 @@ private:
     void route(int channel, int device);
 
     std::unique_ptr<SynthPort> synth_;
-    std::vector<std::unique_ptr<OutputPort>> ownedDestinations_;    // program's thread
-    std::vector<std::unique_ptr<RtMidiInputPort>> ownedSources_;    // program's thread
+    std::vector<std::unique_ptr<OutputPort>> ownedDestinations_; // program's thread
+    std::vector<std::unique_ptr<RtMidiInputPort>> ownedSources_; // program's thread
     std::array<std::atomic<OutputPort*>, kMaxDestinations> destinations_{};
     std::atomic<int> destinationCount_{0};
     std::array<std::atomic<RtMidiInputPort*>, kMaxSources> sources_{};

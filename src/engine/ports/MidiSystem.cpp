@@ -26,8 +26,7 @@ void moduleLog(const char* text)
 std::string engineFolder()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&loadMidiSystem), &info) == 0 || info.dli_fname == nullptr)
-        return {};
+    if (dladdr(reinterpret_cast<void*>(&loadMidiSystem), &info) == 0 || info.dli_fname == nullptr) return {};
     const std::string file = info.dli_fname;
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
@@ -44,8 +43,7 @@ void* openModule(const std::string& file, std::string& error)
 #endif
         for (const std::string& folder : folders)
             if (!folder.empty())
-                if (void* handle = dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL))
-                    return handle;
+                if (void* handle = dlopen((folder + file).c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     }
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -62,20 +60,17 @@ MidiSystem* loadMidiSystem(std::string& error)
     std::lock_guard<std::mutex> lock(midiLoadMutex);
     const std::string file = midiModuleFile.empty() ? std::string(kMidiModule) : midiModuleFile;
     for (auto& [name, system] : midiSystems)
-        if (name == file)
-            return system;
+        if (name == file) return system;
     const auto failed = [&] {
         for (const std::string& f : failuresLogged)
-            if (f == file)
-                return nullptr;
+            if (f == file) return nullptr;
         failuresLogged.push_back(file);
         logLine(kLogError, "MIDI: the MIDI library cannot be loaded (" + error +
                                "); there are no MIDI ports, only the built-in synthesizer");
         return nullptr;
     };
     void* handle = openModule(file, error);
-    if (handle == nullptr)
-        return failed();
+    if (handle == nullptr) return failed();
     auto entry = reinterpret_cast<MidiSystemEntry>(dlsym(handle, kMidiModuleEntry));
     MidiSystem* system = entry ? entry(&moduleLog) : nullptr;
     if (system == nullptr) {

@@ -15,7 +15,7 @@ namespace tq {
 // An opened output; destroying it closes it.
 class MidiOutDevice
 {
-public:
+  public:
     virtual ~MidiOutDevice() = default;
     // Any one thread at a time. A failure is reported through the module's log function.
     virtual void send(const std::uint8_t* bytes, std::size_t length) = 0;
@@ -24,7 +24,7 @@ public:
 // An opened input; destroying it stops its callback and closes it.
 class MidiInDevice
 {
-public:
+  public:
     virtual ~MidiInDevice() = default;
 };
 
@@ -35,7 +35,7 @@ using MidiLogFunction = void (*)(const char* text);
 
 class MidiSystem
 {
-public:
+  public:
     // Names of the outputs / inputs the system offers now; `error` says why when there is no MIDI system.
     virtual std::vector<std::string> outputs(std::string& error) = 0;
     virtual std::vector<std::string> inputs(std::string& error) = 0;
@@ -45,7 +45,7 @@ public:
     virtual std::unique_ptr<MidiInDevice> openInput(const std::string& name, const std::string& as,
                                                     MidiInHandler handler, void* user, std::string& error) = 0;
 
-protected:
+  protected:
     ~MidiSystem() = default;
 };
 

@@ -23,7 +23,7 @@ namespace tq {
 
 class OutputPort
 {
-public:
+  public:
     explicit OutputPort(std::string name) : name_(std::move(name)) {}
     virtual ~OutputPort() = default;
     OutputPort(const OutputPort&) = delete;
@@ -45,20 +45,19 @@ public:
     // schedule. A closed port drops the message.
     void send(const std::uint8_t* bytes, std::size_t length, Micros dueMicros)
     {
-        if (length == 0)
-            return;
+        if (length == 0) return;
         if (PortQueue* q = queue_.load(std::memory_order_acquire)) {
-            if (!accepted(bytes, length))
-                return;
+            if (!accepted(bytes, length)) return;
             // The writer thread gets the due time as a steady time: a message may still wait in the queue when
             // the next play starts.
-            q->push(bytes, length, dueMicros >= 0 ? playStartNs().load(std::memory_order_relaxed) + dueMicros * 1000 : -1);
+            q->push(bytes, length,
+                    dueMicros >= 0 ? playStartNs().load(std::memory_order_relaxed) + dueMicros * 1000 : -1);
             return;
         }
         exclusive([&] { deliver(bytes, length, dueMicros); });
     }
 
-protected:
+  protected:
     // Ports with a writer thread: deliver() runs there only. Called for every message before it is queued, on
     // the sender's thread; it must not wait or allocate. False drops the message (a closed port).
     virtual bool accepted(const std::uint8_t*, std::size_t) { return true; }
@@ -70,8 +69,7 @@ protected:
     void useQueue(PortQueue* queue) { queue_.store(queue, std::memory_order_release); }
 
     // Runs `f` with the spin flag held (ports without a writer thread).
-    template <typename F>
-    void exclusive(F&& f)
+    template <typename F> void exclusive(F&& f)
     {
         while (busy_.test_and_set(std::memory_order_acquire)) {
         }
@@ -79,7 +77,7 @@ protected:
         busy_.clear(std::memory_order_release);
     }
 
-private:
+  private:
     std::string name_;
     std::atomic<PortQueue*> queue_{nullptr};
     std::atomic_flag busy_ = ATOMIC_FLAG_INIT;

@@ -45,8 +45,8 @@ void Doorbell::wait(Nanos timeoutNs)
         syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&rung_), FUTEX_WAIT_PRIVATE, now, tsp, nullptr, 0);
     sleeping_.store(0, std::memory_order_relaxed);
 #else
-    std::this_thread::sleep_for(std::chrono::nanoseconds(timeoutNs >= 0 ? std::min<Nanos>(timeoutNs, 1'000'000)
-                                                                        : 1'000'000));
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(timeoutNs >= 0 ? std::min<Nanos>(timeoutNs, 1'000'000) : 1'000'000));
 #endif
     handled_ = rung_.load(std::memory_order_acquire);
 }
@@ -78,8 +78,7 @@ bool PortQueue::pushTo(SpscRing<MidiRecord>& ring, const std::uint8_t* bytes, st
 
 bool PortQueue::push(const std::uint8_t* bytes, std::size_t length, Micros dueMicros)
 {
-    if (length == 0)
-        return false;
+    if (length == 0) return false;
     bool ok = false;
     const bool player = currentThreadRole() == ThreadRole::Player;
     if (player) {
@@ -88,8 +87,7 @@ bool PortQueue::push(const std::uint8_t* bytes, std::size_t length, Micros dueMi
         std::lock_guard<std::mutex> lock(othersMutex_);
         ok = pushTo(fromOthers_, bytes, length, dueMicros);
     }
-    if (ok && (!player || playerRings_.load(std::memory_order_relaxed)))
-        bell_.ring();
+    if (ok && (!player || playerRings_.load(std::memory_order_relaxed))) bell_.ring();
     return ok;
 }
 

@@ -34,13 +34,13 @@ static_assert(sizeof(MidiRecord) == 64);
 
 class Doorbell
 {
-public:
+  public:
     // Any thread; never blocks.
     void ring();
     // One waiting thread: returns when rung since the last wait, or after timeoutNs (< 0: no timeout).
     void wait(Nanos timeoutNs);
 
-private:
+  private:
     std::atomic<std::uint32_t> rung_{0};
     std::atomic<std::uint32_t> sleeping_{0};
     std::uint32_t handled_ = 0; // the waiter's
@@ -48,8 +48,8 @@ private:
 
 class PortQueue
 {
-public:
-    static constexpr std::size_t kRecords = 4096;       // per ring
+  public:
+    static constexpr std::size_t kRecords = 4096;         // per ring
     static constexpr std::size_t kMaxMessage = 64 * 1024; // longest message put together on the writer thread
 
     PortQueue();
@@ -58,8 +58,7 @@ public:
     bool push(const std::uint8_t* bytes, std::size_t length, Nanos dueNs);
 
     // Writer thread: hands every whole message queued so far to deliver(bytes, length, dueNs), the player's first.
-    template <typename F>
-    void drain(F&& deliver)
+    template <typename F> void drain(F&& deliver)
     {
         drainRing(fromPlayer_, player_, deliver);
         drainRing(fromOthers_, others_, deliver);
@@ -76,7 +75,7 @@ public:
 
     std::int64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<bool> playerRings_{true};
     struct Assembly
     {
@@ -87,8 +86,7 @@ private:
 
     bool pushTo(SpscRing<MidiRecord>& ring, const std::uint8_t* bytes, std::size_t length, Micros dueMicros);
 
-    template <typename F>
-    void drainRing(SpscRing<MidiRecord>& ring, Assembly& a, F& deliver)
+    template <typename F> void drainRing(SpscRing<MidiRecord>& ring, Assembly& a, F& deliver)
     {
         MidiRecord r;
         while (ring.pop(r)) {

@@ -14,8 +14,7 @@ MidiSystem* midiSystem(std::string& error)
 {
     std::string why;
     MidiSystem* system = loadMidiSystem(why);
-    if (system == nullptr)
-        error = "the MIDI library cannot be loaded (" + why + ")";
+    if (system == nullptr) error = "the MIDI library cannot be loaded (" + why + ")";
     return system;
 }
 
@@ -61,17 +60,14 @@ void RtMidiOutputPort::closeDevice()
 
 void RtMidiOutputPort::sendToDevice(const std::uint8_t* bytes, std::size_t length)
 {
-    if (out_)
-        out_->send(bytes, length);
+    if (out_) out_->send(bytes, length);
 }
 
 bool RtMidiOutputPort::open(std::string& error)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (writer_.joinable())
-        return true;
-    if (!openDevice(error))
-        return false;
+    if (writer_.joinable()) return true;
+    if (!openDevice(error)) return false;
     queue_.discard(); // left from before the last close (no writer runs now)
     stopWriter_ = false;
     writer_ = std::thread([this] { writerLoop(); });
@@ -82,8 +78,7 @@ bool RtMidiOutputPort::open(std::string& error)
 void RtMidiOutputPort::close()
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (!writer_.joinable())
-        return;
+    if (!writer_.joinable()) return;
     open_.store(false, std::memory_order_release); // senders drop from now on
     stopWriter_ = true;
     queue_.wake();
@@ -122,8 +117,7 @@ RtMidiInputPort::~RtMidiInputPort()
 
 bool RtMidiInputPort::open(std::string& error)
 {
-    if (in_)
-        return true;
+    if (in_) return true;
     MidiSystem* system = midiSystem(error);
     if (system == nullptr) {
         error = "the MIDI input \"" + name_ + "\" cannot be opened: " + error;

@@ -26,7 +26,7 @@ std::vector<std::string> listMidiInputs(std::string& error);
 // the player still sends to it) is dropped on the sender's thread or left in the queue, never delivered there.
 class RtMidiOutputPort : public OutputPort
 {
-public:
+  public:
     explicit RtMidiOutputPort(std::string name);
     ~RtMidiOutputPort() override;
 
@@ -35,7 +35,7 @@ public:
     void close() override;
     bool isOpen() const override { return open_.load(std::memory_order_acquire); }
 
-protected:
+  protected:
     bool accepted(const std::uint8_t* bytes, std::size_t length) override;
     void deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs) override;
 
@@ -45,7 +45,7 @@ protected:
     virtual void closeDevice();
     virtual void sendToDevice(const std::uint8_t* bytes, std::size_t length);
 
-private:
+  private:
     void writerLoop();
 
     std::unique_ptr<MidiOutDevice> out_; // the device
@@ -65,7 +65,7 @@ struct InputMessage
 
 class RtMidiInputPort
 {
-public:
+  public:
     // handler: called on RtMidi's input thread for every message with the port's ring.
     using Handler = void (*)(const std::uint8_t* bytes, std::size_t length, SpscRing<InputMessage>& ring);
 
@@ -79,7 +79,7 @@ public:
     // Recorded messages; the program's thread is the only consumer.
     SpscRing<InputMessage>& ring() { return ring_; }
 
-private:
+  private:
     static void callback(const std::uint8_t* bytes, std::size_t length, void* user);
 
     std::string name_;

@@ -9,10 +9,9 @@
 
 namespace tq {
 
-template <typename T>
-class SpscRing
+template <typename T> class SpscRing
 {
-public:
+  public:
     // capacity is rounded up to a power of two.
     explicit SpscRing(std::size_t capacity)
     {
@@ -27,8 +26,7 @@ public:
     bool push(const T& v)
     {
         const std::size_t head = head_.load(std::memory_order_relaxed);
-        if (head - tail_.load(std::memory_order_acquire) > mask_)
-            return false;
+        if (head - tail_.load(std::memory_order_acquire) > mask_) return false;
         slots_[head & mask_] = v;
         head_.store(head + 1, std::memory_order_release);
         return true;
@@ -38,8 +36,7 @@ public:
     bool pop(T& out)
     {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);
-        if (tail == head_.load(std::memory_order_acquire))
-            return false;
+        if (tail == head_.load(std::memory_order_acquire)) return false;
         out = slots_[tail & mask_];
         tail_.store(tail + 1, std::memory_order_release);
         return true;
@@ -49,8 +46,7 @@ public:
     const T* front() const
     {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);
-        if (tail == head_.load(std::memory_order_acquire))
-            return nullptr;
+        if (tail == head_.load(std::memory_order_acquire)) return nullptr;
         return &slots_[tail & mask_];
     }
 
@@ -62,7 +58,7 @@ public:
 
     bool empty() const { return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire); }
 
-private:
+  private:
     std::unique_ptr<T[]> slots_;
     std::size_t mask_ = 0;
     alignas(64) std::atomic<std::size_t> head_{0};

@@ -1,8 +1,8 @@
 #include "engine/ports/SynthPort.h"
 
 #include "engine/EngineState.h"
-#include "engine/ports/FluidApi.h"
 #include "engine/play/ThreadRole.h"
+#include "engine/ports/FluidApi.h"
 #include "engine/prefs/SoundFontPref.h"
 
 #include <algorithm>
@@ -34,8 +34,7 @@ void routeFluidLog()
 fluid_settings_t* newSettings(double sampleRate, int channels = 16)
 {
     fluid_settings_t* s = fluid().new_fluid_settings();
-    if (s == nullptr)
-        return nullptr;
+    if (s == nullptr) return nullptr;
     fluid().fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
     fluid().fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
     fluid().fluid_settings_setint(s, "synth.midi-channels", channels);
@@ -84,8 +83,7 @@ bool replayable(int cc)
 
 void sendToSynth(fluid_synth_t* synth, const std::uint8_t* b, std::size_t n)
 {
-    if (synth == nullptr || n == 0)
-        return;
+    if (synth == nullptr || n == 0) return;
     const int kind = b[0] & 0xF0;
     const int ch = b[0] & 0x0F;
     const int d1 = n > 1 ? b[1] & 0x7F : 0;
@@ -117,8 +115,8 @@ void sendToSynth(fluid_synth_t* synth, const std::uint8_t* b, std::size_t n)
         break;
     case 0xF0:
         if (b[0] == 0xF0 && n >= 3 && b[n - 1] == 0xF7)
-            fluid().fluid_synth_sysex(synth, reinterpret_cast<const char*>(b + 1), static_cast<int>(n - 2), nullptr, nullptr,
-                              nullptr, 0);
+            fluid().fluid_synth_sysex(synth, reinterpret_cast<const char*>(b + 1), static_cast<int>(n - 2), nullptr,
+                                      nullptr, nullptr, 0);
         break;
     default:
         break;
@@ -147,10 +145,8 @@ SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, st
 
 SynthRenderer::~SynthRenderer()
 {
-    if (synth_)
-        fluid().delete_fluid_synth(synth_);
-    if (settings_)
-        fluid().delete_fluid_settings(settings_);
+    if (synth_) fluid().delete_fluid_synth(synth_);
+    if (settings_) fluid().delete_fluid_settings(settings_);
 }
 
 void SynthRenderer::send(const std::uint8_t* bytes, std::size_t length)
@@ -160,8 +156,7 @@ void SynthRenderer::send(const std::uint8_t* bytes, std::size_t length)
 
 void SynthRenderer::render(float* interleaved, int frames)
 {
-    if (synth_ == nullptr || frames <= 0)
-        return;
+    if (synth_ == nullptr || frames <= 0) return;
     fluid().fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
 }
 
@@ -178,8 +173,7 @@ void SynthPort::setDrumBanks(const std::vector<int>& msbs)
 {
     std::uint64_t bits[2] = {0, std::uint64_t(1) << 63};
     for (int m : msbs)
-        if (m >= 0 && m < 128)
-            bits[m / 64] |= std::uint64_t(1) << (m % 64);
+        if (m >= 0 && m < 128) bits[m / 64] |= std::uint64_t(1) << (m % 64);
     drumBanks[0].store(bits[0], std::memory_order_relaxed);
     drumBanks[1].store(bits[1], std::memory_order_relaxed);
 }
@@ -191,19 +185,16 @@ bool SynthPort::isDrumBank(int msb)
 
 SynthPort::Preset SynthPort::presetFor(const ChannelProgram& p) const
 {
-    if (p.drums || isDrumBank(p.bankMsb))
-        return {kKitBank, kitFor(p.program)};
+    if (p.drums || isDrumBank(p.bankMsb)) return {kKitBank, kitFor(p.program)};
     fluid_sfont_t* font = font_ >= 0 ? fluid().fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
-    if (font != nullptr && fluid().fluid_sfont_get_preset(font, p.bankMsb, p.program) == nullptr)
-        return {0, p.program};
+    if (font != nullptr && fluid().fluid_sfont_get_preset(font, p.bankMsb, p.program) == nullptr) return {0, p.program};
     return {p.bankMsb, p.program};
 }
 
 int SynthPort::kitFor(int program) const
 {
     fluid_sfont_t* font = font_ >= 0 ? fluid().fluid_synth_get_sfont_by_id(synth_, font_) : nullptr;
-    if (font == nullptr || fluid().fluid_sfont_get_preset(font, kKitBank, program) != nullptr)
-        return program;
+    if (font == nullptr || fluid().fluid_sfont_get_preset(font, kKitBank, program) != nullptr) return program;
     return fluid().fluid_sfont_get_preset(font, kKitBank, 0) != nullptr ? 0 : program;
 }
 
@@ -212,8 +203,8 @@ bool SynthPort::play(const std::uint8_t* b, std::size_t n, bool mayWait)
     played_.fetch_add(1, std::memory_order_relaxed);
     const int kind = b[0] & 0xF0;
     const int ch = b[0] & 0x0F;
-    const bool channelSetting = (kind == 0xB0 && n >= 3 && (b[1] & 0x7F) == 0) || (kind == 0xC0 && n >= 2 && font_ >= 0) ||
-                                b[0] == 0xF0;
+    const bool channelSetting =
+        (kind == 0xB0 && n >= 3 && (b[1] & 0x7F) == 0) || (kind == 0xC0 && n >= 2 && font_ >= 0) || b[0] == 0xF0;
     std::unique_lock<std::mutex> lock(channelMutex_, std::defer_lock);
     if (channelSetting) {
         if (mayWait)
@@ -229,8 +220,7 @@ bool SynthPort::play(const std::uint8_t* b, std::size_t n, bool mayWait)
             drumChannel_[ch] = drums;
         }
         bankMsb_[ch] = static_cast<std::uint8_t>(msb);
-        if (!drums)
-            fluid().fluid_synth_cc(synth_, ch, 0, msb); // a drum channel's kit follows its program alone
+        if (!drums) fluid().fluid_synth_cc(synth_, ch, 0, msb); // a drum channel's kit follows its program alone
         return true;
     }
     if (kind == 0xC0 && n >= 2 && font_ >= 0) {
@@ -255,11 +245,11 @@ namespace {
 
 class FluidAudioDevice : public AudioDevice
 {
-public:
+  public:
     explicit FluidAudioDevice(fluid_audio_driver_t* driver) : driver_(driver) {}
     ~FluidAudioDevice() override { fluid().delete_fluid_audio_driver(driver_); }
 
-private:
+  private:
     fluid_audio_driver_t* driver_;
 };
 
@@ -268,11 +258,10 @@ private:
 AudioDeviceOpener SynthPort::openAudio = &SynthPort::openSystemAudio;
 
 std::unique_ptr<AudioDevice> SynthPort::openSystemAudio(fluid_settings_t* settings, AudioDevice::Render render,
-                                                         void* data)
+                                                        void* data)
 {
     fluid_audio_driver_t* driver = fluid().new_fluid_audio_driver2(settings, render, data);
-    if (driver == nullptr)
-        return nullptr;
+    if (driver == nullptr) return nullptr;
     return std::make_unique<FluidAudioDevice>(driver);
 }
 
@@ -297,7 +286,8 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
             self->originKnown_.store(true, std::memory_order_release);
         } else {
             self->clockEstimate_ += (measured - self->clockEstimate_) * kClockGain;
-            if (std::fabs(self->clockEstimate_ - double(self->originNs_.load(std::memory_order_relaxed))) > kClockSlackNs)
+            if (std::fabs(self->clockEstimate_ - double(self->originNs_.load(std::memory_order_relaxed))) >
+                kClockSlackNs)
                 self->originNs_.store(static_cast<Nanos>(self->clockEstimate_), std::memory_order_relaxed);
         }
         if (frames > self->largestBlock_.load(std::memory_order_relaxed))
@@ -328,8 +318,7 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
                 } else {
                     r = fluid().fluid_synth_process(self->synth_, count, nfx, f, nout, o);
                 }
-                if (r != FLUID_OK)
-                    result = r;
+                if (r != FLUID_OK) result = r;
             });
         }
         if (!rest) {
@@ -351,8 +340,7 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
     return result;
 }
 
-template <typename Part>
-void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)
+template <typename Part> void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)
 {
     int done = 0;
     while (done < frames) {
@@ -371,12 +359,9 @@ void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)
 bool SynthPort::applyTimed(std::int64_t at, bool mayWait)
 {
     while (const TimedMessage* m = timed_.front()) {
-        if (m->frame > at)
-            break;
-        if (!play(m->bytes, m->length, mayWait))
-            return false;
-        if (m->frame < at)
-            late_.fetch_add(1, std::memory_order_relaxed); // its frame was rendered before it came
+        if (m->frame > at) break;
+        if (!play(m->bytes, m->length, mayWait)) return false;
+        if (m->frame < at) late_.fetch_add(1, std::memory_order_relaxed); // its frame was rendered before it came
         TimedMessage done;
         timed_.pop(done);
     }
@@ -432,8 +417,7 @@ SynthPort::~SynthPort()
 void SynthPort::start(std::chrono::milliseconds delay)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
-    if (loader_.joinable() || ready())
-        return;
+    if (loader_.joinable() || ready()) return;
     cancel_ = false;
     delay_ = delay;
     loader_ = std::thread([this] { run(); });
@@ -444,15 +428,13 @@ void SynthPort::stop()
     TQ_ASSERT_NOT_PLAYER_THREAD();
     cancel_ = true;
     queue_.wake();
-    if (loader_.joinable())
-        loader_.join(); // plays what was queued first
+    if (loader_.joinable()) loader_.join(); // plays what was queued first
     {
         std::lock_guard<std::mutex> lock(pinMutex_);
         pinStop_ = true;
     }
     pinWake_.notify_one();
-    if (pinner_.joinable())
-        pinner_.join();
+    if (pinner_.joinable()) pinner_.join();
     ready_.store(false, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(pinMutex_);
@@ -496,8 +478,7 @@ bool SynthPort::waitReady(std::chrono::milliseconds timeout) const
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (!ready()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
+        if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -510,8 +491,7 @@ void SynthPort::run()
     const Nanos loadAt = steadyNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(delay_).count();
     for (Nanos now = steadyNowNs(); !cancel_ && !demand_ && now < loadAt; now = steadyNowNs())
         queue_.wait(loadAt - now); // a send or stop() rings
-    if (cancel_ || !load())
-        return;
+    if (cancel_ || !load()) return;
 
     // Messages queued while loading: their settings were remembered on the way in, notes are dropped.
     queue_.discard();
@@ -564,8 +544,7 @@ void SynthPort::run()
             }
             // The output renders by itself and the player's sends wake the writer; until the output is known to
             // take sound or not, the writer keeps looking.
-            if (!quiet && !audibleKnown_.load(std::memory_order_relaxed))
-                timeout = kPlayerPollNs;
+            if (!quiet && !audibleKnown_.load(std::memory_order_relaxed)) timeout = kPlayerPollNs;
         }
         // Rendering into memory, the writer looks at the queue at every step while the player plays: then the
         // player's sends make no system call.
@@ -608,8 +587,7 @@ bool SynthPort::load()
     }
     fluid().fluid_settings_setint(settings_, "audio.period-size", kPeriodFrames);
     fluid().fluid_settings_setint(settings_, "audio.periods", kPeriods);
-    if (audioOutput.load() && openAudio)
-        device_ = openAudio(settings_, &SynthPort::renderForDevice, this);
+    if (audioOutput.load() && openAudio) device_ = openAudio(settings_, &SynthPort::renderForDevice, this);
     if (device_ == nullptr)
         logLine(kLogInfo, std::string("built-in synthesizer: no audio output device") +
                               (audioOutput.load() ? "" : " (audio output turned off)") + "; it plays without sound");
@@ -633,8 +611,7 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     auto frames = static_cast<std::int64_t>(double(now - renderedUntil) * kSampleRate / 1e9);
     renderedUntil += static_cast<Nanos>(double(frames) * 1e9 / kSampleRate);
     // The audio output renders just now: it takes sound after all, and the writer leaves the rendering to it.
-    if (rendering_.test_and_set(std::memory_order_acquire))
-        return true;
+    if (rendering_.test_and_set(std::memory_order_acquire)) return true;
     struct Release
     {
         std::atomic_flag& flag;
@@ -653,7 +630,8 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     while (frames > 0) {
         const int n = static_cast<int>(std::min<std::int64_t>(frames, kQuietBlock));
         renderTimed(n, true, [&](int offset, int count) {
-            fluid().fluid_synth_write_float(synth_, count, buffer.data(), 2 * offset, 2, buffer.data(), 2 * offset + 1, 2);
+            fluid().fluid_synth_write_float(synth_, count, buffer.data(), 2 * offset, 2, buffer.data(), 2 * offset + 1,
+                                            2);
         });
         frames -= n;
     }
@@ -665,8 +643,7 @@ void SynthPort::preload(const std::vector<ChannelProgram>& programs)
     TQ_ASSERT_NOT_PLAYER_THREAD();
     std::lock_guard<std::mutex> lock(pinMutex_);
     for (const ChannelProgram& p : programs)
-        if (std::find(toPin_.begin(), toPin_.end(), p) == toPin_.end())
-            toPin_.push_back(p);
+        if (std::find(toPin_.begin(), toPin_.end(), p) == toPin_.end()) toPin_.push_back(p);
     ++pinAsked_;
     if (!pinner_.joinable()) {
         pinStop_ = false;
@@ -683,8 +660,7 @@ bool SynthPort::preloaded() const
 
 bool SynthPort::pinned(const ChannelProgram& program) const
 {
-    if (!ready())
-        return false;
+    if (!ready()) return false;
     const Preset p = presetFor(program);
     std::lock_guard<std::mutex> lock(pinMutex_);
     return std::find(pinned_.begin(), pinned_.end(), p) != pinned_.end();
@@ -700,10 +676,8 @@ void SynthPort::loaderRun()
             pinWake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pinStop_ || ready(); });
         else
             pinWake_.wait(lock, [this] { return pinStop_ || pinDone_ != pinAsked_; });
-        if (pinStop_)
-            return;
-        if (pinDone_ == pinAsked_ || !ready())
-            continue;
+        if (pinStop_) return;
+        if (pinDone_ == pinAsked_ || !ready()) continue;
         const std::int64_t asked = pinAsked_;
         std::vector<ChannelProgram> programs;
         programs.swap(toPin_);
@@ -722,8 +696,7 @@ void SynthPort::loaderRun()
                     known = true;
                 }
             }
-            if (known || fluid().fluid_synth_pin_preset(synth_, font_, q.bank, q.program) != FLUID_OK)
-                continue;
+            if (known || fluid().fluid_synth_pin_preset(synth_, font_, q.bank, q.program) != FLUID_OK) continue;
             std::lock_guard<std::mutex> again(pinMutex_);
             pinned_.push_back(q);
             if (pinned_.size() > static_cast<std::size_t>(kMaxPinned)) {

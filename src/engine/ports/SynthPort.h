@@ -6,12 +6,12 @@
 // loads the SoundFont with dynamic sample loading, so the program's first window never waits for it. The
 // thread first loads FluidSynth itself (FluidApi.h). It begins after a short delay (the program's start-up gets
 // the processor first) or as soon as a message other than a setting it remembers (below) is sent to the port,
-// such as a note. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch wheel settings are
-// remembered per channel and applied when it is ready. Then the same thread alone plays what senders queue.
-// With no audio device (or with audio output turned off, as tests do) the thread renders the sound into memory
-// as time passes while a voice sounds, and the port says once in the log that it plays without sound. So it
-// does, too, while an audio output that opened takes no sound (a device that never asks for it): the
-// synthesizer is never fed without being rendered, which would use up its voices and queues.
+// such as a note. Until the SoundFont is loaded, notes are dropped; program, bank, controller and pitch wheel settings
+// are remembered per channel and applied when it is ready. Then the same thread alone plays what senders queue. With no
+// audio device (or with audio output turned off, as tests do) the thread renders the sound into memory as time passes
+// while a voice sounds, and the port says once in the log that it plays without sound. So it does, too, while an audio
+// output that opened takes no sound (a device that never asks for it): the synthesizer is never fed without being
+// rendered, which would use up its voices and queues.
 //
 // Waking the writer: a send rings the queue's doorbell, the player's too while an audio output takes the sound
 // (which renders by itself, so the writer sleeps until something is sent). Rendering into memory, the writer
@@ -58,7 +58,7 @@ namespace tq {
 // An audio output: while it lives it asks for sound on a thread of its own through the render function.
 class AudioDevice
 {
-public:
+  public:
     // Fills `nout` buffers (left, right) with `frames` frames; FluidSynth's audio callback.
     using Render = int (*)(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     virtual ~AudioDevice() = default;
@@ -74,7 +74,7 @@ void sendToSynth(fluid_synth_t* synth, const std::uint8_t* bytes, std::size_t le
 // A synthesizer without audio output that renders into memory (tests, offline use). Loads synchronously.
 class SynthRenderer
 {
-public:
+  public:
     SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error);
     ~SynthRenderer();
     SynthRenderer(const SynthRenderer&) = delete;
@@ -85,7 +85,7 @@ public:
     // Renders `frames` stereo frames into `interleaved` (2 * frames floats, left then right).
     void render(float* interleaved, int frames);
 
-private:
+  private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     int fontId_ = -1;
@@ -103,7 +103,7 @@ struct ChannelProgram
 
 class SynthPort : public OutputPort
 {
-public:
+  public:
     // Bank select MSB values that make a channel a drum channel and its program a drum kit (127 always does).
     static void setDrumBanks(const std::vector<int>& msbs);
     static bool isDrumBank(int msb);
@@ -181,11 +181,11 @@ public:
     // Messages dropped because the queue was full.
     std::int64_t dropped() const { return queue_.dropped(); }
 
-protected:
+  protected:
     bool accepted(const std::uint8_t* bytes, std::size_t length) override;
     void deliver(const std::uint8_t* bytes, std::size_t length, Nanos dueNs) override;
 
-private:
+  private:
     void run();
     bool load();
     // Renders the time passed while a voice sounds; whether one did.
@@ -200,8 +200,7 @@ private:
     int kitFor(int program) const;
     // Render path (rendering_ held): renders `frames` frames through part(offset, count), applying each
     // scheduled message at its frame (the audio output's thread never waits: see play).
-    template <typename Part>
-    void renderTimed(int frames, bool mayWait, Part&& part);
+    template <typename Part> void renderTimed(int frames, bool mayWait, Part&& part);
     // Applies the messages due by frame `at`; false when one has to wait (it stays first in the schedule).
     bool applyTimed(std::int64_t at, bool mayWait);
     void applyRemembered();
@@ -213,8 +212,8 @@ private:
     std::atomic<bool> ready_{false};
     std::atomic<std::int64_t> loadMillis_{-1};
     std::chrono::milliseconds delay_{0};
-    fluid_settings_t* settings_ = nullptr;  // loader thread until ready, then program's thread (stop)
-    fluid_synth_t* synth_ = nullptr;        // published by ready_
+    fluid_settings_t* settings_ = nullptr; // loader thread until ready, then program's thread (stop)
+    fluid_synth_t* synth_ = nullptr;       // published by ready_
     std::unique_ptr<AudioDevice> device_;
     // Held by whoever renders (the audio output's thread, or the writer without a working output); taken without
     // waiting: the output's thread gives a silent block rather than wait, the writer leaves rendering to it.
@@ -245,12 +244,12 @@ private:
     std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
     std::atomic<Nanos> originNs_{0};     // steady time of frame 0 as the output's clock goes
     std::atomic<bool> originKnown_{false};
-    std::atomic<int> largestBlock_{0};   // the most frames the audio output asked for at once
+    std::atomic<int> largestBlock_{0}; // the most frames the audio output asked for at once
     std::atomic<Nanos> latencyNs_{0};
 
-    int font_ = -1; // the SoundFont's id, set before ready
-    std::mutex channelMutex_; // the audio output's thread only tries it
-    std::array<bool, 16> drumChannel_{}; // as the synthesizer's channels are set (channelMutex_)
+    int font_ = -1;                          // the SoundFont's id, set before ready
+    std::mutex channelMutex_;                // the audio output's thread only tries it
+    std::array<bool, 16> drumChannel_{};     // as the synthesizer's channels are set (channelMutex_)
     std::array<std::uint8_t, 16> bankMsb_{}; // channelMutex_
 
     // The loader thread (pins presets) and what it is asked.
@@ -265,11 +264,11 @@ private:
     std::thread pinner_;
     mutable std::mutex pinMutex_;
     std::condition_variable pinWake_;
-    std::vector<ChannelProgram> toPin_;  // pinMutex_
-    std::vector<Preset> pinned_;         // pinMutex_: most recent last
-    std::int64_t pinAsked_ = 0;          // pinMutex_
-    std::int64_t pinDone_ = 0;           // pinMutex_
-    bool pinStop_ = false;               // pinMutex_
+    std::vector<ChannelProgram> toPin_; // pinMutex_
+    std::vector<Preset> pinned_;        // pinMutex_: most recent last
+    std::int64_t pinAsked_ = 0;         // pinMutex_
+    std::int64_t pinDone_ = 0;          // pinMutex_
+    bool pinStop_ = false;              // pinMutex_
 
     // Channel settings sent before ready (-1: none).
     std::array<std::atomic<std::int16_t>, 16> program_;

@@ -33,15 +33,12 @@ std::string soundFontPath()
 
 std::string resolvedSoundFontPath()
 {
-    if (const char* env = std::getenv("ZEL_SOUNDFONT"); env != nullptr && *env != '\0')
-        return env;
+    if (const char* env = std::getenv("ZEL_SOUNDFONT"); env != nullptr && *env != '\0') return env;
     const std::string chosen = soundFontPath();
-    if (isFile(chosen))
-        return chosen;
+    if (isFile(chosen)) return chosen;
     for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
                           "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"})
-        if (isFile(p))
-            return p;
+        if (isFile(p)) return p;
     return {};
 }
 

@@ -98,8 +98,7 @@ inline bool isValidStatus(int s)
 // then notes; within a rank the order of insertion.
 inline int sameTickRank(int s)
 {
-    if (!isChannelStatus(s))
-        return 0;
+    if (!isChannelStatus(s)) return 0;
     return isNote(s) ? 2 : 1;
 }
 
@@ -107,7 +106,7 @@ inline int sameTickRank(int s)
 // value outside -16..239 reads back as -16, which is no status of the store (isValidStatus is false for it).
 class StatusByte
 {
-public:
+  public:
     constexpr StatusByte() = default;
     constexpr explicit StatusByte(int s) : v_(encode(s)) {}
     constexpr StatusByte& operator=(int s)
@@ -117,7 +116,7 @@ public:
     }
     constexpr operator int() const { return int(v_) - kBias; }
 
-private:
+  private:
     static constexpr int kBias = 16;
     static constexpr std::uint8_t encode(int s) { return s >= -kBias && s <= 239 ? std::uint8_t(s + kBias) : 0; }
     std::uint8_t v_ = kBias;
@@ -130,17 +129,17 @@ struct Event
     std::int32_t d1 = 0;
     std::int32_t d2 = 0;
     std::int32_t d3 = 0;
-    Ticks length = 0;              // notes only
-    std::uint32_t serial = 0;      // insertion order among equal ticks (a sequence numbers its events anew past 2^31)
+    Ticks length = 0;         // notes only
+    std::uint32_t serial = 0; // insertion order among equal ticks (a sequence numbers its events anew past 2^31)
     StatusByte status;
-    std::uint8_t offVelocity = 0;  // notes: note-off velocity; time signature: 32nd notes per quarter
-    std::int16_t track = -1;       // track of the file it came from, -1 for events made here
+    std::uint8_t offVelocity = 0; // notes: note-off velocity; time signature: 32nd notes per quarter
+    std::int16_t track = -1;      // track of the file it came from, -1 for events made here
     SharedText text;
 
     bool sameContent(const Event& o) const
     {
-        return tick == o.tick && status == o.status && d1 == o.d1 && d2 == o.d2 && d3 == o.d3 &&
-               length == o.length && text == o.text;
+        return tick == o.tick && status == o.status && d1 == o.d1 && d2 == o.d2 && d3 == o.d3 && length == o.length &&
+               text == o.text;
     }
 };
 

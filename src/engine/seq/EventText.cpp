@@ -61,8 +61,7 @@ bool numericValue1(int status)
 
 std::string chordText(int root, int type, int bass)
 {
-    if (root < 0 || root > 11)
-        return "";
+    if (root < 0 || root > 11) return "";
     return names::chordName(root, type, bass == root ? -1 : bass); // a bass on the root is the plain chord
 }
 
@@ -70,8 +69,7 @@ std::string kindName(int s)
 {
     const int k = kindOf(s);
     for (const KindName& n : kNames)
-        if (n.kind == k)
-            return n.name;
+        if (n.kind == k) return n.name;
     return "";
 }
 
@@ -79,8 +77,7 @@ int kindForName(std::string_view name)
 {
     name = trim(name);
     for (const KindName& n : kNames)
-        if (name == n.name)
-            return n.kind;
+        if (name == n.name) return n.kind;
     return 0;
 }
 
@@ -121,8 +118,7 @@ bool parseHex(std::string_view text, std::string& bytes)
             high = -1;
         }
     }
-    if (high >= 0)
-        return false; // an odd number of digits
+    if (high >= 0) return false; // an odd number of digits
     bytes = std::move(out);
     return true;
 }
@@ -130,22 +126,18 @@ bool parseHex(std::string_view text, std::string& bytes)
 bool parseInt(std::string_view text, std::int32_t& value)
 {
     text = trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
     std::int64_t v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size())
-        return false;
+    if (ec != std::errc() || p != text.data() + text.size()) return false;
     value = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     return true;
 }
 
 std::int32_t bpmFromUs(std::int32_t us)
 {
-    if (us <= 0)
-        return 120;
+    if (us <= 0) return 120;
     return static_cast<std::int32_t>((60000000LL + us / 2) / us);
 }
 
@@ -201,8 +193,7 @@ bool value2Range(int s, ValueRange& r)
 std::string value1Text(const Event& e)
 {
     const int k = kindOf(e.status);
-    if (isChannelStatus(e.status) || k == status::MultiVoice)
-        return decimal(e.d1);
+    if (isChannelStatus(e.status) || k == status::MultiVoice) return decimal(e.d1);
     switch (k) {
     case status::SysEx:
         return hexText(e.text);
@@ -217,18 +208,15 @@ std::string value1Text(const Event& e)
     default:
         break;
     }
-    if (isTextMeta(k) || isEngineKind(k))
-        return e.text;
+    if (isTextMeta(k) || isEngineKind(k)) return e.text;
     return hexText(e.text); // other meta events: their payload
 }
 
 std::string value2Text(const Event& e)
 {
     const int k = kindOf(e.status);
-    if (k == status::Program || k == status::ChannelAftertouch || k == status::PitchWheel)
-        return "";
-    if (isChannelStatus(e.status) || k == status::Highlight)
-        return decimal(e.d2);
+    if (k == status::Program || k == status::ChannelAftertouch || k == status::PitchWheel) return "";
+    if (isChannelStatus(e.status) || k == status::Highlight) return decimal(e.d2);
     return "";
 }
 

@@ -15,20 +15,17 @@ namespace tq {
 
 class IdIndex
 {
-public:
+  public:
     // The position of id, -1 when it is not there.
     std::int64_t find(EventId id) const
     {
         if (const std::uint64_t d = denseSlot(id); d < dense_.size())
             return dense_[d] == kAbsent ? -1 : std::int64_t(dense_[d]);
-        if (used_ == 0)
-            return -1;
+        if (used_ == 0) return -1;
         for (std::size_t i = home(id);; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
-            if (s.id == id)
-                return s.at;
-            if (s.id == kEmpty)
-                return -1;
+            if (s.id == id) return s.at;
+            if (s.id == kEmpty) return -1;
         }
     }
 
@@ -48,8 +45,7 @@ public:
             dense_[d] = at;
             return;
         }
-        if ((used_ + 1) * 2 > slots_.size())
-            grow((used_ + 1) * 2);
+        if ((used_ + 1) * 2 > slots_.size()) grow((used_ + 1) * 2);
         for (std::size_t i = home(id);; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.id == id) {
@@ -70,19 +66,15 @@ public:
             dense_[d] = kAbsent;
             return;
         }
-        if (used_ == 0)
-            return;
+        if (used_ == 0) return;
         std::size_t i = home(id);
         for (;; i = (i + 1) & mask_) {
-            if (slots_[i].id == id)
-                break;
-            if (slots_[i].id == kEmpty)
-                return;
+            if (slots_[i].id == id) break;
+            if (slots_[i].id == kEmpty) return;
         }
         // Shift back the entries of the run after i that may sit in its place.
         for (std::size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
-            if (slots_[j].id == kEmpty)
-                break;
+            if (slots_[j].id == kEmpty) break;
             const std::size_t h = home(slots_[j].id);
             const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
             if (movable) {
@@ -119,7 +111,7 @@ public:
 
     void clear() { reset(0); }
 
-private:
+  private:
     static constexpr EventId kEmpty = std::numeric_limits<EventId>::min();
     static constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
 
@@ -152,8 +144,7 @@ private:
         mask_ = size - 1;
         used_ = 0;
         for (const Slot& s : old)
-            if (s.id != kEmpty)
-                set(s.id, s.at);
+            if (s.id != kEmpty) set(s.id, s.at);
     }
 
     std::vector<Slot> slots_;

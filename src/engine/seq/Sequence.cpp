@@ -16,8 +16,7 @@ struct ContentsDeleter
     bool handedOn = false;
     void operator()(SequenceData* d) const
     {
-        if (!handedOn)
-            delete d;
+        if (!handedOn) delete d;
     }
 };
 
@@ -39,8 +38,7 @@ SequenceData& Sequence::beginEdit(const std::string& description, bool withEvent
     TQ_ASSERT_CALLER_THREAD();
     if (!editing_) {
         dropSpare();
-        if (!openBatch_)
-            pushStep(description);
+        if (!openBatch_) pushStep(description);
         // Inside an open step the contents may change in place when nothing else holds them: not the undo
         // history, not a reader, not a reference taken earlier in this call.
         const bool inPlace = openBatch_ && batchOwned_ && batchOwned_ == current_ && current_.use_count() == 2 &&
@@ -56,8 +54,7 @@ SequenceData& Sequence::beginEdit(const std::string& description, bool withEvent
 void Sequence::commit()
 {
     TQ_ASSERT_CALLER_THREAD();
-    if (!editing_)
-        return;
+    if (!editing_) return;
     if (openBatch_) {
         batchOwned_ = editing_;
         current_ = std::move(editing_);
@@ -78,14 +75,11 @@ void Sequence::insertEvent(const std::string& description, Event e)
         commit();
         return;
     }
-    if (keptGeneration_ != callGeneration())
-        keptForCall_.clear();
+    if (keptGeneration_ != callGeneration()) keptForCall_.clear();
     std::shared_ptr<SequenceData> next = takeSpare();
-    if (!next)
-        next = std::shared_ptr<SequenceData>(new SequenceData(*current_), ContentsDeleter{});
+    if (!next) next = std::shared_ptr<SequenceData>(new SequenceData(*current_), ContentsDeleter{});
     Step step{description, nullptr, {}, next->lastSerial()};
-    if (e.serial == 0)
-        e.serial = next->nextSerial();
+    if (e.serial == 0) e.serial = next->nextSerial();
     step.added.push_back(e);
     next->insert(std::move(e));
     history_.push_back(std::move(step));
@@ -103,8 +97,8 @@ std::shared_ptr<SequenceData> Sequence::takeSpare()
 {
     // Not when a reference to it was taken in this call, or a reader, the history or a view holds it.
     ContentsDeleter* deleter = std::get_deleter<ContentsDeleter>(spare_);
-    if (!spare_ || !deleter || history_.empty() || history_.back().before ||
-        spareReadGeneration_ == callGeneration() || !cell_.reclaim(spare_)) {
+    if (!spare_ || !deleter || history_.empty() || history_.back().before || spareReadGeneration_ == callGeneration() ||
+        !cell_.reclaim(spare_)) {
         dropSpare();
         return nullptr;
     }
@@ -120,8 +114,7 @@ std::shared_ptr<SequenceData> Sequence::takeSpare()
 
 void Sequence::dropSpare()
 {
-    if (keptGeneration_ != callGeneration())
-        keptForCall_.clear();
+    if (keptGeneration_ != callGeneration()) keptForCall_.clear();
     if (spare_ && spareReadGeneration_ == callGeneration()) {
         keptForCall_.push_back(std::move(spare_));
         keptGeneration_ = callGeneration();
@@ -132,8 +125,7 @@ void Sequence::dropSpare()
 void Sequence::publishPending()
 {
     batchOwned_.reset();
-    if (!unpublished_)
-        return;
+    if (!unpublished_) return;
     unpublished_ = false;
     cell_.publish(current_);
 }
@@ -155,8 +147,7 @@ void Sequence::reset(std::shared_ptr<SequenceData> contents)
 
 std::string Sequence::undoDescription() const
 {
-    if (openBatch_)
-        return *openBatch_;
+    if (openBatch_) return *openBatch_;
     return history_.empty() ? std::string() : history_.back().description;
 }
 
@@ -168,8 +159,7 @@ bool Sequence::undo()
     publishPending();
     if (history_.empty() || history_.back().before) {
         dropSpare();
-        if (history_.empty())
-            return false;
+        if (history_.empty()) return false;
     }
     Step step = std::move(history_.back());
     history_.pop_back();

@@ -19,7 +19,7 @@ namespace tq {
 
 class Sequence
 {
-public:
+  public:
     using Snapshot = std::shared_ptr<const SequenceData>;
 
     Sequence();
@@ -75,7 +75,7 @@ public:
     static constexpr std::size_t kMaxUndoSteps = 50;
     static constexpr std::size_t kMaxUndoEvents = 2000000; // events kept over all steps
 
-private:
+  private:
     // An undo step: the contents before it, or for an added event (before null) the event and the insertion
     // counter before it.
     struct Step
@@ -93,13 +93,13 @@ private:
     void dropSpare();
 
     Snapshot current_;
-    std::shared_ptr<SequenceData> editing_; // the private copy during an edit
+    std::shared_ptr<SequenceData> editing_;    // the private copy during an edit
     std::shared_ptr<SequenceData> batchOwned_; // current_ while an open step owns it alone
     // The contents before the last step while that step added events: what undo puts back, and what the next
     // added event is made in (after the last step's events are added to it again).
     std::shared_ptr<SequenceData> spare_;
-    std::uint64_t spareReadGeneration_ = 0;    // readGeneration_ of the spare while it was current
-    std::vector<Snapshot> keptForCall_;        // let go of in call keptGeneration_, still read in it
+    std::uint64_t spareReadGeneration_ = 0; // readGeneration_ of the spare while it was current
+    std::vector<Snapshot> keptForCall_;     // let go of in call keptGeneration_, still read in it
     std::uint64_t keptGeneration_ = 0;
     bool unpublished_ = false;                 // current_ is newer than what cell_ holds
     mutable std::uint64_t readGeneration_ = 0; // the engine call that last took a reference from data()

@@ -7,12 +7,10 @@ namespace tq {
 
 bool eventOrder(const Event& a, const Event& b)
 {
-    if (a.tick != b.tick)
-        return a.tick < b.tick;
+    if (a.tick != b.tick) return a.tick < b.tick;
     const int ra = sameTickRank(a.status);
     const int rb = sameTickRank(b.status);
-    if (ra != rb)
-        return ra < rb;
+    if (ra != rb) return ra < rb;
     return a.serial < b.serial;
 }
 
@@ -23,12 +21,10 @@ thread_local std::vector<std::uint64_t> orderScratch;
 
 // Moves the events so that the one at from(i) goes to place i, following each cycle of the permutation once;
 // from(i) reads the list and done(i) marks place i as filled.
-template <typename From, typename Done>
-void applyOrder(Event* events, std::size_t n, From from, Done done)
+template <typename From, typename Done> void applyOrder(Event* events, std::size_t n, From from, Done done)
 {
     for (std::size_t i = 0; i < n; ++i) {
-        if (from(i) == i)
-            continue;
+        if (from(i) == i) continue;
         Event held = std::move(events[i]);
         std::size_t place = i;
         while (from(place) != i) {
@@ -64,10 +60,8 @@ void sortByKeys(Event* events, std::size_t n, bool tickOnly)
                                  static_cast<std::uint32_t>(i)};
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.tickRank != b.tickRank)
-            return a.tickRank < b.tickRank;
-        if (a.serial != b.serial)
-            return a.serial < b.serial;
+        if (a.tickRank != b.tickRank) return a.tickRank < b.tickRank;
+        if (a.serial != b.serial) return a.serial < b.serial;
         return a.at < b.at;
     });
     // keys[i].at is the event that goes to place i.
@@ -104,8 +98,7 @@ void stableSortEvents(std::vector<Event>& events)
 void stableSortByTick(Event* first, Event* last)
 {
     const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
-    if (std::is_sorted(first, last, byTick))
-        return;
+    if (std::is_sorted(first, last, byTick)) return;
     const std::size_t n = static_cast<std::size_t>(last - first);
     if (n <= std::numeric_limits<std::uint32_t>::max())
         sortByTickKeys(first, n);
@@ -122,8 +115,7 @@ void tickOrderOf(const std::vector<Event>& events, std::size_t base, std::vector
         places[i] = static_cast<std::uint32_t>(base + i);
         sorted &= i == 0 || events[base + i - 1].tick <= events[base + i].tick;
     }
-    if (sorted)
-        return;
+    if (sorted) return;
     std::vector<std::uint64_t>& keys = orderScratch;
     keys.resize(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -145,12 +137,12 @@ void mergeTail(std::vector<Event>& events, std::size_t base, std::vector<std::ui
         for (; end < tail.size() && events[tail[end]].tick == tick; ++end)
             ranked &= sameTickRank(events[tail[end - 1]].status) <= sameTickRank(events[tail[end]].status);
         if (!ranked) {
-            held.assign(tail.begin() + static_cast<std::ptrdiff_t>(group), tail.begin() + static_cast<std::ptrdiff_t>(end));
+            held.assign(tail.begin() + static_cast<std::ptrdiff_t>(group),
+                        tail.begin() + static_cast<std::ptrdiff_t>(end));
             std::size_t out = group;
             for (int rank = 0; rank < 3; ++rank)
                 for (const std::uint32_t i : held)
-                    if (sameTickRank(events[i].status) == rank)
-                        tail[out++] = i;
+                    if (sameTickRank(events[i].status) == rank) tail[out++] = i;
         }
         group = end;
     }
@@ -181,8 +173,7 @@ void SequenceData::setBaseTimeSignature(std::int32_t numerator, std::int32_t den
 void SequenceData::rescaleDivision(std::int32_t division)
 {
     lastTick_.value = -1;
-    if (division <= 0 || division == division_)
-        return;
+    if (division <= 0 || division == division_) return;
     const std::int64_t from = division_;
     auto scale = [&](Ticks t) {
         const std::int64_t v = (std::int64_t(t) * division + from / 2) / from;
@@ -190,8 +181,7 @@ void SequenceData::rescaleDivision(std::int32_t division)
     };
     for (Event& e : events_) {
         e.tick = scale(e.tick);
-        if (e.length > 0)
-            e.length = scale(e.length);
+        if (e.length > 0) e.length = scale(e.length);
     }
     for (Ticks& end : trackEnds)
         end = scale(end);
@@ -226,8 +216,7 @@ void SequenceData::insert(Event e)
     const std::size_t at = placeFor(e);
     events_.insert(events_.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
     reindexFrom(at);
-    if (meter)
-        rebuildTimeMap();
+    if (meter) rebuildTimeMap();
     renumberSerialsIfHigh();
 }
 
@@ -267,8 +256,7 @@ void SequenceData::assignInOrder(std::vector<Event> events, std::uint32_t lastSe
 
 void SequenceData::renumberSerialsIfHigh()
 {
-    if (serial_ <= (std::uint64_t(1) << 31))
-        return;
+    if (serial_ <= (std::uint64_t(1) << 31)) return;
     // Events in store order are in serial order among equal ticks and ranks, so numbering them along it keeps
     // every order the serials give.
     std::uint32_t n = 0;
@@ -281,14 +269,12 @@ bool SequenceData::erase(EventId id)
 {
     lastTick_.value = -1;
     const std::ptrdiff_t i = indexOf(id);
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     const bool meter = events_[static_cast<std::size_t>(i)].status == status::TimeSignature;
     events_.erase(events_.begin() + i);
     index_.erase(id);
     reindexFrom(static_cast<std::size_t>(i));
-    if (meter)
-        rebuildTimeMap();
+    if (meter) rebuildTimeMap();
     return true;
 }
 
@@ -296,8 +282,7 @@ bool SequenceData::modify(EventId id, const std::function<void(Event&)>& change)
 {
     lastTick_.value = -1;
     const std::ptrdiff_t i = indexOf(id);
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     Event& e = events_[static_cast<std::size_t>(i)];
     const Ticks oldTick = e.tick;
     const int oldStatus = e.status;
@@ -311,8 +296,7 @@ bool SequenceData::modify(EventId id, const std::function<void(Event&)>& change)
         events_.insert(events_.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
         reindexFrom(std::min(static_cast<std::size_t>(i), at));
     }
-    if (meter)
-        rebuildTimeMap();
+    if (meter) rebuildTimeMap();
     return true;
 }
 
@@ -350,8 +334,7 @@ void SequenceData::rebuildIndexAndTimeMap()
     for (const Event& e : events_) {
         lowest = std::min(lowest, e.id);
         highest = std::max(highest, e.id);
-        if (e.status == status::TimeSignature)
-            changes.push_back({e.tick, e.d1, e.d2});
+        if (e.status == status::TimeSignature) changes.push_back({e.tick, e.d1, e.d2});
     }
     const std::int64_t range = n > 0 ? std::int64_t(highest) - lowest + 1 : 0;
     if (range > 0 && range <= 2 * std::int64_t(n))
@@ -368,16 +351,14 @@ void SequenceData::reindexFrom(std::size_t first)
     constexpr std::size_t kAhead = 16;
     const std::size_t n = events_.size();
     for (std::size_t i = first; i < n; ++i) {
-        if (i + kAhead < n)
-            index_.prefetch(events_[i + kAhead].id);
+        if (i + kAhead < n) index_.prefetch(events_[i + kAhead].id);
         index_.set(events_[i].id, static_cast<std::uint32_t>(i));
     }
 }
 
 void SequenceData::sortAndIndex()
 {
-    if (!std::is_sorted(events_.begin(), events_.end(), eventOrder))
-        stableSortEvents(events_);
+    if (!std::is_sorted(events_.begin(), events_.end(), eventOrder)) stableSortEvents(events_);
     rebuildIndexAndTimeMap();
 }
 
@@ -385,18 +366,15 @@ void SequenceData::rebuildTimeMap()
 {
     std::vector<TimeMap::Change> changes;
     for (const Event& e : events_)
-        if (e.status == status::TimeSignature)
-            changes.push_back({e.tick, e.d1, e.d2});
+        if (e.status == status::TimeSignature) changes.push_back({e.tick, e.d1, e.d2});
     timeMap_ = std::make_shared<const TimeMap>(division_, baseNumerator_, baseDenominator_, changes);
 }
 
 std::int32_t SequenceData::initialTempoUs() const
 {
     for (const Event& e : events_) {
-        if (e.tick > 0)
-            break;
-        if (e.status == status::Tempo && e.d1 > 0)
-            return e.d1;
+        if (e.tick > 0) break;
+        if (e.status == status::Tempo && e.d1 > 0) return e.d1;
     }
     return baseTempoUs_;
 }
@@ -414,7 +392,8 @@ Ticks SequenceData::lastTick() const
     Ticks last = 0;
     for (const Event& e : events_) {
         const std::int64_t end = std::int64_t(e.tick) + (isNote(e.status) ? e.length : 0);
-        last = static_cast<Ticks>(std::max<std::int64_t>(last, std::min<std::int64_t>(end, std::numeric_limits<Ticks>::max())));
+        last = static_cast<Ticks>(
+            std::max<std::int64_t>(last, std::min<std::int64_t>(end, std::numeric_limits<Ticks>::max())));
     }
     lastTick_.value.store(last, std::memory_order_relaxed);
     return last;

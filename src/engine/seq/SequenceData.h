@@ -19,7 +19,7 @@ namespace tq {
 
 class SequenceData
 {
-public:
+  public:
     SequenceData();
 
     // Base timing, in force where the events hold no tempo or time signature at tick 0.
@@ -78,7 +78,7 @@ public:
     // Puts the insertion counter back (undo of added events).
     void restoreLastSerial(std::uint64_t serial) { serial_ = serial; }
 
-private:
+  private:
     void rebuildIndexAndTimeMap();
     void renumberSerialsIfHigh();
     void reindexFrom(std::size_t first);

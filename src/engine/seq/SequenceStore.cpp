@@ -7,8 +7,7 @@ namespace tq {
 Sequence& SequenceStore::obtain(SeqId id)
 {
     auto& slot = sequences_[id];
-    if (!slot)
-        slot = std::make_unique<Sequence>();
+    if (!slot) slot = std::make_unique<Sequence>();
     return *slot;
 }
 
@@ -37,15 +36,13 @@ void SequenceStore::clear()
 
 EventId SequenceStore::newEventId()
 {
-    if (nextId_ > std::numeric_limits<EventId>::max())
-        return 0;
+    if (nextId_ > std::numeric_limits<EventId>::max()) return 0;
     return static_cast<EventId>(nextId_++);
 }
 
 EventId SequenceStore::newEventIds(std::size_t n)
 {
-    if (nextId_ > std::numeric_limits<EventId>::max())
-        return 0;
+    if (nextId_ > std::numeric_limits<EventId>::max()) return 0;
     const EventId first = static_cast<EventId>(nextId_);
     const std::int64_t left = std::int64_t(std::numeric_limits<EventId>::max()) + 1 - nextId_;
     nextId_ += static_cast<std::int64_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(left)));

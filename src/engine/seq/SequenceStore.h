@@ -24,14 +24,14 @@ namespace tq {
 // How sequences are written as Standard MIDI Files.
 struct SmfSaveOptions
 {
-    int format = 1;        // 0 or 1
-    int subType = 0;       // format 1: 0 one track per channel, 1 the tracks as loaded
-    bool xfChords = true;  // chords as XF chord meta events, else as markers
+    int format = 1;       // 0 or 1
+    int subType = 0;      // format 1: 0 one track per channel, 1 the tracks as loaded
+    bool xfChords = true; // chords as XF chord meta events, else as markers
 };
 
 class SequenceStore
 {
-public:
+  public:
     // The sequence, created empty when the id is new (any id is accepted).
     Sequence& obtain(SeqId id);
     // The sequence, or nullptr when the id was never used.
@@ -47,7 +47,7 @@ public:
     // The first of n new consecutive event ids (as n calls of newEventId: the ids past the range are 0).
     EventId newEventIds(std::size_t n);
 
-private:
+  private:
     std::map<SeqId, std::unique_ptr<Sequence>> sequences_;
     SequenceData empty_;
     std::int64_t nextId_ = kFirstEventId;

@@ -17,7 +17,7 @@ namespace tq {
 
 class SharedText
 {
-public:
+  public:
     SharedText() = default;
     SharedText(const std::string& s) { set(std::string(s)); }
     SharedText(std::string&& s) { set(std::move(s)); }
@@ -25,16 +25,14 @@ public:
     SharedText(std::string_view s) { set(std::string(s)); }
     SharedText(const SharedText& o) noexcept : rep_(o.rep_)
     {
-        if (rep_)
-            rep_->refs.fetch_add(1, std::memory_order_relaxed);
+        if (rep_) rep_->refs.fetch_add(1, std::memory_order_relaxed);
     }
     SharedText(SharedText&& o) noexcept : rep_(std::exchange(o.rep_, nullptr)) {}
     ~SharedText() { release(); }
 
     SharedText& operator=(const SharedText& o) noexcept
     {
-        if (o.rep_)
-            o.rep_->refs.fetch_add(1, std::memory_order_relaxed);
+        if (o.rep_) o.rep_->refs.fetch_add(1, std::memory_order_relaxed);
         release();
         rep_ = o.rep_;
         return *this;
@@ -67,37 +65,22 @@ public:
     std::string::const_iterator begin() const { return str().begin(); }
     std::string::const_iterator end() const { return str().end(); }
     std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
-    template <typename... A>
-    std::size_t find(A&&... a) const
-    {
-        return str().find(std::forward<A>(a)...);
-    }
-    template <typename... A>
-    std::size_t rfind(A&&... a) const
-    {
-        return str().rfind(std::forward<A>(a)...);
-    }
-    template <typename... A>
-    int compare(A&&... a) const
-    {
-        return str().compare(std::forward<A>(a)...);
-    }
+    template <typename... A> std::size_t find(A&&... a) const { return str().find(std::forward<A>(a)...); }
+    template <typename... A> std::size_t rfind(A&&... a) const { return str().rfind(std::forward<A>(a)...); }
+    template <typename... A> int compare(A&&... a) const { return str().compare(std::forward<A>(a)...); }
 
     // Changes: the text becomes this event's own first.
-    template <typename... A>
-    SharedText& assign(A&&... a)
+    template <typename... A> SharedText& assign(A&&... a)
     {
         own().assign(std::forward<A>(a)...);
         return *this;
     }
-    template <typename... A>
-    SharedText& append(A&&... a)
+    template <typename... A> SharedText& append(A&&... a)
     {
         own().append(std::forward<A>(a)...);
         return *this;
     }
-    template <typename A>
-    SharedText& operator+=(A&& a)
+    template <typename A> SharedText& operator+=(A&& a)
     {
         own() += std::forward<A>(a);
         return *this;
@@ -120,7 +103,7 @@ public:
     friend std::string operator+(char a, const SharedText& b) { return a + b.str(); }
     friend std::ostream& operator<<(std::ostream& out, const SharedText& t) { return out << t.str(); }
 
-private:
+  private:
     struct Rep
     {
         explicit Rep(std::string&& text) : s(std::move(text)) {}
@@ -135,8 +118,7 @@ private:
     }
     void set(std::string&& s)
     {
-        if (!s.empty())
-            rep_ = new Rep(std::move(s));
+        if (!s.empty()) rep_ = new Rep(std::move(s));
     }
     SharedText& assignText(std::string&& s)
     {
@@ -161,8 +143,7 @@ private:
     }
     void release() noexcept
     {
-        if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete rep_;
+        if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete rep_;
         rep_ = nullptr;
     }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
-#include <memory>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <tuple>
@@ -31,8 +31,7 @@ bool xfNote(std::uint8_t b, int& pitch)
 {
     const int note = b & 0x0F;
     const int acc = b >> 4;
-    if (note < 1 || note > 7 || acc > 6)
-        return false;
+    if (note < 1 || note > 7 || acc > 6) return false;
     pitch = ((kXfNotes[note] + acc - 3) % 12 + 12) % 12;
     return true;
 }
@@ -40,14 +39,14 @@ bool xfNote(std::uint8_t b, int& pitch)
 std::uint8_t xfByte(int pitch)
 {
     // Naturals where possible, else the sharp of the note below.
-    static constexpr std::uint8_t kBytes[12] = {0x31, 0x41, 0x32, 0x42, 0x33, 0x34,
-                                                0x44, 0x35, 0x45, 0x36, 0x46, 0x37};
+    static constexpr std::uint8_t kBytes[12] = {0x31, 0x41, 0x32, 0x42, 0x33, 0x34, 0x44, 0x35, 0x45, 0x36, 0x46, 0x37};
     return kBytes[((pitch % 12) + 12) % 12];
 }
 
 std::int32_t readBe32(const std::uint8_t* p)
 {
-    const std::uint32_t v = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    const std::uint32_t v =
+        (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
     return static_cast<std::int32_t>(v);
 }
 
@@ -65,10 +64,8 @@ bool decodeSpecific(const std::uint8_t* p, std::uint32_t n, Event& e)
 {
     if (n == 7 && std::equal(kXfChordId, kXfChordId + 3, p)) {
         int root = 0, bass = -1;
-        if (!xfNote(p[3], root) || p[4] > 33)
-            return false;
-        if (p[5] != 0x7F && !xfNote(p[5], bass))
-            return false;
+        if (!xfNote(p[3], root) || p[4] > 33) return false;
+        if (p[5] != 0x7F && !xfNote(p[5], bass)) return false;
         e.status = status::Chord;
         e.d1 = root;
         e.d2 = p[4];
@@ -78,8 +75,8 @@ bool decodeSpecific(const std::uint8_t* p, std::uint32_t n, Event& e)
     if (n >= 16 && std::equal(kPrivateId, kPrivateId + 3, p) && p[3] >= 1 && p[3] <= 11) {
         // Kind 1 is system exclusive, which is written as such: taken only when it would be written back
         // the same (F0 or F7 first, no values), else kept as the sequencer-specific event it is.
-        if (p[3] == 1 && (n == 16 || (p[16] != 0xF0 && p[16] != 0xF7) || readBe32(p + 4) != 0 ||
-                          readBe32(p + 8) != 0 || readBe32(p + 12) != 0))
+        if (p[3] == 1 && (n == 16 || (p[16] != 0xF0 && p[16] != 0xF7) || readBe32(p + 4) != 0 || readBe32(p + 8) != 0 ||
+                          readBe32(p + 12) != 0))
             return false;
         e.status = -static_cast<int>(p[3]);
         e.d1 = readBe32(p + 4);
@@ -111,8 +108,8 @@ constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF;
 struct KeptEvent
 {
     std::uint32_t tick;
-    std::uint32_t extra;      // a note: its length; system exclusive and meta: its raw event in ConvertScratch::others
-    std::uint8_t status;      // a channel message's bytes, so that the track's raw events need not stay
+    std::uint32_t extra; // a note: its length; system exclusive and meta: its raw event in ConvertScratch::others
+    std::uint8_t status; // a channel message's bytes, so that the track's raw events need not stay
     std::uint8_t d1;
     std::uint8_t d2;
     std::uint8_t offVelocity; // a note: its note-off velocity
@@ -127,8 +124,7 @@ constexpr std::uint64_t kIndexMask = (std::uint64_t(1) << kIndexBits) - 1;
 // exclusive and meta events, then channel messages, then notes.
 inline std::uint64_t keptRank(const KeptEvent& k)
 {
-    if (k.status >= 0xF0)
-        return 0;
+    if (k.status >= 0xF0) return 0;
     return (k.status & 0xF0) == 0x90 && k.d2 > 0 ? 2 : 1;
 }
 
@@ -149,7 +145,7 @@ struct ConvertScratch
     std::vector<KeptEvent> kept;
     std::vector<smf::RawEvent> others; // the kept system exclusive and meta events
     std::vector<std::size_t> runEnds;
-    std::vector<std::uint8_t> runSorted; // per track: its kept events came in key order
+    std::vector<std::uint8_t> runSorted;    // per track: its kept events came in key order
     std::vector<std::uint32_t> sortedIndex; // the indexes of the kept events of the tracks sorted for the merge
     // The notes sounding per (channel << 7 | pitch), oldest first: a list of nodes from firstOpen to lastOpen.
     // The nodes of ended notes are reused (freeNodes), so the lists take room for the notes sounding at once only.
@@ -176,8 +172,7 @@ constexpr std::size_t kKeptScratchEvents = 1 << 20;
 // The rank among events of the same tick of the store event a kept raw event becomes (see sameTickRank).
 std::uint64_t rawRank(const smf::RawEvent& r)
 {
-    if (r.status < 0x80 || r.status > 0xEF)
-        return 0;
+    if (r.status < 0x80 || r.status > 0xEF) return 0;
     return (r.status & 0xF0) == 0x90 && r.d2 > 0 ? 2 : 1;
 }
 
@@ -194,8 +189,7 @@ inline void fillChannel(std::uint8_t st, std::uint8_t d1, std::uint8_t d2, Event
     e.status = st;
     e.d1 = d1;
     e.d2 = d2;
-    if (kind == 0xC0 || kind == 0xD0)
-        e.d2 = 0;
+    if (kind == 0xC0 || kind == 0xD0) e.d2 = 0;
     if (kind == 0xE0) {
         e.d1 = ((d2 & 0x7F) << 7 | (d1 & 0x7F)) - 8192;
         e.d2 = 0;
@@ -219,8 +213,7 @@ void fillEvent(const smf::File& file, const smf::RawEvent& r, Event& e)
     } else if (r.meta == 0x51) {
         e.status = status::Tempo;
         e.d1 = (p[0] << 16) | (p[1] << 8) | p[2];
-        if (e.d1 == 0)
-            e.d1 = kDefaultTempoUs;
+        if (e.d1 == 0) e.d1 = kDefaultTempoUs;
     } else if (r.meta == 0x58) {
         e.status = status::TimeSignature;
         e.d1 = n > 0 ? p[0] : 4;
@@ -248,8 +241,7 @@ const char* releasePages(const char* from, const char* to)
 #if defined(__linux__)
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const char* end = to - reinterpret_cast<std::uintptr_t>(to) % page;
-    if (end > from)
-        madvise(const_cast<char*>(from), static_cast<std::size_t>(end - from), MADV_DONTNEED);
+    if (end > from) madvise(const_cast<char*>(from), static_cast<std::size_t>(end - from), MADV_DONTNEED);
     return std::max(from, end);
 #else
     (void)to;
@@ -290,8 +282,7 @@ void sortRun(ConvertScratch& s, std::size_t begin, std::size_t end)
 // Calls out(kept event, its index, its track) for every kept event in store order: each track's list is put in key
 // order, and the tracks are merged through a tree of losers over their next keys (keys are unique, so the merge
 // needs no tie rule). With release, the kept events are given back as they are merged (they cannot be read again).
-template<typename Out>
-void mergeTracks(ConvertScratch& s, bool release, Out&& out)
+template <typename Out> void mergeTracks(ConvertScratch& s, bool release, Out&& out)
 {
     std::size_t begin = 0;
     struct Run
@@ -299,8 +290,8 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
         std::size_t first, end; // [first, end) of the track's kept events not yet given out
         const char* released;   // the memory of its kept events is given back up to here
         std::int16_t track;
-        std::size_t begin;      // where its kept events start
-        std::size_t sorted;     // a sorted track: where the indexes of its kept events start in sortedIndex
+        std::size_t begin;            // where its kept events start
+        std::size_t sorted;           // a sorted track: where the indexes of its kept events start in sortedIndex
         const std::uint32_t* indexes; // ... and so they are found (null: each event's index is its place)
     };
     constexpr std::size_t kInOrder = ~std::size_t(0);
@@ -308,8 +299,7 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
     s.sortedIndex.clear();
     for (std::size_t t = 0; t < s.runEnds.size(); ++t) {
         const std::size_t end = s.runEnds[t];
-        if (end == begin)
-            continue;
+        if (end == begin) continue;
         std::size_t sorted = kInOrder;
         if (!s.runSorted[t]) { // a track with events out of tick or rank order
             sorted = s.sortedIndex.size();
@@ -320,14 +310,12 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
         begin = end;
     }
     for (Run& run : runs)
-        if (run.sorted != kInOrder)
-            run.indexes = s.sortedIndex.data() + run.sorted;
+        if (run.sorted != kInOrder) run.indexes = s.sortedIndex.data() + run.sorted;
     const auto indexAt = [](const Run& run, std::size_t at) {
         return run.indexes ? run.indexes[at - run.begin] : static_cast<std::uint32_t>(at);
     };
     const auto given = [&](Run& run) {
-        if (!release)
-            return;
+        if (!release) return;
         const char* at = reinterpret_cast<const char*>(s.kept.data() + run.first);
         if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end)
             run.released = releasePages(run.released, at);
@@ -370,8 +358,7 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out)
         out(s.kept[run.first], indexOfKey(next[winner]), run.track);
         ++run.first;
         given(run);
-        if (run.first + 16 < run.end)
-            __builtin_prefetch(s.kept.data() + run.first + 16); // the run's events further on
+        if (run.first + 16 < run.end) __builtin_prefetch(s.kept.data() + run.first + 16); // the run's events further on
         std::uint64_t key = run.first < run.end ? keyOf(s.kept[run.first], indexAt(run, run.first)) : kDone;
         next[winner] = key;
         for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
@@ -395,7 +382,7 @@ namespace {
 // One converter at a time per thread (it uses the thread's scratch lists).
 class Converter
 {
-public:
+  public:
     // expected: about how many raw events the file holds (room for the kept events is made for that many).
     explicit Converter(std::size_t expected) : s_(scratch())
     {
@@ -415,8 +402,7 @@ public:
     // half filled.
     ~Converter()
     {
-        if (!finished_)
-            s_ = ConvertScratch();
+        if (!finished_) s_ = ConvertScratch();
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -433,7 +419,7 @@ public:
                                          const std::function<EventId(std::size_t)>& newIds,
                                          std::vector<std::size_t>* programPlaces = nullptr);
 
-private:
+  private:
     static ConvertScratch& scratch()
     {
         thread_local ConvertScratch s;
@@ -469,8 +455,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
             continue; // the empty text the writer bridges a longer gap with: no event of the song
         const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
         trackEnd = std::max(trackEnd, tick);
-        if (s.kept.size() > kIndexMask)
-            continue; // past the events a sequence can number
+        if (s.kept.size() > kIndexMask) continue; // past the events a sequence can number
         if (r.status >= 0x80 && r.status <= 0xEF) {
             const int kind = r.status & 0xF0;
             const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
@@ -479,8 +464,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
                 if (ends != kNone) {
                     // The oldest note ends; but when every sounding note began on this tick the newest
                     // does, so that a zero-length note written after a longer one reads back as written.
-                    if (static_cast<Ticks>(s.kept[nodes[ends].kept].tick) == tick)
-                        ends = s.lastOpen[key];
+                    if (static_cast<Ticks>(s.kept[nodes[ends].kept].tick) == tick) ends = s.lastOpen[key];
                     KeptEvent& note = s.kept[nodes[ends].kept];
                     note.extra = static_cast<std::uint32_t>(tick - static_cast<Ticks>(note.tick));
                     note.offVelocity = kind == 0x80 ? r.d2 : 0;
@@ -509,13 +493,11 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
                 s.lastOpen[key] = node;
             }
         } else if (r.status == 0xF0 || r.status == 0xF7) {
-            if (std::uint64_t(r.offset) + r.length > file.payload.size())
-                continue;
+            if (std::uint64_t(r.offset) + r.length > file.payload.size()) continue;
         } else if (r.status == 0xFF) {
             if (r.meta == 0x2F || std::uint64_t(r.offset) + r.length > file.payload.size())
-                continue; // end of track: the writer adds it
-            if (r.meta == 0x51 && r.length < 3)
-                continue; // a tempo without its value
+                continue;                                 // end of track: the writer adds it
+            if (r.meta == 0x51 && r.length < 3) continue; // a tempo without its value
         } else {
             continue;
         }
@@ -588,41 +570,38 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     // The kept events of a large file are given back as they are merged, and the list is freed after.
     const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
     // System exclusive and meta events, apart from the merge's loop (which they would only make longer).
-    const auto fillOther = [&](const KeptEvent& kept, Event& e) __attribute__((noinline)) {
+    const auto fillOther = [&](const KeptEvent& kept, Event& e) __attribute__((noinline))
+    {
         fillEvent(file, s.others[kept.extra], e);
-        if (e.status == status::TimeSignature)
-            meter.push_back({e.tick, e.d1, e.d2});
+        if (e.status == status::TimeSignature) meter.push_back({e.tick, e.d1, e.d2});
     };
-    mergeTracks(s, large, [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track)
-                              __attribute__((always_inline)) {
-        const std::int64_t id = firstId + index;
-        if (id > lastId)
-            return; // no id left for it
-        ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
-        Event& e = events.emplace_back();
-        e.id = static_cast<EventId>(id);
-        e.tick = static_cast<Ticks>(kept.tick);
-        e.track = track;
-        e.serial = index + 1;
-        lastSerial = std::max(lastSerial, e.serial);
-        if (kept.status < 0xF0) {
-            fillChannel(kept.status, kept.d1, kept.d2, e);
-            if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
-                e.length = static_cast<Ticks>(kept.extra);
-                e.offVelocity = kept.offVelocity;
-            } else if (programPlaces && ((kept.status & 0xF0) == 0xC0 ||
-                                         ((kept.status & 0xF0) == 0xB0 && (kept.d1 == 0 || kept.d1 == 32)))) {
-                programPlaces->push_back(events.size() - 1);
+    mergeTracks(
+        s, large, [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track) __attribute__((always_inline)) {
+            const std::int64_t id = firstId + index;
+            if (id > lastId) return; // no id left for it
+            ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
+            Event& e = events.emplace_back();
+            e.id = static_cast<EventId>(id);
+            e.tick = static_cast<Ticks>(kept.tick);
+            e.track = track;
+            e.serial = index + 1;
+            lastSerial = std::max(lastSerial, e.serial);
+            if (kept.status < 0xF0) {
+                fillChannel(kept.status, kept.d1, kept.d2, e);
+                if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
+                    e.length = static_cast<Ticks>(kept.extra);
+                    e.offVelocity = kept.offVelocity;
+                } else if (programPlaces && ((kept.status & 0xF0) == 0xC0 ||
+                                             ((kept.status & 0xF0) == 0xB0 && (kept.d1 == 0 || kept.d1 == 32)))) {
+                    programPlaces->push_back(events.size() - 1);
+                }
+            } else {
+                fillOther(kept, e);
             }
-        } else {
-            fillOther(kept, e);
-        }
-    });
+        });
     finished_ = true;
-    if (large)
-        s = ConvertScratch(); // a huge file's lists are not kept
-    if (release)
-        std::vector<std::uint8_t>().swap(release->payload);
+    if (large) s = ConvertScratch(); // a huge file's lists are not kept
+    if (release) std::vector<std::uint8_t>().swap(release->payload);
     data->assignInOrder(std::move(events), lastSerial, std::move(ids), meter);
     if (release)
         data->otherChunks = std::move(release->otherChunks);
@@ -677,8 +656,7 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
             Converter& c_;
         } sink(c);
         smf::File file;
-        if (!smf::read(bytes, size, file, error, sink))
-            return nullptr;
+        if (!smf::read(bytes, size, file, error, sink)) return nullptr;
         warnings = std::move(file.warnings);
         return c.finish(file, &file, newIds, programPlaces);
     } catch (const std::bad_alloc&) {
@@ -686,7 +664,6 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
     }
     return nullptr;
 }
-
 
 namespace {
 
@@ -702,7 +679,7 @@ struct Pending
 
 class FileBuilder
 {
-public:
+  public:
     explicit FileBuilder(smf::File& f) : f_(f) {}
 
     smf::RawEvent channel(Ticks tick, int status, int d1, int d2)
@@ -727,7 +704,7 @@ public:
         return r;
     }
 
-private:
+  private:
     smf::File& f_;
 };
 
@@ -739,8 +716,8 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
     if (isChannelStatus(e.status)) {
         const int k = kindOf(e.status);
         if (k == status::NoteOn) {
-            const Ticks end = static_cast<Ticks>(
-                std::min<std::int64_t>(std::int64_t(e.tick) + std::max(e.length, 0), std::numeric_limits<Ticks>::max()));
+            const Ticks end = static_cast<Ticks>(std::min<std::int64_t>(std::int64_t(e.tick) + std::max(e.length, 0),
+                                                                        std::numeric_limits<Ticks>::max()));
             out.push_back({e.tick, 1, order, b.channel(e.tick, e.status, e.d1, std::max(e.d2, 1)), i, end});
             const bool zero = e.length <= 0;
             out.push_back({end, zero ? 1 : 0, zero ? order + 1 : i,
@@ -755,8 +732,7 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
         return;
     }
     if (e.status == status::SysEx) {
-        if (e.text.empty())
-            return;
+        if (e.text.empty()) return;
         const std::uint8_t first = static_cast<std::uint8_t>(e.text[0]);
         if (first == 0xF0 || first == 0xF7)
             out.push_back({e.tick, 1, order, b.withPayload(e.tick, first, 0, std::string_view(e.text).substr(1))});
@@ -790,15 +766,19 @@ void convertEvent(const Event& e, std::uint64_t i, const SmfSaveOptions& options
         out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, static_cast<std::uint8_t>(e.d1), e.text)});
         return;
     }
-    if (e.status == status::Chord && e.d1 >= 0 && e.d1 <= 11 && e.d2 >= 0 && e.d2 <= 33 && e.d3 >= -1 &&
-        e.d3 <= 11 && e.text.empty()) {
+    if (e.status == status::Chord && e.d1 >= 0 && e.d1 <= 11 && e.d2 >= 0 && e.d2 <= 33 && e.d3 >= -1 && e.d3 <= 11 &&
+        e.text.empty()) {
         if (options.xfChords) {
-            const char bytes[7] = {0x43, 0x7B, 0x01, static_cast<char>(xfByte(e.d1)), static_cast<char>(e.d2),
-                                   static_cast<char>(e.d3 >= 0 ? xfByte(e.d3) : 0x7F), 0x7F};
+            const char bytes[7] = {0x43,
+                                   0x7B,
+                                   0x01,
+                                   static_cast<char>(xfByte(e.d1)),
+                                   static_cast<char>(e.d2),
+                                   static_cast<char>(e.d3 >= 0 ? xfByte(e.d3) : 0x7F),
+                                   0x7F};
             out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, 0x7F, std::string_view(bytes, 7))});
         } else {
-            out.push_back({e.tick, 1, order,
-                           b.withPayload(e.tick, 0xFF, status::Marker, chordText(e.d1, e.d2, e.d3))});
+            out.push_back({e.tick, 1, order, b.withPayload(e.tick, 0xFF, status::Marker, chordText(e.d1, e.d2, e.d3))});
         }
         return;
     }
@@ -817,12 +797,10 @@ std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOpt
     std::map<int, std::set<int>> channelsOfTrack;
     std::map<int, int> firstTrackOfChannel;
     for (const Event& e : events) {
-        if (!isChannelStatus(e.status) || e.track < 0)
-            continue;
+        if (!isChannelStatus(e.status) || e.track < 0) continue;
         channelsOfTrack[e.track].insert(channelOf(e.status));
         auto [it, fresh] = firstTrackOfChannel.emplace(channelOf(e.status), e.track);
-        if (!fresh)
-            it->second = std::min(it->second, int(e.track));
+        if (!fresh) it->second = std::min(it->second, int(e.track));
     }
     // Output tracks by key (ordering, tag): the first track comes first, then by loaded track and channel.
     std::map<std::pair<int, int>, std::size_t> tracks;
@@ -859,7 +837,7 @@ std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOpt
         trackFor(key);
     }
     tracks.emplace(std::pair<int, int>{0, -1}, 0); // the first track always exists
-    if (options.subType == 1) // every loaded track keeps its place, one left empty too
+    if (options.subType == 1)                      // every loaded track keeps its place, one left empty too
         for (std::size_t t = 0; t < data.trackEnds.size() && t <= 0x7FFF; ++t)
             tracks.emplace(std::pair<int, int>{int(t), -1}, 0);
     std::size_t n = 0;
@@ -871,8 +849,7 @@ std::vector<std::size_t> assignTracks(const SequenceData& data, const SmfSaveOpt
     if (loadedTrackOf) {
         loadedTrackOf->assign(n, -1);
         for (const auto& [key, index] : tracks)
-            if (key.second == -1 && key.first < (1 << 20))
-                (*loadedTrackOf)[index] = key.first;
+            if (key.second == -1 && key.first < (1 << 20)) (*loadedTrackOf)[index] = key.first;
     }
     return out;
 }
@@ -892,8 +869,7 @@ void orderSameTickNotes(std::vector<Pending>& track)
                 track[to].end > track[to].tick)
                 places.push_back(to);
         from = to;
-        if (places.size() < 2)
-            continue;
+        if (places.size() < 2) continue;
         const auto key = [&](std::size_t at) { return std::pair(track[at].raw.status, track[at].raw.d1); };
         std::stable_sort(places.begin(), places.end(), [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
         ons.clear();
@@ -940,19 +916,16 @@ bool pairsBackAsWritten(const std::vector<Pending>& track, std::vector<const Pen
                         std::vector<SoundingNotes>& open)
 {
     for (const Pending& p : track)
-        if (p.note != 0 && (p.raw.status & 0xF0) == 0x80)
-            ownOff[p.note] = &p;
+        if (p.note != 0 && (p.raw.status & 0xF0) == 0x80) ownOff[p.note] = &p;
     std::vector<int> keys;
     bool same = true;
     for (const Pending& p : track) {
         const int kind = p.raw.status & 0xF0;
-        if (kind != 0x80 && kind != 0x90)
-            continue;
+        if (kind != 0x80 && kind != 0x90) continue;
         const int key = (p.raw.status & 0x0F) << 7 | (p.raw.d1 & 0x7F);
         SoundingNotes& sounding = open[std::size_t(key)];
         if (kind == 0x90 && p.raw.d2 > 0) {
-            if (sounding.notes.empty())
-                keys.push_back(key);
+            if (sounding.notes.empty()) keys.push_back(key);
             sounding.notes.push_back(&p);
             continue;
         }
@@ -969,8 +942,8 @@ bool pairsBackAsWritten(const std::vector<Pending>& track, std::vector<const Pen
         }
         const Pending* own = ownOff[ends->note];
         same = same && p.note != 0 &&
-               (p.note == ends->note || (own->raw.tick == p.raw.tick && own->raw.status == p.raw.status &&
-                                         own->raw.d2 == p.raw.d2));
+               (p.note == ends->note ||
+                (own->raw.tick == p.raw.tick && own->raw.status == p.raw.status && own->raw.d2 == p.raw.d2));
     }
     for (const int key : keys) { // a key can be listed more than once
         SoundingNotes& sounding = open[std::size_t(key)];
@@ -993,15 +966,13 @@ smf::File buildFile(const SequenceData& data, const SmfSaveOptions& options, boo
     std::size_t trackCount = 1;
     std::vector<std::size_t> trackOf(data.size(), 0);
     std::vector<int> loadedTrackOf;
-    if (f.format == 1)
-        trackOf = assignTracks(data, options, trackCount, &loadedTrackOf);
+    if (f.format == 1) trackOf = assignTracks(data, options, trackCount, &loadedTrackOf);
     std::vector<std::vector<Pending>> tracks(trackCount);
 
     // Base tempo and meter when no event at the start gives them and they differ from the file defaults.
     bool tempoAtStart = false, meterAtStart = false;
     for (const Event& e : data.events()) {
-        if (e.tick > 0)
-            break;
+        if (e.tick > 0) break;
         tempoAtStart |= e.status == status::Tempo;
         meterAtStart |= e.status == status::TimeSignature;
     }

@@ -26,10 +26,9 @@
 
 namespace tq {
 
-template <typename T>
-class SnapshotCell
+template <typename T> class SnapshotCell
 {
-public:
+  public:
     using Ptr = std::shared_ptr<const T>;
 
     // Writer thread only. Wakes the reader that asked for it (setWaker).
@@ -46,16 +45,13 @@ public:
         bool read = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (snapshot == current_)
-                return;
+            if (snapshot == current_) return;
             std::swap(current_, snapshot);
             read = currentRead_;
             currentRead_ = readBefore;
         }
-        if (WakeSignal* w = waker_.load(std::memory_order_acquire))
-            w->wake();
-        if (snapshot)
-            retired_.push_back({std::move(snapshot), read});
+        if (WakeSignal* w = waker_.load(std::memory_order_acquire)) w->wake();
+        if (snapshot) retired_.push_back({std::move(snapshot), read});
         collect();
     }
 
@@ -80,23 +76,19 @@ public:
     bool tryRead(Ptr& out) const
     {
         std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-        if (!lock.owns_lock())
-            return false;
-        if (out != current_)
-            out = current_; // the old `out` is still referenced by retired_ or current_
+        if (!lock.owns_lock()) return false;
+        if (out != current_) out = current_; // the old `out` is still referenced by retired_ or current_
         currentRead_ = true;
         return true;
     }
 
     // Writer thread only: true when nothing but the caller holds the retired snapshot `mine` (the cell's and
     // the caller's references are the only ones); the cell then lets go of it, and the caller may change it.
-    template <typename U>
-    bool reclaim(const std::shared_ptr<U>& mine)
+    template <typename U> bool reclaim(const std::shared_ptr<U>& mine)
     {
-        const auto it = std::find_if(retired_.begin(), retired_.end(),
-                                     [&](const Retired& r) { return r.snapshot == mine; });
-        if (it == retired_.end() || mine.use_count() != 2)
-            return false;
+        const auto it =
+            std::find_if(retired_.begin(), retired_.end(), [&](const Retired& r) { return r.snapshot == mine; });
+        if (it == retired_.end() || mine.use_count() != 2) return false;
         if (it->read) {
 #if defined(TQ_SNAPSHOT_TSAN)
             return false; // the sanitizer does not model the fence below
@@ -109,9 +101,12 @@ public:
         return true;
     }
 
-    std::size_t retiredCount() const { return retired_.size(); }
+    std::size_t retiredCount() const
+    {
+        return retired_.size();
+    }
 
-private:
+  private:
     struct Retired
     {
         Ptr snapshot;
@@ -121,7 +116,7 @@ private:
     Ptr current_;
     mutable bool currentRead_ = false; // guarded by mutex_
     mutable std::atomic<WakeSignal*> waker_{nullptr};
-    std::vector<Retired> retired_;     // writer thread only
+    std::vector<Retired> retired_; // writer thread only
 };
 
 } // namespace tq

@@ -32,10 +32,8 @@ Meter makeMeter(Ticks start, BarNumber firstBar, std::int32_t division, std::int
 
 Ticks TimeMap::beatTicksFor(std::int32_t division, std::int32_t denominator)
 {
-    if (division <= 0)
-        division = kDefaultDivision;
-    if (denominator <= 0)
-        denominator = 4;
+    if (division <= 0) division = kDefaultDivision;
+    if (denominator <= 0) denominator = 4;
     return std::max<Ticks>(1, static_cast<Ticks>(std::int64_t(division) * 4 / denominator));
 }
 
@@ -45,8 +43,7 @@ TimeMap::TimeMap(std::int32_t division, std::int32_t numerator, std::int32_t den
 {
     meters_.push_back(makeMeter(0, 1, division_, numerator, denominator));
     for (const Change& c : changes) {
-        if (c.tick < 0)
-            continue;
+        if (c.tick < 0) continue;
         Meter& last = meters_.back();
         if (c.tick == last.start) {
             last = makeMeter(last.start, last.firstBar, division_, c.numerator, c.denominator);
@@ -61,8 +58,8 @@ TimeMap::TimeMap(std::int32_t division, std::int32_t numerator, std::int32_t den
 
 const Meter& TimeMap::meterAt(Ticks tick) const
 {
-    auto it = std::upper_bound(meters_.begin(), meters_.end(), tick,
-                               [](Ticks t, const Meter& m) { return t < m.start; });
+    auto it =
+        std::upper_bound(meters_.begin(), meters_.end(), tick, [](Ticks t, const Meter& m) { return t < m.start; });
     return it == meters_.begin() ? meters_.front() : *(it - 1);
 }
 
@@ -75,16 +72,14 @@ const Meter& TimeMap::meterOfBar(BarNumber bar) const
 
 BarNumber TimeMap::barOf(Ticks tick) const
 {
-    if (tick < 0)
-        return 0;
+    if (tick < 0) return 0;
     return positionOf(tick).bar;
 }
 
 Position TimeMap::positionOf(Ticks tick) const
 {
     Position p;
-    if (tick < 0)
-        return Position{0, 0, 0};
+    if (tick < 0) return Position{0, 0, 0};
     const Meter& m = meterAt(tick);
     const Ticks rel = tick - m.start;
     const std::int64_t bar = std::int64_t(m.firstBar) + rel / m.barTicks;
@@ -132,8 +127,7 @@ Ticks TimeMap::lengthFromParts(Ticks start, std::int32_t bars, std::int32_t beat
     return clampTicks(t);
 }
 
-bool parseTimeParts(const std::string& text, std::int32_t& a, std::int32_t& b, std::int32_t& c, bool* hadB,
-                    bool* hadC)
+bool parseTimeParts(const std::string& text, std::int32_t& a, std::int32_t& b, std::int32_t& c, bool* hadB, bool* hadC)
 {
     std::int64_t parts[3] = {0, 0, 0};
     int count = 0;
@@ -153,13 +147,11 @@ bool parseTimeParts(const std::string& text, std::int32_t& a, std::int32_t& b, s
         std::size_t digits = 0;
         std::int64_t v = 0;
         while (i < n && text[i] >= '0' && text[i] <= '9') {
-            if (v < 1000000000)
-                v = v * 10 + (text[i] - '0');
+            if (v < 1000000000) v = v * 10 + (text[i] - '0');
             ++i;
             ++digits;
         }
-        if (digits == 0)
-            return false;
+        if (digits == 0) return false;
         parts[count++] = negative ? -v : v;
         skipBlanks();
         if (i < n && text[i] == ':') {
@@ -170,18 +162,15 @@ bool parseTimeParts(const std::string& text, std::int32_t& a, std::int32_t& b, s
         break;
     }
     skipBlanks();
-    if (i != n)
-        return false;
+    if (i != n) return false;
     auto clamp32 = [](std::int64_t v) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -1000000000, 1000000000));
     };
     a = clamp32(parts[0]);
     b = clamp32(parts[1]);
     c = clamp32(parts[2]);
-    if (hadB)
-        *hadB = count >= 2;
-    if (hadC)
-        *hadC = count >= 3;
+    if (hadB) *hadB = count >= 2;
+    if (hadC) *hadC = count >= 3;
     return true;
 }
 

@@ -12,11 +12,11 @@ namespace tq {
 
 struct Meter
 {
-    Ticks start = 0;          // first tick of the meter's first bar
-    BarNumber firstBar = 1;   // number of that bar
+    Ticks start = 0;        // first tick of the meter's first bar
+    BarNumber firstBar = 1; // number of that bar
     std::int32_t numerator = 4;
     std::int32_t denominator = 4; // note value
-    Ticks beatTicks = 480;    // ticks of one beat (the denominator's note value)
+    Ticks beatTicks = 480;        // ticks of one beat (the denominator's note value)
     Ticks barTicks = 1920;
 };
 
@@ -29,7 +29,7 @@ struct Position
 
 class TimeMap
 {
-public:
+  public:
     struct Change
     {
         Ticks tick;
@@ -38,7 +38,8 @@ public:
     };
 
     // changes: time signatures in tick order; one at tick 0 replaces the base meter.
-    TimeMap(std::int32_t division, std::int32_t numerator, std::int32_t denominator, const std::vector<Change>& changes);
+    TimeMap(std::int32_t division, std::int32_t numerator, std::int32_t denominator,
+            const std::vector<Change>& changes);
 
     const Meter& meterAt(Ticks tick) const;
     const Meter& meterOfBar(BarNumber bar) const;
@@ -58,13 +59,13 @@ public:
 
     static Ticks beatTicksFor(std::int32_t division, std::int32_t denominator);
 
-private:
+  private:
     std::int32_t division_;
     std::vector<Meter> meters_; // never empty; meters_[0].start == 0
 };
 
 // Parses "a:b:c" (any widths, leading zeros, missing trailing parts = 0); false when the text is no such form.
-bool parseTimeParts(const std::string& text, std::int32_t& a, std::int32_t& b, std::int32_t& c,
-                    bool* hadB = nullptr, bool* hadC = nullptr);
+bool parseTimeParts(const std::string& text, std::int32_t& a, std::int32_t& b, std::int32_t& c, bool* hadB = nullptr,
+                    bool* hadC = nullptr);
 
 } // namespace tq

@@ -37,7 +37,7 @@ struct Chunk
 struct File
 {
     std::uint16_t format = 1;
-    std::uint16_t division = 480;      // ticks per quarter note (SMPTE divisions are refused by the reader)
+    std::uint16_t division = 480; // ticks per quarter note (SMPTE divisions are refused by the reader)
     std::vector<Track> tracks;
     std::vector<std::uint8_t> payload; // bytes of all system exclusive and meta events
     std::vector<Chunk> otherChunks;    // unknown chunks in file order, after the tracks

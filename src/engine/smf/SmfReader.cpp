@@ -39,15 +39,13 @@ std::string trackText(int number)
 
 class Reader
 {
-public:
-    Reader(const std::uint8_t* data, std::size_t size, TrackSink* sink) : d_(data), n_(size), sink_(sink)
-    {
-    }
+  public:
+    Reader(const std::uint8_t* data, std::size_t size, TrackSink* sink) : d_(data), n_(size), sink_(sink) {}
 
     bool run(File& f);
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool fail(std::string message)
     {
         error_ = std::move(message);
@@ -56,11 +54,9 @@ private:
     // A chunk header (4 printable ASCII bytes and a length) starts at q and lies inside the data.
     bool isChunkHeader(std::size_t q) const
     {
-        if (q > n_ || n_ - q < 8)
-            return false;
+        if (q > n_ || n_ - q < 8) return false;
         for (std::size_t i = 0; i < 4; ++i)
-            if (d_[q + i] < 0x20 || d_[q + i] > 0x7E)
-                return false;
+            if (d_[q + i] < 0x20 || d_[q + i] > 0x7E) return false;
         return true;
     }
     // ... and its data ends inside the data too.
@@ -69,49 +65,41 @@ private:
     // How the events of one track were read.
     struct TrackParse
     {
-        int number = 0;         // counted from 1, for messages
-        std::size_t end = 0;    // where the events ended
-        bool ended = false;     // an end-of-track event was read
-        bool extended = false;  // the events went on past the chunk
+        int number = 0;                                           // counted from 1, for messages
+        std::size_t end = 0;                                      // where the events ended
+        bool ended = false;                                       // an end-of-track event was read
+        bool extended = false;                                    // the events went on past the chunk
         std::size_t keptEvents = 0, keptPayload = 0, keptEnd = 0; // the state when they did
-        std::uint32_t givenTick = 0; // with sink_: the tick of the last event given to it
+        std::uint32_t givenTick = 0;                              // with sink_: the tick of the last event given to it
     };
 
-    bool readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool lengthPastEnd, int number,
-                   std::size_t& next);
+    bool readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool lengthPastEnd, int number, std::size_t& next);
     bool parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunkEnd, TrackParse& s);
     void noteExtension(File& f, const Track& t, TrackParse& s, std::size_t eventStart);
     void give(const File& f, Track& t, TrackParse& s);
 
     const std::uint8_t* d_;
     std::size_t n_;
-    TrackSink* sink_; // null: the tracks keep their events
+    TrackSink* sink_;             // null: the tracks keep their events
     std::vector<RawEvent> spare_; // with sink_: the room for the events not yet given
     std::string error_;
 };
 
 bool Reader::run(File& f)
 {
-    if (n_ < 4 || std::memcmp(d_, "MThd", 4) != 0)
-        return fail(kNotMidi);
-    if (n_ < 14)
-        return fail(kTruncated);
+    if (n_ < 4 || std::memcmp(d_, "MThd", 4) != 0) return fail(kNotMidi);
+    if (n_ < 14) return fail(kTruncated);
     const std::uint32_t headerLength = be32(d_ + 4);
-    if (headerLength < 6 || headerLength > n_ - 8)
-        return fail("Damaged MIDI file: the header length is wrong");
+    if (headerLength < 6 || headerLength > n_ - 8) return fail("Damaged MIDI file: the header length is wrong");
     const std::uint16_t format = be16(d_ + 8);
     const std::uint16_t declaredTracks = be16(d_ + 10);
     const std::uint16_t division = be16(d_ + 12);
-    if (format > 2)
-        return fail("Unsupported MIDI file format " + std::to_string(format));
-    if (division & 0x8000)
-        return fail("SMPTE time division is not supported");
-    if (division == 0)
-        return fail("Damaged MIDI file: the time division is 0");
+    if (format > 2) return fail("Unsupported MIDI file format " + std::to_string(format));
+    if (division & 0x8000) return fail("SMPTE time division is not supported");
+    if (division == 0) return fail("Damaged MIDI file: the time division is 0");
 
     f.format = format == 0 ? 0 : 1;
-    if (format == 2)
-        f.warnings.push_back("Format 2 MIDI file read as format 1");
+    if (format == 2) f.warnings.push_back("Format 2 MIDI file read as format 1");
     f.division = division;
     f.payload.reserve(n_);
     f.tracks.reserve(std::min<std::size_t>(declaredTracks, (n_ - 14) / 8 + 1));
@@ -139,23 +127,20 @@ bool Reader::run(File& f)
         const std::size_t end = pastEnd ? n_ : std::size_t(declaredEnd);
         if (std::memcmp(id, "MTrk", 4) == 0) {
             const int number = int(f.tracks.size()) + 1;
-            if (!readTrack(f, begin, end, pastEnd, number, p))
-                return false;
+            if (!readTrack(f, begin, end, pastEnd, number, p)) return false;
             lastWasTrack = true;
         } else {
             Chunk c;
             std::memcpy(c.id, id, 4);
             c.data.assign(d_ + begin, d_ + end);
-            if (pastEnd)
-                f.warnings.push_back("Chunk " + std::string(c.id, 4) + " runs past the end of the file");
+            if (pastEnd) f.warnings.push_back("Chunk " + std::string(c.id, 4) + " runs past the end of the file");
             f.otherChunks.push_back(std::move(c));
             p = end;
             lastWasTrack = false;
         }
     }
 
-    if (f.tracks.empty())
-        return fail(declaredTracks > 0 ? kTruncated : "The MIDI file holds no tracks");
+    if (f.tracks.empty()) return fail(declaredTracks > 0 ? kTruncated : "The MIDI file holds no tracks");
     if (f.tracks.size() != declaredTracks)
         f.warnings.push_back("The header announces " + std::to_string(declaredTracks) + " tracks, the file holds " +
                              std::to_string(f.tracks.size()));
@@ -185,8 +170,7 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
     TrackParse s;
     s.number = number;
     if (!parseEvents(f, t, begin, chunkEnd, s)) {
-        if (!s.extended)
-            return false;
+        if (!s.extended) return false;
         // What follows the chunk is not the rest of the track after all: keep the track as its chunk held it.
         t.events.resize(s.keptEvents);
         f.payload.resize(s.keptPayload);
@@ -243,8 +227,7 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
 
     // A track length that is too short: the track's events go on after the chunk end (no chunk header there).
     auto extend = [&]() {
-        if (s.extended || limit >= n_ || isChunkHeader(limit))
-            return false;
+        if (s.extended || limit >= n_ || isChunkHeader(limit)) return false;
         noteExtension(f, t, s, eventStart);
         limit = n_;
         return true;
@@ -258,20 +241,17 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
     auto readVlq = [&](std::uint32_t& value) {
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            if (!have(1))
-                return cut();
+            if (!have(1)) return cut();
             const std::uint8_t b = d[p++];
             value = (value << 7) | (b & 0x7F);
-            if (!(b & 0x80))
-                return true;
+            if (!(b & 0x80)) return true;
         }
         return fail("Damaged MIDI file: a number longer than 4 bytes in " + trackText(number));
     };
 
     for (;;) {
         eventStart = p;
-        if (p >= limit && !extend())
-            break;
+        if (p >= limit && !extend()) break;
         std::uint32_t delta;
         if (d[p] < 0x80) { // the usual one-byte delta (p < limit here)
             delta = d[p++];
@@ -279,10 +259,8 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
             return false;
         }
         tick += delta;
-        if (tick > kMaxTick)
-            return fail("The MIDI file is too long: its ticks exceed the 32-bit range");
-        if (!have(1))
-            return cut();
+        if (tick > kMaxTick) return fail("The MIDI file is too long: its ticks exceed the 32-bit range");
+        if (!have(1)) return cut();
 
         RawEvent e;
         e.tick = std::uint32_t(tick);
@@ -300,8 +278,7 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
             running = status;
             const std::uint8_t type = status & 0xF0;
             const std::size_t count = (type == 0xC0 || type == 0xD0) ? 1 : 2;
-            if (!have(count))
-                return cut();
+            if (!have(count)) return cut();
             e.d1 = d[p];
             e.d2 = count == 2 ? d[p + 1] : 0;
             if ((e.d1 | e.d2) & 0x80)
@@ -309,15 +286,12 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
             p += count;
         } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
             if (status == 0xFF) {
-                if (!have(1))
-                    return cut();
+                if (!have(1)) return cut();
                 e.meta = d[p++];
             }
             std::uint32_t length;
-            if (!readVlq(length))
-                return false;
-            if (!have(length))
-                return cut();
+            if (!readVlq(length)) return false;
+            if (!have(length)) return cut();
             if (status == 0xFF && e.meta == 0x2F) {
                 s.ended = true; // end-of-track keeps no payload
                 t.events.push_back(e);
@@ -336,8 +310,7 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
         t.events.push_back(e);
         // Events before a track's chunk end are given as they come; those after it only once the track turned
         // out whole (noteExtension).
-        if (sink_ && t.events.size() >= kGiveEvents && !s.extended)
-            give(f, t, s);
+        if (sink_ && t.events.size() >= kGiveEvents && !s.extended) give(f, t, s);
     }
     s.end = p;
     return true;
@@ -345,8 +318,7 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
 
 void Reader::give(const File& f, Track& t, TrackParse& s)
 {
-    if (t.events.empty())
-        return;
+    if (t.events.empty()) return;
     s.givenTick = t.events.back().tick;
     sink_->events(f, t.events.data(), t.events.size());
     t.events.clear();
@@ -388,8 +360,7 @@ bool unwrapRiff(const std::uint8_t*& data, std::size_t& size, std::vector<std::s
             size = bodyEnd - body;
             return true;
         }
-        if (length > end - body)
-            break;
+        if (length > end - body) break;
         q = body + length + (length & 1);
     }
     error = "Damaged RIFF MIDI file: no MIDI data found in it";
@@ -400,12 +371,10 @@ bool unwrapRiff(const std::uint8_t*& data, std::size_t& size, std::vector<std::s
 
 namespace {
 
-bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string& error,
-              TrackSink* sink)
+bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string& error, TrackSink* sink)
 {
     try {
-        if (data == nullptr)
-            size = 0;
+        if (data == nullptr) size = 0;
         if (size > kMaxFileSize) {
             error = "The MIDI file is too large";
             return false;
@@ -416,8 +385,7 @@ bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string
                 error = kNotMidi;
                 return false;
             }
-            if (!unwrapRiff(data, size, riffWarnings, error))
-                return false;
+            if (!unwrapRiff(data, size, riffWarnings, error)) return false;
         }
         File f;
         f.warnings = std::move(riffWarnings);

@@ -27,7 +27,7 @@ bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& er
 // Takes a track's events as they are read.
 class TrackSink
 {
-public:
+  public:
     virtual ~TrackSink() = default;
     // The next events of the track being read, in file order (with the file read so far).
     virtual void events(const File& file, const RawEvent* first, std::size_t count) = 0;

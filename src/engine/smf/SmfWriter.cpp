@@ -11,7 +11,7 @@ constexpr std::uint32_t kMaxVlq = 0x0FFFFFFF;
 
 class Sink
 {
-public:
+  public:
     explicit Sink(std::vector<std::uint8_t>& out) : out_(out) {}
 
     void put8(std::uint8_t b) { out_.push_back(b); }
@@ -48,7 +48,7 @@ public:
         out_[at + 3] = std::uint8_t(v);
     }
 
-private:
+  private:
     std::vector<std::uint8_t>& out_;
 };
 
@@ -60,7 +60,7 @@ bool isEndOfTrack(const RawEvent& e)
 // Writes one MTrk chunk from events in order, ending it at endTick or at the last event's tick.
 class TrackWriter
 {
-public:
+  public:
     TrackWriter(Sink& sink, const File& f) : s_(sink), f_(f)
     {
         s_.putId("MTrk");
@@ -79,18 +79,14 @@ public:
             s_.put8(e.status);
             s_.put8(e.d1 & 0x7F);
             const std::uint8_t type = e.status & 0xF0;
-            if (type != 0xC0 && type != 0xD0)
-                s_.put8(e.d2 & 0x7F);
+            if (type != 0xC0 && type != 0xD0) s_.put8(e.d2 & 0x7F);
         } else if (e.status == 0xF0 || e.status == 0xF7 || e.status == 0xFF) {
-            if (std::uint64_t(e.offset) + e.length > f_.payload.size() || e.length > kMaxVlq)
-                return;
+            if (std::uint64_t(e.offset) + e.length > f_.payload.size() || e.length > kMaxVlq) return;
             delta(e.tick);
             s_.put8(e.status);
-            if (e.status == 0xFF)
-                s_.put8(e.meta);
+            if (e.status == 0xFF) s_.put8(e.meta);
             s_.putVlq(e.length);
-            if (e.length > 0)
-                s_.putBytes(f_.bytesOf(e), e.length);
+            if (e.length > 0) s_.putBytes(f_.bytesOf(e), e.length);
         }
     }
 
@@ -103,11 +99,10 @@ public:
         s_.patch32(lengthAt_, std::uint32_t(s_.size() - lengthAt_ - 4));
     }
 
-private:
+  private:
     void delta(std::uint32_t tick)
     {
-        if (tick < tick_)
-            tick = tick_;
+        if (tick < tick_) tick = tick_;
         std::uint32_t d = tick - tick_;
         while (d > kMaxVlq) { // bridge a gap one delta cannot hold
             s_.putVlq(kMaxVlq);

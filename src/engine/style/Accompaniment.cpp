@@ -24,48 +24,40 @@ struct Interval
 
 char letterOf(const std::string& name)
 {
-    if (!name.empty() && name.back() >= 'A' && name.back() <= 'D')
-        return name.back();
+    if (!name.empty() && name.back() >= 'A' && name.back() <= 'D') return name.back();
     return 'A';
 }
 
 int findExact(const Style& s, const std::string& name)
 {
     for (std::size_t i = 0; i < s.variations.size(); ++i)
-        if (s.variations[i].name == name)
-            return static_cast<int>(i);
+        if (s.variations[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 // The variation that plays for a part name, -1 for none (see the header for the replacements).
 int resolveVariation(const Style& s, const std::string& name)
 {
-    if (s.variations.empty())
-        return -1;
+    if (s.variations.empty()) return -1;
     int v = findExact(s, name);
-    if (v >= 0)
-        return v;
+    if (v >= 0) return v;
     const std::string kind = kindOf(name);
     const char letter = letterOf(name);
     const std::string order = std::string(1, letter) + "ABCD";
     for (char x : order) {
         const std::string candidate = kind == "Fill In" ? kind + " " + x + x : kind + " " + x;
-        if ((v = findExact(s, candidate)) >= 0)
-            return v;
+        if ((v = findExact(s, candidate)) >= 0) return v;
     }
-    if (kind == "Ending")
-        return -1;
-    if (kind != "Main")
-        return resolveVariation(s, std::string("Main ") + letter);
+    if (kind == "Ending") return -1;
+    if (kind != "Main") return resolveVariation(s, std::string("Main ") + letter);
     for (std::size_t i = 0; i < s.variations.size(); ++i)
-        if (kindOf(s.variations[i].name) == "Main")
-            return static_cast<int>(i);
+        if (kindOf(s.variations[i].name) == "Main") return static_cast<int>(i);
     return 0;
 }
 
 class Generator
 {
-public:
+  public:
     Generator(const SequenceData& song, std::vector<std::string>& log, std::vector<Event>& out)
         : out_(out), song_(song), map_(song.timeMap()), log_(log)
     {
@@ -73,8 +65,7 @@ public:
 
     void addChord(Ticks t, const Event& e)
     {
-        if (e.d1 < 0 || e.d1 > 11)
-            return;
+        if (e.d1 < 0 || e.d1 > 11) return;
         chords_.push_back({t, {e.d1, std::clamp(e.d2, 0, 33), e.d3 >= 0 && e.d3 <= 11 ? e.d3 : -1}});
     }
 
@@ -83,8 +74,7 @@ public:
         std::string text = e.text;
         for (char& c : text)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (text.empty() || text == "zel")
-            return;
+        if (text.empty() || text == "zel") return;
         const char letter = text[0];
         const int count = text.size() > 1 && text[1] >= '1' && text[1] <= '9' ? text[1] - '0' : 1;
         const Ticks end = map_.ticksOf(map_.barOf(e.tick) + count, 1, 0);
@@ -110,8 +100,7 @@ public:
     {
         const Ticks barEnd = src.events->timeMap().ticksOf(2, 1, 0);
         for (const Event& e : src.events->events()) {
-            if (e.tick >= barEnd)
-                break;
+            if (e.tick >= barEnd) break;
             if (e.status == status::SysEx || e.status == status::MultiVoice) {
                 Event out = e;
                 out.tick = t;
@@ -140,7 +129,8 @@ public:
         const SequenceData& sd = *src.events;
         const std::int64_t styleBar = sd.timeMap().meterAt(0).barTicks;
         const std::int64_t srcStart = std::int64_t(style.offsetOf(static_cast<std::size_t>(var) + 1)) * styleBar;
-        const std::int64_t srcEnd = srcStart + std::int64_t(style.variations[static_cast<std::size_t>(var)].bars) * styleBar;
+        const std::int64_t srcEnd =
+            srcStart + std::int64_t(style.variations[static_cast<std::size_t>(var)].bars) * styleBar;
         const std::int64_t num = song_.division();
         const std::int64_t den = std::max(1, sd.division());
         const auto& events = sd.events();
@@ -150,22 +140,19 @@ public:
         std::int64_t cycle = varStart + (std::int64_t(from) - varStart) / varLen * varLen;
         // Room for what the cycles write, at once rather than in steps (notes split at chord changes add to the
         // events of the pattern; room not written to costs no memory).
-        const auto last = std::lower_bound(first, events.end(), srcEnd,
-                                           [](const Event& e, std::int64_t t) { return e.tick < t; });
+        const auto last =
+            std::lower_bound(first, events.end(), srcEnd, [](const Event& e, std::int64_t t) { return e.tick < t; });
         const std::int64_t cycles = (std::int64_t(to) - cycle + varLen - 1) / varLen;
         const std::size_t want = out_.size() + static_cast<std::size_t>(std::max<std::int64_t>(cycles, 0)) *
                                                    static_cast<std::size_t>(last - first) * 3 / 2;
-        if (want > out_.capacity())
-            out_.reserve(std::max(want, out_.capacity() + out_.capacity() / 2));
+        if (want > out_.capacity()) out_.reserve(std::max(want, out_.capacity() + out_.capacity() / 2));
         for (; cycle < to; cycle += varLen) {
             const std::int64_t lo = std::max<std::int64_t>(from - cycle, 0);
             const std::int64_t hi = std::min<std::int64_t>(to - cycle, varLen);
             for (auto it = first; it != events.end() && it->tick < srcEnd; ++it) {
                 const std::int64_t offset = (it->tick - srcStart) * num / den;
-                if (offset < lo)
-                    continue;
-                if (offset >= hi)
-                    break;
+                if (offset < lo) continue;
+                if (offset >= hi) break;
                 emit(*it, tracks[channelOf(it->status)], static_cast<Ticks>(cycle + offset), num, den, to);
             }
         }
@@ -174,20 +161,19 @@ public:
     std::vector<ChordAt> chords_;
     std::vector<Event>& out_;
 
-private:
+  private:
     const ChordAt* chordAt(Ticks t) const
     {
-        if (chords_.empty())
-            return nullptr;
-        auto it = std::upper_bound(chords_.begin(), chords_.end(), t, [](Ticks x, const ChordAt& c) { return x < c.tick; });
+        if (chords_.empty()) return nullptr;
+        auto it =
+            std::upper_bound(chords_.begin(), chords_.end(), t, [](Ticks x, const ChordAt& c) { return x < c.tick; });
         return it == chords_.begin() ? &chords_.front() : &*(it - 1);
     }
 
     static bool inside(const std::vector<Interval>& list, Ticks t)
     {
         for (const Interval& i : list)
-            if (t >= i.from && t < i.to)
-                return true;
+            if (t >= i.from && t < i.to) return true;
         return false;
     }
 
@@ -195,32 +181,26 @@ private:
     {
         char mode = 'i';
         for (const auto& [tick, letter] : modes_)
-            if (tick <= t)
-                mode = letter;
+            if (tick <= t) mode = letter;
         return mode;
     }
 
     bool silenced(const TrackSettings& tr, int dest, Ticks t) const
     {
         const char mode = modes_.empty() ? 'i' : modeAt(t);
-        if (mode == 'd' && !tr.drum)
-            return true;
-        if (mode == 'b' && !tr.drum && tr.ntt != NttBass && dest != 10)
-            return true;
-        if (inside(tacet_, t))
-            return true;
+        if (mode == 'd' && !tr.drum) return true;
+        if (mode == 'b' && !tr.drum && tr.ntt != NttBass && dest != 10) return true;
+        if (inside(tacet_, t)) return true;
         if (!stopTime_.empty() && inside(stopTime_, t)) {
             const Position p = map_.positionOf(t);
-            if (p.beat != 1)
-                return true;
+            if (p.beat != 1) return true;
         }
         return false;
     }
 
     void pushNote(int dest, int pitch, const Event& src, Ticks start, Ticks end)
     {
-        if (end <= start && src.length > 0)
-            return;
+        if (end <= start && src.length > 0) return;
         Event& n = out_.emplace_back();
         n.status = status::NoteOn + dest;
         n.d1 = pitch;
@@ -241,8 +221,7 @@ private:
             out_.push_back(std::move(v));
             return;
         }
-        if (!isChannelStatus(e.status) || tq::kindOf(e.status) == status::NoteOff || !tr.defined())
-            return;
+        if (!isChannelStatus(e.status) || tq::kindOf(e.status) == status::NoteOff || !tr.defined()) return;
         const int dest = tr.destChan >= 0 ? tr.destChan : channelOf(e.status);
         if (!isNote(e.status)) {
             Event c = e;
@@ -254,22 +233,18 @@ private:
             out_.push_back(std::move(c));
             return;
         }
-        if (silenced(tr, dest, at))
-            return;
+        if (silenced(tr, dest, at)) return;
         const std::int64_t scaled = std::int64_t(e.length) * num / den;
-        Ticks end = static_cast<Ticks>(std::min<std::int64_t>(std::int64_t(at) + std::max<std::int64_t>(scaled, e.length > 0 ? 1 : 0),
-                                                              std::max(spanEnd, at)));
+        Ticks end = static_cast<Ticks>(std::min<std::int64_t>(
+            std::int64_t(at) + std::max<std::int64_t>(scaled, e.length > 0 ? 1 : 0), std::max(spanEnd, at)));
         const ChordAt* current = chordAt(at);
         if (!current) {
-            if (tr.drum)
-                pushNote(dest, e.d1, e, at, end);
+            if (tr.drum) pushNote(dest, e.d1, e, at, end);
             return;
         }
-        if (!trackSounds(tr, current->chord))
-            return;
+        if (!trackSounds(tr, current->chord)) return;
         int pitch = transposeNote(tr, e.d1, current->chord);
-        if (pitch < 0)
-            return;
+        if (pitch < 0) return;
         if (tr.drum) {
             pushNote(dest, pitch, e, at, end);
             return;
@@ -278,13 +253,11 @@ private:
         // pattern has there (a waltz bass starts its second bar on the fifth).
         if (slashFirst(tr, dest, *current)) {
             pitch = slashBass(tr, pitch, current->chord.bass);
-            if (pitch < 0)
-                return;
+            if (pitch < 0) return;
         }
         Ticks start = at;
         for (const ChordAt* next = current + 1; next < chords_.data() + chords_.size() && next->tick < end; ++next) {
-            if (next->tick <= start)
-                continue;
+            if (next->tick <= start) continue;
             const int rule = tr.retrigger;
             if (rule == RtrStop || !trackSounds(tr, next->chord)) {
                 end = next->tick;
@@ -295,11 +268,9 @@ private:
                 newPitch = slashBass(tr, pitch, next->chord.bass);
             } else if (rule == RtrPitchShiftToRoot || rule == RtrRetriggerToRoot) {
                 int d = ((next->chord.root - pitch) % 12 + 12) % 12;
-                if (d > 6)
-                    d -= 12;
+                if (d > 6) d -= 12;
                 newPitch = pitch + d;
-                if (newPitch < 0 || newPitch > 127)
-                    newPitch = -1;
+                if (newPitch < 0 || newPitch > 127) newPitch = -1;
             } else {
                 newPitch = transposeNote(tr, e.d1, next->chord);
             }
@@ -308,8 +279,7 @@ private:
                 break;
             }
             const bool shift = rule == RtrPitchShift || rule == RtrPitchShiftToRoot || rule == RtrNoteGenerator;
-            if (shift && newPitch == pitch)
-                continue;
+            if (shift && newPitch == pitch) continue;
             pushNote(dest, pitch, e, start, next->tick);
             start = next->tick;
             pitch = newPitch;
@@ -320,11 +290,9 @@ private:
     // Whether this is the first note of a bass-on track's channel over this slash chord (and from now on not).
     bool slashFirst(const TrackSettings& tr, int dest, const ChordAt& chord)
     {
-        if (!tr.bassOn || chord.chord.bass < 0 || dest < 0 || dest > 15)
-            return false;
+        if (!tr.bassOn || chord.chord.bass < 0 || dest < 0 || dest > 15) return false;
         Ticks& played = slashPlayed_[static_cast<std::size_t>(dest)];
-        if (played == chord.tick)
-            return false;
+        if (played == chord.tick) return false;
         played = chord.tick;
         return true;
     }
@@ -334,13 +302,11 @@ private:
     static int slashBass(const TrackSettings& tr, int pitch, int bass)
     {
         int d = ((bass - pitch) % 12 + 12) % 12;
-        if (d > 6)
-            d -= 12;
+        if (d > 6) d -= 12;
         int p = pitch + d;
         const int low = std::max(0, tr.noteLowLimit);
         const int high = std::min(127, tr.noteHighLimit);
-        if (low > high)
-            return -1;
+        if (low > high) return -1;
         while (p < low)
             p += 12;
         while (p > high)
@@ -368,20 +334,16 @@ std::optional<SheetMeter> sheetMeterOf(const SequenceData& song, const std::func
     bool sheet = false;
     const Event* styleRef = nullptr;
     for (const Event& e : song.events()) {
-        if (e.status == status::TimeSignature)
-            return std::nullopt;
-        if (e.tick > 0)
-            continue;
+        if (e.status == status::TimeSignature) return std::nullopt;
+        if (e.tick > 0) continue;
         if (e.status == status::SheetCommand && e.text == "zel")
             sheet = true;
         else if (e.status == status::Style && !styleRef)
             styleRef = &e;
     }
-    if (!sheet || !styleRef)
-        return std::nullopt;
+    if (!sheet || !styleRef) return std::nullopt;
     const StyleSource src = lookup(*styleRef);
-    if (!src.style || !src.events || src.events->division() <= 0)
-        return std::nullopt;
+    if (!src.style || !src.events || src.events->division() <= 0) return std::nullopt;
     const Meter& style = src.events->timeMap().meterAt(0);
     SheetMeter m;
     m.sheetBar = song.timeMap().meterAt(0).barTicks;
@@ -389,8 +351,7 @@ std::optional<SheetMeter> sheetMeterOf(const SequenceData& song, const std::func
                                     src.events->division());
     m.numerator = style.numerator;
     m.denominator = style.denominator;
-    if (m.styleBar <= 0 || m.sheetBar <= 0 || m.sheetBar % m.styleBar == 0)
-        return std::nullopt;
+    if (m.styleBar <= 0 || m.sheetBar <= 0 || m.sheetBar % m.styleBar == 0) return std::nullopt;
     return m;
 }
 
@@ -405,7 +366,8 @@ void layOutSheetBars(SequenceData& song, const SheetMeter& meter)
     song.setBaseTimeSignature(meter.numerator, meter.denominator);
 }
 
-std::vector<Event> generateAccompaniment(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup,
+std::vector<Event> generateAccompaniment(const SequenceData& song,
+                                         const std::function<StyleSource(const Event&)>& lookup,
                                          std::vector<std::string>& log, const GenerateRange& range,
                                          std::vector<SectionAt>* sections)
 {
@@ -445,13 +407,11 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             break;
         case status::SheetCommand:
             gen.addCommand(e);
-            if (e.text != "zel")
-                last = std::max(last, e.tick);
+            if (e.text != "zel") last = std::max(last, e.tick);
             break;
         case status::Style: {
             StyleSource src = lookup(e);
-            if (!src.style || !src.events)
-                log.push_back("no style loaded for \"" + e.text + "\"");
+            if (!src.style || !src.events) log.push_back("no style loaded for \"" + e.text + "\"");
             styles.emplace_back(e.tick, std::move(src));
             break;
         }
@@ -459,8 +419,7 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             break;
         }
     }
-    if (last < 0 || styles.empty())
-        return;
+    if (last < 0 || styles.empty()) return;
     const TimeMap& map = song.timeMap();
     const Ticks endTick = range.until >= 0 ? range.until : map.ticksOf(map.barOf(last) + 1, 1, 0);
 
@@ -472,8 +431,7 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
     bool playing = true;
     std::size_t pi = 0, si = 0;
     auto section = [&](Ticks t, const std::string& name) {
-        if (!sections)
-            return;
+        if (!sections) return;
         if (!sections->empty() && sections->back().tick == t)
             sections->back().name = name;
         else if (sections->empty() || sections->back().name != name)
@@ -487,8 +445,9 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
         if (var >= 0) {
             const SequenceData& sd = *current.events;
             const std::int64_t bar = sd.timeMap().meterAt(0).barTicks;
-            varLen = std::max<std::int64_t>(1, std::int64_t(current.style->variations[static_cast<std::size_t>(var)].bars) *
-                                                   bar * song.division() / std::max(1, sd.division()));
+            varLen =
+                std::max<std::int64_t>(1, std::int64_t(current.style->variations[static_cast<std::size_t>(var)].bars) *
+                                              bar * song.division() / std::max(1, sd.division()));
         }
     };
     Ticks t = 0;
@@ -496,8 +455,7 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
         bool restart = false;
         while (si < styles.size() && styles[si].first <= t) {
             current = styles[si].second;
-            if (current.style && styles[si].first >= range.from)
-                gen.initialise(current, styles[si].first);
+            if (current.style && styles[si].first >= range.from) gen.initialise(current, styles[si].first);
             ++si;
             restart = true;
         }
@@ -506,20 +464,16 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             ++pi;
             restart = true;
         }
-        if (restart)
-            start(t);
+        if (restart) start(t);
         const bool finite = var >= 0 && kindOf(current.style->variations[static_cast<std::size_t>(var)].name) != "Main";
         const std::int64_t varEnd = finite ? varStart + varLen : std::numeric_limits<std::int64_t>::max();
         const bool endingAtEnd =
             playing && finite && kindOf(current.style->variations[static_cast<std::size_t>(var)].name) == "Ending";
         std::int64_t limit = endingAtEnd ? std::max<std::int64_t>(endTick, varEnd) : endTick;
-        if (t >= limit)
-            break;
+        if (t >= limit) break;
         std::int64_t segEnd = std::min(limit, varEnd);
-        if (pi < parts.size())
-            segEnd = std::min<std::int64_t>(segEnd, parts[pi].first);
-        if (si < styles.size())
-            segEnd = std::min<std::int64_t>(segEnd, styles[si].first);
+        if (pi < parts.size()) segEnd = std::min<std::int64_t>(segEnd, parts[pi].first);
+        if (si < styles.size()) segEnd = std::min<std::int64_t>(segEnd, styles[si].first);
         if (playing && var >= 0 && segEnd > range.from)
             gen.render(current, var, varStart, varLen, std::max(t, range.from), static_cast<Ticks>(segEnd));
         t = static_cast<Ticks>(segEnd);
@@ -529,7 +483,8 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
                 var = -1;
                 section(t, "");
             } else {
-                partName = std::string("Main ") + letterOf(current.style->variations[static_cast<std::size_t>(var)].name);
+                partName =
+                    std::string("Main ") + letterOf(current.style->variations[static_cast<std::size_t>(var)].name);
                 start(t);
             }
         }

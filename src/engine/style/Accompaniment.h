@@ -73,7 +73,8 @@ struct SheetMeter
 };
 
 // The meter the sheet's bars are to take; none when the sequence is no sheet or its bars already fit the style.
-std::optional<SheetMeter> sheetMeterOf(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup);
+std::optional<SheetMeter> sheetMeterOf(const SequenceData& song,
+                                       const std::function<StyleSource(const Event&)>& lookup);
 // Moves every event of the sheet into the bars of `meter` and sets the sequence's time signature.
 void layOutSheetBars(SequenceData& song, const SheetMeter& meter);
 

@@ -7,13 +7,10 @@ std::vector<ShortMessage> controlMessages(const Style& style, const SequenceData
     std::vector<ShortMessage> out;
     const Ticks bar = events.timeMap().meterAt(0).barTicks;
     for (const Event& e : events.events()) {
-        if (e.tick >= bar)
-            break;
-        if (!isChannelStatus(e.status))
-            continue;
+        if (e.tick >= bar) break;
+        if (!isChannelStatus(e.status)) continue;
         const int kind = tq::kindOf(e.status);
-        if (kind != status::Controller && kind != status::Program)
-            continue;
+        if (kind != status::Controller && kind != status::Program) continue;
         const int track = tq::channelOf(e.status);
         const std::int32_t dest = style.control[static_cast<std::size_t>(track)].destChan;
         const int channel = dest >= 0 && dest <= 15 ? dest : track;

@@ -9,14 +9,12 @@ namespace tq::style {
 std::vector<int> harmonyTonesBelow(int pitch, int root, int type, int count)
 {
     std::vector<int> out;
-    if (root < 0 || count <= 0)
-        return out;
+    if (root < 0 || count <= 0) return out;
     bool tone[12] = {};
     for (int t : chordTones(type))
         tone[((root + t) % 12 + 12) % 12] = true;
     for (int p = pitch - 1; p >= 0 && static_cast<int>(out.size()) < count; --p)
-        if (tone[p % 12])
-            out.push_back(p);
+        if (tone[p % 12]) out.push_back(p);
     return out;
 }
 
@@ -28,8 +26,7 @@ void generateHarmony(std::vector<Event>& out, const SequenceData& song, const st
     int voices = 1;
     const auto& ev = song.events();
     for (std::size_t i = 0; i < ev.size(); ++i) {
-        if (!skip.empty() && skip[i])
-            continue;
+        if (!skip.empty() && skip[i]) continue;
         const Event& e = ev[i];
         if (e.status == status::Chord) {
             root = e.d1;

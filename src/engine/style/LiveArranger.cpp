@@ -15,8 +15,8 @@ namespace tq::style {
 
 namespace {
 
-constexpr int kBarsAhead = 16;   // generated ahead of a change
-constexpr int kBarsMargin = 8;   // generate further when the position comes this close to the end
+constexpr int kBarsAhead = 16; // generated ahead of a change
+constexpr int kBarsMargin = 8; // generate further when the position comes this close to the end
 
 } // namespace
 
@@ -33,23 +33,20 @@ LiveArranger::~LiveArranger()
 
 void LiveArranger::stopPlayerReadingSequence()
 {
-    if (playback().player().reads(&seq_.published()))
-        playback().stop();
+    if (playback().player().reads(&seq_.published())) playback().stop();
 }
 
 const Style* LiveArranger::style(int& id) const
 {
     id = kLiveSlot;
-    if (const Style* s = registry().find(id))
-        return s;
+    if (const Style* s = registry().find(id)) return s;
     id = registry().currentStyle;
     return id >= 0 && id <= kMaxStyleId ? registry().find(id) : nullptr;
 }
 
 bool LiveArranger::running()
 {
-    if (started_ && !(playback().player().playing() && playStartNs().load() == startNs_))
-        finishRun();
+    if (started_ && !(playback().player().playing() && playStartNs().load() == startNs_)) finishRun();
     if (started_ && endAt_ >= 0 && position() >= endAt_) {
         playback().stop(); // the ending has played
         finishRun();
@@ -59,22 +56,19 @@ bool LiveArranger::running()
 
 void LiveArranger::finishRun()
 {
-    if (!started_)
-        return;
+    if (!started_) return;
     const Ticks end = endAt_ >= 0 ? std::min(endAt_, lastPos_) : lastPos_;
     std::vector<Event> events = std::move(played_);
     played_.clear();
     for (const Event& e : seq_.data().events())
-        if (e.tick < end)
-            events.push_back(e);
+        if (e.tick < end) events.push_back(e);
     started_ = false;
     liveKeys().accompanimentStopped(events, seq_.data().baseNumerator(), seq_.data().baseDenominator());
 }
 
 Ticks LiveArranger::position()
 {
-    if (!started_)
-        return 0;
+    if (!started_) return 0;
     lastPos_ = std::max(lastPos_, static_cast<Ticks>(std::max<std::int64_t>(0, playPosition().milliNow() / 1000)));
     return lastPos_;
 }
@@ -102,7 +96,8 @@ std::string LiveArranger::levelName(const char* kind) const
 void LiveArranger::addScript(Ticks tick, int status, const std::string& text, const ChordNow* chord)
 {
     // A change replaces the changes of its kind that were to come at or after its tick.
-    std::erase_if(script_, [&](const Event& e) { return e.status == status && e.tick >= tick && status != status::Style; });
+    std::erase_if(script_,
+                  [&](const Event& e) { return e.status == status && e.tick >= tick && status != status::Style; });
     Event e;
     e.id = nextId_++;
     e.tick = tick;
@@ -114,8 +109,7 @@ void LiveArranger::addScript(Ticks tick, int status, const std::string& text, co
         e.d3 = chord->bass;
     }
     script_.push_back(std::move(e));
-    if (status != status::Style)
-        changes_.push_back(tick);
+    if (status != status::Style) changes_.push_back(tick);
 }
 
 bool LiveArranger::start(const ChordNow& chord)
@@ -127,8 +121,7 @@ bool LiveArranger::start(const ChordNow& chord)
     }
     const SequenceData& styleData = engine().sequences.dataOf(100 + styleId_);
     const Meter meter = styleData.timeMap().meterAt(0);
-    if (!tempoSet_)
-        bpm_ = static_cast<int>(std::lround(60'000'000.0 / std::max(1, styleData.initialTempoUs())));
+    if (!tempoSet_) bpm_ = static_cast<int>(std::lround(60'000'000.0 / std::max(1, styleData.initialTempoUs())));
     script_.clear();
     changes_.clear();
     sections_.clear();
@@ -146,8 +139,7 @@ bool LiveArranger::start(const ChordNow& chord)
     horizon_ = 0;
     regenerate(0);
 
-    if (playback().isPlaying())
-        playback().stop();
+    if (playback().isPlaying()) playback().stop();
     finishRun();
     played_.clear();
     lastPos_ = 0;
@@ -169,13 +161,13 @@ void LiveArranger::regenerate(Ticks from)
         song.assign(script_);
         StyleSource src{st, engine().sequences.obtain(100 + styleId_).snapshot()};
         std::vector<std::string> log;
-        generated = generateAccompaniment(song, [&](const Event&) { return src; }, log, {from, until}, &sections_);
+        generated = generateAccompaniment(
+            song, [&](const Event&) { return src; }, log, {from, until}, &sections_);
     }
     horizon_ = until;
     endAt_ = -1;
     for (std::size_t i = 0; i + 1 < sections_.size(); ++i)
-        if (kindOf(sections_[i].name) == "Ending" && sections_[i + 1].name.empty())
-            endAt_ = sections_[i + 1].tick;
+        if (kindOf(sections_[i].name) == "Ending" && sections_[i + 1].name.empty()) endAt_ = sections_[i + 1].tick;
     rebuildSequence(std::move(generated), from);
 }
 
@@ -208,21 +200,18 @@ void LiveArranger::rebuildSequence(std::vector<Event> generated, Ticks from)
     data->setBaseTimeSignature(old.baseNumerator(), old.baseDenominator());
     data->assign(std::move(events));
     seq_.reset(std::move(data));
-    if (started_)
-        playback().player().wake();
+    if (started_) playback().player().wake();
 }
 
 void LiveArranger::keepAhead()
 {
     const TimeMap& tm = seq_.data().timeMap();
-    if (position() >= horizon_ - tm.ticksOf(kBarsMargin + 1, 1, 0))
-        regenerate(horizon_);
+    if (position() >= horizon_ - tm.ticksOf(kBarsMargin + 1, 1, 0)) regenerate(horizon_);
 }
 
 void LiveArranger::setChord(int root, int type, int bass)
 {
-    if (root < 0 || root > 11)
-        return;
+    if (root < 0 || root > 11) return;
     ChordNow c{root, std::clamp(type, 0, 33), bass >= 0 && bass <= 11 ? bass : -1};
     chord_ = c;
     if (!running()) {
@@ -274,7 +263,8 @@ void LiveArranger::doFunction(int id)
         pageRequest_ = id == 59 ? 1 : -1;
         break;
     default:
-        logLine(kLogInfo, "LiveDoFunction: function " + std::to_string(id) + " does not concern the live accompaniment");
+        logLine(kLogInfo,
+                "LiveDoFunction: function " + std::to_string(id) + " does not concern the live accompaniment");
     }
 }
 
@@ -286,8 +276,7 @@ void LiveArranger::setTempo(int bpm)
     }
     bpm_ = bpm;
     tempoSet_ = true;
-    if (!running())
-        return;
+    if (!running()) return;
     const Ticks at = nextBeat();
     std::erase_if(tempos_, [&](const auto& t) { return t.first >= at; });
     tempos_.emplace_back(at, 60'000'000 / bpm);
@@ -298,8 +287,7 @@ void LiveArranger::barBeat(int& bar, int& beat)
 {
     bar = 0;
     beat = 0;
-    if (!running())
-        return;
+    if (!running()) return;
     const Position p = seq_.data().timeMap().positionOf(position());
     bar = p.bar;
     beat = p.beat;
@@ -349,13 +337,11 @@ LiveArranger::Actions LiveArranger::actions()
 
 std::string LiveArranger::partName()
 {
-    if (!running())
-        return levelName(introArmed_ ? "Intro" : "Main");
+    if (!running()) return levelName(introArmed_ ? "Intro" : "Main");
     const Ticks pos = position();
     std::string name;
     for (const SectionAt& s : sections_)
-        if (s.tick <= pos)
-            name = s.name;
+        if (s.tick <= pos) name = s.name;
     return name;
 }
 

@@ -29,7 +29,7 @@ namespace tq::style {
 
 class LiveArranger
 {
-public:
+  public:
     LiveArranger();
     // Stops the player first when it plays this arranger's sequence.
     ~LiveArranger();
@@ -65,7 +65,7 @@ public:
     // Stops and forgets the performance (ObjectsClose).
     void reset();
 
-private:
+  private:
     struct ChordNow
     {
         int root = -1, type = 0, bass = -1;
@@ -91,7 +91,7 @@ private:
     std::vector<SectionAt> sections_;
     std::vector<Ticks> changes_; // ticks where the part or chord shown changes, not yet reported
     Ticks horizon_ = 0;
-    Ticks endAt_ = -1;           // the ending's end, -1 none
+    Ticks endAt_ = -1; // the ending's end, -1 none
     Nanos startNs_ = 0;
     bool started_ = false;
     int styleId_ = -1;

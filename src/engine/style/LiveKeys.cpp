@@ -86,8 +86,7 @@ constexpr FunctionText kFunctions[79] = {
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
+    if (c >= '0' && c <= '9') return c - '0';
     c = static_cast<char>(c | 0x20);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
@@ -111,14 +110,11 @@ std::string functionDescription(int id)
     return id >= 0 && id <= 78 ? kFunctions[id].description : "";
 }
 
-LiveKeys::LiveKeys() : main_(kLiveKeys)
-{
-}
+LiveKeys::LiveKeys() : main_(kLiveKeys) {}
 
 KeyAction* LiveKeys::action(int key)
 {
-    if (key < 0 || key >= kLiveKeys)
-        return nullptr;
+    if (key < 0 || key >= kLiveKeys) return nullptr;
     if (menu_ >= 0) {
         std::vector<KeyAction>& set = menus_[menu_];
         set.resize(kLiveKeys);
@@ -131,8 +127,7 @@ int LiveKeys::keyOfCode(int code) const
 {
     const auto codes = prefs::current().keyCodes;
     for (int k = 0; k < kLiveKeys; ++k)
-        if (codes[std::size_t(k)] == code)
-            return k;
+        if (codes[std::size_t(k)] == code) return k;
     return -1;
 }
 
@@ -166,7 +161,8 @@ void LiveKeys::sendBytes(const std::string& hex)
             while (end < bytes.size() && bytes[end] < 0x80)
                 ++end;
             if (end >= bytes.size() || bytes[end] != 0xF7) {
-                logLine(kLogError, "LiveDoKeyAction: system-exclusive message without its end byte f7 in \"" + hex + "\"");
+                logLine(kLogError,
+                        "LiveDoKeyAction: system-exclusive message without its end byte f7 in \"" + hex + "\"");
                 return;
             }
             ports().sendToUsed(bytes.data() + i, end + 1 - i, -1);
@@ -226,17 +222,14 @@ void LiveKeys::playNote(int key, bool released)
     const int n = voices::liveLayers().note(!released, 0, m[1], m[2], layered, taken);
     for (int i = 0; i < n; ++i)
         sendMessage(layered[static_cast<std::size_t>(i)].bytes, layered[static_cast<std::size_t>(i)].length);
-    if (!taken)
-        sendMessage(m, 3);
+    if (!taken) sendMessage(m, 3);
 }
 
-int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, char* fileBuf,
-                    std::uint8_t* saveInfo, std::int32_t* saveInfoLength)
+int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, char* fileBuf, std::uint8_t* saveInfo,
+                    std::int32_t* saveInfoLength)
 {
-    if (fileBuf)
-        fileBuf[0] = '\0';
-    if (source == 2)
-        key = keyOfCode(key);
+    if (fileBuf) fileBuf[0] = '\0';
+    if (source == 2) key = keyOfCode(key);
     if (key < 0 || key >= kLiveKeys) {
         logLine(kLogError, "LiveDoKeyAction: no live key " + std::to_string(key) + " (0 to 77)");
         return 0;
@@ -245,16 +238,13 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
     int redraw = 0;
     switch (a.type) {
     case 1:
-        if (!released)
-            live().doFunction(a.func);
+        if (!released) live().doFunction(a.func);
         break;
     case 2:
-        if (!released)
-            sendVoice(a.voice);
+        if (!released) sendVoice(a.voice);
         break;
     case 3:
-        if (!released)
-            live().setChord(a.chordNote, a.chordType, a.chordBass);
+        if (!released) live().setChord(a.chordNote, a.chordType, a.chordBass);
         break;
     case 4:
         playNote(a.note, released);
@@ -267,13 +257,10 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
             const LivePreset& p = a.preset;
             if (fileBuf && !p.path.empty()) {
                 copyText(fileBuf, kFileBuf, p.path);
-                if (fileType)
-                    *fileType = p.fileType;
+                if (fileType) *fileType = p.fileType;
                 const std::size_t n = std::min(p.saveInfo.size(), kSaveInfoBuf);
-                if (saveInfo && n)
-                    std::memcpy(saveInfo, p.saveInfo.data(), n);
-                if (saveInfoLength)
-                    *saveInfoLength = static_cast<std::int32_t>(saveInfo ? n : 0);
+                if (saveInfo && n) std::memcpy(saveInfo, p.saveInfo.data(), n);
+                if (saveInfoLength) *saveInfoLength = static_cast<std::int32_t>(saveInfo ? n : 0);
             }
             if (p.values[0] > 0) {
                 live().setTempo(p.values[0]);
@@ -306,8 +293,7 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
 void LiveKeys::cut(int key)
 {
     KeyAction* a = action(key);
-    if (!a)
-        return;
+    if (!a) return;
     cut_ = *a;
     cutValid_ = true;
     *a = KeyAction{};
@@ -316,15 +302,13 @@ void LiveKeys::cut(int key)
 void LiveKeys::paste(int key)
 {
     KeyAction* a = action(key);
-    if (!a || !cutValid_)
-        return;
+    if (!a || !cutValid_) return;
     *a = cut_;
 }
 
 bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass)
 {
-    if (notes.empty())
-        return false;
+    if (notes.empty()) return false;
     unsigned mask = 0;
     for (int n : notes)
         mask |= 1u << (n % 12);
@@ -341,10 +325,10 @@ bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass)
     };
     // Most specific first.
     const Shape shapes[] = {
-        {bits({0, 4, 7, 11}), 2}, {bits({0, 3, 7, 10}), 10}, {bits({0, 4, 7, 10}), 19}, {bits({0, 3, 6, 9}), 18},
-        {bits({0, 3, 6, 10}), 11}, {bits({0, 4, 7, 9}), 1},  {bits({0, 3, 7, 9}), 9},   {bits({0, 5, 7, 10}), 20},
-        {bits({0, 3, 7, 11}), 15}, {bits({0, 4, 7}), 0},     {bits({0, 3, 7}), 8},      {bits({0, 3, 6}), 17},
-        {bits({0, 4, 8}), 7},      {bits({0, 5, 7}), 32},    {bits({0, 7}), 31},        {bits({0}), 30},
+        {bits({0, 4, 7, 11}), 2},  {bits({0, 3, 7, 10}), 10}, {bits({0, 4, 7, 10}), 19}, {bits({0, 3, 6, 9}), 18},
+        {bits({0, 3, 6, 10}), 11}, {bits({0, 4, 7, 9}), 1},   {bits({0, 3, 7, 9}), 9},   {bits({0, 5, 7, 10}), 20},
+        {bits({0, 3, 7, 11}), 15}, {bits({0, 4, 7}), 0},      {bits({0, 3, 7}), 8},      {bits({0, 3, 6}), 17},
+        {bits({0, 4, 8}), 7},      {bits({0, 5, 7}), 32},     {bits({0, 7}), 31},        {bits({0}), 30},
     };
     const int lowest = *notes.begin() % 12;
     for (const Shape& s : shapes) {
@@ -366,8 +350,7 @@ bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass)
 void LiveKeys::recogniseChord(const std::set<int>& notes)
 {
     int root = -1, type = 0, bass = -1;
-    if (style::recogniseChord(notes, root, type, bass))
-        live().setChord(root, type, bass);
+    if (style::recogniseChord(notes, root, type, bass)) live().setChord(root, type, bass);
 }
 
 void LiveKeys::pollInput()
@@ -375,30 +358,26 @@ void LiveKeys::pollInput()
     ports().liveListening.store(true, std::memory_order_release);
     std::vector<InputMessage> take;
     ports().drainLive(take);
-    if (take.empty())
-        return;
+    if (take.empty()) return;
     const auto lc = prefs::current().liveControl;
-    const int chordChannel = lc[1];   // 0 every channel
+    const int chordChannel = lc[1];    // 0 every channel
     const int highestChordKey = lc[2]; // 0: the whole keyboard
-    const int uiChannel = lc[9];      // 0 none
+    const int uiChannel = lc[9];       // 0 none
     voices::liveLayers().setAreas(voices::keyboardAreasFromPreferences());
     bool chordChanged = false;
     std::set<int> chord; // the held notes after the last key that went down: a chord let go in this batch counts
     for (const InputMessage& m : take) {
         const int kind = m.bytes[0] & 0xF0;
         const int ch = (m.bytes[0] & 15) + 1;
-        if (kind != 0x90 && kind != 0x80)
-            continue;
+        if (kind != 0x90 && kind != 0x80) continue;
         const int note = m.bytes[1];
         const bool off = kind == 0x80 || m.bytes[2] == 0;
         if (uiChannel != 0 && ch == uiChannel) {
             notes_.emplace_back(note, off ? 1 : 0);
             continue;
         }
-        if (chordChannel != 0 && ch != chordChannel)
-            continue;
-        if (highestChordKey != 0 && note > highestChordKey)
-            continue;
+        if (chordChannel != 0 && ch != chordChannel) continue;
+        if (highestChordKey != 0 && note > highestChordKey) continue;
         if (off) {
             held_.erase(note);
         } else {
@@ -408,14 +387,12 @@ void LiveKeys::pollInput()
         }
     }
     // A chord is read when a key goes down; letting keys go keeps the chord.
-    if (chordChanged)
-        recogniseChord(chord);
+    if (chordChanged) recogniseChord(chord);
 }
 
 bool LiveKeys::takeNote(int& note, int& released)
 {
-    if (notes_.empty())
-        return false;
+    if (notes_.empty()) return false;
     note = notes_.front().first;
     released = notes_.front().second;
     notes_.pop_front();
@@ -426,8 +403,7 @@ void LiveKeys::setRecording(bool on)
 {
     (void)live().running(); // a performance that has stopped is kept before recording changes
     recording_ = on;
-    if (!on)
-        recordingRun_ = false;
+    if (!on) recordingRun_ = false;
 }
 
 void LiveKeys::accompanimentStarted()
@@ -437,15 +413,13 @@ void LiveKeys::accompanimentStarted()
 
 void LiveKeys::accompanimentStopped(const std::vector<Event>& played, int numerator, int denominator)
 {
-    if (!recordingRun_)
-        return;
+    if (!recordingRun_) return;
     recordingRun_ = false;
     SequenceStore& store = engine().sequences;
     int id = -1;
     for (int s = kFirstRecording; s <= kLastRecording && id < 0; ++s) {
         const Sequence* seq = store.find(s);
-        if (!seq || (seq->name().empty() && seq->data().size() == 0))
-            id = s;
+        if (!seq || (seq->name().empty() && seq->data().size() == 0)) id = s;
     }
     if (id < 0) {
         logLine(kLogError, "LiveSetRecording: all recordings (sequences 11 to 49) are in use; this one is dropped");
@@ -471,8 +445,7 @@ std::vector<std::pair<int, KeyAction*>> LiveKeys::presets()
     int index = 0;
     const auto scan = [&](std::vector<KeyAction>& set) {
         for (KeyAction& a : set) {
-            if (a.type == 6)
-                out.emplace_back(index, &a);
+            if (a.type == 6) out.emplace_back(index, &a);
             ++index;
         }
     };
@@ -505,8 +478,8 @@ namespace {
 constexpr std::uint32_t kLiveSetsVersion = 1;
 
 // Longest texts the read-back buffers hold (without their zero).
-constexpr std::size_t kMaxBytesText = 511, kMaxLabel = 511, kMaxDescription = 1023, kMaxPath = 511,
-                      kMaxShortText = 79, kMaxLyrics = 9999;
+constexpr std::size_t kMaxBytesText = 511, kMaxLabel = 511, kMaxDescription = 1023, kMaxPath = 511, kMaxShortText = 79,
+                      kMaxLyrics = 9999;
 
 void encodeAction(const KeyAction& a, config::ByteWriter& w)
 {
@@ -528,13 +501,11 @@ void encodeAction(const KeyAction& a, config::ByteWriter& w)
 
 bool decodeAction(config::ByteReader& r, KeyAction& a)
 {
-    std::int32_t* ints[] = {&a.type, &a.func, &a.voice, &a.note, &a.chordNote, &a.chordType, &a.chordBass,
-                            &a.autoReturn};
+    std::int32_t* ints[] = {&a.type,      &a.func,      &a.voice,     &a.note,
+                            &a.chordNote, &a.chordType, &a.chordBass, &a.autoReturn};
     for (std::int32_t* v : ints)
-        if (!r.i32(*v))
-            return false;
-    if (a.type < 0 || a.type > 7 || a.note < 0 || a.note > 127)
-        return false;
+        if (!r.i32(*v)) return false;
+    if (a.type < 0 || a.type > 7 || a.note < 0 || a.note > 127) return false;
     LivePreset& p = a.preset;
     std::uint32_t count = 0;
     if (!r.text(a.bytesDown, kMaxBytesText) || !r.text(a.bytesUp, kMaxBytesText) || !r.text(a.label, kMaxLabel) ||
@@ -544,20 +515,17 @@ bool decodeAction(config::ByteReader& r, KeyAction& a)
         !r.u32(count) || count != p.values.size())
         return false;
     for (std::int32_t& v : p.values)
-        if (!r.i32(v))
-            return false;
+        if (!r.i32(v)) return false;
     return true;
 }
 
 bool decodeSet(config::ByteReader& r, std::vector<KeyAction>& set)
 {
     std::uint32_t count = 0;
-    if (!r.u32(count) || count != kLiveKeys)
-        return false;
+    if (!r.u32(count) || count != kLiveKeys) return false;
     set.assign(kLiveKeys, KeyAction{});
     for (KeyAction& a : set)
-        if (!decodeAction(r, a))
-            return false;
+        if (!decodeAction(r, a)) return false;
     return true;
 }
 

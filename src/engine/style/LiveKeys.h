@@ -48,8 +48,8 @@ struct LivePreset
     std::vector<std::uint8_t> saveInfo;
     std::string variation = "*Main A", font = "Monaco", text;
     // tempo, voices 1-4, transposition, 10 mixer values, unused, text size, unused, highest chord key, split
-    std::array<std::int32_t, 21> values{120 - U, -U,      -U, -U,      -U, -U,      0,       100 - U, 0,  100 - U, 0,
-                                        100 - U, 0,       100 - U, 100 - U, 100 - U, 0, 13, 1, 59 - U, -U};
+    std::array<std::int32_t, 21> values{120 - U, -U, -U,      -U,      -U,      -U, 0,  100 - U, 0,      100 - U, 0,
+                                        100 - U, 0,  100 - U, 100 - U, 100 - U, 0,  13, 1,       59 - U, -U};
 };
 
 struct KeyAction
@@ -62,7 +62,7 @@ struct KeyAction
 
 class LiveKeys
 {
-public:
+  public:
     LiveKeys();
 
     // The action of a key of the key set shown; nullptr outside 0..77.
@@ -108,7 +108,7 @@ public:
     // Takes decoded sets; the main set is shown.
     void replace(Sets sets);
 
-private:
+  private:
     void sendBytes(const std::string& hex);
     void sendVoice(int voice);
     void playNote(int key, bool released);

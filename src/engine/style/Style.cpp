@@ -17,10 +17,8 @@ std::int32_t Style::totalBars() const
 
 TrackTable* Style::part(std::int32_t p)
 {
-    if (p == 0)
-        return &control;
-    if (p < 0 || static_cast<std::size_t>(p) > variations.size())
-        return nullptr;
+    if (p == 0) return &control;
+    if (p < 0 || static_cast<std::size_t>(p) > variations.size()) return nullptr;
     return &variations[static_cast<std::size_t>(p - 1)].tracks;
 }
 
@@ -57,8 +55,7 @@ TrackSettings defaultTrack(int track)
 std::string kindOf(const std::string& name)
 {
     const std::size_t blank = name.find_last_of(' ');
-    if (blank == std::string::npos || blank == 0)
-        return name;
+    if (blank == std::string::npos || blank == 0) return name;
     const std::string tail = name.substr(blank + 1);
     bool letters = !tail.empty() && tail.size() <= 2;
     for (char c : tail)

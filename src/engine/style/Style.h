@@ -11,8 +11,8 @@
 #include "engine/smf/SmfFile.h"
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,40 +22,54 @@ class SequenceData;
 namespace tq::style {
 
 inline constexpr int kTracks = 16;
-inline constexpr std::size_t kNameMax = 31;           // variation and track names, bytes
-inline constexpr std::uint16_t kAllRoots = 0x0FFF;    // note-mute bits: every root plays
+inline constexpr std::size_t kNameMax = 31;                              // variation and track names, bytes
+inline constexpr std::uint16_t kAllRoots = 0x0FFF;                       // note-mute bits: every root plays
 inline constexpr std::uint64_t kAllTypes = (std::uint64_t(1) << 34) - 1; // chord-mute bits: every type plays
 
 // Note transposition tables of the track record (generation-1 numbering).
-enum Ntt : std::int32_t { NttBypass = 0, NttMelody = 1, NttChord = 2, NttBass = 3, NttMelodicMinor = 4, NttHarmonicMinor = 5 };
+enum Ntt : std::int32_t {
+    NttBypass = 0,
+    NttMelody = 1,
+    NttChord = 2,
+    NttBass = 3,
+    NttMelodicMinor = 4,
+    NttHarmonicMinor = 5
+};
 // Note transposition rules.
 enum Ntr : std::int32_t { NtrRootTrans = 0, NtrRootFixed = 1, NtrGuitar = 2 };
 // Retrigger rules.
-enum Rtr : std::int32_t { RtrStop = 0, RtrPitchShift = 1, RtrPitchShiftToRoot = 2, RtrRetrigger = 3, RtrRetriggerToRoot = 4, RtrNoteGenerator = 5 };
+enum Rtr : std::int32_t {
+    RtrStop = 0,
+    RtrPitchShift = 1,
+    RtrPitchShiftToRoot = 2,
+    RtrRetrigger = 3,
+    RtrRetriggerToRoot = 4,
+    RtrNoteGenerator = 5
+};
 
 struct TrackSettings
 {
-    std::int32_t destChan = -1; // 0..15; -1 the part does not define the track; -2 a track marked default
-    std::string name;           // at most 31 bytes
-    std::int32_t opaque = 0;    // kept for the program, not interpreted
-    std::uint16_t noteMute = kAllRoots; // bit r set: the track plays for chord root r
+    std::int32_t destChan = -1;          // 0..15; -1 the part does not define the track; -2 a track marked default
+    std::string name;                    // at most 31 bytes
+    std::int32_t opaque = 0;             // kept for the program, not interpreted
+    std::uint16_t noteMute = kAllRoots;  // bit r set: the track plays for chord root r
     std::uint64_t chordMute = kAllTypes; // bit t set: the track plays for chord type t (40 bits kept)
     std::int32_t drum = 0;
-    std::int32_t chordNote = 0;  // source chord root 0..11
-    std::int32_t chordType = 2;  // source chord type 0..33 (2 = major seventh)
+    std::int32_t chordNote = 0; // source chord root 0..11
+    std::int32_t chordType = 2; // source chord type 0..33 (2 = major seventh)
     std::int32_t ntr = NtrRootTrans;
     std::int32_t ntt = NttMelody;
-    bool bassOn = false;         // with a slash chord the track's root notes play the bass note
-    std::int32_t highKey = 6;    // roots above it play an octave lower (root transposition)
+    bool bassOn = false;      // with a slash chord the track's root notes play the bass note
+    std::int32_t highKey = 6; // roots above it play an octave lower (root transposition)
     std::int32_t noteLowLimit = 0;
     std::int32_t noteHighLimit = 127;
     std::int32_t retrigger = RtrPitchShift;
 
     // Details of the file record, written back.
-    std::uint8_t editable = 0;          // Ctab byte 10
-    std::vector<std::uint8_t> special;  // Ctab byte 26 and the 4 bytes after it (empty: byte 26 is 0)
-    bool hasCntt = false;               // the file gave the table in a Cntt record
-    std::vector<std::uint8_t> ctb2;     // generation 2: the whole Ctb2 record as read
+    std::uint8_t editable = 0;         // Ctab byte 10
+    std::vector<std::uint8_t> special; // Ctab byte 26 and the 4 bytes after it (empty: byte 26 is 0)
+    bool hasCntt = false;              // the file gave the table in a Cntt record
+    std::vector<std::uint8_t> ctb2;    // generation 2: the whole Ctb2 record as read
 
     bool defined() const { return destChan != -1; }
     bool operator==(const TrackSettings&) const = default;
@@ -65,8 +79,8 @@ using TrackTable = std::array<TrackSettings, kTracks>;
 
 struct Variation
 {
-    std::string name;       // "Main A", "Fill In BB", ...
-    std::int32_t bars = 1;  // length in bars
+    std::string name;      // "Main A", "Fill In BB", ...
+    std::int32_t bars = 1; // length in bars
     TrackTable tracks;
 };
 
@@ -80,11 +94,11 @@ struct SettingsStep
 
 struct Style
 {
-    std::string path;        // the file's path as the program gave it
-    SeqId boundSeq = -1;     // the style-reference event this slot was loaded for
+    std::string path;    // the file's path as the program gave it
+    SeqId boundSeq = -1; // the style-reference event this slot was loaded for
     EventId boundEvent = -1;
-    std::int32_t generation = 1;   // 1 "SFF1", 2 "SFF2"
-    TrackTable control;            // part 0
+    std::int32_t generation = 1; // 1 "SFF1", 2 "SFF2"
+    TrackTable control;          // part 0
     std::vector<Variation> variations;
     std::vector<smf::Chunk> keptChunks; // chunks after the track other than CASM, byte-exact, in file order
     std::vector<std::uint8_t> prepared; // bytes between StyleSavePrepare and StyleSaveGetBuffer

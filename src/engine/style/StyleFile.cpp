@@ -36,8 +36,7 @@ std::string trimmed(std::string s)
 std::string nameOf(const std::string& text)
 {
     std::string s = trimmed(text);
-    if (s.size() > kNameMax)
-        s = trimmed(s.substr(0, kNameMax));
+    if (s.size() > kNameMax) s = trimmed(s.substr(0, kNameMax));
     return s;
 }
 
@@ -51,8 +50,7 @@ std::uint32_t be32(const std::uint8_t* p)
 void applyTableByte(TrackSettings& s, std::uint8_t b)
 {
     int table = b & 0x7F;
-    if (table > NttHarmonicMinor)
-        table = NttMelody;
+    if (table > NttHarmonicMinor) table = NttMelody;
     s.bassOn = (b & 0x80) != 0;
     if (table == NttBass) {
         s.ntt = NttBass;
@@ -66,23 +64,20 @@ void applyTableByte(TrackSettings& s, std::uint8_t b)
 
 std::uint8_t tableByte(const TrackSettings& s)
 {
-    if (s.ntt == NttBass)
-        return NttBass;
+    if (s.ntt == NttBass) return NttBass;
     return static_cast<std::uint8_t>((s.ntt & 0x7F) | (s.bassOn ? 0x80 : 0));
 }
 
 std::uint8_t cnttByte(const TrackSettings& s)
 {
-    if (s.ntt == NttBass)
-        return 0x80 | NttMelody;
+    if (s.ntt == NttBass) return 0x80 | NttMelody;
     return tableByte(s);
 }
 
 // Generation-2 table numbers to and from the track record's numbering.
 int tableFromGen2(int ntr, int t)
 {
-    if (ntr == NtrGuitar)
-        return t <= 2 ? t : 0;
+    if (ntr == NtrGuitar) return t <= 2 ? t : 0;
     static constexpr int kMap[11] = {0, 1, 2, 4, 4, 5, 5, 1, 1, 1, 1};
     return t >= 0 && t <= 10 ? kMap[t] : NttMelody;
 }
@@ -90,10 +85,8 @@ int tableFromGen2(int ntr, int t)
 // The bass table is the melody table with the bass bit in both numberings.
 int tableToGen2(int ntr, int ntt)
 {
-    if (ntt == NttBass)
-        return NttMelody;
-    if (ntr == NtrGuitar)
-        return ntt;
+    if (ntt == NttBass) return NttMelody;
+    if (ntr == NtrGuitar) return ntt;
     static constexpr int kMap[6] = {0, 1, 2, 1, 3, 5};
     return ntt >= 0 && ntt <= 5 ? kMap[ntt] : 1;
 }
@@ -146,8 +139,7 @@ Rules ctb2Rules(const std::vector<std::uint8_t>& d)
     s.ntr = d[28] <= 2 ? d[28] : 0;
     s.bassOn = (d[29] & 0x80) != 0;
     s.ntt = tableFromGen2(s.ntr, d[29] & 0x7F);
-    if (s.ntt == NttMelody && s.bassOn)
-        s.ntt = NttBass;
+    if (s.ntt == NttMelody && s.bassOn) s.ntt = NttBass;
     s.highKey = d[30] % 12;
     s.noteLowLimit = d[31] & 0x7F;
     s.noteHighLimit = d[32] & 0x7F;
@@ -191,11 +183,9 @@ bool parseCseg(const std::uint8_t* d, std::size_t n, std::vector<std::string>& n
             std::size_t from = 0;
             while (from <= list.size()) {
                 std::size_t comma = list.find(',', from);
-                if (comma == std::string::npos)
-                    comma = list.size();
+                if (comma == std::string::npos) comma = list.size();
                 std::string name = nameOf(list.substr(from, comma - from));
-                if (!name.empty())
-                    names.push_back(name);
+                if (!name.empty()) names.push_back(name);
                 from = comma + 1;
             }
         } else if (std::memcmp(id, "Ctab", 4) == 0) {
@@ -211,8 +201,7 @@ bool parseCseg(const std::uint8_t* d, std::size_t n, std::vector<std::string>& n
             s.noteLowLimit = p[23] & 0x7F;
             s.noteHighLimit = p[24] & 0x7F;
             s.retrigger = std::min<int>(p[25], 5);
-            if (p[26] != 0)
-                s.special.assign(p + 26, p + std::min<std::uint32_t>(len, 31));
+            if (p[26] != 0) s.special.assign(p + 26, p + std::min<std::uint32_t>(len, 31));
             records[p[0] & 0x0F] = std::move(s);
         } else if (std::memcmp(id, "Ctb2", 4) == 0) {
             if (len < 40) {
@@ -272,28 +261,24 @@ bool parseCasm(const smf::Chunk& casm, Style& style, std::vector<std::string>& w
         }
         pos += 8 + len;
     }
-    if (pos != n)
-        warnings.push_back("trailing bytes in CASM skipped");
+    if (pos != n) warnings.push_back("trailing bytes in CASM skipped");
 
     // A segment applies to the variations it names. Where several variations share a name, the i-th segment
     // naming it applies to the i-th of them (the last one takes the rest, in order).
     auto apply = [&](Variation& v, const Segment& seg) {
         for (int t = 0; t < kTracks; ++t)
-            if (seg.records[t])
-                v.tracks[t] = *seg.records[t];
+            if (seg.records[t]) v.tracks[t] = *seg.records[t];
     };
     std::map<std::string, std::vector<std::size_t>> mentions;
     for (std::size_t i = 0; i < segments.size(); ++i)
         for (const std::string& name : segments[i].names)
-            if (mentions[name].empty() || mentions[name].back() != i)
-                mentions[name].push_back(i);
+            if (mentions[name].empty() || mentions[name].back() != i) mentions[name].push_back(i);
     std::map<std::string, std::vector<Variation*>> occurrences;
     for (Variation& v : style.variations)
         occurrences[v.name].push_back(&v);
     for (auto& [name, vars] : occurrences) {
         auto it = mentions.find(name);
-        if (it == mentions.end())
-            continue;
+        if (it == mentions.end()) continue;
         const std::vector<std::size_t>& m = it->second;
         for (std::size_t i = 0; i < vars.size(); ++i) {
             const std::size_t first = std::min(i, m.size() - 1);
@@ -330,13 +315,13 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
     Ticks trackEnd = 0;
     for (const smf::Track& t : file.tracks)
         if (!t.events.empty())
-            trackEnd = std::max<Ticks>(trackEnd, static_cast<Ticks>(std::min<std::uint32_t>(t.events.back().tick, 0x7FFFFFFF)));
+            trackEnd = std::max<Ticks>(trackEnd,
+                                       static_cast<Ticks>(std::min<std::uint32_t>(t.events.back().tick, 0x7FFFFFFF)));
 
     // Sections from the markers.
     std::vector<Section> sections;
     for (const Event& e : raw->events()) {
-        if (e.status != status::Marker)
-            continue;
+        if (e.status != status::Marker) continue;
         const std::string text = trimmed(e.text);
         if (text == "SFF1" || text == "SFF2") {
             style.generation = text == "SFF2" ? 2 : 1;
@@ -357,9 +342,10 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
     std::vector<std::int64_t> startBar(sections.size());
     std::int64_t bar = 1; // bars before the section
     for (std::size_t k = 0; k < sections.size(); ++k) {
-        const std::int64_t end = k + 1 < sections.size() ? sections[k + 1].start
-                                                         : std::max({std::int64_t(trackEnd), std::int64_t(sections[k].start),
-                                                                     std::int64_t(lastKept) + 1});
+        const std::int64_t end =
+            k + 1 < sections.size()
+                ? sections[k + 1].start
+                : std::max({std::int64_t(trackEnd), std::int64_t(sections[k].start), std::int64_t(lastKept) + 1});
         const std::int64_t bars = std::max<std::int64_t>(1, (end - sections[k].start + barTicks - 1) / barTicks);
         startBar[k] = bar;
         bar += bars;
@@ -381,8 +367,7 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
     for (const Event& src : raw->events()) {
         if (src.status == status::Marker) {
             const std::string text = trimmed(src.text);
-            if (text == "SFF1" || text == "SFF2" || text == "SInt" || !nameOf(text).empty())
-                continue;
+            if (text == "SFF1" || text == "SFF2" || text == "SInt" || !nameOf(text).empty()) continue;
         }
         Event e = src;
         if (tq::kindOf(e.status) == status::NoteOff)
@@ -398,8 +383,7 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
         } else if (e.tick < firstStart) {
             e.tick = static_cast<Ticks>(std::min<std::int64_t>(e.tick, barTicks - 1));
             limit = static_cast<Ticks>(barTicks);
-            if (isChannelStatus(e.status))
-                style.control[channelOf(e.status)].destChan = channelOf(e.status);
+            if (isChannelStatus(e.status)) style.control[channelOf(e.status)].destChan = channelOf(e.status);
         } else {
             while (k + 1 < sections.size() && sections[k + 1].start <= e.tick)
                 ++k;
@@ -408,8 +392,7 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
             limit = static_cast<Ticks>(base + std::int64_t(style.variations[k].bars) * barTicks);
             if (isChannelStatus(e.status)) {
                 TrackSettings& s = style.variations[k].tracks[channelOf(e.status)];
-                if (!s.defined())
-                    s = defaultTrack(channelOf(e.status));
+                if (!s.defined()) s = defaultTrack(channelOf(e.status));
             }
         }
         if (isNote(e.status))
@@ -427,14 +410,12 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
     std::map<int, std::size_t> sounding;
     for (std::size_t i = 0; i < events.size(); ++i) {
         Event& e = events[i];
-        if (!isNote(e.status))
-            continue;
+        if (!isNote(e.status)) continue;
         const int key = channelOf(e.status) << 8 | (e.d1 & 0xFF);
         auto [it, fresh] = sounding.emplace(key, i);
         if (!fresh) {
             Event& before = events[it->second];
-            if (std::int64_t(before.tick) + before.length > e.tick)
-                before.length = e.tick - before.tick;
+            if (std::int64_t(before.tick) + before.length > e.tick) before.length = e.tick - before.tick;
             it->second = i;
         }
     }
@@ -448,8 +429,7 @@ bool readStyle(const std::uint8_t* data, std::size_t size, const std::function<E
     // Settings and kept chunks.
     for (const smf::Chunk& c : file.otherChunks) {
         if (chunkIs(c, "CASM")) {
-            if (!parseCasm(c, style, result.warnings, error))
-                return false;
+            if (!parseCasm(c, style, result.warnings, error)) return false;
         } else {
             style.keptChunks.push_back(c);
         }
@@ -473,8 +453,7 @@ std::vector<std::uint8_t> encodeCasm(const Style& style)
         ++nameCount[v.name];
     std::vector<std::pair<std::vector<std::string>, const TrackTable*>> groups;
     for (const Variation& v : style.variations) {
-        if (nameCount[v.name] > 1)
-            continue;
+        if (nameCount[v.name] > 1) continue;
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return *g.second == v.tracks; });
         if (it == groups.end())
             groups.push_back({{v.name}, &v.tracks});
@@ -482,8 +461,7 @@ std::vector<std::uint8_t> encodeCasm(const Style& style)
             it->first.push_back(v.name);
     }
     for (const Variation& v : style.variations)
-        if (nameCount[v.name] > 1)
-            groups.push_back({{v.name}, &v.tracks});
+        if (nameCount[v.name] > 1) groups.push_back({{v.name}, &v.tracks});
     auto putChunk = [](std::vector<std::uint8_t>& out, const char* id, const std::vector<std::uint8_t>& body) {
         out.insert(out.end(), id, id + 4);
         const std::uint32_t n = static_cast<std::uint32_t>(body.size());
@@ -502,8 +480,7 @@ std::vector<std::uint8_t> encodeCasm(const Style& style)
         putChunk(cseg, "Sdec", std::vector<std::uint8_t>(list.begin(), list.end()));
         for (int t = 0; t < kTracks; ++t) {
             const TrackSettings& s = (*tracks)[t];
-            if (!s.defined())
-                continue;
+            if (!s.defined()) continue;
             std::vector<std::uint8_t> rec;
             if (!s.ctb2.empty()) {
                 rec = s.ctb2;
@@ -568,9 +545,11 @@ std::vector<std::uint8_t> writeStyle(const Style& style, const SequenceData& dat
     items.emplace_back(0, 1, order++, marker(0, style.generation == 2 ? "SFF2" : "SFF1"));
     items.emplace_back(0, 2, order++, marker(0, "SInt"));
     for (std::size_t k = 1; k <= style.variations.size(); ++k)
-        items.emplace_back(style.offsetOf(k) * barTicks, -1, order++, marker(style.offsetOf(k) * barTicks, style.variations[k - 1].name));
+        items.emplace_back(style.offsetOf(k) * barTicks, -1, order++,
+                           marker(style.offsetOf(k) * barTicks, style.variations[k - 1].name));
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) < std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
     });
     std::vector<Event> events;
     events.reserve(items.size());

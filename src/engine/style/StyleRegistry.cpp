@@ -28,21 +28,17 @@ void StyleRegistry::clear()
 std::int32_t StyleRegistry::freeSongSlot() const
 {
     for (std::int32_t id = kFirstSongSlot; id <= kLastSongSlot; ++id)
-        if (!styles_.count(id))
-            return id;
+        if (!styles_.count(id)) return id;
     return -1;
 }
 
 std::int32_t StyleRegistry::styleFor(SeqId seq, EventId event, const std::string& path) const
 {
     for (const auto& [id, s] : styles_)
-        if (s->boundSeq == seq && s->boundEvent == event && event >= kFirstEventId)
-            return id;
-    if (path.empty())
-        return -1;
+        if (s->boundSeq == seq && s->boundEvent == event && event >= kFirstEventId) return id;
+    if (path.empty()) return -1;
     for (const auto& [id, s] : styles_)
-        if (s->path == path)
-            return id;
+        if (s->path == path) return id;
     return -1;
 }
 

@@ -16,12 +16,12 @@ inline constexpr std::int32_t kFirstSongSlot = 10;
 inline constexpr std::int32_t kLastSongSlot = 50;
 inline constexpr std::int32_t kLiveSlot = 1;
 inline constexpr std::int32_t kImportSlot = 99;
-inline constexpr std::int32_t kMaxStyleId = 99;   // style s uses sequence 100 + s
+inline constexpr std::int32_t kMaxStyleId = 99; // style s uses sequence 100 + s
 inline constexpr SeqId kTrackEditSeq = 94;
 
 class StyleRegistry
 {
-public:
+  public:
     Style* find(std::int32_t id);
     Style& put(std::int32_t id, Style style);
     void erase(std::int32_t id);
@@ -55,7 +55,7 @@ public:
     // Ids of the harmony last generated into each sequence.
     std::map<SeqId, std::vector<EventId>> harmony;
 
-private:
+  private:
     std::map<std::int32_t, std::unique_ptr<Style>> styles_;
 };
 

@@ -12,8 +12,7 @@ void record(Style& style, const Sequence& seq, std::size_t depthBefore, Settings
     const std::size_t after = seq.undoDepth();
     if (after <= depthBefore && seq.batchOpen()) {
         // Inside an open batch: the batch's step keeps the settings from its start.
-        if (!style.settingsUndo.empty() && style.settingsUndo.back().depth == after)
-            return;
+        if (!style.settingsUndo.empty() && style.settingsUndo.back().depth == after) return;
     } else if (after < depthBefore + 1) {
         // The history dropped its oldest steps to make room: their settings go too.
         const std::size_t dropped = depthBefore + 1 - after;
@@ -58,8 +57,7 @@ void saveStyleUndo(Style& style, Sequence& seq, const std::string& description)
 void styleUndoBatch(Style& style, Sequence& seq, const std::string& description, bool open)
 {
     if (!open) {
-        if (seq.batchOpen())
-            seq.batch(seq.undoDescription());
+        if (seq.batchOpen()) seq.batch(seq.undoDescription());
         return;
     }
     SettingsStep before = current(style);
@@ -70,11 +68,9 @@ void styleUndoBatch(Style& style, Sequence& seq, const std::string& description,
 
 void restoreSettingsAfterUndo(SeqId seqId, const Sequence& seq)
 {
-    if (seqId < 100 || seqId > 100 + kMaxStyleId)
-        return;
+    if (seqId < 100 || seqId > 100 + kMaxStyleId) return;
     Style* style = registry().find(seqId - 100);
-    if (!style)
-        return;
+    if (!style) return;
     const std::size_t depth = seq.undoDepth();
     const SettingsStep* restore = nullptr;
     for (const SettingsStep& s : style->settingsUndo)
@@ -82,8 +78,7 @@ void restoreSettingsAfterUndo(SeqId seqId, const Sequence& seq)
             restore = &s;
             break;
         }
-    if (!restore)
-        return;
+    if (!restore) return;
     style->control = restore->control;
     style->variations = restore->variations;
     std::erase_if(style->settingsUndo, [&](const SettingsStep& s) { return s.depth > depth; });

@@ -36,40 +36,40 @@ struct TypeInfo
 };
 
 constexpr std::array<TypeInfo, 34> kTypes = {{
-    {kIonian, {0, 4, 7, 12}, {0, 4, 7}},                 // 0 Maj
-    {kIonian, {0, 4, 7, 9}, {0, 4, 7, 9}},               // 1 Maj6
-    {kIonian, {0, 4, 7, 11}, {0, 4, 7, 11}},             // 2 Maj7
-    {kLydian, {0, 4, 7, 11}, {0, 4, 6, 7, 11}},          // 3 Maj7(#11)
-    {kIonian, {0, 4, 7, 14}, {0, 2, 4, 7}},              // 4 Maj(9)
-    {kIonian, {0, 4, 7, 11}, {0, 2, 4, 7, 11}},          // 5 Maj7(9)
-    {kIonian, {0, 4, 7, 9}, {0, 2, 4, 7, 9}},            // 6 Maj6(9)
-    {kAug, {0, 4, 8, 12}, {0, 4, 8}},                    // 7 aug
-    {kDorian, {0, 3, 7, 12}, {0, 3, 7}},                 // 8 min
-    {kDorian, {0, 3, 7, 9}, {0, 3, 7, 9}},               // 9 min6
-    {kDorian, {0, 3, 7, 10}, {0, 3, 7, 10}},             // 10 min7
-    {kLocrian2, {0, 3, 6, 10}, {0, 3, 6, 10}},           // 11 min7b5
-    {kDorian, {0, 3, 7, 14}, {0, 2, 3, 7}},              // 12 min(9)
-    {kDorian, {0, 3, 7, 10}, {0, 2, 3, 7, 10}},          // 13 min7(9)
-    {kDorian, {0, 3, 7, 10}, {0, 3, 5, 7, 10}},          // 14 min7(11)
-    {kMelodicMinor, {0, 3, 7, 11}, {0, 3, 7, 11}},       // 15 minMaj7
-    {kMelodicMinor, {0, 3, 7, 11}, {0, 2, 3, 7, 11}},    // 16 minMaj7(9)
-    {kDiminished, {0, 3, 6, 12}, {0, 3, 6}},             // 17 dim
-    {kDiminished, {0, 3, 6, 9}, {0, 3, 6, 9}},           // 18 dim7
-    {kMixolydian, {0, 4, 7, 10}, {0, 4, 7, 10}},         // 19 7th
-    {kSus4Dominant, {0, 5, 7, 10}, {0, 5, 7, 10}},       // 20 7sus4
-    {k7b5, {0, 4, 6, 10}, {0, 4, 6, 10}},                // 21 7b5
-    {kMixolydian, {0, 4, 7, 10}, {0, 2, 4, 7, 10}},      // 22 7(9)
-    {k7s11, {0, 4, 7, 10}, {0, 4, 6, 7, 10}},            // 23 7(#11)
-    {kMixolydian, {0, 4, 9, 10}, {0, 4, 7, 9, 10}},      // 24 7(13)
-    {k7b9, {0, 4, 7, 10}, {0, 1, 4, 7, 10}},             // 25 7(b9)
-    {k7b13, {0, 4, 8, 10}, {0, 4, 7, 8, 10}},            // 26 7(b13)
-    {k7s9, {0, 4, 7, 10}, {0, 3, 4, 7, 10}},             // 27 7(#9)
-    {kAug, {0, 4, 8, 11}, {0, 4, 8, 11}},                // 28 Maj7aug
-    {k7aug, {0, 4, 8, 10}, {0, 4, 8, 10}},               // 29 7aug
-    {kIonian, {0, 0, 12, 12}, {0}},                      // 30 1+8
-    {kIonian, {0, 7, 7, 12}, {0, 7}},                    // 31 1+5
-    {kSus4, {0, 5, 7, 12}, {0, 5, 7}},                   // 32 sus4
-    {kSus2, {0, 2, 7, 12}, {0, 2, 7}},                   // 33 1+2+5
+    {kIonian, {0, 4, 7, 12}, {0, 4, 7}},              // 0 Maj
+    {kIonian, {0, 4, 7, 9}, {0, 4, 7, 9}},            // 1 Maj6
+    {kIonian, {0, 4, 7, 11}, {0, 4, 7, 11}},          // 2 Maj7
+    {kLydian, {0, 4, 7, 11}, {0, 4, 6, 7, 11}},       // 3 Maj7(#11)
+    {kIonian, {0, 4, 7, 14}, {0, 2, 4, 7}},           // 4 Maj(9)
+    {kIonian, {0, 4, 7, 11}, {0, 2, 4, 7, 11}},       // 5 Maj7(9)
+    {kIonian, {0, 4, 7, 9}, {0, 2, 4, 7, 9}},         // 6 Maj6(9)
+    {kAug, {0, 4, 8, 12}, {0, 4, 8}},                 // 7 aug
+    {kDorian, {0, 3, 7, 12}, {0, 3, 7}},              // 8 min
+    {kDorian, {0, 3, 7, 9}, {0, 3, 7, 9}},            // 9 min6
+    {kDorian, {0, 3, 7, 10}, {0, 3, 7, 10}},          // 10 min7
+    {kLocrian2, {0, 3, 6, 10}, {0, 3, 6, 10}},        // 11 min7b5
+    {kDorian, {0, 3, 7, 14}, {0, 2, 3, 7}},           // 12 min(9)
+    {kDorian, {0, 3, 7, 10}, {0, 2, 3, 7, 10}},       // 13 min7(9)
+    {kDorian, {0, 3, 7, 10}, {0, 3, 5, 7, 10}},       // 14 min7(11)
+    {kMelodicMinor, {0, 3, 7, 11}, {0, 3, 7, 11}},    // 15 minMaj7
+    {kMelodicMinor, {0, 3, 7, 11}, {0, 2, 3, 7, 11}}, // 16 minMaj7(9)
+    {kDiminished, {0, 3, 6, 12}, {0, 3, 6}},          // 17 dim
+    {kDiminished, {0, 3, 6, 9}, {0, 3, 6, 9}},        // 18 dim7
+    {kMixolydian, {0, 4, 7, 10}, {0, 4, 7, 10}},      // 19 7th
+    {kSus4Dominant, {0, 5, 7, 10}, {0, 5, 7, 10}},    // 20 7sus4
+    {k7b5, {0, 4, 6, 10}, {0, 4, 6, 10}},             // 21 7b5
+    {kMixolydian, {0, 4, 7, 10}, {0, 2, 4, 7, 10}},   // 22 7(9)
+    {k7s11, {0, 4, 7, 10}, {0, 4, 6, 7, 10}},         // 23 7(#11)
+    {kMixolydian, {0, 4, 9, 10}, {0, 4, 7, 9, 10}},   // 24 7(13)
+    {k7b9, {0, 4, 7, 10}, {0, 1, 4, 7, 10}},          // 25 7(b9)
+    {k7b13, {0, 4, 8, 10}, {0, 4, 7, 8, 10}},         // 26 7(b13)
+    {k7s9, {0, 4, 7, 10}, {0, 3, 4, 7, 10}},          // 27 7(#9)
+    {kAug, {0, 4, 8, 11}, {0, 4, 8, 11}},             // 28 Maj7aug
+    {k7aug, {0, 4, 8, 10}, {0, 4, 8, 10}},            // 29 7aug
+    {kIonian, {0, 0, 12, 12}, {0}},                   // 30 1+8
+    {kIonian, {0, 7, 7, 12}, {0, 7}},                 // 31 1+5
+    {kSus4, {0, 5, 7, 12}, {0, 5, 7}},                // 32 sus4
+    {kSus2, {0, 2, 7, 12}, {0, 2, 7}},                // 33 1+2+5
 }};
 
 const TypeInfo& info(int type)
@@ -93,10 +93,8 @@ int byDegree(int rel, const Scale& from, const Scale& to)
 {
     int best = 0;
     for (int d = 0; d < 7; ++d) {
-        if (from[d] == rel)
-            return to[d];
-        if (from[d] < rel)
-            best = d;
+        if (from[d] == rel) return to[d];
+        if (from[d] < rel) best = d;
     }
     return to[best] + (rel - from[best]);
 }
@@ -107,17 +105,13 @@ int mapInterval(const TrackSettings& t, int rel, const ChordSound& chord)
     const TypeInfo& src = info(t.chordType);
     const TypeInfo& dst = info(chord.type);
     int table = t.ntt;
-    if (t.ntr == NtrGuitar)
-        table = NttChord;
+    if (t.ntr == NtrGuitar) table = NttChord;
     if (table == NttChord) {
         for (int i = 0; i < 4; ++i)
-            if (mod12(src.slots[i]) == rel)
-                return dst.slots[i];
+            if (mod12(src.slots[i]) == rel) return dst.slots[i];
     }
-    if (table == NttMelodicMinor && isMinor(chord.type))
-        return byDegree(rel, src.scale, kMelodicMinor);
-    if (table == NttHarmonicMinor && isMinor(chord.type))
-        return byDegree(rel, src.scale, kHarmonicMinor);
+    if (table == NttMelodicMinor && isMinor(chord.type)) return byDegree(rel, src.scale, kMelodicMinor);
+    if (table == NttHarmonicMinor && isMinor(chord.type)) return byDegree(rel, src.scale, kHarmonicMinor);
     return byDegree(rel, src.scale, dst.scale);
 }
 
@@ -148,8 +142,7 @@ bool trackSounds(const TrackSettings& track, const ChordSound& chord)
 
 int transposeNote(const TrackSettings& track, int pitch, const ChordSound& chord)
 {
-    if (track.drum)
-        return pitch;
+    if (track.drum) return pitch;
     const int table = track.ntr == NtrGuitar ? static_cast<int>(NttChord) : track.ntt;
     const bool fixedBypass = table == NttBypass && track.ntr == NtrRootFixed;
     int result = pitch;
@@ -160,14 +153,12 @@ int transposeNote(const TrackSettings& track, int pitch, const ChordSound& chord
         int target = table == NttBypass ? rel : mapInterval(track, rel, chord);
         if (track.bassOn && chord.bass >= 0 && rel == 0) {
             target = mod12(chord.bass - root);
-            if (target > 6)
-                target -= 12;
+            if (target > 6) target -= 12;
         }
         const int up = mod12(root - track.chordNote);
         result = base + up + target;
         if (track.ntr == NtrRootTrans) {
-            if (root > track.highKey)
-                result -= 12;
+            if (root > track.highKey) result -= 12;
         } else {
             while (result - pitch > 5)
                 result -= 12;
@@ -177,8 +168,7 @@ int transposeNote(const TrackSettings& track, int pitch, const ChordSound& chord
     }
     const int low = std::max(0, track.noteLowLimit);
     const int high = std::min(127, track.noteHighLimit);
-    if (low > high)
-        return -1;
+    if (low > high) return -1;
     while (result < low)
         result += 12;
     while (result > high)

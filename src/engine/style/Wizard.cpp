@@ -76,33 +76,27 @@ WizardProposal wizardPropose(const SequenceData& song)
     std::array<WizChannelUse, 16> use{};
     Ticks first = -1;
     for (const Event& e : song.events()) {
-        if (!isNote(e.status))
-            continue;
+        if (!isNote(e.status)) continue;
         WizChannelUse& u = use[static_cast<std::size_t>(channelOf(e.status))];
         u.notes = true;
         u.pitchSum += e.d1;
         ++u.count;
-        if (first < 0 || e.tick < first)
-            first = e.tick;
+        if (first < 0 || e.tick < first) first = e.tick;
     }
-    if (first >= 0)
-        out.firstBar = std::max<BarNumber>(1, song.timeMap().barOf(first));
+    if (first >= 0) out.firstBar = std::max<BarNumber>(1, song.timeMap().barOf(first));
     int bass = -1;
     double lowest = 1e9;
     for (int c = 0; c < 16; ++c) {
         const WizChannelUse& u = use[static_cast<std::size_t>(c)];
-        if (c == kSongDrumChannel || !u.notes)
-            continue;
+        if (c == kSongDrumChannel || !u.notes) continue;
         const double mean = double(u.pitchSum) / double(u.count);
         if (mean < lowest) {
             lowest = mean;
             bass = c;
         }
     }
-    if (use[kSongDrumChannel].notes)
-        out.channelMap[kSongDrumChannel] = 10;
-    if (bass >= 0)
-        out.channelMap[static_cast<std::size_t>(bass)] = 11;
+    if (use[kSongDrumChannel].notes) out.channelMap[kSongDrumChannel] = 10;
+    if (bass >= 0) out.channelMap[static_cast<std::size_t>(bass)] = 11;
     std::uint8_t next = 12;
     for (int c = 0; c < 16 && next <= 16; ++c)
         if (use[static_cast<std::size_t>(c)].notes && c != kSongDrumChannel && c != bass)
@@ -121,8 +115,7 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
 
     std::vector<const WizardRow*> used;
     for (const WizardRow& r : rows)
-        if (r.fromBar > 0 && r.length > 0)
-            used.push_back(&r);
+        if (r.fromBar > 0 && r.length > 0) used.push_back(&r);
     const Ticks setupEnd = used.empty() ? 0 : songTime.ticksOf(used.front()->fromBar, 1, 0);
     const Meter& meter = songTime.meterAt(setupEnd);
     data.setBaseTimeSignature(meter.numerator, meter.denominator);
@@ -145,8 +138,7 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
         const Event* timeSig = nullptr;
         std::map<std::pair<int, int>, const Event*> last; // (song channel, controller or -1 program)
         for (const Event& e : song.events()) {
-            if (e.tick > setupEnd)
-                break;
+            if (e.tick > setupEnd) break;
             if (e.status == status::Tempo)
                 tempo = &e;
             else if (e.status == status::TimeSignature)
@@ -168,8 +160,7 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
             }
         for (int d = 0; d < 16; ++d) {
             const int c = sourceOf[static_cast<std::size_t>(d)];
-            if (c < 0)
-                continue;
+            if (c < 0) continue;
             // Bank select before the program, the rest after it.
             for (const int number : {0, 32, -1})
                 if (auto it = last.find({c, number}); it != last.end()) {
@@ -193,8 +184,7 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
         const WizardRow& row = *used[ri];
         const std::int32_t length = std::min(row.length, kWizardMaxBars);
         const std::int32_t copies = std::max(1, std::min(1 + std::clamp(row.repeats, 0, 200), kWizardMaxBars / length));
-        if (offsetBars + std::int64_t(length) * copies > std::int64_t(kWizardMaxBars) * 16)
-            break;
+        if (offsetBars + std::int64_t(length) * copies > std::int64_t(kWizardMaxBars) * 16) break;
         const Ticks from = songTime.ticksOf(row.fromBar, 1, 0);
         const Ticks to = songTime.ticksOf(row.fromBar + length, 1, 0);
         const Ticks span = std::min<Ticks>(to - from, Ticks(length) * bar);
@@ -204,20 +194,16 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
         std::vector<const Event*> taken;
         std::vector<const Event*> pitched;
         for (const Event& e : song.events()) {
-            if (e.tick >= to)
-                break;
-            if (e.tick < from || !isChannelStatus(e.status))
-                continue;
+            if (e.tick >= to) break;
+            if (e.tick < from || !isChannelStatus(e.status)) continue;
             const int c = channelOf(e.status);
             const int d = row.channelMap[static_cast<std::size_t>(c)];
             const int kind = tq::kindOf(e.status);
             if (d < 1 || d > 16 || kind == status::Program || (kind == status::Controller && (e.d1 == 0 || e.d1 == 32)))
                 continue;
-            if (e.tick - from >= span)
-                continue;
+            if (e.tick - from >= span) continue;
             taken.push_back(&e);
-            if (isNote(e.status) && c != kSongDrumChannel)
-                pitched.push_back(&e);
+            if (isNote(e.status) && c != kSongDrumChannel) pitched.push_back(&e);
         }
         const std::pair<int, int> chord = wizardSourceChord(pitched);
 
@@ -227,13 +213,10 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
         std::array<bool, 16> drumDest{};
         for (int c = 0; c < 16; ++c) {
             const int d = row.channelMap[static_cast<std::size_t>(c)];
-            if (d < 1 || d > 16)
-                continue;
+            if (d < 1 || d > 16) continue;
             TrackSettings& t = var.tracks[static_cast<std::size_t>(d - 1)];
-            if (!t.defined())
-                t = wizardTrackSettings(d - 1, c == kSongDrumChannel, row, chord);
-            if (c == kSongDrumChannel)
-                drumDest[static_cast<std::size_t>(d - 1)] = true;
+            if (!t.defined()) t = wizardTrackSettings(d - 1, c == kSongDrumChannel, row, chord);
+            if (c == kSongDrumChannel) drumDest[static_cast<std::size_t>(d - 1)] = true;
         }
 
         const double scale = row.velocity > 0 ? std::min(row.velocity, 200) / 100.0 : 1.0;
@@ -241,10 +224,8 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
         std::uniform_real_distribution<double> variety(-0.08, 0.08);
         auto fade = [&](Ticks at) {
             const double pos = varTicks > 0 ? double(at) / double(varTicks) : 0.0;
-            if (row.effect == 2)
-                return 1.0 - 0.7 * pos;
-            if (row.effect == 3)
-                return 0.3 + 0.7 * pos;
+            if (row.effect == 2) return 1.0 - 0.7 * pos;
+            if (row.effect == 3) return 0.3 + 0.7 * pos;
             return 1.0;
         };
         for (std::int32_t k = 0; k < copies; ++k) {
@@ -260,8 +241,7 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
                     const Ticks end = base + span;
                     e.length = std::max<Ticks>(1, std::min<Ticks>(e.length, end - (base + src->tick - from)));
                     double v = src->d2 * scale * fade(base + src->tick - from);
-                    if (k > 0)
-                        v *= 1.0 + variety(random);
+                    if (k > 0) v *= 1.0 + variety(random);
                     e.d2 = std::clamp(static_cast<int>(std::lround(v)), 1, 127);
                     if (k % 2 == 1 && drumDest[static_cast<std::size_t>(d)]) {
                         if (e.d1 == 42)
@@ -276,8 +256,7 @@ WizardResult wizardBuild(const SequenceData& song, const std::vector<WizardRow>&
         if (row.effect == 1) {
             int rhythm = -1;
             for (int d = 0; d < 16 && rhythm < 0; ++d)
-                if (drumDest[static_cast<std::size_t>(d)])
-                    rhythm = d;
+                if (drumDest[static_cast<std::size_t>(d)]) rhythm = d;
             if (rhythm < 0) {
                 rhythm = 9;
                 var.tracks[9] = defaultTrack(9);
@@ -322,7 +301,8 @@ std::size_t convertDrumNotes(std::vector<Event>& events, Ticks from, Ticks to, i
     std::vector<Event> keep;
     keep.reserve(events.size());
     for (Event& e : events) {
-        if (!isNote(e.status) || channelOf(e.status) != channel || e.tick < from || e.tick >= to || e.d1 < 0 || e.d1 > 127) {
+        if (!isNote(e.status) || channelOf(e.status) != channel || e.tick < from || e.tick >= to || e.d1 < 0 ||
+            e.d1 > 127) {
             keep.push_back(std::move(e));
             continue;
         }
@@ -333,8 +313,7 @@ std::size_t convertDrumNotes(std::vector<Event>& events, Ticks from, Ticks to, i
         }
         const int note = std::clamp(c.newNote, 0, 127);
         const int velocity = std::clamp(e.d2 + c.velocityChange, 1, 127);
-        if (note != e.d1 || velocity != e.d2)
-            ++changed;
+        if (note != e.d1 || velocity != e.d2) ++changed;
         e.d1 = note;
         e.d2 = velocity;
         keep.push_back(std::move(e));
@@ -365,14 +344,12 @@ std::optional<DrumNoteTable> decodeDrumNotes(const std::uint8_t* data, std::size
 {
     const auto payload = tweak::imagePayload(kDrumNoteMagic, data, size);
     DrumNoteTable table{};
-    if (!payload || payload->second != table.size() * 3)
-        return std::nullopt;
+    if (!payload || payload->second != table.size() * 3) return std::nullopt;
     const std::uint8_t* p = payload->first;
     for (DrumNoteEntry& e : table) {
         const int remove = p[0], note = p[1], velocity = static_cast<std::int8_t>(p[2]);
         p += 3;
-        if (remove > 1 || note > 127 || velocity < -127)
-            return std::nullopt;
+        if (remove > 1 || note > 127 || velocity < -127) return std::nullopt;
         e = {note, velocity, remove == 1};
     }
     return table;

@@ -26,8 +26,7 @@ CtrlTable defaultCtrls()
 RuleValues clamped(RuleValues v)
 {
     auto lim = [](std::int32_t& x, std::int32_t lo, std::int32_t hi) { x = std::clamp(x, lo, hi); };
-    if (v.selectionKind != kByChannel && v.selectionKind != kByInstrument)
-        v.selectionKind = 0;
+    if (v.selectionKind != kByChannel && v.selectionKind != kByInstrument) v.selectionKind = 0;
     lim(v.selChannel, 0, 15);
     lim(v.selPatch, -1, 127);
     lim(v.selCtrl0, -1, 127);
@@ -38,8 +37,7 @@ RuleValues clamped(RuleValues v)
     lim(v.newCtrl32, -1, 127);
     lim(v.lowKey, 0, 127);
     lim(v.highKey, 0, 127);
-    if (v.outsideAction != kTransposeInto)
-        v.outsideAction = kDeleteOutside;
+    if (v.outsideAction != kTransposeInto) v.outsideAction = kDeleteOutside;
     return v;
 }
 
@@ -54,8 +52,7 @@ std::optional<std::vector<std::uint8_t>> parseFilter(const std::string& text)
     std::vector<std::uint8_t> bytes;
     std::size_t i = 0;
     auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
+        if (c >= '0' && c <= '9') return c - '0';
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
     };
@@ -73,8 +70,7 @@ std::optional<std::vector<std::uint8_t>> parseFilter(const std::string& text)
         if (len == 1) {
             bytes.push_back(static_cast<std::uint8_t>(hex(text[i])));
         } else {
-            if (len % 2 != 0)
-                return std::nullopt;
+            if (len % 2 != 0) return std::nullopt;
             for (std::size_t k = i; k < end; k += 2)
                 bytes.push_back(static_cast<std::uint8_t>(hex(text[k]) * 16 + hex(text[k + 1])));
         }
@@ -87,9 +83,9 @@ namespace {
 
 struct TweakChannelState
 {
-    std::int32_t ctrl0 = -1;      // bank values as read, before any conversion
+    std::int32_t ctrl0 = -1; // bank values as read, before any conversion
     std::int32_t ctrl32 = -1;
-    int instrumentRule = -1;      // the rule that selected the last program on the channel
+    int instrumentRule = -1;          // the rule that selected the last program on the channel
     std::ptrdiff_t lastCtrl0Out = -1; // places in the output of the channel's last bank events
     std::ptrdiff_t lastCtrl32Out = -1;
 };
@@ -103,10 +99,8 @@ std::int32_t tweakPercent(std::int32_t value, std::int32_t percent, std::int32_t
 // Transposes p by whole octaves into [lo, hi]; a range narrower than an octave takes its nearest end.
 std::int32_t tweakIntoRange(std::int32_t p, std::int32_t lo, std::int32_t hi)
 {
-    if (p < lo)
-        p += 12 * ((lo - p + 11) / 12);
-    if (p > hi)
-        p -= 12 * ((p - hi + 11) / 12);
+    if (p < lo) p += 12 * ((lo - p + 11) / 12);
+    if (p > hi) p -= 12 * ((p - hi + 11) / 12);
     return std::clamp(p, lo, hi);
 }
 
@@ -130,8 +124,7 @@ std::vector<Event> convertEvents(const Scheme& s, const std::vector<Event>& even
     }
     std::vector<int> live;
     for (std::size_t r = 0; r < s.rules.size(); ++r)
-        if (!s.rules[r].deleted && s.rules[r].values.selectionKind != 0)
-            live.push_back(int(r));
+        if (!s.rules[r].deleted && s.rules[r].values.selectionKind != 0) live.push_back(int(r));
 
     std::array<TweakChannelState, 16> channels{};
     std::vector<Event> out;
@@ -139,8 +132,9 @@ std::vector<Event> convertEvents(const Scheme& s, const std::vector<Event>& even
     for (const Event& in : events) {
         if (in.status == status::SysEx) {
             const bool filtered = std::any_of(filters.begin(), filters.end(), [&](const auto& f) {
-                return in.text.size() >= f.size() && std::equal(f.begin(), f.end(), in.text.begin(),
-                                                                [](std::uint8_t b, char c) { return b == std::uint8_t(c); });
+                return in.text.size() >= f.size() &&
+                       std::equal(f.begin(), f.end(), in.text.begin(),
+                                  [](std::uint8_t b, char c) { return b == std::uint8_t(c); });
             });
             if (filtered)
                 ++result.removed;
@@ -183,13 +177,11 @@ std::vector<Event> convertEvents(const Scheme& s, const std::vector<Event>& even
         if (rule != nullptr) {
             const RuleValues& v = rule->values;
             if (kind == status::Program) {
-                if (v.newPatch >= 0)
-                    e.d1 = v.newPatch;
+                if (v.newPatch >= 0) e.d1 = v.newPatch;
                 if (v.selectionKind == kByInstrument) {
                     // The bank events that made the instrument belong to it.
                     auto setBank = [&](std::ptrdiff_t place, std::int32_t value) {
-                        if (value < 0 || place < 0 || out[std::size_t(place)].d2 == value)
-                            return;
+                        if (value < 0 || place < 0 || out[std::size_t(place)].d2 == value) return;
                         out[std::size_t(place)].d2 = value;
                         ++result.changed;
                     };
@@ -202,10 +194,8 @@ std::vector<Event> convertEvents(const Scheme& s, const std::vector<Event>& even
                     keep = false;
                 else if (c.valueIncrease != 0)
                     e.d2 = tweakPercent(e.d2, c.valueIncrease, 0, 127);
-                if (e.d1 == 0 && v.newCtrl0 >= 0)
-                    e.d2 = v.newCtrl0;
-                if (e.d1 == 32 && v.newCtrl32 >= 0)
-                    e.d2 = v.newCtrl32;
+                if (e.d1 == 0 && v.newCtrl0 >= 0) e.d2 = v.newCtrl0;
+                if (e.d1 == 32 && v.newCtrl32 >= 0) e.d2 = v.newCtrl32;
             } else if ((kind == status::NoteOn || kind == status::NoteOff || kind == status::KeyAftertouch) &&
                        e.d1 >= 0 && e.d1 <= 127) {
                 const NoteEntry& n = rule->notes[std::size_t(e.d1)];
@@ -223,15 +213,13 @@ std::vector<Event> convertEvents(const Scheme& s, const std::vector<Event>& even
                     }
                 }
             }
-            if (keep && v.newChannel >= 0)
-                e.status = kind + v.newChannel;
+            if (keep && v.newChannel >= 0) e.status = kind + v.newChannel;
         }
         if (!keep) {
             ++result.removed;
             continue;
         }
-        if (!e.sameContent(in))
-            ++result.changed;
+        if (!e.sameContent(in)) ++result.changed;
         out.push_back(std::move(e));
         if (kind == status::Controller && in.d1 == 0)
             st.lastCtrl0Out = std::ptrdiff_t(out.size()) - 1;
@@ -245,8 +233,7 @@ ConvertResult convert(const Scheme& s, Sequence& seq)
 {
     ConvertResult result;
     std::vector<Event> out = convertEvents(s, seq.peek().events(), result);
-    if (result.changed > 0 || result.removed > 0)
-        edit::detail::commitEvents(seq, "Tweak", std::move(out), true);
+    if (result.changed > 0 || result.removed > 0) edit::detail::commitEvents(seq, "Tweak", std::move(out), true);
     return result;
 }
 

@@ -9,22 +9,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace tq::tweak {
 
 struct NoteEntry
 {
-    std::int32_t remove = 0;      // 1: notes of this pitch are removed
-    std::int32_t newPitch = 0;    // 0..127
+    std::int32_t remove = 0;           // 1: notes of this pitch are removed
+    std::int32_t newPitch = 0;         // 0..127
     std::int32_t velocityIncrease = 0; // percent, -99..99
 };
 
 struct CtrlEntry
 {
-    std::int32_t remove = 0;           // 1: controllers of this number are removed
-    std::int32_t valueIncrease = 0;    // percent, -99..99
+    std::int32_t remove = 0;        // 1: controllers of this number are removed
+    std::int32_t valueIncrease = 0; // percent, -99..99
 };
 
 using NoteTable = std::array<NoteEntry, 128>;
@@ -46,11 +46,11 @@ struct RuleValues
     std::int32_t selPatch = -1;              // -1 any, 0..127
     std::int32_t selCtrl0 = -1;
     std::int32_t selCtrl32 = -1;
-    std::int32_t newChannel = -1;            // -1 unchanged, 0..15
-    std::int32_t newPatch = -1;              // -1 unchanged, 0..127
+    std::int32_t newChannel = -1; // -1 unchanged, 0..15
+    std::int32_t newPatch = -1;   // -1 unchanged, 0..127
     std::int32_t newCtrl0 = -1;
     std::int32_t newCtrl32 = -1;
-    std::int32_t lowKey = 0;                 // 0..127
+    std::int32_t lowKey = 0; // 0..127
     std::int32_t highKey = 127;
     std::int32_t outsideAction = kDeleteOutside; // 1 delete, 2 transpose by octaves into the range
 
@@ -112,6 +112,6 @@ std::optional<Scheme> decodeScheme(const std::uint8_t* data, std::size_t size);
 // (start and length inside data) of a whole, undamaged image with those letters.
 std::vector<std::uint8_t> wrapImage(const char* magic, const std::vector<std::uint8_t>& payload);
 std::optional<std::pair<const std::uint8_t*, std::size_t>> imagePayload(const char* magic, const std::uint8_t* data,
-                                                                         std::size_t size);
+                                                                        std::size_t size);
 
 } // namespace tq::tweak

@@ -32,7 +32,7 @@ std::uint32_t tweakChecksum(const std::uint8_t* p, std::size_t n)
 
 class TweakWriter
 {
-public:
+  public:
     void u8(std::uint8_t v) { bytes.push_back(v); }
     void i8(std::int32_t v) { bytes.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(v))); }
     void u32(std::uint32_t v)
@@ -52,26 +52,23 @@ public:
 // Reads a payload; every read checks the bytes left, and a failed read makes every later one fail.
 class TweakReader
 {
-public:
+  public:
     TweakReader(const std::uint8_t* p, std::size_t n) : p_(p), n_(n) {}
     bool ok() const { return ok_; }
     bool atEnd() const { return ok_ && at_ == n_; }
     std::int32_t u8()
     {
-        if (!need(1))
-            return 0;
+        if (!need(1)) return 0;
         return p_[at_++];
     }
     std::int32_t i8()
     {
-        if (!need(1))
-            return 0;
+        if (!need(1)) return 0;
         return static_cast<std::int8_t>(p_[at_++]);
     }
     std::uint32_t u32()
     {
-        if (!need(4))
-            return 0;
+        if (!need(4)) return 0;
         std::uint32_t v = 0;
         for (int k = 0; k < 4; ++k)
             v |= std::uint32_t(p_[at_ + std::size_t(k)]) << (8 * k);
@@ -82,8 +79,7 @@ public:
     std::string text()
     {
         const std::uint32_t len = u32();
-        if (len > kTweakMaxText || !need(len))
-            return fail(), std::string();
+        if (len > kTweakMaxText || !need(len)) return fail(), std::string();
         std::string t(reinterpret_cast<const char*>(p_ + at_), len);
         at_ += len;
         return t;
@@ -91,17 +87,15 @@ public:
     // Marks the payload as damaged unless lo <= v <= hi; gives v.
     std::int32_t in(std::int32_t v, std::int32_t lo, std::int32_t hi)
     {
-        if (v < lo || v > hi)
-            fail();
+        if (v < lo || v > hi) fail();
         return v;
     }
     void fail() { ok_ = false; }
 
-private:
+  private:
     bool need(std::size_t k)
     {
-        if (!ok_ || n_ - at_ < k)
-            ok_ = false;
+        if (!ok_ || n_ - at_ < k) ok_ = false;
         return ok_;
     }
     const std::uint8_t* p_;
@@ -126,17 +120,13 @@ std::vector<std::uint8_t> tweakImage(const char* magic, const std::vector<std::u
 std::optional<TweakReader> tweakPayload(const char* magic, const std::uint8_t* data, std::size_t size)
 {
     constexpr std::size_t kHead = 12, kTail = 4;
-    if (data == nullptr || size < kHead + kTail || std::memcmp(data, magic, 4) != 0)
-        return std::nullopt;
+    if (data == nullptr || size < kHead + kTail || std::memcmp(data, magic, 4) != 0) return std::nullopt;
     TweakReader head(data + 4, 8);
-    if (head.u32() != kTweakFileVersion)
-        return std::nullopt;
+    if (head.u32() != kTweakFileVersion) return std::nullopt;
     const std::uint32_t len = head.u32();
-    if (len > size - kHead - kTail)
-        return std::nullopt;
+    if (len > size - kHead - kTail) return std::nullopt;
     TweakReader sum(data + kHead + len, kTail);
-    if (sum.u32() != tweakChecksum(data + kHead, len))
-        return std::nullopt;
+    if (sum.u32() != tweakChecksum(data + kHead, len)) return std::nullopt;
     return TweakReader(data + kHead, len);
 }
 
@@ -186,10 +176,9 @@ std::vector<std::uint8_t> wrapImage(const char* magic, const std::vector<std::ui
 }
 
 std::optional<std::pair<const std::uint8_t*, std::size_t>> imagePayload(const char* magic, const std::uint8_t* data,
-                                                                         std::size_t size)
+                                                                        std::size_t size)
 {
-    if (!tweakPayload(magic, data, size))
-        return std::nullopt;
+    if (!tweakPayload(magic, data, size)) return std::nullopt;
     constexpr std::size_t kHead = 12;
     std::uint32_t len = 0;
     for (int k = 0; k < 4; ++k)
@@ -222,8 +211,7 @@ std::vector<std::uint8_t> encodeScheme(const Scheme& s)
         count += r.deleted ? 0 : 1;
     w.u32(count);
     for (const Rule& r : s.rules) {
-        if (r.deleted)
-            continue;
+        if (r.deleted) continue;
         const RuleValues v = clamped(r.values);
         for (std::int32_t x : {v.selectionKind, v.selChannel, v.selPatch, v.selCtrl0, v.selCtrl32, v.newChannel,
                                v.newPatch, v.newCtrl0, v.newCtrl32, v.lowKey, v.highKey, v.outsideAction})
@@ -237,8 +225,7 @@ std::vector<std::uint8_t> encodeScheme(const Scheme& s)
 std::optional<NoteTable> decodeNotes(const std::uint8_t* data, std::size_t size)
 {
     auto r = tweakPayload("TWNT", data, size);
-    if (!r)
-        return std::nullopt;
+    if (!r) return std::nullopt;
     NoteTable t = takeNotes(*r);
     return r->atEnd() ? std::optional<NoteTable>(t) : std::nullopt;
 }
@@ -246,8 +233,7 @@ std::optional<NoteTable> decodeNotes(const std::uint8_t* data, std::size_t size)
 std::optional<CtrlTable> decodeCtrls(const std::uint8_t* data, std::size_t size)
 {
     auto r = tweakPayload("TWCT", data, size);
-    if (!r)
-        return std::nullopt;
+    if (!r) return std::nullopt;
     CtrlTable t = takeCtrls(*r);
     return r->atEnd() ? std::optional<CtrlTable>(t) : std::nullopt;
 }
@@ -255,16 +241,14 @@ std::optional<CtrlTable> decodeCtrls(const std::uint8_t* data, std::size_t size)
 std::optional<Scheme> decodeScheme(const std::uint8_t* data, std::size_t size)
 {
     auto r = tweakPayload("TWSC", data, size);
-    if (!r)
-        return std::nullopt;
+    if (!r) return std::nullopt;
     Scheme s;
     for (std::string& f : s.filters)
         f = r->text();
     s.comment = r->text();
     const std::uint32_t count = r->u32();
     // Each rule takes 48 + 384 + 256 bytes: a count beyond what the payload holds is damage.
-    if (!r->ok() || count > kTweakMaxRules)
-        return std::nullopt;
+    if (!r->ok() || count > kTweakMaxRules) return std::nullopt;
     for (std::uint32_t i = 0; i < count && r->ok(); ++i) {
         Rule rule;
         RuleValues& v = rule.values;
@@ -280,11 +264,9 @@ std::optional<Scheme> decodeScheme(const std::uint8_t* data, std::size_t size)
         v.outsideAction = r->in(r->i32(), 1, 2);
         rule.notes = takeNotes(*r);
         rule.ctrls = takeCtrls(*r);
-        if (r->ok())
-            s.rules.push_back(std::move(rule));
+        if (r->ok()) s.rules.push_back(std::move(rule));
     }
-    if (!r->atEnd())
-        return std::nullopt;
+    if (!r->atEnd()) return std::nullopt;
     return s;
 }
 

@@ -19,14 +19,14 @@ struct BarCell
 
 class BarViewLayout
 {
-public:
+  public:
     // Lays out bars firstBar .. firstBar + numberOfBars - 1 of the sequence.
     void create(const SequenceData& data, std::int32_t firstBar, std::int32_t numberOfBars);
     // Element column * 16 + row; nullptr outside the last layout.
     const BarCell* element(std::int32_t index) const;
     void clear();
 
-private:
+  private:
     std::vector<BarCell> cells_; // column-major, 16 per column
 };
 

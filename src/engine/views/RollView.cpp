@@ -17,15 +17,24 @@ std::int32_t rollEdgeZone(std::int32_t width)
 Ticks RollLayout::gridTicks(std::int32_t division, std::int32_t grid)
 {
     switch (grid) {
-    case 1: return division;
-    case 2: return division * 2 / 3;
-    case 3: return division / 2;
-    case 4: return division / 3;
-    case 5: return division / 4;
-    case 6: return division / 6;
-    case 7: return division / 8;
-    case 8: return division / 12;
-    default: return 0;
+    case 1:
+        return division;
+    case 2:
+        return division * 2 / 3;
+    case 3:
+        return division / 2;
+    case 4:
+        return division / 3;
+    case 5:
+        return division / 4;
+    case 6:
+        return division / 6;
+    case 7:
+        return division / 8;
+    case 8:
+        return division / 12;
+    default:
+        return 0;
     }
 }
 

@@ -140,8 +140,15 @@ std::int32_t staffPx(double v)
 Ticks staffNoteTicks(std::int32_t division, std::int32_t noteLength, std::int32_t dots)
 {
     switch (noteLength) {
-    case 1: case 2: case 4: case 8: case 16: case 32: break;
-    default: return 0;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 32:
+        break;
+    default:
+        return 0;
     }
     if (dots < 0 || dots > 2 || division <= 0) return 0;
     const Ticks base = Ticks(4) * division / noteLength;
@@ -188,7 +195,8 @@ std::int32_t StaffLayout::xOfTick(const BarSpan& b, Ticks t) const
     for (std::size_t i = 0; i + 1 < b.columns.size(); ++i) {
         const Column& c = b.columns[i];
         const Column& d = b.columns[i + 1];
-        if (t < d.tick) return c.x + std::int32_t(std::int64_t(t - c.tick) * (d.x - c.x) / std::max<Ticks>(1, d.tick - c.tick));
+        if (t < d.tick)
+            return c.x + std::int32_t(std::int64_t(t - c.tick) * (d.x - c.x) / std::max<Ticks>(1, d.tick - c.tick));
     }
     const Column& c = b.columns.back();
     const std::int32_t endX = b.x1 - request_.lineHeight;
@@ -292,8 +300,7 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
         const std::int32_t sf0 = sum.keyAt(sysStart);
         const Meter& meter0 = map.meterOfBar(bar);
         const bool showMeter0 = firstSystem || meter0.firstBar == bar;
-        const std::int32_t headerWidth =
-            staffPx(3.5 * lh) + std::abs(sf0) * lh + (showMeter0 ? staffPx(2.5 * lh) : 0);
+        const std::int32_t headerWidth = staffPx(3.5 * lh) + std::abs(sf0) * lh + (showMeter0 ? staffPx(2.5 * lh) : 0);
 
         // Bars of the system, with their pieces per staff.
         struct BarContent
@@ -368,7 +375,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                         s = bc.start;
                         continued = true;
                     }
-                    auto c = std::find_if(chords.begin(), chords.end(), [&](const StaffChord& k) { return k.start == s; });
+                    auto c =
+                        std::find_if(chords.begin(), chords.end(), [&](const StaffChord& k) { return k.start == s; });
                     if (c == chords.end()) {
                         chords.push_back(StaffChord{s, en, trip, continued, {}, {}});
                         c = std::prev(chords.end());
@@ -380,7 +388,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                         c->ids.push_back(e.id);
                     }
                 }
-                std::sort(chords.begin(), chords.end(), [](const StaffChord& a, const StaffChord& b) { return a.start < b.start; });
+                std::sort(chords.begin(), chords.end(),
+                          [](const StaffChord& a, const StaffChord& b) { return a.start < b.start; });
                 for (std::size_t i = 0; i < chords.size(); ++i) {
                     if (i + 1 >= chords.size()) break;
                     chords[i].end = std::min(chords[i].end, chords[i + 1].start);
@@ -397,7 +406,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                         const Ticks rel = s - bc.start;
                         const Ticks beatStart = bc.start + rel / beatLen * beatLen;
                         const bool onBeat = rel % beatLen == 0;
-                        const bool trip = chord ? chord->triplet && beatLen % 3 == 0 && (s - beatStart) % (beatLen / 3) == 0 &&
+                        const bool trip = chord ? chord->triplet && beatLen % 3 == 0 &&
+                                                      (s - beatStart) % (beatLen / 3) == 0 &&
                                                       ((e - s) % (beatLen / 3) == 0) &&
                                                       ((s - beatStart) % unit != 0 || (e - beatStart) % unit != 0)
                                                 : false;
@@ -405,9 +415,10 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                         if (trip) {
                             const Ticks third = beatLen / 3;
                             const Ticks room = std::min(e, beatStart + beatLen) - s;
-                            v = room >= 2 * third && (s - beatStart) == 0 && room < beatLen ? StaffNoteValue{2 * third, 4, 0}
-                                : room >= beatLen && s == beatStart                          ? StaffNoteValue{beatLen, 4, 0}
-                                                                                             : StaffNoteValue{third, 8, 0};
+                            v = room >= 2 * third && (s - beatStart) == 0 && room < beatLen
+                                    ? StaffNoteValue{2 * third, 4, 0}
+                                : room >= beatLen && s == beatStart ? StaffNoteValue{beatLen, 4, 0}
+                                                                    : StaffNoteValue{third, 8, 0};
                             if (v.ticks == beatLen) {
                                 v.den = std::int32_t(Ticks(4) * division_ / beatLen);
                             }
@@ -471,7 +482,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                         const StaffSpelling sp = spellPitch(std::clamp(pitch, 0, 127), bc.keySf);
                         p.spell.push_back(sp);
                         auto st = state.find(sp.dn);
-                        const std::int32_t current = st != state.end() ? st->second : keyAlterOf(bc.keySf, ((sp.dn % 7) + 7) % 7);
+                        const std::int32_t current =
+                            st != state.end() ? st->second : keyAlterOf(bc.keySf, ((sp.dn % 7) + 7) % 7);
                         std::int32_t acc = 0;
                         if (!p.tieIn && current != sp.alter) {
                             acc = sp.alter > 0 ? SoSharp : sp.alter < 0 ? SoFlat : SoNatural;
@@ -495,9 +507,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                 } else if (e.status == status::Text) {
                     // Karaoke tags ("@...") are no text to read; one text per place.
                     if (e.text.empty() || e.text[0] == '@') continue;
-                    if (std::any_of(bc.texts.begin(), bc.texts.end(), [&](const StaffPageText& o) {
-                            return o.type == SoText && o.tick == t.tick;
-                        }))
+                    if (std::any_of(bc.texts.begin(), bc.texts.end(),
+                                    [&](const StaffPageText& o) { return o.type == SoText && o.tick == t.tick; }))
                         continue;
                     t.type = SoText;
                     t.text = e.text;
@@ -534,7 +545,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                 cw = std::max(cw == 0 ? 2 * lh : cw, textSize(t.text).first + lh / 2);
             }
             bc.width = lh + staffPx(lh * 0.5);
-            for (const auto& [tick, w] : bc.columnWidth) bc.width += w;
+            for (const auto& [tick, w] : bc.columnWidth)
+                bc.width += w;
             if (bc.keyChange) bc.width += std::abs(bc.keySf) * lh + lh;
             if (bc.meterChange) bc.width += staffPx(2.5 * lh);
             if (!bars.empty() && used + bc.width > q.width) break;
@@ -548,7 +560,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
         // Spread the bars over the width unless the system is the song's last.
         const bool lastSystem = bar > lastBar;
         double stretch = 1.0;
-        if (!lastSystem && used < q.width && used > headerWidth) stretch = double(q.width - headerWidth) / (used - headerWidth);
+        if (!lastSystem && used < q.width && used > headerWidth)
+            stretch = double(q.width - headerWidth) / (used - headerWidth);
 
         // Rows of the system.
         std::vector<RowPlace> places;
@@ -644,7 +657,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
             const RowPlace& rp = places[r];
             const std::size_t si = std::size_t(firstRow) + r;
             // Staff lines, clef, key, time, bar number and instrument.
-            for (std::int32_t l = 0; l < 5; ++l) addLine(SoStaffLine, 0, rp.staffTop + l * lh, right, 0);
+            for (std::int32_t l = 0; l < 5; ++l)
+                addLine(SoStaffLine, 0, rp.staffTop + l * lh, right, 0);
             addLine(SoBarLine, 0, rp.staffTop, 0, 4 * lh);
             if (rp.bass)
                 addPicture(SoBassClef, lh / 2, rp.staffTop, 22, 28);
@@ -706,7 +720,9 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                 std::vector<std::pair<std::size_t, std::size_t>> groups; // [first, last]
                 for (std::size_t i = 0; i < pieces.size();) {
                     const StaffPiece& p = pieces[i];
-                    auto beamable = [&](const StaffPiece& k) { return !k.rest && k.value.den >= 8 && k.value.den <= 32; };
+                    auto beamable = [&](const StaffPiece& k) {
+                        return !k.rest && k.value.den >= 8 && k.value.den <= 32;
+                    };
                     if (!beamable(p)) {
                         ++i;
                         continue;
@@ -747,7 +763,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                             ++n;
                         }
                     const bool up = sumS < 4 * n;
-                    for (std::size_t i = g0; i <= g1; ++i) drawn[i].up = up;
+                    for (std::size_t i = g0; i <= g1; ++i)
+                        drawn[i].up = up;
                 }
                 const std::int32_t stemLen = staffPx(3.5 * lh);
                 for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -760,7 +777,8 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                     std::int32_t end = drawn[g0].up ? (1 << 30) : -(1 << 30);
                     for (std::size_t i = g0; i <= g1; ++i)
                         end = drawn[g0].up ? std::min(end, drawn[i].stemEnd) : std::max(end, drawn[i].stemEnd);
-                    for (std::size_t i = g0; i <= g1; ++i) drawn[i].stemEnd = end;
+                    for (std::size_t i = g0; i <= g1; ++i)
+                        drawn[i].stemEnd = end;
                 }
 
                 for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -783,10 +801,18 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                             objects_.back().width = staffPx(1.25 * lh);
                             objects_.back().height = std::max(2, lh / 2);
                             break;
-                        case 4: addPicture(SoRestQuarter, rx, rp.staffTop + staffPx(0.6 * lh), 8, 21); break;
-                        case 8: addPicture(SoRestEighth, rx, rp.staffTop + lh, 10, 14); break;
-                        case 16: addPicture(SoRest16, rx, rp.staffTop + lh, 13, 20); break;
-                        default: addPicture(SoRest32, rx, rp.staffTop + staffPx(0.2 * lh), 16, 27); break;
+                        case 4:
+                            addPicture(SoRestQuarter, rx, rp.staffTop + staffPx(0.6 * lh), 8, 21);
+                            break;
+                        case 8:
+                            addPicture(SoRestEighth, rx, rp.staffTop + lh, 10, 14);
+                            break;
+                        case 16:
+                            addPicture(SoRest16, rx, rp.staffTop + lh, 13, 20);
+                            break;
+                        default:
+                            addPicture(SoRest32, rx, rp.staffTop + staffPx(0.2 * lh), 16, 27);
+                            break;
                         }
                         restRight = objects_.back().x + objects_.back().width;
                         objects_.back().tick = p.start;
@@ -798,9 +824,10 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
                         }
                         continue;
                     }
-                    const std::int32_t headType = p.value.den == 1   ? SoHeadWhole
-                                                  : p.value.den == 2 ? (d.up ? SoHeadHalfStemUp : SoHeadHalfStemDown)
-                                                                     : (d.up ? SoHeadQuarterStemUp : SoHeadQuarterStemDown);
+                    const std::int32_t headType = p.value.den == 1 ? SoHeadWhole
+                                                  : p.value.den == 2
+                                                      ? (d.up ? SoHeadHalfStemUp : SoHeadHalfStemDown)
+                                                      : (d.up ? SoHeadQuarterStemUp : SoHeadQuarterStemDown);
                     const double headW = p.value.den == 1 ? 12 : 11;
                     for (std::size_t k = 0; k < p.spell.size(); ++k) {
                         const StaffSpelling& sp = p.spell[k];
@@ -1021,7 +1048,8 @@ StaffLayout::Snap StaffLayout::snapAt(std::int32_t x, std::int32_t y)
     for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
         if (x < cols[i].x) break;
         const std::int32_t dx = std::max(1, cols[i + 1].x - cols[i].x);
-        t = cols[i].tick + Ticks(std::int64_t(std::min(x, cols[i + 1].x) - cols[i].x) * (cols[i + 1].tick - cols[i].tick) / dx);
+        t = cols[i].tick +
+            Ticks(std::int64_t(std::min(x, cols[i + 1].x) - cols[i].x) * (cols[i + 1].tick - cols[i].tick) / dx);
     }
     const Ticks g = std::max<Ticks>(1, Ticks(4) * division_ / request_.grid);
     t = span->start + (t - span->start + g / 2) / g * g;

@@ -71,8 +71,8 @@ struct StaffDrawObject
     std::int32_t x = 0, y = 0, width = 0, height = 0;
     std::int32_t number = 0;
     std::string text;
-    EventId eventId = -1; // handed out as the first further value
-    Ticks tick = 0;       // the second
+    EventId eventId = -1;     // handed out as the first further value
+    Ticks tick = 0;           // the second
     std::int32_t channel = 0; // the third
     // Hit box.
     std::int32_t hitX = 0, hitY = 0, hitW = 0, hitH = 0;
@@ -92,7 +92,7 @@ struct StaffRequest
 
 struct StaffResult
 {
-    BarNumber nextBar = -1;  // bar after the last laid out; -1 the end of the song was reached
+    BarNumber nextBar = -1;    // bar after the last laid out; -1 the end of the song was reached
     std::int32_t nextRow = -1; // row to continue from on a further sheet; -1 all rows fitted
     std::int32_t rows = 0;
 };

@@ -45,8 +45,7 @@ std::uint64_t packAreas(const KeyboardAreas& a)
 
 KeyboardAreas unpackAreas(std::uint64_t packed)
 {
-    if (!(packed & kAreasSet))
-        return KeyboardAreas{};
+    if (!(packed & kAreasSet)) return KeyboardAreas{};
     KeyboardAreas a;
     a.chordChannel = static_cast<std::int32_t>(packed & 31);
     a.highestChordKey = static_cast<std::int32_t>((packed >> 5) & 127);
@@ -61,7 +60,8 @@ std::uint64_t packNotes(const LayerNotes& notes, int n)
     std::uint64_t packed = kTakenBit;
     for (int i = 0; i < n; ++i) {
         const LayerNote& ln = notes[static_cast<std::size_t>(i)];
-        packed |= (std::uint64_t(0x800) | std::uint64_t(ln.channel & 15) << 7 | std::uint64_t(ln.key & 127)) << (12 * i);
+        packed |= (std::uint64_t(0x800) | std::uint64_t(ln.channel & 15) << 7 | std::uint64_t(ln.key & 127))
+                  << (12 * i);
     }
     return packed;
 }
@@ -70,8 +70,7 @@ int sendOffs(std::uint64_t packed, int velocity, LiveLayers::Messages& out, int 
 {
     for (int i = 0; i < kLayerCount; ++i) {
         const std::uint64_t bits = packed >> (12 * i);
-        if (!(bits & 0x800))
-            continue;
+        if (!(bits & 0x800)) continue;
         out[static_cast<std::size_t>(n++)] =
             Message{{static_cast<std::uint8_t>(0x80 | ((bits >> 7) & 15)), static_cast<std::uint8_t>(bits & 127),
                      static_cast<std::uint8_t>(velocity & 127)},
@@ -107,13 +106,11 @@ int LiveLayers::note(bool on, int channel, int key, int velocity, Messages& out,
         return taken ? sendOffs(was, velocity, out, 0) : 0;
     }
     const std::uint64_t packed = layers_.load(std::memory_order_acquire);
-    if (packed == 0)
-        return 0;
+    if (packed == 0) return 0;
     LayerNotes notes;
     const int count = layerNotes(unpackLayers(packed), unpackAreas(areas_.load(std::memory_order_acquire)),
                                  channel & 15, key & 127, notes, taken);
-    if (!taken)
-        return 0;
+    if (!taken) return 0;
     // A key struck again before its release ends what it started first.
     int n = sendOffs(started.exchange(packNotes(notes, count), std::memory_order_acq_rel), 0, out, 0);
     for (int i = 0; i < count; ++i) {

@@ -16,7 +16,7 @@ namespace tq::voices {
 
 class LiveLayers
 {
-public:
+  public:
     static constexpr int kMaxMessages = 2 * kLayerCount;
     using Messages = std::array<Message, kMaxMessages>;
 
@@ -29,7 +29,7 @@ public:
     // Returns how many were written; `taken` false means the note itself is to be sent as it is.
     int note(bool on, int channel, int key, int velocity, Messages& out, bool& taken);
 
-private:
+  private:
     std::atomic<std::uint64_t> layers_{0}; // 10 bits a layer: mode (3), octave + 2 (3), channel (4); 0 none
     std::atomic<std::uint64_t> areas_{0};
     std::array<std::atomic<std::uint64_t>, 16 * 128> started_{}; // the layer notes each note-on started

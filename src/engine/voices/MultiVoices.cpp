@@ -226,7 +226,8 @@ KeyArea keyAreaOf(const KeyboardAreas& a, int channel, int key)
         const int splitKey = a.split - 1;
         if (splitKey < a.highestChordKey ? key <= splitKey : key >= splitKey) return KeyArea::Split;
     }
-    if (a.chordChannel >= 1 && a.chordChannel <= 16) return channel == a.chordChannel - 1 ? KeyArea::Chord : KeyArea::Melody;
+    if (a.chordChannel >= 1 && a.chordChannel <= 16)
+        return channel == a.chordChannel - 1 ? KeyArea::Chord : KeyArea::Melody;
     return key <= a.highestChordKey ? KeyArea::Chord : KeyArea::Melody;
 }
 

@@ -15,8 +15,8 @@ namespace tq::vor {
 
 namespace {
 
-constexpr int kBarsAhead = 8;    // made ahead of a change
-constexpr int kBarsMargin = 4;   // make further when the position comes this close to the end
+constexpr int kBarsAhead = 8;  // made ahead of a change
+constexpr int kBarsMargin = 4; // make further when the position comes this close to the end
 constexpr std::size_t kMaxChordBars = 512;
 constexpr Ticks kDivision = 480;
 
@@ -41,8 +41,7 @@ std::vector<ChordBar> parseChordSequence(const std::string& text)
     while (i < n && bars.size() < kMaxChordBars) {
         while (i < n && (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == '|'))
             ++i;
-        if (i >= n)
-            break;
+        if (i >= n) break;
         const std::size_t begin = i;
         while (i < n && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '|')
             ++i;
@@ -55,16 +54,13 @@ std::vector<ChordBar> parseChordSequence(const std::string& text)
             const std::string part = token.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
             if (!part.empty()) {
                 const names::Chord c = vorRepeatToken(part) ? names::Chord{} : names::parseChord(part);
-                if (c.root >= 0)
-                    last = {c.root, c.type, c.bass};
+                if (c.root >= 0) last = {c.root, c.type, c.bass};
                 bar.chords.push_back(last); // a repeat or a text that is no chord keeps the chord before
             }
-            if (comma == std::string::npos)
-                break;
+            if (comma == std::string::npos) break;
             from = comma + 1;
         }
-        if (bar.chords.empty())
-            bar.chords.push_back(last);
+        if (bar.chords.empty()) bar.chords.push_back(last);
         bars.push_back(std::move(bar));
     }
     return bars;
@@ -83,8 +79,7 @@ Arrangement::~Arrangement()
 
 void Arrangement::stopPlayerReadingSequence()
 {
-    if (playback().player().reads(&seq_.published()))
-        playback().stop();
+    if (playback().player().reads(&seq_.published())) playback().stop();
 }
 
 void Arrangement::loadDefaults()
@@ -115,7 +110,9 @@ void Arrangement::loadDefaults()
         gen(6, 38, 3, 1, 28, 52, 8, 8, 0, 100, 100), // synth bass
         gen(7, 73, 4, 1, 67, 91, 5, 5, 2, 80, 80),   // flute melody
     };
-    auto perc = [](int tag, int drum, int bar, int beat, int tick, int vel) { return PercDef{tag, drum, bar, beat, tick, vel}; };
+    auto perc = [](int tag, int drum, int bar, int beat, int tick, int vel) {
+        return PercDef{tag, drum, bar, beat, tick, vel};
+    };
     percs_ = {
         perc(0, 36, 8, 3, 1, 100), perc(1, 38, 0, 4, 1, 95), perc(2, 42, 8, 8, 6, 75), perc(3, 46, 0, 2, 2, 80),
         perc(4, 54, 0, 8, 4, 70),  perc(5, 70, 0, 8, 7, 60), perc(6, 39, 0, 3, 0, 90), perc(7, 75, 0, 4, 2, 80),
@@ -144,8 +141,7 @@ void Arrangement::initLoops()
                                    [](const Event& e, Ticks t) { return e.tick < t; });
         for (; it != events.end() && it->tick < loop.end; ++it) {
             const Event& e = *it;
-            if (!isChannelStatus(e.status) || channelOf(e.status) != loop.channel)
-                continue;
+            if (!isChannelStatus(e.status) || channelOf(e.status) != loop.channel) continue;
             const int kind = kindOf(e.status);
             if (kind == status::Program || kind == status::NoteOff ||
                 (kind == status::Controller && (e.d1 == 0 || e.d1 == 32 || e.d1 == 7)))
@@ -165,8 +161,7 @@ void Arrangement::initLoops()
 
 const std::vector<Loop>& Arrangement::loops()
 {
-    if (!loops_)
-        initLoops();
+    if (!loops_) initLoops();
     return *loops_;
 }
 
@@ -177,19 +172,16 @@ int Arrangement::channelIdent(int channel) const
 
 const PercDef* Arrangement::slotPercussion(int slot) const
 {
-    if (slot < 0 || slot >= kSlots)
-        return nullptr;
+    if (slot < 0 || slot >= kSlots) return nullptr;
     const int tag = slots_[static_cast<std::size_t>(slot)];
     for (const PercDef& p : percs_)
-        if (p.tag == tag)
-            return &p;
+        if (p.tag == tag) return &p;
     return nullptr;
 }
 
 void Arrangement::activate(int channel, int tag)
 {
-    if (channel < 0 || channel >= kChannels)
-        return;
+    if (channel < 0 || channel >= kChannels) return;
     Channel& c = channels_[static_cast<std::size_t>(channel)];
     c.tag = tag < 0 ? -1 : tag;
     c.volume = -1;
@@ -198,8 +190,7 @@ void Arrangement::activate(int channel, int tag)
 
 void Arrangement::activatePercussion(int slot, int tag)
 {
-    if (slot < 0 || slot >= kSlots)
-        return;
+    if (slot < 0 || slot >= kSlots) return;
     slots_[static_cast<std::size_t>(slot)] = tag < 0 ? -1 : tag;
     changeAt();
 }
@@ -210,8 +201,7 @@ void Arrangement::setSettings(Settings s)
     s.tempo = std::clamp(s.tempo, 20, 999);
     s.beats = std::clamp(s.beats, 1, 12);
     s.steps = std::clamp(s.steps, 1, 12);
-    if (s.chords.size() > kMaxChordText)
-        s.chords.resize(kMaxChordText);
+    if (s.chords.size() > kMaxChordText) s.chords.resize(kMaxChordText);
     const bool newChords = s.chords != settings_.chords;
     const bool same = !newChords && s.tempo == settings_.tempo && s.beats == settings_.beats &&
                       s.steps == settings_.steps && s.autoConductor == settings_.autoConductor &&
@@ -220,14 +210,12 @@ void Arrangement::setSettings(Settings s)
         for (Round& r : plan_.rounds)
             r.tempo = s.tempo;
     settings_ = std::move(s);
-    if (!same)
-        changeAt(newChords);
+    if (!same) changeAt(newChords);
 }
 
 void Arrangement::setChannel(int channel, bool autoInstrument, bool mute, int volume, bool changeStored)
 {
-    if (channel < 0 || channel >= kChannels)
-        return;
+    if (channel < 0 || channel >= kChannels) return;
     Channel& c = channels_[static_cast<std::size_t>(channel)];
     c.autoInstrument = autoInstrument;
     c.mute = mute;
@@ -239,8 +227,7 @@ void Arrangement::setChannel(int channel, bool autoInstrument, bool mute, int vo
             c.volume = -1;
             if (c.tag >= kGeneratorTagBase) {
                 const std::size_t id = static_cast<std::size_t>(c.tag - kGeneratorTagBase);
-                if (id < gens_.size() && gens_[id].id >= 0)
-                    gens_[id].volume = volume;
+                if (id < gens_.size() && gens_[id].id >= 0) gens_[id].volume = volume;
             } else if (c.tag >= 0 && static_cast<std::size_t>(c.tag) < loops().size()) {
                 Loop& loop = (*loops_)[static_cast<std::size_t>(c.tag)];
                 loop.volume = volume;
@@ -274,8 +261,7 @@ void Arrangement::setChannel(int channel, bool autoInstrument, bool mute, int vo
 const NoteGen* Arrangement::channelGenerator(int channel) const
 {
     const int tag = channelIdent(channel);
-    if (tag < kGeneratorTagBase)
-        return nullptr;
+    if (tag < kGeneratorTagBase) return nullptr;
     const std::size_t id = static_cast<std::size_t>(tag - kGeneratorTagBase);
     return id < gens_.size() && gens_[id].id >= 0 ? &gens_[id] : nullptr;
 }
@@ -283,19 +269,18 @@ const NoteGen* Arrangement::channelGenerator(int channel) const
 bool Arrangement::saveGenerator(int channel)
 {
     const NoteGen* g = channelGenerator(channel);
-    if (!g)
-        return false;
+    if (!g) return false;
     savedGens_[static_cast<std::size_t>(channel)] = *g;
     return true;
 }
 
 bool Arrangement::restoreGenerator(int channel)
 {
-    if (channel < 0 || channel >= kChannels || !savedGens_[static_cast<std::size_t>(channel)])
-        return false;
+    if (channel < 0 || channel >= kChannels || !savedGens_[static_cast<std::size_t>(channel)]) return false;
     const NoteGen saved = *savedGens_[static_cast<std::size_t>(channel)];
     savedGens_[static_cast<std::size_t>(channel)].reset();
-    if (saved.id < 0 || static_cast<std::size_t>(saved.id) >= gens_.size() || gens_[static_cast<std::size_t>(saved.id)].id < 0)
+    if (saved.id < 0 || static_cast<std::size_t>(saved.id) >= gens_.size() ||
+        gens_[static_cast<std::size_t>(saved.id)].id < 0)
         return false;
     gens_[static_cast<std::size_t>(saved.id)] = saved;
     changeAt();
@@ -305,8 +290,7 @@ bool Arrangement::restoreGenerator(int channel)
 bool Arrangement::setGenerator(int channel, const NoteGen& values)
 {
     const NoteGen* g = channelGenerator(channel);
-    if (!g)
-        return false;
+    if (!g) return false;
     const int id = g->id;
     NoteGen v = values;
     v.id = id;
@@ -326,13 +310,11 @@ int Arrangement::addGenerator(const NoteGen& values)
 bool Arrangement::deleteGenerator(int channel)
 {
     const NoteGen* g = channelGenerator(channel);
-    if (!g)
-        return false;
+    if (!g) return false;
     const int tag = g->id + kGeneratorTagBase;
     gens_[static_cast<std::size_t>(g->id)].id = -1;
     for (Channel& c : channels_)
-        if (c.tag == tag)
-            c.tag = -1;
+        if (c.tag == tag) c.tag = -1;
     changeAt();
     return true;
 }
@@ -352,8 +334,7 @@ void Arrangement::replaceGenerators(std::vector<NoteGen> generators, std::vector
 
 void Arrangement::savePercussion(int slot)
 {
-    if (slot < 0 || slot >= kSlots)
-        return;
+    if (slot < 0 || slot >= kSlots) return;
     const std::size_t s = static_cast<std::size_t>(slot);
     savedSlotTags_[s] = slots_[s];
     const PercDef* p = slotPercussion(slot);
@@ -363,8 +344,7 @@ void Arrangement::savePercussion(int slot)
 
 void Arrangement::setPercussion(int slot, const PercDef& values)
 {
-    if (slot < 0 || slot >= kSlots)
-        return;
+    if (slot < 0 || slot >= kSlots) return;
     const std::size_t s = static_cast<std::size_t>(slot);
     PercDef v = values;
     for (PercDef& p : percs_)
@@ -383,13 +363,11 @@ void Arrangement::setPercussion(int slot, const PercDef& values)
 
 void Arrangement::restorePercussion(int slot)
 {
-    if (slot < 0 || slot >= kSlots)
-        return;
+    if (slot < 0 || slot >= kSlots) return;
     const std::size_t s = static_cast<std::size_t>(slot);
     if (savedPercs_[s])
         for (PercDef& p : percs_)
-            if (p.tag == savedPercs_[s]->tag)
-                p = *savedPercs_[s];
+            if (p.tag == savedPercs_[s]->tag) p = *savedPercs_[s];
     const int created = createdPerc_[s];
     slots_[s] = savedSlotTags_[s];
     if (created >= 0 && std::none_of(slots_.begin(), slots_.end(), [&](int t) { return t == created; }))
@@ -402,8 +380,7 @@ void Arrangement::restorePercussion(int slot)
 bool Arrangement::channelLoop(int channel, int& loopChannel, Ticks& startTick)
 {
     const int tag = channelIdent(channel);
-    if (tag < 0 || tag >= kGeneratorTagBase || static_cast<std::size_t>(tag) >= loops().size())
-        return false;
+    if (tag < 0 || tag >= kGeneratorTagBase || static_cast<std::size_t>(tag) >= loops().size()) return false;
     const Loop& loop = (*loops_)[static_cast<std::size_t>(tag)];
     loopChannel = loop.channel;
     startTick = loop.start;
@@ -414,15 +391,13 @@ bool Arrangement::channelLoop(int channel, int& loopChannel, Ticks& startTick)
 
 bool Arrangement::playing()
 {
-    if (started_ && !(playback().player().playing() && playStartNs().load() == startNs_))
-        started_ = false;
+    if (started_ && !(playback().player().playing() && playStartNs().load() == startNs_)) started_ = false;
     return started_;
 }
 
 Ticks Arrangement::position()
 {
-    if (!started_)
-        return 0;
+    if (!started_) return 0;
     return static_cast<Ticks>(std::max<std::int64_t>(0, playPosition().milliNow() / 1000));
 }
 
@@ -435,20 +410,17 @@ const Arrangement::PlanBar* Arrangement::barAt(Ticks tick) const
 
 Ticks Arrangement::nextBarTick()
 {
-    if (!playing())
-        return 0;
+    if (!playing()) return 0;
     const Ticks pos = position();
     for (const PlanBar& b : plan_.bars)
-        if (b.start > pos)
-            return b.start;
+        if (b.start > pos) return b.start;
     return horizon_;
 }
 
 int Arrangement::volumeOf(int channel) const
 {
     const Channel& c = channels_[static_cast<std::size_t>(channel)];
-    if (c.volume >= 0)
-        return c.volume;
+    if (c.volume >= 0) return c.volume;
     if (c.tag >= kGeneratorTagBase) {
         const std::size_t id = static_cast<std::size_t>(c.tag - kGeneratorTagBase);
         return id < gens_.size() ? std::clamp(gens_[id].volume, 0, 127) : 100;
@@ -473,8 +445,7 @@ void Arrangement::setupEvents(Ticks at, std::vector<Event>& out) const
         int program = -1, msb = 0, lsb = 0;
         if (c.tag >= kGeneratorTagBase) {
             const std::size_t id = static_cast<std::size_t>(c.tag - kGeneratorTagBase);
-            if (id >= gens_.size() || gens_[id].id < 0)
-                continue;
+            if (id >= gens_.size() || gens_[id].id < 0) continue;
             program = gens_[id].program;
             msb = gens_[id].msb;
             lsb = gens_[id].lsb;
@@ -510,8 +481,7 @@ int Arrangement::autoTagFor(int channel, Chance& chance)
     }
     const bool wantLoop = loopTags.empty() ? false : (gens.empty() ? true : chance.percent(settings_.balance));
     const std::vector<int>& from = wantLoop ? loopTags : gens;
-    if (from.empty())
-        return channels_[static_cast<std::size_t>(channel)].tag;
+    if (from.empty()) return channels_[static_cast<std::size_t>(channel)].tag;
     return from[static_cast<std::size_t>(chance.below(static_cast<int>(from.size())))];
 }
 
@@ -533,8 +503,7 @@ Arrangement::Round Arrangement::newRound(const Plan& plan, Ticks start)
         r.tempo = r.number > 0 ? std::clamp(base + chance.below(9) - 4, 60, 200) : base;
     }
     r.bars = parseChordSequence(r.text);
-    if (r.bars.empty())
-        r.bars.push_back(ChordBar{{ChordNow{0, 0, -1}}, 0});
+    if (r.bars.empty()) r.bars.push_back(ChordBar{{ChordNow{0, 0, -1}}, 0});
     return r;
 }
 
@@ -556,16 +525,14 @@ void Arrangement::barEvents(const Plan& plan, const PlanBar& bar, std::vector<Ev
     };
     for (int ch = 0; ch < kChannels; ++ch) {
         const Channel& c = channels_[static_cast<std::size_t>(ch)];
-        if (c.mute || c.tag < 0)
-            continue;
+        if (c.mute || c.tag < 0) continue;
         if (c.tag >= kGeneratorTagBase) {
             const std::size_t id = static_cast<std::size_t>(c.tag - kGeneratorTagBase);
             if (id < gens_.size() && gens_[id].id >= 0)
                 generateNotes(gens_[id], ch, grid, chordAt, seedOf(seed_, bar.number, ch), out);
             continue;
         }
-        if (static_cast<std::size_t>(c.tag) >= loopContent_.size())
-            continue;
+        if (static_cast<std::size_t>(c.tag) >= loopContent_.size()) continue;
         const Loop& loop = (*loops_)[static_cast<std::size_t>(c.tag)];
         const LoopContent& content = loopContent_[static_cast<std::size_t>(c.tag)];
         style::TrackSettings ts = style::defaultTrack(loop.channel == 10 ? 9 : 11);
@@ -592,8 +559,7 @@ void Arrangement::barEvents(const Plan& plan, const PlanBar& bar, std::vector<Ev
                 if (isNote(e.status) || kindOf(e.status) == status::KeyAftertouch) {
                     const ChordNow cn = chordAt(e.tick);
                     const int p = ts.drum ? e.d1 : style::transposeNote(ts, e.d1, {cn.root, cn.type, cn.bass});
-                    if (p < 0 || p > 127)
-                        continue;
+                    if (p < 0 || p > 127) continue;
                     e.d1 = p;
                 }
                 out.push_back(std::move(e));
@@ -601,8 +567,7 @@ void Arrangement::barEvents(const Plan& plan, const PlanBar& bar, std::vector<Ev
         }
     }
     for (int s = 0; s < kSlots; ++s)
-        if (const PercDef* p = slotPercussion(s))
-            generatePercussion(*p, grid, seedOf(seed_, bar.number, 16 + s), out);
+        if (const PercDef* p = slotPercussion(s)) generatePercussion(*p, grid, seedOf(seed_, bar.number, 16 + s), out);
 }
 
 void Arrangement::makeBars(Plan& plan, Ticks until, std::vector<Event>& out, Ticks setupAt)
@@ -621,11 +586,11 @@ void Arrangement::makeBars(Plan& plan, Ticks until, std::vector<Event>& out, Tic
         }
         out.push_back(std::move(e));
     };
-    if (setupAt >= 0)
-        setupEvents(setupAt, out);
+    if (setupAt >= 0) setupEvents(setupAt, out);
     while (start < until) {
         const PlanBar* prev = plan.bars.empty() ? nullptr : &plan.bars.back();
-        if (plan.newRound || plan.rounds.empty() || !prev || prev->barInRound + 1 >= plan.rounds[prev->round].bars.size()) {
+        if (plan.newRound || plan.rounds.empty() || !prev ||
+            prev->barInRound + 1 >= plan.rounds[prev->round].bars.size()) {
             plan.rounds.push_back(newRound(plan, start));
             plan.newRound = false;
             plan.userText = false;
@@ -640,10 +605,8 @@ void Arrangement::makeBars(Plan& plan, Ticks until, std::vector<Event>& out, Tic
         bar.barInRound = plan.rounds.back().start == start || !prev ? 0 : prev->barInRound + 1;
         const int tempo = plan.rounds.back().tempo;
         const bool tempoChanges = !prev || plan.rounds[prev->round].tempo != tempo || setupAt == start;
-        if (tempoChanges)
-            meta(start, status::Tempo, 60'000'000 / std::max(1, tempo), 0);
-        if (!prev || prev->beats != bar.beats || setupAt == start)
-            meta(start, status::TimeSignature, bar.beats, 4);
+        if (tempoChanges) meta(start, status::Tempo, 60'000'000 / std::max(1, tempo), 0);
+        if (!prev || prev->beats != bar.beats || setupAt == start) meta(start, status::TimeSignature, bar.beats, 4);
         plan.bars.push_back(bar);
         barEvents(plan, plan.bars.back(), out);
         start += bar.beats * kDivision;
@@ -689,8 +652,7 @@ void Arrangement::rebuildSequence(std::vector<Event> generated, Ticks from)
     std::vector<Event> events;
     events.reserve(old.size() + generated.size());
     for (const Event& e : old.events())
-        if (e.tick >= keepFrom && e.tick < from)
-            events.push_back(e);
+        if (e.tick >= keepFrom && e.tick < from) events.push_back(e);
     for (Event& e : generated) {
         e.id = nextId_++;
         e.serial = 0;
@@ -700,29 +662,25 @@ void Arrangement::rebuildSequence(std::vector<Event> generated, Ticks from)
     data->setBaseTimeSignature(settings_.beats, 4);
     data->assign(std::move(events));
     seq_.reset(std::move(data));
-    if (started_)
-        playback().player().wake();
+    if (started_) playback().player().wake();
 }
 
 void Arrangement::changeAt(bool startRound)
 {
-    if (!playing())
-        return;
+    if (!playing()) return;
     const Ticks at = nextBarTick();
     regenerate(at, startRound);
 }
 
 void Arrangement::keepAhead()
 {
-    if (position() >= horizon_ - kBarsMargin * settings_.beats * kDivision)
-        regenerate(horizon_, false);
+    if (position() >= horizon_ - kBarsMargin * settings_.beats * kDivision) regenerate(horizon_, false);
 }
 
 void Arrangement::conduct()
 {
     const PlanBar* bar = barAt(position());
-    if (!bar)
-        return;
+    if (!bar) return;
     Round& round = plan_.rounds[bar->round];
     if (round.instrumentsChosen || round.number == 0 || !settings_.autoConductor) {
         round.instrumentsChosen = true;
@@ -737,16 +695,13 @@ void Arrangement::conduct()
             channels_[static_cast<std::size_t>(ch)].volume = -1;
             any = true;
         }
-    if (any)
-        regenerate(nextBarTick(), false);
+    if (any) regenerate(nextBarTick(), false);
 }
 
 bool Arrangement::start()
 {
-    if (playing())
-        return true;
-    if (playback().isPlaying())
-        playback().stop();
+    if (playing()) return true;
+    if (playback().isPlaying()) playback().stop();
     initLoops();
     plan_ = Plan{};
     nextId_ = kFirstEventId;
@@ -765,23 +720,19 @@ void Arrangement::stop()
 {
     const bool was = playing();
     const Ticks at = position();
-    if (was)
-        playback().stop();
+    if (was) playback().stop();
     started_ = false;
     // The events of the tick playing at the stop have been sent: they belong to the recording.
-    if (was && settings_.record)
-        writeRecording(at + 1);
+    if (was && settings_.record) writeRecording(at + 1);
 }
 
 void Arrangement::writeRecording(Ticks until)
 {
     std::vector<Event> events;
     for (const Event& e : seq_.data().events()) {
-        if (e.tick >= until)
-            break;
+        if (e.tick >= until) break;
         Event c = e;
-        if (isNote(c.status) && c.tick + c.length > until)
-            c.length = std::max<Ticks>(1, until - c.tick);
+        if (isNote(c.status) && c.tick + c.length > until) c.length = std::max<Ticks>(1, until - c.tick);
         c.id = engine().sequences.newEventId();
         events.push_back(std::move(c));
     }
@@ -797,8 +748,7 @@ void Arrangement::status(int& playingStatus, int& position)
 {
     playingStatus = playing() ? 1 : 0;
     position = 0;
-    if (!playingStatus)
-        return;
+    if (!playingStatus) return;
     conduct();
     keepAhead();
     if (const PlanBar* bar = barAt(this->position()))
@@ -811,8 +761,7 @@ void Arrangement::current(std::string& chords, int& tempo, int& beats, int& step
     tempo = settings_.tempo;
     beats = settings_.beats;
     steps = settings_.steps;
-    if (!playing())
-        return;
+    if (!playing()) return;
     if (const PlanBar* bar = barAt(position())) {
         chords = plan_.rounds[bar->round].text;
         tempo = plan_.rounds[bar->round].tempo;

@@ -57,7 +57,7 @@ std::vector<ChordBar> parseChordSequence(const std::string& text);
 
 class Arrangement
 {
-public:
+  public:
     Arrangement();
     ~Arrangement();
     Arrangement(const Arrangement&) = delete;
@@ -105,7 +105,7 @@ public:
 
     void reset();
 
-private:
+  private:
     struct Channel
     {
         int tag = -1;

@@ -79,8 +79,7 @@ std::vector<int> chordPitches(const ChordNow& chord, int lowest, int highest)
     std::vector<int> out;
     for (int p = lo; p <= hi; ++p) {
         const int iv = vorMod12(p - chord.root);
-        if (std::find(tones.begin(), tones.end(), iv) != tones.end())
-            out.push_back(p);
+        if (std::find(tones.begin(), tones.end(), iv) != tones.end()) out.push_back(p);
     }
     return out;
 }
@@ -92,8 +91,7 @@ void generateNotes(const NoteGen& gen, int channel, const BarGrid& bar, const Ch
     const std::vector<VorStep> steps = vorSteps(bar, gen.bar, gen.beat, gen.tick);
     std::vector<std::size_t> hits;
     for (std::size_t i = 0; i < steps.size(); ++i)
-        if (chance.percent(steps[i].percent))
-            hits.push_back(i);
+        if (chance.percent(steps[i].percent)) hits.push_back(i);
     const Ticks barLength = bar.beats * bar.beatTicks;
     const int status = status::NoteOn + (channel & 15);
     int fixedIndex = -1;
@@ -110,15 +108,13 @@ void generateNotes(const NoteGen& gen, int channel, const BarGrid& bar, const Ch
         case 1: // chord
             if (!tones.empty())
                 for (int p : tones)
-                    if (p < tones.front() + 12 && pitches.size() < 6)
-                        pitches.push_back(p);
+                    if (p < tones.front() + 12 && pitches.size() < 6) pitches.push_back(p);
             break;
         case 3: { // bass
             const int lo = std::clamp(std::min(gen.lowest, gen.highest), 0, 127);
             const int hi = std::clamp(std::max(gen.lowest, gen.highest), 0, 127);
             int pc = chord.bass >= 0 ? chord.bass : chord.root;
-            if (step.at != 0 && !step.onBeat && chance.percent(30))
-                pc = chord.root + 7;
+            if (step.at != 0 && !step.onBeat && chance.percent(30)) pc = chord.root + 7;
             int p = lo + vorMod12(pc - lo);
             if (p <= hi)
                 pitches.push_back(p);
@@ -134,31 +130,28 @@ void generateNotes(const NoteGen& gen, int channel, const BarGrid& bar, const Ch
             const int lo = std::clamp(std::min(gen.lowest, gen.highest), 0, 127);
             const int hi = std::clamp(std::max(gen.lowest, gen.highest), 0, 127);
             for (int p = lo; p <= hi; ++p)
-                if (std::find(scale.begin(), scale.end(), vorMod12(p - chord.root)) != scale.end())
-                    notes.push_back(p);
-            if (notes.empty())
-                break;
-            int i = lastMelody < 0 ? chance.below(static_cast<int>(notes.size()))
-                                   : std::clamp(lastMelody + chance.below(5) - 2, 0, static_cast<int>(notes.size()) - 1);
+                if (std::find(scale.begin(), scale.end(), vorMod12(p - chord.root)) != scale.end()) notes.push_back(p);
+            if (notes.empty()) break;
+            int i = lastMelody < 0
+                        ? chance.below(static_cast<int>(notes.size()))
+                        : std::clamp(lastMelody + chance.below(5) - 2, 0, static_cast<int>(notes.size()) - 1);
             lastMelody = i;
             pitches.push_back(notes[static_cast<std::size_t>(i)]);
             break;
         }
         default: { // arpeggio
-            if (tones.empty())
-                break;
+            if (tones.empty()) break;
             const int n = static_cast<int>(tones.size());
             int i = 0;
             if (gen.subtype == 3) {
-                if (fixedIndex < 0)
-                    fixedIndex = chance.below(n);
+                if (fixedIndex < 0) fixedIndex = chance.below(n);
                 i = std::min(fixedIndex, n - 1);
             } else if (gen.subtype == 2) {
                 // Up and down along the tones, continued from bar to bar by the step's place in the arrangement.
                 const std::int64_t period = n > 1 ? 2 * (n - 1) : 1;
-                const std::int64_t k = (bar.number * static_cast<std::int64_t>(steps.size()) +
-                                        static_cast<std::int64_t>(hits[h])) %
-                                       period;
+                const std::int64_t k =
+                    (bar.number * static_cast<std::int64_t>(steps.size()) + static_cast<std::int64_t>(hits[h])) %
+                    period;
                 i = static_cast<int>(k < n ? k : period - k);
             } else {
                 i = chance.below(n);
@@ -187,8 +180,7 @@ void generatePercussion(const PercDef& def, const BarGrid& bar, std::uint64_t se
     const std::vector<VorStep> steps = vorSteps(bar, def.bar, def.beat, def.tick);
     const Ticks stepLength = std::max<Ticks>(1, bar.beatTicks / std::clamp(bar.steps, 1, 12) / 2);
     for (const VorStep& step : steps) {
-        if (!chance.percent(step.percent))
-            continue;
+        if (!chance.percent(step.percent)) continue;
         Event e;
         e.tick = bar.start + step.at;
         e.status = status::NoteOn + 9;

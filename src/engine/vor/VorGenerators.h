@@ -50,7 +50,7 @@ struct BarGrid
 {
     Ticks start = 0;
     int beats = 4;
-    int steps = 4;       // steps per beat
+    int steps = 4; // steps per beat
     Ticks beatTicks = 480;
     std::int64_t number = 0; // bar number of the arrangement, from 0 (seeds the chances)
 };
@@ -61,13 +61,13 @@ int frequencyPercent(int step);
 // A small deterministic generator of chances.
 class Chance
 {
-public:
+  public:
     explicit Chance(std::uint64_t seed) : s_(seed ? seed : 0x9e3779b97f4a7c15ULL) {}
     std::uint32_t next();
     bool percent(int p) { return p >= 100 || (p > 0 && static_cast<int>(next() % 100) < p); }
     int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
 
-private:
+  private:
     std::uint64_t s_;
 };
 

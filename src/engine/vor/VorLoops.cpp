@@ -23,14 +23,12 @@ std::vector<Loop> readLoops(const SequenceData& data)
     const std::vector<Event>& events = data.events();
     std::vector<LoopMark> marks;
     for (const Event& e : events) {
-        if (e.status != status::Marker || e.tick < 0)
-            continue;
+        if (e.status != status::Marker || e.tick < 0) continue;
         if (!marks.empty() && marks.back().tick == e.tick)
             marks.back().name = e.text; // the later of two markers at one tick names the loop
         else
             marks.push_back({e.tick, e.text});
-        if (marks.size() > kMaxLoops)
-            break;
+        if (marks.size() > kMaxLoops) break;
     }
     std::vector<Loop> loops;
     const TimeMap& tm = data.timeMap();
@@ -47,22 +45,17 @@ std::vector<Loop> readLoops(const SequenceData& data)
         Ticks firstNote = -1;
         for (std::size_t i = from; i < events.size(); ++i) {
             const Event& e = events[i];
-            if (limit >= 0 && e.tick >= limit)
-                break;
-            if (!isChannelStatus(e.status))
-                continue;
-            if (channel < 0)
-                channel = channelOf(e.status);
-            if (channelOf(e.status) != channel)
-                continue;
-            last = std::max<std::int64_t>(last, std::int64_t(e.tick) + std::max<Ticks>(0, isNote(e.status) ? e.length : 0));
+            if (limit >= 0 && e.tick >= limit) break;
+            if (!isChannelStatus(e.status)) continue;
+            if (channel < 0) channel = channelOf(e.status);
+            if (channelOf(e.status) != channel) continue;
+            last = std::max<std::int64_t>(last,
+                                          std::int64_t(e.tick) + std::max<Ticks>(0, isNote(e.status) ? e.length : 0));
             if (isNote(e.status)) {
-                if (firstNote < 0)
-                    firstNote = e.tick;
+                if (firstNote < 0) firstNote = e.tick;
                 continue;
             }
-            if (firstNote >= 0)
-                continue;
+            if (firstNote >= 0) continue;
             const int kind = kindOf(e.status);
             if (kind == status::Program) {
                 loop.program = std::clamp(e.d1, 0, 127);
@@ -75,8 +68,7 @@ std::vector<Loop> readLoops(const SequenceData& data)
                 loop.volumeEvent = e.tick;
             }
         }
-        if (channel < 0)
-            continue;
+        if (channel < 0) continue;
         loop.channel = channel;
         const Meter& meter = tm.meterAt(loop.start);
         loop.beatTicks = std::max<Ticks>(1, meter.beatTicks);
@@ -84,16 +76,17 @@ std::vector<Loop> readLoops(const SequenceData& data)
             loop.end = limit;
         } else {
             // The last loop lasts to the end of the bar that holds its last event.
-            const std::int64_t barTicks = std::max<Ticks>(1, tm.meterAt(static_cast<Ticks>(std::min<std::int64_t>(last, INT32_MAX))).barTicks);
+            const std::int64_t barTicks =
+                std::max<Ticks>(1, tm.meterAt(static_cast<Ticks>(std::min<std::int64_t>(last, INT32_MAX))).barTicks);
             const std::int64_t into = last - loop.start;
             const std::int64_t span = std::max<std::int64_t>(barTicks, (into + barTicks - 1) / barTicks * barTicks);
             loop.end = static_cast<Ticks>(std::min<std::int64_t>(INT32_MAX, loop.start + span));
         }
         const std::int64_t beats = (std::int64_t(loop.end) - loop.start) / loop.beatTicks;
-        if (beats < 1)
-            continue;
+        if (beats < 1) continue;
         loop.beats = static_cast<int>(std::min<std::int64_t>(beats, kMaxLoopBeats));
-        loop.end = static_cast<Ticks>(std::min<std::int64_t>(INT32_MAX, std::int64_t(loop.start) + std::int64_t(loop.beats) * loop.beatTicks));
+        loop.end = static_cast<Ticks>(
+            std::min<std::int64_t>(INT32_MAX, std::int64_t(loop.start) + std::int64_t(loop.beats) * loop.beatTicks));
         loops.push_back(std::move(loop));
     }
     return loops;

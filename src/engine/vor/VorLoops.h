@@ -27,10 +27,10 @@ struct Loop
     int msb = 0;
     int lsb = 0;
     int volume = 100;
-    Ticks start = 0;     // first tick in the loops' sequence
-    Ticks end = 0;       // exclusive
+    Ticks start = 0; // first tick in the loops' sequence
+    Ticks end = 0;   // exclusive
     Ticks beatTicks = 480;
-    int beats = 0;       // whole beats of the loop
+    int beats = 0;          // whole beats of the loop
     Ticks volumeEvent = -1; // tick of the controller 7 that set the volume, -1 none
 };
 

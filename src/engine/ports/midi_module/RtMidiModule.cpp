@@ -16,14 +16,11 @@ MidiLogFunction logFunction = nullptr;
 // Errors RtMidi reports after construction go to the engine's log instead of being thrown or printed.
 void rtMidiError(RtMidiError::Type type, const std::string& text, void*)
 {
-    if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
-        return;
-    if (logFunction)
-        logFunction(text.c_str());
+    if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
+    if (logFunction) logFunction(text.c_str());
 }
 
-template <typename Api>
-std::vector<std::string> listPorts(std::string& error)
+template <typename Api> std::vector<std::string> listPorts(std::string& error)
 {
     std::vector<std::string> names;
     try {
@@ -41,19 +38,17 @@ std::vector<std::string> listPorts(std::string& error)
 }
 
 // Index of the port named `name` in the api's current list, -1 when absent.
-template <typename Api>
-int findPort(Api& api, const std::string& name)
+template <typename Api> int findPort(Api& api, const std::string& name)
 {
     const unsigned n = api.getPortCount();
     for (unsigned i = 0; i < n; ++i)
-        if (api.getPortName(i) == name)
-            return static_cast<int>(i);
+        if (api.getPortName(i) == name) return static_cast<int>(i);
     return -1;
 }
 
 class RtOutDevice : public MidiOutDevice
 {
-public:
+  public:
     explicit RtOutDevice(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
     void send(const std::uint8_t* bytes, std::size_t length) override
     {
@@ -62,23 +57,21 @@ public:
         } catch (const RtMidiError&) {
             // reported through the error callback
         } catch (const std::exception& e) {
-            if (logFunction)
-                logFunction(e.what());
+            if (logFunction) logFunction(e.what());
         }
     }
 
-private:
+  private:
     std::unique_ptr<RtMidiOut> out_;
 };
 
 class RtInDevice : public MidiInDevice
 {
-public:
+  public:
     RtInDevice(MidiInHandler handler, void* user) : handler_(handler), user_(user) {}
     ~RtInDevice() override
     {
-        if (!in_)
-            return;
+        if (!in_) return;
         try {
             in_->cancelCallback();
             in_->closePort();
@@ -107,11 +100,10 @@ public:
         return true;
     }
 
-private:
+  private:
     static void callback(double, std::vector<unsigned char>* message, void* user)
     {
-        if (message == nullptr || message->empty())
-            return;
+        if (message == nullptr || message->empty()) return;
         auto* self = static_cast<RtInDevice*>(user);
         self->handler_(message->data(), message->size(), self->user_);
     }
@@ -123,7 +115,7 @@ private:
 
 class RtMidiSystem final : public MidiSystem
 {
-public:
+  public:
     std::vector<std::string> outputs(std::string& error) override { return listPorts<RtMidiOut>(error); }
     std::vector<std::string> inputs(std::string& error) override { return listPorts<RtMidiIn>(error); }
 
@@ -157,8 +149,7 @@ public:
     {
         try {
             auto in = std::make_unique<RtInDevice>(handler, user);
-            if (!in->open(name, as, error))
-                return nullptr;
+            if (!in->open(name, as, error)) return nullptr;
             return in;
         } catch (const RtMidiError& e) {
             error = "the MIDI input \"" + name + "\" cannot be opened: " + e.getMessage();
