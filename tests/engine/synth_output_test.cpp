@@ -118,6 +118,8 @@ class SynthOutputTest : public EngineTest
         ObjectsInit(4);
     }
     tq::SynthPort& synth() { return tq::ports().synth(); }
+    // Restarts the engine with a pausing output that asks for sound; true once the synthesizer is ready.
+    bool restartWithPausingOutput();
 };
 
 } // namespace
@@ -208,11 +210,8 @@ class PausingDevice : public tq::AudioDevice
     std::thread thread_;
 };
 
-} // namespace
-
-TEST_F(SynthOutputTest, TheRenderingPassesFromTheOutputToTheWriterAndBackWhenTheOutputStallsAndResumes)
+bool SynthOutputTest::restartWithPausingOutput()
 {
-    // GIVEN an audio output that asks for sound
     PausingDevice::paused_ = false;
     tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
         return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
@@ -220,7 +219,15 @@ TEST_F(SynthOutputTest, TheRenderingPassesFromTheOutputToTheWriterAndBackWhenThe
     tq::SynthPort::audioOutput = true;
     restart();
     MidiPortSendShort(0xC0, 0, 0);
-    ASSERT_TRUE(synth().waitReady(20s));
+    return synth().waitReady(20s);
+}
+
+} // namespace
+
+TEST_F(SynthOutputTest, TheRenderingPassesFromTheOutputToTheWriterAndBackWhenTheOutputStallsAndResumes)
+{
+    // GIVEN an audio output that asks for sound
+    ASSERT_TRUE(restartWithPausingOutput());
     ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
     // THEN a note sounds through it
     PausingDevice::peak_ = 0.0f;
@@ -259,14 +266,7 @@ TEST_F(SynthOutputTest, TheRenderingPassesFromTheOutputToTheWriterAndBackWhenThe
 TEST_F(SynthOutputTest, WhileASongPlaysToAnOutputThatTakesSoundTheWriterSleepsUntilThePlayerSends)
 {
     // GIVEN an audio output that asks for sound
-    PausingDevice::paused_ = false;
-    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
-        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
-    };
-    tq::SynthPort::audioOutput = true;
-    restart();
-    MidiPortSendShort(0xC0, 0, 0);
-    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(restartWithPausingOutput());
     ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
     // AND a song of two notes a second apart (120 bpm, 480 ticks a quarter)
     const std::vector<std::uint8_t> song = {'M',  'T',  'h',  'd',  0,    0,   0,    6,    0,    0,    0,  1,
@@ -289,14 +289,7 @@ TEST_F(SynthOutputTest, WhileASongPlaysToAnOutputThatTakesSoundTheWriterSleepsUn
 TEST_F(SynthOutputTest, AnOutputAtRestGetsNothingRenderedUntilSomethingIsPlayed)
 {
     // GIVEN an audio output that asks for sound
-    PausingDevice::paused_ = false;
-    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
-        return std::unique_ptr<tq::AudioDevice>(std::make_unique<PausingDevice>(render, data));
-    };
-    tq::SynthPort::audioOutput = true;
-    restart();
-    MidiPortSendShort(0xC0, 0, 0);
-    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(restartWithPausingOutput());
     // WHEN a note sounds and ends
     PausingDevice::peak_ = 0.0f;
     MidiPortSendShort(0x90, 60, 100);
