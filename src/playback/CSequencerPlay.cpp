@@ -107,10 +107,8 @@ int CSequencerPlay::NextPollPauseMs()
             everyStep = true;
     });
     if (everyStep) return kPollPauseMs;
-    const int32_t wait = GetSeqPlayWait(int32_t(next));
     // Reached already (a second change at the same tick) or no running position: the usual pace.
-    if (wait <= 0) return kPollPauseMs;
-    return std::min(wait, kLongestPollPauseMs);
+    return zel::playback::followPauseMs(int32_t(next), kPollPauseMs, kLongestPollPauseMs);
 }
 
 void CSequencerPlay::EndOfPlaybackReset()
