@@ -134,6 +134,13 @@ class View
     // changed, LiveDisplayBar.
     virtual void LiveDisplayStep(PlayStep& step) { (void)step; }
     virtual void LiveDisplayBar(const PlayStep& step) { (void)step; }
+    // The first tick after `step` at which this view's live display can change (INT32_MAX: not before the play
+    // ends); none when it may change at any step, so the display thread keeps polling at its own pace.
+    virtual std::optional<int32_t> NextLiveDisplayTick(const PlayStep& step)
+    {
+        (void)step;
+        return std::nullopt;
+    }
     // The play ended (every view that exists is told; one that is closed does nothing). `recordingEnded`: a
     // recording ended with the play.
     virtual void EndOfPlaybackReset(bool recordingEnded) { (void)recordingEnded; }

@@ -263,6 +263,9 @@ TQSEQ_API int32_t IsPlaying(void);
 TQSEQ_API int32_t StopPlaying(void);
 /* The play position in thousandths of a tick from the start of the sequence; cheap, never blocks. */
 TQSEQ_API int32_t GetSeqPlayTime(void);
+/* Milliseconds until the play position reaches tick at the tempo playing now (a later tempo change is not
+   foreseen), rounded up; 0 once it is reached, -1 while the position stands still. Cheap, never blocks. */
+TQSEQ_API int32_t GetSeqPlayWait(int32_t tick);
 /* Merges the events recorded during the last play into the sequence (one undo step). */
 TQSEQ_API int32_t SmfKeepRecording(int32_t seqId);
 /* Mutes (1) or sounds (0) channel 0..15 for current and later playback; persists. A muted channel plays no

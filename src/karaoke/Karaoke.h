@@ -43,6 +43,9 @@ class Karaoke : public CCanvasWithLock
     virtual void InitKaraokeText(bool resetOffset, bool playerLayout);
     virtual void DrawText(int32_t index, bool sung, bool drawOutline);
     virtual void LiveDisplay(int32_t tick);
+    // The first tick at which LiveDisplay would change what is shown (the next syllable, picture or early
+    // scroll); INT32_MAX when nothing is left to change.
+    int32_t NextChangeTick();
     virtual int32_t FindKaraoke(int32_t x, int32_t y);
     virtual void Extract(int32_t what);
     virtual void InitKaraokeTextLinefeed(int32_t index, std::string& text, int32_t type);

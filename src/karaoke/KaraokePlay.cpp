@@ -8,6 +8,7 @@
 #include "engine/tqseq.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 void Karaoke::refreshUnlocked()
@@ -64,6 +65,27 @@ void Karaoke::LiveDisplayEarlyScroll()
         }
         refreshUnlocked();
     }
+}
+
+int32_t Karaoke::NextChangeTick()
+{
+    int64_t next = std::numeric_limits<int32_t>::max();
+    const int32_t n = CurrentText + 1;
+    if (n >= 0 && n < TextCount) {
+        const int64_t due = item(n).Ticks;
+        next = std::min(next, due);
+        if (!item(n).OnScreen) {
+            // The early scroll comes at the first tick past both of its thresholds.
+            int32_t numerator = 0, denominator = 0, division = 0;
+            SmfGetTimesig(GlobalStuff::CurrentSeqId, &numerator, &denominator, &division);
+            const int64_t current = CurrentText >= 0 ? item(CurrentText).Ticks : 0;
+            const int64_t afterHalf = int64_t(std::floor((double(current) + double(due)) / 2)) + 1;
+            next = std::min(next, std::max(due - 2 * int64_t(division) + 1, afterHalf));
+        }
+    }
+    if (CurrentPicture + 1 >= 0 && CurrentPicture + 1 < PicturesCount)
+        next = std::min(next, int64_t(picture(CurrentPicture + 1).Ticks) + 1);
+    return int32_t(std::clamp<int64_t>(next, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void Karaoke::LiveDisplaySetScrollbar()

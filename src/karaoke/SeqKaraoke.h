@@ -44,6 +44,7 @@ class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
     void PlayPassStarting() override;
     void LiveDisplayStep(zel::PlayStep& step) override;
     void LiveDisplayBar(const zel::PlayStep& step) override;
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     SeqKaraoke();
     ~SeqKaraoke() override;

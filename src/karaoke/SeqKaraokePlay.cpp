@@ -235,6 +235,13 @@ void SeqKaraoke::LiveDisplayStep(zel::PlayStep& step)
     if (!GlobalStuff::bPaused) Karaoke.LiveDisplay(step.tick);
 }
 
+std::optional<int32_t> SeqKaraoke::NextLiveDisplayTick(const zel::PlayStep& step)
+{
+    (void)step;
+    if (GlobalStuff::bPaused) return std::nullopt;
+    return Karaoke.NextChangeTick();
+}
+
 void SeqKaraoke::LiveDisplayBar(const zel::PlayStep& step)
 {
     lblBar.Text(std::to_string(step.bar));

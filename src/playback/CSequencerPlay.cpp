@@ -8,7 +8,9 @@
 #include "platform/Application.h"
 #include "playback/Playback.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 CSequencerPlay::~CSequencerPlay()
 {
@@ -60,7 +62,7 @@ void CSequencerPlay::PlayPass()
     zel::forEachOpenView([](zel::View& v) { v.PlayPassStarting(); });
     while (zel::player::isPlaying() == 1 || bPaused) {
         PollStep();
-        plat::DoEvents(kPollPauseMs);
+        plat::DoEvents(NextPollPauseMs());
     }
     EndOfPlaybackReset();
     plat::Thread::YieldToNext();
@@ -87,6 +89,26 @@ void CSequencerPlay::PollStep()
     zel::forEachOpenView([&step](zel::View& v) { v.LiveDisplayStep(step); });
     if (step.bar != step.lastBar) zel::forEachOpenView([&step](zel::View& v) { v.LiveDisplayBar(step); });
     lastBar_ = step.bar;
+    lastStep_ = std::move(step);
+}
+
+int CSequencerPlay::NextPollPauseMs()
+{
+    using namespace GlobalStuff;
+    if (bPaused) return kPollPauseMs;
+    int64_t next = SmfBarBeatTickToTicks(CurrentSeqId, lastStep_.bar + 1, 1, 0);
+    if (next <= lastStep_.tick) return kPollPauseMs;
+    bool everyStep = false;
+    zel::forEachOpenView([&](zel::View& v) {
+        const std::optional<int32_t> tick = v.NextLiveDisplayTick(lastStep_);
+        if (tick)
+            next = std::min<int64_t>(next, *tick);
+        else
+            everyStep = true;
+    });
+    if (everyStep) return kPollPauseMs;
+    // Reached already (a second change at the same tick) or no running position: the usual pace.
+    return zel::playback::followPauseMs(int32_t(next), kPollPauseMs, kLongestPollPauseMs);
 }
 
 void CSequencerPlay::EndOfPlaybackReset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ViewRegistry.h"
 #include "platform/Thread.h"
 
 #include <array>
@@ -19,6 +20,9 @@ class CSequencerPlay : public plat::Thread
     void PlayPass();
     // One poll step at the present play position.
     void PollStep();
+    // The pause after the last poll step: until the next tick at which the bar or an open view's display
+    // changes, when every open view can tell it, at most kLongestPollPauseMs; else kPollPauseMs.
+    int NextPollPauseMs();
     // The end-of-playback reset.
     void EndOfPlaybackReset();
 
@@ -34,6 +38,9 @@ class CSequencerPlay : public plat::Thread
     // Pause between two poll steps in milliseconds: the displays follow the position at about the screen's
     // rate without keeping a processor busy.
     static constexpr int kPollPauseMs = 15;
+    // The longest pause while the displays wait for their next change: a stop, a jump or a new tempo shows
+    // within it.
+    static constexpr int kLongestPollPauseMs = 50;
 
   protected:
     void Event_Run() override;
@@ -42,4 +49,5 @@ class CSequencerPlay : public plat::Thread
     std::array<char, 512> timeBuffer_{};
     std::string lastTimeText_;
     int32_t lastBar_ = 0;
+    zel::PlayStep lastStep_;
 };

@@ -9,10 +9,12 @@
 #include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
+
 #include "platform/Dialogs.h"
 #include "platform/PushButton.h"
 #include "platform/Thread.h"
 #include "playback/CSequencerPlay.h"
+#include <algorithm>
 
 #include <array>
 #include <chrono>
@@ -62,6 +64,13 @@ void wakeSequencerPlay(bool onlyWhenSuspended)
     if (onlyWhenSuspended && play->State() != plat::Thread::Suspended) return;
     play->WakeRequested = true;
     play->Resume();
+}
+
+int followPauseMs(int32_t tick, int usualMs, int longestMs)
+{
+    const int32_t wait = GetSeqPlayWait(tick);
+    if (wait <= 0) return usualMs;
+    return std::min<int>(wait, longestMs);
 }
 
 } // namespace zel::playback

@@ -45,5 +45,8 @@ CSequencerPlay* sequencerPlay();
 // Wakes the playback-display thread after the engine was started (only when it is suspended with
 // onlyWhenSuspended).
 void wakeSequencerPlay(bool onlyWhenSuspended = false);
+// The rest of a thread that follows a play until the play position reaches `tick`: the milliseconds until then
+// at the tempo playing now, at most longestMs; usualMs when the tick is reached already or nothing plays.
+int followPauseMs(int32_t tick, int usualMs, int longestMs);
 
 } // namespace zel::playback

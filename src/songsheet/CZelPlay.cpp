@@ -9,6 +9,7 @@
 #include "songsheet/Zel.h"
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -42,7 +43,9 @@ void CZelPlay::Event_Run()
                     HandleEvent(seqId, id, tick, status, v1, v2);
                     SmfGetNextEvent(seqId, &id, &tick, &status, &v1, &v2, &v3);
                 }
-                plat::DoEvents(kFollowMs);
+                // A rest until the next event is due (the end of the play shows within the longest rest).
+                const int32_t due = id >= 100 ? tick : std::numeric_limits<int32_t>::max();
+                plat::DoEvents(zel::playback::followPauseMs(due, kFollowMs, kLongestFollowMs));
             }
             Zel* w = Zel::existing();
             if (!w || !w->bPlayList) break;

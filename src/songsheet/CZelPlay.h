@@ -14,6 +14,8 @@ class CZelPlay : public plat::Thread
 
     // Pause between two looks at the play position: the sheet follows the song closely enough for the eye.
     static constexpr int kFollowMs = 15;
+    // The longest rest while waiting for the next due event: a stop shows within it.
+    static constexpr int kLongestFollowMs = 50;
 
   protected:
     void Event_Run() override;

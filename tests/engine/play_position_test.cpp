@@ -127,3 +127,31 @@ TEST(PlayPositionSeqlock, ShowsTheAnchorAndTheStillPosition)
 }
 
 } // namespace
+
+TEST(PlayPositionWait, TheTimeUntilATickFollowsTheAnchorsTempo)
+{
+    PlayPosition position;
+    EXPECT_EQ(position.nanosUntil(10, 0), -1); // standing still
+    // Tick 100 plays at 1,000,000 ns, 2,000 ns a tick.
+    position.setAnchor(1'000'000, 100, 2000.0, kNoLimit);
+    struct Case
+    {
+        Ticks tick;
+        Nanos now;
+        Nanos expected;
+    };
+    const Case cases[] = {
+        {150, 1'000'000, 100'000}, // 50 ticks ahead
+        {150, 1'050'000, 50'000},  // half of the way gone
+        {150, 1'100'000, 0},       // reached
+        {100, 1'200'000, 0},       // passed
+        {101, 900'000, 102'000},   // read before the anchor's time
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(position.nanosUntil(c.tick, c.now), c.expected) << c.tick << " at " << c.now;
+        // Waiting that long reaches the tick.
+        if (c.expected > 0) EXPECT_GE(position.milliAt(c.now + c.expected), std::int64_t(c.tick) * 1000);
+    }
+    position.freeze();
+    EXPECT_EQ(position.nanosUntil(150, 1'000'000), -1);
+}

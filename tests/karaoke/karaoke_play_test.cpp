@@ -3,6 +3,9 @@
 #include "karaoke_test_support.h"
 #include "support/TestData.h"
 
+#include <limits>
+#include <tuple>
+
 using karaoketest::KaraokeTest;
 
 class KaraokePlay : public KaraokeTest
@@ -173,6 +176,40 @@ TEST_F(KaraokePlay, AnotherWindowsDisplayLeavesTheScrollBarAlone)
     EXPECT_EQ(k.CurrentText, 2);
     EXPECT_EQ(k.Offset, 80);
     EXPECT_EQ(window().YScrollBar.Value(), 3);
+}
+
+// The display changes nowhere before the tick NextChangeTick tells and always at it: waiting for that tick
+// lights every syllable and turns every page on time.
+TEST_F(KaraokePlay, TheNextChangeTickIsTheFirstTickThatChangesTheDisplay)
+{
+    Karaoke& k = lines(12, {1, 5}); // early turns after items 1 and 5; items 6 on lie below the page
+    k.KaraokeText[3]->Ticks = 3000; // two items at the same time
+    for (int i = 0; i < 3; ++i)
+        k.KaraokePictures[size_t(i)] = std::make_unique<CKaraokePicture>();
+    k.KaraokePictures[0]->Ticks = 2500;
+    k.KaraokePictures[0]->Pict = std::make_shared<plat::Picture>(2, 2);
+    k.KaraokePictures[1]->Ticks = 2500;
+    k.KaraokePictures[2]->Ticks = 8000;
+    k.PicturesCount = 3;
+    k.Refresh1();
+    const auto state = [&k] { return std::make_tuple(k.CurrentText, k.CurrentPicture, k.Offset); };
+    int32_t predicted = k.NextChangeTick();
+    int changes = 0;
+    for (int32_t tick = 0; tick <= 14000; ++tick) {
+        for (;;) {
+            const auto before = state();
+            k.LiveDisplay(tick);
+            const bool changed = state() != before;
+            ASSERT_EQ(changed, tick >= predicted) << "at tick " << tick << ", next change told " << predicted;
+            changes += changed ? 1 : 0;
+            predicted = k.NextChangeTick();
+            if (!changed || predicted > tick) break; // a second change at the same tick is taken at once
+        }
+    }
+    EXPECT_EQ(k.CurrentText, 11);
+    EXPECT_EQ(k.CurrentPicture, 2);
+    EXPECT_EQ(predicted, std::numeric_limits<int32_t>::max());
+    EXPECT_GE(changes, 12 + 2); // every item, the picture changes and the page turns
 }
 
 TEST_F(KaraokePlay, EmptyDisplayOnlyFollowsThePosition)

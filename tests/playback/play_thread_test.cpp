@@ -7,6 +7,7 @@
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "piano_roll/SeqRoll.h"
+#include "playback/Playback.h"
 #include "sequencer/Sequencer.h"
 #include "staff/SeqStaff.h"
 
@@ -286,6 +287,26 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
     EXPECT_EQ(kar.btnPlay.Caption(), "Play");
     EXPECT_EQ(kar.btnPlayList.Caption(), "Play");
     EXPECT_EQ(kar.btnPause.Caption(), "Pause");
+}
+
+TEST_F(PlayThread, AFollowerRestsUntilTheTickItWaitsForAtMostTheLongestRest)
+{
+    song(120);
+    // Nothing plays: the usual pace.
+    EXPECT_EQ(zel::playback::followPauseMs(barTick(2), 15, 50), 15);
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_EQ(IsPlaying(), 1);
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 5000)); // the player has started the clock
+    // A tick already reached: the usual pace.
+    EXPECT_EQ(zel::playback::followPauseMs(0, 15, 50), 15);
+    // A tick far ahead: the longest rest.
+    EXPECT_EQ(zel::playback::followPauseMs(barTick(100), 15, 50), 50);
+    // Without a limit the rest is the time left at 600 bpm: 99 bars of 400 ms from the start at most.
+    const int rest = zel::playback::followPauseMs(barTick(100), 15, 1'000'000);
+    EXPECT_LE(rest, 99 * 400);
+    EXPECT_GT(rest, 15);
+    StopPlaying();
+    EXPECT_EQ(zel::playback::followPauseMs(barTick(100), 15, 50), 15);
 }
 
 TEST_F(PlayThread, ResumedWhileClosingTheThreadEnds)

@@ -2,6 +2,7 @@
 
 #include "engine/api/ApiSupport.h"
 #include "engine/play/Clock.h"
+#include "engine/play/PlayPosition.h"
 #include "engine/play/Playback.h"
 #include "engine/tqseq.h"
 
@@ -42,6 +43,15 @@ TQSEQ_API int32_t GetSeqPlayTime(void)
     ApiCall call("GetSeqPlayTime");
     const std::int64_t milli = playback().positionMilli();
     return static_cast<int32_t>(std::clamp<std::int64_t>(milli, 0, std::numeric_limits<int32_t>::max()));
+}
+
+TQSEQ_API int32_t GetSeqPlayWait(int32_t tick)
+{
+    ApiCall call("GetSeqPlayWait");
+    const Nanos ns = playPosition().nanosUntil(tick, playNowNs());
+    if (ns < 0) return -1;
+    const std::int64_t ms = (ns + 999'999) / 1'000'000;
+    return static_cast<int32_t>(std::min<std::int64_t>(ms, std::numeric_limits<int32_t>::max()));
 }
 
 TQSEQ_API int32_t SmfKeepRecording(int32_t seqId)

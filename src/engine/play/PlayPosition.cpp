@@ -1,6 +1,7 @@
 #include "engine/play/PlayPosition.h"
 
 #include <algorithm>
+#include <cmath>
 
 // ThreadSanitizer does not model a standalone atomic_thread_fence. Under it the seqlock takes an equivalent form it
 // does model: the field stores release and the field loads acquire, which orders them against the sequence counter
@@ -73,6 +74,24 @@ std::int64_t PlayPosition::milliAt(Nanos now) const
         if (now <= anchorNs) return base;
         const double elapsed = double(now - anchorNs) * 1000.0 / nsPerTick;
         return std::min<std::int64_t>(base + static_cast<std::int64_t>(elapsed), std::int64_t(limit) * 1000);
+    }
+}
+
+Nanos PlayPosition::nanosUntil(Ticks tick, Nanos now) const
+{
+    for (;;) {
+        const std::uint32_t before = seq_.load(std::memory_order_acquire);
+        if (before & 1u) continue;
+        const bool running = running_.load(kFieldLoad);
+        const Nanos anchorNs = anchorNs_.load(kFieldLoad);
+        const Ticks anchorTick = anchorTick_.load(kFieldLoad);
+        const double nsPerTick = nsPerTick_.load(kFieldLoad);
+        if constexpr (kFences) std::atomic_thread_fence(std::memory_order_acquire);
+        if (seq_.load(std::memory_order_relaxed) != before) continue;
+        if (!running) return -1;
+        const double due = double(anchorNs) + double(std::int64_t(tick) - std::int64_t(anchorTick)) * nsPerTick;
+        if (due <= double(now)) return 0;
+        return static_cast<Nanos>(std::min(std::ceil(due - double(now)), 1e18));
     }
 }
 

@@ -27,6 +27,9 @@ class PlayPosition
     // Any thread: the position in thousandths of a tick at play-clock time `now`.
     std::int64_t milliAt(Nanos now) const;
     std::int64_t milliNow() const { return milliAt(playNowNs()); }
+    // Any thread: nanoseconds from `now` until the position reaches `tick` at the tempo of the current anchor
+    // (0 once reached), or -1 while the position stands still.
+    Nanos nanosUntil(Ticks tick, Nanos now) const;
 
   private:
     std::atomic<std::uint32_t> seq_{0};
