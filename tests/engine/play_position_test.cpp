@@ -150,7 +150,9 @@ TEST(PlayPositionWait, TheTimeUntilATickFollowsTheAnchorsTempo)
     for (const Case& c : cases) {
         EXPECT_EQ(position.nanosUntil(c.tick, c.now), c.expected) << c.tick << " at " << c.now;
         // Waiting that long reaches the tick.
-        if (c.expected > 0) EXPECT_GE(position.milliAt(c.now + c.expected), std::int64_t(c.tick) * 1000);
+        if (c.expected > 0) {
+            EXPECT_GE(position.milliAt(c.now + c.expected), std::int64_t(c.tick) * 1000);
+        }
     }
     position.freeze();
     EXPECT_EQ(position.nanosUntil(150, 1'000'000), -1);
