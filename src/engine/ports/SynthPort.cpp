@@ -302,7 +302,9 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
         // the origin the writer schedules by stays put until the estimate has moved away from it (the device's
         // clock drifting against the steady clock), so that jitter never moves one note against another.
         const double measured = double(steadyNowNs()) - double(framesToNs(self->frames_));
-        if (!self->originKnown_.load(std::memory_order_relaxed)) {
+        if (!self->originKnown_.load(std::memory_order_relaxed) ||
+            self->clockGuessed_.load(std::memory_order_relaxed)) {
+            self->clockGuessed_.store(false, std::memory_order_relaxed);
             self->clockEstimate_ = measured;
             self->originNs_.store(static_cast<Nanos>(measured), std::memory_order_relaxed);
             self->originKnown_.store(true, std::memory_order_release);
@@ -499,6 +501,7 @@ void SynthPort::stop()
     originKnown_ = false;
     resting_ = false;
     paused_ = false;
+    clockGuessed_ = false;
     silentFrames_ = 0;
     playedSeen_ = played_.load();
     largestBlock_ = 0;
@@ -669,8 +672,6 @@ bool SynthPort::load()
 bool SynthPort::pauseOutput()
 {
     if (!device_->pause()) return false;
-    // No request comes until it resumes: the output's clock starts anew with the first.
-    originKnown_.store(false, std::memory_order_release);
     paused_.store(true, std::memory_order_release);
     return true;
 }
@@ -678,6 +679,13 @@ bool SynthPort::pauseOutput()
 bool SynthPort::resumeOutput()
 {
     paused_.store(false, std::memory_order_release);
+    // No request came while it was paused: its clock is taken to go on from now until its first request sets it
+    // (the render path's state is the writer's until the output runs again).
+    const Nanos origin = steadyNowNs() - framesToNs(frames_);
+    clockEstimate_ = double(origin);
+    originNs_.store(origin, std::memory_order_relaxed);
+    originKnown_.store(true, std::memory_order_release);
+    clockGuessed_.store(true, std::memory_order_release);
     if (device_->resume()) return true;
     logLine(kLogError, "built-in synthesizer: the audio output cannot be opened again");
     return false;

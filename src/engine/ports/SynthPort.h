@@ -23,7 +23,7 @@
 // callback renders nothing and wakes the writer; when it has rested kPauseAfterNs more with no player playing,
 // the writer pauses the output (FluidSynth's driver is closed: it has no pause), so that nothing wakes at all.
 // The next message, or the start of a play, opens it again before it is played; the output's clock then
-// starts anew with its first request.
+// starts anew with its first request (until then the writer takes it to go on from the moment it opened it).
 //
 // Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
 // block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
@@ -263,7 +263,8 @@ class SynthPort : public OutputPort
     std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
     std::atomic<Nanos> originNs_{0};     // steady time of frame 0 as the output's clock goes
     std::atomic<bool> originKnown_{false};
-    std::atomic<int> largestBlock_{0}; // the most frames the audio output asked for at once
+    std::atomic<bool> clockGuessed_{false}; // the writer guessed the origin for a resumed output's first request
+    std::atomic<int> largestBlock_{0};      // the most frames the audio output asked for at once
     std::atomic<Nanos> latencyNs_{0};
 
     int font_ = -1;                          // the SoundFont's id, set before ready
