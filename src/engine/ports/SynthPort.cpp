@@ -415,6 +415,7 @@ void SynthPort::playerStarts()
 void SynthPort::playerEnds()
 {
     players_.fetch_sub(1, std::memory_order_release);
+    queue_.wake(); // an output that rests may now be paused
 }
 
 bool SynthPort::channelPreset(int channel, int& bank, int& program) const
