@@ -362,9 +362,9 @@ TEST_F(SynthOutputTest, AnOutputThatRestedIsClosedAndTheNextNoteOpensItAgainAndS
     // AND it rests again, and a song played then opens it and sounds
     ASSERT_TRUE(waitFor([&] { return synth().outputPaused(); }, 30s));
     // (one note of half a second, then four seconds without sound: the output rests while the song plays)
-    const std::vector<std::uint8_t> song = {'M', 'T',  'h',  'd',  0,    0,    0,    6,  0,    0,    0,    1,
-                                            1,   0xE0, 'M',  'T',  'r',  'k',  0,    0,  0,    14,   0,    0x90,
-                                            67,  100,  0x83, 0x60, 0x80, 67,   0,    0x9E, 0x00, 0xFF, 0x2F, 0};
+    const std::vector<std::uint8_t> song = {'M', 'T',  'h',  'd',  0,    0,   0, 6,    0,    0,    0,    1,
+                                            1,   0xE0, 'M',  'T',  'r',  'k', 0, 0,    0,    14,   0,    0x90,
+                                            67,  100,  0x83, 0x60, 0x80, 67,  0, 0x9E, 0x00, 0xFF, 0x2F, 0};
     ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
     ASSERT_TRUE(waitFor([&] { return synth().preloaded(); }, 20s));
     PausingDevice::peak_ = 0.0f;
