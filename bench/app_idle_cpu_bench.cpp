@@ -152,6 +152,7 @@ struct Idle
     double residentMiB = 0; // the process's resident memory at the end
     int voices = 0;         // the built-in synthesizer's voices sounding at the end
     bool resting = false;   // whether its audio output rested at the end
+    bool paused = false;    // whether its audio output was closed at the end, having rested a while
     std::string busiest;    // the receivers of most timer events
     std::string threads;    // the threads that used processor time, by name
 };
@@ -191,6 +192,7 @@ Idle measure(int seconds)
     idle.wakeUps = double(switches) / wall;
     idle.voices = tq::ports().synth().activeVoices();
     idle.resting = tq::ports().synth().outputResting();
+    idle.paused = tq::ports().synth().outputPaused();
     {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -219,7 +221,10 @@ void print(const char* what, const Idle& r)
     std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
                 "%.1f MiB resident; %d synthesizer voices at the end%s%s\n    threads:%s\n",
                 what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices,
-                r.resting ? " (its output resting)" : "", r.busiest.c_str(), r.threads.c_str());
+                r.paused    ? " (its output closed)"
+                : r.resting ? " (its output resting)"
+                            : "",
+                r.busiest.c_str(), r.threads.c_str());
 }
 
 bool writeEmptyConfiguration(const std::string& path)

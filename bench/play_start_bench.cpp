@@ -6,8 +6,10 @@
 //   loaded_ms   from SmfLoad until the samples the song needs are loaded in the background
 //   play_ms     the SmfPlay call (the program's thread)
 //   sound_ms    from the SmfPlay call to the first sound in the rendered output
+//   wall_ms     from the SmfPlay call until the output has rendered that sound (steady clock)
 // The play starts once the samples are loaded, as when a user presses Play after opening a song; with
-// --play_at_once it starts right after the open.
+// --play_at_once it starts right after the open; with --after_rest once the synthesizer's output has rested and
+// was paused (the output opens again at Play: sound_ms then counts from its first request, wall_ms from the call).
 //   play_start_bench --benchmark_repetitions=5
 
 #include "engine/ports/MidiPorts.h"
@@ -32,6 +34,7 @@ double msBetween(Clock::time_point a, Clock::time_point b)
 }
 
 bool playAtOnce = false;
+bool afterRest = false;
 
 std::vector<std::uint8_t> song()
 {
@@ -61,7 +64,7 @@ void BM_PlayToSound(benchmark::State& state)
     const std::vector<std::uint8_t> bytes = song();
     TestSynthPacedOutput(512);
     StartLog(quiet);
-    double open = 0, loaded = 0, play = 0, sound = 0;
+    double open = 0, loaded = 0, play = 0, sound = 0, wall = 0;
     for (auto _ : state) {
         ObjectsInit(1);
         for (int32_t ch = 0; ch < 16; ++ch)
@@ -80,6 +83,15 @@ void BM_PlayToSound(benchmark::State& state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             t2 = Clock::now();
         }
+        if (afterRest) {
+            const auto restFrom = Clock::now();
+            while (!tq::ports().synth().outputPaused() && Clock::now() - restFrom < std::chrono::seconds(30))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!tq::ports().synth().outputPaused()) {
+                state.SkipWithError("the output did not rest");
+                return;
+            }
+        }
         TestSynthTakeRendered(nullptr, 0);
         const auto t3 = Clock::now();
         SmfPlay(0, 0, 0, 0, 0, 0, 0);
@@ -87,6 +99,7 @@ void BM_PlayToSound(benchmark::State& state)
         // The first sound: frames rendered since the call, at the output's real-time pace.
         std::int64_t frames = 0;
         bool heard = false;
+        auto t5 = t3;
         std::vector<float> chunk(2 * 4096);
         while (!heard && Clock::now() - t3 < std::chrono::seconds(10)) {
             const int32_t n = TestSynthTakeRendered(chunk.data(), 4096);
@@ -96,6 +109,7 @@ void BM_PlayToSound(benchmark::State& state)
                 else
                     ++frames;
             }
+            if (heard) t5 = Clock::now();
             if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         StopPlaying();
@@ -104,11 +118,13 @@ void BM_PlayToSound(benchmark::State& state)
         loaded = msBetween(t1, t2);
         play = msBetween(t3, t4);
         sound = heard ? double(frames) * 1000.0 / 44100.0 : -1;
+        wall = heard ? msBetween(t3, t5) : -1;
     }
     state.counters["open_ms"] = open;
     state.counters["loaded_ms"] = loaded;
     state.counters["play_ms"] = play;
     state.counters["sound_ms"] = sound;
+    state.counters["wall_ms"] = wall;
 }
 BENCHMARK(BM_PlayToSound)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -117,7 +133,10 @@ BENCHMARK(BM_PlayToSound)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--play_at_once") == 0) playAtOnce = true;
+        if (std::strcmp(argv[i], "--play_at_once") == 0)
+            playAtOnce = true;
+        else if (std::strcmp(argv[i], "--after_rest") == 0)
+            afterRest = true;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

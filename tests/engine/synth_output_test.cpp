@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,7 +175,8 @@ TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBesid
 
 namespace {
 
-// An audio output that asks for sound as PullingDevice does until paused, and keeps the loudest sample it got.
+// An audio output that asks for sound as PullingDevice does until paused (stalls), and keeps the loudest sample it
+// got. The synthesizer may also pause it (it closes: no request until resumed), which it counts.
 class PausingDevice : public tq::AudioDevice
 {
   public:
@@ -182,30 +184,54 @@ class PausingDevice : public tq::AudioDevice
         : thread_([this, render, data] {
               std::vector<float> left(256), right(256);
               while (!stop_) {
-                  if (!paused_) {
-                      std::fill(left.begin(), left.end(), 0.0f);
-                      std::fill(right.begin(), right.end(), 0.0f);
-                      float* out[2] = {left.data(), right.data()};
-                      render(data, 256, 0, nullptr, 2, out);
-                      float peak = peak_.load();
-                      for (std::size_t i = 0; i < left.size(); ++i)
-                          peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-                      peak_ = peak;
+                  {
+                      std::lock_guard<std::mutex> lock(mutex_);
+                      if (!paused_ && !closed_) {
+                          std::fill(left.begin(), left.end(), 0.0f);
+                          std::fill(right.begin(), right.end(), 0.0f);
+                          float* out[2] = {left.data(), right.data()};
+                          render(data, 256, 0, nullptr, 2, out);
+                          float peak = peak_.load();
+                          for (std::size_t i = 0; i < left.size(); ++i)
+                              peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+                          peak_ = peak;
+                      }
                   }
                   std::this_thread::sleep_for(5ms);
               }
           })
     {
+        closed_ = false;
+        pauses_ = 0;
+        resumes_ = 0;
     }
     ~PausingDevice() override
     {
         stop_ = true;
         thread_.join();
     }
+    bool pause() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        ++pauses_;
+        return true;
+    }
+    bool resume() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = false;
+        ++resumes_;
+        return true;
+    }
     static inline std::atomic<bool> paused_{false};
     static inline std::atomic<float> peak_{0.0f};
+    static inline std::atomic<bool> closed_{false};
+    static inline std::atomic<int> pauses_{0};
+    static inline std::atomic<int> resumes_{0};
 
   private:
+    std::mutex mutex_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -304,6 +330,51 @@ TEST_F(SynthOutputTest, AnOutputAtRestGetsNothingRenderedUntilSomethingIsPlayed)
     EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
     EXPECT_FALSE(synth().outputResting());
     MidiPortSendShort(0x80, 64, 0);
+}
+
+TEST_F(SynthOutputTest, AnOutputThatRestedIsClosedAndTheNextNoteOpensItAgainAndSounds)
+{
+    // GIVEN an audio output that asks for sound, and a note that sounded and ended
+    ASSERT_TRUE(restartWithPausingOutput());
+    PausingDevice::peak_ = 0.0f;
+    MidiPortSendShort(0x90, 60, 100);
+    ASSERT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    MidiPortSendShort(0x80, 60, 0);
+    EXPECT_FALSE(synth().outputPaused());
+    // WHEN the output has rested a while
+    // THEN the synthesizer closes it: nothing asks for sound any more, and the writer sleeps
+    ASSERT_TRUE(waitFor([&] { return synth().outputPaused(); }, 30s));
+    EXPECT_TRUE(PausingDevice::closed_);
+    EXPECT_EQ(PausingDevice::pauses_, 1);
+    EXPECT_TRUE(waitFor([&] { return synth().writerIdle(); }, 10s));
+
+    // WHEN a note is played (as from the keyboard), the output opens again and the note is heard
+    PausingDevice::peak_ = 0.0f;
+    MidiPortSendShort(0x90, 64, 100);
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    EXPECT_FALSE(synth().outputPaused());
+    EXPECT_EQ(PausingDevice::resumes_, 1);
+    EXPECT_TRUE(synth().audible());
+    MidiPortSendShort(0x80, 64, 0);
+    // AND nothing was rendered into memory meanwhile: the output renders it all
+    EXPECT_EQ(synth().framesRenderedQuietly(), 0);
+
+    // AND it rests again, and a song played then opens it and sounds
+    ASSERT_TRUE(waitFor([&] { return synth().outputPaused(); }, 30s));
+    // (one note of half a second, then four seconds without sound: the output rests while the song plays)
+    const std::vector<std::uint8_t> song = {'M', 'T',  'h',  'd',  0,    0,   0, 6,    0,    0,    0,    1,
+                                            1,   0xE0, 'M',  'T',  'r',  'k', 0, 0,    0,    14,   0,    0x90,
+                                            67,  100,  0x83, 0x60, 0x80, 67,  0, 0x9E, 0x00, 0xFF, 0x2F, 0};
+    ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
+    ASSERT_TRUE(waitFor([&] { return synth().preloaded(); }, 20s));
+    PausingDevice::peak_ = 0.0f;
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 30s));
+    EXPECT_EQ(PausingDevice::resumes_, 2);
+    // AND it is closed while it rests only once the song has ended
+    EXPECT_TRUE(waitFor([&] { return IsPlaying() != 1 || synth().outputPaused(); }, 30s));
+    EXPECT_FALSE(synth().outputPaused());
+    EXPECT_TRUE(waitFor([&] { return synth().outputPaused(); }, 30s));
 }
 
 TEST_F(SynthOutputTest, WithAudioTurnedOffThePortListKeepsItsName)

@@ -56,42 +56,59 @@ std::mutex pacedMutex;
 std::vector<float> pacedFrames;
 
 // An audio output without a device: a thread of its own asks for `period` frames each period, in real time,
-// as a sound card's callback does, and keeps what it gets.
+// as a sound card's callback does, and keeps what it gets. Pausing ends the thread, as closing a device does.
 class PacedDevice : public AudioDevice
 {
   public:
     PacedDevice(int period, double sampleRate, Render render, void* data)
-        : thread_([this, period, sampleRate, render, data] {
-              nameCurrentThread("zel paced out");
-              raiseCurrentThreadPriority(38); // as a sound card's callback thread
-              std::vector<float> left(static_cast<std::size_t>(period)), right(left.size());
-              const auto step = std::chrono::nanoseconds(static_cast<std::int64_t>(period * 1e9 / sampleRate));
-              auto next = std::chrono::steady_clock::now();
-              while (!stop_.load(std::memory_order_acquire)) {
-                  std::fill(left.begin(), left.end(), 0.0f);
-                  std::fill(right.begin(), right.end(), 0.0f);
-                  float* out[2] = {left.data(), right.data()};
-                  render(data, period, 0, nullptr, 2, out);
-                  {
-                      std::lock_guard<std::mutex> lock(pacedMutex);
-                      for (int i = 0; i < period; ++i) {
-                          pacedFrames.push_back(left[static_cast<std::size_t>(i)]);
-                          pacedFrames.push_back(right[static_cast<std::size_t>(i)]);
-                      }
-                  }
-                  next += step;
-                  std::this_thread::sleep_until(next);
-              }
-          })
+        : period_(period), sampleRate_(sampleRate), render_(render), data_(data)
     {
+        resume();
     }
-    ~PacedDevice() override
+    ~PacedDevice() override { pause(); }
+    bool pause() override
     {
         stop_.store(true, std::memory_order_release);
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
+        return true;
+    }
+    bool resume() override
+    {
+        if (thread_.joinable()) return true;
+        stop_.store(false, std::memory_order_release);
+        thread_ = std::thread([this] { run(); });
+        return true;
     }
 
   private:
+    void run()
+    {
+        nameCurrentThread("zel paced out");
+        raiseCurrentThreadPriority(38); // as a sound card's callback thread
+        std::vector<float> left(static_cast<std::size_t>(period_)), right(left.size());
+        const auto step = std::chrono::nanoseconds(static_cast<std::int64_t>(period_ * 1e9 / sampleRate_));
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_.load(std::memory_order_acquire)) {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            float* out[2] = {left.data(), right.data()};
+            render_(data_, period_, 0, nullptr, 2, out);
+            {
+                std::lock_guard<std::mutex> lock(pacedMutex);
+                for (int i = 0; i < period_; ++i) {
+                    pacedFrames.push_back(left[static_cast<std::size_t>(i)]);
+                    pacedFrames.push_back(right[static_cast<std::size_t>(i)]);
+                }
+            }
+            next += step;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    int period_;
+    double sampleRate_;
+    Render render_;
+    void* data_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -243,14 +243,36 @@ bool SynthPort::play(const std::uint8_t* b, std::size_t n, bool mayWait)
 
 namespace {
 
+// FluidSynth's audio driver. It cannot pause: pausing deletes the driver (its thread ends, the device closes),
+// resuming creates it again.
 class FluidAudioDevice : public AudioDevice
 {
   public:
-    explicit FluidAudioDevice(fluid_audio_driver_t* driver) : driver_(driver) {}
-    ~FluidAudioDevice() override { fluid().delete_fluid_audio_driver(driver_); }
+    FluidAudioDevice(fluid_audio_driver_t* driver, fluid_settings_t* settings, Render render, void* data)
+        : driver_(driver), settings_(settings), render_(render), data_(data)
+    {
+    }
+    ~FluidAudioDevice() override
+    {
+        if (driver_) fluid().delete_fluid_audio_driver(driver_);
+    }
+    bool pause() override
+    {
+        if (driver_) fluid().delete_fluid_audio_driver(driver_);
+        driver_ = nullptr;
+        return true;
+    }
+    bool resume() override
+    {
+        if (driver_ == nullptr) driver_ = fluid().new_fluid_audio_driver2(settings_, render_, data_);
+        return driver_ != nullptr;
+    }
 
   private:
     fluid_audio_driver_t* driver_;
+    fluid_settings_t* settings_;
+    Render render_;
+    void* data_;
 };
 
 } // namespace
@@ -262,7 +284,7 @@ std::unique_ptr<AudioDevice> SynthPort::openSystemAudio(fluid_settings_t* settin
 {
     fluid_audio_driver_t* driver = fluid().new_fluid_audio_driver2(settings, render, data);
     if (driver == nullptr) return nullptr;
-    return std::make_unique<FluidAudioDevice>(driver);
+    return std::make_unique<FluidAudioDevice>(driver, settings, render, data);
 }
 
 int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[])
@@ -280,7 +302,9 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
         // the origin the writer schedules by stays put until the estimate has moved away from it (the device's
         // clock drifting against the steady clock), so that jitter never moves one note against another.
         const double measured = double(steadyNowNs()) - double(framesToNs(self->frames_));
-        if (!self->originKnown_.load(std::memory_order_relaxed)) {
+        if (!self->originKnown_.load(std::memory_order_relaxed) ||
+            self->clockGuessed_.load(std::memory_order_relaxed)) {
+            self->clockGuessed_.store(false, std::memory_order_relaxed);
             self->clockEstimate_ = measured;
             self->originNs_.store(static_cast<Nanos>(measured), std::memory_order_relaxed);
             self->originKnown_.store(true, std::memory_order_release);
@@ -332,7 +356,14 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
                 self->silentFrames_ = 0;
                 self->playedSeen_ = played;
             }
-            self->resting_.store(self->silentFrames_ >= kRestAfterFrames, std::memory_order_relaxed);
+            const bool resting = self->silentFrames_ >= kRestAfterFrames;
+            // The writer pauses a resting output: it learns of the rest once.
+            if (resting && !self->resting_.load(std::memory_order_relaxed)) {
+                self->resting_.store(true, std::memory_order_relaxed);
+                self->queue_.wake();
+            } else if (!resting) {
+                self->resting_.store(false, std::memory_order_relaxed);
+            }
         }
     }
     self->rendering_.clear(std::memory_order_release);
@@ -384,6 +415,7 @@ void SynthPort::playerStarts()
 void SynthPort::playerEnds()
 {
     players_.fetch_sub(1, std::memory_order_release);
+    queue_.wake(); // an output that rests may now be paused
 }
 
 bool SynthPort::channelPreset(int channel, int& bank, int& program) const
@@ -469,6 +501,8 @@ void SynthPort::stop()
     bankMsb_ = {};
     originKnown_ = false;
     resting_ = false;
+    paused_ = false;
+    clockGuessed_ = false;
     silentFrames_ = 0;
     playedSeen_ = played_.load();
     largestBlock_ = 0;
@@ -513,15 +547,48 @@ void SynthPort::run()
     std::int64_t framesSeen = deviceFrames_.load();
     Nanos framesChanged = steadyNowNs();
     bool silentReported = device_ == nullptr;
-    const auto deliverOne = [this](const std::uint8_t* b, std::size_t n, Micros due) { deliver(b, n, due); };
+    // The output's rest: since when the writer saw it, and the messages played by then (-1: not resting).
+    Nanos restingSince = -1;
+    std::int64_t playedAtRest = 0;
+    bool canPause = true;
+    // A paused output opens again before anything is played on it.
+    const auto wakeOutput = [&] {
+        if (!paused_.load(std::memory_order_relaxed)) return;
+        resumeOutput();
+        framesSeen = deviceFrames_.load();
+        framesChanged = steadyNowNs();
+        restingSince = -1;
+    };
+    const auto deliverOne = [&](const std::uint8_t* b, std::size_t n, Micros due) {
+        wakeOutput();
+        deliver(b, n, due);
+    };
     while (!cancel_.load(std::memory_order_acquire)) {
         // Read before the drain: when the player has ended, all it queued is drained now.
         const bool playerPlays = players_.load(std::memory_order_acquire) > 0;
+        if (playerPlays) wakeOutput();
         queue_.drain(deliverOne);
         Nanos timeout = -1; // nothing to look after: sleep until a sender or the start of play rings
         bool quiet = device_ == nullptr;
-        if (device_ != nullptr) {
+        if (device_ != nullptr && !paused_.load(std::memory_order_relaxed)) {
             const Nanos now = steadyNowNs();
+            // A resting output that takes sound is paused once it has rested long enough with nobody playing.
+            if (canPause && resting_.load(std::memory_order_relaxed) && !playerPlays &&
+                audible_.load(std::memory_order_relaxed) && timed_.empty()) {
+                const std::int64_t played = played_.load(std::memory_order_relaxed);
+                if (restingSince < 0 || played != playedAtRest) {
+                    restingSince = now;
+                    playedAtRest = played;
+                }
+                if (now - restingSince < kPauseAfterNs)
+                    timeout = restingSince + kPauseAfterNs - now;
+                else if (pauseOutput())
+                    continue;
+                else
+                    canPause = false;
+            } else {
+                restingSince = -1;
+            }
             if (const std::int64_t frames = deviceFrames_.load(std::memory_order_relaxed); frames != framesSeen) {
                 framesSeen = frames;
                 framesChanged = now;
@@ -601,6 +668,28 @@ bool SynthPort::load()
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
     loadMillis_ = (steadyNowNs() - begin) / 1000000;
     return true;
+}
+
+bool SynthPort::pauseOutput()
+{
+    if (!device_->pause()) return false;
+    paused_.store(true, std::memory_order_release);
+    return true;
+}
+
+bool SynthPort::resumeOutput()
+{
+    paused_.store(false, std::memory_order_release);
+    // No request came while it was paused: its clock is taken to go on from now until its first request sets it
+    // (the render path's state is the writer's until the output runs again).
+    const Nanos origin = steadyNowNs() - framesToNs(frames_);
+    clockEstimate_ = double(origin);
+    originNs_.store(origin, std::memory_order_relaxed);
+    originKnown_.store(true, std::memory_order_release);
+    clockGuessed_.store(true, std::memory_order_release);
+    if (device_->resume()) return true;
+    logLine(kLogError, "built-in synthesizer: the audio output cannot be opened again");
+    return false;
 }
 
 bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)

@@ -19,6 +19,12 @@
 // player's sends make no system call. Otherwise, with nothing sounding that it has to render, the writer sleeps
 // until the next send. The audio output asks for 256 frames at a time (4 periods).
 //
+// Resting: once the output's sound has died away and nothing was played for a while (outputResting()), the
+// callback renders nothing and wakes the writer; when it has rested kPauseAfterNs more with no player playing,
+// the writer pauses the output (FluidSynth's driver is closed: it has no pause), so that nothing wakes at all.
+// The next message, or the start of a play, opens it again before it is played; the output's clock then
+// starts anew with its first request (until then the writer takes it to go on from the moment it opened it).
+//
 // Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
 // block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
 // same for the whole play, after the due time) and hands it to the render path, which renders in slices split
@@ -62,6 +68,11 @@ class AudioDevice
     // Fills `nout` buffers (left, right) with `frames` frames; FluidSynth's audio callback.
     using Render = int (*)(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     virtual ~AudioDevice() = default;
+    // Stops asking for sound (closes the output); once it returns true no render call runs until resume().
+    // False: this output cannot pause, and asks on.
+    virtual bool pause() { return false; }
+    // Opens the output again after pause(); false when it cannot (it then asks for nothing).
+    virtual bool resume() { return false; }
 };
 
 // Opens an audio output for the settings; nullptr when there is none.
@@ -151,6 +162,10 @@ class SynthPort : public OutputPort
     // Whether the audio output rests: its sound died away and nothing was played since, so nothing is rendered
     // for it until something is (tests).
     bool outputResting() const { return resting_.load(std::memory_order_relaxed); }
+    // Whether the writer paused the resting output (tests).
+    bool outputPaused() const { return paused_.load(std::memory_order_acquire); }
+    // How long the output rests before it is paused.
+    static constexpr std::int64_t kPauseAfterNs = 2'000'000'000;
     // The SoundFont bank and program channel `channel` plays now; false before ready (tests).
     bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
@@ -190,6 +205,9 @@ class SynthPort : public OutputPort
     bool load();
     // Renders the time passed while a voice sounds; whether one did.
     bool renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer);
+    // Writer: pauses the resting output / opens it again; false when it cannot.
+    bool pauseOutput();
+    bool resumeOutput();
     static int renderForDevice(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
     void remember(const std::uint8_t* bytes, std::size_t length);
     // Plays one message on the synthesizer (writer thread or render path): a drum bank select makes the channel a
@@ -221,6 +239,7 @@ class SynthPort : public OutputPort
     std::atomic<std::int64_t> deviceFrames_{0};
     std::atomic<std::int64_t> played_{0}; // messages played on the synthesizer so far
     std::atomic<bool> resting_{false};    // see outputResting; written by the audio output's thread
+    std::atomic<bool> paused_{false};     // see outputPaused; written by the writer
     std::int64_t playedSeen_ = 0;         // audio output's thread: played_ when the output last sounded
     std::int64_t silentFrames_ = 0;       // audio output's thread: frames below kSilentLevel since
     std::atomic<bool> audible_{false};
@@ -244,7 +263,8 @@ class SynthPort : public OutputPort
     std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
     std::atomic<Nanos> originNs_{0};     // steady time of frame 0 as the output's clock goes
     std::atomic<bool> originKnown_{false};
-    std::atomic<int> largestBlock_{0}; // the most frames the audio output asked for at once
+    std::atomic<bool> clockGuessed_{false}; // the writer guessed the origin for a resumed output's first request
+    std::atomic<int> largestBlock_{0};      // the most frames the audio output asked for at once
     std::atomic<Nanos> latencyNs_{0};
 
     int font_ = -1;                          // the SoundFont's id, set before ready
