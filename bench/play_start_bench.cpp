@@ -85,7 +85,7 @@ void BM_PlayToSound(benchmark::State& state)
         }
         if (afterRest) {
             const auto restFrom = Clock::now();
-            while (!tq::ports().synth().outputPaused() && Clock::now() - restFrom < std::chrono::seconds(30))
+            while (!tq::ports().synth().outputPaused() && Clock::now() - restFrom < std::chrono::seconds(60))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (!tq::ports().synth().outputPaused()) {
                 state.SkipWithError("the output did not rest");

@@ -103,14 +103,18 @@ class SynthOutputTest : public EngineTest
     void SetUp() override
     {
         tq::prefs::setSoundFontPath(kSmallFont);
+        // A resting output is paused after two seconds here, not after the program's half minute.
+        pauseAfter_ = tq::SynthPort::pauseAfterNs.exchange(2'000'000'000);
         EngineTest::SetUp();
     }
     void TearDown() override
     {
         EngineTest::TearDown();
         TestSynthWithoutAudio();
+        tq::SynthPort::pauseAfterNs = pauseAfter_;
         tq::prefs::setSoundFontPath("");
     }
+    std::int64_t pauseAfter_ = 0;
     // Restarts the engine, so that the synthesizer opens its output as now set.
     void restart()
     {

@@ -161,6 +161,7 @@ void SynthRenderer::render(float* interleaved, int frames)
 }
 
 std::atomic<bool> SynthPort::audioOutput{true};
+std::atomic<std::int64_t> SynthPort::pauseAfterNs{30'000'000'000};
 
 namespace {
 
@@ -580,8 +581,9 @@ void SynthPort::run()
                     restingSince = now;
                     playedAtRest = played;
                 }
-                if (now - restingSince < kPauseAfterNs)
-                    timeout = restingSince + kPauseAfterNs - now;
+                const std::int64_t pauseAfter = pauseAfterNs.load(std::memory_order_relaxed);
+                if (now - restingSince < pauseAfter)
+                    timeout = restingSince + pauseAfter - now;
                 else if (pauseOutput())
                     continue;
                 else

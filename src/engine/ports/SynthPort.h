@@ -20,7 +20,7 @@
 // until the next send. The audio output asks for 256 frames at a time (4 periods).
 //
 // Resting: once the output's sound has died away and nothing was played for a while (outputResting()), the
-// callback renders nothing and wakes the writer; when it has rested kPauseAfterNs more with no player playing,
+// callback renders nothing and wakes the writer; when it has rested pauseAfterNs more with no player playing,
 // the writer pauses the output (FluidSynth's driver is closed: it has no pause), so that nothing wakes at all.
 // The next message, or the start of a play, opens it again before it is played; the output's clock then
 // starts anew with its first request (until then the writer takes it to go on from the moment it opened it).
@@ -164,8 +164,9 @@ class SynthPort : public OutputPort
     bool outputResting() const { return resting_.load(std::memory_order_relaxed); }
     // Whether the writer paused the resting output (tests).
     bool outputPaused() const { return paused_.load(std::memory_order_acquire); }
-    // How long the output rests before it is paused.
-    static constexpr std::int64_t kPauseAfterNs = 2'000'000'000;
+    // How long the output rests before it is paused: long enough that a musician's pause between phrases keeps
+    // the device open, since opening it again delays the next note (tests shorten it).
+    static std::atomic<std::int64_t> pauseAfterNs;
     // The SoundFont bank and program channel `channel` plays now; false before ready (tests).
     bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
