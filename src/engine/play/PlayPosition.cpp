@@ -56,43 +56,40 @@ void PlayPosition::setStill(std::int64_t milliTicks)
     seq_.fetch_add(1, std::memory_order_release);
 }
 
-std::int64_t PlayPosition::milliAt(Nanos now) const
+PlayPosition::Fields PlayPosition::read() const
 {
     for (;;) {
         const std::uint32_t before = seq_.load(std::memory_order_acquire);
         if (before & 1u) continue;
-        const bool running = running_.load(kFieldLoad);
-        const Nanos anchorNs = anchorNs_.load(kFieldLoad);
-        const Ticks anchorTick = anchorTick_.load(kFieldLoad);
-        const double nsPerTick = nsPerTick_.load(kFieldLoad);
-        const Ticks limit = limitTick_.load(kFieldLoad);
-        const std::int64_t still = stillMilli_.load(kFieldLoad);
+        Fields f;
+        f.running = running_.load(kFieldLoad);
+        f.anchorNs = anchorNs_.load(kFieldLoad);
+        f.anchorTick = anchorTick_.load(kFieldLoad);
+        f.nsPerTick = nsPerTick_.load(kFieldLoad);
+        f.limit = limitTick_.load(kFieldLoad);
+        f.still = stillMilli_.load(kFieldLoad);
         if constexpr (kFences) std::atomic_thread_fence(std::memory_order_acquire);
-        if (seq_.load(std::memory_order_relaxed) != before) continue;
-        if (!running) return still;
-        const std::int64_t base = std::int64_t(anchorTick) * 1000;
-        if (now <= anchorNs) return base;
-        const double elapsed = double(now - anchorNs) * 1000.0 / nsPerTick;
-        return std::min<std::int64_t>(base + static_cast<std::int64_t>(elapsed), std::int64_t(limit) * 1000);
+        if (seq_.load(std::memory_order_relaxed) == before) return f;
     }
+}
+
+std::int64_t PlayPosition::milliAt(Nanos now) const
+{
+    const Fields f = read();
+    if (!f.running) return f.still;
+    const std::int64_t base = std::int64_t(f.anchorTick) * 1000;
+    if (now <= f.anchorNs) return base;
+    const double elapsed = double(now - f.anchorNs) * 1000.0 / f.nsPerTick;
+    return std::min<std::int64_t>(base + static_cast<std::int64_t>(elapsed), std::int64_t(f.limit) * 1000);
 }
 
 Nanos PlayPosition::nanosUntil(Ticks tick, Nanos now) const
 {
-    for (;;) {
-        const std::uint32_t before = seq_.load(std::memory_order_acquire);
-        if (before & 1u) continue;
-        const bool running = running_.load(kFieldLoad);
-        const Nanos anchorNs = anchorNs_.load(kFieldLoad);
-        const Ticks anchorTick = anchorTick_.load(kFieldLoad);
-        const double nsPerTick = nsPerTick_.load(kFieldLoad);
-        if constexpr (kFences) std::atomic_thread_fence(std::memory_order_acquire);
-        if (seq_.load(std::memory_order_relaxed) != before) continue;
-        if (!running) return -1;
-        const double due = double(anchorNs) + double(std::int64_t(tick) - std::int64_t(anchorTick)) * nsPerTick;
-        if (due <= double(now)) return 0;
-        return static_cast<Nanos>(std::min(std::ceil(due - double(now)), 1e18));
-    }
+    const Fields f = read();
+    if (!f.running) return -1;
+    const double due = double(f.anchorNs) + double(std::int64_t(tick) - std::int64_t(f.anchorTick)) * f.nsPerTick;
+    if (due <= double(now)) return 0;
+    return static_cast<Nanos>(std::min(std::ceil(due - double(now)), 1e18));
 }
 
 } // namespace tq

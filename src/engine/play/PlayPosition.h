@@ -32,6 +32,18 @@ class PlayPosition
     Nanos nanosUntil(Ticks tick, Nanos now) const;
 
   private:
+    // The fields as one consistent set, read without a lock.
+    struct Fields
+    {
+        bool running;
+        Nanos anchorNs;
+        Ticks anchorTick;
+        double nsPerTick;
+        Ticks limit;
+        std::int64_t still;
+    };
+    Fields read() const;
+
     std::atomic<std::uint32_t> seq_{0};
     std::atomic<bool> running_{false};
     std::atomic<Nanos> anchorNs_{0};
