@@ -4,6 +4,7 @@
 #include "sequencer/Sequencer.h"
 
 #include "core/CSeqChannel.h"
+#include "core/ChannelKnob.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/NumberText.h"
@@ -20,31 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct GridKnob
-{
-    int32_t* eventId;
-    int32_t* recorded;
-    int32_t fallback;
-    int32_t controller;
-    const char* word;
-};
-
-GridKnob gridKnob(int32_t type, CSeqChannel& r)
-{
-    switch (type) {
-    case 8:
-        return {&r.ModEventId, &r.ModRecordingValue, GlobalStuff::ctrlDefault1, 1, "mod"};
-    case 9:
-        return {&r.VolEventId, &r.VolRecordingValue, GlobalStuff::ctrlDefault7, 7, "vol"};
-    case 10:
-        return {&r.PanEventId, &r.PanRecordingValue, GlobalStuff::ctrlDefault10, 10, "pan"};
-    case 11:
-        return {&r.ReverbEventId, &r.ReverbRecordingValue, GlobalStuff::ctrlDefault91, 91, "reverb"};
-    default:
-        return {&r.ChorusEventId, &r.ChorusRecordingValue, GlobalStuff::ctrlDefault93, 93, "chorus"};
-    }
-}
 
 CSeqChannel& gridChannel(int32_t channel)
 {
@@ -88,7 +64,7 @@ void Sequencer::ElementSetValue(const std::shared_ptr<CSeqElement>& element, int
     zel::guard("SeqView.ElementSetValue", [&] {
         if (!element || element->channel < 0 || !isKnob(*element)) return;
         const int32_t c = element->channel, seq = GlobalStuff::CurrentSeqId;
-        GridKnob knob = gridKnob(element->type, gridChannel(c));
+        zel::ChannelKnob knob = zel::channelKnob(element->type, gridChannel(c));
         int32_t current = knob.fallback;
         int32_t extra = 0;
         bool chased = *knob.eventId > 0;
@@ -217,7 +193,7 @@ void Sequencer::soloChannel(int32_t c)
 
 int32_t Sequencer::knobValueAtPress(const CSeqElement& e)
 {
-    GridKnob knob = gridKnob(e.type, gridChannel(e.channel));
+    zel::ChannelKnob knob = zel::channelKnob(e.type, gridChannel(e.channel));
     if (GlobalStuff::SequencerRecording && *knob.recorded >= 0) return *knob.recorded;
     if (*knob.eventId < 1) return knob.fallback;
     int32_t id = *knob.eventId, v1 = 0, v2 = 0, v3 = 0;

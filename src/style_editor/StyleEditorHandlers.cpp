@@ -3,6 +3,7 @@
 #include "style_editor/StyleEditor.h"
 
 #include "core/CSeqChannel.h"
+#include "core/ChannelKnob.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/NumberText.h"
@@ -35,31 +36,6 @@ int32_t styleEditorNumber(const std::string& text)
 CSeqChannel& styleEditorChannel(int32_t row)
 {
     return zel::deref(GlobalStuff::SeqChannel.at(size_t(row)).get());
-}
-
-struct StyleKnob
-{
-    int32_t* eventId;
-    int32_t* recorded;
-    int32_t fallback;
-    int32_t controller;
-    const char* word;
-};
-
-StyleKnob styleKnob(int32_t type, CSeqChannel& r)
-{
-    switch (type) {
-    case 8:
-        return {&r.ModEventId, &r.ModRecordingValue, GlobalStuff::ctrlDefault1, 1, "mod"};
-    case 9:
-        return {&r.VolEventId, &r.VolRecordingValue, GlobalStuff::ctrlDefault7, 7, "vol"};
-    case 10:
-        return {&r.PanEventId, &r.PanRecordingValue, GlobalStuff::ctrlDefault10, 10, "pan"};
-    case 11:
-        return {&r.ReverbEventId, &r.ReverbRecordingValue, GlobalStuff::ctrlDefault91, 91, "reverb"};
-    default:
-        return {&r.ChorusEventId, &r.ChorusRecordingValue, GlobalStuff::ctrlDefault93, 93, "chorus"};
-    }
 }
 
 bool styleKnobType(int32_t type)
@@ -251,7 +227,7 @@ void StyleEditor::soloRow(int32_t row, bool allNotesOff)
 
 int32_t StyleEditor::knobStartValue(const CSeqElement& e)
 {
-    StyleKnob knob = styleKnob(e.type, styleEditorChannel(e.channel));
+    zel::ChannelKnob knob = zel::channelKnob(e.type, styleEditorChannel(e.channel));
     if (GlobalStuff::SequencerRecording && *knob.recorded >= 0) return *knob.recorded;
     if (*knob.eventId >= 1) {
         int32_t id = *knob.eventId, d1 = 0, d2 = 0, d3 = 0;
@@ -432,7 +408,7 @@ void StyleEditor::ElementSetValue(const std::shared_ptr<CSeqElement>& element, i
             if (track < 0) return;
         }
         const int32_t seq = GlobalStuff::DefinedSeqId();
-        StyleKnob knob = styleKnob(element->type, styleEditorChannel(row));
+        zel::ChannelKnob knob = zel::channelKnob(element->type, styleEditorChannel(row));
         int32_t id = *knob.eventId, controller = knob.controller, current = knob.fallback, extra = 0, tick = 0;
         if (id > 0) {
             SmfGetEventDB(seq, &id, &controller, &current, &extra);
@@ -490,7 +466,7 @@ void StyleEditor::RemoveEvent(const std::shared_ptr<CSeqElement>& element)
             deleted = true;
         };
         if (styleKnobType(element->type)) {
-            remove(*styleKnob(element->type, r).eventId);
+            remove(*zel::channelKnob(element->type, r).eventId);
         } else if (element->type == 3 || element->type == 4) {
             remove(r.PatchEventId);
             remove(r.MsbEventId);
