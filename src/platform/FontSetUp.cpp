@@ -1,0 +1,105 @@
+#include "platform/FontSetUp.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <fontconfig/fontconfig.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace plat::FontSetUp {
+
+namespace {
+
+struct State
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    std::thread thread;
+    bool running = false;
+    void* configuration = nullptr;
+
+    ~State()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+void build()
+{
+    FcInit();
+    void* config = FcConfigGetCurrent();
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.configuration = config;
+        s.running = false;
+    }
+    s.done.notify_all();
+}
+
+// Waits at the first widget polished, then takes itself away.
+class FirstPolish : public QObject
+{
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            wait();
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void start()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.running) return;
+    // A thread that ended has said so and is ending without the lock.
+    if (s.thread.joinable()) s.thread.join();
+    s.running = true;
+    s.thread = std::thread(build);
+}
+
+void wait()
+{
+    State& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.done.wait(lock, [&] { return !s.running; });
+    if (s.thread.joinable()) s.thread.join();
+}
+
+void waitAtFirstPolish()
+{
+    static FirstPolish firstPolish;
+    if (running() && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&firstPolish);
+}
+
+bool running()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.running;
+}
+
+void* configuration()
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.configuration;
+}
+
+} // namespace plat::FontSetUp
