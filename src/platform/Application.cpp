@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/FontSetUp.h"
+#include "platform/ImageReaders.h"
 #include "platform/Keyboard.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -37,9 +38,13 @@ Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName)
     app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(applicationName));
     FontSetUp::waitAtFirstPolish();
+    ImageReaders::loadInBackground();
 }
 
-Toolkit::~Toolkit() = default;
+Toolkit::~Toolkit()
+{
+    ImageReaders::wait();
+}
 
 Application::Application()
 {
