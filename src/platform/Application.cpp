@@ -37,12 +37,15 @@ Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName)
     FontSetUp::start();
     app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(applicationName));
+    FontSetUp::toolkitReady();
     FontSetUp::waitAtFirstPolish();
     ImageReaders::loadInBackground();
 }
 
 Toolkit::~Toolkit()
 {
+    // Both threads may use the toolkit.
+    FontSetUp::wait();
     ImageReaders::wait();
 }
 

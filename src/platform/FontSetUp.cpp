@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QObject>
 
 #include <fontconfig/fontconfig.h>
@@ -20,6 +21,9 @@ struct State
     std::condition_variable done;
     std::thread thread;
     bool running = false;
+    // Whether the toolkit's own font list is made on the thread too: pending until the application object exists
+    // (toolkitReady) or someone waits first.
+    enum class List { pending, yes, no } list = List::pending;
     void* configuration = nullptr;
 
     ~State()
@@ -39,6 +43,14 @@ void build()
     FcInit();
     void* config = FcConfigGetCurrent();
     State& s = state();
+    bool list = false;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.done.wait(lock, [&] { return s.list != State::List::pending; });
+        list = s.list == State::List::yes;
+    }
+    // The toolkit's font list (its font database is safe to use from any thread): what it makes at its first font.
+    if (list) QFontDatabase::families();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.configuration = config;
@@ -71,13 +83,29 @@ void start()
     // A thread that ended has said so and is ending without the lock.
     if (s.thread.joinable()) s.thread.join();
     s.running = true;
+    s.list = State::List::pending;
     s.thread = std::thread(build);
+}
+
+void toolkitReady()
+{
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.running || s.list != State::List::pending) return;
+        s.list = State::List::yes;
+    }
+    s.done.notify_all();
 }
 
 void wait()
 {
     State& s = state();
     std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.running && s.list == State::List::pending) {
+        s.list = State::List::no;
+        s.done.notify_all();
+    }
     s.done.wait(lock, [&] { return !s.running; });
     if (s.thread.joinable()) s.thread.join();
 }

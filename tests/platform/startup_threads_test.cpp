@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QImageReader>
@@ -29,7 +30,7 @@ using uitest::RecordingApp;
 TEST(FontSetUp, AWindowMadeWhileTheConfigurationIsReadWaitsForItAndUsesIt)
 {
     RecordingApp app;
-    plat::FontSetUp::start();
+    plat::FontSetUp::start(); // the toolkit is not said to be ready: the wait has the thread skip its font list
     plat::Window w;
     EXPECT_FALSE(plat::FontSetUp::running());
     ASSERT_NE(plat::FontSetUp::configuration(), nullptr);
@@ -42,20 +43,23 @@ TEST(FontSetUp, AWindowMadeWhileTheConfigurationIsReadWaitsForItAndUsesIt)
     EXPECT_EQ(plat::FontSetUp::configuration(), static_cast<void*>(FcConfigGetCurrent()));
 }
 
-TEST(FontSetUp, TheFirstWidgetPolishedWaitsForTheThread)
+TEST(FontSetUp, WithTheToolkitReadyTheFirstWidgetPolishedWaitsForTheThread)
 {
     plat::FontSetUp::start();
+    plat::FontSetUp::toolkitReady(); // the thread makes the toolkit's font list too
     plat::FontSetUp::waitAtFirstPolish();
     QPushButton button("Play");
     button.show(); // polishes it
     EXPECT_FALSE(plat::FontSetUp::running());
     EXPECT_GT(button.sizeHint().width(), 0);
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
     EXPECT_EQ(plat::FontSetUp::configuration(), static_cast<void*>(FcConfigGetCurrent()));
 }
 
 TEST(FontSetUp, WaitingWithoutAThreadReturnsAtOnce)
 {
     plat::FontSetUp::wait();
+    plat::FontSetUp::toolkitReady();
     plat::FontSetUp::waitAtFirstPolish(); // no thread: nothing to watch
     EXPECT_FALSE(plat::FontSetUp::running());
     plat::Window w;
