@@ -28,6 +28,11 @@ struct State
 
     ~State()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (list == List::pending) list = List::no;
+        }
+        done.notify_all();
         if (thread.joinable()) thread.join();
     }
 };

@@ -4,10 +4,9 @@ namespace plat {
 
 // The system's font configuration (fontconfig: its configuration files and font caches) is read once per
 // process, the first time a font is needed, and takes a good share of the start-up, as does the toolkit's list of
-// the fonts made from it. The toolkit starts reading it
-// on a thread of its own as the program starts; whatever may need the first font (a window being made, the first
-// widget polished) waits for that thread first, so the configuration is never built twice and the rest of the
-// start-up runs beside it.
+// the fonts made from it. The toolkit starts reading it on a thread of its own as the program starts; whatever may
+// need the first font (a window being made, the first widget polished) waits for that thread first, so the
+// configuration is never built twice and the rest of the start-up runs beside it.
 namespace FontSetUp {
 
 // Starts the thread, unless it is running.

@@ -21,6 +21,7 @@
 
 using uitest::RecordingApp;
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -64,6 +65,18 @@ TEST(FontSetUp, WaitingWithoutAThreadReturnsAtOnce)
     EXPECT_FALSE(plat::FontSetUp::running());
     plat::Window w;
     EXPECT_FALSE(plat::FontSetUp::running());
+}
+
+// A program that ends while the thread runs, before any window, ends (the thread gives up the toolkit's list).
+TEST(FontSetUp, AProgramEndingWhileTheThreadRunsEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::FontSetUp::start();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 namespace {
