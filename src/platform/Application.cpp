@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/FontSetUp.h"
+#include "platform/ImageReaders.h"
 #include "platform/Keyboard.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -30,12 +32,22 @@ std::string demangle(const char* name)
 } // namespace
 
 Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName)
-    : app_(std::make_unique<QApplication>(argc, argv))
 {
+    // The font configuration is read beside the toolkit's and the program's own start-up.
+    FontSetUp::start();
+    app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(applicationName));
+    FontSetUp::toolkitReady();
+    FontSetUp::waitAtFirstPolish();
+    ImageReaders::loadInBackground();
 }
 
-Toolkit::~Toolkit() = default;
+Toolkit::~Toolkit()
+{
+    // Both threads may use the toolkit.
+    FontSetUp::wait();
+    ImageReaders::wait();
+}
 
 Application::Application()
 {

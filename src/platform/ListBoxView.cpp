@@ -76,18 +76,19 @@ class CellDelegate : public QStyledItemDelegate
 
 ListBoxView::ListBoxView()
 {
-    setColumnCount(1);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
-    setWordWrap(false);
+    // The headers are hidden before the first column is made, so the view does not measure them for it.
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setVisible(false);
     horizontalHeader()->setHighlightSections(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
     setItemDelegate(new CellDelegate(this));
+    setColumnCount(1);
 }
 
 void ListBoxView::resizeEvent(QResizeEvent* e)

@@ -5,6 +5,7 @@
 #include "platform/CanvasWidget.h"
 #include "platform/Control.h"
 #include "platform/EventMapping.h"
+#include "platform/FontSetUp.h"
 #include "platform/Graphics.h"
 #include "platform/Menu.h"
 #include "platform/WindowWidgets.h"
@@ -203,6 +204,8 @@ void ContentWidget::contextMenuEvent(QContextMenuEvent* e)
 
 Window::Window() : alive_(std::make_shared<bool>(true))
 {
+    // A window's controls ask for fonts from the start.
+    FontSetUp::wait();
     top_ = new WindowWidget(this);
     auto* content = new ContentWidget(this);
     top_->setCentralWidget(content);

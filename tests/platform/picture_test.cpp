@@ -17,10 +17,10 @@ using plat::Picture;
 
 namespace {
 
-constexpr Color kWhite(255, 255, 255);
-constexpr Color kRed(255, 0, 0);
-constexpr Color kBlue(0, 0, 255);
-constexpr Color kBlack(0, 0, 0);
+constexpr Color kPictureWhite(255, 255, 255);
+constexpr Color kPictureRed(255, 0, 0);
+constexpr Color kPictureBlue(0, 0, 255);
+constexpr Color kPictureBlack(0, 0, 0);
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -90,8 +90,8 @@ TEST(Picture, NewPictureIsWhiteWithItsSize)
     EXPECT_EQ(pic.Height(), 5);
     EXPECT_EQ(pic.Depth(), 32);
     EXPECT_FALSE(pic.Transparent());
-    EXPECT_EQ(pic.Pixel(0, 0), kWhite);
-    EXPECT_EQ(pic.Pixel(6, 4), kWhite);
+    EXPECT_EQ(pic.Pixel(0, 0), kPictureWhite);
+    EXPECT_EQ(pic.Pixel(6, 4), kPictureWhite);
 }
 
 TEST(Picture, PixelRoundTripAndBounds)
@@ -99,18 +99,18 @@ TEST(Picture, PixelRoundTripAndBounds)
     Picture pic(4, 3);
     const Color c = plat::RGB(12, 200, 77);
     pic.Pixel(3, 2, c);
-    pic.Pixel(0, 0, kBlack);
+    pic.Pixel(0, 0, kPictureBlack);
     EXPECT_EQ(pic.Pixel(3, 2), c);
-    EXPECT_EQ(pic.Pixel(0, 0), kBlack);
-    EXPECT_EQ(pic.Pixel(1, 1), kWhite);
+    EXPECT_EQ(pic.Pixel(0, 0), kPictureBlack);
+    EXPECT_EQ(pic.Pixel(1, 1), kPictureWhite);
     // Out of range: reads give black, writes do nothing.
     for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {100000, 100000}}) {
-        EXPECT_EQ(pic.Pixel(x, y), kBlack) << x << "," << y;
-        pic.Pixel(x, y, kRed);
+        EXPECT_EQ(pic.Pixel(x, y), kPictureBlack) << x << "," << y;
+        pic.Pixel(x, y, kPictureRed);
     }
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_NE(pic.Pixel(x, y), kRed);
+            EXPECT_NE(pic.Pixel(x, y), kPictureRed);
 }
 
 TEST(Picture, EmptySizesGiveAnEmptyPicture)
@@ -119,7 +119,7 @@ TEST(Picture, EmptySizesGiveAnEmptyPicture)
         Picture pic(w, h);
         EXPECT_EQ(pic.Width(), 0);
         EXPECT_EQ(pic.Height(), 0);
-        EXPECT_EQ(pic.Pixel(0, 0), kBlack);
+        EXPECT_EQ(pic.Pixel(0, 0), kPictureBlack);
         pic.Graphics().FillRect(0, 0, 5, 5);
         EXPECT_FALSE(pic.Save(QDir::tempPath().toStdString() + "/never-written.png"));
     }
@@ -132,10 +132,10 @@ TEST(Picture, GraphicsIsMadeOnceAndDrawsIntoThePicture)
     EXPECT_EQ(&g, &pic.Graphics());
     EXPECT_EQ(g.Width(), 10);
     EXPECT_EQ(g.Height(), 10);
-    g.ForeColor(kRed);
+    g.ForeColor(kPictureRed);
     g.FillRect(2, 2, 3, 3);
-    EXPECT_EQ(pic.Pixel(2, 2), kRed);
-    EXPECT_EQ(pic.Pixel(5, 5), kWhite);
+    EXPECT_EQ(pic.Pixel(2, 2), kPictureRed);
+    EXPECT_EQ(pic.Pixel(5, 5), kPictureWhite);
 }
 
 TEST(Picture, OpensTheUsualFileFormats)
@@ -156,8 +156,8 @@ TEST(Picture, OpensTheUsualFileFormats)
         ASSERT_NE(pic, nullptr) << c.name;
         EXPECT_EQ(pic->Width(), 16);
         EXPECT_EQ(pic->Height(), 8);
-        EXPECT_TRUE(near(pic->Pixel(2, 4), kRed, c.tolerance)) << c.name;
-        EXPECT_TRUE(near(pic->Pixel(13, 4), kBlue, c.tolerance)) << c.name;
+        EXPECT_TRUE(near(pic->Pixel(2, 4), kPictureRed, c.tolerance)) << c.name;
+        EXPECT_TRUE(near(pic->Pixel(13, 4), kPictureBlue, c.tolerance)) << c.name;
     }
     const QString gif = dir.filePath("a.gif");
     ASSERT_TRUE(writeBytes(gif, tinyGif()));
@@ -165,8 +165,8 @@ TEST(Picture, OpensTheUsualFileFormats)
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(pic->Width(), 2);
     EXPECT_EQ(pic->Height(), 1);
-    EXPECT_EQ(pic->Pixel(0, 0), kRed);
-    EXPECT_EQ(pic->Pixel(1, 0), kBlue);
+    EXPECT_EQ(pic->Pixel(0, 0), kPictureRed);
+    EXPECT_EQ(pic->Pixel(1, 0), kPictureBlue);
 }
 
 TEST(Picture, FormatIsTakenFromTheContentNotTheName)
@@ -176,7 +176,7 @@ TEST(Picture, FormatIsTakenFromTheContentNotTheName)
     ASSERT_TRUE(halves().save(path, "PNG"));
     auto pic = Picture::Open(path.toStdString());
     ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(pic->Pixel(13, 4), kBlue);
+    EXPECT_EQ(pic->Pixel(13, 4), kPictureBlue);
 }
 
 TEST(Picture, BrokenOrMissingFilesGiveNull)
@@ -226,8 +226,8 @@ TEST(Picture, AlphaPicturesReadTheirColours)
     ASSERT_TRUE(image.save(path, "PNG"));
     auto pic = Picture::Open(path.toStdString());
     ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(pic->Pixel(0, 0), kRed);
-    EXPECT_EQ(pic->Pixel(1, 0), kBlue);
+    EXPECT_EQ(pic->Pixel(0, 0), kPictureRed);
+    EXPECT_EQ(pic->Pixel(1, 0), kPictureBlue);
 }
 
 TEST(Picture, SavesAsPngAndReadsBack)
@@ -244,12 +244,12 @@ TEST(Picture, SavesAsPngAndReadsBack)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Width(), 5);
     EXPECT_EQ(back->Pixel(1, 2), plat::RGB(10, 20, 30));
-    EXPECT_EQ(back->Pixel(0, 0), kWhite);
+    EXPECT_EQ(back->Pixel(0, 0), kPictureWhite);
 
     // Saving over an existing file replaces it; a folder that does not exist fails.
-    pic.Pixel(1, 2, kRed);
+    pic.Pixel(1, 2, kPictureRed);
     ASSERT_TRUE(pic.Save(path));
-    EXPECT_EQ(Picture::Open(path)->Pixel(1, 2), kRed);
+    EXPECT_EQ(Picture::Open(path)->Pixel(1, 2), kPictureRed);
     EXPECT_FALSE(pic.Save(dir.filePath("no/such/folder/out.png").toStdString()));
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+namespace plat {
+
+// The system's font configuration (fontconfig: its configuration files and font caches) is read once per
+// process, the first time a font is needed, and takes a good share of the start-up, as does the toolkit's list of
+// the fonts made from it. The toolkit starts reading it on a thread of its own as the program starts; whatever may
+// need the first font (a window being made, the first widget polished) waits for that thread first, so the
+// configuration is never built twice and the rest of the start-up runs beside it.
+namespace FontSetUp {
+
+// Starts the thread, unless it is running.
+void start();
+
+// Tells the thread that the application object exists: it then also makes the toolkit's font list. Until this,
+// the thread waits after reading the configuration; a wait() first makes it skip the list.
+void toolkitReady();
+
+// Returns once the thread is done (at once when it is not running).
+void wait();
+
+// Makes the first widget polished from now on wait() first (nothing when the thread is not running). Needs the
+// application object.
+void waitAtFirstPolish();
+
+// Whether the thread is running.
+bool running();
+
+// The configuration that was current when the thread ended (an FcConfig*); nullptr until a thread has ended.
+void* configuration();
+
+} // namespace FontSetUp
+
+} // namespace plat
