@@ -451,6 +451,38 @@ TEST(ControlArray, ACopiedLabelTakesItsTextColourAsItsDesignDoes)
         EXPECT_EQ(label->widget()->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF)) << label->Index();
 }
 
+TEST(ControlArray, ACopiedEditFieldTakesItsColoursAndPointerAsItsDesignDoes)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ControlArray<plat::EditField> plain(&w, "plain");
+    plat::ControlArray<plat::EditField> yellow(&w, "yellow");
+    yellow->BackColor(plat::RGB(0xFF, 0xFF, 0));
+    yellow->MouseCursor(plat::Control::Cursor::Hidden);
+    plat::EditField& p1 = plain.Add(1);
+    plat::EditField& y1 = yellow.Add(1);
+    EXPECT_EQ(p1.TextColor(), plain->TextColor());
+    EXPECT_EQ(p1.BackColor(), plain->BackColor());
+    EXPECT_EQ(y1.BackColor(), plat::RGB(0xFF, 0xFF, 0));
+    // The plain design shows the window's colours, and so does its copy; the yellow ones keep their background and
+    // take the window's text colour.
+    QPalette window = w.content()->palette();
+    window.setColor(QPalette::Base, Qt::darkBlue);
+    window.setColor(QPalette::Text, Qt::red);
+    w.content()->setPalette(window);
+    for (plat::EditField* field : {&*plain, &p1}) {
+        EXPECT_EQ(field->widget()->palette().color(QPalette::Base), QColor(Qt::darkBlue)) << field->Index();
+        EXPECT_EQ(field->widget()->palette().color(QPalette::Text), QColor(Qt::red)) << field->Index();
+        EXPECT_EQ(field->widget()->cursor().shape(), Qt::IBeamCursor) << field->Index();
+    }
+    for (plat::EditField* field : {&*yellow, &y1}) {
+        EXPECT_EQ(field->widget()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0)) << field->Index();
+        EXPECT_EQ(field->widget()->palette().color(QPalette::Text), QColor(Qt::red)) << field->Index();
+        EXPECT_EQ(field->widget()->cursor().shape(), Qt::BlankCursor) << field->Index();
+        EXPECT_EQ(field->MouseCursor(), plat::Control::Cursor::Hidden) << field->Index();
+    }
+}
+
 } // namespace
 
 #include "platform/ComboBox.h"
