@@ -455,31 +455,28 @@ TEST(ControlArray, ACopiedEditFieldTakesItsColoursAndPointerAsItsDesignDoes)
 {
     RecordingApp app;
     plat::Window w;
-    plat::ControlArray<plat::EditField> plain(&w, "plain");
-    plat::ControlArray<plat::EditField> yellow(&w, "yellow");
-    yellow->BackColor(plat::RGB(0xFF, 0xFF, 0));
-    yellow->MouseCursor(plat::Control::Cursor::Hidden);
-    plat::EditField& p1 = plain.Add(1);
-    plat::EditField& y1 = yellow.Add(1);
-    EXPECT_EQ(p1.TextColor(), plain->TextColor());
-    EXPECT_EQ(p1.BackColor(), plain->BackColor());
-    EXPECT_EQ(y1.BackColor(), plat::RGB(0xFF, 0xFF, 0));
-    // The plain design shows the window's colours, and so does its copy; the yellow ones keep their background and
-    // take the window's text colour.
     QPalette window = w.content()->palette();
     window.setColor(QPalette::Base, Qt::darkBlue);
     window.setColor(QPalette::Text, Qt::red);
-    w.content()->setPalette(window);
-    for (plat::EditField* field : {&*plain, &p1}) {
-        EXPECT_EQ(field->widget()->palette().color(QPalette::Base), QColor(Qt::darkBlue)) << field->Index();
-        EXPECT_EQ(field->widget()->palette().color(QPalette::Text), QColor(Qt::red)) << field->Index();
-        EXPECT_EQ(field->widget()->cursor().shape(), Qt::IBeamCursor) << field->Index();
-    }
-    for (plat::EditField* field : {&*yellow, &y1}) {
-        EXPECT_EQ(field->widget()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0)) << field->Index();
-        EXPECT_EQ(field->widget()->palette().color(QPalette::Text), QColor(Qt::red)) << field->Index();
-        EXPECT_EQ(field->widget()->cursor().shape(), Qt::BlankCursor) << field->Index();
-        EXPECT_EQ(field->MouseCursor(), plat::Control::Cursor::Hidden) << field->Index();
+    // A plain design shows the window's colours and the text pointer, and so does its copy; a yellow one with a
+    // hidden pointer keeps both and takes the window's text colour.
+    for (const bool yellow : {false, true}) {
+        plat::ControlArray<plat::EditField> fields(&w, yellow ? "yellow" : "plain");
+        if (yellow) {
+            fields->BackColor(plat::RGB(0xFF, 0xFF, 0));
+            fields->MouseCursor(plat::Control::Cursor::Hidden);
+        }
+        plat::EditField& copy = fields.Add(1);
+        EXPECT_EQ(copy.TextColor(), fields->TextColor());
+        EXPECT_EQ(copy.BackColor(), fields->BackColor());
+        EXPECT_EQ(copy.MouseCursor(), fields->MouseCursor());
+        w.content()->setPalette(window);
+        for (plat::EditField* field : {&*fields, &copy}) {
+            const QPalette& p = field->widget()->palette();
+            EXPECT_EQ(p.color(QPalette::Base), yellow ? QColor(0xFF, 0xFF, 0) : QColor(Qt::darkBlue)) << yellow;
+            EXPECT_EQ(p.color(QPalette::Text), QColor(Qt::red)) << yellow << field->Index();
+            EXPECT_EQ(field->widget()->cursor().shape(), yellow ? Qt::BlankCursor : Qt::IBeamCursor) << yellow;
+        }
     }
 }
 

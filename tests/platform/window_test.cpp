@@ -394,6 +394,11 @@ template <class T> CopiedControl copiedControl(plat::Window& w, const std::funct
     return {array, &**array, &copy};
 }
 
+template <class T> CopiedControl copied(plat::Window& w)
+{
+    return copiedControl<T>(w);
+}
+
 TEST(Window, AClickOnACopiedControlTakesTheFocusAsOnItsOriginal)
 {
     struct Case
@@ -403,31 +408,31 @@ TEST(Window, AClickOnACopiedControlTakesTheFocusAsOnItsOriginal)
         bool takesFocus;
     };
     const Case cases[] = {
-        {"StaticText", [](plat::Window& w) { return copiedControl<plat::StaticText>(w); }, false},
-        {"Canvas", [](plat::Window& w) { return copiedControl<plat::Canvas>(w); }, false},
+        {"StaticText", copied<plat::StaticText>, false},
+        {"Canvas", copied<plat::Canvas>, false},
         {"Canvas that accepts the focus",
          [](plat::Window& w) { return copiedControl<plat::Canvas>(w, [](plat::Canvas& c) { c.AcceptFocus(true); }); },
          true},
-        {"ComboBox", [](plat::Window& w) { return copiedControl<plat::ComboBox>(w); }, true},
-        {"PopupMenu", [](plat::Window& w) { return copiedControl<plat::PopupMenu>(w); }, true},
-        {"EditField", [](plat::Window& w) { return copiedControl<plat::EditField>(w); }, true},
-        {"ListBox", [](plat::Window& w) { return copiedControl<plat::ListBox>(w); }, true},
-        {"PushButton", [](plat::Window& w) { return copiedControl<plat::PushButton>(w); }, true},
+        {"ComboBox", copied<plat::ComboBox>, true},
+        {"PopupMenu", copied<plat::PopupMenu>, true},
+        {"EditField", copied<plat::EditField>, true},
+        {"ListBox", copied<plat::ListBox>, true},
+        {"PushButton", copied<plat::PushButton>, true},
         {"PushButton that refuses the focus",
          [](plat::Window& w) {
              return copiedControl<plat::PushButton>(w, [](plat::PushButton& b) { b.AcceptFocus(false); });
          },
          false},
-        {"BevelButton", [](plat::Window& w) { return copiedControl<plat::BevelButton>(w); }, false},
-        {"CheckBox", [](plat::Window& w) { return copiedControl<plat::CheckBox>(w); }, true},
-        {"RadioButton", [](plat::Window& w) { return copiedControl<plat::RadioButton>(w); }, true},
-        {"Slider", [](plat::Window& w) { return copiedControl<plat::Slider>(w); }, true},
-        {"ScrollBar", [](plat::Window& w) { return copiedControl<plat::ScrollBar>(w); }, false},
-        {"ProgressBar", [](plat::Window& w) { return copiedControl<plat::ProgressBar>(w); }, false},
-        {"GroupBox", [](plat::Window& w) { return copiedControl<plat::GroupBox>(w); }, false},
-        {"OvalShape", [](plat::Window& w) { return copiedControl<plat::OvalShape>(w); }, false},
-        {"RoundRectangle", [](plat::Window& w) { return copiedControl<plat::RoundRectangle>(w); }, false},
-        {"TabPanel", [](plat::Window& w) { return copiedControl<plat::TabPanel>(w); }, false},
+        {"BevelButton", copied<plat::BevelButton>, false},
+        {"CheckBox", copied<plat::CheckBox>, true},
+        {"RadioButton", copied<plat::RadioButton>, true},
+        {"Slider", copied<plat::Slider>, true},
+        {"ScrollBar", copied<plat::ScrollBar>, false},
+        {"ProgressBar", copied<plat::ProgressBar>, false},
+        {"GroupBox", copied<plat::GroupBox>, false},
+        {"OvalShape", copied<plat::OvalShape>, false},
+        {"RoundRectangle", copied<plat::RoundRectangle>, false},
+        {"TabPanel", copied<plat::TabPanel>, false},
     };
     RecordingApp app;
     for (const Case& c : cases) {
