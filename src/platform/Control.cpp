@@ -282,9 +282,13 @@ void Control::HelpTag(const std::string& tag)
     widget_->setToolTip(QString::fromStdString(tag));
 }
 
+bool Control::AcceptFocus() const
+{
+    return (widget_->focusPolicy() & Qt::ClickFocus) != 0;
+}
+
 void Control::AcceptFocus(bool accept)
 {
-    acceptFocus_ = accept;
     widget_->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
 }
 
@@ -376,9 +380,16 @@ void Control::CopyDesignFrom(const Control& o)
     SetBounds(o.Left(), o.Top(), o.Width(), o.Height());
     Enabled(o.Enabled());
     HelpTag(o.helpTag_);
-    AcceptFocus(o.acceptFocus_);
+    // The focus as the original takes it: each kind's own (none for a label or a canvas, Qt's wheel focus for a
+    // combo box) unless the design set it.
+    widget_->setFocusPolicy(o.widget_->focusPolicy());
     widget_->setFont(o.widget_->font());
-    MouseCursor(o.cursor_);
+    // The pointer as the original shows it: a kind's own (an edit field's text cursor) unless the design set one.
+    cursor_ = o.cursor_;
+    if (o.widget_->testAttribute(Qt::WA_SetCursor))
+        widget_->setCursor(o.widget_->cursor());
+    else
+        widget_->unsetCursor();
     Open = o.Open;
     Close = o.Close;
     MouseDown = o.MouseDown;

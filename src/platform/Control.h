@@ -60,7 +60,7 @@ class Control
     const std::string& HelpTag() const { return helpTag_; }
     void HelpTag(const std::string& tag);
     // Whether a click gives the control the keyboard focus.
-    bool AcceptFocus() const { return acceptFocus_; }
+    bool AcceptFocus() const;
     void AcceptFocus(bool accept);
     void SetFocus();
     // Puts the control in front of the window's other controls (a control made later lies in front of earlier ones).
@@ -159,7 +159,6 @@ class Control
     bool visible_ = true;
     Cursor cursor_ = Cursor::Standard;
     bool pageHidden_ = false; // on a tab panel page that is not shown
-    bool acceptFocus_ = true;
     bool tracking_ = false;
     bool opened_ = false;
     std::string helpTag_;

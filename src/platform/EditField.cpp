@@ -481,8 +481,10 @@ void EditField::CopyDesignFrom(const Control& other)
 {
     Control::CopyDesignFrom(other);
     if (auto* o = dynamic_cast<const EditField*>(&other)) {
-        TextColor(o->textColor_);
-        BackColor(o->backColor_);
+        // The colours as the design has them: its own, or the window's, as the original takes them.
+        textColor_ = o->textColor_;
+        backColor_ = o->backColor_;
+        if (o->widget()->testAttribute(Qt::WA_SetPalette)) widget()->setPalette(o->widget()->palette());
         Alignment(o->alignment_);
         ReadOnly(o->ReadOnly());
         WrapLines(o->WrapLines());

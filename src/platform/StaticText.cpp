@@ -64,9 +64,6 @@ void StaticText::MultiLine(bool multiLine)
 void StaticText::CopyDesignFrom(const Control& other)
 {
     Control::CopyDesignFrom(other);
-    // A copied label takes the keyboard focus only as its design does (a label takes none unless told): a label
-    // that takes it also lays its text out as a text document of its own and keeps the focus off the window.
-    widget()->setFocusPolicy(other.widget()->focusPolicy());
     if (auto* o = dynamic_cast<const StaticText*>(&other)) {
         Text(o->Text());
         // The colour as the design has it: its own, or the one it takes from the window, as this label does.

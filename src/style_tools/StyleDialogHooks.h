@@ -19,7 +19,8 @@ struct StyleImportChoice
 };
 
 // The style dialogs that the style editor's Variation and Track commands open; registerStyleTools fills them at
-// the start-up (tests put their own). Unset: the command logs that the dialog is not available.
+// the start-up (tests put their own) and GlobalStuff::ResetToDefaults empties them, all but the style editor's
+// own two. Unset: the command logs that the dialog is not available.
 struct StyleDialogHooks
 {
     std::function<StyleImportChoice()> loadPart;  // modal, on the style in the import slot 99

@@ -21,3 +21,22 @@ StyleDialogHooks& styleDialogHooks()
 }
 
 } // namespace zel
+
+#include "core/GlobalStuff.h"
+
+namespace zel {
+
+namespace {
+// The dialogs the start-up registers are program-wide properties: back to none. The style editor's own entries
+// stay with the editor that set them.
+const bool startUpDialogsReset = GlobalStuff::AddToResetToDefaults([] {
+    styleWizardHooks() = {};
+    StyleDialogHooks& hooks = styleDialogHooks();
+    StyleDialogHooks kept;
+    kept.playThread = std::move(hooks.playThread);
+    kept.selectLastVariation = std::move(hooks.selectLastVariation);
+    hooks = std::move(kept);
+});
+} // namespace
+
+} // namespace zel

@@ -4,6 +4,8 @@
 #include "core/core_test_support.h"
 
 #include "core/GlobalStuff.h"
+#include "core/KeyPollTarget.h"
+#include "core/SingleWindow.h"
 #include "live_view/Live.h"
 #include "live_view/LiveRecordings.h"
 
@@ -94,6 +96,18 @@ class LiveWindowTest : public coretest::CoreTest
         poll->start(10);
     }
 };
+
+TEST_F(LiveWindowTest, AWindowDestroyedWithoutItsCloseLeavesTheKeyPollerNoTarget)
+{
+    Live& live = Live::instance();
+    ASSERT_NE(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
+    live.Close();
+    EXPECT_EQ(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
+    Live::instance();
+    ASSERT_NE(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
+    zel::destroyAllWindows();
+    EXPECT_EQ(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
+}
 
 TEST_F(LiveWindowTest, MouseClicksPressAndReleaseOneKey)
 {

@@ -451,6 +451,35 @@ TEST(ControlArray, ACopiedLabelTakesItsTextColourAsItsDesignDoes)
         EXPECT_EQ(label->widget()->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF)) << label->Index();
 }
 
+TEST(ControlArray, ACopiedEditFieldTakesItsColoursAndPointerAsItsDesignDoes)
+{
+    RecordingApp app;
+    plat::Window w;
+    QPalette window = w.content()->palette();
+    window.setColor(QPalette::Base, Qt::darkBlue);
+    window.setColor(QPalette::Text, Qt::red);
+    // A plain design shows the window's colours and the text pointer, and so does its copy; a yellow one with a
+    // hidden pointer keeps both and takes the window's text colour.
+    for (const bool yellow : {false, true}) {
+        plat::ControlArray<plat::EditField> fields(&w, yellow ? "yellow" : "plain");
+        if (yellow) {
+            fields->BackColor(plat::RGB(0xFF, 0xFF, 0));
+            fields->MouseCursor(plat::Control::Cursor::Hidden);
+        }
+        plat::EditField& copy = fields.Add(1);
+        EXPECT_EQ(copy.TextColor(), fields->TextColor());
+        EXPECT_EQ(copy.BackColor(), fields->BackColor());
+        EXPECT_EQ(copy.MouseCursor(), fields->MouseCursor());
+        w.content()->setPalette(window);
+        for (plat::EditField* field : {&*fields, &copy}) {
+            const QPalette& p = field->widget()->palette();
+            EXPECT_EQ(p.color(QPalette::Base), yellow ? QColor(0xFF, 0xFF, 0) : QColor(Qt::darkBlue)) << yellow;
+            EXPECT_EQ(p.color(QPalette::Text), QColor(Qt::red)) << yellow << field->Index();
+            EXPECT_EQ(field->widget()->cursor().shape(), yellow ? Qt::BlankCursor : Qt::IBeamCursor) << yellow;
+        }
+    }
+}
+
 } // namespace
 
 #include "platform/ComboBox.h"

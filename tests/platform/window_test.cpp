@@ -1,15 +1,30 @@
+#include "platform/BevelButton.h"
+#include "platform/Canvas.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBox.h"
 #include "platform/ControlArray.h"
 #include "platform/EditField.h"
+#include "platform/GroupBox.h"
 #include "platform/ImplicitInstance.h"
+#include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/OvalShape.h"
+#include "platform/PopupMenu.h"
+#include "platform/ProgressBar.h"
 #include "platform/PushButton.h"
+#include "platform/RadioButton.h"
+#include "platform/RoundRectangle.h"
+#include "platform/ScrollBar.h"
+#include "platform/Slider.h"
 #include "platform/StaticText.h"
+#include "platform/TabPanel.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "ui_test_support.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -361,71 +376,86 @@ TEST(Window, SetFocusToWindowRunsFieldLostFocus)
     EXPECT_EQ(w.Focus(), nullptr);
 }
 
-TEST(Window, AClickOnACopiedLabelLeavesTheFocusWhereItWas)
+// A control array of one kind on the window, its element 0 designed, and a copy of it beside it.
+struct CopiedControl
 {
-    RecordingApp app;
-    LogWindow w;
-    plat::EditField field(&w, "txtTempo");
-    field.SetBounds(10, 10, 100, 22);
-    plat::ControlArray<plat::StaticText> labels(&w, "lblKey");
-    labels->SetBounds(10, 50, 60, 20);
-    labels->Text("C");
-    plat::StaticText& copy = labels.Add(1);
-    copy.Left(100);
-    // The copy takes the focus as its design does: a label takes none.
-    EXPECT_EQ(copy.widget()->focusPolicy(), labels->widget()->focusPolicy());
-    EXPECT_EQ(copy.widget()->focusPolicy(), Qt::NoFocus);
-    w.Show();
-    w.widget()->activateWindow();
-    QApplication::processEvents();
-    field.SetFocus();
-    ASSERT_TRUE(field.HasFocus());
-    for (plat::StaticText* label : {&*labels, &copy}) {
-        QTest::mouseClick(label->widget(), Qt::LeftButton, {}, {5, 5});
-        EXPECT_TRUE(field.HasFocus()) << "after a click on label " << label->Index();
-        EXPECT_FALSE(label->HasFocus());
-    }
+    std::shared_ptr<void> array;
+    plat::Control* original = nullptr;
+    plat::Control* copy = nullptr;
+};
+
+template <class T> CopiedControl copiedControl(plat::Window& w, const std::function<void(T&)>& design = {})
+{
+    auto array = std::make_shared<plat::ControlArray<T>>(&w, "ctl");
+    (*array)->SetBounds(10, 60, 120, 60);
+    if (design) design(**array);
+    T& copy = array->Add(1);
+    copy.Left(200);
+    return {array, &**array, &copy};
 }
 
-TEST(Window, ATimerStartedOnScreenRunsOnlyOnceAWindowIsOnScreen)
+template <class T> CopiedControl copied(plat::Window& w)
 {
-    RecordingApp app;
-    QApplication::processEvents();
-    plat::Timer timer;
-    std::vector<bool> shownWhenRun;
-    LogWindow w;
-    timer.Action = [&] {
-        shownWhenRun.push_back(w.widget()->windowHandle() && w.widget()->windowHandle()->isExposed());
-    };
-    timer.StartOnScreen(0);
-    EXPECT_TRUE(timer.IsActive());
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    EXPECT_TRUE(shownWhenRun.empty()) << "no window is on screen yet";
-    w.Show();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); // hang guard
-    while (shownWhenRun.empty() && std::chrono::steady_clock::now() < end)
-        QApplication::processEvents();
-    EXPECT_EQ(shownWhenRun, std::vector<bool>{true});
-    EXPECT_FALSE(timer.IsActive());
+    return copiedControl<T>(w);
+}
 
-    // With a window on screen it starts at once; Stop cancels a start that waits.
-    timer.StartOnScreen(0);
-    while (shownWhenRun.size() < 2 && std::chrono::steady_clock::now() < end)
+TEST(Window, AClickOnACopiedControlTakesTheFocusAsOnItsOriginal)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<CopiedControl(plat::Window&)> make;
+        bool takesFocus;
+    };
+    const Case cases[] = {
+        {"StaticText", copied<plat::StaticText>, false},
+        {"Canvas", copied<plat::Canvas>, false},
+        {"Canvas that accepts the focus",
+         [](plat::Window& w) { return copiedControl<plat::Canvas>(w, [](plat::Canvas& c) { c.AcceptFocus(true); }); },
+         true},
+        {"ComboBox", copied<plat::ComboBox>, true},
+        {"PopupMenu", copied<plat::PopupMenu>, true},
+        {"EditField", copied<plat::EditField>, true},
+        {"ListBox", copied<plat::ListBox>, true},
+        {"PushButton", copied<plat::PushButton>, true},
+        {"PushButton that refuses the focus",
+         [](plat::Window& w) {
+             return copiedControl<plat::PushButton>(w, [](plat::PushButton& b) { b.AcceptFocus(false); });
+         },
+         false},
+        {"BevelButton", copied<plat::BevelButton>, false},
+        {"CheckBox", copied<plat::CheckBox>, true},
+        {"RadioButton", copied<plat::RadioButton>, true},
+        {"Slider", copied<plat::Slider>, true},
+        {"ScrollBar", copied<plat::ScrollBar>, false},
+        {"ProgressBar", copied<plat::ProgressBar>, false},
+        {"GroupBox", copied<plat::GroupBox>, false},
+        {"OvalShape", copied<plat::OvalShape>, false},
+        {"RoundRectangle", copied<plat::RoundRectangle>, false},
+        {"TabPanel", copied<plat::TabPanel>, false},
+    };
+    RecordingApp app;
+    for (const Case& c : cases) {
+        plat::Window w;
+        w.Width(400);
+        w.Height(200);
+        plat::EditField field(&w, "txtTempo");
+        field.SetBounds(10, 10, 100, 22);
+        const CopiedControl made = c.make(w);
+        EXPECT_EQ(made.copy->widget()->focusPolicy(), made.original->widget()->focusPolicy()) << c.kind;
+        EXPECT_EQ(made.copy->AcceptFocus(), c.takesFocus) << c.kind;
+        w.Show();
+        w.widget()->activateWindow();
         QApplication::processEvents();
-    EXPECT_EQ(shownWhenRun.size(), 2u);
-    w.Close();
-    plat::Timer waiting;
-    int runs = 0;
-    waiting.Action = [&] { ++runs; };
-    waiting.StartOnScreen(0);
-    waiting.Stop();
-    EXPECT_FALSE(waiting.IsActive());
-    LogWindow other;
-    other.Show();
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(runs, 0);
+        for (plat::Control* control : {made.original, made.copy}) {
+            field.SetFocus();
+            ASSERT_TRUE(field.HasFocus()) << c.kind;
+            QTest::mouseClick(control->widget(), Qt::LeftButton, {}, {30, 30});
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close(); // a popup menu's list
+            EXPECT_EQ(control->HasFocus(), c.takesFocus) << c.kind << " " << control->Index();
+            EXPECT_EQ(field.HasFocus(), !c.takesFocus) << c.kind << " " << control->Index();
+        }
+    }
 }
 
 TEST(Window, HandlerExceptionReachesApplication)

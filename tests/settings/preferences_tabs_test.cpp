@@ -412,6 +412,7 @@ TEST_F(SettingsTest, AKeyPressWithoutSelectionOrOnAnotherTabIsPassedOn)
     p.TabPanel1.Value(Preferences::TabMidiPorts);
     EXPECT_FALSE(p.Event_KeyDown("q")) << "another tab is showing";
     EXPECT_EQ(GetKeyCode(31), before);
+    sendKey(p.widget(), QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, "q"); // no key stays held for later tests
 }
 
 TEST_F(SettingsTest, SliderActionsAreStoredAtOnceAndShownPerAction)

@@ -9,6 +9,7 @@
 #include "settings/PreferencesEngine.h"
 #include "settings/SettingsServices.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ class SettingsTest : public doctest::DocumentsTest
     void SetUp() override
     {
         DocumentsTest::SetUp();
+        // The engine keeps its computer-key table for the process: the keyboard tab's tests change it.
+        for (int32_t position = 0; position < int32_t(keyCodes_.size()); ++position)
+            keyCodes_[size_t(position)] = GetKeyCode(position);
         zel::settings::ColorPickerScript::reset();
         zel::settings::resetExitEngineCalls();
         watchExitCalls();
@@ -30,6 +34,8 @@ class SettingsTest : public doctest::DocumentsTest
         EXPECT_EQ(zel::settings::ColorPickerScript::pending(), 0u) << "colour answers left unused";
         zel::settings::ColorPickerScript::reset();
         zel::settings::resetExitEngineCalls();
+        for (int32_t position = 0; position < int32_t(keyCodes_.size()); ++position)
+            SetKeyCode(position, keyCodes_[size_t(position)]);
         DocumentsTest::TearDown();
     }
 
@@ -107,6 +113,9 @@ class SettingsTest : public doctest::DocumentsTest
     std::vector<std::string> unblockedCalls_; // engine preference writes made while MIDI input was not blocked
     std::vector<int32_t> midiDevices_;
     std::vector<int32_t> liveControl_;
+
+  private:
+    std::array<int32_t, 78> keyCodes_{}; // the engine's key table as the test found it
 };
 
 } // namespace settingstest

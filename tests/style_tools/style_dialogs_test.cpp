@@ -16,6 +16,7 @@
 #include "style_tools/StyleNewPart.h"
 #include "style_tools/StyleVariationCopy.h"
 #include "style_tools/StyleWizard.h"
+#include "style_tools/StyleWizardHooks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,6 +160,31 @@ class StyleDialogsTest : public playbacktest::PlaybackTest
     StyleEditor* editor_ = nullptr;
     std::map<std::pair<int, int>, std::multiset<int>> notesBefore_;
 };
+
+TEST(StyleToolHooks, ResetToDefaultsTakesBackTheDialogsTheStartUpRegistered)
+{
+    const auto editorsPlayThread = zel::styleDialogHooks().playThread;
+    zel::registerStyleTools();
+    int played = 0;
+    zel::styleDialogHooks().playThread = [&played](int32_t) { ++played; };
+    ASSERT_TRUE(zel::styleDialogHooks().drumNotes);
+    ASSERT_TRUE(zel::styleWizardHooks().run);
+    GlobalStuff::ResetToDefaults();
+    const zel::StyleDialogHooks& dialogs = zel::styleDialogHooks();
+    EXPECT_FALSE(dialogs.loadPart);
+    EXPECT_FALSE(dialogs.loadTrack);
+    EXPECT_FALSE(dialogs.velocity);
+    EXPECT_FALSE(dialogs.variationCopy);
+    EXPECT_FALSE(dialogs.clearTrack);
+    EXPECT_FALSE(dialogs.drumNotes);
+    EXPECT_FALSE(zel::styleWizardHooks().choose);
+    EXPECT_FALSE(zel::styleWizardHooks().run);
+    // The style editor's own entry stays with the editor.
+    ASSERT_TRUE(dialogs.playThread);
+    dialogs.playThread(0);
+    EXPECT_EQ(played, 1);
+    zel::styleDialogHooks().playThread = editorsPlayThread;
+}
 
 TEST_F(StyleDialogsTest, ClearTrackRowsFollowTheVariationsName)
 {
