@@ -564,6 +564,14 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         return bytes;
     };
     const std::vector<std::uint8_t> shortTrack{0x00, 0x92, 50, 90, 0x60, 0x82, 50, 0, 0x00, 0xFF, 0x2F, 0x00};
+    // Program changes in running status, two bytes each: more events than a file of its size is expected to hold.
+    const auto programs = [](std::size_t events) {
+        std::vector<std::uint8_t> t{0x00, 0xC3, 0x05};
+        for (std::size_t i = 1; i < events; ++i)
+            t.insert(t.end(), {0x00, std::uint8_t(i % 128)});
+        t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+        return t;
+    };
     const std::vector<std::pair<std::vector<std::uint8_t>, const char*>> longFiles{
         // the length of the first track is too short: its events go on after the chunk
         {midiFile({{longTrack(10000, true), -12000}, {shortTrack, 0}}, {}), "The length of track 1 is wrong"},
@@ -573,14 +581,21 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         {midiFile({{longTrack(8192, false), 0}, {shortTrack, 0}}, {}),
          "track 1 has no end-of-track event; one was added"},
         {midiFile({{longTrack(9000, false), 0}}, {}), "track 1 has no end-of-track event; one was added"},
+        // files large enough that the store's room is made before they are read: as many events as expected or
+        // fewer, and more than expected
+        {midiFile({{longTrack(600000, true), 0}, {longTrack(500000, true), 0}, {shortTrack, 0}}, {}), nullptr},
+        {midiFile({{programs(450000), 0}, {longTrack(1000, true), 0}}, {}), nullptr},
     };
     for (const auto& [bytes, warning] : longFiles) {
         tq::smf::File f;
         std::string error;
         ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), f, error)) << error;
-        EXPECT_TRUE(std::any_of(f.warnings.begin(), f.warnings.end(), [&](const std::string& w) {
-            return w.find(warning) != std::string::npos;
-        })) << warning;
+        if (!warning)
+            EXPECT_TRUE(f.warnings.empty());
+        else
+            EXPECT_TRUE(std::any_of(f.warnings.begin(), f.warnings.end(), [&](const std::string& w) {
+                return w.find(warning) != std::string::npos;
+            })) << warning;
         files.push_back(std::move(f));
         sources.push_back(bytes);
     }

@@ -4,12 +4,15 @@
 #include "engine/smf/SmfReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <limits>
 #include <map>
 #include <memory>
 #include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #if defined(__linux__)
@@ -264,6 +267,74 @@ const char* pageAfter(const char* p)
 // The kept events merged from a run are given back (releasePages) this many bytes at a time.
 constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
 
+// Makes the pages of a buffer on a thread of its own, from the buffer's start up to a mark its owner moves on, so
+// that the system's work for fresh pages (finding, clearing and mapping them) runs beside the work that fills them
+// later. Only pages are made: what the buffer holds is never read or written here. Where pages cannot be made
+// ahead, nothing is done and the pages come as the buffer is written.
+class PageWarmer
+{
+  public:
+    // Pages are made within [base, base + limit) only.
+    PageWarmer(const void* base, std::size_t limit)
+        : base_(reinterpret_cast<std::uintptr_t>(base)), limit_(limit), thread_([this] { run(); })
+    {
+    }
+    ~PageWarmer() { stop(); }
+    PageWarmer(const PageWarmer&) = delete;
+    PageWarmer& operator=(const PageWarmer&) = delete;
+
+    // Pages are wanted up to base + bytes.
+    void upTo(std::size_t bytes)
+    {
+        bytes = std::min(bytes, limit_);
+        if (bytes < wanted_ + kStep) return;
+        wanted_ = bytes;
+        mark_.store(bytes, std::memory_order_release);
+        mark_.notify_one();
+    }
+    // Ends the work; the pages made stay. Waits for the piece being made (kStep bytes at most).
+    void stop()
+    {
+        if (!thread_.joinable()) return;
+        mark_.store(kStop, std::memory_order_release);
+        mark_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    static constexpr std::size_t kStep = std::size_t(1) << 18;
+    static constexpr std::size_t kStop = ~std::size_t(0);
+
+    void run()
+    {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        std::uintptr_t done = base_ - base_ % page; // the pages before here are made
+        for (std::size_t seen = 0;;) {
+            mark_.wait(seen, std::memory_order_acquire);
+            seen = mark_.load(std::memory_order_acquire);
+            if (seen == kStop) return;
+            const std::uintptr_t want = base_ + seen;
+            while (done + page <= want) {
+                if (mark_.load(std::memory_order_relaxed) == kStop) return;
+                const std::uintptr_t to = std::min<std::uintptr_t>(want - want % page, done + kStep);
+                if (madvise(reinterpret_cast<void*>(done), to - done, MADV_POPULATE_WRITE) != 0) break;
+                done = to;
+            }
+            if (done + page <= want) break; // pages cannot be made ahead here
+        }
+#endif
+        for (std::size_t seen; (seen = mark_.load(std::memory_order_acquire)) != kStop;)
+            mark_.wait(seen, std::memory_order_acquire);
+    }
+
+    const std::uintptr_t base_;
+    const std::size_t limit_;
+    std::size_t wanted_ = 0; // the owner's last mark
+    std::atomic<std::size_t> mark_{0};
+    std::thread thread_;
+};
+
 // Puts the kept events [begin, end) in key order and appends their indexes to sortedIndex.
 void sortRun(ConvertScratch& s, std::size_t begin, std::size_t end)
 {
@@ -281,8 +352,10 @@ void sortRun(ConvertScratch& s, std::size_t begin, std::size_t end)
 
 // Calls out(kept event, its index, its track) for every kept event in store order: each track's list is put in key
 // order, and the tracks are merged through a tree of losers over their next keys (keys are unique, so the merge
-// needs no tie rule). With release, the kept events are given back as they are merged (they cannot be read again).
-template <typename Out> void mergeTracks(ConvertScratch& s, bool release, Out&& out)
+// needs no tie rule). With release, the kept events are given back as they are merged (they cannot be read again),
+// and released(bytes) is told how much went each time.
+template <typename Out, typename Released>
+void mergeTracks(ConvertScratch& s, bool release, Out&& out, Released&& released)
 {
     std::size_t begin = 0;
     struct Run
@@ -317,8 +390,11 @@ template <typename Out> void mergeTracks(ConvertScratch& s, bool release, Out&& 
     const auto given = [&](Run& run) {
         if (!release) return;
         const char* at = reinterpret_cast<const char*>(s.kept.data() + run.first);
-        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end)
-            run.released = releasePages(run.released, at);
+        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end) {
+            const char* from = run.released;
+            run.released = releasePages(from, at);
+            if (run.released > from) released(static_cast<std::size_t>(run.released - from));
+        }
     };
     if (runs.size() == 1) {
         Run& run = runs[0];
@@ -414,6 +490,9 @@ class Converter
     }
     // The next events of the track being added, then endTrack when it is whole.
     void addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count);
+    // Makes room for about `expected` store events before the file is read; for a large file their pages are then
+    // made beside the reading and the merge (PageWarmer).
+    void prepareStore(std::size_t expected);
     void endTrack();
     std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
                                          const std::function<EventId(std::size_t)>& newIds,
@@ -436,7 +515,34 @@ class Converter
     std::uint64_t lastKey_ = 0;
     bool sorted_ = true;
     Ticks trackEnd_ = 0;
+    // The room for the store events, and its pages made ahead (the warmer stops before the room can go).
+    std::vector<Event> store_;
+    std::unique_ptr<PageWarmer> warmer_;
 };
+
+// From this many expected store events on, their pages are made ahead: fewer would not repay the thread.
+constexpr std::size_t kWarmedEvents = std::size_t(1) << 18;
+
+// The store events' pages made ahead for this many kept events: what the kept events take less, so that the pages
+// made ahead and the kept events together stay within the full store, which the merge's end holds anyway.
+constexpr std::size_t warmedBytes(std::size_t kept)
+{
+    return kept * (sizeof(Event) - sizeof(KeptEvent));
+}
+
+void Converter::prepareStore(std::size_t expected)
+{
+    expected = std::min<std::size_t>(expected, kIndexMask + 1);
+    if (expected < kWarmedEvents) return;
+    try {
+        store_.reserve(expected);
+        warmer_ = std::make_unique<PageWarmer>(store_.data(), expected * sizeof(Event));
+    } catch (const std::bad_alloc&) {
+        std::vector<Event>().swap(store_); // the room is made once the events are counted
+    } catch (const std::system_error&) {
+        // no thread to be had: the pages come as the events are written
+    }
+}
 
 void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count)
 {
@@ -517,6 +623,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
     previous_ = previous;
     lastKey_ = lastKey;
     sorted_ = sorted;
+    if (warmer_) warmer_->upTo(warmedBytes(s.kept.size()));
 }
 
 void Converter::endTrack()
@@ -561,8 +668,19 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
                                                                                  std::numeric_limits<EventId>::max());
     // The events take the ids from firstId to lastId, each once: the index keeps them all in its plain array.
     const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0));
-    std::vector<Event> events;
-    events.reserve(n);
+    std::vector<Event> events = std::move(store_);
+    std::unique_ptr<PageWarmer> warmer = std::move(warmer_); // declared after events: it stops before they can go
+    if (events.capacity() < n) {                             // more events than expected: no room made ahead
+        warmer.reset();
+        std::vector<Event>().swap(events);
+        events.reserve(n);
+    }
+    // As the merge gives back kept events, as much more of the store's pages can be made ahead.
+    std::size_t warmed = warmedBytes(count);
+    const auto released = [&](std::size_t bytes) {
+        warmed += bytes;
+        if (warmer) warmer->upTo(warmed);
+    };
     IdIndex ids;
     ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n);
     std::vector<TimeMap::Change> meter;
@@ -576,7 +694,8 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         if (e.status == status::TimeSignature) meter.push_back({e.tick, e.d1, e.d2});
     };
     mergeTracks(
-        s, large, [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track) __attribute__((always_inline)) {
+        s, large,
+        [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track) __attribute__((always_inline)) {
             const std::int64_t id = firstId + index;
             if (id > lastId) return; // no id left for it
             ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
@@ -598,7 +717,9 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
             } else {
                 fillOther(kept, e);
             }
-        });
+        },
+        released);
+    warmer.reset();
     finished_ = true;
     if (large) s = ConvertScratch(); // a huge file's lists are not kept
     if (release) std::vector<std::uint8_t>().swap(release->payload);
@@ -644,7 +765,9 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
 {
     try {
         // Room for the kept events of a file of three-byte events (more grow the list).
-        Converter c(std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24));
+        const std::size_t expected = std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24);
+        Converter c(expected);
+        c.prepareStore(expected);
         struct Sink : smf::TrackSink
         {
             explicit Sink(Converter& c) : c_(c) {}
