@@ -4,6 +4,7 @@
 #include "engine/smf/SmfReader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <limits>
@@ -267,71 +268,88 @@ const char* pageAfter(const char* p)
 // The kept events merged from a run are given back (releasePages) this many bytes at a time.
 constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
 
-// Makes the pages of a buffer on a thread of its own, from the buffer's start up to a mark its owner moves on, so
+// Makes the pages of buffers on a thread of its own, from each buffer's start up to a mark its owner moves on, so
 // that the system's work for fresh pages (finding, clearing and mapping them) runs beside the work that fills them
-// later. Only pages are made: what the buffer holds is never read or written here. Where pages cannot be made
-// ahead, nothing is done and the pages come as the buffer is written.
+// later. Only pages are made: what the buffers hold is never read or written here. Where pages cannot be made
+// ahead, nothing more is done for that buffer and its pages come as it is written.
 class PageWarmer
 {
   public:
-    // Pages are made within [base, base + limit) only.
-    PageWarmer(const void* base, std::size_t limit)
-        : base_(reinterpret_cast<std::uintptr_t>(base)), limit_(limit), thread_([this] { run(); })
+    static constexpr std::size_t kBuffers = 2;
+    struct Buffer
     {
-    }
+        const void* base = nullptr;
+        std::size_t limit = 0; // pages are made within [base, base + limit) only
+    };
+
+    explicit PageWarmer(const std::array<Buffer, kBuffers>& buffers) : thread_([this, buffers] { run(buffers); }) {}
     ~PageWarmer() { stop(); }
     PageWarmer(const PageWarmer&) = delete;
     PageWarmer& operator=(const PageWarmer&) = delete;
 
-    // Pages are wanted up to base + bytes.
-    void upTo(std::size_t bytes)
+    // The pages of buffer b are wanted up to its base + bytes (marks only move on).
+    void upTo(std::size_t b, std::size_t bytes)
     {
-        bytes = std::min(bytes, limit_);
-        if (bytes < wanted_ + kStep) return;
-        wanted_ = bytes;
-        mark_.store(bytes, std::memory_order_release);
-        mark_.notify_one();
+        if (bytes < wanted_[b] + kStep) return;
+        wanted_[b] = bytes;
+        marks_[b].store(bytes, std::memory_order_release);
+        calls_.fetch_add(1, std::memory_order_release);
+        calls_.notify_one();
     }
     // Ends the work; the pages made stay. Waits for the piece being made (kStep bytes at most).
     void stop()
     {
         if (!thread_.joinable()) return;
-        mark_.store(kStop, std::memory_order_release);
-        mark_.notify_one();
+        calls_.store(kStop, std::memory_order_release);
+        calls_.notify_one();
         thread_.join();
     }
 
   private:
     static constexpr std::size_t kStep = std::size_t(1) << 18;
-    static constexpr std::size_t kStop = ~std::size_t(0);
+    static constexpr std::uint64_t kStop = ~std::uint64_t(0);
 
-    void run()
+    void run(const std::array<Buffer, kBuffers>& buffers)
     {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
         const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        std::uintptr_t done = base_ - base_ % page; // the pages before here are made
-        for (std::size_t seen = 0;;) {
-            mark_.wait(seen, std::memory_order_acquire);
-            seen = mark_.load(std::memory_order_acquire);
-            if (seen == kStop) return;
-            const std::uintptr_t want = base_ + seen;
-            while (done + page <= want) {
-                if (mark_.load(std::memory_order_relaxed) == kStop) return;
-                const std::uintptr_t to = std::min<std::uintptr_t>(want - want % page, done + kStep);
-                if (madvise(reinterpret_cast<void*>(done), to - done, MADV_POPULATE_WRITE) != 0) break;
-                done = to;
-            }
-            if (done + page <= want) break; // pages cannot be made ahead here
+        std::array<std::uintptr_t, kBuffers> done{}; // per buffer: its pages before here are made (0: given up)
+        for (std::size_t b = 0; b < kBuffers; ++b) {
+            const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(buffers[b].base);
+            done[b] = base == 0 ? 0 : base - base % page;
         }
+        for (std::uint64_t seen = 0;;) {
+            calls_.wait(seen, std::memory_order_acquire);
+            seen = calls_.load(std::memory_order_acquire);
+            if (seen == kStop) return;
+            // A piece at a time, of the first buffer that wants more (the earlier ones go first).
+            for (bool more = true; more;) {
+                if (calls_.load(std::memory_order_relaxed) == kStop) return;
+                more = false;
+                for (std::size_t b = 0; b < kBuffers && !more; ++b) {
+                    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(buffers[b].base);
+                    const std::uintptr_t want =
+                        base + std::min(marks_[b].load(std::memory_order_acquire), buffers[b].limit);
+                    if (done[b] == 0 || done[b] + page > want) continue;
+                    more = true;
+                    const std::uintptr_t to = std::min<std::uintptr_t>(want - want % page, done[b] + kStep);
+                    if (madvise(reinterpret_cast<void*>(done[b]), to - done[b], MADV_POPULATE_WRITE) == 0)
+                        done[b] = to;
+                    else
+                        done[b] = 0;
+                }
+            }
+        }
+#else
+        (void)buffers;
+        for (std::uint64_t seen; (seen = calls_.load(std::memory_order_acquire)) != kStop;)
+            calls_.wait(seen, std::memory_order_acquire);
 #endif
-        for (std::size_t seen; (seen = mark_.load(std::memory_order_acquire)) != kStop;)
-            mark_.wait(seen, std::memory_order_acquire);
     }
 
-    const std::uintptr_t base_;
-    const std::size_t limit_;
-    std::size_t wanted_ = 0; // the owner's last mark
-    std::atomic<std::size_t> mark_{0};
+    std::array<std::size_t, kBuffers> wanted_{}; // the owner's last marks
+    std::array<std::atomic<std::size_t>, kBuffers> marks_{};
+    std::atomic<std::uint64_t> calls_{0}; // counts the marks' moves; kStop once stopped
     std::thread thread_;
 };
 
@@ -478,6 +496,7 @@ class Converter
     // half filled.
     ~Converter()
     {
+        warmer_.reset(); // before the lists it makes pages for can go
         if (!finished_) s_ = ConvertScratch();
     }
     Converter(const Converter&) = delete;
@@ -515,19 +534,26 @@ class Converter
     std::uint64_t lastKey_ = 0;
     bool sorted_ = true;
     Ticks trackEnd_ = 0;
-    // The room for the store events, and its pages made ahead (the warmer stops before the room can go).
+    // The room for the store events; the pages of the kept events and of the store events made ahead, the kept
+    // events' while they stay where they were when the warmer started (keptRoom_).
     std::vector<Event> store_;
     std::unique_ptr<PageWarmer> warmer_;
+    const KeptEvent* keptRoom_ = nullptr;
 };
 
+// The warmer's buffers.
+constexpr std::size_t kKeptPages = 0, kStorePages = 1;
 // From this many expected store events on, their pages are made ahead: fewer would not repay the thread.
 constexpr std::size_t kWarmedEvents = std::size_t(1) << 18;
+// The kept events' pages are made this far ahead of the last kept event.
+constexpr std::size_t kKeptLead = std::size_t(1) << 19;
 
-// The store events' pages made ahead for this many kept events: what the kept events take less, so that the pages
-// made ahead and the kept events together stay within the full store, which the merge's end holds anyway.
+// The store events' pages made ahead for this many kept events: what the kept events (and the pages made for them
+// ahead) take less, so that together they stay within the full store, which the merge's end holds anyway.
 constexpr std::size_t warmedBytes(std::size_t kept)
 {
-    return kept * (sizeof(Event) - sizeof(KeptEvent));
+    const std::size_t bytes = kept * (sizeof(Event) - sizeof(KeptEvent));
+    return bytes > kKeptLead ? bytes - kKeptLead : 0;
 }
 
 void Converter::prepareStore(std::size_t expected)
@@ -536,7 +562,10 @@ void Converter::prepareStore(std::size_t expected)
     if (expected < kWarmedEvents) return;
     try {
         store_.reserve(expected);
-        warmer_ = std::make_unique<PageWarmer>(store_.data(), expected * sizeof(Event));
+        keptRoom_ = s_.kept.data();
+        warmer_ = std::make_unique<PageWarmer>(std::array<PageWarmer::Buffer, PageWarmer::kBuffers>{
+            {{keptRoom_, s_.kept.capacity() * sizeof(KeptEvent)}, {store_.data(), expected * sizeof(Event)}}});
+        warmer_->upTo(kKeptPages, kKeptLead);
     } catch (const std::bad_alloc&) {
         std::vector<Event>().swap(store_); // the room is made once the events are counted
     } catch (const std::system_error&) {
@@ -623,7 +652,10 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
     previous_ = previous;
     lastKey_ = lastKey;
     sorted_ = sorted;
-    if (warmer_) warmer_->upTo(warmedBytes(s.kept.size()));
+    if (warmer_) {
+        if (s.kept.data() == keptRoom_) warmer_->upTo(kKeptPages, s.kept.size() * sizeof(KeptEvent) + kKeptLead);
+        warmer_->upTo(kStorePages, warmedBytes(s.kept.size()));
+    }
 }
 
 void Converter::endTrack()
@@ -675,11 +707,15 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         std::vector<Event>().swap(events);
         events.reserve(n);
     }
+    if (warmer && s.kept.data() == keptRoom_) { // the pages made ahead past the last kept event are not wanted
+        const char* end = reinterpret_cast<const char*>(s.kept.data() + s.kept.size());
+        releasePages(pageAfter(end), reinterpret_cast<const char*>(s.kept.data() + s.kept.capacity()));
+    }
     // As the merge gives back kept events, as much more of the store's pages can be made ahead.
     std::size_t warmed = warmedBytes(count);
     const auto released = [&](std::size_t bytes) {
         warmed += bytes;
-        if (warmer) warmer->upTo(warmed);
+        if (warmer) warmer->upTo(kStorePages, warmed);
     };
     IdIndex ids;
     ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n);
