@@ -572,7 +572,27 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
         return t;
     };
+    // Tracks whose events interleave with those of the others, many on the same ticks.
+    const auto interleaved = [&](std::size_t tracks) {
+        std::vector<std::pair<std::vector<std::uint8_t>, std::int64_t>> all;
+        for (std::size_t track = 0; track < tracks; ++track) {
+            std::vector<std::uint8_t> t;
+            for (std::size_t j = 0; j < 300; ++j) {
+                t.push_back(std::uint8_t((j * 5 + track) % 4));
+                if (j == 0) t.push_back(std::uint8_t(0x90 | (track % 16)));
+                t.push_back(std::uint8_t(40 + (j + track) % 30));
+                t.push_back(j % 3 == 0 ? 0 : 90);
+            }
+            t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+            all.emplace_back(std::move(t), 0);
+        }
+        return midiFile(all, {});
+    };
     const std::vector<std::pair<std::vector<std::uint8_t>, const char*>> longFiles{
+        {interleaved(3), nullptr},
+        {interleaved(5), nullptr},
+        {interleaved(17), nullptr},
+        {interleaved(33), nullptr},
         // the length of the first track is too short: its events go on after the chunk
         {midiFile({{longTrack(10000, true), -12000}, {shortTrack, 0}}, {}), "The length of track 1 is wrong"},
         // ... but what follows is not the rest of the track: the track is kept as its chunk held it
@@ -644,6 +664,15 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         EXPECT_EQ(streamed->indexOf(99), -1);
         EXPECT_EQ(streamed->indexOf(tq::EventId(100 + streamed->size())), -1);
         EXPECT_EQ(programPlaces, programs) << "file " << n;
+        // The store's order: by tick, then meta and system exclusive events, channel messages and notes, then as
+        // they came in the file.
+        for (std::size_t i = 1; i < streamed->size(); ++i) {
+            const tq::Event& a = streamed->events()[i - 1];
+            const tq::Event& b = streamed->events()[i];
+            ASSERT_LT(std::tuple(a.tick, tq::sameTickRank(a.status), a.serial),
+                      std::tuple(b.tick, tq::sameTickRank(b.status), b.serial))
+                << "file " << n << " event " << i;
+        }
         const tq::BarNumber bars = kept->timeMap().barOf(kept->lastTick()) + 2;
         for (tq::BarNumber bar = 1; bar <= bars; ++bar)
             ASSERT_EQ(streamed->timeMap().ticksOf(bar, 2, 0), kept->timeMap().ticksOf(bar, 2, 0)) << "file " << n;

@@ -423,13 +423,12 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out, Released&& released
         }
         return;
     }
-    // A tree of losers over the runs' next keys (a run that is done has kDone, above every key; the leaves past
-    // the runs are done from the start): the winner goes out, and its run's next key plays its way up the one path
-    // from its leaf to the root.
+    // A tree of losers over the runs' next keys (a run that is done has kDone, above every key): the winner goes
+    // out, and its run's next key plays its way up the one path from its leaf to the root. Node 1 is the root,
+    // node n has the children 2n and 2n + 1, and leaf i is node leaves + i: a leaf per run, and with any number of
+    // them every inner node has two children, so no path is longer than it must be.
     constexpr std::uint64_t kDone = ~std::uint64_t(0);
-    std::size_t leaves = 2;
-    while (leaves < runs.size())
-        leaves *= 2;
+    const std::size_t leaves = std::max<std::size_t>(runs.size(), 2);
     std::vector<std::uint64_t>& next = s.nextKeys;   // per leaf: its run's next key
     std::vector<std::uint32_t>& losers = s.losers;   // per inner node 1 .. leaves - 1: the leaf that lost there
     std::vector<std::uint32_t>& winners = s.winners; // while the tree is built: the leaf that won at each node
