@@ -275,7 +275,7 @@ constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
 class PageWarmer
 {
   public:
-    static constexpr std::size_t kBuffers = 2;
+    static constexpr std::size_t kBuffers = 3;
     struct Buffer
     {
         const void* base = nullptr;
@@ -533,15 +533,17 @@ class Converter
     std::uint64_t lastKey_ = 0;
     bool sorted_ = true;
     Ticks trackEnd_ = 0;
-    // The room for the store events; the pages of the kept events and of the store events made ahead, the kept
-    // events' while they stay where they were when the warmer started (keptRoom_).
+    // The room for the store events and for the id index's plain array; the pages of the kept events, of the id
+    // index and of the store events made ahead, the kept events' while they stay where they were when the warmer
+    // started (keptRoom_).
     std::vector<Event> store_;
+    std::vector<std::uint32_t> idRoom_;
     std::unique_ptr<PageWarmer> warmer_;
     const KeptEvent* keptRoom_ = nullptr;
 };
 
 // The warmer's buffers.
-constexpr std::size_t kKeptPages = 0, kStorePages = 1;
+constexpr std::size_t kKeptPages = 0, kIdPages = 1, kStorePages = 2;
 // From this many expected store events on, their pages are made ahead: fewer would not repay the thread.
 constexpr std::size_t kWarmedEvents = std::size_t(1) << 18;
 // The kept events' pages are made this far ahead of the last kept event.
@@ -561,12 +563,16 @@ void Converter::prepareStore(std::size_t expected)
     if (expected < kWarmedEvents) return;
     try {
         store_.reserve(expected);
+        idRoom_.reserve(expected);
         keptRoom_ = s_.kept.data();
-        warmer_ = std::make_unique<PageWarmer>(std::array<PageWarmer::Buffer, PageWarmer::kBuffers>{
-            {{keptRoom_, s_.kept.capacity() * sizeof(KeptEvent)}, {store_.data(), expected * sizeof(Event)}}});
+        warmer_ = std::make_unique<PageWarmer>(
+            std::array<PageWarmer::Buffer, PageWarmer::kBuffers>{{{keptRoom_, s_.kept.capacity() * sizeof(KeptEvent)},
+                                                                  {idRoom_.data(), expected * sizeof(std::uint32_t)},
+                                                                  {store_.data(), expected * sizeof(Event)}}});
         warmer_->upTo(kKeptPages, kKeptLead);
     } catch (const std::bad_alloc&) {
         std::vector<Event>().swap(store_); // the room is made once the events are counted
+        std::vector<std::uint32_t>().swap(idRoom_);
     } catch (const std::system_error&) {
         // no thread to be had: the pages come as the events are written
     }
@@ -653,6 +659,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
     sorted_ = sorted;
     if (warmer_) {
         if (s.kept.data() == keptRoom_) warmer_->upTo(kKeptPages, s.kept.size() * sizeof(KeptEvent) + kKeptLead);
+        warmer_->upTo(kIdPages, s.kept.size() * sizeof(std::uint32_t));
         warmer_->upTo(kStorePages, warmedBytes(s.kept.size()));
     }
 }
@@ -700,7 +707,8 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     // The events take the ids from firstId to lastId, each once: the index keeps them all in its plain array.
     const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0));
     std::vector<Event> events = std::move(store_);
-    std::unique_ptr<PageWarmer> warmer = std::move(warmer_); // declared after events: it stops before they can go
+    IdIndex ids;
+    std::unique_ptr<PageWarmer> warmer = std::move(warmer_); // declared after events and ids: it stops before they go
     if (events.capacity() < n) {                             // more events than expected: no room made ahead
         warmer.reset();
         std::vector<Event>().swap(events);
@@ -716,8 +724,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         warmed += bytes;
         if (warmer) warmer->upTo(kStorePages, warmed);
     };
-    IdIndex ids;
-    ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n);
+    ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n, &idRoom_);
     std::vector<TimeMap::Change> meter;
     std::uint32_t lastSerial = 0;
     // The kept events of a large file are given back as they are merged, and the list is freed after.
