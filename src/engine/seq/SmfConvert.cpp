@@ -741,6 +741,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
             const std::int64_t id = firstId + index;
             if (id > lastId) return; // no id left for it
             ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
+            __builtin_prefetch(events.data() + events.size() + 32, 1); // the lines written next, asked for ahead
             Event& e = events.emplace_back();
             e.id = static_cast<EventId>(id);
             e.tick = static_cast<Ticks>(kept.tick);
