@@ -741,7 +741,11 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
             const std::int64_t id = firstId + index;
             if (id > lastId) return; // no id left for it
             ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
-            __builtin_prefetch(events.data() + events.size() + 32, 1); // the lines written next, asked for ahead
+            // The lines written next, asked for ahead (a hint only: past the room it is ignored).
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(events.data() + events.size()) +
+                                              32 * sizeof(Event)),
+                1);
             Event& e = events.emplace_back();
             e.id = static_cast<EventId>(id);
             e.tick = static_cast<Ticks>(kept.tick);
