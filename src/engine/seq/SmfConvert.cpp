@@ -587,6 +587,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
     std::uint32_t previous = previous_;
     std::uint64_t lastKey = lastKey_;
     bool sorted = sorted_;
+    std::size_t keptCount = s.kept.size(); // the kept list's size, kept apart from it in the loop
     for (const smf::RawEvent* r_ = first; r_ != first + count; ++r_) {
         const smf::RawEvent& r = *r_;
         const std::uint32_t gap = r.tick - previous;
@@ -595,7 +596,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
             continue; // the empty text the writer bridges a longer gap with: no event of the song
         const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
         trackEnd = std::max(trackEnd, tick);
-        if (s.kept.size() > kIndexMask) continue; // past the events a sequence can number
+        if (keptCount > kIndexMask) continue; // past the events a sequence can number
         if (r.status >= 0x80 && r.status <= 0xEF) {
             const int kind = r.status & 0xF0;
             const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
@@ -623,7 +624,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
                     node = s.freeNodes.back();
                     s.freeNodes.pop_back();
                 }
-                nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
+                nodes[node] = {static_cast<std::uint32_t>(keptCount), kNone, s.lastOpen[key]};
                 if (s.lastOpen[key] == kNone) {
                     s.firstOpen[key] = node;
                     s.openKeys.push_back(key);
@@ -641,7 +642,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
         } else {
             continue;
         }
-        const std::uint64_t index = s.kept.size();
+        const std::uint64_t index = keptCount++;
         const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
         sorted = sorted && key >= lastKey; // keys are unique (only the file's first can equal the start value 0)
         lastKey = key;
