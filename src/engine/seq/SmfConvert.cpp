@@ -296,6 +296,13 @@ class PageWarmer
         calls_.fetch_add(1, std::memory_order_release);
         calls_.notify_one();
     }
+    // No more pages of buffer b are made (but for the piece being made, kStep bytes at most): it is to be given
+    // back, and pages made late would stay.
+    void close(std::size_t b)
+    {
+        wanted_[b] = ~std::size_t(0) - kStep;
+        marks_[b].store(0, std::memory_order_release);
+    }
     // Ends the work; the pages made stay. Waits for the piece being made (kStep bytes at most).
     void stop()
     {
@@ -715,6 +722,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         std::vector<Event>().swap(events);
         events.reserve(n);
     }
+    if (warmer) warmer->close(kKeptPages);      // the kept events are given back from here on
     if (warmer && s.kept.data() == keptRoom_) { // the pages made ahead past the last kept event are not wanted
         const char* end = reinterpret_cast<const char*>(s.kept.data() + s.kept.size());
         releasePages(pageAfter(end), reinterpret_cast<const char*>(s.kept.data() + s.kept.capacity()));
