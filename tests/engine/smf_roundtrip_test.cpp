@@ -678,27 +678,30 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
             ASSERT_EQ(streamed->timeMap().ticksOf(bar, 2, 0), kept->timeMap().ticksOf(bar, 2, 0)) << "file " << n;
     }
     // A file that cannot be read takes no ids and gives the reader's reason; the next load is whole. Here a
-    // track after the file's own ones is cut, so they have been converted when the read fails.
-    std::vector<std::uint8_t> cut = sources[1];
-    const std::uint8_t cutTrack[] = {'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 0x3C};
-    cut.insert(cut.end(), std::begin(cutTrack), std::end(cutTrack));
-    tq::smf::File unread;
-    std::string why, error;
-    ASSERT_FALSE(tq::smf::read(cut.data(), cut.size(), unread, why));
-    std::vector<std::string> warnings;
-    bool idsTaken = false;
-    EXPECT_FALSE(tq::smfconv::load(
-        cut.data(), cut.size(),
-        [&](std::size_t) {
-            idsTaken = true;
-            return 100;
-        },
-        error, warnings));
-    EXPECT_FALSE(idsTaken);
-    EXPECT_EQ(error, why);
-    const auto again = tq::smfconv::load(sources[1].data(), sources[1].size(), newIds, error, warnings);
-    ASSERT_TRUE(again);
-    expectSame(*tq::smfconv::fromFile(files[1], newIds), *again, "after a file that could not be read", 1);
+    // track after the file's own ones is cut, so they have been converted when the read fails: a real file, and
+    // the large file of more than a million events, whose pages were being made ahead.
+    for (const std::size_t n : {std::size_t(1), files.size() - 2}) {
+        std::vector<std::uint8_t> cut = sources[n];
+        const std::uint8_t cutTrack[] = {'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 0x3C};
+        cut.insert(cut.end(), std::begin(cutTrack), std::end(cutTrack));
+        tq::smf::File unread;
+        std::string why, error;
+        ASSERT_FALSE(tq::smf::read(cut.data(), cut.size(), unread, why));
+        std::vector<std::string> warnings;
+        bool idsTaken = false;
+        EXPECT_FALSE(tq::smfconv::load(
+            cut.data(), cut.size(),
+            [&](std::size_t) {
+                idsTaken = true;
+                return 100;
+            },
+            error, warnings));
+        EXPECT_FALSE(idsTaken) << "file " << n;
+        EXPECT_EQ(error, why) << "file " << n;
+        const auto again = tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings);
+        ASSERT_TRUE(again);
+        expectSame(*tq::smfconv::fromFile(files[n], newIds), *again, "after a file that could not be read", n);
+    }
 
     const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
     ASSERT_EQ(first->size(), 8u);
