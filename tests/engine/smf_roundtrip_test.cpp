@@ -564,7 +564,35 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         return bytes;
     };
     const std::vector<std::uint8_t> shortTrack{0x00, 0x92, 50, 90, 0x60, 0x82, 50, 0, 0x00, 0xFF, 0x2F, 0x00};
+    // Program changes in running status, two bytes each: more events than a file of its size is expected to hold.
+    const auto programs = [](std::size_t events) {
+        std::vector<std::uint8_t> t{0x00, 0xC3, 0x05};
+        for (std::size_t i = 1; i < events; ++i)
+            t.insert(t.end(), {0x00, std::uint8_t(i % 128)});
+        t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+        return t;
+    };
+    // Tracks whose events interleave with those of the others, many on the same ticks.
+    const auto interleaved = [&](std::size_t tracks) {
+        std::vector<std::pair<std::vector<std::uint8_t>, std::int64_t>> all;
+        for (std::size_t track = 0; track < tracks; ++track) {
+            std::vector<std::uint8_t> t;
+            for (std::size_t j = 0; j < 300; ++j) {
+                t.push_back(std::uint8_t((j * 5 + track) % 4));
+                if (j == 0) t.push_back(std::uint8_t(0x90 | (track % 16)));
+                t.push_back(std::uint8_t(40 + (j + track) % 30));
+                t.push_back(j % 3 == 0 ? 0 : 90);
+            }
+            t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+            all.emplace_back(std::move(t), 0);
+        }
+        return midiFile(all, {});
+    };
     const std::vector<std::pair<std::vector<std::uint8_t>, const char*>> longFiles{
+        {interleaved(3), nullptr},
+        {interleaved(5), nullptr},
+        {interleaved(17), nullptr},
+        {interleaved(33), nullptr},
         // the length of the first track is too short: its events go on after the chunk
         {midiFile({{longTrack(10000, true), -12000}, {shortTrack, 0}}, {}), "The length of track 1 is wrong"},
         // ... but what follows is not the rest of the track: the track is kept as its chunk held it
@@ -573,14 +601,21 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         {midiFile({{longTrack(8192, false), 0}, {shortTrack, 0}}, {}),
          "track 1 has no end-of-track event; one was added"},
         {midiFile({{longTrack(9000, false), 0}}, {}), "track 1 has no end-of-track event; one was added"},
+        // files large enough that the store's room is made before they are read: as many events as expected or
+        // fewer, and more than expected
+        {midiFile({{longTrack(600000, true), 0}, {longTrack(500000, true), 0}, {shortTrack, 0}}, {}), nullptr},
+        {midiFile({{programs(450000), 0}, {longTrack(1000, true), 0}}, {}), nullptr},
     };
     for (const auto& [bytes, warning] : longFiles) {
         tq::smf::File f;
         std::string error;
         ASSERT_TRUE(tq::smf::read(bytes.data(), bytes.size(), f, error)) << error;
-        EXPECT_TRUE(std::any_of(f.warnings.begin(), f.warnings.end(), [&](const std::string& w) {
-            return w.find(warning) != std::string::npos;
-        })) << warning;
+        if (!warning)
+            EXPECT_TRUE(f.warnings.empty());
+        else
+            EXPECT_TRUE(std::any_of(f.warnings.begin(), f.warnings.end(), [&](const std::string& w) {
+                return w.find(warning) != std::string::npos;
+            })) << warning;
         files.push_back(std::move(f));
         sources.push_back(bytes);
     }
@@ -629,32 +664,44 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         EXPECT_EQ(streamed->indexOf(99), -1);
         EXPECT_EQ(streamed->indexOf(tq::EventId(100 + streamed->size())), -1);
         EXPECT_EQ(programPlaces, programs) << "file " << n;
+        // The store's order: by tick, then meta and system exclusive events, channel messages and notes, then as
+        // they came in the file.
+        for (std::size_t i = 1; i < streamed->size(); ++i) {
+            const tq::Event& a = streamed->events()[i - 1];
+            const tq::Event& b = streamed->events()[i];
+            ASSERT_LT(std::tuple(a.tick, tq::sameTickRank(a.status), a.serial),
+                      std::tuple(b.tick, tq::sameTickRank(b.status), b.serial))
+                << "file " << n << " event " << i;
+        }
         const tq::BarNumber bars = kept->timeMap().barOf(kept->lastTick()) + 2;
         for (tq::BarNumber bar = 1; bar <= bars; ++bar)
             ASSERT_EQ(streamed->timeMap().ticksOf(bar, 2, 0), kept->timeMap().ticksOf(bar, 2, 0)) << "file " << n;
     }
     // A file that cannot be read takes no ids and gives the reader's reason; the next load is whole. Here a
-    // track after the file's own ones is cut, so they have been converted when the read fails.
-    std::vector<std::uint8_t> cut = sources[1];
-    const std::uint8_t cutTrack[] = {'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 0x3C};
-    cut.insert(cut.end(), std::begin(cutTrack), std::end(cutTrack));
-    tq::smf::File unread;
-    std::string why, error;
-    ASSERT_FALSE(tq::smf::read(cut.data(), cut.size(), unread, why));
-    std::vector<std::string> warnings;
-    bool idsTaken = false;
-    EXPECT_FALSE(tq::smfconv::load(
-        cut.data(), cut.size(),
-        [&](std::size_t) {
-            idsTaken = true;
-            return 100;
-        },
-        error, warnings));
-    EXPECT_FALSE(idsTaken);
-    EXPECT_EQ(error, why);
-    const auto again = tq::smfconv::load(sources[1].data(), sources[1].size(), newIds, error, warnings);
-    ASSERT_TRUE(again);
-    expectSame(*tq::smfconv::fromFile(files[1], newIds), *again, "after a file that could not be read", 1);
+    // track after the file's own ones is cut, so they have been converted when the read fails: a real file, and
+    // the large file of more than a million events, whose pages were being made ahead.
+    for (const std::size_t n : {std::size_t(1), files.size() - 2}) {
+        std::vector<std::uint8_t> cut = sources[n];
+        const std::uint8_t cutTrack[] = {'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 0x3C};
+        cut.insert(cut.end(), std::begin(cutTrack), std::end(cutTrack));
+        tq::smf::File unread;
+        std::string why, error;
+        ASSERT_FALSE(tq::smf::read(cut.data(), cut.size(), unread, why));
+        std::vector<std::string> warnings;
+        bool idsTaken = false;
+        EXPECT_FALSE(tq::smfconv::load(
+            cut.data(), cut.size(),
+            [&](std::size_t) {
+                idsTaken = true;
+                return 100;
+            },
+            error, warnings));
+        EXPECT_FALSE(idsTaken) << "file " << n;
+        EXPECT_EQ(error, why) << "file " << n;
+        const auto again = tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings);
+        ASSERT_TRUE(again);
+        expectSame(*tq::smfconv::fromFile(files[n], newIds), *again, "after a file that could not be read", n);
+    }
 
     const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
     ASSERT_EQ(first->size(), 8u);

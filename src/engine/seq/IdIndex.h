@@ -87,10 +87,12 @@ class IdIndex
     }
 
     // Empties the index and makes room for n ids; the ids from denseFirst on, denseCount of them, go into the
-    // plain array.
-    void reset(std::size_t n, EventId denseFirst = 0, std::size_t denseCount = 0)
+    // plain array, made in room's memory when room is given and has enough (memory made ready beforehand).
+    void reset(std::size_t n, EventId denseFirst = 0, std::size_t denseCount = 0,
+               std::vector<std::uint32_t>* room = nullptr)
     {
         denseFirst_ = denseFirst;
+        if (room && room->capacity() >= denseCount && denseCount > 0) dense_ = std::move(*room);
         if (denseCount == 0)
             std::vector<std::uint32_t>().swap(dense_);
         else

@@ -4,12 +4,16 @@
 #include "engine/smf/SmfReader.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <deque>
 #include <limits>
 #include <map>
 #include <memory>
 #include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #if defined(__linux__)
@@ -264,6 +268,98 @@ const char* pageAfter(const char* p)
 // The kept events merged from a run are given back (releasePages) this many bytes at a time.
 constexpr std::size_t kReleaseBytes = std::size_t(1) << 16;
 
+// Makes the pages of buffers on a thread of its own, from each buffer's start up to a mark its owner moves on, so
+// that the system's work for fresh pages (finding, clearing and mapping them) runs beside the work that fills them
+// later. Only pages are made: what the buffers hold is never read or written here. Where pages cannot be made
+// ahead, nothing more is done for that buffer and its pages come as it is written.
+class PageWarmer
+{
+  public:
+    static constexpr std::size_t kBuffers = 3;
+    struct Buffer
+    {
+        const void* base = nullptr;
+        std::size_t limit = 0; // pages are made within [base, base + limit) only
+    };
+
+    explicit PageWarmer(const std::array<Buffer, kBuffers>& buffers) : thread_([this, buffers] { run(buffers); }) {}
+    ~PageWarmer() { stop(); }
+    PageWarmer(const PageWarmer&) = delete;
+    PageWarmer& operator=(const PageWarmer&) = delete;
+
+    // The pages of buffer b are wanted up to its base + bytes (marks only move on).
+    void upTo(std::size_t b, std::size_t bytes)
+    {
+        if (bytes < wanted_[b] + kStep) return;
+        wanted_[b] = bytes;
+        marks_[b].store(bytes, std::memory_order_release);
+        calls_.fetch_add(1, std::memory_order_release);
+        calls_.notify_one();
+    }
+    // No more pages of buffer b are made (but for the piece being made, kStep bytes at most): it is to be given
+    // back, and pages made late would stay.
+    void close(std::size_t b)
+    {
+        wanted_[b] = ~std::size_t(0) - kStep;
+        marks_[b].store(0, std::memory_order_release);
+    }
+    // Ends the work; the pages made stay. Waits for the piece being made (kStep bytes at most).
+    void stop()
+    {
+        if (!thread_.joinable()) return;
+        calls_.store(kStop, std::memory_order_release);
+        calls_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    static constexpr std::size_t kStep = std::size_t(1) << 18;
+    static constexpr std::uint64_t kStop = ~std::uint64_t(0);
+
+    void run(const std::array<Buffer, kBuffers>& buffers)
+    {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        std::array<std::uintptr_t, kBuffers> done{}; // per buffer: its pages before here are made (0: given up)
+        for (std::size_t b = 0; b < kBuffers; ++b) {
+            const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(buffers[b].base);
+            done[b] = base == 0 ? 0 : base - base % page;
+        }
+        for (std::uint64_t seen = 0;;) {
+            calls_.wait(seen, std::memory_order_acquire);
+            seen = calls_.load(std::memory_order_acquire);
+            if (seen == kStop) return;
+            // A piece at a time, of the first buffer that wants more (the earlier ones go first).
+            for (bool more = true; more;) {
+                if (calls_.load(std::memory_order_relaxed) == kStop) return;
+                more = false;
+                for (std::size_t b = 0; b < kBuffers && !more; ++b) {
+                    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(buffers[b].base);
+                    const std::uintptr_t want =
+                        base + std::min(marks_[b].load(std::memory_order_acquire), buffers[b].limit);
+                    if (done[b] == 0 || done[b] + page > want) continue;
+                    more = true;
+                    const std::uintptr_t to = std::min<std::uintptr_t>(want - want % page, done[b] + kStep);
+                    if (madvise(reinterpret_cast<void*>(done[b]), to - done[b], MADV_POPULATE_WRITE) == 0)
+                        done[b] = to;
+                    else
+                        done[b] = 0;
+                }
+            }
+        }
+#else
+        (void)buffers;
+        for (std::uint64_t seen; (seen = calls_.load(std::memory_order_acquire)) != kStop;)
+            calls_.wait(seen, std::memory_order_acquire);
+#endif
+    }
+
+    std::array<std::size_t, kBuffers> wanted_{}; // the owner's last marks
+    std::array<std::atomic<std::size_t>, kBuffers> marks_{};
+    std::atomic<std::uint64_t> calls_{0}; // counts the marks' moves; kStop once stopped
+    std::thread thread_;
+};
+
 // Puts the kept events [begin, end) in key order and appends their indexes to sortedIndex.
 void sortRun(ConvertScratch& s, std::size_t begin, std::size_t end)
 {
@@ -281,8 +377,10 @@ void sortRun(ConvertScratch& s, std::size_t begin, std::size_t end)
 
 // Calls out(kept event, its index, its track) for every kept event in store order: each track's list is put in key
 // order, and the tracks are merged through a tree of losers over their next keys (keys are unique, so the merge
-// needs no tie rule). With release, the kept events are given back as they are merged (they cannot be read again).
-template <typename Out> void mergeTracks(ConvertScratch& s, bool release, Out&& out)
+// needs no tie rule). With release, the kept events are given back as they are merged (they cannot be read again),
+// and released(bytes) is told how much went each time.
+template <typename Out, typename Released>
+void mergeTracks(ConvertScratch& s, bool release, Out&& out, Released&& released)
 {
     std::size_t begin = 0;
     struct Run
@@ -317,8 +415,11 @@ template <typename Out> void mergeTracks(ConvertScratch& s, bool release, Out&& 
     const auto given = [&](Run& run) {
         if (!release) return;
         const char* at = reinterpret_cast<const char*>(s.kept.data() + run.first);
-        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end)
-            run.released = releasePages(run.released, at);
+        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end) {
+            const char* from = run.released;
+            run.released = releasePages(from, at);
+            if (run.released > from) released(static_cast<std::size_t>(run.released - from));
+        }
     };
     if (runs.size() == 1) {
         Run& run = runs[0];
@@ -329,13 +430,12 @@ template <typename Out> void mergeTracks(ConvertScratch& s, bool release, Out&& 
         }
         return;
     }
-    // A tree of losers over the runs' next keys (a run that is done has kDone, above every key; the leaves past
-    // the runs are done from the start): the winner goes out, and its run's next key plays its way up the one path
-    // from its leaf to the root.
+    // A tree of losers over the runs' next keys (a run that is done has kDone, above every key): the winner goes
+    // out, and its run's next key plays its way up the one path from its leaf to the root. Node 1 is the root,
+    // node n has the children 2n and 2n + 1, and leaf i is node leaves + i: a leaf per run, and with any number of
+    // them every inner node has two children, so no path is longer than it must be.
     constexpr std::uint64_t kDone = ~std::uint64_t(0);
-    std::size_t leaves = 2;
-    while (leaves < runs.size())
-        leaves *= 2;
+    const std::size_t leaves = std::max<std::size_t>(runs.size(), 2);
     std::vector<std::uint64_t>& next = s.nextKeys;   // per leaf: its run's next key
     std::vector<std::uint32_t>& losers = s.losers;   // per inner node 1 .. leaves - 1: the leaf that lost there
     std::vector<std::uint32_t>& winners = s.winners; // while the tree is built: the leaf that won at each node
@@ -402,6 +502,7 @@ class Converter
     // half filled.
     ~Converter()
     {
+        warmer_.reset(); // before the lists it makes pages for can go
         if (!finished_) s_ = ConvertScratch();
     }
     Converter(const Converter&) = delete;
@@ -414,6 +515,9 @@ class Converter
     }
     // The next events of the track being added, then endTrack when it is whole.
     void addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count);
+    // Makes room for about `expected` store events before the file is read; for a large file their pages are then
+    // made beside the reading and the merge (PageWarmer).
+    void prepareStore(std::size_t expected);
     void endTrack();
     std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
                                          const std::function<EventId(std::size_t)>& newIds,
@@ -436,7 +540,50 @@ class Converter
     std::uint64_t lastKey_ = 0;
     bool sorted_ = true;
     Ticks trackEnd_ = 0;
+    // The room for the store events and for the id index's plain array; the pages of the kept events, of the id
+    // index and of the store events made ahead, the kept events' while they stay where they were when the warmer
+    // started (keptRoom_).
+    std::vector<Event> store_;
+    std::vector<std::uint32_t> idRoom_;
+    std::unique_ptr<PageWarmer> warmer_;
+    const KeptEvent* keptRoom_ = nullptr;
 };
+
+// The warmer's buffers.
+constexpr std::size_t kKeptPages = 0, kIdPages = 1, kStorePages = 2;
+// From this many expected store events on, their pages are made ahead: fewer would not repay the thread.
+constexpr std::size_t kWarmedEvents = std::size_t(1) << 18;
+// The kept events' pages are made this far ahead of the last kept event.
+constexpr std::size_t kKeptLead = std::size_t(1) << 19;
+
+// The store events' pages made ahead for this many kept events: what the kept events (and the pages made for them
+// ahead) take less, so that together they stay within the full store, which the merge's end holds anyway.
+constexpr std::size_t warmedBytes(std::size_t kept)
+{
+    const std::size_t bytes = kept * (sizeof(Event) - sizeof(KeptEvent));
+    return bytes > kKeptLead ? bytes - kKeptLead : 0;
+}
+
+void Converter::prepareStore(std::size_t expected)
+{
+    expected = std::min<std::size_t>(expected, kIndexMask + 1);
+    if (expected < kWarmedEvents) return;
+    try {
+        store_.reserve(expected);
+        idRoom_.reserve(expected);
+        keptRoom_ = s_.kept.data();
+        warmer_ = std::make_unique<PageWarmer>(
+            std::array<PageWarmer::Buffer, PageWarmer::kBuffers>{{{keptRoom_, s_.kept.capacity() * sizeof(KeptEvent)},
+                                                                  {idRoom_.data(), expected * sizeof(std::uint32_t)},
+                                                                  {store_.data(), expected * sizeof(Event)}}});
+        warmer_->upTo(kKeptPages, kKeptLead);
+    } catch (const std::bad_alloc&) {
+        std::vector<Event>().swap(store_); // the room is made once the events are counted
+        std::vector<std::uint32_t>().swap(idRoom_);
+    } catch (const std::system_error&) {
+        // no thread to be had: the pages come as the events are written
+    }
+}
 
 void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count)
 {
@@ -447,6 +594,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
     std::uint32_t previous = previous_;
     std::uint64_t lastKey = lastKey_;
     bool sorted = sorted_;
+    std::size_t keptCount = s.kept.size(); // the kept list's size, kept apart from it in the loop
     for (const smf::RawEvent* r_ = first; r_ != first + count; ++r_) {
         const smf::RawEvent& r = *r_;
         const std::uint32_t gap = r.tick - previous;
@@ -455,7 +603,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
             continue; // the empty text the writer bridges a longer gap with: no event of the song
         const Ticks tick = static_cast<Ticks>(std::min<std::uint32_t>(r.tick, 0x7FFFFFFF));
         trackEnd = std::max(trackEnd, tick);
-        if (s.kept.size() > kIndexMask) continue; // past the events a sequence can number
+        if (keptCount > kIndexMask) continue; // past the events a sequence can number
         if (r.status >= 0x80 && r.status <= 0xEF) {
             const int kind = r.status & 0xF0;
             const int key = (r.status & 0x0F) << 7 | (r.d1 & 0x7F);
@@ -483,7 +631,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
                     node = s.freeNodes.back();
                     s.freeNodes.pop_back();
                 }
-                nodes[node] = {static_cast<std::uint32_t>(s.kept.size()), kNone, s.lastOpen[key]};
+                nodes[node] = {static_cast<std::uint32_t>(keptCount), kNone, s.lastOpen[key]};
                 if (s.lastOpen[key] == kNone) {
                     s.firstOpen[key] = node;
                     s.openKeys.push_back(key);
@@ -501,7 +649,7 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
         } else {
             continue;
         }
-        const std::uint64_t index = s.kept.size();
+        const std::uint64_t index = keptCount++;
         const std::uint64_t key = static_cast<std::uint64_t>(tick) << 32 | rawRank(r) << kIndexBits | index;
         sorted = sorted && key >= lastKey; // keys are unique (only the file's first can equal the start value 0)
         lastKey = key;
@@ -517,6 +665,11 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
     previous_ = previous;
     lastKey_ = lastKey;
     sorted_ = sorted;
+    if (warmer_) {
+        if (s.kept.data() == keptRoom_) warmer_->upTo(kKeptPages, s.kept.size() * sizeof(KeptEvent) + kKeptLead);
+        warmer_->upTo(kIdPages, s.kept.size() * sizeof(std::uint32_t));
+        warmer_->upTo(kStorePages, warmedBytes(s.kept.size()));
+    }
 }
 
 void Converter::endTrack()
@@ -561,10 +714,26 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
                                                                                  std::numeric_limits<EventId>::max());
     // The events take the ids from firstId to lastId, each once: the index keeps them all in its plain array.
     const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(lastId - firstId + 1, 0));
-    std::vector<Event> events;
-    events.reserve(n);
+    std::vector<Event> events = std::move(store_);
     IdIndex ids;
-    ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n);
+    std::unique_ptr<PageWarmer> warmer = std::move(warmer_); // declared after events and ids: it stops before they go
+    if (events.capacity() < n) {                             // more events than expected: no room made ahead
+        warmer.reset();
+        std::vector<Event>().swap(events);
+        events.reserve(n);
+    }
+    if (warmer) warmer->close(kKeptPages);      // the kept events are given back from here on
+    if (warmer && s.kept.data() == keptRoom_) { // the pages made ahead past the last kept event are not wanted
+        const char* end = reinterpret_cast<const char*>(s.kept.data() + s.kept.size());
+        releasePages(pageAfter(end), reinterpret_cast<const char*>(s.kept.data() + s.kept.capacity()));
+    }
+    // As the merge gives back kept events, as much more of the store's pages can be made ahead.
+    std::size_t warmed = warmedBytes(count);
+    const auto released = [&](std::size_t bytes) {
+        warmed += bytes;
+        if (warmer) warmer->upTo(kStorePages, warmed);
+    };
+    ids.reset(n, n > 0 ? static_cast<EventId>(firstId) : 0, n, &idRoom_);
     std::vector<TimeMap::Change> meter;
     std::uint32_t lastSerial = 0;
     // The kept events of a large file are given back as they are merged, and the list is freed after.
@@ -576,10 +745,16 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         if (e.status == status::TimeSignature) meter.push_back({e.tick, e.d1, e.d2});
     };
     mergeTracks(
-        s, large, [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track) __attribute__((always_inline)) {
+        s, large,
+        [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track) __attribute__((always_inline)) {
             const std::int64_t id = firstId + index;
             if (id > lastId) return; // no id left for it
             ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
+            // The lines written next, asked for ahead (a hint only: past the room it is ignored).
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(events.data() + events.size()) +
+                                              32 * sizeof(Event)),
+                1);
             Event& e = events.emplace_back();
             e.id = static_cast<EventId>(id);
             e.tick = static_cast<Ticks>(kept.tick);
@@ -598,7 +773,9 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
             } else {
                 fillOther(kept, e);
             }
-        });
+        },
+        released);
+    warmer.reset();
     finished_ = true;
     if (large) s = ConvertScratch(); // a huge file's lists are not kept
     if (release) std::vector<std::uint8_t>().swap(release->payload);
@@ -644,7 +821,9 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
 {
     try {
         // Room for the kept events of a file of three-byte events (more grow the list).
-        Converter c(std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24));
+        const std::size_t expected = std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24);
+        Converter c(expected);
+        c.prepareStore(expected);
         struct Sink : smf::TrackSink
         {
             explicit Sink(Converter& c) : c_(c) {}
