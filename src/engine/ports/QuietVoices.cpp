@@ -3,6 +3,7 @@
 #include "engine/ports/FluidApi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tq {
@@ -64,9 +65,14 @@ void presetFree(fluid_preset_t*) {} // the font frees it
 // The attenuation FluidSynth's default modulators give a controller or velocity value (concave, 96 dB), in cB.
 double controllerAttenuationCb(int value)
 {
-    if (value <= 0) return 960.0;
-    if (value >= 127) return 0.0;
-    return -400.0 * std::log10(value / 127.0);
+    static const std::array<double, 128> table = [] {
+        std::array<double, 128> t{};
+        t[0] = 960.0;
+        for (int v = 1; v < 128; ++v)
+            t[v] = -400.0 * std::log10(v / 127.0);
+        return t;
+    }();
+    return table[std::clamp(value, 0, 127)];
 }
 
 } // namespace
@@ -76,7 +82,8 @@ bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNot
     synth_ = nullptr;
     tracks_.clear();
     next_.clear();
-    fluid_sfont_t* font = fluid().new_fluid_sfont(fontName, fontPreset, fontIterationStart, fontIterationNext, fontFree);
+    fluid_sfont_t* font =
+        fluid().new_fluid_sfont(fontName, fontPreset, fontIterationStart, fontIterationNext, fontFree);
     if (font == nullptr) return false;
     fluid_preset_t* preset =
         fluid().new_fluid_preset(font, presetName, presetBank, presetProgram, &QuietVoices::noteOn, presetFree);
@@ -136,8 +143,8 @@ double QuietVoices::boundDb(fluid_voice_t* voice, int channel) const
                          controllerAttenuationCb(f.fluid_voice_get_actual_velocity(voice)) +
                          controllerAttenuationCb(volume) + controllerAttenuationCb(expression);
     attenuation = std::clamp(attenuation, 0.0, 1440.0);
-    const double resonance =
-        std::max(0.0, double(f.fluid_voice_gen_get(voice, GEN_FILTERQ)) + f.fluid_synth_get_gen(synth_, channel, GEN_FILTERQ));
+    const double resonance = std::max(0.0, double(f.fluid_voice_gen_get(voice, GEN_FILTERQ)) +
+                                               f.fluid_synth_get_gen(synth_, channel, GEN_FILTERQ));
     const double tremolo = std::fabs(double(f.fluid_voice_gen_get(voice, GEN_MODLFOTOVOL)) +
                                      f.fluid_synth_get_gen(synth_, channel, GEN_MODLFOTOVOL));
     return gainDb_ + kMarginDb + (resonance + tremolo - attenuation) / 10.0;
@@ -159,15 +166,14 @@ void QuietVoices::scan()
                                             [](const Track& a, fluid_voice_t* v) { return a.voice < v; });
         if (known != tracks_.end() && known->voice == voice && known->id == id) t = *known;
         const int channel = f.fluid_voice_get_channel(voice);
-        const bool released = !f.fluid_voice_is_on(voice) && !f.fluid_voice_is_sustained(voice) &&
-                              !f.fluid_voice_is_sostenuto(voice);
+        const bool released =
+            !f.fluid_voice_is_on(voice) && !f.fluid_voice_is_sustained(voice) && !f.fluid_voice_is_sostenuto(voice);
         if (!released) {
             t = Track{voice, id}; // held (again): its envelope may rise
         } else {
-            const double releaseTc =
-                std::clamp(double(f.fluid_voice_gen_get(voice, GEN_VOLENVRELEASE)) +
-                               f.fluid_synth_get_gen(synth_, channel, GEN_VOLENVRELEASE),
-                           double(kShortestRelease), kLongestRelease);
+            const double releaseTc = std::clamp(double(f.fluid_voice_gen_get(voice, GEN_VOLENVRELEASE)) +
+                                                    f.fluid_synth_get_gen(synth_, channel, GEN_VOLENVRELEASE),
+                                                double(kShortestRelease), kLongestRelease);
             if (t.seenAt < 0) {
                 // Released since the last check: its release began at the latest now (FluidSynth may hold a very
                 // short note up to its minimum length first).

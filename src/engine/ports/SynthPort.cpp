@@ -409,7 +409,8 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
 
 void SynthPort::checkQuietVoices(bool mayWait)
 {
-    if (frames_ < nextVoiceCheck_) return;
+    // (the check is installed by the load, which ready publishes; the output renders from before)
+    if (frames_ < nextVoiceCheck_ || !ready()) return;
     // A system reset, played under the channel settings' lock, must not change the check's channel meanwhile.
     std::unique_lock<std::mutex> lock(channelMutex_, std::defer_lock);
     if (mayWait)
