@@ -179,6 +179,100 @@ TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBesid
 
 namespace {
 
+// An audio output that asks for sound on its own thread, 256 frames at a time, as far as the test allows.
+class SteppingDevice : public tq::AudioDevice
+{
+  public:
+    SteppingDevice(Render render, void* data)
+        : thread_([this, render, data] {
+              std::vector<float> left(256), right(256);
+              while (!stop_) {
+                  if (frames_.load() + 256 > allowed_.load()) {
+                      std::this_thread::sleep_for(1ms);
+                      continue;
+                  }
+                  float* out[2] = {left.data(), right.data()};
+                  render(data, 256, 0, nullptr, 2, out);
+                  frames_ += 256;
+              }
+          })
+    {
+    }
+    ~SteppingDevice() override
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // Lets it ask for `frames` more and waits until it has.
+    static bool step(std::int64_t frames)
+    {
+        const std::int64_t until = allowed_ += frames;
+        return waitFor([&] { return frames_.load() >= until; }, 60s);
+    }
+    static std::int64_t frames() { return frames_.load(); }
+    static void reset()
+    {
+        allowed_ = 256 * 8;
+        frames_ = 0;
+    }
+
+  private:
+    static inline std::atomic<std::int64_t> allowed_{0};
+    static inline std::atomic<std::int64_t> frames_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
+// The output's render path ends a released voice once it can no longer be heard, sooner than FluidSynth would.
+TEST_F(SynthOutputTest, TheOutputEndsAReleasedVoiceOnceItCanNoLongerBeHeard)
+{
+    // GIVEN the frames FluidSynth renders by itself for a released glockenspiel note (a long release)
+    std::int64_t own = 0;
+    {
+        std::string error;
+        tq::SynthRenderer offline(kSmallFont, 44100, error, false);
+        ASSERT_TRUE(offline.ok()) << error;
+        const std::uint8_t messages[][3] = {{0xC0, 9, 0}, {0x90, 72, 100}, {0x80, 72, 0}};
+        offline.send(messages[0], 2);
+        offline.send(messages[1], 3);
+        offline.send(messages[2], 3);
+        std::vector<float> block(2 * 256);
+        while (offline.voices() > 0 && own < 44100 * 60) {
+            offline.render(block.data(), 256);
+            own += 256;
+        }
+        ASSERT_LT(own, 44100 * 60);
+    }
+    // AND the synthesizer with an output that asks for sound as far as the test lets it
+    SteppingDevice::reset();
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<SteppingDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    restart();
+    MidiPortSendShort(0xC0, 9, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(SteppingDevice::step(256)); // (an output that asked for nothing for a second would count as silent)
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
+    // WHEN the same note is played and released while the output waits
+    MidiPortSendShort(0x90, 72, 100);
+    MidiPortSendShort(0x80, 72, 0);
+    ASSERT_TRUE(waitFor([&] { return synth().activeVoices() > 0; }, 30s));
+    // THEN the output renders fewer frames than FluidSynth alone until no voice is left
+    std::int64_t rendered = 0;
+    while (synth().activeVoices() > 0 && !synth().outputResting() && rendered < own) {
+        ASSERT_TRUE(SteppingDevice::step(1024));
+        rendered += 1024;
+    }
+    EXPECT_EQ(synth().activeVoices(), 0);
+    EXPECT_LT(rendered, own);
+    EXPECT_GE(synth().quietVoicesEnded(), 1);
+}
+
+namespace {
+
 // An audio output that asks for sound as PullingDevice does until paused (stalls), and keeps the loudest sample it
 // got. The synthesizer may also pause it (it closes: no request until resumed), which it counts.
 class PausingDevice : public tq::AudioDevice

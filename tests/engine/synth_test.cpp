@@ -11,6 +11,7 @@
 #include "engine/ports/SynthPort.h"
 #include "engine/prefs/SoundFontPref.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -368,4 +369,137 @@ TEST_F(SynthPlayTest, RealStylesPlayTheirDrumKitsOnEveryRhythmChannel)
     }
     // The test styles select kits on a second rhythm channel.
     EXPECT_GT(kitChannelsOutsideTen, 0);
+}
+
+namespace {
+
+// A note played and released on an offline synthesizer, rendered in blocks until no voice is left (at most a
+// minute of sound): the sound, and the voices sounding after each block.
+struct ReleasedNote
+{
+    std::vector<float> sound;
+    std::vector<int> voices;
+    std::int64_t ended = 0;
+    // The first block after which no voice sounds (the number of blocks when one still does).
+    std::size_t silentFrom() const
+    {
+        for (std::size_t i = 0; i < voices.size(); ++i)
+            if (voices[i] == 0) return i;
+        return voices.size();
+    }
+};
+
+constexpr int kBlock = 1024;
+
+ReleasedNote playAndRelease(bool endQuietVoices, const std::vector<std::vector<std::uint8_t>>& before,
+                            const std::vector<std::vector<std::uint8_t>>& after)
+{
+    std::string error;
+    tq::SynthRenderer synth(kSmallFont, 44100, error, endQuietVoices);
+    EXPECT_TRUE(synth.ok()) << error;
+    const auto send = [&](const std::vector<std::vector<std::uint8_t>>& messages) {
+        for (const auto& m : messages)
+            synth.send(m.data(), m.size());
+    };
+    ReleasedNote note;
+    const auto renderBlock = [&] {
+        note.sound.resize(note.sound.size() + 2 * kBlock);
+        synth.render(note.sound.data() + note.sound.size() - 2 * kBlock, kBlock);
+        note.voices.push_back(synth.voices());
+    };
+    send(before);
+    for (int i = 0; i < 22; ++i) // half a second
+        renderBlock();
+    send(after);
+    while (note.voices.back() > 0 && note.voices.size() < 44100 * 60 / kBlock)
+        renderBlock();
+    note.ended = synth.quietVoicesEnded();
+    return note;
+}
+
+// The loudest difference between two renderings, in dBFS (the shorter one goes on in silence).
+double loudestDifferenceDb(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double peak = 0;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+        peak = std::max(peak, std::fabs(double(i < a.size() ? a[i] : 0.0f) - (i < b.size() ? b[i] : 0.0f)));
+    return 20.0 * std::log10(std::max(peak, 1e-12));
+}
+
+} // namespace
+
+// Released voices end once they can no longer be heard: the rendering differs from FluidSynth's own by less than
+// -90 dBFS, and a long release ends sooner.
+TEST(SynthRendererTest, AReleasedVoiceEndsOnceItCanNoLongerBeHeard)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t program;
+        std::uint8_t key;
+        std::uint8_t velocity;
+        std::uint8_t volume;
+        bool endsSooner; // its release outlasts hearing by far
+    };
+    const Case cases[] = {
+        {"glockenspiel", 9, 72, 100, 100, true},      {"tubular bells, loud", 14, 60, 127, 127, true},
+        {"banjo", 105, 60, 100, 100, false},          {"piano", 0, 60, 100, 100, false},
+        {"strings, layered", 48, 55, 90, 100, false}, {"pad, quiet", 89, 72, 40, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::vector<std::uint8_t>> on = {
+            {0xC0, c.program}, {0xB0, 7, c.volume}, {0x90, c.key, c.velocity}};
+        const std::vector<std::vector<std::uint8_t>> off = {{0x80, c.key, 0}};
+        const ReleasedNote own = playAndRelease(false, on, off);
+        const ReleasedNote ended = playAndRelease(true, on, off);
+        ASSERT_LT(own.silentFrom(), own.voices.size()) << "FluidSynth ends the voice itself within a minute";
+        EXPECT_LE(ended.silentFrom(), own.silentFrom());
+        EXPECT_LT(loudestDifferenceDb(own.sound, ended.sound), -90.0);
+        if (c.endsSooner) {
+            EXPECT_GE(ended.ended, 1);
+            EXPECT_LT(ended.silentFrom() + 44100 / 2 / kBlock, own.silentFrom())
+                << "ends at least half a second sooner";
+        }
+    }
+}
+
+// A voice still held, by its key or the sustain pedal, is never ended, however quiet.
+TEST(SynthRendererTest, AVoiceHeldByItsKeyOrThePedalKeepsSounding)
+{
+    const std::vector<std::vector<std::uint8_t>> held = {{0xC0, 105}, {0x90, 60, 100}};
+    const std::vector<std::vector<std::uint8_t>> pedal = {{0xC0, 105}, {0xB0, 64, 127}, {0x90, 60, 100}, {0x80, 60, 0}};
+    for (const auto& messages : {held, pedal}) {
+        std::string error;
+        tq::SynthRenderer own(kSmallFont, 44100, error, false);
+        tq::SynthRenderer ended(kSmallFont, 44100, error, true);
+        ASSERT_TRUE(ended.ok()) << error;
+        for (const auto& m : messages) {
+            own.send(m.data(), m.size());
+            ended.send(m.data(), m.size());
+        }
+        std::vector<float> a(2 * kBlock), b(2 * kBlock);
+        // As long as FluidSynth keeps the voice (at most a minute), both render the same.
+        for (int i = 0; i < 44100 * 60 / kBlock && own.voices() > 0; ++i) {
+            own.render(a.data(), kBlock);
+            ended.render(b.data(), kBlock);
+            ASSERT_EQ(a, b) << "block " << i;
+            ASSERT_EQ(ended.voices(), own.voices());
+        }
+        EXPECT_EQ(ended.quietVoicesEnded(), 0);
+    }
+}
+
+// A system reset gives every channel of the synthesizer an instrument again, the check's own channel too: the
+// check takes its own back and plays nothing there.
+TEST(SynthRendererTest, AfterASystemResetReleasedVoicesStillEndAndNothingElseSounds)
+{
+    const std::vector<std::vector<std::uint8_t>> on = {
+        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xC0, 9}, {0x90, 72, 100}};
+    const std::vector<std::vector<std::uint8_t>> off = {{0x80, 72, 0}};
+    const ReleasedNote own = playAndRelease(false, on, off);
+    const ReleasedNote ended = playAndRelease(true, on, off);
+    EXPECT_GE(ended.ended, 1);
+    EXPECT_LT(ended.silentFrom(), own.silentFrom());
+    EXPECT_LT(loudestDifferenceDb(own.sound, ended.sound), -90.0);
 }

@@ -16,6 +16,7 @@ namespace tq {
     X(fluid_settings_setint)                                                                                           \
     X(fluid_settings_setnum)                                                                                           \
     X(fluid_settings_getnum)                                                                                           \
+    X(fluid_settings_getint)                                                                                           \
     X(fluid_set_log_function)                                                                                          \
     X(new_fluid_synth)                                                                                                 \
     X(delete_fluid_synth)                                                                                              \
@@ -39,7 +40,30 @@ namespace tq {
     X(fluid_synth_unpin_preset)                                                                                        \
     X(fluid_synth_get_active_voice_count)                                                                              \
     X(fluid_synth_write_float)                                                                                         \
-    X(fluid_synth_process)
+    X(fluid_synth_process)                                                                                             \
+    X(fluid_synth_get_cc)                                                                                              \
+    X(fluid_synth_get_gen)                                                                                             \
+    X(fluid_synth_get_gain)                                                                                            \
+    X(fluid_synth_get_polyphony)                                                                                       \
+    X(fluid_synth_get_voicelist)                                                                                       \
+    X(fluid_synth_add_sfont)                                                                                           \
+    X(new_fluid_sfont)                                                                                                 \
+    X(delete_fluid_sfont)                                                                                              \
+    X(new_fluid_preset)                                                                                                \
+    X(delete_fluid_preset)                                                                                             \
+    X(fluid_preset_get_data)                                                                                           \
+    X(fluid_preset_set_data)                                                                                           \
+    X(fluid_sfont_get_data)                                                                                            \
+    X(fluid_sfont_set_data)                                                                                            \
+    X(fluid_voice_get_id)                                                                                              \
+    X(fluid_voice_get_channel)                                                                                         \
+    X(fluid_voice_get_actual_velocity)                                                                                 \
+    X(fluid_voice_is_on)                                                                                               \
+    X(fluid_voice_is_sustained)                                                                                        \
+    X(fluid_voice_is_sostenuto)                                                                                        \
+    X(fluid_voice_gen_get)                                                                                             \
+    X(fluid_voice_gen_set)                                                                                             \
+    X(fluid_voice_update_param)
 
 struct FluidApi
 {

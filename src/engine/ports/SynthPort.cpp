@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/ports/FluidApi.h"
+#include "engine/ports/QuietVoices.h"
 #include "engine/prefs/SoundFontPref.h"
 
 #include <algorithm>
@@ -31,13 +32,13 @@ void routeFluidLog()
     });
 }
 
-fluid_settings_t* newSettings(double sampleRate, int channels = 16)
+fluid_settings_t* newSettings(double sampleRate)
 {
     fluid_settings_t* s = fluid().new_fluid_settings();
     if (s == nullptr) return nullptr;
     fluid().fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
     fluid().fluid_settings_setnum(s, "synth.sample-rate", sampleRate);
-    fluid().fluid_settings_setint(s, "synth.midi-channels", channels);
+    fluid().fluid_settings_setint(s, "synth.midi-channels", QuietVoices::kSynthChannels);
     return s;
 }
 
@@ -123,7 +124,19 @@ void sendToSynth(fluid_synth_t* synth, const std::uint8_t* b, std::size_t n)
     }
 }
 
-SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error)
+namespace {
+
+double minNoteLengthMs(fluid_settings_t* settings)
+{
+    int ms = 10;
+    fluid().fluid_settings_getint(settings, "synth.min-note-length", &ms);
+    return ms;
+}
+
+} // namespace
+
+SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error, bool endQuietVoices)
+    : sampleRate_(sampleRate), quiet_(std::make_unique<QuietVoices>())
 {
     if (std::string why; loadFluid(why) == nullptr) {
         error = "the synthesizer cannot be created: " + why;
@@ -140,7 +153,9 @@ SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, st
     if (fontId_ == FLUID_FAILED) {
         fontId_ = -1;
         error = "the SoundFont \"" + soundFont + "\" cannot be loaded";
+        return;
     }
+    if (endQuietVoices) quiet_->install(synth_, sampleRate_, minNoteLengthMs(settings_));
 }
 
 SynthRenderer::~SynthRenderer()
@@ -157,7 +172,26 @@ void SynthRenderer::send(const std::uint8_t* bytes, std::size_t length)
 void SynthRenderer::render(float* interleaved, int frames)
 {
     if (synth_ == nullptr || frames <= 0) return;
-    fluid().fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+    for (int done = 0; done < frames;) {
+        if (frames_ >= nextCheck_) {
+            quiet_->check(frames_);
+            nextCheck_ = frames_ + QuietVoices::kCheckFrames;
+        }
+        const int n = static_cast<int>(std::min<std::int64_t>(frames - done, nextCheck_ - frames_));
+        fluid().fluid_synth_write_float(synth_, n, interleaved, 2 * done, 2, interleaved, 2 * done + 1, 2);
+        done += n;
+        frames_ += n;
+    }
+}
+
+int SynthRenderer::voices() const
+{
+    return synth_ ? fluid().fluid_synth_get_active_voice_count(synth_) : 0;
+}
+
+std::int64_t SynthRenderer::quietVoicesEnded() const
+{
+    return quiet_->ended();
 }
 
 std::atomic<bool> SynthPort::audioOutput{true};
@@ -324,6 +358,7 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
         if (rest) {
             self->frames_ += frames; // the output keeps the silence its driver gave
         } else if (nfx > kMaxBuffers || nout > kMaxBuffers) {
+            self->checkQuietVoices(false);
             self->applyTimed(self->frames_ + frames, false);
             self->frames_ += frames;
             result = fluid().fluid_synth_process(self->synth_, frames, nfx, fx, nout, out);
@@ -372,8 +407,28 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
     return result;
 }
 
+void SynthPort::checkQuietVoices(bool mayWait)
+{
+    // (the check is installed by the load, which ready publishes; the output renders from before)
+    if (frames_ < nextVoiceCheck_ || !ready()) return;
+    // A system reset, played under the channel settings' lock, must not change the check's channel meanwhile.
+    std::unique_lock<std::mutex> lock(channelMutex_, std::defer_lock);
+    if (mayWait)
+        lock.lock();
+    else if (!lock.try_lock())
+        return; // the next render tries again
+    quietVoices_->check(frames_);
+    nextVoiceCheck_ = frames_ + QuietVoices::kCheckFrames;
+}
+
+std::int64_t SynthPort::quietVoicesEnded() const
+{
+    return quietVoices_->ended();
+}
+
 template <typename Part> void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)
 {
+    checkQuietVoices(mayWait);
     int done = 0;
     while (done < frames) {
         const std::int64_t at = frames_ + done;
@@ -430,7 +485,7 @@ int SynthPort::activeVoices() const
     return ready() && synth_ ? fluid().fluid_synth_get_active_voice_count(synth_) : 0;
 }
 
-SynthPort::SynthPort() : OutputPort("Built-in synthesizer")
+SynthPort::SynthPort() : OutputPort("Built-in synthesizer"), quietVoices_(std::make_unique<QuietVoices>())
 {
     drumChannel_[9] = true;
     useQueue(&queue_);
@@ -480,6 +535,7 @@ void SynthPort::stop()
     audibleKnown_ = false;
     deviceFrames_ = 0;
     quietFrames_ = 0;
+    quietVoices_->detach();
     if (synth_) {
         fluid().delete_fluid_synth(synth_);
         synth_ = nullptr;
@@ -495,6 +551,7 @@ void SynthPort::stop()
     while (timed_.pop(dropped)) {
     }
     frames_ = 0;
+    nextVoiceCheck_ = 0;
     lastTimedFrame_ = 0;
     font_ = -1;
     drumChannel_ = {};
@@ -648,7 +705,7 @@ bool SynthPort::load()
         return false;
     }
     routeFluidLog();
-    settings_ = newSettings(kSampleRate, 16);
+    settings_ = newSettings(kSampleRate);
     synth_ = settings_ ? fluid().new_fluid_synth(settings_) : nullptr;
     if (synth_ == nullptr) {
         logLine(kLogError, "built-in synthesizer: FluidSynth cannot be started");
@@ -668,6 +725,8 @@ bool SynthPort::load()
         logLine(kLogError, "built-in synthesizer: the SoundFont \"" + path + "\" cannot be loaded");
     else if (path != prefs::soundFontPath())
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
+    if (font_ >= 0 && !quietVoices_->install(synth_, kSampleRate, minNoteLengthMs(settings_)))
+        logLine(kLogInfo, "built-in synthesizer: released voices play out to the end of their release");
     loadMillis_ = (steadyNowNs() - begin) / 1000000;
     return true;
 }

@@ -37,6 +37,9 @@
 // background and stay loaded, so that Play never waits and a program change while playing only switches a
 // pointer. The most recently asked kMaxPinned presets stay pinned.
 //
+// Released voices that can no longer be heard are ended early by the render path (QuietVoices), so that long
+// releases (a banjo's lasts 10 s) do not keep FluidSynth rendering voices nobody hears.
+//
 // Drum kits: a bank select of a drum bank (MSB 127, or one the instrument definitions name as drums) makes any
 // channel a drum channel, whose program selects that kit of the SoundFont (or its standard kit when it has not
 // that one); another bank select makes it melodic again (channel 10 stays drums). A melodic bank the SoundFont
@@ -61,6 +64,8 @@ typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 namespace tq {
 
+class QuietVoices;
+
 // An audio output: while it lives it asks for sound on a thread of its own through the render function.
 class AudioDevice
 {
@@ -82,11 +87,13 @@ using AudioDeviceOpener =
 // Plays one complete MIDI message on a FluidSynth synthesizer.
 void sendToSynth(fluid_synth_t* synth, const std::uint8_t* bytes, std::size_t length);
 
-// A synthesizer without audio output that renders into memory (tests, offline use). Loads synchronously.
+// A synthesizer without audio output that renders into memory (tests, offline use). Loads synchronously. Unless
+// told not to, it ends released voices that can no longer be heard, as the built-in synthesizer does
+// (QuietVoices).
 class SynthRenderer
 {
   public:
-    SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error);
+    SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error, bool endQuietVoices = true);
     ~SynthRenderer();
     SynthRenderer(const SynthRenderer&) = delete;
     SynthRenderer& operator=(const SynthRenderer&) = delete;
@@ -95,11 +102,18 @@ class SynthRenderer
     void send(const std::uint8_t* bytes, std::size_t length);
     // Renders `frames` stereo frames into `interleaved` (2 * frames floats, left then right).
     void render(float* interleaved, int frames);
+    // Voices sounding, and released voices ended before their release ran out.
+    int voices() const;
+    std::int64_t quietVoicesEnded() const;
 
   private:
+    double sampleRate_;
+    std::unique_ptr<QuietVoices> quiet_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     int fontId_ = -1;
+    std::int64_t frames_ = 0;
+    std::int64_t nextCheck_ = 0;
 };
 
 // A program a channel selects: bank select (controllers 0 and 32) and program number, on the drum channel or not.
@@ -171,6 +185,8 @@ class SynthPort : public OutputPort
     bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
     int activeVoices() const;
+    // Released voices ended before their release ran out, because they could no longer be heard (QuietVoices).
+    std::int64_t quietVoicesEnded() const;
     // The output latency of the current (or last) play: a scheduled message sounds this long after its due time.
     Nanos outputLatencyNs() const { return latencyNs_.load(std::memory_order_relaxed); }
     // Milliseconds from the loader's start to ready, -1 before.
@@ -220,6 +236,9 @@ class SynthPort : public OutputPort
     // Render path (rendering_ held): renders `frames` frames through part(offset, count), applying each
     // scheduled message at its frame (the audio output's thread never waits: see play).
     template <typename Part> void renderTimed(int frames, bool mayWait, Part&& part);
+    // Render path: ends the voices no longer heard every QuietVoices::kCheckFrames frames (unless `mayWait`, not
+    // while another thread holds the channel settings: the next render tries again).
+    void checkQuietVoices(bool mayWait);
     // Applies the messages due by frame `at`; false when one has to wait (it stays first in the schedule).
     bool applyTimed(std::int64_t at, bool mayWait);
     void applyRemembered();
@@ -260,9 +279,11 @@ class SynthPort : public OutputPort
     };
     SpscRing<TimedMessage> timed_{8192}; // the writer pushes; the render path pops (rendering_ held)
     std::int64_t frames_ = 0;            // render path: frames rendered so far
-    double clockEstimate_ = 0;           // render path: the audio output's origin, averaged
-    std::int64_t lastTimedFrame_ = 0;    // writer: frames never go back, so that messages keep their order
-    std::atomic<Nanos> originNs_{0};     // steady time of frame 0 as the output's clock goes
+    std::int64_t nextVoiceCheck_ = 0;    // render path
+    std::unique_ptr<QuietVoices> quietVoices_;
+    double clockEstimate_ = 0;        // render path: the audio output's origin, averaged
+    std::int64_t lastTimedFrame_ = 0; // writer: frames never go back, so that messages keep their order
+    std::atomic<Nanos> originNs_{0};  // steady time of frame 0 as the output's clock goes
     std::atomic<bool> originKnown_{false};
     std::atomic<bool> clockGuessed_{false}; // the writer guessed the origin for a resumed output's first request
     std::atomic<int> largestBlock_{0};      // the most frames the audio output asked for at once

@@ -1,0 +1,202 @@
+#include "engine/ports/QuietVoices.h"
+
+#include "engine/ports/FluidApi.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tq {
+
+namespace {
+
+// The check's preset: a bank no MIDI bank select reaches.
+constexpr int kBank = 20000;
+constexpr int kProgram = 0;
+// FluidSynth's shortest release (about 16 ms) and the range of release times it accepts, in timecents.
+constexpr float kShortestRelease = -7200.0f;
+constexpr double kLongestRelease = 8000.0;
+// A release lets the envelope fall this far, in dB, over its time.
+constexpr double kReleaseRangeDb = 96.0;
+
+const char* fontName(fluid_sfont_t*)
+{
+    return "voice check";
+}
+
+fluid_preset_t* fontPreset(fluid_sfont_t* font, int bank, int program)
+{
+    if (bank != kBank || program != kProgram) return nullptr;
+    return static_cast<fluid_preset_t*>(fluid().fluid_sfont_get_data(font));
+}
+
+void fontIterationStart(fluid_sfont_t*) {}
+
+fluid_preset_t* fontIterationNext(fluid_sfont_t*)
+{
+    return nullptr; // listed nowhere
+}
+
+int fontFree(fluid_sfont_t* font)
+{
+    if (auto* preset = static_cast<fluid_preset_t*>(fluid().fluid_sfont_get_data(font)))
+        fluid().delete_fluid_preset(preset);
+    fluid().delete_fluid_sfont(font);
+    return 0;
+}
+
+const char* presetName(fluid_preset_t*)
+{
+    return "voice check";
+}
+
+int presetBank(fluid_preset_t*)
+{
+    return kBank;
+}
+
+int presetProgram(fluid_preset_t*)
+{
+    return kProgram;
+}
+
+void presetFree(fluid_preset_t*) {} // the font frees it
+
+// The attenuation FluidSynth's default modulators give a controller or velocity value (concave, 96 dB), in cB.
+double controllerAttenuationCb(int value)
+{
+    static const std::array<double, 128> table = [] {
+        std::array<double, 128> t{};
+        t[0] = 960.0;
+        for (int v = 1; v < 128; ++v)
+            t[v] = -400.0 * std::log10(v / 127.0);
+        return t;
+    }();
+    return table[std::clamp(value, 0, 127)];
+}
+
+} // namespace
+
+bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNoteLengthMs)
+{
+    synth_ = nullptr;
+    tracks_.clear();
+    next_.clear();
+    fluid_sfont_t* font =
+        fluid().new_fluid_sfont(fontName, fontPreset, fontIterationStart, fontIterationNext, fontFree);
+    if (font == nullptr) return false;
+    fluid_preset_t* preset =
+        fluid().new_fluid_preset(font, presetName, presetBank, presetProgram, &QuietVoices::noteOn, presetFree);
+    if (preset == nullptr) {
+        fluid().delete_fluid_sfont(font);
+        return false;
+    }
+    fluid().fluid_preset_set_data(preset, this);
+    fluid().fluid_sfont_set_data(font, preset);
+    const int id = fluid().fluid_synth_add_sfont(synth, font);
+    if (id == FLUID_FAILED) {
+        fontFree(font);
+        return false;
+    }
+    if (fluid().fluid_synth_program_select(synth, kChannel, id, kBank, kProgram) != FLUID_OK) return false;
+    const int polyphony = fluid().fluid_synth_get_polyphony(synth);
+    voices_.assign(static_cast<std::size_t>(std::max(polyphony, 0)) + 1, nullptr);
+    tracks_.reserve(voices_.size());
+    next_.reserve(voices_.size());
+    fontId_ = id;
+    preset_ = preset;
+    sampleRate_ = sampleRate;
+    minNoteFrames_ = minNoteLengthMs * sampleRate / 1000.0;
+    synth_ = synth;
+    return true;
+}
+
+void QuietVoices::check(std::int64_t frame)
+{
+    if (synth_ == nullptr) return;
+    frame_ = frame;
+    int font = -1, bank = 0, program = 0;
+    if (fluid().fluid_synth_get_program(synth_, kChannel, &font, &bank, &program) != FLUID_OK || font != fontId_ ||
+        bank != kBank || program != kProgram) {
+        // A system reset gave the channel an instrument.
+        if (fluid().fluid_synth_program_select(synth_, kChannel, fontId_, kBank, kProgram) != FLUID_OK) return;
+    }
+    fluid().fluid_synth_noteon(synth_, kChannel, 60, 1); // runs scan() with the voices locked
+}
+
+int QuietVoices::noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int, int, int)
+{
+    auto* self = static_cast<QuietVoices*>(fluid().fluid_preset_get_data(preset));
+    if (self != nullptr && self->synth_ == synth) self->scan();
+    return FLUID_OK;
+}
+
+double QuietVoices::boundDb(fluid_voice_t* voice, int channel) const
+{
+    const FluidApi& f = fluid();
+    int volume = 127, expression = 127;
+    f.fluid_synth_get_cc(synth_, channel, 7, &volume);
+    f.fluid_synth_get_cc(synth_, channel, 11, &expression);
+    // The generator's own attenuation counts at 0.4, as FluidSynth may scale it (the louder reading).
+    const double own = f.fluid_voice_gen_get(voice, GEN_ATTENUATION);
+    double attenuation = (own < 0 ? own : 0.4 * own) + f.fluid_synth_get_gen(synth_, channel, GEN_ATTENUATION) +
+                         controllerAttenuationCb(f.fluid_voice_get_actual_velocity(voice)) +
+                         controllerAttenuationCb(volume) + controllerAttenuationCb(expression);
+    attenuation = std::clamp(attenuation, 0.0, 1440.0);
+    const double resonance = std::max(0.0, double(f.fluid_voice_gen_get(voice, GEN_FILTERQ)) +
+                                               f.fluid_synth_get_gen(synth_, channel, GEN_FILTERQ));
+    const double tremolo = std::fabs(double(f.fluid_voice_gen_get(voice, GEN_MODLFOTOVOL)) +
+                                     f.fluid_synth_get_gen(synth_, channel, GEN_MODLFOTOVOL));
+    return gainDb_ + kMarginDb + (resonance + tremolo - attenuation) / 10.0;
+}
+
+void QuietVoices::scan()
+{
+    const FluidApi& f = fluid();
+    f.fluid_synth_get_voicelist(synth_, voices_.data(), static_cast<int>(voices_.size()), -1);
+    gainDb_ = 20.0 * std::log10(std::max(1e-9f, f.fluid_synth_get_gain(synth_)));
+    next_.clear();
+    for (std::size_t i = 0; i < voices_.size() && voices_[i] != nullptr; ++i) {
+        fluid_voice_t* voice = voices_[i];
+        const unsigned id = f.fluid_voice_get_id(voice);
+        Track t;
+        t.voice = voice;
+        t.id = id;
+        const auto known = std::lower_bound(tracks_.begin(), tracks_.end(), voice,
+                                            [](const Track& a, fluid_voice_t* v) { return a.voice < v; });
+        if (known != tracks_.end() && known->voice == voice && known->id == id) t = *known;
+        const int channel = f.fluid_voice_get_channel(voice);
+        const bool released =
+            !f.fluid_voice_is_on(voice) && !f.fluid_voice_is_sustained(voice) && !f.fluid_voice_is_sostenuto(voice);
+        if (!released) {
+            t = Track{voice, id}; // held (again): its envelope may rise
+        } else {
+            const double releaseTc = std::clamp(double(f.fluid_voice_gen_get(voice, GEN_VOLENVRELEASE)) +
+                                                    f.fluid_synth_get_gen(synth_, channel, GEN_VOLENVRELEASE),
+                                                double(kShortestRelease), kLongestRelease);
+            if (t.seenAt < 0) {
+                // Released since the last check: its release began at the latest now (FluidSynth may hold a very
+                // short note up to its minimum length first).
+                t.seenAt = frame_;
+                t.releaseTc = releaseTc;
+                t.fallenDb = -kReleaseRangeDb * minNoteFrames_ / (sampleRate_ * std::exp2(releaseTc / 1200.0));
+            } else {
+                const double seconds = double(frame_ - t.seenAt) / sampleRate_;
+                t.fallenDb += kReleaseRangeDb * seconds / std::exp2(std::max(releaseTc, t.releaseTc) / 1200.0);
+                t.seenAt = frame_;
+                t.releaseTc = releaseTc;
+            }
+            if (!t.ended && boundDb(voice, channel) - t.fallenDb < kEndBelowDb) {
+                f.fluid_voice_gen_set(voice, GEN_VOLENVRELEASE, kShortestRelease);
+                f.fluid_voice_update_param(voice, GEN_VOLENVRELEASE);
+                t.ended = true;
+                ended_.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        next_.push_back(t);
+    }
+    std::sort(next_.begin(), next_.end(), [](const Track& a, const Track& b) { return a.voice < b.voice; });
+    tracks_.swap(next_);
+}
+
+} // namespace tq

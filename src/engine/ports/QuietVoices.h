@@ -1,0 +1,89 @@
+#pragma once
+
+// Ends released voices of a FluidSynth synthesizer that can no longer be heard.
+//
+// FluidSynth plays a released voice until its volume envelope has fallen the whole 96 dB of its release, which for
+// a long release (a banjo's: 10 s) keeps rendering a voice long after it fell below anything audible. check()
+// bounds each released voice's level from above and shortens the release of one whose bound is below
+// kEndBelowDb, so that it ends at once.
+//
+// The bound: the synthesizer's gain; the voice's attenuation from its generator, velocity, volume and expression
+// (FluidSynth's default modulators; a SoundFont modulator that lowers the attenuation further is not seen); at
+// most full scale at the start of the release (the envelope never rises in it); the release's 96 dB over its
+// time, counted only from the check that first saw the voice released, at the slower of the release times seen
+// between two checks (a release shortened meanwhile, as an exclusive class does, counts from then); plus the
+// filter's resonance, the modulation LFO's depth and kMarginDb for the effects and interpolation. Voices held by
+// a key or a pedal are never touched.
+//
+// FluidSynth's voices may only be looked at while it holds its own lock, which it holds while it calls a preset's
+// note-on. So the check is a preset of its own on a channel of its own (kChannel, above the 16 MIDI channels:
+// the synthesizer needs 32), and check() plays a note on it. A system reset selects another preset there;
+// check() selects its own again first, so the caller must keep resets from running meanwhile.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_sfont_t fluid_sfont_t;
+typedef struct _fluid_preset_t fluid_preset_t;
+typedef struct _fluid_voice_t fluid_voice_t;
+
+namespace tq {
+
+class QuietVoices
+{
+  public:
+    // The synthesizer's channel the check plays on, and the number of MIDI channels the synthesizer needs for it.
+    static constexpr int kChannel = 16;
+    static constexpr int kSynthChannels = 32;
+    // A released voice whose level is bounded below this (dBFS) ends.
+    static constexpr double kEndBelowDb = -90.0;
+    static constexpr double kMarginDb = 12.0;
+    // How often the owner calls check(), in frames (about 46 ms at 44.1 kHz).
+    static constexpr int kCheckFrames = 2048;
+
+    QuietVoices() = default;
+    QuietVoices(const QuietVoices&) = delete;
+    QuietVoices& operator=(const QuietVoices&) = delete;
+
+    // Adds the check's preset to `synth` (which owns it from then on: it goes with the synthesizer). False when
+    // FluidSynth refuses it; check() then does nothing.
+    bool install(fluid_synth_t* synth, double sampleRate, double minNoteLengthMs);
+    bool installed() const { return synth_ != nullptr; }
+    // Forgets the synthesizer (before it is deleted).
+    void detach() { synth_ = nullptr; }
+    // The thread that renders, between two renders: `frame` is the number of frames rendered so far.
+    void check(std::int64_t frame);
+    // Voices ended so far.
+    // Voices ended so far (any thread).
+    std::int64_t ended() const { return ended_.load(std::memory_order_relaxed); }
+
+  private:
+    struct Track
+    {
+        fluid_voice_t* voice = nullptr;
+        unsigned id = 0;
+        std::int64_t seenAt = -1; // frame of the last check that saw it released (-1: held)
+        double releaseTc = 0;     // its release time then, in timecents
+        double fallenDb = 0;      // how far its envelope has fallen at least since the release began
+        bool ended = false;
+    };
+    static int noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int channel, int key, int velocity);
+    void scan();
+    double boundDb(fluid_voice_t* voice, int channel) const;
+
+    fluid_synth_t* synth_ = nullptr;
+    fluid_preset_t* preset_ = nullptr;
+    int fontId_ = -1;
+    double sampleRate_ = 44100;
+    double minNoteFrames_ = 0;
+    double gainDb_ = 0;
+    std::int64_t frame_ = 0;
+    std::atomic<std::int64_t> ended_{0};
+    std::vector<fluid_voice_t*> voices_; // FluidSynth's list, null-terminated
+    std::vector<Track> tracks_;          // by voice, sorted
+    std::vector<Track> next_;
+};
+
+} // namespace tq
