@@ -40,7 +40,10 @@ class LogCapture
     }
 
   private:
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) { lines().push_back(text.toStdString()); }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        lines().push_back(text.toStdString());
+    }
     QtMessageHandler previous_ = nullptr;
 };
 
