@@ -1,9 +1,8 @@
 #include "platform/Printer.h"
 
+#include "platform/PlatformModules.h"
+
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QtDebug>
 
 #include <stdexcept>
@@ -25,8 +24,8 @@ void Printer::setDialogAnswer(DialogAnswer answer)
     dialogAnswer() = std::move(answer);
 }
 
-Printer::Printer(std::unique_ptr<QPrinter> printer, std::unique_ptr<QPainter> painter, int width, int height)
-    : Graphics(painter.get(), width, height), printer_(std::move(printer)), jobPainter_(std::move(painter))
+Printer::Printer(std::unique_ptr<modules::PrintJob> job)
+    : Graphics(job->painter(), job->width(), job->height()), job_(std::move(job))
 {
 }
 
@@ -35,26 +34,14 @@ Printer::~Printer()
     finish();
 }
 
-std::unique_ptr<Printer> Printer::start(std::unique_ptr<QPrinter> printer, int firstPage, int lastPage, int copies)
+std::unique_ptr<Printer> Printer::start(std::unique_ptr<modules::PrintJob> job, int firstPage, int lastPage, int copies)
 {
-    // The program prints the page range and the copies itself; the printer gets one copy of every sheet.
-    printer->setCopyCount(1);
-    printer->setPrintRange(QPrinter::AllPages);
-    printer->setFromTo(0, 0);
-    auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(printer.get())) {
-        qWarning("Printer: cannot start the print job (%s)", qUtf8Printable(printer->outputFileName()));
-        return nullptr;
-    }
-    const double scale = printer->resolution() / 72.0;
-    painter->scale(scale, scale);
-    const int width = int(printer->width() / scale);
-    const int height = int(printer->height() / scale);
-    std::unique_ptr<Printer> job(new Printer(std::move(printer), std::move(painter), width, height));
-    job->firstPage_ = std::max(1, firstPage);
-    job->lastPage_ = std::max(0, lastPage);
-    job->copies_ = std::max(1, copies);
-    return job;
+    if (!job) return nullptr;
+    std::unique_ptr<Printer> printer(new Printer(std::move(job)));
+    printer->firstPage_ = std::max(1, firstPage);
+    printer->lastPage_ = std::max(0, lastPage);
+    printer->copies_ = std::max(1, copies);
+    return printer;
 }
 
 std::unique_ptr<Printer> Printer::toPdf(const std::string& path, int firstPage, int lastPage, int copies)
@@ -63,10 +50,9 @@ std::unique_ptr<Printer> Printer::toPdf(const std::string& path, int firstPage, 
         qWarning("Printer: no PDF file given");
         return nullptr;
     }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(path));
-    return start(std::move(printer), firstPage, lastPage, copies);
+    modules::PrintSystem* printing = modules::printSystem();
+    if (!printing) return nullptr;
+    return start(printing->toPdf(path), firstPage, lastPage, copies);
 }
 
 void Printer::NextPage()
@@ -78,7 +64,7 @@ void Printer::beforeDraw()
 {
     if (finished_) return;
     for (; pendingPages_ > 0; --pendingPages_)
-        printer_->newPage();
+        job_->newPage();
 }
 
 bool Printer::finish()
@@ -86,7 +72,7 @@ bool Printer::finish()
     if (finished_) return true;
     finished_ = true;
     pendingPages_ = 0;
-    const bool ok = jobPainter_->end();
+    const bool ok = job_->end();
     if (!ok) qWarning("Printer: the print job could not be completed");
     return ok;
 }
@@ -101,17 +87,10 @@ std::unique_ptr<Printer> OpenPrinterDialog()
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         throw std::logic_error("print dialog opened with no answer set (Printer::setDialogAnswer)");
 
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get());
-    dialog.setMinMax(1, 99999);
-    if (dialog.exec() != QDialog::Accepted) return nullptr;
-    int first = 1, last = 0;
-    if (printer->printRange() == QPrinter::PageRange) {
-        first = printer->fromPage();
-        last = printer->toPage();
-    }
-    const int copies = printer->copyCount();
-    return Printer::start(std::move(printer), first, last, copies);
+    modules::PrintSystem* printing = modules::printSystem();
+    if (!printing) return nullptr;
+    modules::PrintDialogResult chosen = printing->dialog();
+    return Printer::start(std::move(chosen.job), chosen.firstPage, chosen.lastPage, chosen.copies);
 }
 
 } // namespace plat

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
-class QPrinter;
-
 namespace plat {
+
+namespace modules {
+class PrintJob;
+}
 
 // A print job and the drawing surface of its current sheet. Coordinates are points (1/72 inch) from the
 // top-left corner of the sheet's printable area; Width and Height are that area's size.
@@ -53,11 +55,11 @@ class Printer : public Graphics
 
   private:
     friend std::unique_ptr<Printer> OpenPrinterDialog();
-    static std::unique_ptr<Printer> start(std::unique_ptr<QPrinter> printer, int firstPage, int lastPage, int copies);
-    Printer(std::unique_ptr<QPrinter> printer, std::unique_ptr<QPainter> painter, int width, int height);
+    static std::unique_ptr<Printer> start(std::unique_ptr<modules::PrintJob> job, int firstPage, int lastPage,
+                                          int copies);
+    explicit Printer(std::unique_ptr<modules::PrintJob> job);
 
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> jobPainter_;
+    std::unique_ptr<modules::PrintJob> job_; // the print module's printer and painter
     int firstPage_ = 1, lastPage_ = 0, copies_ = 1;
     int pendingPages_ = 0;
     bool finished_ = false;

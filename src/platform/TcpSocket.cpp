@@ -1,75 +1,32 @@
 #include "platform/TcpSocket.h"
 
 #include "platform/Application.h"
+#include "platform/PlatformModules.h"
 
-#include <QHostAddress>
-#include <QNetworkInterface>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QObject>
 #include <QTimer>
 
 namespace plat {
 
-namespace {
-
-int codeOf(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return TcpSocket::ConnectionRefused;
-    case QAbstractSocket::RemoteHostClosedError:
-        return TcpSocket::LostConnection;
-    case QAbstractSocket::HostNotFoundError:
-        return TcpSocket::HostNotFound;
-    case QAbstractSocket::AddressInUseError:
-        return TcpSocket::AddressInUse;
-    case QAbstractSocket::SocketAccessError:
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        return TcpSocket::InvalidPort;
-    case QAbstractSocket::SocketTimeoutError:
-        return TcpSocket::Timeout;
-    case QAbstractSocket::NetworkError:
-        return TcpSocket::NetworkError;
-    case QAbstractSocket::UnsupportedSocketOperationError:
-    case QAbstractSocket::UnfinishedSocketOperationError:
-    case QAbstractSocket::OperationError:
-        return TcpSocket::InvalidState;
-    default:
-        return TcpSocket::OtherError;
-    }
-}
-
-} // namespace
-
-// The Qt objects live behind a context object: handlers may close or reopen the socket while one of its
-// signals is being delivered, so replaced objects are deleted later.
-struct TcpSocket::Impl : QObject
+// The Qt objects are the network module's (made at the first Listen or Connect); this object is the context of
+// errors delivered later, so that none arrives after the socket is gone.
+struct TcpSocket::Impl : QObject, modules::SocketEvents
 {
     TcpSocket* owner = nullptr;
-    QPointer<QTcpSocket> socket;
-    QPointer<QTcpServer> server;
+    std::unique_ptr<modules::SocketBackend> backend;
     int lastError = NoError;
     std::size_t readBufferSize = 0;
 
-    void dropSocket()
+    // The backend, made when first needed; null without the network module.
+    modules::SocketBackend* open()
     {
-        if (socket) {
-            QObject::disconnect(socket, nullptr, this, nullptr);
-            socket->abort();
-            socket->deleteLater();
-            socket = nullptr;
+        if (!backend) {
+            modules::NetworkSystem* network = modules::networkSystem();
+            if (!network) return nullptr;
+            backend = network->newSocket(*this);
+            backend->setReadBufferSize(readBufferSize);
         }
-    }
-
-    void dropServer()
-    {
-        if (server) {
-            QObject::disconnect(server, nullptr, this, nullptr);
-            server->close();
-            server->deleteLater();
-            server = nullptr;
-        }
+        return backend.get();
     }
 
     void fireError(int code)
@@ -96,23 +53,10 @@ struct TcpSocket::Impl : QObject
         }
     }
 
-    void attach(QTcpSocket* s)
-    {
-        socket = s;
-        s->setReadBufferSize(qint64(readBufferSize));
-        QObject::connect(s, &QTcpSocket::connected, this, [this] { fire(owner->Connected); });
-        QObject::connect(s, &QTcpSocket::readyRead, this, [this] { fire(owner->DataAvailable); });
-        QObject::connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64) {
-            if (s->bytesToWrite() == 0) fire(owner->SendComplete);
-        });
-        QObject::connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError error) {
-            if (socket != s) return;
-            const int code = codeOf(error);
-            // The connection is over: the received bytes stay readable until the next Listen/Connect.
-            QObject::disconnect(s, nullptr, this, nullptr);
-            fireError(code);
-        });
-    }
+    void connected() override { fire(owner->Connected); }
+    void dataAvailable() override { fire(owner->DataAvailable); }
+    void sendComplete() override { fire(owner->SendComplete); }
+    void failed(int code) override { fireError(code); }
 };
 
 TcpSocket::TcpSocket() : d_(std::make_unique<Impl>())
@@ -122,8 +66,7 @@ TcpSocket::TcpSocket() : d_(std::make_unique<Impl>())
 
 TcpSocket::~TcpSocket()
 {
-    d_->dropSocket();
-    d_->dropServer();
+    d_->backend.reset();
 }
 
 void TcpSocket::Listen()
@@ -134,22 +77,13 @@ void TcpSocket::Listen()
         d_->fireErrorLater(InvalidPort);
         return;
     }
-    auto* server = new QTcpServer(d_.get());
-    server->setMaxPendingConnections(1);
-    d_->server = server;
-    QObject::connect(server, &QTcpServer::newConnection, d_.get(), [this, server] {
-        QTcpSocket* s = server->nextPendingConnection();
-        if (!s || d_->socket) return;
-        d_->dropServer(); // one connection: stop listening
-        s->setParent(d_.get());
-        d_->attach(s);
-        Impl::fire(Connected);
-    });
-    if (!server->listen(QHostAddress::Any, quint16(Port))) {
-        const int code = codeOf(server->serverError());
-        d_->dropServer();
-        d_->fireErrorLater(code);
+    modules::SocketBackend* backend = d_->open();
+    if (!backend) {
+        d_->fireErrorLater(NetworkError);
+        return;
     }
+    const int code = backend->listen(Port);
+    if (code != NoError) d_->fireErrorLater(code);
 }
 
 void TcpSocket::Listen(int port)
@@ -166,9 +100,12 @@ void TcpSocket::Connect()
         d_->fireErrorLater(InvalidPort);
         return;
     }
-    auto* s = new QTcpSocket(d_.get());
-    d_->attach(s);
-    s->connectToHost(QString::fromStdString(Address), quint16(Port));
+    modules::SocketBackend* backend = d_->open();
+    if (!backend) {
+        d_->fireErrorLater(NetworkError);
+        return;
+    }
+    backend->connectTo(Address, Port);
 }
 
 void TcpSocket::Connect(const std::string& address, int port)
@@ -180,8 +117,7 @@ void TcpSocket::Connect(const std::string& address, int port)
 
 void TcpSocket::Close()
 {
-    d_->dropSocket();
-    d_->dropServer();
+    if (d_->backend) d_->backend->close();
 }
 
 void TcpSocket::Write(const std::string& bytes)
@@ -190,68 +126,58 @@ void TcpSocket::Write(const std::string& bytes)
         d_->fireError(InvalidState);
         return;
     }
-    d_->socket->write(bytes.data(), qint64(bytes.size()));
+    d_->backend->write(bytes);
 }
 
 std::string TcpSocket::ReadAll()
 {
-    if (!d_->socket) return {};
-    return d_->socket->readAll().toStdString();
+    return d_->backend ? d_->backend->read(0, true) : std::string();
 }
 
 std::string TcpSocket::Read(std::size_t maxBytes)
 {
-    if (!d_->socket) return {};
-    return d_->socket->read(qint64(maxBytes)).toStdString();
+    return d_->backend ? d_->backend->read(maxBytes, false) : std::string();
 }
 
 void TcpSocket::ReadBufferSize(std::size_t bytes)
 {
     d_->readBufferSize = bytes;
-    if (d_->socket) d_->socket->setReadBufferSize(qint64(bytes));
+    if (d_->backend) d_->backend->setReadBufferSize(bytes);
 }
 
 std::string TcpSocket::Lookahead() const
 {
-    if (!d_->socket) return {};
-    return d_->socket->peek(d_->socket->bytesAvailable()).toStdString();
+    return d_->backend ? d_->backend->lookahead() : std::string();
 }
 
 std::size_t TcpSocket::BytesAvailable() const
 {
-    return d_->socket ? std::size_t(d_->socket->bytesAvailable()) : 0;
+    return d_->backend ? d_->backend->bytesAvailable() : 0;
 }
 
 std::size_t TcpSocket::BytesToWrite() const
 {
-    return d_->socket ? std::size_t(d_->socket->bytesToWrite()) : 0;
+    return d_->backend ? d_->backend->bytesToWrite() : 0;
 }
 
 bool TcpSocket::IsConnected() const
 {
-    return d_->socket && d_->socket->state() == QAbstractSocket::ConnectedState;
+    return d_->backend && d_->backend->isConnected();
 }
 
 bool TcpSocket::IsListening() const
 {
-    return d_->server && d_->server->isListening();
+    return d_->backend && d_->backend->isListening();
 }
 
 std::string TcpSocket::RemoteAddress() const
 {
-    if (!IsConnected()) return {};
-    QHostAddress address = d_->socket->peerAddress();
-    bool ok = false;
-    const quint32 v4 = address.toIPv4Address(&ok); // an IPv4 peer on a dual-stack listener
-    if (ok) address = QHostAddress(v4);
-    return address.toString().toStdString();
+    return d_->backend ? d_->backend->remoteAddress() : std::string();
 }
 
 int TcpSocket::LocalPort() const
 {
-    if (d_->server) return d_->server->serverPort();
-    if (d_->socket) return d_->socket->localPort();
-    return 0;
+    return d_->backend ? d_->backend->localPort() : 0;
 }
 
 int TcpSocket::LastErrorCode() const
@@ -262,12 +188,12 @@ int TcpSocket::LastErrorCode() const
 std::vector<std::string> TcpSocket::LocalIPv4Addresses()
 {
     std::vector<std::string> out;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : interfaces) {
-        if (!iface.flags().testFlag(QNetworkInterface::IsUp)) continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                out.push_back(entry.ip().toString().toStdString());
+    for (const NetworkInterfaceInfo& iface : NetworkInterfaces()) {
+        if (!iface.up) continue;
+        for (const std::string& address : iface.addresses) {
+            const std::optional<IpAddress> ip = ParseIpAddress(address);
+            if (ip && ip->family == IpAddress::Family::IPv4) {
+                out.push_back(address);
                 break; // one address per interface
             }
         }

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -370,6 +371,46 @@ TEST_F(EditionStart, TwoEditionsOneAfterTheOtherKeepTheirOwnDataFoldersAndSettin
     }
 }
 
+// Starts the built program of an edition with a home of its own and calls whileUp(pid) once its engine is ready;
+// false when it did not get there. The program is ended afterwards.
+bool runProgram(const EditionCase& e, const QString& home, const std::function<void(qint64)>& whileUp)
+{
+    const QString program = bundletest::programFolder() + e.program;
+    EXPECT_TRUE(QFile::exists(program)) << program.toStdString() << " is not built";
+    EXPECT_TRUE(QDir().mkpath(home + "/Documents"));
+    const QString data = home + "/Documents/" + e.product + "/";
+    const std::string ready = "engine ready for edition " + std::to_string(e.code);
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.remove("XDG_CONFIG_HOME"); // the Documents folder is the one in HOME
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, {});
+    if (!process.waitForStarted(30000)) {
+        ADD_FAILURE() << process.errorString().toStdString();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool started = false;
+    while (!started && clock.elapsed() < 120000) {
+        started = countOf(bytesOf(data + "log.txt"), ready) > 0;
+        if (!started && process.waitForFinished(20)) break; // ended by itself
+    }
+    if (started) whileUp(process.processId());
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(30000);
+    }
+    EXPECT_TRUE(started) << "no \"" << ready << "\" in " << data.toStdString() << "log.txt";
+    return started;
+}
+
 // The built programs themselves, each started once with a home of its own.
 TEST(EditionPrograms, EachProgramStartsAsItsEditionFromItsOwnBundle)
 {
@@ -377,39 +418,30 @@ TEST(EditionPrograms, EachProgramStartsAsItsEditionFromItsOwnBundle)
     ASSERT_TRUE(homes.isValid());
     for (const EditionCase& e : kEditions) {
         SCOPED_TRACE(e.program);
-        const QString program = bundletest::programFolder() + e.program;
-        ASSERT_TRUE(QFile::exists(program)) << program.toStdString() << " is not built";
         const QString home = homes.path() + "/" + e.program;
-        ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
         const QString data = home + "/Documents/" + e.product + "/";
-        const std::string ready = "engine ready for edition " + std::to_string(e.code);
-
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        env.remove("XDG_CONFIG_HOME"); // the Documents folder is the one in HOME
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program, {});
-        ASSERT_TRUE(process.waitForStarted(30000)) << process.errorString().toStdString();
-        QElapsedTimer clock;
-        clock.start();
-        bool started = false;
-        while (!started && clock.elapsed() < 120000) {
-            started = countOf(bytesOf(data + "log.txt"), ready) > 0;
-            if (!started && process.waitForFinished(20)) break; // ended by itself
-        }
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(30000);
-        }
-        ASSERT_TRUE(started) << "no \"" << ready << "\" in " << data.toStdString() << "log.txt";
+        ASSERT_TRUE(runProgram(e, home, [](qint64) {}));
         EXPECT_EQ(foldersIn(home + "/Documents"), std::set<std::string>{e.product});
         EXPECT_EQ(filesBelow(data), installedFiles(e));
         EXPECT_EQ(bytesOf(data + e.cfg), bytesOf(contentsOf(e) + "Files/" + e.cfg));
+    }
+}
+
+// Remote control is off at a first start: the network and print libraries are loaded when a socket, a network
+// query or a print job first needs them, so no start-up loads them.
+TEST(EditionPrograms, NoProgramsStartUpLoadsTheNetworkOrPrintLibraries)
+{
+    QTemporaryDir homes;
+    ASSERT_TRUE(homes.isValid());
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.program);
+        std::string maps;
+        ASSERT_TRUE(runProgram(e, homes.path() + "/" + e.program,
+                               [&](qint64 pid) { maps = bytesOf("/proc/" + QString::number(pid) + "/maps"); }));
+        ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "no maps read";
+        for (const char* library :
+             {"libQt6Network", "libQt6PrintSupport", "libzplatform_network.so", "libzplatform_print.so"})
+            EXPECT_EQ(maps.find(library), std::string::npos) << library;
     }
 }
 
