@@ -50,6 +50,8 @@ class CLiveAction : public plat::Thread
     bool Pass();
     // Ends a rest at once (a key of the window was pressed).
     void Wake();
+    // The pause before the next pass, after a pass at the given time.
+    int PauseAfterPass(std::chrono::steady_clock::time_point now);
 
     // Pause between passes while the live window follows a play or its MIDI input was used in the last
     // kActiveFor, and otherwise.
