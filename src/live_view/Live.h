@@ -77,6 +77,7 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     Live();
     void PlayPassStarting() override;
     void LiveDisplayStep(zel::PlayStep& step) override;
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     // Lights the beat lamp of a position text ("bar:beat"): beat 1 red, beats 2 to 4 green.
     void UpdateBeatLamps(const std::string& timeText);
