@@ -380,17 +380,19 @@ TEST_F(PlayThread, TheSequencerWindowChangesAtNoTickBeforeTheNextDisplayTickItTe
     EXPECT_TRUE(seq.PianoKeyPressed[108 - 21]);
 }
 
-TEST_F(PlayThread, WithTheSequencerAndTheLiveWindowOpenTheDisplayRestsUntilTheirNextChange)
+TEST_F(PlayThread, WithEveryViewOfTheSongOpenTheDisplayRestsUntilTheirNextChange)
 {
     CSequencerPlay thread; // driven step by step, not run
     SmfSetTempo(0, 10);    // a beat lasts 6 seconds
     song(2);
     Live::instance().Show();
-    Sequencer& seq = Sequencer::instance();
-    seq.Show();
+    Sequencer::instance().Show();
     SeqArranger::instance().Show();
+    SeqEventList::instance().Show();
+    SeqRoll::instance().Show();
+    SeqStaff::instance().Show();
     // Their activations make a view current, which stops a play.
-    ASSERT_TRUE(waitFor([] { return zel::isCurrentWindow(zel::WindowCode::Arranger); }, 2000));
+    ASSERT_TRUE(waitFor([] { return zel::isCurrentWindow(zel::WindowCode::Staff); }, 2000));
     SmfPlay(0, 0, 0, 0, 0, 0, 0);
     ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0 || IsPlaying() == 0; }, 60000));
     ASSERT_EQ(IsPlaying(), 1);
