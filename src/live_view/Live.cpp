@@ -183,6 +183,13 @@ Live::Live()
     recordDesign();
 }
 
+Live::~Live()
+{
+    // Destroyed without a closing (the program's end): the keyboard poller keeps no pointer to it.
+    if (zel::keyPollTarget(int32_t(zel::WindowCode::Live)) == &keyTarget_)
+        zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), nullptr);
+}
+
 void Live::Event_Open()
 {
     // The saved place and size, height included, are pulled inside the screen before the one layout.

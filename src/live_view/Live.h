@@ -75,6 +75,7 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     zel::WindowCode Code() const override { return zel::WindowCode::Live; }
     plat::Window& ViewWindow() override { return *this; }
     Live();
+    ~Live() override;
     void PlayPassStarting() override;
     void LiveDisplayStep(zel::PlayStep& step) override;
     std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
