@@ -16,8 +16,10 @@
 #include "platform/StaticText.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -39,6 +41,12 @@ class SeqArranger : public CWindowWithItems, public zel::SingleWindow<SeqArrange
     void SpinWheelStep() override;
     void ShowPlayButton(bool playing) override;
     void LiveDisplayBar(const zel::PlayStep& step) override;
+    // Only the bar is shown live.
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override
+    {
+        (void)step;
+        return INT32_MAX;
+    }
     void EndOfPlaybackReset(bool recordingEnded) override;
 
     plat::PushButton btnPlay;

@@ -68,6 +68,7 @@ struct PlayStep
     int32_t tick = 0;         // the play position
     std::string timeText;     // the position as "bar:beat"
     bool timeChanged = false; // the text differs from the previous step's
+    int32_t nextBeatTick = 0; // the first tick of the next beat, where the text changes
     int32_t bar = 0;          // the play bar
     // The bar marked at the previous bar change; a view that turned its page sets it to 0, so the new bar is
     // marked and the old one, no longer shown, is not unmarked.

@@ -561,6 +561,9 @@ TQSEQ_API int32_t EventListGetElement(int32_t* element, int32_t* eventId, int32_
 TQSEQ_API int32_t EventListGetElementAt(int32_t x, int32_t y);
 /* The row of the playing event in the event list, negative none. */
 TQSEQ_API int32_t EventListGetLiveDisplay(void);
+/* The first tick after the play position at which EventListGetLiveDisplay can give another row; INT32_MAX when
+   none; -1 while nothing plays. */
+TQSEQ_API int32_t EventListGetNextLiveTick(void);
 /* Lays out the piano roll of the channel from *leftTick. */
 TQSEQ_API int32_t RollPrepare(int32_t seqId, int32_t channel, int32_t* leftTick, int32_t bottomNote, int32_t pxPerBeat,
                               int32_t pxPerSemitone, int32_t width, int32_t height, int32_t kind);
@@ -581,6 +584,9 @@ TQSEQ_API int32_t RollMouseMove(int32_t x, int32_t y, int32_t* hitKind, int32_t*
 TQSEQ_API int32_t RollMouseUp(void);
 /* Playback display for the roll: kind 1 highlight noteIndex, 3 page exit, else nothing. */
 TQSEQ_API int32_t RollGetLiveDisplay(int32_t* kind, int32_t* noteIndex);
+/* The first tick after the play position at which RollGetLiveDisplay can answer otherwise; the position itself
+   while a page exit waits to be reported; INT32_MAX when none; -1 while nothing plays. */
+TQSEQ_API int32_t RollGetNextLiveTick(void);
 /* text [512]: the next text to measure for the staff layout; the program writes back its pixel size. */
 TQSEQ_API int32_t SmfSetEventPixels(int32_t seqId, int32_t* index, int32_t width, int32_t height, char* text,
                                     int32_t* kind);
@@ -609,6 +615,9 @@ TQSEQ_API int32_t StaffEditNote(int32_t eventId, int32_t ticks, int32_t pitch, i
                                 int32_t velocityStep);
 /* Playback display for the staff: kind 1 highlight objectIndex, 3 page turn to bar, else nothing. */
 TQSEQ_API int32_t StaffGetLiveDisplay(int32_t* kind, int32_t* objectIndex, int32_t* bar);
+/* The first tick after the play position at which StaffGetLiveDisplay can answer otherwise; the position itself
+   while a page turn waits to be reported; INT32_MAX when none; -1 while nothing plays. */
+TQSEQ_API int32_t StaffGetNextLiveTick(void);
 /* Prepares the bar grid: 16 channel rows by numberOfBars columns. */
 TQSEQ_API int32_t BarViewCreate(int32_t seqId, int32_t firstBar, int32_t numberOfBars);
 /* Element column * 16 + row: kind 1 occupied, label [512]. */

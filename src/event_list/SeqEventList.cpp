@@ -460,6 +460,7 @@ void SeqEventList::ShowPlayButton(bool playing)
 void SeqEventList::LiveDisplayStep(zel::PlayStep& step)
 {
     (void)step;
+    livePageTurned_ = false;
     zel::guard("CSequencerPlay.EventListLiveDisplay", [this] {
         ::EventList& list = EventList;
         const int32_t row = EventListGetLiveDisplay();
@@ -467,6 +468,7 @@ void SeqEventList::LiveDisplayStep(zel::PlayStep& step)
         if (row >= list.NumberOfRows - 1) {
             // The page's last event plays: the next page starts with it.
             liveRow_ = -1;
+            livePageTurned_ = true;
             EventListScrollBar.Value(EventListScrollBar.Value() + EventListScrollBar.PageStep());
             return;
         }
@@ -476,6 +478,14 @@ void SeqEventList::LiveDisplayStep(zel::PlayStep& step)
         if (previous >= 0 && previous < list.NumberOfRows) list.DrawRow(previous);
         list.DrawRow(row);
     });
+}
+
+std::optional<int32_t> SeqEventList::NextLiveDisplayTick(const zel::PlayStep& step)
+{
+    (void)step;
+    const int32_t tick = EventListGetNextLiveTick();
+    if (livePageTurned_ || tick < 0) return std::nullopt;
+    return tick;
 }
 
 void SeqEventList::EndOfPlaybackReset(bool recordingEnded)

@@ -11,6 +11,7 @@
 #include "platform/StaticText.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The event list window (window code 5): every event of the current song in the event list grid, filtered by
@@ -26,6 +27,8 @@ class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventL
     void SpinWheelStep() override;
     void ShowPlayButton(bool playing) override;
     void LiveDisplayStep(zel::PlayStep& step) override;
+    // The engine's next live change of the list; none right after a page turn (the new page is laid out later).
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     SeqEventList();
 
@@ -67,7 +70,8 @@ class SeqEventList : public CWindowWithItems, public zel::SingleWindow<SeqEventL
     bool txtEdit_KeyDown(const std::string& key);
 
   private:
-    int32_t liveRow_ = -1; // the row the live display marked last
+    int32_t liveRow_ = -1;        // the row the live display marked last
+    bool livePageTurned_ = false; // the last live step turned the page
 };
 
 namespace zel {

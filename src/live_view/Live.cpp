@@ -13,6 +13,8 @@
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 Live::Live()
@@ -179,6 +181,13 @@ Live::Live()
     Height(kDesignHeight);
     noResize_ = false;
     recordDesign();
+}
+
+Live::~Live()
+{
+    // Destroyed without a closing (the program's end): the keyboard poller keeps no pointer to it.
+    if (zel::keyPollTarget(int32_t(zel::WindowCode::Live)) == &keyTarget_)
+        zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), nullptr);
 }
 
 void Live::Event_Open()
@@ -385,6 +394,16 @@ void Live::LiveDisplayStep(zel::PlayStep& step)
     if (!liveIsFront(*this)) return;
     if (step.timeChanged) UpdateBeatLamps(step.timeText);
     if (GlobalStuff::liveFileType == 2) Karaoke.LiveDisplay(step.tick);
+}
+
+std::optional<int32_t> Live::NextLiveDisplayTick(const zel::PlayStep& step)
+{
+    // Out of front nothing is drawn; else the beat lamps change at the next beat, the karaoke lyrics at their
+    // next syllable, picture or page.
+    if (!liveIsFront(*this)) return INT32_MAX;
+    if (step.nextBeatTick <= step.tick) return std::nullopt;
+    if (GlobalStuff::liveFileType == 2) return std::min(step.nextBeatTick, Karaoke.NextChangeTick());
+    return step.nextBeatTick;
 }
 
 void Live::UpdateBeatLamps(const std::string& timeText)

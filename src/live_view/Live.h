@@ -50,6 +50,8 @@ class CLiveAction : public plat::Thread
     bool Pass();
     // Ends a rest at once (a key of the window was pressed).
     void Wake();
+    // The pause before the next pass, after a pass at the given time.
+    int PauseAfterPass(std::chrono::steady_clock::time_point now);
 
     // Pause between passes while the live window follows a play or its MIDI input was used in the last
     // kActiveFor, and otherwise.
@@ -76,6 +78,7 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     ~Live() override;
     void PlayPassStarting() override;
     void LiveDisplayStep(zel::PlayStep& step) override;
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     // Lights the beat lamp of a position text ("bar:beat"): beat 1 red, beats 2 to 4 green.
     void UpdateBeatLamps(const std::string& timeText);

@@ -187,15 +187,20 @@ void CLiveAction::Event_Run()
 {
     for (;;) {
         if (!Pass()) return;
-        // Close polling while the window follows a play or the MIDI input was just used, else a rest that a
-        // key of the window cuts short (Wake).
-        const auto now = std::chrono::steady_clock::now();
-        if (beat_ != lastSeenBeat_ || note_ > 0 || refresh_ == 1) lastActivity_ = now;
-        lastSeenBeat_ = beat_;
-        const bool active = zel::isCurrentWindow(zel::WindowCode::Live) &&
-                            (zel::player::isPlaying() == 1 || now - lastActivity_ < kActiveFor);
-        Sleep(active ? kActiveMs : kRestMs);
+        Sleep(PauseAfterPass(std::chrono::steady_clock::now()));
     }
+}
+
+int CLiveAction::PauseAfterPass(std::chrono::steady_clock::time_point now)
+{
+    // Close polling while the window follows a play, the accompaniment moves or the MIDI input was just used,
+    // else a rest that a key of the window cuts short (Wake). A dashboard refresh alone (a style loaded) is no
+    // sign that more follows.
+    if (beat_ != lastSeenBeat_ || note_ > 0) lastActivity_ = now;
+    lastSeenBeat_ = beat_;
+    const bool active = zel::isCurrentWindow(zel::WindowCode::Live) &&
+                        (zel::player::isPlaying() == 1 || now - lastActivity_ < kActiveFor);
+    return active ? kActiveMs : kRestMs;
 }
 
 void CLiveAction::Wake()

@@ -846,11 +846,13 @@ void SeqRoll::ShowPlayButton(bool playing)
 void SeqRoll::LiveDisplayStep(zel::PlayStep& step)
 {
     (void)step;
+    livePageTurned_ = false;
     zel::guard("CSequencerPlay.RollLiveDisplay", [this] {
         int32_t kind = 0, noteIndex = -1;
         RollGetLiveDisplay(&kind, &noteIndex);
         if (kind == 3) {
             liveNote_ = -1;
+            livePageTurned_ = true;
             XScrollBar.Value(XScrollBar.Value() + XScrollBar.PageStep());
             return;
         }
@@ -864,6 +866,14 @@ void SeqRoll::LiveDisplayStep(zel::PlayStep& step)
         rollDrawNote(g, n, plat::RGB(0xFF, 0, 0));
         liveNote_ = noteIndex;
     });
+}
+
+std::optional<int32_t> SeqRoll::NextLiveDisplayTick(const zel::PlayStep& step)
+{
+    (void)step;
+    const int32_t tick = RollGetNextLiveTick();
+    if (livePageTurned_ || tick < 0) return std::nullopt;
+    return tick;
 }
 
 void SeqRoll::EndOfPlaybackReset(bool recordingEnded)

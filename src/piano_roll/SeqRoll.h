@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class SeqRoll;
@@ -77,6 +78,8 @@ class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>, publ
     void SpinWheelStep() override;
     void ShowPlayButton(bool playing) override;
     void LiveDisplayStep(zel::PlayStep& step) override;
+    // The engine's next live change of the roll; none right after a page turn (the new page is laid out later).
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     SeqRoll();
     ~SeqRoll() override;
@@ -161,9 +164,10 @@ class SeqRoll : public CWindowWithItems, public zel::SingleWindow<SeqRoll>, publ
     void RollInsertVelocity_LostFocus();
 
   private:
-    int32_t lastVelocity_ = 100; // the last valid insert velocity
-    int32_t liveNote_ = -1;      // the note the live display marked last
-    bool pendingUpdate_ = false; // a scroll came while an update ran: run it once more
+    int32_t lastVelocity_ = 100;  // the last valid insert velocity
+    int32_t liveNote_ = -1;       // the note the live display marked last
+    bool livePageTurned_ = false; // the last live step turned the page
+    bool pendingUpdate_ = false;  // a scroll came while an update ran: run it once more
 };
 
 namespace zel {

@@ -9,6 +9,8 @@
 #include "playback/Playback.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -58,6 +60,7 @@ void CSequencerPlay::PlayPass()
     using namespace GlobalStuff;
     ++PlayPasses;
     lastTimeText_.clear();
+    nextBeat_ = 0;
     lastBar_ = 0;
     zel::forEachOpenView([](zel::View& v) { v.PlayPassStarting(); });
     while (zel::player::isPlaying() == 1 || bPaused) {
@@ -70,17 +73,32 @@ void CSequencerPlay::PlayPass()
 
 void CSequencerPlay::PollStep()
 {
+    StepAt(int32_t(double(GetSeqPlayTime()) / 1000.0));
+}
+
+void CSequencerPlay::StepAt(int32_t tick)
+{
     using namespace GlobalStuff;
     ++PollSteps;
 
     zel::PlayStep step;
-    step.tick = int32_t(double(GetSeqPlayTime()) / 1000.0);
+    step.tick = tick;
     timeBuffer_.fill(0);
     SmfGetTimeA(CurrentSeqId, step.tick, timeBuffer_.data());
     timeBuffer_.back() = 0;
     const size_t length = std::strlen(timeBuffer_.data());
     step.timeText = length > 5 ? std::string(timeBuffer_.data(), length - 5) : std::string();
     step.timeChanged = step.timeText != lastTimeText_;
+    if (step.timeChanged) {
+        // Beats past the bar's last run on into the next bar: the text changes at the earlier of the two.
+        int32_t bar = 0, beat = 0;
+        if (std::sscanf(step.timeText.c_str(), "%d:%d", &bar, &beat) == 2 && beat < INT32_MAX && bar < INT32_MAX)
+            nextBeat_ = std::min(SmfBarBeatTickToTicks(CurrentSeqId, bar, beat + 1, 0),
+                                 SmfBarBeatTickToTicks(CurrentSeqId, bar + 1, 1, 0));
+        else
+            nextBeat_ = 0;
+    }
+    step.nextBeatTick = nextBeat_;
     lastTimeText_ = step.timeText;
 
     playbar = SmfTicksToBars(CurrentSeqId, step.tick);

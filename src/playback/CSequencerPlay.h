@@ -20,6 +20,9 @@ class CSequencerPlay : public plat::Thread
     void PlayPass();
     // One poll step at the present play position.
     void PollStep();
+    // A poll step at the given tick; the step it handed to the views.
+    void StepAt(int32_t tick);
+    const zel::PlayStep& LastStep() const { return lastStep_; }
     // The pause after the last poll step: until the next tick at which the bar or an open view's display
     // changes, when every open view can tell it, at most kLongestPollPauseMs; else kPollPauseMs.
     int NextPollPauseMs();
@@ -48,6 +51,7 @@ class CSequencerPlay : public plat::Thread
   private:
     std::array<char, 512> timeBuffer_{};
     std::string lastTimeText_;
+    int32_t nextBeat_ = 0; // the first tick of the beat after lastTimeText_'s
     int32_t lastBar_ = 0;
     zel::PlayStep lastStep_;
 };

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include <array>
@@ -42,6 +43,7 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void PlayPassStarting() override;
     void LiveDisplayStep(zel::PlayStep& step) override;
     void LiveDisplayBar(const zel::PlayStep& step) override;
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     Sequencer();
 
@@ -190,6 +192,8 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     void followBarGrid(zel::PlayStep& step);
     void followChannelEvents(int32_t playTick);
     void showPlayedEvent(int32_t id, int32_t status, int32_t data1, int32_t data2);
+    // Whether a played event changes a knob, an instrument or the piano.
+    static bool showsPlayedEvent(int32_t status, int32_t data1);
 
     int32_t savedBarScroll_ = 0;
     // Turned bar-number pictures by bar, look and text size.

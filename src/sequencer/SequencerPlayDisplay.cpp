@@ -47,6 +47,28 @@ void Sequencer::LiveDisplayBar(const zel::PlayStep& step)
     if (step.bar > 0) BarViewDrawBarNumber(g, step.bar - BarViewFirstBar, true);
 }
 
+std::optional<int32_t> Sequencer::NextLiveDisplayTick(const zel::PlayStep& step)
+{
+    using namespace GlobalStuff;
+    // The time text changes at the next beat and the bar grid at the next bar; the knobs and the piano at the
+    // first event ahead that they show. Events they do not show are passed over, up to the next beat.
+    const int32_t beat = step.nextBeatTick;
+    if (beat <= step.tick) return std::nullopt;
+    // A chase moved the walk: it starts again at the next step.
+    if (SequencerPlayEventId != pendingId_) return std::nullopt;
+    if (SequencerPlayEventId < 100) return beat;
+    int32_t id = SequencerPlayEventId, tick = pendingTick_, status = pendingStatus_, data1 = pendingData1_;
+    int32_t data2 = 0, data3 = 0;
+    // A bound on the look-ahead: a beat crowded with events it does not show is walked at the next step.
+    constexpr int kMostLooked = 256;
+    for (int looked = 0; tick < beat; ++looked) {
+        if (looked == kMostLooked || showsPlayedEvent(status, data1)) return tick;
+        SmfGetNextEvent(CurrentSeqId, &id, &tick, &status, &data1, &data2, &data3);
+        if (id < 100) return beat;
+    }
+    return beat;
+}
+
 void Sequencer::followBarGrid(zel::PlayStep& step)
 {
     if (BarViewNumberOfBars > 0 && BarViewFirstBar + BarViewNumberOfBars <= step.bar) {
@@ -86,10 +108,18 @@ void Sequencer::followChannelEvents(int32_t playTick)
     }
 }
 
+bool Sequencer::showsPlayedEvent(int32_t status, int32_t data1)
+{
+    if (status < 128 || status > 207) return false;
+    if (status >= 192) return true;
+    if (status >= 176) return CSeqChannel{}.ControllerEventId(data1) != nullptr;
+    return status < 160 && status % 16 == GlobalStuff::PianoChannel && data1 >= 21 && data1 - 21 <= 87;
+}
+
 void Sequencer::showPlayedEvent(int32_t id, int32_t status, int32_t data1, int32_t data2)
 {
     using namespace GlobalStuff;
-    if (status < 128 || status > 207) return;
+    if (!showsPlayedEvent(status, data1)) return;
     const int32_t ch = status % 16;
     CSeqChannel& r = zel::deref(SeqChannel.at(size_t(ch)).get());
     if (status >= 192) {

@@ -1100,11 +1100,13 @@ void SeqStaff::ShowPlayButton(bool playing)
 void SeqStaff::LiveDisplayStep(zel::PlayStep& step)
 {
     (void)step;
+    livePageTurned_ = false;
     zel::guard("CSequencerPlay.StaffLiveDisplay", [this] {
         int32_t kind = 0, objectIndex = -1, bar = 0;
         StaffGetLiveDisplay(&kind, &objectIndex, &bar);
         if (kind == 3) {
             liveObject_ = -1;
+            livePageTurned_ = true;
             StaffXScrollBar.Value(std::max(1, bar));
             Staff.Refresh(true);
             return;
@@ -1128,6 +1130,14 @@ void SeqStaff::LiveDisplayStep(zel::PlayStep& step)
                          staffText(text.data()), a, b, c, true);
         liveObject_ = objectIndex;
     });
+}
+
+std::optional<int32_t> SeqStaff::NextLiveDisplayTick(const zel::PlayStep& step)
+{
+    (void)step;
+    const int32_t tick = StaffGetNextLiveTick();
+    if (livePageTurned_ || tick < 0) return std::nullopt;
+    return tick;
 }
 
 void SeqStaff::EndOfPlaybackReset(bool recordingEnded)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class SeqStaff;
@@ -83,6 +84,8 @@ class SeqStaff : public CWindowWithItems, public zel::SingleWindow<SeqStaff>, pu
     void SpinWheelStep() override;
     void ShowPlayButton(bool playing) override;
     void LiveDisplayStep(zel::PlayStep& step) override;
+    // The engine's next live change of the staff; none right after a page turn (the new page is laid out later).
+    std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;
     SeqStaff();
     ~SeqStaff() override;
@@ -153,7 +156,8 @@ class SeqStaff : public CWindowWithItems, public zel::SingleWindow<SeqStaff>, pu
     bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
 
   private:
-    int32_t liveObject_ = -1; // the object the live display marked last
+    int32_t liveObject_ = -1;     // the object the live display marked last
+    bool livePageTurned_ = false; // the last live step turned the page
 };
 
 namespace zel::staff {

@@ -199,6 +199,27 @@ TEST_F(EventListViewTest, PlayingRowFollowsTheTickAndTurnsThePage)
     for (const Case& c : cases)
         EXPECT_EQ(layout.rowPlayingAt(c.seq, c.tick), c.row) << c.seq << "," << c.tick;
     EXPECT_EQ(EventListGetLiveDisplay(), -1); // the engine plays nothing
+
+    // The row changes at no tick before the next change the layout tells, and at each one told.
+    std::vector<tq::Ticks> told;
+    tq::Ticks wakeAt = 0;
+    int32_t row = -2;
+    for (tq::Ticks t = 0; t <= 1000; ++t) {
+        const int32_t r = layout.rowPlayingAt(0, t);
+        const bool changed = r != row;
+        row = r;
+        if (t < wakeAt) {
+            EXPECT_FALSE(changed) << "changed at " << t << " before " << wakeAt;
+            continue;
+        }
+        EXPECT_TRUE(changed || t == 0) << t;
+        wakeAt = layout.nextRowChangeAfter(0, t);
+        ASSERT_GT(wakeAt, t);
+        told.push_back(wakeAt);
+    }
+    EXPECT_EQ(told, (std::vector<tq::Ticks>{200, 300, 400, 500, tq::kNoLiveChange}));
+    EXPECT_EQ(layout.nextRowChangeAfter(1, 0), tq::kNoLiveChange); // another sequence
+    EXPECT_EQ(EventListGetNextLiveTick(), -1);
 }
 
 TEST_F(EventListViewTest, AMissingSequenceListsNothingWithAFilter)

@@ -278,6 +278,44 @@ TEST_F(RollViewTest, LiveDisplayMarksTheSoundingNoteAndReportsThePageExitOnce)
     EXPECT_EQ(kind, 0);
 }
 
+TEST_F(RollViewTest, TheLiveDisplayChangesAtNoTickBeforeTheNextChangeItTells)
+{
+    note(0, 60, 480);
+    note(480, 62, 240); // starts as the first ends
+    note(480, 64, 960, 5);
+    note(1200, 67, 100);
+    note(1250, 69, 0); // no length: a tick long
+    prepare();
+    tq::views::RollLayout& roll = tq::views::rollView();
+    EXPECT_EQ(roll.nextLiveChangeAfter(94, 0), tq::kNoLiveChange); // another sequence
+    // A display that asks again at each tick told: what it shows (the marked note, the page exit) never changes
+    // before.
+    std::vector<tq::Ticks> told;
+    tq::Ticks wakeAt = 0;
+    int32_t index = -2;
+    for (tq::Ticks t = 0; t <= roll.rightTick() + 500; ++t) {
+        int32_t i = -1;
+        const int32_t k = roll.liveDisplay(0, t, i);
+        const bool changed = k == 3 || i != index;
+        index = i;
+        if (t < wakeAt) {
+            EXPECT_FALSE(changed) << "changed at " << t << " before " << wakeAt;
+            continue;
+        }
+        wakeAt = roll.nextLiveChangeAfter(0, t);
+        ASSERT_GT(wakeAt, t);
+        told.push_back(wakeAt);
+    }
+    EXPECT_EQ(told, (std::vector<tq::Ticks>{480, 720, 1200, 1250, 1251, 1300, roll.rightTick(), tq::kNoLiveChange}));
+
+    // Past the page with its exit not yet reported: the change is due at once. Before the page: at its start.
+    prepare();
+    EXPECT_EQ(roll.nextLiveChangeAfter(0, roll.rightTick() + 10), roll.rightTick() + 10);
+    prepare(1920);
+    EXPECT_EQ(roll.nextLiveChangeAfter(0, 100), 1920);
+    EXPECT_EQ(RollGetNextLiveTick(), -1); // nothing plays
+}
+
 TEST_F(RollViewTest, ARealFileShowsEveryNoteOfThePageAtItsTickAndPitch)
 {
     ZEL_TESTDATA_OR_SKIP(path, "midi/mozart_aveverum.mid");

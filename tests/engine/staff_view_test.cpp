@@ -408,6 +408,46 @@ TEST_F(StaffViewTest, AllChannelsGiveOneRowEachAndContinueOnAFurtherSheet)
     EXPECT_EQ(count(objects(), 2), 5);
 }
 
+TEST_F(StaffViewTest, TheLiveDisplayChangesAtNoTickBeforeTheNextChangeItTells)
+{
+    note(0, 60, 480);
+    note(480, 62, 240);
+    note(960, 64, 1920); // over the bar line: split and tied
+    note(960, 48, 240, 1);
+    note(3000, 67, 120);
+    for (int32_t bar = 3; bar <= 40; ++bar)
+        note((bar - 1) * 1920, 72, 960);
+    const Layout l = create(0, 1, 16, 400, 200);
+    ASSERT_GT(l.nextBar, 1) << "the page ends before the song";
+    tq::views::StaffLayout& staff = tq::views::staffView();
+    EXPECT_EQ(staff.nextLiveChangeAfter(94, 0), tq::kNoLiveChange); // another sequence
+    const tq::Ticks pageEnd = SmfBarBeatTickToTicks(0, l.nextBar, 1, 0);
+    EXPECT_EQ(staff.nextLiveChangeAfter(0, pageEnd + 5), pageEnd + 5) << "the page turn is due";
+    std::vector<tq::Ticks> told;
+    tq::Ticks wakeAt = 0;
+    int32_t index = -2;
+    for (tq::Ticks t = 0; t <= pageEnd + 500; ++t) {
+        int32_t i = -1, bar = 0;
+        const int32_t k = staff.liveDisplay(0, t, i, bar);
+        const bool changed = k == 3 || i != index;
+        index = i;
+        if (t < wakeAt) {
+            EXPECT_FALSE(changed) << "changed at " << t << " before " << wakeAt;
+            continue;
+        }
+        wakeAt = staff.nextLiveChangeAfter(0, t);
+        ASSERT_GT(wakeAt, t);
+        told.push_back(wakeAt);
+    }
+    // Each note's start and end on the page, the page's end, then nothing more.
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told[told.size() - 2], pageEnd);
+    EXPECT_EQ(told.back(), tq::kNoLiveChange);
+    for (const tq::Ticks t : {480, 720, 960})
+        EXPECT_NE(std::find(told.begin(), told.end(), t), told.end()) << t;
+    EXPECT_EQ(StaffGetNextLiveTick(), -1); // nothing plays
+}
+
 TEST_F(StaffViewTest, PagesFollowEachOtherToTheEndOfTheSong)
 {
     for (int bar = 0; bar < 40; ++bar)

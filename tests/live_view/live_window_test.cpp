@@ -289,6 +289,61 @@ TEST_F(LiveWindowTest, TheActionThreadRestsWhileNothingHappensAndAKeyOrTheMidiKe
     TestMidiInput(off, 3);
 }
 
+TEST_F(LiveWindowTest, AStyleLoadedLeavesTheActionThreadRestingAndAMidiKeyMakesItPollClosely)
+{
+    Live& live = Live::instance();
+    live.Show();
+    GlobalStuff::SetWindow(zel::WindowCode::Live);
+    const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+    if (!QFile::exists(QString::fromStdString(styleFile))) GTEST_SKIP() << "no test data";
+    ASSERT_EQ(SetPrefLiveControl(0, 1, 59, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0), 0);
+    noteKey(0, 50);
+    CLiveAction thread;
+    // The clock the pauses are reckoned with: each step moves it on by hand.
+    auto now = std::chrono::steady_clock::now();
+    const auto pauseAfterPass = [&](std::chrono::milliseconds later) {
+        now += later;
+        EXPECT_TRUE(thread.Pass());
+        return thread.PauseAfterPass(now);
+    };
+    EXPECT_EQ(pauseAfterPass({}), CLiveAction::kRestMs) << "nothing happened";
+
+    // A style loaded into the live slot makes the dashboard refresh, and nothing more follows from it.
+    QFile f(QString::fromStdString(styleFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    int32_t id = -2;
+    StyleLoad(&id, reinterpret_cast<const uint8_t*>(bytes.data()), -1, -1, styleFile.c_str(), int32_t(bytes.size()));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(pauseAfterPass({}), CLiveAction::kRestMs) << "a style loaded";
+    EXPECT_EQ(pauseAfterPass(std::chrono::milliseconds(CLiveAction::kRestMs)), CLiveAction::kRestMs);
+
+    // A key of the MIDI keyboard's live channel: close polling until kActiveFor has passed without another.
+    const uint8_t on[] = {0x91, 36, 90};
+    TestMidiInput(on, 3);
+    EXPECT_EQ(pauseAfterPass({}), CLiveAction::kActiveMs) << "a MIDI key";
+    EXPECT_EQ(pauseAfterPass(CLiveAction::kActiveFor - std::chrono::milliseconds(1)), CLiveAction::kActiveMs);
+    EXPECT_EQ(pauseAfterPass(std::chrono::milliseconds(1)), CLiveAction::kRestMs) << "kActiveFor after the key";
+    const uint8_t off[] = {0x81, 36, 0};
+    TestMidiInput(off, 3);
+    EXPECT_EQ(pauseAfterPass({}), CLiveAction::kActiveMs) << "its release";
+
+    // Another window in front: the thread rests whatever happens.
+    GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
+    TestMidiInput(on, 3);
+    EXPECT_EQ(pauseAfterPass({}), CLiveAction::kRestMs) << "the live window is not the current view";
+    TestMidiInput(off, 3);
+}
+
+TEST_F(LiveWindowTest, ALiveWindowDestroyedWithoutAClosingLeavesTheKeyboardPollerNoTarget)
+{
+    Live::instance().Show();
+    ASSERT_NE(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
+    zel::destroyAllWindows();
+    EXPECT_EQ(Live::existing(), nullptr);
+    EXPECT_EQ(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
+}
+
 TEST_F(LiveWindowTest, TheActionThreadLightsTheBeatLamps)
 {
     Live& live = Live::instance();

@@ -13,6 +13,10 @@
 
 #include <QColor>
 
+#include <optional>
+#include <set>
+#include <tuple>
+
 using namespace playbacktest;
 
 namespace {
@@ -307,6 +311,95 @@ TEST_F(PlayThread, AFollowerRestsUntilTheTickItWaitsForAtMostTheLongestRest)
     EXPECT_GT(rest, 15);
     StopPlaying();
     EXPECT_EQ(zel::playback::followPauseMs(barTick(100), 15, 50), 15);
+}
+
+TEST_F(PlayThread, TheSequencerWindowChangesAtNoTickBeforeTheNextDisplayTickItTells)
+{
+    CSequencerPlay thread; // driven step by step, not run
+    Sequencer& seq = Sequencer::instance();
+    seq.Show();
+    // Its activation makes it the current view, which chases the song.
+    ASSERT_TRUE(waitFor([] { return zel::isCurrentWindow(zel::WindowCode::Sequencer); }, 2000));
+    GlobalStuff::PianoChannel = 0;
+    struct Played
+    {
+        int32_t tick, status, data1, data2;
+        bool shown; // a knob, an instrument or a piano key changes
+    };
+    const Played played[] = {
+        {0, 0xB5, 64, 127, false},               // where the walk starts
+        {100, 0x90, 60, 100, true},              // a piano key
+        {130, 0x93, 64, 100, false},             // a note on another channel
+        {200, 0xB1, 7, 90, true},                // a volume knob
+        {250, 0xB1, 64, 127, false},             // a controller without a knob
+        {700, 0xE0, 0, 70, false},               // a pitch bend
+        {900, 0xC2, 12, 0, true},                // an instrument
+        {1000, 0x80, 60, 0, true},               // the piano key's release
+        {1000, 0x83, 64, 0, false},              // at the same tick
+        {barTick(2) + 5, 0x90, 8, 90, false},    // below the piano's keys
+        {barTick(2) + 7, 0xB3, 10, 30, true},    // a pan knob
+        {barTick(3) + 479, 0x90, 108, 90, true}, // the piano's top key, the last tick of a beat
+    };
+    int32_t first = 0;
+    for (const Played& p : played) {
+        const int32_t id = add(p.tick, p.status, p.data1, p.data2);
+        if (first == 0) first = id;
+    }
+    const int32_t end = barTick(4);
+    // The ticks where the display changes: each beat and each event shown (the first event only starts the walk).
+    std::set<int32_t> changes;
+    for (int32_t t = 480; t < end; t += 480)
+        changes.insert(t);
+    for (const Played& p : played)
+        if (p.shown) changes.insert(p.tick);
+
+    const auto shown = [&seq] {
+        return std::make_tuple(seq.lblTimeList.Text(), surface(seq.BarView).copy(), surface(seq.SeqView).copy(),
+                               surface(seq.Piano).copy());
+    };
+    GlobalStuff::SequencerPlayEventId = first;
+    seq.PlayPassStarting();
+    thread.StepAt(0);
+    std::set<int32_t> told;
+    for (int32_t tick = 0;;) {
+        const std::optional<int32_t> next = seq.NextLiveDisplayTick(thread.LastStep());
+        ASSERT_TRUE(next.has_value()) << tick;
+        ASSERT_GT(*next, tick);
+        if (*next >= end) break;
+        told.insert(*next);
+        // Up to the tick before, nothing the display shows changes.
+        const auto before = shown();
+        if (*next - 1 > tick) {
+            thread.StepAt(*next - 1);
+            EXPECT_TRUE(shown() == before) << "changed before tick " << *next;
+        }
+        thread.StepAt(*next);
+        tick = *next;
+    }
+    EXPECT_EQ(told, changes);
+    EXPECT_TRUE(seq.PianoKeyPressed[108 - 21]);
+}
+
+TEST_F(PlayThread, WithEveryViewOfTheSongOpenTheDisplayRestsUntilTheirNextChange)
+{
+    CSequencerPlay thread; // driven step by step, not run
+    SmfSetTempo(0, 10);    // a beat lasts 6 seconds
+    song(2);
+    Live::instance().Show();
+    Sequencer::instance().Show();
+    SeqArranger::instance().Show();
+    SeqEventList::instance().Show();
+    SeqRoll::instance().Show();
+    SeqStaff::instance().Show();
+    // Their activations make a view current, which stops a play.
+    ASSERT_TRUE(waitFor([] { return zel::isCurrentWindow(zel::WindowCode::Staff); }, 2000));
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0 || IsPlaying() == 0; }, 60000));
+    ASSERT_EQ(IsPlaying(), 1);
+    thread.PollStep();
+    ASSERT_LT(thread.LastStep().tick, 480);
+    EXPECT_EQ(thread.NextPollPauseMs(), CSequencerPlay::kLongestPollPauseMs);
+    StopPlaying();
 }
 
 TEST_F(PlayThread, ResumedWhileClosingTheThreadEnds)

@@ -149,4 +149,12 @@ TQSEQ_API int32_t StaffGetLiveDisplay(int32_t* kind, int32_t* objectIndex, int32
     return 0;
 }
 
+TQSEQ_API int32_t StaffGetNextLiveTick(void)
+{
+    ApiCall call("StaffGetNextLiveTick");
+    if (!playback().isPlaying()) return -1;
+    const Ticks tick = static_cast<Ticks>(playback().positionMilli() / 1000);
+    return views::staffView().nextLiveChangeAfter(playback().playedSequence(), tick);
+}
+
 } // extern "C"

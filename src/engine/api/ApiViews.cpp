@@ -91,6 +91,14 @@ TQSEQ_API int32_t EventListGetLiveDisplay(void)
     return views::eventListView().rowPlayingAt(playback().playedSequence(), tick);
 }
 
+TQSEQ_API int32_t EventListGetNextLiveTick(void)
+{
+    ApiCall call("EventListGetNextLiveTick");
+    if (!playback().isPlaying()) return -1;
+    const Ticks tick = static_cast<Ticks>(playback().positionMilli() / 1000);
+    return views::eventListView().nextRowChangeAfter(playback().playedSequence(), tick);
+}
+
 TQSEQ_API int32_t RollPrepare(int32_t seqId, int32_t channel, int32_t* leftTick, int32_t bottomNote, int32_t pxPerBeat,
                               int32_t pxPerSemitone, int32_t width, int32_t height, int32_t /*kind*/)
 {
@@ -193,6 +201,14 @@ TQSEQ_API int32_t RollGetLiveDisplay(int32_t* kind, int32_t* noteIndex)
     if (kind) *kind = k;
     if (noteIndex) *noteIndex = n;
     return 0;
+}
+
+TQSEQ_API int32_t RollGetNextLiveTick(void)
+{
+    ApiCall call("RollGetNextLiveTick");
+    if (!playback().isPlaying()) return -1;
+    const Ticks tick = static_cast<Ticks>(playback().positionMilli() / 1000);
+    return views::rollView().nextLiveChangeAfter(playback().playedSequence(), tick);
 }
 
 } // extern "C"

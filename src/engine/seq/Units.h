@@ -2,6 +2,7 @@
 
 // Units of the sequence store, named so that a reader sees which number is which.
 
+#include <climits>
 #include <cstdint>
 
 namespace tq {
@@ -14,6 +15,8 @@ using BeatNumber = std::int32_t; // beats within a bar count from 1
 using Channel0 = std::int32_t;   // MIDI channel 0..15 as stored in a status byte
 
 inline constexpr EventId kFirstEventId = 100;
+// A live display that does not change again (before the play ends): the last tick there is.
+inline constexpr Ticks kNoLiveChange = INT32_MAX;
 
 // Defaults of a new sequence.
 inline constexpr std::int32_t kDefaultDivision = 480;

@@ -219,6 +219,19 @@ std::int32_t EventListLayout::rowPlayingAt(SeqId seq, Ticks tick) const
     return playing;
 }
 
+Ticks EventListLayout::nextRowChangeAfter(SeqId seq, Ticks tick) const
+{
+    if (seq != seq_ || rows_ <= 1) return kNoLiveChange;
+    if (afterPageTick_ >= 0 && tick >= afterPageTick_) return kNoLiveChange;
+    Ticks next = afterPageTick_ >= 0 ? afterPageTick_ : kNoLiveChange;
+    for (std::int32_t r = 1; r < rows_; ++r) {
+        const Ticks t = rowTicks_[std::size_t(r)];
+        if (t < 0) break;
+        if (t > tick) return std::min(next, t);
+    }
+    return next;
+}
+
 void EventListLayout::clear()
 {
     seq_ = -1;

@@ -68,6 +68,8 @@ class EventListLayout
     // The row of the event playing at `tick` in sequence `seq`: -1 before the first listed event or for another
     // sequence; the number of rows once the tick has passed the page's last event.
     std::int32_t rowPlayingAt(SeqId seq, Ticks tick) const;
+    // The first tick after `tick` at which rowPlayingAt can answer otherwise; kNoLiveChange when none.
+    Ticks nextRowChangeAfter(SeqId seq, Ticks tick) const;
     SeqId sequence() const { return seq_; }
     void clear();
 

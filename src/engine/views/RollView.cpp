@@ -283,6 +283,23 @@ std::int32_t RollLayout::liveDisplay(SeqId seq, Ticks tick, std::int32_t& noteIn
     return 0;
 }
 
+Ticks RollLayout::nextLiveChangeAfter(SeqId seq, Ticks tick) const
+{
+    if (seq != request_.seq || request_.width <= 0) return kNoLiveChange;
+    if (tick < request_.leftTick) return request_.leftTick;
+    if (tick >= rightTick_) return pageExitReported_ ? kNoLiveChange : tick;
+    Ticks next = rightTick_;
+    for (const RollNote& r : notes_) {
+        if (r.dragged) continue;
+        const Ticks end = r.tick + std::max<Ticks>(r.length, 1);
+        if (r.tick > tick)
+            next = std::min(next, r.tick);
+        else if (tick < end)
+            next = std::min(next, end);
+    }
+    return next;
+}
+
 void RollLayout::clear()
 {
     request_ = RollRequest();

@@ -75,6 +75,9 @@ class RollLayout
     // The note of the page playing at `tick` of `seq`: 1 with its index; 3 once when the tick has left the page
     // to the right; 0 nothing.
     std::int32_t liveDisplay(SeqId seq, Ticks tick, std::int32_t& noteIndex);
+    // The first tick after `tick` at which liveDisplay can answer otherwise (a note of the page starts or ends,
+    // the page is left); `tick` itself while a page exit waits to be reported; kNoLiveChange when none.
+    Ticks nextLiveChangeAfter(SeqId seq, Ticks tick) const;
 
     SeqId sequence() const { return request_.seq; }
     Ticks rightTick() const { return rightTick_; }

@@ -1182,6 +1182,23 @@ std::int32_t StaffLayout::liveDisplay(SeqId seq, Ticks tick, std::int32_t& objec
     return 0;
 }
 
+Ticks StaffLayout::nextLiveChangeAfter(SeqId seq, Ticks tick) const
+{
+    if (!data_ || seq != request_.seq || objects_.empty()) return kNoLiveChange;
+    if (tick < pageStart_) return pageStart_;
+    if (tick >= pageEnd_) return pageExitReported_ ? kNoLiveChange : tick;
+    Ticks next = pageEnd_;
+    for (const StaffDrawObject& o : objects_) {
+        if (o.type < SoHeadWhole || o.type > SoHeadQuarterStemUp || o.eventId < 0) continue;
+        const Ticks end = o.tick + std::max(1, o.number);
+        if (o.tick > tick)
+            next = std::min(next, o.tick);
+        else if (tick < end)
+            next = std::min(next, end);
+    }
+    return next;
+}
+
 std::int32_t StaffLayout::nextMeasureRequest(const Sequence::Snapshot& data, std::int32_t answered, std::int32_t width,
                                              std::int32_t height, std::string& text, std::int32_t& kind)
 {

@@ -130,6 +130,9 @@ class StaffLayout
     // The note of the page sounding at `tick` of `seq`: 1 with the object index; 3 with the bar once the tick
     // has left the page; 0 nothing.
     std::int32_t liveDisplay(SeqId seq, Ticks tick, std::int32_t& objectIndex, BarNumber& bar);
+    // The first tick after `tick` at which liveDisplay can answer otherwise (a note of the page starts or ends,
+    // the page is left); `tick` itself while a page exit waits to be reported; kNoLiveChange when none.
+    Ticks nextLiveChangeAfter(SeqId seq, Ticks tick) const;
 
     // Text measuring: requests are numbered from 1; 0 none left.
     std::int32_t nextMeasureRequest(const Sequence::Snapshot& data, std::int32_t answered, std::int32_t width,
