@@ -247,13 +247,6 @@ void Live::ListStyles_GotFocus()
     SetFocus();
 }
 
-Live::~Live()
-{
-    // Destroyed without its Close (at the program's end): the key poller keeps no pointer to it.
-    if (zel::keyPollTarget(int32_t(zel::WindowCode::Live)) == &keyTarget_)
-        zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), nullptr);
-}
-
 void Live::Event_Close()
 {
     GlobalStuff::StopPlayingAndWait();

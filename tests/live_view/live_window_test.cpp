@@ -335,15 +335,6 @@ TEST_F(LiveWindowTest, AStyleLoadedLeavesTheActionThreadRestingAndAMidiKeyMakesI
     TestMidiInput(off, 3);
 }
 
-TEST_F(LiveWindowTest, ALiveWindowDestroyedWithoutAClosingLeavesTheKeyboardPollerNoTarget)
-{
-    Live::instance().Show();
-    ASSERT_NE(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
-    zel::destroyAllWindows();
-    EXPECT_EQ(Live::existing(), nullptr);
-    EXPECT_EQ(zel::keyPollTarget(int32_t(zel::WindowCode::Live)), nullptr);
-}
-
 TEST_F(LiveWindowTest, TheActionThreadLightsTheBeatLamps)
 {
     Live& live = Live::instance();
