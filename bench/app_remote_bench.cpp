@@ -5,6 +5,7 @@
 //
 //   app_remote_bench [benchmark options]
 
+#include "app/Views.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv)
     QDir(home.path()).mkpath("Documents");
     GlobalStuff::ResetToDefaults();
     GlobalStuff::ProductCode = 4;
+    zel::registerViews(); // the link's pages come with their windows
     Zel::instance(); // the song player serves the link's pages in this edition
     int status = 0;
     {
