@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     GlobalStuff::ResetToDefaults();
     GlobalStuff::ProductCode = 4;
     zel::registerViews(); // the link's pages come with their windows
-    Zel::instance(); // the song player serves the link's pages in this edition
+    Zel::instance();      // the song player serves the link's pages in this edition
     int status = 0;
     {
         App theApp;

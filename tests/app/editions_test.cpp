@@ -377,20 +377,11 @@ bool runProgram(const EditionCase& e, const QString& home, const std::function<v
 {
     const QString program = bundletest::programFolder() + e.program;
     EXPECT_TRUE(QFile::exists(program)) << program.toStdString() << " is not built";
-    EXPECT_TRUE(QDir().mkpath(home + "/Documents"));
     const QString data = home + "/Documents/" + e.product + "/";
     const std::string ready = "engine ready for edition " + std::to_string(e.code);
 
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    env.remove("XDG_CONFIG_HOME"); // the Documents folder is the one in HOME
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, {});
+    bundletest::startProgram(process, program, home);
     if (!process.waitForStarted(30000)) {
         ADD_FAILURE() << process.errorString().toStdString();
         return false;

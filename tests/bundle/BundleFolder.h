@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QString>
 
 namespace bundletest {
@@ -31,6 +32,22 @@ inline QString programFolder()
 inline QString editionContents(const QString& productName)
 {
     return programFolder() + productName + ".app/Contents/";
+}
+
+// Starts a built program for a user whose home is home (its Documents folder made), off screen, its output
+// dropped and its errors passed on.
+inline void startProgram(QProcess& process, const QString& program, const QString& home)
+{
+    QDir().mkpath(home + "/Documents");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.remove("XDG_CONFIG_HOME"); // the Documents folder is the one in HOME
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, {});
 }
 
 } // namespace bundletest

@@ -64,17 +64,8 @@ class FirstStart : public ::testing::Test
     // held before the program ended by itself or the time ran out.
     bool runUntil(const QString& user, const std::function<bool()>& done)
     {
-        QDir().mkpath(home_.path() + "/" + user + "/Documents");
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home_.path() + "/" + user);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        env.remove("XDG_CONFIG_HOME"); // the Documents folder is the one in HOME
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program_, {});
+        bundletest::startProgram(process, program_, home_.path() + "/" + user);
         if (!process.waitForStarted(30000)) {
             ADD_FAILURE() << "the program did not start: " << process.errorString().toStdString();
             return false;
