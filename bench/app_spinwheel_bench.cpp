@@ -3,6 +3,7 @@
 //
 //   app_spinwheel_bench [benchmark options]
 
+#include "app/Views.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "core/SpinWheel.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     GlobalStuff::ResetToDefaults();
+    zel::registerViews(); // the windows find each other through the registry
     ObjectsInit(4);
     SmfInit(0);
     GlobalStuff::SaveInfo = std::make_shared<plat::MemoryBlock>(4000);

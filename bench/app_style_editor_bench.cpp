@@ -7,6 +7,7 @@
 // listed, the first is shown and the channel overview is drawn (ShowStyle, as a style load does).
 
 #include "../tests/support/TestData.h"
+#include "app/Views.h"
 #include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    zel::registerViews(); // the windows find each other through the registry
     ObjectsInit(1);
     SmfInit(0);
     GlobalStuff::CurrentSeqId = 0;
