@@ -2,6 +2,7 @@
 // start, while a song plays in the edition's main window, and at rest again after the play.
 //
 //   app_idle_cpu_bench [--seconds=10] [--play=10] [--edition=N] [--system-audio | --paced-output=FRAMES]
+//                      [--output-rest=SECONDS]
 //
 // Without --edition the benchmark runs itself once per edition (1 to 4), each in a fresh process. One edition's
 // run starts the program as that edition in a temporary home; when the build's bundle of the edition exists the
@@ -18,13 +19,15 @@
 // into memory unless --system-audio lets it open the system's audio output as the program does, or
 // --paced-output gives it an output in memory that asks for that many frames at a time in real time, as a sound
 // card does (tools/render; it keeps what it renders, which each stretch's start drops). The synthesizer's voices
-// sounding at the end of each stretch are printed too.
+// sounding at the end of each stretch are printed too. --output-rest sets how long a silent output stays open
+// before it is closed (30 s in the program), so that a stretch shorter than that can show the output closed.
 
 #include "app/App.h"
 #include "core/EnginePlayer.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
 #include "engine/ports/MidiPorts.h"
+#include "engine/ports/SynthPort.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "fourth_edition/VortelPhone.h"
@@ -395,6 +398,8 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::max(1, std::atoi(argv[i] + 10));
         if (std::strncmp(argv[i], "--play=", 7) == 0) play = std::max(1, std::atoi(argv[i] + 7));
         if (std::strncmp(argv[i], "--edition=", 10) == 0) edition = std::atoi(argv[i] + 10);
+        if (std::strncmp(argv[i], "--output-rest=", 14) == 0)
+            tq::SynthPort::pauseAfterNs = std::int64_t(std::max(0, std::atoi(argv[i] + 14))) * 1'000'000'000;
     }
     const std::string style = std::string(ZEL_TESTDATA_DIR) + "/styles/LingusFunk.S066.sty";
     if (!QFile::exists(QString::fromStdString(style))) {
