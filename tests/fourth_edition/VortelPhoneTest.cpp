@@ -35,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -620,6 +621,30 @@ TEST_F(VortelPhoneTest, TheFollowerShowsNoChangeBeforeTheTickItRestsUntil)
     EXPECT_EQ(changedAt, reached);
     EXPECT_NE(shown.chords, "C G,Am F");
     EXPECT_NE(shown.tempo, "600");
+}
+
+TEST_F(VortelPhoneTest, StoppingOrSettingTheArrangementEndsTheFollowersRest)
+{
+    TestCaptureOpen();
+    VortelPhone& w = window();
+    w.txtTempo.Text("20"); // a bar of 12 s: the follower rests its longest between looks
+    w.txtChordsSequence.Text("C G");
+    w.txtChordsSequence.LostFocus();
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"the auto box", [&] { w.chkAuto.Value(!w.chkAuto.Value()); }},
+        {"Stop", [&] { w.btnPlay.Push(); }},
+    };
+    w.btnPlay.Push();
+    ASSERT_EQ(w.btnPlay.Caption(), "Stop");
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(0); }));
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::Sleeping; }));
+        act();
+        EXPECT_EQ(app_->VorPlay->State(), plat::Thread::Running);
+    }
+    ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }));
+    EXPECT_FALSE(w.txtChordsSequence.BoldAt(0));
 }
 
 TEST_F(VortelPhoneTest, FollowerNeverMakesAClosedWindowAgain)
