@@ -517,6 +517,9 @@ TQSEQ_API int32_t VorPlayStart(void);
 TQSEQ_API int32_t VorPlayStop(void);
 /* The arrangement's playing status and character position; cheap. */
 TQSEQ_API int32_t VorGetPlayingStatus(int32_t* status, int32_t* position);
+/* The first tick of the arrangement's next bar line while it plays (0 otherwise): what VorGetPlayingStatus and
+   VorGetArrangement report stays as it is until then, unless the arrangement is set anew. */
+TQSEQ_API int32_t VorGetNextBarTick(void);
 /* chordSequence [2048] and the arrangement's tempo and metre. */
 TQSEQ_API int32_t VorGetArrangement(char* chordSequence, int32_t* tempo, int32_t* beatsPerBar, int32_t* ticksPerBeat);
 /* Saves a copy of the channel's generator. */

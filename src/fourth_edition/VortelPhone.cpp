@@ -302,6 +302,7 @@ void VortelPhone::btnPlay_Action()
     } else {
         VorPlayStop();
         btnPlay.Caption("Play");
+        if (auto& play = zel::programThread<CVorPlay>()) play->Wake();
     }
 }
 

@@ -1,9 +1,11 @@
 // The rows' lists (loops, note generators, percussion definitions) and the exchange of the arrangement with the
 // engine.
 
+#include "fourth_edition/CVorPlay.h"
 #include "fourth_edition/VorText.h"
 #include "fourth_edition/VortelPhone.h"
 
+#include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "instruments/Instruments.h"
 #include "instruments/KeyName.h"
@@ -197,6 +199,7 @@ void VortelPhone::SetArrangement()
     VorSetArrangement(chkRecord.Value() ? 1 : 0, chkAuto.Value() ? 1 : 0, sliderGeneratorLoops.Value(),
                       zel::vorfields::textNumber(txtTempo.Text()), popBeats.ListIndex() + 2, popTicks.ListIndex() + 2,
                       chords.c_str());
+    if (auto& play = zel::programThread<CVorPlay>()) play->Wake();
 }
 
 void VortelPhone::SetArrangementChannel(int32_t channel, int32_t volume)

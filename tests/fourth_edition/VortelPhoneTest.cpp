@@ -6,6 +6,8 @@
 #include "app/App.h"
 #include "core/MenuBar1.h"
 #include "core/ViewRegistry.h"
+#include "engine/ManualClock.h"
+#include "engine/play/Clock.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 #include "event_list/SeqEventList.h"
@@ -33,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -544,6 +547,104 @@ TEST_F(VortelPhoneTest, TypingChordsWhileItPlaysKeepsTheCursorWhereTheUserPutIt)
     ASSERT_TRUE(runUntil([&] { return !w.txtChordsSequence.BoldAt(2); }));
     EXPECT_EQ(w.txtChordsSequence.Text(), "C G Am F");
     EXPECT_EQ(w.txtChordsSequence.SelStart(), int(3 + typed.size()));
+}
+
+namespace {
+
+// What the follower shows of the arrangement: the chord sequence with its bold part, the tempo and the metre.
+struct FollowerShows
+{
+    std::string chords;
+    std::vector<bool> bold;
+    std::string tempo;
+    int32_t beats = 0, ticks = 0;
+    bool operator==(const FollowerShows&) const = default;
+};
+
+FollowerShows followerShows(VortelPhone& w)
+{
+    FollowerShows s{w.txtChordsSequence.Text(), {}, w.txtTempo.Text(), w.popBeats.ListIndex(), w.popTicks.ListIndex()};
+    for (int i = 0; i < w.txtChordsSequence.Length(); ++i)
+        s.bold.push_back(w.txtChordsSequence.BoldAt(i));
+    return s;
+}
+
+} // namespace
+
+TEST_F(VortelPhoneTest, TheFollowerShowsNoChangeBeforeTheTickItRestsUntil)
+{
+    TestCaptureOpen();
+    VortelPhone& w = window();
+    w.chkAuto.Value(false);
+    w.txtTempo.Text("600");
+    w.txtChordsSequence.Text("C G,Am F");
+    w.popBeats.ListIndex(0); // two beats a bar
+    w.chkAuto.Value(true);   // the conductor chooses the second round's chords and tempo
+    // The play clock moves by hand, by less than a tick at the fastest tempo of the play (600 bpm, 480 a beat), so
+    // that every tick is looked at.
+    tqtest::ManualClock clock{tq::steadyNowNs()};
+    struct Restore
+    {
+        ~Restore()
+        {
+            VorPlayStop();
+            tq::setPlayClock(nullptr);
+        }
+    } restore;
+    tq::setPlayClock(&clock);
+    ASSERT_EQ(VorPlayStart(), 0);
+    constexpr tq::Nanos kStep = 200'000;
+    constexpr int32_t kBar = 2 * 480, kEnd = 5 * kBar;
+    CVorPlay& follower = *app_->VorPlay;
+    ASSERT_TRUE(follower.FollowStep(w));
+    FollowerShows shown = followerShows(w);
+    EXPECT_EQ(shown.chords, "C G,Am F");
+    int32_t told = follower.NextChangeTick();
+    std::vector<int32_t> reached, changedAt;
+    for (;;) {
+        clock.advanceTo(clock.now() + kStep);
+        const int32_t tick = GetSeqPlayTime() / 1000;
+        if (tick >= kEnd) break;
+        ASSERT_TRUE(follower.FollowStep(w));
+        const FollowerShows now = followerShows(w);
+        if (now != shown) {
+            changedAt.push_back(tick);
+            EXPECT_GE(tick, told) << "changed before tick " << told;
+        }
+        if (tick >= told) reached.push_back(told);
+        told = follower.NextChangeTick();
+        ASSERT_GT(told, tick);
+        shown = now;
+    }
+    // Each bar line changes what is shown (the bold part moves, or the next round begins), at that very tick.
+    EXPECT_EQ(reached, (std::vector<int32_t>{kBar, 2 * kBar, 3 * kBar, 4 * kBar}));
+    EXPECT_EQ(changedAt, reached);
+    EXPECT_NE(shown.chords, "C G,Am F");
+    EXPECT_NE(shown.tempo, "600");
+}
+
+TEST_F(VortelPhoneTest, StoppingOrSettingTheArrangementEndsTheFollowersRest)
+{
+    TestCaptureOpen();
+    VortelPhone& w = window();
+    w.txtTempo.Text("20"); // a bar of 12 s: the follower rests its longest between looks
+    w.txtChordsSequence.Text("C G");
+    w.txtChordsSequence.LostFocus();
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"the auto box", [&] { w.chkAuto.Value(!w.chkAuto.Value()); }},
+        {"Stop", [&] { w.btnPlay.Push(); }},
+    };
+    w.btnPlay.Push();
+    ASSERT_EQ(w.btnPlay.Caption(), "Stop");
+    ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(0); }));
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::Sleeping; }));
+        act();
+        EXPECT_EQ(app_->VorPlay->State(), plat::Thread::Running);
+    }
+    ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }));
+    EXPECT_FALSE(w.txtChordsSequence.BoldAt(0));
 }
 
 TEST_F(VortelPhoneTest, FollowerNeverMakesAClosedWindowAgain)

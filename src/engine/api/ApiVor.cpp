@@ -221,6 +221,12 @@ TQSEQ_API int32_t VorGetPlayingStatus(int32_t* status, int32_t* position)
     return 0;
 }
 
+TQSEQ_API int32_t VorGetNextBarTick(void)
+{
+    ApiCall call("VorGetNextBarTick");
+    return std::max<Ticks>(0, vor::arrangement().nextBarTick());
+}
+
 TQSEQ_API int32_t VorGetArrangement(char* chordSequence, int32_t* tempo, int32_t* beatsPerBar, int32_t* ticksPerBeat)
 {
     ApiCall call("VorGetArrangement");

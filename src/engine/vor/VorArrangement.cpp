@@ -412,9 +412,9 @@ Ticks Arrangement::nextBarTick()
 {
     if (!playing()) return 0;
     const Ticks pos = position();
-    for (const PlanBar& b : plan_.bars)
-        if (b.start > pos) return b.start;
-    return horizon_;
+    const auto& bars = plan_.bars;
+    auto it = std::upper_bound(bars.begin(), bars.end(), pos, [](Ticks t, const PlanBar& b) { return t < b.start; });
+    return it == bars.end() ? horizon_ : it->start;
 }
 
 int Arrangement::volumeOf(int channel) const
