@@ -402,6 +402,45 @@ TEST_F(PlayThread, WithEveryViewOfTheSongOpenTheDisplayRestsUntilTheirNextChange
     StopPlaying();
 }
 
+TEST_F(PlayThread, AStopEndsTheDisplaysRestAtOnce)
+{
+    const std::string log = openLog();
+    CSequencerPlay& thread = startThread();
+    thread.LongestPollPauseMs = 24 * 3600 * 1000; // only a wake-up can end the rest before the stop gives up
+    SmfSetTempo(0, 4);                            // a bar lasts a minute
+    song(2);
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    // It rests until the next bar.
+    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > zel::playback::StopWaitLimitMs; }, 60000));
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_EQ(coretest::readFile(log).find("did not end in time"), std::string::npos);
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    EXPECT_EQ(GlobalStuff::playbar, 0);
+    thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
+}
+
+TEST_F(PlayThread, ATempoSetInTheSequencerWindowEndsTheDisplaysRestAtOnce)
+{
+    constexpr int kGuardMs = 10000; // the hang guard: shorter than the rest, which only a wake-up ends sooner
+    Sequencer& seq = Sequencer::instance();
+    CSequencerPlay& thread = startThread();
+    thread.LongestPollPauseMs = 24 * 3600 * 1000;
+    SmfSetTempo(0, 4); // a beat lasts 15 seconds
+    song(2);
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > kGuardMs; }, 60000)); // until the next beat
+    const int64_t resting = thread.PollSteps;
+    seq.SetTempo(600);
+    EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting; }, kGuardMs));
+    // From there it rests until the next beat at the new tempo, 100 ms away at most.
+    EXPECT_TRUE(waitFor([&] { return thread.LastPauseMs <= 100; }, kGuardMs));
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
+}
+
 TEST_F(PlayThread, ResumedWhileClosingTheThreadEnds)
 {
     CSequencerPlay& thread = startThread();
