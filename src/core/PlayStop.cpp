@@ -9,12 +9,41 @@
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace zel::playback {
 
 int32_t StopWaitLimitMs = 5000;
+
+namespace {
+
+std::vector<plat::Thread*>& followers()
+{
+    static std::vector<plat::Thread*> threads;
+    return threads;
+}
+
+} // namespace
+
+Follower::Follower(plat::Thread& thread) : thread_(thread)
+{
+    followers().push_back(&thread_);
+}
+
+Follower::~Follower()
+{
+    auto& threads = followers();
+    threads.erase(std::find(threads.begin(), threads.end(), &thread_));
+}
+
+void wakeFollowers()
+{
+    for (plat::Thread* thread : followers())
+        thread->EndWait();
+}
 
 int64_t nowMs()
 {
@@ -47,6 +76,7 @@ void StopPlayingAndWait()
         const int32_t recorded = zel::player::stopPlaying();
         SequencerRecordedEvents = recorded;
         StyleRecordedEvents = recorded;
+        zel::playback::wakeFollowers();
         const int64_t giveUp = zel::playback::nowMs() + zel::playback::StopWaitLimitMs;
         while (bSequencerPlaying || bStylePlaying || bZelPlaying) {
             if (zel::playback::nowMs() >= giveUp) {

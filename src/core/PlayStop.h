@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+namespace plat {
+class Thread;
+}
+
 namespace GlobalStuff {
 
 // Stops playback and returns when it has ended and the play threads have cleared their flags, or, when a
@@ -18,5 +22,21 @@ namespace zel::playback {
 int64_t nowMs();
 // How long StopPlayingAndWait waits for the play threads before it gives up.
 extern int32_t StopWaitLimitMs;
+
+// A thread that follows a play on the screen, for as long as this object lives. Such a thread rests until the next
+// change it foresees; wakeFollowers ends that rest for what it cannot foresee (a stop, a locate, a new tempo).
+class Follower
+{
+  public:
+    explicit Follower(plat::Thread& thread);
+    ~Follower();
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+
+  private:
+    plat::Thread& thread_;
+};
+// Ends the rest of every follower: each looks at the play again at the next turn of the event loop.
+void wakeFollowers();
 
 } // namespace zel::playback

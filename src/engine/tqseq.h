@@ -263,8 +263,10 @@ TQSEQ_API int32_t IsPlaying(void);
 TQSEQ_API int32_t StopPlaying(void);
 /* The play position in thousandths of a tick from the start of the sequence; cheap, never blocks. */
 TQSEQ_API int32_t GetSeqPlayTime(void);
-/* Milliseconds until the play position reaches tick at the tempo playing now (a later tempo change is not
-   foreseen), rounded up; 0 once it is reached, -1 while the position stands still. Cheap, never blocks. */
+/* Milliseconds until the play position reaches tick, rounded up: at the tempo playing now and then at each tempo
+   change of the sequence before tick; a tick past the end of the range played counts as that end (where the play
+   ends or its loop starts again). 0 once it is reached, -1 while the position stands still. A tempo the program
+   sets while the wait runs is not foreseen. Cheap, never blocks. */
 TQSEQ_API int32_t GetSeqPlayWait(int32_t tick);
 /* Merges the events recorded during the last play into the sequence (one undo step). */
 TQSEQ_API int32_t SmfKeepRecording(int32_t seqId);

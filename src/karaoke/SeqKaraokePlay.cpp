@@ -113,6 +113,7 @@ void SeqKaraoke::btnPause_Action()
                 karaokeYield();
             }
             SmfPlay(CurrentSeqId, bar, bar, 1, 0, 0, 0);
+            zel::playback::wakeFollowers(); // the display shows the pause at once
             return;
         }
         btnPause.Caption("Pause");
@@ -125,6 +126,7 @@ void SeqKaraoke::btnPause_Action()
         }
         SmfPlay(CurrentSeqId, bar, 0, 0, 0, 0, 0);
         bPaused = false;
+        zel::playback::wakeFollowers(); // the display follows the play from the bar at once
     });
 }
 

@@ -586,6 +586,15 @@ void Thread::Resume()
     }
 }
 
+void Thread::EndWait()
+{
+    Impl* impl = d_.get();
+    if (impl->phase != Impl::Phase::Sleeping) return;
+    impl->sleepReported = false;
+    impl->phase = Impl::Phase::Ready;
+    ThreadControl::get().schedule();
+}
+
 void Thread::Sleep(int ms)
 {
     ThreadControl& control = ThreadControl::get();

@@ -42,6 +42,9 @@ class Thread
     void Suspend();
     // Makes a suspended thread (or one in Sleep) ready to run again.
     void Resume();
+    // Ends a timed wait early: a thread waiting in DoEvents(ms) or Sleep runs at the next turn. A thread that is
+    // suspended, ready or running is left as it is.
+    void EndWait();
     // Called by the thread itself: sleeps ms milliseconds while the UI and the other threads run. Called
     // from elsewhere on a thread that waits at a yield point: it stays parked for ms milliseconds.
     void Sleep(int ms);

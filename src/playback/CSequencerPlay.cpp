@@ -2,6 +2,7 @@
 
 #include "core/EnginePlayer.h"
 #include "core/GlobalStuff.h"
+#include "core/PlayStop.h"
 #include "core/ScopeGuard.h"
 #include "core/ViewRegistry.h"
 #include "engine/tqseq.h"
@@ -22,6 +23,7 @@ CSequencerPlay::~CSequencerPlay()
 void CSequencerPlay::Event_Run()
 {
     using namespace GlobalStuff;
+    const zel::playback::Follower follower(*this);
     timeBuffer_.fill(0);
     for (;;) {
         // A play command's wake-up that came while the last pass was ending is not lost: its play runs.
@@ -65,7 +67,8 @@ void CSequencerPlay::PlayPass()
     zel::forEachOpenView([](zel::View& v) { v.PlayPassStarting(); });
     while (zel::player::isPlaying() == 1 || bPaused) {
         PollStep();
-        plat::DoEvents(NextPollPauseMs());
+        LastPauseMs = NextPollPauseMs();
+        plat::DoEvents(LastPauseMs);
     }
     EndOfPlaybackReset();
     plat::Thread::YieldToNext();
@@ -126,7 +129,7 @@ int CSequencerPlay::NextPollPauseMs()
     });
     if (everyStep) return kPollPauseMs;
     // Reached already (a second change at the same tick) or no running position: the usual pace.
-    return zel::playback::followPauseMs(int32_t(next), kPollPauseMs, kLongestPollPauseMs);
+    return zel::playback::followPauseMs(int32_t(next), kPollPauseMs, LongestPollPauseMs);
 }
 
 void CSequencerPlay::EndOfPlaybackReset()

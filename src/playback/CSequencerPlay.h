@@ -37,6 +37,8 @@ class CSequencerPlay : public plat::Thread
     int64_t PlayPasses = 0;
     int64_t PollSteps = 0;
     int64_t MessagesShown = 0;
+    // The pause the thread took after its last poll step.
+    int LastPauseMs = 0;
 
     // Pause between two poll steps in milliseconds: the displays follow the position at about the screen's
     // rate without keeping a processor busy.
@@ -44,6 +46,9 @@ class CSequencerPlay : public plat::Thread
     // The longest pause while the displays wait for their next change: a stop, a jump or a new tempo shows
     // within it.
     static constexpr int kLongestPollPauseMs = 50;
+    // The longest pause in use: kLongestPollPauseMs, unless a test lengthens it. A stop, a locate or a new tempo
+    // from the user ends a pause at once (zel::playback::wakeFollowers).
+    int LongestPollPauseMs = kLongestPollPauseMs;
 
   protected:
     void Event_Run() override;

@@ -193,7 +193,10 @@ void Sequencer::DisplayTempoAndTimesig()
 
 void Sequencer::SetTempo(int32_t tempo)
 {
-    zel::guard("Sequencer.SetTempo", [tempo] { SmfSetTempo(GlobalStuff::CurrentSeqId, tempo); });
+    zel::guard("Sequencer.SetTempo", [tempo] {
+        SmfSetTempo(GlobalStuff::CurrentSeqId, tempo);
+        zel::playback::wakeFollowers(); // a play follows the new tempo from now on
+    });
 }
 
 void Sequencer::ResetWindow()

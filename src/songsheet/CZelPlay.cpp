@@ -3,6 +3,7 @@
 #include "core/EnginePlayer.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/PlayStop.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "playback/Playback.h"
@@ -26,6 +27,7 @@ CZelPlay::~CZelPlay()
 void CZelPlay::Event_Run()
 {
     int32_t saved = 0;
+    const zel::playback::Follower follower(*this);
     try {
         if (Zel* w = Zel::existing()) {
             saved = w->txtSong.SelLength();
@@ -45,7 +47,8 @@ void CZelPlay::Event_Run()
                 }
                 // A rest until the next event is due (the end of the play shows within the longest rest).
                 const int32_t due = id >= 100 ? tick : std::numeric_limits<int32_t>::max();
-                plat::DoEvents(zel::playback::followPauseMs(due, kFollowMs, kLongestFollowMs));
+                LastRestMs = zel::playback::followPauseMs(due, kFollowMs, LongestFollowMs);
+                plat::DoEvents(LastRestMs);
             }
             Zel* w = Zel::existing();
             if (!w || !w->bPlayList) break;

@@ -16,6 +16,11 @@ class CZelPlay : public plat::Thread
     static constexpr int kFollowMs = 15;
     // The longest rest while waiting for the next due event: a stop shows within it.
     static constexpr int kLongestFollowMs = 50;
+    // The longest rest in use: kLongestFollowMs, unless a test lengthens it. A stop, a locate or a new tempo from
+    // the user ends a rest at once (zel::playback::wakeFollowers).
+    int LongestFollowMs = kLongestFollowMs;
+    // The rest the thread took after its last look at the play position.
+    int LastRestMs = 0;
 
   protected:
     void Event_Run() override;

@@ -151,6 +151,7 @@ void Zel::txtTempo_LostFocus()
         const int32_t tempo = leadingNumber(txtTempo.Text());
         if (PopType.ListIndex() == 0) {
             SmfSetTempo(GlobalStuff::CurrentSeqId, tempo);
+            zel::playback::wakeFollowers();
             SetFocus();
         } else {
             LiveSetTempo(tempo);
@@ -167,6 +168,7 @@ void Zel::SetTempo(int32_t change)
     txtTempo.Text(std::to_string(t));
     if (PopType.ListIndex() == 0) {
         SmfSetTempo(GlobalStuff::CurrentSeqId, int32_t(t));
+        zel::playback::wakeFollowers();
         SetFocus();
     } else {
         LiveSetTempo(int32_t(t));

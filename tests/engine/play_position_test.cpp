@@ -157,3 +157,46 @@ TEST(PlayPositionWait, TheTimeUntilATickFollowsTheAnchorsTempo)
     position.freeze();
     EXPECT_EQ(position.nanosUntil(150, 1'000'000), -1);
 }
+
+TEST(PlayPositionWait, TheTimeUntilATickFollowsTheTempoChangesUpToTheLimit)
+{
+    PlayPosition position;
+    // Tick 100 plays at 1,000,000 ns, 2,000 ns a tick; the range ends at tick 300.
+    position.setAnchor(1'000'000, 100, 2000.0, 300);
+    const PlayPosition::TempoChange changes[] = {
+        {50, 999.0},   // before the anchor: passed over
+        {100, 777.0},  // at the anchor: in its tempo already
+        {150, 1000.0}, // 1,000 ns a tick from tick 150
+        {200, 4000.0}, // 4,000 from tick 200
+    };
+    struct Case
+    {
+        Ticks tick;
+        Nanos now;
+        Nanos expected;
+    };
+    const Case cases[] = {
+        {150, 1'000'000, 100'000}, // a change at the tick itself does not count
+        {175, 1'000'000, 125'000}, // across one change
+        {250, 1'000'000, 350'000}, // across two
+        {400, 1'000'000, 550'000}, // past the limit: reached at the limit
+        {250, 1'300'000, 50'000},  // on the way
+        {120, 1'050'000, 0},       // passed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(position.nanosUntil(c.tick, c.now, changes), c.expected) << c.tick << " at " << c.now;
+    // Without changes, the anchor's tempo holds up to the limit.
+    EXPECT_EQ(position.nanosUntil(400, 1'000'000), 400'000);
+}
+
+TEST(PlayPositionWait, ChangesFromContentsTheAnchorDoesNotFollowYetGiveAShortWait)
+{
+    const int followed = 0, edited = 0; // two contents, told apart by their addresses
+    PlayPosition position;
+    position.setAnchor(0, 0, 1'000'000.0, 1000, &followed); // a millisecond a tick
+    EXPECT_EQ(position.nanosUntil(10, 0, {}, &followed), 10'000'000);
+    EXPECT_EQ(position.nanosUntil(10, 0), 10'000'000); // no contents named
+    // The player has still to take an edit: it anchors again at once, so the answer is looked at again soon.
+    EXPECT_EQ(position.nanosUntil(10, 0, {}, &edited), PlayPosition::kCatchUpNs);
+    EXPECT_EQ(position.nanosUntil(10, 10'000'000, {}, &edited), 0); // reached is reached
+}

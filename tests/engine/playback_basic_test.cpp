@@ -304,3 +304,107 @@ TEST_F(PlaybackTest, AnEmptySongEndsAtOnce)
     EXPECT_EQ(TestCaptureCount(), 0);
     EXPECT_EQ(StopPlaying(), 0);
 }
+
+namespace {
+
+// 625 beats per minute, then 312.5 from tick 960 and 1250 from tick 1440: 0.2, 0.4 and 0.1 ms a tick (exact).
+class PlayWaitTest : public ManualClockPlaybackTest
+{
+  protected:
+    void SetUp() override
+    {
+        ManualClockPlaybackTest::SetUp();
+        edit([](tq::SequenceData& d) { d.setBaseTempoUs(96000); });
+        addEvents({event(0, NoteOn, 60, 100, 240), event(960, tq::status::Tempo, 192000),
+                   event(1440, tq::status::Tempo, 48000), event(1900, NoteOn, 62, 100, 20)});
+    }
+    // Milliseconds from the start at which a tick plays (the first round).
+    static int32_t msOf(int32_t tick)
+    {
+        if (tick <= 960) return tick / 5;
+        if (tick <= 1440) return 192 + (tick - 960) * 2 / 5;
+        return 384 + (tick - 1440) / 10;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayWaitTest, TheWaitForATickFollowsTheTempoChangesAndEndsWhereTheRangeEnds)
+{
+    struct Step
+    {
+        int32_t atMs; // the play clock, from the start
+        int32_t tick; // asked for
+        int32_t waitMs;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t thruBar; // bar 1 ends at tick 1920
+        bool loop;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"to its end",
+         1,
+         false,
+         {
+             {0, 960, msOf(960)},           // before the first change
+             {0, 1200, msOf(1200)},         // across one change
+             {0, 1920, msOf(1920)},         // across both
+             {0, 5000, msOf(1920)},         // past the range: the play ends at its end
+             {100, 1920, msOf(1920) - 100}, // on the way, still at the first tempo
+             {msOf(1200) - 1, 1200, 1},     // between the changes
+             {msOf(1200), 1200, 0},         // reached
+             {msOf(1200), 1440, msOf(1440) - msOf(1200)},
+             {msOf(1500), 1920, msOf(1920) - msOf(1500)}, // after both
+         }},
+        {"in a loop",
+         1,
+         true,
+         {
+             {0, 3000, msOf(1920)},                       // the loop starts again at its end
+             {msOf(1440), 1920, msOf(1920) - msOf(1440)}, // the last tempo
+             {msOf(1920), 960, msOf(960)},                // the second round: from the start at its tempo
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmfPlay(0, 0, c.thruBar, c.loop ? 1 : 0, 0, 0, 0);
+        advanceTo(0);
+        for (const Step& s : c.steps) {
+            advanceTo(tq::Nanos(s.atMs) * 1'000'000);
+            ASSERT_EQ(IsPlaying(), 1) << s.atMs;
+            EXPECT_EQ(GetSeqPlayWait(s.tick), s.waitMs) << "tick " << s.tick << " at " << s.atMs << " ms";
+        }
+        StopPlaying();
+    }
+}
+
+TEST_F(PlayWaitTest, WaitingTheTimeToldReachesTheTickAndAMillisecondLessDoesNot)
+{
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    advanceTo(0);
+    for (const int32_t tick : {500, 1000, 1460, 1919}) {
+        const int32_t wait = GetSeqPlayWait(tick);
+        ASSERT_GT(wait, 0) << tick;
+        const tq::Nanos from = sinceStart();
+        advanceTo(from + tq::Nanos(wait - 1) * 1'000'000);
+        EXPECT_LT(GetSeqPlayTime(), int64_t(tick) * 1000) << tick;
+        advanceTo(from + tq::Nanos(wait) * 1'000'000);
+        EXPECT_GE(GetSeqPlayTime(), int64_t(tick) * 1000) << tick;
+    }
+}
+
+TEST_F(PlayWaitTest, ANewTempoSetWhilePlayingCountsOnceThePlayerHasTakenIt)
+{
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    advanceTo(tq::Nanos(100) * 1'000'000); // tick 500
+    ASSERT_EQ(GetSeqPlayWait(900), 80);
+    // WHEN the tempo goes from 625 to 1000 beats per minute (0.125 ms a tick) up to the change at tick 960
+    ASSERT_EQ(SmfSetTempo(0, 1000), 0);
+    settle();
+    // THEN the wait follows it from the last item played, the note-off at tick 240 (48 ms), and the changes after it
+    EXPECT_EQ(GetSeqPlayWait(900), 31);       // 48 + 660 * 0.125 - 100 = 30.5
+    EXPECT_EQ(GetSeqPlayWait(1200), 38 + 96); // 48 + 720 * 0.125 - 100, then 240 * 0.4
+}

@@ -213,6 +213,42 @@ TEST(Thread, ResumeWakesASleeper)
     ASSERT_TRUE(pumpUntil([&] { return woke; }));
 }
 
+TEST(Thread, EndWaitEndsAWaitInDoEventsOrSleepAndLeavesASuspendedThread)
+{
+    // Each waits far beyond any wait of the test: only the early end can let it go on.
+    constexpr int kDay = 24 * 3600 * 1000;
+    int passes = 0;
+    bool started = false;
+    LambdaThread* self = nullptr;
+    LambdaThread t([&] {
+        started = true;
+        plat::DoEvents(kDay);
+        ++passes;
+        self->Sleep(kDay);
+        ++passes;
+        self->Suspend();
+        ++passes;
+    });
+    self = &t;
+    t.EndWait(); // not started yet: nothing
+    t.Run();
+    ASSERT_TRUE(pumpUntil([&] { return started; }));
+    pumpFor(5); // turns go by: the thread waits on
+    ASSERT_EQ(passes, 0);
+    t.EndWait();
+    ASSERT_TRUE(pumpUntil([&] { return passes == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::Sleeping; }));
+    t.EndWait();
+    ASSERT_TRUE(pumpUntil([&] { return t.State() == plat::Thread::Suspended; }));
+    EXPECT_EQ(passes, 2);
+    t.EndWait(); // a suspended thread stays suspended
+    pumpFor(5);
+    EXPECT_EQ(t.State(), plat::Thread::Suspended);
+    EXPECT_EQ(passes, 2);
+    t.Resume();
+    ASSERT_TRUE(pumpUntil([&] { return passes == 3; }));
+}
+
 TEST(Thread, YieldingThreadsTakeTurns)
 {
     std::string log;

@@ -24,6 +24,15 @@ namespace {
 class PlayThread : public PlaybackTest
 {
   protected:
+    // waitFor's hang guard in the tests of a wake-up: the rest they end lasts more than ten times as long.
+    static constexpr int kGuardMs = 3000;
+    // A song of whole-note beats at 4 bpm, a minute each, 32 to the bar, with a note in bar 2.
+    void longBeats()
+    {
+        ASSERT_EQ(SmfSetTimesig(0, 32, 1, 480), 0);
+        SmfSetTempo(0, 4);
+        add(barTick(2), 0x90, 60, 100);
+    }
     // A song of `bars` bars at 600 bpm: a note on channel 0 on every beat.
     void song(int bars)
     {
@@ -400,6 +409,70 @@ TEST_F(PlayThread, WithEveryViewOfTheSongOpenTheDisplayRestsUntilTheirNextChange
     ASSERT_LT(thread.LastStep().tick, 480);
     EXPECT_EQ(thread.NextPollPauseMs(), CSequencerPlay::kLongestPollPauseMs);
     StopPlaying();
+}
+
+TEST_F(PlayThread, AStopEndsTheDisplaysRestAtOnce)
+{
+    const std::string log = openLog();
+    CSequencerPlay& thread = startThread();
+    thread.LongestPollPauseMs = 24 * 3600 * 1000; // only a wake-up can end the rest before the stop gives up
+    SmfSetTempo(0, 4);                            // a bar lasts a minute
+    song(2);
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    // It rests until the next bar.
+    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > zel::playback::StopWaitLimitMs; }, 60000));
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_EQ(coretest::readFile(log).find("did not end in time"), std::string::npos);
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    EXPECT_EQ(GlobalStuff::playbar, 0);
+    thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
+}
+
+TEST_F(PlayThread, ATempoSetInTheSequencerWindowEndsTheDisplaysRestAtOnce)
+{
+    Sequencer& seq = Sequencer::instance();
+    CSequencerPlay& thread = startThread();
+    thread.LongestPollPauseMs = 24 * 3600 * 1000;
+    longBeats();
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    // It rests until the next beat, longer than any wait below may take.
+    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > 10 * kGuardMs; }, 60000));
+    const int64_t resting = thread.PollSteps;
+    seq.SetTempo(600);
+    EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting; }, kGuardMs));
+    // From there it rests until the next beat at the new tempo, 400 ms away at most.
+    EXPECT_TRUE(waitFor([&] { return thread.LastPauseMs <= 400; }, kGuardMs));
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
+}
+
+TEST_F(PlayThread, TheKaraokePauseAndResumeEndTheDisplaysRestAtOnce)
+{
+    SeqKaraoke& kar = SeqKaraoke::instance();
+    // Its activation makes the view current, which stops any play: it comes first.
+    waitFor([] { return GlobalStuff::foreGroundWindow == zel::codeOf(zel::WindowCode::Karaoke); }, 2000);
+    CSequencerPlay& thread = startThread();
+    thread.LongestPollPauseMs = 24 * 3600 * 1000;
+    longBeats();
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    zel::playback::wakeSequencerPlay();
+    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > 10 * kGuardMs; }, 60000));
+    int64_t resting = thread.PollSteps;
+    kar.btnPause_Action();
+    ASSERT_TRUE(GlobalStuff::bPaused);
+    // The pause shows at once, and the display keeps its usual pace while it lasts.
+    EXPECT_TRUE(
+        waitFor([&] { return thread.PollSteps > resting && thread.LastPauseMs == thread.kPollPauseMs; }, kGuardMs));
+    kar.btnPause_Action();
+    ASSERT_FALSE(GlobalStuff::bPaused);
+    resting = thread.PollSteps;
+    EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting && thread.LastPauseMs > 10 * kGuardMs; }, kGuardMs));
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
 }
 
 TEST_F(PlayThread, ResumedWhileClosingTheThreadEnds)

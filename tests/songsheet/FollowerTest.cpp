@@ -175,6 +175,42 @@ TEST_F(ZelFollower, AStopReturnsAfterTheWindowIsBack)
     expectWindowBack(w);
 }
 
+TEST_F(ZelFollower, AStopEndsTheFollowersRestAtOnce)
+{
+    Zel& w = fourBars();
+    SmfSetTempo(95, 4); // the second chord comes a minute after the first
+    CZelPlay& follower = *app().ZelPlay;
+    follower.LongestFollowMs = 24 * 3600 * 1000; // only a wake-up can end the rest before the stop gives up
+    start(w);
+    // It rests until the second chord.
+    ASSERT_TRUE(runUntil([&] { return follower.LastRestMs > zel::playback::StopWaitLimitMs; }));
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_EQ(logText().find("did not end in time"), std::string::npos);
+    EXPECT_FALSE(GlobalStuff::bZelPlaying);
+    follower.LongestFollowMs = CZelPlay::kLongestFollowMs;
+}
+
+TEST_F(ZelFollower, ATempoSetFromTheSheetEndsTheFollowersRestAtOnce)
+{
+    constexpr int kGuardMs = 10000; // the hang guard: shorter than the rest, which only a wake-up ends sooner
+    Zel& w = fourBars();
+    ASSERT_EQ(w.PopType.ListIndex(), 0); // the song's own tempo, not the live one
+    SmfSetTempo(95, 4);
+    CZelPlay& follower = *app().ZelPlay;
+    follower.LongestFollowMs = 24 * 3600 * 1000;
+    start(w);
+    ASSERT_TRUE(runUntil([&] { return follower.LastRestMs > kGuardMs; })); // until the second chord
+    ASSERT_EQ(w.lblChord.Text(), "C");
+    // WHEN the tempo goes up to 250 beats per minute: the second chord is less than a second away
+    w.txtTempo.Text("240");
+    w.SetTempo(10);
+    // THEN the follower looks again at once and shows the chord on time
+    EXPECT_TRUE(runUntil([&] { return w.lblChord.Text() == "G"; }, kGuardMs));
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_FALSE(GlobalStuff::bZelPlaying);
+    follower.LongestFollowMs = CZelPlay::kLongestFollowMs;
+}
+
 TEST_F(ZelFollower, AListPlayWithNoSongLeftEndsTheFollowerWithTheWindowBack)
 {
     Zel& w = fourBars();

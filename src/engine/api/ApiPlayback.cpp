@@ -48,7 +48,7 @@ TQSEQ_API int32_t GetSeqPlayTime(void)
 TQSEQ_API int32_t GetSeqPlayWait(int32_t tick)
 {
     ApiCall call("GetSeqPlayWait");
-    const Nanos ns = playPosition().nanosUntil(tick, playNowNs());
+    const Nanos ns = playback().nanosUntil(tick, playNowNs());
     if (ns < 0) return -1;
     const std::int64_t ms = (ns + 999'999) / 1'000'000;
     return static_cast<int32_t>(std::min<std::int64_t>(ms, std::numeric_limits<int32_t>::max()));

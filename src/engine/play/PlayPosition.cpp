@@ -30,7 +30,7 @@ constexpr bool kFences = true;
 
 } // namespace
 
-void PlayPosition::setAnchor(Nanos anchorNs, Ticks anchorTick, double nsPerTick, Ticks limitTick)
+void PlayPosition::setAnchor(Nanos anchorNs, Ticks anchorTick, double nsPerTick, Ticks limitTick, const void* basis)
 {
     seq_.fetch_add(1, std::memory_order_acq_rel); // odd: writing
     if constexpr (kFences) std::atomic_thread_fence(std::memory_order_release);
@@ -38,6 +38,7 @@ void PlayPosition::setAnchor(Nanos anchorNs, Ticks anchorTick, double nsPerTick,
     anchorTick_.store(anchorTick, kFieldStore);
     nsPerTick_.store(nsPerTick > 0 ? nsPerTick : 1.0, kFieldStore);
     limitTick_.store(limitTick, kFieldStore);
+    basis_.store(basis, kFieldStore);
     running_.store(true, kFieldStore);
     seq_.fetch_add(1, std::memory_order_release); // even: done
 }
@@ -68,6 +69,7 @@ PlayPosition::Fields PlayPosition::read() const
         f.nsPerTick = nsPerTick_.load(kFieldLoad);
         f.limit = limitTick_.load(kFieldLoad);
         f.still = stillMilli_.load(kFieldLoad);
+        f.basis = basis_.load(kFieldLoad);
         if constexpr (kFences) std::atomic_thread_fence(std::memory_order_acquire);
         if (seq_.load(std::memory_order_relaxed) == before) return f;
     }
@@ -83,13 +85,25 @@ std::int64_t PlayPosition::milliAt(Nanos now) const
     return std::min<std::int64_t>(base + static_cast<std::int64_t>(elapsed), std::int64_t(f.limit) * 1000);
 }
 
-Nanos PlayPosition::nanosUntil(Ticks tick, Nanos now) const
+Nanos PlayPosition::nanosUntil(Ticks tick, Nanos now, std::span<const TempoChange> changes, const void* basis) const
 {
     const Fields f = read();
     if (!f.running) return -1;
-    const double due = double(f.anchorNs) + double(std::int64_t(tick) - std::int64_t(f.anchorTick)) * f.nsPerTick;
+    const Ticks target = std::min(tick, f.limit);
+    double due = double(f.anchorNs);
+    Ticks at = f.anchorTick;
+    double nsPerTick = f.nsPerTick;
+    auto change =
+        std::upper_bound(changes.begin(), changes.end(), at, [](Ticks t, const TempoChange& c) { return t < c.tick; });
+    for (; change != changes.end() && change->tick < target; ++change) {
+        due += double(std::int64_t(change->tick) - std::int64_t(at)) * nsPerTick;
+        at = change->tick;
+        nsPerTick = change->nsPerTick > 0 ? change->nsPerTick : 1.0;
+    }
+    due += double(std::int64_t(target) - std::int64_t(at)) * nsPerTick;
     if (due <= double(now)) return 0;
-    return static_cast<Nanos>(std::min(std::ceil(due - double(now)), 1e18));
+    const double limit = basis && basis != f.basis ? double(kCatchUpNs) : 1e18;
+    return static_cast<Nanos>(std::min(std::ceil(due - double(now)), limit));
 }
 
 } // namespace tq

@@ -142,6 +142,26 @@ std::int64_t Playback::positionMilli()
     return playPosition().milliNow();
 }
 
+Nanos Playback::nanosUntil(Ticks tick, Nanos now)
+{
+    std::shared_ptr<const SequenceData> contents = player_.playedContents();
+    if (!contents) {
+        temposOf_.reset(); // no old contents kept alive after the play
+        tempos_.clear();
+        return playPosition().nanosUntil(tick, now);
+    }
+    if (contents != temposOf_ || player_.halfSpeed() != temposHalfSpeed_) {
+        const std::int32_t division = contents->division() > 0 ? contents->division() : kDefaultDivision;
+        const double factor = 1000.0 * (player_.halfSpeed() ? 2 : 1) / division;
+        tempos_.clear();
+        for (const Event& e : contents->events())
+            if (e.status == status::Tempo && e.d1 > 0) tempos_.push_back({e.tick, double(e.d1) * factor});
+        temposOf_ = std::move(contents);
+        temposHalfSpeed_ = player_.halfSpeed();
+    }
+    return playPosition().nanosUntil(tick, now, tempos_, temposOf_.get());
+}
+
 void Playback::drain()
 {
     const std::size_t before = take_.size();

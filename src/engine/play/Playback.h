@@ -3,6 +3,7 @@
 // Playback and recording as the program sees them (SmfPlay, StopPlaying, SmfKeepRecording, the mutes and
 // the position). Program's thread only, except where a function says otherwise.
 
+#include "engine/play/PlayPosition.h"
 #include "engine/play/Player.h"
 #include "engine/ports/RtMidiPorts.h"
 
@@ -22,6 +23,9 @@ class Playback
     bool stop();
     bool isPlaying();
     std::int64_t positionMilli();
+    // Nanoseconds from `now` until the play position reaches `tick` (PlayPosition::nanosUntil), with the tempo changes
+    // of the sequence playing ahead of its anchor; -1 while the position stands still. Never waits for the player.
+    Nanos nanosUntil(Ticks tick, Nanos now);
     // The sequence of the last SmfPlay (-1 before the first).
     SeqId playedSequence() const { return playedSeq_; }
     // Merges the take into the sequence as one undo step "Record"; false when there is nothing to merge.
@@ -47,6 +51,11 @@ class Playback
     void drain();
 
     Player player_;
+    // The tempo changes of a sequence's contents, in tick order, for nanosUntil; made again when the contents or
+    // the speed change.
+    std::shared_ptr<const SequenceData> temposOf_;
+    bool temposHalfSpeed_ = false;
+    std::vector<PlayPosition::TempoChange> tempos_;
     std::vector<InputMessage> take_;
     Ticks takeEnd_ = 0;
     bool recordingPlay_ = false;

@@ -118,6 +118,7 @@ void Player::start(const PlayRequest& request)
     stop();
     req_ = request;
     cell_ = request.cell;
+    halfSpeed_ = request.halfSpeed;
     cell_->setWaker(&wake_); // an edit reaches the thread at once, not after its sleep (the player outlives cells)
     snap_ = request.snapshot;
     // Touch the memory the thread will use now, so that it never takes a page fault while playing.
@@ -228,7 +229,8 @@ Nanos Player::timeOf(Ticks tick) const
 void Player::publishAnchor()
 {
     const double nsPerTick = double(usPerQuarter_) * 1000.0 * (req_.halfSpeed ? 2 : 1) / division_;
-    playPosition().setAnchor(anchorNs_, anchorTick_, nsPerTick, req_.endless ? kNoTick / 1000 : req_.endTick);
+    playPosition().setAnchor(anchorNs_, anchorTick_, nsPerTick, req_.endless ? kNoTick / 1000 : req_.endTick,
+                             snap_.get());
 }
 
 void Player::setTempo(Ticks atTick, std::int32_t usPerQuarter)

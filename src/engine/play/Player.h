@@ -62,6 +62,13 @@ class Player
     bool playing() const { return playing_.load(std::memory_order_acquire); }
     // Program's thread: whether a thread started on these snapshots is still to be joined (it may read them).
     bool reads(const SnapshotCell<SequenceData>* cell) const { return thread_.joinable() && cell_ == cell; }
+    // Program's thread: the latest published contents of the sequence the thread plays (nullptr when there is no
+    // thread to join), and whether it plays at half speed.
+    std::shared_ptr<const SequenceData> playedContents() const
+    {
+        return thread_.joinable() && cell_ ? cell_->current() : nullptr;
+    }
+    bool halfSpeed() const { return halfSpeed_; }
     void setMuted(int channel, bool muted);
     bool muted(int channel) const { return (mutes_.load(std::memory_order_relaxed) >> (channel & 15)) & 1u; }
     // CPU time the last play's thread used, in nanoseconds (after it ended).
@@ -120,6 +127,7 @@ class Player
 
     std::thread thread_;
     const SnapshotCell<SequenceData>* cell_ = nullptr; // program's thread: the cell of the thread in thread_
+    bool halfSpeed_ = false;                           // program's thread: the half speed of the thread in thread_
     std::atomic<bool> playing_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<std::uint32_t> mutes_{0};
