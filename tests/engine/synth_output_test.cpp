@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,10 +187,11 @@ class SteppingDevice : public tq::AudioDevice
     SteppingDevice(Render render, void* data)
         : thread_([this, render, data] {
               std::vector<float> left(256), right(256);
-              while (!stop_) {
-                  if (frames_.load() + 256 > allowed_.load()) {
-                      std::this_thread::sleep_for(1ms);
-                      continue;
+              while (true) {
+                  {
+                      std::unique_lock<std::mutex> lock(mutex_);
+                      allowedChanged_.wait(lock, [this] { return stop_ || frames_.load() + 256 <= allowed_.load(); });
+                      if (stop_) break;
                   }
                   float* out[2] = {left.data(), right.data()};
                   render(data, 256, 0, nullptr, 2, out);
@@ -200,26 +202,41 @@ class SteppingDevice : public tq::AudioDevice
     }
     ~SteppingDevice() override
     {
-        stop_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        allowedChanged_.notify_all();
         thread_.join();
     }
     // Lets it ask for `frames` more and waits until it has.
     static bool step(std::int64_t frames)
     {
-        const std::int64_t until = allowed_ += frames;
+        std::int64_t until = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            until = allowed_ += frames;
+        }
+        allowedChanged_.notify_all();
         return waitFor([&] { return frames_.load() >= until; }, 60s);
     }
     static std::int64_t frames() { return frames_.load(); }
     static void reset()
     {
-        allowed_ = 256 * 8;
-        frames_ = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            allowed_ = 256 * 8;
+            frames_ = 0;
+        }
+        allowedChanged_.notify_all();
     }
 
   private:
+    static inline std::mutex mutex_;
+    static inline std::condition_variable allowedChanged_;
     static inline std::atomic<std::int64_t> allowed_{0};
     static inline std::atomic<std::int64_t> frames_{0};
-    std::atomic<bool> stop_{false};
+    bool stop_ = false; // mutex_
     std::thread thread_;
 };
 
