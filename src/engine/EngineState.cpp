@@ -28,6 +28,7 @@ struct Shared
     std::mutex logMutex;
     std::atomic<TqLogCallback> callback{nullptr};
     std::atomic<TqNotifyCallback> liveNotify{nullptr};
+    std::atomic<TqNotifyCallback> playNotify{nullptr};
     std::deque<LogLine> queuedLog;
     std::size_t droppedLog = 0;
 
@@ -75,6 +76,16 @@ void setLiveNotify(TqNotifyCallback callback)
 void ringLiveNotify()
 {
     if (const TqNotifyCallback notify = shared().liveNotify.load(std::memory_order_acquire)) notify();
+}
+
+void setPlayNotify(TqNotifyCallback callback)
+{
+    shared().playNotify.store(callback, std::memory_order_release);
+}
+
+void ringPlayNotify()
+{
+    if (const TqNotifyCallback notify = shared().playNotify.load(std::memory_order_acquire)) notify();
 }
 
 std::string takeMessage()

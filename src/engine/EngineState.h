@@ -30,6 +30,9 @@ void setMessage(std::string text);
 // of this module held.
 void setLiveNotify(TqNotifyCallback callback);
 void ringLiveNotify();
+// The program's play doorbell (SetPlayNotify) and its ring: the program's thread, inside a call.
+void setPlayNotify(TqNotifyCallback callback);
+void ringPlayNotify();
 
 // Takes the oldest pending message, "" when none.
 std::string takeMessage();

@@ -59,6 +59,10 @@ TQSEQ_API int32_t SetBlockMidiIn(int32_t block);
    called from any thread, inside an engine call too, so it only passes the news on. NULL: none. */
 typedef void (*TqNotifyCallback)(void);
 TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback);
+/* The play doorbell: called on the program's thread, inside the engine call that did it, when a play starts or
+   stops or the contents of a sequence change (an edit, a new tempo): a play may then move otherwise than the
+   waits GetSeqPlayWait told. NULL: none. */
+TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback);
 
 /* ---- Sequences -------------------------------------------------------------------------------------- */
 

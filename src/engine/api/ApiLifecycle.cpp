@@ -89,4 +89,11 @@ TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback)
     return 0;
 }
 
+TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback)
+{
+    ApiCall call("SetPlayNotify");
+    setPlayNotify(callback);
+    return 0;
+}
+
 } // extern "C"
