@@ -894,8 +894,9 @@ bool mergeAtOnce(std::vector<MergeRun>& runs, unsigned helpers, Out&& out, Given
         found[k].store(false, std::memory_order_relaxed);
     std::atomic<std::size_t> taken{0}, gone{0}; // ranges taken by a helper; lists gone through
     std::atomic<bool> failed{false};
+    const std::vector<MergeRun> atStart = runs; // the helpers' copy: this thread moves the runs on meanwhile
     const auto helper = [&] {
-        std::vector<MergeRun> mine = runs;
+        std::vector<MergeRun> mine = atStart;
         std::vector<std::uint64_t> next;
         std::vector<std::uint32_t> losers, winners;
         for (std::size_t k; (k = taken.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
