@@ -431,8 +431,8 @@ std::vector<MergeRun> mergeRuns(ConvertScratch& s, const std::vector<RunSource>&
     return runs;
 }
 
-// Calls out(kept event, its index, its track, its run's othersBase, its run's number) for the runs' events
-// [first, end) in store order, and given(run) after each: the runs are merged through a tree of losers over their next
+// Calls out(kept event, its index, its track, its run's othersBase) for the runs' events [first, end) in store
+// order, and given(run) after each: the runs are merged through a tree of losers over their next
 // keys (keys are unique, so the merge needs no tie rule). next, losers and winners are the tree's lists.
 template <typename Out, typename Given>
 void mergeInOrder(std::vector<MergeRun>& runs, std::vector<std::uint64_t>& next, std::vector<std::uint32_t>& losers,
@@ -441,7 +441,7 @@ void mergeInOrder(std::vector<MergeRun>& runs, std::vector<std::uint64_t>& next,
     if (runs.size() == 1) {
         MergeRun& run = runs[0];
         while (run.first < run.end) {
-            out(run.kept[run.first], run.indexAt(run.first), run.track, run.othersBase, std::size_t(0));
+            out(run.kept[run.first], run.indexAt(run.first), run.track, run.othersBase);
             ++run.first;
             given(run);
         }
@@ -469,7 +469,7 @@ void mergeInOrder(std::vector<MergeRun>& runs, std::vector<std::uint64_t>& next,
     std::uint32_t winner = winners[1];
     while (next[winner] != kDone) {
         MergeRun& run = runs[winner];
-        out(run.kept[run.first], indexOfKey(next[winner]), run.track, run.othersBase, std::size_t(winner));
+        out(run.kept[run.first], indexOfKey(next[winner]), run.track, run.othersBase);
         ++run.first;
         given(run);
         if (run.first + 16 < run.end) __builtin_prefetch(run.kept + run.first + 16); // the run's events further on
@@ -839,127 +839,6 @@ class Converter : public smf::TrackSinks
     const KeptEvent* keptRoom_ = nullptr;
 };
 
-// As mergeInOrder, with the work of finding the order shared: the store order is split by ticks into ranges (of
-// about as many events each), and `helpers` threads find, range after range, from which run each event of a range
-// comes (a list of run numbers); this thread goes through the lists in store order, calling out and given as
-// mergeInOrder does, so that the events come in the same order and are built where they were. The helpers stay a
-// few ranges ahead only (the lists are small). No thread outlives the call. False, with nothing done, when there are
-// too many runs or no thread was to be had.
-template <typename Out, typename Given>
-bool mergeAtOnce(std::vector<MergeRun>& runs, unsigned helpers, Out&& out, Given&& given)
-{
-    using RunNumber = std::uint16_t;
-    const std::size_t count = runs.size();
-    if (count < 2 || count > std::numeric_limits<RunNumber>::max() || helpers == 0) return false;
-    std::size_t n = 0;
-    for (const MergeRun& run : runs)
-        n += run.end - run.first;
-    const std::size_t ranges = std::max<std::size_t>(2, std::size_t(helpers) * 16);
-    const std::size_t ahead = std::size_t(helpers) * 3; // lists found but not yet gone through, at most
-    // The split ticks: from each run's ticks at evenly spread places, each standing for as many events.
-    std::vector<std::pair<std::uint32_t, std::size_t>> samples; // tick, events it stands for
-    for (const MergeRun& run : runs) {
-        const std::size_t length = run.end - run.first, taken = std::min<std::size_t>(length, 64);
-        for (std::size_t j = 0; j < taken; ++j)
-            samples.emplace_back(run.kept[run.first + (2 * j + 1) * length / (2 * taken)].tick,
-                                 (j + 1) * length / taken - j * length / taken);
-    }
-    std::sort(samples.begin(), samples.end());
-    std::vector<std::uint32_t> splits; // the first tick of ranges 1 .. ranges - 1
-    std::size_t so = 0;
-    for (std::size_t k = 1, at = 0; k < ranges; ++k) {
-        const std::size_t target = k * n / ranges;
-        while (at < samples.size() && so + samples[at].second <= target)
-            so += samples[at++].second;
-        splits.push_back(at < samples.size() ? samples[at].first : ~std::uint32_t(0));
-    }
-    // Per range boundary and run: the run's first event of the range.
-    std::vector<std::size_t> bound((ranges + 1) * count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const MergeRun& run = runs[i];
-        bound[i] = run.first;
-        bound[ranges * count + i] = run.end;
-        for (std::size_t k = 1; k < ranges; ++k) {
-            const KeptEvent* from = run.kept + bound[(k - 1) * count + i];
-            bound[k * count + i] = static_cast<std::size_t>(
-                std::partition_point(from, run.kept + run.end,
-                                     [&](const KeptEvent& e) { return e.tick < splits[k - 1]; }) -
-                run.kept);
-        }
-    }
-
-    std::vector<std::vector<RunNumber>> lists(ranges);
-    std::unique_ptr<std::atomic<bool>[]> found(new std::atomic<bool>[ranges]);
-    for (std::size_t k = 0; k < ranges; ++k)
-        found[k].store(false, std::memory_order_relaxed);
-    std::atomic<std::size_t> taken{0}, gone{0}; // ranges taken by a helper; lists gone through
-    std::atomic<bool> failed{false};
-    const std::vector<MergeRun> atStart = runs; // the helpers' copy: this thread moves the runs on meanwhile
-    const auto helper = [&] {
-        std::vector<MergeRun> mine = atStart;
-        std::vector<std::uint64_t> next;
-        std::vector<std::uint32_t> losers, winners;
-        for (std::size_t k; (k = taken.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
-            for (std::size_t g; k >= (g = gone.load(std::memory_order_acquire)) + ahead;)
-                gone.wait(g, std::memory_order_acquire);
-            try {
-                std::size_t length = 0;
-                for (std::size_t i = 0; i < count; ++i) {
-                    mine[i].first = bound[k * count + i];
-                    mine[i].end = bound[(k + 1) * count + i];
-                    length += mine[i].end - mine[i].first;
-                }
-                std::vector<RunNumber> list(length);
-                RunNumber* to = list.data();
-                mergeInOrder(
-                    mine, next, losers, winners,
-                    [&](const KeptEvent&, std::uint32_t, std::int16_t, std::size_t, std::size_t run) {
-                        *to++ = static_cast<RunNumber>(run);
-                    },
-                    [](MergeRun&) {});
-                lists[k] = std::move(list);
-            } catch (...) {
-                failed.store(true, std::memory_order_relaxed);
-            }
-            found[k].store(true, std::memory_order_release);
-            found[k].notify_one();
-        }
-    };
-    struct Threads
-    {
-        std::vector<std::thread> list;
-        std::atomic<std::size_t>* gone;
-        ~Threads()
-        {
-            gone->store(~std::size_t(0) / 2, std::memory_order_release); // none waits for more to be gone through
-            gone->notify_all();
-            for (std::thread& t : list)
-                t.join();
-        }
-    } threads{{}, &gone};
-    try {
-        threads.list.reserve(helpers);
-        while (threads.list.size() < helpers)
-            threads.list.emplace_back(helper);
-    } catch (const std::exception&) {
-        if (threads.list.empty()) return false;
-    }
-    for (std::size_t k = 0; k < ranges; ++k) {
-        found[k].wait(false, std::memory_order_acquire);
-        if (failed.load(std::memory_order_relaxed)) throw std::bad_alloc();
-        for (const RunNumber r : lists[k]) {
-            MergeRun& run = runs[r];
-            out(run.kept[run.first], run.indexAt(run.first), run.track, run.othersBase, r);
-            ++run.first;
-            given(run);
-        }
-        std::vector<RunNumber>().swap(lists[k]);
-        gone.store(k + 1, std::memory_order_release);
-        gone.notify_all();
-    }
-    return true;
-}
-
 void Converter::prepareStore(std::size_t expected)
 {
     expected = std::min<std::size_t>(expected, kIndexMask + 1);
@@ -1108,8 +987,8 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         }
     };
     std::vector<MergeRun> runs = mergeRuns(s, sources);
-    const auto out = [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track, std::size_t othersBase,
-                         std::size_t) __attribute__((always_inline))
+    const auto out = [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track, std::size_t othersBase)
+        __attribute__((always_inline))
     {
         if (firstId + index > lastId) return; // no id left for it
         // The lines written next, asked for ahead (a hint only: past the room it is ignored).
@@ -1128,8 +1007,7 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
             if (run.released > from) released(static_cast<std::size_t>(run.released - from));
         }
     };
-    if (!atOnce_ || threads_ <= 1 || !mergeAtOnce(runs, threads_ - 1, out, given))
-        mergeInOrder(runs, s.nextKeys, s.losers, s.winners, out, given);
+    mergeInOrder(runs, s.nextKeys, s.losers, s.winners, out, given);
     warmer.reset();
     finished_ = true;
     tracks_.clear();
