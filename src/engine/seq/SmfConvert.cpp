@@ -645,7 +645,7 @@ template <typename List> void TrackPairer<List>::end()
 namespace {
 
 // From a file of this size on, its tracks are read and converted on several threads at once, up to this many.
-constexpr std::size_t kAtOnceBytes = std::size_t(1) << 18;
+constexpr std::size_t kAtOnceBytes = std::size_t(1) << 19;
 constexpr unsigned kMostThreads = 4;
 
 // The warmer's buffers.
