@@ -190,6 +190,56 @@ Control::Control(Window* window, std::string name, QWidget* widget)
     widget_->show();
 }
 
+Control::Control(Window* window, std::string name, QWidget* standIn, Deferred)
+    : Control(window, std::move(name), standIn)
+{
+    deferred_ = true;
+}
+
+QWidget* Control::widget() const
+{
+    if (deferred_) const_cast<Control*>(this)->ensureWidget();
+    return widget_;
+}
+
+bool Control::toBeSeen() const
+{
+    if (!visible_ || pageHidden_) return false;
+    QWidget* parent = widget_->parentWidget();
+    return !parent || parent->isVisible();
+}
+
+void Control::ensureWidget()
+{
+    if (!deferred_) return;
+    deferred_ = false;
+    QWidget* standIn = widget_;
+    QWidget* w = makeWidget();
+    if (!w) return;
+    if (QWidget* parent = standIn->parentWidget()) {
+        w->setParent(parent);
+        w->stackUnder(standIn);
+        QWidget::setTabOrder(standIn, w);
+    }
+    w->setObjectName(standIn->objectName());
+    w->setMouseTracking(true);
+    w->setGeometry(standIn->geometry());
+    w->setEnabled(!standIn->testAttribute(Qt::WA_ForceDisabled));
+    w->setToolTip(standIn->toolTip());
+    w->setFocusPolicy(standIn->focusPolicy());
+    if (standIn->testAttribute(Qt::WA_SetFont)) w->setFont(standIn->font());
+    if (standIn->testAttribute(Qt::WA_SetCursor)) w->setCursor(standIn->cursor());
+    const bool hadFocus = standIn->hasFocus();
+    w->installEventFilter(filter_);
+    if (mouseWidget_ == standIn) mouseWidget_ = w;
+    widget_ = w;
+    standIn->removeEventFilter(filter_);
+    w->setVisible(!standIn->isHidden());
+    delete standIn;
+    if (hadFocus) w->setFocus(Qt::OtherFocusReason);
+    widgetMade();
+}
+
 Control::~Control()
 {
     if (window_) window_->removeControl(this);
@@ -258,12 +308,14 @@ void Control::SetBounds(int left, int top, int width, int height)
 void Control::Visible(bool visible)
 {
     visible_ = visible;
+    if (deferred_ && toBeSeen()) ensureWidget();
     widget_->setVisible(visible && !pageHidden_);
 }
 
 void Control::setPageHidden(bool hidden)
 {
     pageHidden_ = hidden;
+    if (deferred_ && toBeSeen()) ensureWidget();
     widget_->setVisible(visible_ && !pageHidden_);
 }
 
@@ -294,7 +346,7 @@ void Control::AcceptFocus(bool accept)
 
 void Control::SetFocus()
 {
-    widget_->setFocus(Qt::OtherFocusReason);
+    widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void Control::BringToFront()
@@ -370,7 +422,7 @@ void Control::Refresh()
 
 void Control::DrawInto(Graphics& g, int x, int y)
 {
-    const QImage image = widget_->grab().toImage();
+    const QImage image = widget()->grab().toImage();
     Picture picture(image);
     g.DrawPicture(&picture, x, y);
 }

@@ -94,7 +94,8 @@ class Control
     // (used to make new control array elements from element 0). Name and Index are not copied.
     virtual void CopyDesignFrom(const Control& other);
 
-    QWidget* widget() const { return widget_; }
+    // The control's Qt widget; a control that put its widget off makes it now.
+    QWidget* widget() const;
 
     // Handlers, bound by the window.
     std::function<void()> Open;
@@ -131,6 +132,22 @@ class Control
   protected:
     // widget: the control's Qt widget, made by the concrete class; the control takes it over.
     Control(Window* window, std::string name, QWidget* widget);
+    // For a kind whose widget is costly to make and often never shown: standIn (a plain widget, with the focus
+    // policy the real one has) holds the place, bounds, visibility, focus policy, font, cursor, tool tip and
+    // stacking until makeWidget() is first needed: when the control is to be seen (its window shows, it is made
+    // visible on a shown window) or widget() is asked for. The real widget then takes all of them over, and its
+    // place in the stacking and focus order.
+    struct Deferred
+    {
+    };
+    Control(Window* window, std::string name, QWidget* standIn, Deferred);
+    virtual QWidget* makeWidget() { return nullptr; }
+    // After the real widget took the stand-in's place.
+    virtual void widgetMade() {}
+    // Makes the real widget when it was put off.
+    void ensureWidget();
+    // Whether the control is to be seen as things stand: visible, on a shown page of a shown window.
+    bool toBeSeen() const;
 
     // Runs a handler guarded; the result of a handler that threw is fallback.
     static bool guardedBool(const std::function<bool()>& f, bool fallback = false);
@@ -161,6 +178,7 @@ class Control
     bool pageHidden_ = false; // on a tab panel page that is not shown
     bool tracking_ = false;
     bool opened_ = false;
+    bool deferred_ = false; // widget_ is a stand-in until makeWidget()
     std::string helpTag_;
 };
 

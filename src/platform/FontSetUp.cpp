@@ -1,5 +1,7 @@
 #include "platform/FontSetUp.h"
 
+#include "platform/SideThread.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -9,7 +11,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace plat::FontSetUp {
 
@@ -19,7 +20,7 @@ struct State
 {
     std::mutex mutex;
     std::condition_variable done;
-    std::thread thread;
+    SideThread thread;
     bool running = false;
     // Whether the toolkit's own font list is made on the thread too: pending until the application object exists
     // (toolkitReady) or someone waits first.
@@ -87,9 +88,9 @@ void start()
     if (s.running) return;
     // A thread that ended has said so and is ending without the lock.
     if (s.thread.joinable()) s.thread.join();
-    s.running = true;
     s.list = State::List::pending;
-    s.thread = std::thread(build);
+    s.thread.start(build); // the thread waits for the lock before it looks at the state
+    s.running = true;
 }
 
 void toolkitReady()

@@ -1,11 +1,12 @@
 #include "platform/ImageReaders.h"
 
+#include "platform/SideThread.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 
 #include <mutex>
-#include <thread>
 
 namespace plat::ImageReaders {
 
@@ -14,7 +15,7 @@ namespace {
 struct State
 {
     std::mutex mutex;
-    std::thread thread;
+    SideThread thread;
 
     ~State()
     {
@@ -44,7 +45,7 @@ void loadInBackground()
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.thread.joinable()) return;
-    s.thread = std::thread(load);
+    s.thread.start(load);
 }
 
 void wait()

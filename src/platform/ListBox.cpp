@@ -14,21 +14,55 @@
 namespace plat {
 
 namespace {
-ListBoxView* view(const Control* c)
+
+// Holds the list's place until its view is made: it takes the focus as the view does.
+QWidget* standIn()
 {
-    return static_cast<ListBoxView*>(c->widget());
+    auto* w = new QWidget;
+    w->setFocusPolicy(Qt::StrongFocus);
+    return w;
 }
+
 } // namespace
 
-ListBox::ListBox(Window* window, std::string name) : Control(window, std::move(name), new ListBoxView)
+ListBox::ListBox(Window* window, std::string name) : Control(window, std::move(name), standIn(), Deferred{})
 {
-    auto* v = view(this);
+    if (toBeSeen()) ensureWidget();
+}
+
+ListBoxView* ListBox::view()
+{
+    ensureWidget();
+    return view_;
+}
+
+QWidget* ListBox::makeWidget()
+{
+    auto* v = new ListBoxView;
+    view_ = v;
     v->owner = this;
-    watch(v->viewport());
+    // What the list holds so far.
+    v->horizontalHeader()->setVisible(heading_);
+    v->setColumnCount(columns_);
+    v->setRowCount(ListCount());
+    for (int i = 0; i < ListCount(); ++i)
+        showRow(i);
+    updating_ = true;
+    selectInView(listIndex_);
+    updating_ = false;
     QObject::connect(v, &QTableWidget::itemSelectionChanged, v, [this] {
         if (!updating_) syncSelection();
     });
     QObject::connect(v, &QTableWidget::cellDoubleClicked, v, [this](int, int) { Event_DoubleClick(); });
+    return v;
+}
+
+void ListBox::widgetMade()
+{
+    watch(view_->viewport());
+    // What the calls before would have done to a view made with the list.
+    if (widthsSet_) applyWidths();
+    if (scrollTo_ >= 0 && scrollTo_ < ListCount()) view_->scrollToItem(view_->item(scrollTo_, 0));
 }
 
 // ---- columns ----
@@ -36,11 +70,13 @@ ListBox::ListBox(Window* window, std::string name) : Control(window, std::move(n
 void ListBox::ColumnCount(int count)
 {
     columns_ = std::max(1, count);
+    widthsSet_ = true;
     for (auto& r : rows_) {
         r.cells.resize(std::size_t(columns_));
         r.cellTags.resize(std::size_t(columns_));
     }
-    view(this)->setColumnCount(columns_);
+    if (!view_) return;
+    view_->setColumnCount(columns_);
     for (int i = 0; i < ListCount(); ++i)
         showRow(i);
     applyWidths();
@@ -49,18 +85,20 @@ void ListBox::ColumnCount(int count)
 void ListBox::ColumnWidths(const std::string& widths)
 {
     columnWidths_ = widths;
+    widthsSet_ = true;
     applyWidths();
 }
 
 int ListBox::ColumnWidth(int column) const
 {
     if (column < 0 || column >= columns_) return 0;
-    return view(this)->columnWidth(column);
+    return const_cast<ListBox*>(this)->view()->columnWidth(column);
 }
 
 void ListBox::applyWidths()
 {
-    auto* v = view(this);
+    auto* v = view_;
+    if (!v) return;
     const int total = std::max(0, v->viewport()->width());
     std::vector<int> fixed(std::size_t(columns_), -1);
     std::stringstream in(columnWidths_);
@@ -95,39 +133,43 @@ void ListBox::applyWidths()
 
 bool ListBox::HasHeading() const
 {
-    return view(this)->horizontalHeader()->isVisible();
+    // A heading shows only on a shown view.
+    return view_ && view_->horizontalHeader()->isVisible();
 }
 void ListBox::HasHeading(bool heading)
 {
-    view(this)->horizontalHeader()->setVisible(heading);
+    heading_ = heading;
+    if (view_) view_->horizontalHeader()->setVisible(heading);
 }
 
 std::string ListBox::Heading(int column) const
 {
-    const QTableWidgetItem* h = view(this)->horizontalHeaderItem(column);
+    if (!view_) return {}; // set, it would have made the view
+    const QTableWidgetItem* h = view_->horizontalHeaderItem(column);
     return h ? h->text().toStdString() : std::string();
 }
 
 void ListBox::Heading(int column, const std::string& text)
 {
     if (column < 0 || column >= columns_) return;
-    view(this)->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromStdString(text)));
+    view()->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromStdString(text)));
 }
 
 bool ListBox::GridLines() const
 {
-    return view(this)->showGrid();
+    return const_cast<ListBox*>(this)->view()->showGrid();
 }
 void ListBox::GridLines(bool on)
 {
-    view(this)->setShowGrid(on);
+    view()->setShowGrid(on);
 }
 
 // ---- rows ----
 
 void ListBox::showRow(int row)
 {
-    auto* v = view(this);
+    auto* v = view_;
+    if (!v) return;
     const Row& r = rows_[std::size_t(row)];
     for (int c = 0; c < columns_; ++c) {
         QTableWidgetItem* item = v->item(row, c);
@@ -149,7 +191,7 @@ void ListBox::insertRow(int row, std::vector<std::string> cells)
     r.cellTags.resize(std::size_t(columns_));
     rows_.insert(rows_.begin() + row, std::move(r));
     updating_ = true;
-    view(this)->insertRow(row);
+    if (view_) view_->insertRow(row);
     showRow(row);
     if (listIndex_ >= row) ++listIndex_; // the selected row moves down with its contents
     selectInView(listIndex_);
@@ -176,7 +218,7 @@ void ListBox::RemoveRow(int row)
     const bool wasSelected = row == listIndex_;
     rows_.erase(rows_.begin() + row);
     updating_ = true;
-    view(this)->removeRow(row);
+    if (view_) view_->removeRow(row);
     if (wasSelected)
         listIndex_ = -1;
     else if (listIndex_ > row)
@@ -192,7 +234,7 @@ void ListBox::DeleteAllRows()
     const bool hadSelection = listIndex_ >= 0;
     rows_.clear();
     updating_ = true;
-    view(this)->setRowCount(0);
+    if (view_) view_->setRowCount(0);
     listIndex_ = -1;
     lastIndex_ = -1;
     updating_ = false;
@@ -240,7 +282,8 @@ void ListBox::CellTag(int row, int column, std::any tag)
 
 void ListBox::selectInView(int row)
 {
-    auto* v = view(this);
+    auto* v = view_;
+    if (!v) return;
     const bool was = updating_;
     updating_ = true;
     if (row < 0) {
@@ -258,13 +301,14 @@ void ListBox::ListIndex(int row)
     if (row == listIndex_) return;
     listIndex_ = row;
     selectInView(row);
-    if (row >= 0) view(this)->scrollToItem(view(this)->item(row, 0));
+    if (row >= 0 && view_) view_->scrollToItem(view_->item(row, 0));
+    if (!view_) scrollTo_ = row;
     Event_Change();
 }
 
 void ListBox::syncSelection()
 {
-    const auto ranges = view(this)->selectedRanges();
+    const auto ranges = view_->selectedRanges();
     int row = -1;
     for (const auto& r : ranges) {
         if (row < 0 || r.topRow() < row) row = r.topRow();
@@ -302,12 +346,12 @@ void ListBox::Sort()
 
 int ListBox::ScrollPosition() const
 {
-    return view(this)->verticalScrollBar()->value();
+    return view_ ? view_->verticalScrollBar()->value() : 0; // a view made now would stand at the top
 }
 
 void ListBox::ScrollPosition(int row)
 {
-    view(this)->verticalScrollBar()->setValue(row);
+    view()->verticalScrollBar()->setValue(row);
 }
 
 // ---- events ----
@@ -315,7 +359,7 @@ void ListBox::ScrollPosition(int row)
 bool ListBox::Event_MouseDown(int x, int y)
 {
     if (Control::Event_MouseDown(x, y)) return true;
-    auto* v = view(this);
+    auto* v = view();
     const QPoint p = v->viewport()->mapFrom(v, QPoint(x, y));
     const int row = v->rowAt(p.y());
     const int column = v->columnAt(p.x());

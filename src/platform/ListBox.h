@@ -7,6 +7,8 @@
 
 namespace plat {
 
+class ListBoxView;
+
 // A list of rows with one or more columns. ListIndex is the selected row (-1: none); whenever the selection
 // changes, by a click or by the program (setting ListIndex, removing the selected row, ...), Change runs
 // synchronously.
@@ -83,6 +85,10 @@ class ListBox : public Control
 
   protected:
     bool usesWheel() const override { return true; }
+    // The list's view is made when it is first to be seen or asked for: a list kept hidden (one that only sorts
+    // rows, say) never makes one.
+    QWidget* makeWidget() override;
+    void widgetMade() override;
 
   private:
     struct Row
@@ -97,6 +103,11 @@ class ListBox : public Control
     void syncSelection();
     void selectInView(int row);
 
+    ListBoxView* view_ = nullptr; // until made, rows, columns and selection are kept here alone
+    ListBoxView* view();          // makes it
+    bool heading_ = false;        // shown heading, for the view still to be made
+    bool widthsSet_ = false;      // the columns were counted or given widths (a view made later applies them)
+    int scrollTo_ = -1;           // the row last selected by the program, for a view still to be made to show
     std::vector<Row> rows_;
     int columns_ = 1;
     std::string columnWidths_;

@@ -311,6 +311,10 @@ void Window::Show()
         open(); // shows the window at its end
         return;
     }
+    // Controls that put their widgets off and are to be seen get them before the window shows.
+    const auto controls = controls_;
+    for (plat::Control* c : controls)
+        if (c->deferred_ && c->visible_ && !c->pageHidden_) c->ensureWidget();
     programSizing([this] {
         if (frame_ == FrameKind::FullScreen || fullScreenWanted_)
             top_->showFullScreen();

@@ -573,7 +573,7 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         return t;
     };
     // Tracks whose events interleave with those of the others, many on the same ticks.
-    const auto interleaved = [&](std::size_t tracks) {
+    const auto interleavedTracks = [&](std::size_t tracks) {
         std::vector<std::pair<std::vector<std::uint8_t>, std::int64_t>> all;
         for (std::size_t track = 0; track < tracks; ++track) {
             std::vector<std::uint8_t> t;
@@ -586,6 +586,13 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
             t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
             all.emplace_back(std::move(t), 0);
         }
+        return all;
+    };
+    const auto interleaved = [&](std::size_t tracks) { return midiFile(interleavedTracks(tracks), {}); };
+    // ... the length of one of them too short: its events go on after its chunk.
+    const auto oneTooShort = [&](std::size_t tracks, std::size_t which) {
+        auto all = interleavedTracks(tracks);
+        all[which].second = -40;
         return midiFile(all, {});
     };
     const std::vector<std::pair<std::vector<std::uint8_t>, const char*>> longFiles{
@@ -605,6 +612,9 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         // fewer, and more than expected
         {midiFile({{longTrack(600000, true), 0}, {longTrack(500000, true), 0}, {shortTrack, 0}}, {}), nullptr},
         {midiFile({{programs(450000), 0}, {longTrack(1000, true), 0}}, {}), nullptr},
+        // one huge track; many tracks, one of them too short, so that reading them at once cannot be done
+        {midiFile({{longTrack(300000, true), 0}}, {}), nullptr},
+        {oneTooShort(40, 20), "The length of track 21 is wrong"},
     };
     for (const auto& [bytes, warning] : longFiles) {
         tq::smf::File f;
@@ -644,64 +654,99 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
             EXPECT_TRUE(t.events.empty()) << "file " << n;
         expectSame(*kept, *moved, "handed over", n);
         if (n == 0) continue; // the built file has no bytes
-        std::string error;
-        std::vector<std::string> warnings;
-        std::vector<std::size_t> programPlaces;
-        const auto streamed =
-            tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings, &programPlaces);
-        ASSERT_TRUE(streamed) << error;
-        expectSame(*kept, *streamed, "read track by track", n);
-        EXPECT_EQ(warnings, files[n].warnings) << "file " << n;
-        // The id index and the meter come with the events; the places of the bank selects and program changes.
-        std::vector<std::size_t> programs;
-        for (std::size_t i = 0; i < streamed->size(); ++i) {
-            const tq::Event& e = streamed->events()[i];
-            ASSERT_EQ(streamed->indexOf(e.id), std::ptrdiff_t(i)) << "file " << n;
-            const int kind = tq::kindOf(e.status);
-            if (kind == tq::status::Program || (kind == tq::status::Controller && (e.d1 == 0 || e.d1 == 32)))
-                programs.push_back(i);
+        // Read by one thread, by as many as suit the file, and by four whatever its size (its tracks read at once,
+        // the order of the store's events found at once).
+        for (const unsigned threads : {1u, 0u, 4u}) {
+            const std::string how = "read track by track on " + std::to_string(threads) + " threads";
+            std::string error;
+            std::vector<std::string> warnings;
+            std::vector<std::size_t> programPlaces;
+            const auto streamed = tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings,
+                                                    &programPlaces, threads);
+            ASSERT_TRUE(streamed) << error;
+            expectSame(*kept, *streamed, how.c_str(), n);
+            EXPECT_EQ(warnings, files[n].warnings) << how << ", file " << n;
+            // The id index and the meter come with the events; the places of the bank selects and program changes.
+            std::vector<std::size_t> programs;
+            for (std::size_t i = 0; i < streamed->size(); ++i) {
+                const tq::Event& e = streamed->events()[i];
+                ASSERT_EQ(streamed->indexOf(e.id), std::ptrdiff_t(i)) << how << ", file " << n;
+                const int kind = tq::kindOf(e.status);
+                if (kind == tq::status::Program || (kind == tq::status::Controller && (e.d1 == 0 || e.d1 == 32)))
+                    programs.push_back(i);
+            }
+            EXPECT_EQ(streamed->indexOf(99), -1);
+            EXPECT_EQ(streamed->indexOf(tq::EventId(100 + streamed->size())), -1);
+            EXPECT_EQ(programPlaces, programs) << how << ", file " << n;
+            // The store's order: by tick, then meta and system exclusive events, channel messages and notes, then as
+            // they came in the file.
+            for (std::size_t i = 1; i < streamed->size(); ++i) {
+                const tq::Event& a = streamed->events()[i - 1];
+                const tq::Event& b = streamed->events()[i];
+                ASSERT_LT(std::tuple(a.tick, tq::sameTickRank(a.status), a.serial),
+                          std::tuple(b.tick, tq::sameTickRank(b.status), b.serial))
+                    << how << ", file " << n << " event " << i;
+            }
+            const tq::BarNumber bars = kept->timeMap().barOf(kept->lastTick()) + 2;
+            for (tq::BarNumber bar = 1; bar <= bars; ++bar)
+                ASSERT_EQ(streamed->timeMap().ticksOf(bar, 2, 0), kept->timeMap().ticksOf(bar, 2, 0))
+                    << how << ", file " << n;
         }
-        EXPECT_EQ(streamed->indexOf(99), -1);
-        EXPECT_EQ(streamed->indexOf(tq::EventId(100 + streamed->size())), -1);
-        EXPECT_EQ(programPlaces, programs) << "file " << n;
-        // The store's order: by tick, then meta and system exclusive events, channel messages and notes, then as
-        // they came in the file.
-        for (std::size_t i = 1; i < streamed->size(); ++i) {
-            const tq::Event& a = streamed->events()[i - 1];
-            const tq::Event& b = streamed->events()[i];
-            ASSERT_LT(std::tuple(a.tick, tq::sameTickRank(a.status), a.serial),
-                      std::tuple(b.tick, tq::sameTickRank(b.status), b.serial))
-                << "file " << n << " event " << i;
-        }
-        const tq::BarNumber bars = kept->timeMap().barOf(kept->lastTick()) + 2;
-        for (tq::BarNumber bar = 1; bar <= bars; ++bar)
-            ASSERT_EQ(streamed->timeMap().ticksOf(bar, 2, 0), kept->timeMap().ticksOf(bar, 2, 0)) << "file " << n;
     }
     // A file that cannot be read takes no ids and gives the reader's reason; the next load is whole. Here a
     // track after the file's own ones is cut, so they have been converted when the read fails: a real file, and
     // the large file of more than a million events, whose pages were being made ahead.
-    for (const std::size_t n : {std::size_t(1), files.size() - 2}) {
-        std::vector<std::uint8_t> cut = sources[n];
+    // Read at once, the first track in file order that cannot be read gives the reason, whichever thread read it:
+    // here a track in the middle holds a status byte no track may hold, and the last track is cut.
+    const std::size_t largeFile = files.size() - 4;
+    ASSERT_GT(sources[largeFile].size(), std::size_t(1) << 20);
+    std::vector<std::uint8_t> damagedInTheMiddle;
+    {
+        auto tracks = interleavedTracks(12);
+        tracks[4].first.insert(tracks[4].first.begin() + 301, {0x00, 0xF4, 0x00});
+        damagedInTheMiddle = midiFile(tracks, {});
+    }
+    for (const std::size_t n : {std::size_t(1), largeFile, files.size()}) {
+        std::vector<std::uint8_t> cut = n < files.size() ? sources[n] : damagedInTheMiddle;
         const std::uint8_t cutTrack[] = {'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x90, 0x3C};
         cut.insert(cut.end(), std::begin(cutTrack), std::end(cutTrack));
         tq::smf::File unread;
-        std::string why, error;
+        std::string why;
         ASSERT_FALSE(tq::smf::read(cut.data(), cut.size(), unread, why));
-        std::vector<std::string> warnings;
-        bool idsTaken = false;
-        EXPECT_FALSE(tq::smfconv::load(
-            cut.data(), cut.size(),
-            [&](std::size_t) {
-                idsTaken = true;
-                return 100;
-            },
-            error, warnings));
-        EXPECT_FALSE(idsTaken) << "file " << n;
-        EXPECT_EQ(error, why) << "file " << n;
-        const auto again = tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings);
-        ASSERT_TRUE(again);
-        expectSame(*tq::smfconv::fromFile(files[n], newIds), *again, "after a file that could not be read", n);
+        if (n == files.size()) EXPECT_NE(why.find("in track 5"), std::string::npos) << why;
+        for (const unsigned threads : {1u, 0u, 4u}) {
+            std::string error;
+            std::vector<std::string> warnings;
+            bool idsTaken = false;
+            EXPECT_FALSE(tq::smfconv::load(
+                cut.data(), cut.size(),
+                [&](std::size_t) {
+                    idsTaken = true;
+                    return 100;
+                },
+                error, warnings, nullptr, threads));
+            EXPECT_FALSE(idsTaken) << "file " << n << ", " << threads << " threads";
+            EXPECT_EQ(error, why) << "file " << n << ", " << threads << " threads";
+            if (n == files.size()) continue;
+            const auto again =
+                tq::smfconv::load(sources[n].data(), sources[n].size(), newIds, error, warnings, nullptr, threads);
+            ASSERT_TRUE(again);
+            expectSame(*tq::smfconv::fromFile(files[n], newIds), *again, "after a file that could not be read", n);
+        }
     }
+#if defined(__linux__)
+    // No thread of a load outlives it.
+    const auto threadsNow = [] {
+        const std::filesystem::path tasks("/proc/self/task");
+        return std::distance(std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator());
+    };
+    const auto before = threadsNow();
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(
+        tq::smfconv::load(sources[largeFile].data(), sources[largeFile].size(), newIds, error, warnings, nullptr, 4));
+    EXPECT_EQ(threadsNow(), before);
+#endif
 
     const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
     ASSERT_EQ(first->size(), 8u);

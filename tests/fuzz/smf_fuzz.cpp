@@ -1,5 +1,7 @@
 // Fuzzes the Standard MIDI File reader, and the writer with what the reader accepts: whatever the input, the reader
-// returns cleanly; a file it accepts is well formed, and writing it and reading it back gives the same events.
+// returns cleanly; a file it accepts is well formed, and writing it and reading it back gives the same events. Read
+// with track sinks (the tracks perhaps read at once, here in reverse order), it gives the same file, error and
+// events.
 
 #include "engine/smf/SmfReader.h"
 #include "engine/smf/SmfWriter.h"
@@ -8,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 using tq::smf::File;
 using tq::smf::RawEvent;
@@ -50,6 +55,66 @@ bool sameEvent(const File& a, const RawEvent& x, const File& b, const RawEvent& 
            x.length == y.length && (x.length == 0 || std::memcmp(a.bytesOf(x), b.bytesOf(y), x.length) == 0);
 }
 
+// Track sinks that keep what they are given; the tracks read at once are read last first.
+struct Collected : tq::smf::TrackSinks
+{
+    struct Track : tq::smf::TrackSink
+    {
+        void events(const File&, const RawEvent* first, std::size_t count) override
+        {
+            given.insert(given.end(), first, first + count);
+        }
+        void endTrack(const File&) override { ended = true; }
+        void placed(std::size_t at) override { base = at; }
+        std::vector<RawEvent> given;
+        bool ended = false;
+        std::size_t base = 0;
+    };
+    tq::smf::TrackSink& next(std::size_t) override { return tracks.emplace_back(); }
+    void restart() override { tracks.clear(); }
+    void run(std::size_t count, const std::function<void(std::size_t)>& task) override
+    {
+        for (std::size_t i = count; i-- > 0;)
+            task(i);
+    }
+    std::deque<Track> tracks;
+};
+
+// What a read through track sinks gives is what the plain read gives.
+void checkSinks(const std::uint8_t* data, std::size_t size, bool read, const File& f, const std::string& error)
+{
+    Collected sinks;
+    File s;
+    std::string why;
+    if (tq::smf::read(data, size, s, why, sinks) != read) failWith("read with sinks disagrees");
+    if (!read) {
+        if (why != error) failWith("read with sinks gives another reason");
+        return;
+    }
+    if (s.format != f.format || s.division != f.division || s.warnings != f.warnings || s.payload != f.payload)
+        failWith("read with sinks gives another header, warnings or payload");
+    if (s.otherChunks.size() != f.otherChunks.size()) failWith("read with sinks gives other chunks");
+    for (std::size_t c = 0; c < f.otherChunks.size(); ++c)
+        if (std::memcmp(s.otherChunks[c].id, f.otherChunks[c].id, 4) != 0 ||
+            s.otherChunks[c].data != f.otherChunks[c].data)
+            failWith("read with sinks gives another chunk");
+    if (sinks.tracks.size() != f.tracks.size() || s.tracks.size() != f.tracks.size())
+        failWith("read with sinks gives other tracks");
+    for (std::size_t t = 0; t < f.tracks.size(); ++t) {
+        const auto& track = sinks.tracks[t];
+        const auto& want = f.tracks[t].events;
+        if (!track.ended || !s.tracks[t].events.empty() || track.given.size() != want.size())
+            failWith("read with sinks gives another event count");
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            RawEvent e = track.given[i];
+            if (e.length > 0) e.offset = static_cast<std::uint32_t>(e.offset + track.base);
+            if (e.tick != want[i].tick || e.status != want[i].status || e.meta != want[i].meta || e.d1 != want[i].d1 ||
+                e.d2 != want[i].d2 || e.length != want[i].length || (e.length > 0 && e.offset != want[i].offset))
+                failWith("read with sinks gives another event");
+        }
+    }
+}
+
 File readBack(const std::vector<std::uint8_t>& bytes)
 {
     File g;
@@ -66,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     File f;
     std::string error;
-    if (!tq::smf::read(data, size, f, error)) {
+    const bool read = tq::smf::read(data, size, f, error);
+    checkSinks(data, size, read, f, error);
+    if (!read) {
         if (error.empty()) failWith("refused without a message");
         if (!f.tracks.empty()) failWith("refused but loaded");
         return 0;

@@ -1,9 +1,11 @@
 // Fuzzes a MIDI file through the engine's loader into a sequence: whatever the input, SmfLoad returns cleanly
 // (a refusal leaves a message); a loaded sequence shows every event's values as text, saves, and the saved
-// file loads again with as many events and saves to the same bytes.
+// file loads again with as many events and saves to the same bytes. The conversion on several threads (whatever
+// the input's size) gives what it gives on one.
 
 #include "FuzzSupport.h"
 
+#include "engine/seq/SmfConvert.h"
 #include "engine/tqseq.h"
 
 #include <array>
@@ -40,6 +42,29 @@ std::size_t walk(std::int32_t seq)
     return count;
 }
 
+// Loads on one thread and on four: the same result.
+void checkThreads(const std::uint8_t* data, std::size_t size)
+{
+    const auto ids = [](std::size_t) { return tq::EventId(100); };
+    std::string error1, error4;
+    std::vector<std::string> warnings1, warnings4;
+    std::vector<std::size_t> places1, places4;
+    const auto one = tq::smfconv::load(data, size, ids, error1, warnings1, &places1, 1);
+    const auto four = tq::smfconv::load(data, size, ids, error4, warnings4, &places4, 4);
+    if (!one != !four || error1 != error4) fuzz::failWith(kName, "loading on four threads reads otherwise");
+    if (!one) return;
+    if (warnings1 != warnings4 || places1 != places4 || one->trackEnds != four->trackEnds ||
+        one->size() != four->size())
+        fuzz::failWith(kName, "loading on four threads gives other warnings, places, track ends or events");
+    for (std::size_t i = 0; i < one->size(); ++i) {
+        const tq::Event& a = one->events()[i];
+        const tq::Event& b = four->events()[i];
+        if (!a.sameContent(b) || a.id != b.id || a.serial != b.serial || a.track != b.track ||
+            a.offVelocity != b.offVelocity)
+            fuzz::failWith(kName, "loading on four threads gives another event");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -50,6 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    checkThreads(data, size);
     SmfInit(1);
     SmfInit(2);
     std::array<char, 512> message{};

@@ -3,9 +3,12 @@
 #include "platform/Window.h"
 #include "ui_test_support.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using uitest::RecordingApp;
 
@@ -201,3 +204,130 @@ TEST_F(ListFixture, CellPaintEventsDrawCells)
 }
 
 } // namespace
+
+namespace {
+
+int tablesOn(const plat::Window& w)
+{
+    return int(w.content()->findChildren<QTableWidget*>().size());
+}
+
+// The next of `among` after `from` in the focus chain (the widgets inside a view come between).
+QWidget* nextInFocusOrder(QWidget* from, const std::vector<QWidget*>& among)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (std::find(among.begin(), among.end(), w) != among.end()) return w;
+    return nullptr;
+}
+
+} // namespace
+
+// A list kept hidden holds and sorts its rows without a view; its window shows without one.
+TEST(ListBoxView, AHiddenListWorksWithoutAViewAndItsWindowShowsWithoutOne)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ListBox scratch(&w, "ListFiles1");
+    scratch.SetBounds(494, -20, 29, 23);
+    scratch.ColumnCount(1);
+    scratch.HasHeading(false);
+    scratch.Visible(false);
+    int changes = 0;
+    scratch.Change = [&] { ++changes; };
+    for (const char* name : {"Waltz", "banjo", "Aria", "calypso"})
+        scratch.AddRow(name);
+    scratch.SortedColumn(0);
+    scratch.SortAscending(true);
+    scratch.Sort();
+    scratch.ListIndex(2);
+    scratch.RemoveRow(0);
+    w.Show();
+    EXPECT_EQ(tablesOn(w), 0);
+    EXPECT_EQ(column0(scratch), (std::vector<std::string>{"banjo", "calypso", "Waltz"}));
+    EXPECT_EQ(scratch.ListIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(scratch.HasHeading());
+    EXPECT_EQ(scratch.ScrollPosition(), 0);
+    scratch.DeleteAllRows();
+    EXPECT_EQ(changes, 2); // the selection went with the rows
+    EXPECT_EQ(tablesOn(w), 0);
+    EXPECT_EQ(scratch.Width(), 29);
+    EXPECT_FALSE(scratch.Visible());
+    // Asked for while hidden, the view is as one made with the list: no widths set yet, the view's own.
+    plat::Window hidden;
+    plat::ListBox plain(&hidden, "PlayList");
+    plain.Visible(false);
+    plain.AddRow("one.mid");
+    auto* view = static_cast<QTableWidget*>(plain.widget());
+    const QTableWidget fresh;
+    EXPECT_EQ(view->columnWidth(0), fresh.horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(view->item(0, 0)->text(), "one.mid");
+}
+
+// A list's view, made late, is what it would have been: its rows, selection, place in the stacking and focus
+// orders, bounds and the properties set on the control before.
+TEST(ListBoxView, AViewMadeLateTakesOverTheRowsAndTheStandInsPlace)
+{
+    struct Case
+    {
+        const char* name;
+        bool hiddenFirst; // hidden while the window shows, made visible afterwards
+    };
+    for (const Case& c : {Case{"shown with its window", false}, Case{"shown after its window", true}}) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        plat::Window w;
+        plat::ListBox before(&w, "Before");
+        plat::ListBox list(&w, "ListStyles");
+        plat::ListBox after(&w, "After");
+        before.AcceptFocus(true);
+        after.AcceptFocus(true);
+        list.SetBounds(10, 20, 200, 120);
+        list.HelpTag("The styles");
+        list.TextSize(17);
+        list.Enabled(false);
+        list.ColumnCount(2);
+        list.AddRow(std::vector<std::string>{"Samba", "120"});
+        list.AddRow(std::vector<std::string>{"Polka", "130"});
+        list.ListIndex(1);
+        if (c.hiddenFirst) list.Visible(false);
+        EXPECT_EQ(tablesOn(w), 0); // none is seen before the window shows
+        w.Show();
+        if (c.hiddenFirst) {
+            EXPECT_EQ(tablesOn(w), 2);
+            list.Visible(true);
+        }
+        ASSERT_EQ(tablesOn(w), 3);
+        // Found by the widget, not made by asking for it.
+        QTableWidget* view = nullptr;
+        for (QTableWidget* t : w.content()->findChildren<QTableWidget*>())
+            if (t->objectName() == "ListStyles") view = t;
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view, list.widget());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->geometry(), QRect(10, 20, 200, 120));
+        EXPECT_EQ(view->toolTip(), "The styles");
+        EXPECT_EQ(list.TextSize(), 17);
+        EXPECT_FALSE(view->isEnabled());
+        EXPECT_EQ(view->columnCount(), 2);
+        ASSERT_EQ(view->rowCount(), 2);
+        EXPECT_EQ(view->item(1, 0)->text(), "Polka");
+        EXPECT_EQ(view->item(1, 1)->text(), "130");
+        EXPECT_TRUE(view->item(1, 0)->isSelected());
+        EXPECT_EQ(list.ListIndex(), 1);
+        // Between its neighbours in the stacking and the focus order, as it was made.
+        const QObjectList order = w.content()->children();
+        EXPECT_LT(order.indexOf(before.widget()), order.indexOf(view));
+        EXPECT_LT(order.indexOf(view), order.indexOf(after.widget()));
+        const std::vector<QWidget*> lists{before.widget(), view, after.widget()};
+        EXPECT_EQ(nextInFocusOrder(before.widget(), lists), view);
+        EXPECT_EQ(nextInFocusOrder(view, lists), after.widget());
+        // The focus the stand-in took for it is the view's own.
+        const QTableWidget fresh;
+        EXPECT_EQ(view->focusPolicy(), fresh.focusPolicy());
+        EXPECT_TRUE(list.AcceptFocus());
+        // The view's own clicks reach the list.
+        view->selectRow(0);
+        EXPECT_EQ(list.ListIndex(), 0);
+    }
+}

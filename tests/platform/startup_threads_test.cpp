@@ -1,6 +1,7 @@
 #include "platform/FontSetUp.h"
 #include "platform/ImageReaders.h"
 #include "platform/Picture.h"
+#include "platform/SideThread.h"
 #include "platform/StaticText.h"
 #include "platform/Window.h"
 #include "ui_test_support.h"
@@ -21,6 +22,9 @@
 
 using uitest::RecordingApp;
 
+#include <sched.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -134,4 +138,62 @@ TEST(ImageReaders, AReaderOnTheMainThreadWhileTheyLoadReadsAsWell)
     plat::ImageReaders::wait();
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.pixelColor(2, 2), QColor(Qt::red));
+}
+
+namespace {
+
+std::atomic<int> sideRuns{0};
+cpu_set_t sideMask;
+
+void recordSide()
+{
+    sched_getaffinity(0, sizeof sideMask, &sideMask);
+    sideRuns.fetch_add(1);
+}
+
+} // namespace
+
+// A side thread keeps off the processor its maker runs on, unless the maker may use that one alone.
+TEST(SideThread, RunsItsWorkOffTheProcessorOfItsMakerWhereThereIsAnother)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    struct Case
+    {
+        const char* name;
+        bool pinned; // the maker may use one processor only
+    };
+    for (const Case& c : {Case{"free", false}, Case{"pinned", true}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.pinned && CPU_COUNT(&all) < 2) continue; // nothing to keep off on a one-processor machine
+        cpu_set_t maker = all;
+        const int here = sched_getcpu();
+        ASSERT_GE(here, 0);
+        if (c.pinned) {
+            CPU_ZERO(&maker);
+            CPU_SET(here, &maker);
+            ASSERT_EQ(sched_setaffinity(0, sizeof maker, &maker), 0);
+        }
+        const int before = sideRuns.load();
+        plat::SideThread side;
+        side.start(recordSide);
+        EXPECT_TRUE(side.joinable());
+        side.join();
+        EXPECT_FALSE(side.joinable());
+        EXPECT_EQ(sideRuns.load(), before + 1);
+        if (c.pinned) {
+            EXPECT_EQ(CPU_COUNT(&sideMask), 1);
+            EXPECT_TRUE(CPU_ISSET(here, &sideMask));
+            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        } else {
+            // Every processor of the maker's but one: the one the maker was on when it started the thread.
+            EXPECT_EQ(CPU_COUNT(&sideMask), CPU_COUNT(&all) - 1);
+            int left = -1;
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &all) && !CPU_ISSET(cpu, &sideMask)) left = cpu;
+            EXPECT_NE(left, -1);
+        }
+    }
+    plat::SideThread unjoined;
+    unjoined.start(recordSide); // the destructor waits for it
 }

@@ -51,11 +51,7 @@ void Doorbell::wait(Nanos timeoutNs)
     handled_ = rung_.load(std::memory_order_acquire);
 }
 
-PortQueue::PortQueue()
-{
-    player_.buffer.resize(kMaxMessage);
-    others_.buffer.resize(kMaxMessage);
-}
+PortQueue::PortQueue() = default;
 
 bool PortQueue::pushTo(SpscRing<MidiRecord>& ring, const std::uint8_t* bytes, std::size_t length, Micros dueMicros)
 {

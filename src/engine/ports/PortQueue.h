@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -63,6 +64,12 @@ class PortQueue
         drainRing(fromPlayer_, player_, deliver);
         drainRing(fromOthers_, others_, deliver);
     }
+    // Any thread: makes the rings' pages resident, so that pushes do not fault them in.
+    void populate()
+    {
+        fromPlayer_.populate();
+        fromOthers_.populate();
+    }
     // Writer thread: forgets what is queued.
     void discard();
     // Writer thread: sleeps until a push or the timeout (< 0: none).
@@ -79,7 +86,8 @@ class PortQueue
     std::atomic<bool> playerRings_{true};
     struct Assembly
     {
-        std::vector<std::uint8_t> buffer; // kMaxMessage, reserved once
+        // kMaxMessage bytes, allocated once and not written (so not made resident) before a long message comes
+        std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxMessage);
         std::size_t length = 0;
         bool overflow = false;
     };
@@ -94,12 +102,12 @@ class PortQueue
                 deliver(r.bytes, std::size_t(r.length), r.due);
                 continue;
             }
-            if (a.length + r.length <= a.buffer.size()) {
-                std::copy(r.bytes, r.bytes + r.length, a.buffer.data() + a.length);
+            if (a.length + r.length <= kMaxMessage) {
+                std::copy(r.bytes, r.bytes + r.length, a.buffer.get() + a.length);
                 a.length += r.length;
             }
             if (r.more == 0) {
-                deliver(a.buffer.data(), a.length, r.due);
+                deliver(a.buffer.get(), a.length, r.due);
                 a.length = 0;
             }
         }

@@ -69,6 +69,7 @@ bool RtMidiOutputPort::open(std::string& error)
     if (writer_.joinable()) return true;
     if (!openDevice(error)) return false;
     queue_.discard(); // left from before the last close (no writer runs now)
+    queue_.populate();
     stopWriter_ = false;
     writer_ = std::thread([this] { writerLoop(); });
     open_.store(true, std::memory_order_release);

@@ -2,15 +2,27 @@
 
 // A fixed-size single-producer single-consumer ring of small values. push and pop never block and never
 // allocate; the storage is allocated once by the constructor. Exactly one thread pushes and one thread pops.
+// The storage is not written until values are pushed, so a large ring costs no memory pages until it is used;
+// populate() (any thread, at any time) makes its pages resident beforehand, so that pushes do not fault them in.
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tq {
 
 template <typename T> class SpscRing
 {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "the slots are raw storage that push copies values into");
+
   public:
     // capacity is rounded up to a power of two.
     explicit SpscRing(std::size_t capacity)
@@ -19,7 +31,26 @@ template <typename T> class SpscRing
         while (c < capacity)
             c *= 2;
         mask_ = c - 1;
-        slots_ = std::make_unique<T[]>(c);
+        slots_.reset(static_cast<T*>(::operator new (c * sizeof(T), std::align_val_t{kAlignment})));
+    }
+
+    // Makes the storage's pages resident without changing what they hold. Safe beside push and pop.
+    void populate()
+    {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        const std::size_t bytes = (mask_ + 1) * sizeof(T);
+        madvise(static_cast<void*>(slots_.get()), (bytes + kAlignment - 1) / kAlignment * kAlignment,
+                MADV_POPULATE_WRITE);
+#endif
+    }
+
+    std::size_t capacity() const
+    {
+        return mask_ + 1;
+    }
+    const void* storage() const
+    {
+        return slots_.get();
     }
 
     // Producer thread. False when the ring is full (the value is dropped).
@@ -27,7 +58,7 @@ template <typename T> class SpscRing
     {
         const std::size_t head = head_.load(std::memory_order_relaxed);
         if (head - tail_.load(std::memory_order_acquire) > mask_) return false;
-        slots_[head & mask_] = v;
+        ::new (static_cast<void*>(slots_.get() + (head & mask_))) T(v);
         head_.store(head + 1, std::memory_order_release);
         return true;
     }
@@ -37,7 +68,7 @@ template <typename T> class SpscRing
     {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);
         if (tail == head_.load(std::memory_order_acquire)) return false;
-        out = slots_[tail & mask_];
+        out = slots_.get()[tail & mask_];
         tail_.store(tail + 1, std::memory_order_release);
         return true;
     }
@@ -47,7 +78,7 @@ template <typename T> class SpscRing
     {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);
         if (tail == head_.load(std::memory_order_acquire)) return nullptr;
-        return &slots_[tail & mask_];
+        return &slots_.get()[tail & mask_];
     }
 
     // Producer thread: how many values a push would take now.
@@ -56,10 +87,18 @@ template <typename T> class SpscRing
         return mask_ + 1 - (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire));
     }
 
-    bool empty() const { return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire); }
+    bool empty() const
+    {
+        return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire);
+    }
 
   private:
-    std::unique_ptr<T[]> slots_;
+    static constexpr std::size_t kAlignment = 4096; // whole pages, for populate
+    struct Free
+    {
+        void operator()(T* p) const { ::operator delete (static_cast<void*>(p), std::align_val_t{kAlignment}); }
+    };
+    std::unique_ptr<T, Free> slots_;
     std::size_t mask_ = 0;
     alignas(64) std::atomic<std::size_t> head_{0};
     alignas(64) std::atomic<std::size_t> tail_{0};

@@ -583,7 +583,11 @@ void SynthPort::run()
     const Nanos loadAt = steadyNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(delay_).count();
     for (Nanos now = steadyNowNs(); !cancel_ && !demand_ && now < loadAt; now = steadyNowNs())
         queue_.wait(loadAt - now); // a send or stop() rings
-    if (cancel_ || !load()) return;
+    if (cancel_) return;
+    // The queues' pages are made resident here rather than at start-up, and before anything is played on them.
+    queue_.populate();
+    timed_.populate();
+    if (!load()) return;
 
     // Messages queued while loading: their settings were remembered on the way in, notes are dropped.
     queue_.discard();

@@ -11,7 +11,9 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -163,7 +165,8 @@ struct ConvertScratch
     std::vector<std::uint32_t> firstOpen, lastOpen;
     std::vector<OpenNote> nodes;
     std::vector<std::uint32_t> freeNodes;
-    std::vector<int> openKeys; // keys with notes sounding in the track
+    std::vector<int> openKeys;        // keys that had notes sounding in the track, each once ...
+    std::vector<std::uint8_t> listed; // ... as this tells per key
     // The merge (mergeTracks): each run's next key and the tree of losers over them.
     std::vector<std::uint64_t> nextKeys;
     std::vector<std::uint32_t> losers, winners;
@@ -287,22 +290,19 @@ class PageWarmer
     PageWarmer(const PageWarmer&) = delete;
     PageWarmer& operator=(const PageWarmer&) = delete;
 
-    // The pages of buffer b are wanted up to its base + bytes (marks only move on).
+    // The pages of buffer b are wanted up to its base + bytes (marks only move on). Any thread may call this.
     void upTo(std::size_t b, std::size_t bytes)
     {
-        if (bytes < wanted_[b] + kStep) return;
-        wanted_[b] = bytes;
-        marks_[b].store(bytes, std::memory_order_release);
+        std::size_t had = marks_[b].load(std::memory_order_relaxed);
+        do {
+            if (bytes < had + kStep || closed_[b].load(std::memory_order_relaxed)) return;
+        } while (!marks_[b].compare_exchange_weak(had, bytes, std::memory_order_release, std::memory_order_relaxed));
         calls_.fetch_add(1, std::memory_order_release);
         calls_.notify_one();
     }
     // No more pages of buffer b are made (but for the piece being made, kStep bytes at most): it is to be given
     // back, and pages made late would stay.
-    void close(std::size_t b)
-    {
-        wanted_[b] = ~std::size_t(0) - kStep;
-        marks_[b].store(0, std::memory_order_release);
-    }
+    void close(std::size_t b) { closed_[b].store(true, std::memory_order_release); }
     // Ends the work; the pages made stay. Waits for the piece being made (kStep bytes at most).
     void stop()
     {
@@ -336,7 +336,9 @@ class PageWarmer
                 for (std::size_t b = 0; b < kBuffers && !more; ++b) {
                     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(buffers[b].base);
                     const std::uintptr_t want =
-                        base + std::min(marks_[b].load(std::memory_order_acquire), buffers[b].limit);
+                        closed_[b].load(std::memory_order_acquire)
+                            ? 0
+                            : base + std::min(marks_[b].load(std::memory_order_acquire), buffers[b].limit);
                     if (done[b] == 0 || done[b] + page > want) continue;
                     more = true;
                     const std::uintptr_t to = std::min<std::uintptr_t>(want - want % page, done[b] + kStep);
@@ -354,77 +356,92 @@ class PageWarmer
 #endif
     }
 
-    std::array<std::size_t, kBuffers> wanted_{}; // the owner's last marks
     std::array<std::atomic<std::size_t>, kBuffers> marks_{};
+    std::array<std::atomic<bool>, kBuffers> closed_{};
     std::atomic<std::uint64_t> calls_{0}; // counts the marks' moves; kStop once stopped
     std::thread thread_;
 };
 
-// Puts the kept events [begin, end) in key order and appends their indexes to sortedIndex.
-void sortRun(ConvertScratch& s, std::size_t begin, std::size_t end)
+// A track's kept events as the merge takes them: count of them from kept on, put in key order where they were not
+// (sorted false). Their indexes run from indexBase, and their `extra` counts from othersBase in
+// ConvertScratch::others (system exclusive and meta events).
+struct RunSource
 {
-    std::vector<std::uint64_t> keys(end - begin);
-    for (std::size_t i = begin; i < end; ++i)
-        keys[i - begin] = keyOf(s.kept[i], i);
+    KeptEvent* kept;
+    std::size_t count;
+    std::size_t indexBase;
+    std::size_t othersBase;
+    bool sorted;
+    std::int16_t track;
+};
+
+// Puts the kept events of a run in key order and appends their indexes to sortedIndex.
+void sortRun(ConvertScratch& s, const RunSource& run)
+{
+    std::vector<std::uint64_t> keys(run.count);
+    for (std::size_t i = 0; i < run.count; ++i)
+        keys[i] = keyOf(run.kept[i], run.indexBase + i);
     std::sort(keys.begin(), keys.end());
-    const std::vector<KeptEvent> events(s.kept.begin() + std::ptrdiff_t(begin), s.kept.begin() + std::ptrdiff_t(end));
-    for (std::size_t i = begin; i < end; ++i) {
-        const std::uint32_t index = indexOfKey(keys[i - begin]);
-        s.kept[i] = events[index - begin];
+    const std::vector<KeptEvent> events(run.kept, run.kept + run.count);
+    for (std::size_t i = 0; i < run.count; ++i) {
+        const std::uint32_t index = indexOfKey(keys[i]);
+        run.kept[i] = events[index - run.indexBase];
         s.sortedIndex.push_back(index);
     }
 }
 
-// Calls out(kept event, its index, its track) for every kept event in store order: each track's list is put in key
-// order, and the tracks are merged through a tree of losers over their next keys (keys are unique, so the merge
-// needs no tie rule). With release, the kept events are given back as they are merged (they cannot be read again),
-// and released(bytes) is told how much went each time.
-template <typename Out, typename Released>
-void mergeTracks(ConvertScratch& s, bool release, Out&& out, Released&& released)
+// A track's kept events in the merge.
+struct MergeRun
 {
-    std::size_t begin = 0;
-    struct Run
+    const KeptEvent* kept;
+    std::size_t first, end; // [first, end) of the track's kept events not yet given out
+    const char* released;   // the memory of its kept events is given back up to here
+    std::int16_t track;
+    std::size_t indexBase;
+    std::size_t othersBase;
+    const std::uint32_t* indexes; // a sorted track: the indexes of its kept events (null: indexBase + place)
+
+    std::uint32_t indexAt(std::size_t at) const
     {
-        std::size_t first, end; // [first, end) of the track's kept events not yet given out
-        const char* released;   // the memory of its kept events is given back up to here
-        std::int16_t track;
-        std::size_t begin;            // where its kept events start
-        std::size_t sorted;           // a sorted track: where the indexes of its kept events start in sortedIndex
-        const std::uint32_t* indexes; // ... and so they are found (null: each event's index is its place)
-    };
-    constexpr std::size_t kInOrder = ~std::size_t(0);
-    std::vector<Run> runs; // the tracks with events
-    s.sortedIndex.clear();
-    for (std::size_t t = 0; t < s.runEnds.size(); ++t) {
-        const std::size_t end = s.runEnds[t];
-        if (end == begin) continue;
-        std::size_t sorted = kInOrder;
-        if (!s.runSorted[t]) { // a track with events out of tick or rank order
-            sorted = s.sortedIndex.size();
-            sortRun(s, begin, end);
-        }
-        runs.push_back({begin, end, pageAfter(reinterpret_cast<const char*>(s.kept.data() + begin)),
-                        static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF)), begin, sorted, nullptr});
-        begin = end;
+        return static_cast<std::uint32_t>(indexes ? indexes[at] : indexBase + at);
     }
-    for (Run& run : runs)
-        if (run.sorted != kInOrder) run.indexes = s.sortedIndex.data() + run.sorted;
-    const auto indexAt = [](const Run& run, std::size_t at) {
-        return run.indexes ? run.indexes[at - run.begin] : static_cast<std::uint32_t>(at);
-    };
-    const auto given = [&](Run& run) {
-        if (!release) return;
-        const char* at = reinterpret_cast<const char*>(s.kept.data() + run.first);
-        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end) {
-            const char* from = run.released;
-            run.released = releasePages(from, at);
-            if (run.released > from) released(static_cast<std::size_t>(run.released - from));
+};
+
+// The merge's runs, one per track with events, each put in key order (a track whose events came out of it is
+// sorted, its indexes then in s.sortedIndex).
+std::vector<MergeRun> mergeRuns(ConvertScratch& s, const std::vector<RunSource>& sources)
+{
+    constexpr std::size_t kInOrder = ~std::size_t(0);
+    std::vector<MergeRun> runs;
+    std::vector<std::size_t> sortedAt;
+    s.sortedIndex.clear();
+    for (const RunSource& source : sources) {
+        if (source.count == 0) continue;
+        std::size_t sorted = kInOrder;
+        if (!source.sorted) { // a track with events out of tick or rank order
+            sorted = s.sortedIndex.size();
+            sortRun(s, source);
         }
-    };
+        runs.push_back({source.kept, 0, source.count, pageAfter(reinterpret_cast<const char*>(source.kept)),
+                        source.track, source.indexBase, source.othersBase, nullptr});
+        sortedAt.push_back(sorted);
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        if (sortedAt[r] != kInOrder) runs[r].indexes = s.sortedIndex.data() + sortedAt[r];
+    return runs;
+}
+
+// Calls out(kept event, its index, its track, its run's othersBase) for the runs' events [first, end) in store
+// order, and given(run) after each: the runs are merged through a tree of losers over their next
+// keys (keys are unique, so the merge needs no tie rule). next, losers and winners are the tree's lists.
+template <typename Out, typename Given>
+void mergeInOrder(std::vector<MergeRun>& runs, std::vector<std::uint64_t>& next, std::vector<std::uint32_t>& losers,
+                  std::vector<std::uint32_t>& winners, Out&& out, Given&& given)
+{
     if (runs.size() == 1) {
-        Run& run = runs[0];
+        MergeRun& run = runs[0];
         while (run.first < run.end) {
-            out(s.kept[run.first], indexAt(run, run.first), run.track);
+            out(run.kept[run.first], run.indexAt(run.first), run.track, run.othersBase);
             ++run.first;
             given(run);
         }
@@ -436,14 +453,11 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out, Released&& released
     // them every inner node has two children, so no path is longer than it must be.
     constexpr std::uint64_t kDone = ~std::uint64_t(0);
     const std::size_t leaves = std::max<std::size_t>(runs.size(), 2);
-    std::vector<std::uint64_t>& next = s.nextKeys;   // per leaf: its run's next key
-    std::vector<std::uint32_t>& losers = s.losers;   // per inner node 1 .. leaves - 1: the leaf that lost there
-    std::vector<std::uint32_t>& winners = s.winners; // while the tree is built: the leaf that won at each node
-    next.assign(leaves, kDone);
+    next.assign(leaves, kDone); // per leaf: its run's next key
     for (std::size_t r = 0; r < runs.size(); ++r)
-        next[r] = keyOf(s.kept[runs[r].first], indexAt(runs[r], runs[r].first));
-    losers.assign(leaves, 0);
-    winners.assign(2 * leaves, 0);
+        if (runs[r].first < runs[r].end) next[r] = keyOf(runs[r].kept[runs[r].first], runs[r].indexAt(runs[r].first));
+    losers.assign(leaves, 0);      // per inner node 1 .. leaves - 1: the leaf that lost there
+    winners.assign(2 * leaves, 0); // while the tree is built: the leaf that won at each node
     for (std::size_t i = 0; i < leaves; ++i)
         winners[leaves + i] = static_cast<std::uint32_t>(i);
     for (std::size_t n = leaves - 1; n >= 1; --n) {
@@ -454,12 +468,12 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out, Released&& released
     }
     std::uint32_t winner = winners[1];
     while (next[winner] != kDone) {
-        Run& run = runs[winner];
-        out(s.kept[run.first], indexOfKey(next[winner]), run.track);
+        MergeRun& run = runs[winner];
+        out(run.kept[run.first], indexOfKey(next[winner]), run.track, run.othersBase);
         ++run.first;
         given(run);
-        if (run.first + 16 < run.end) __builtin_prefetch(s.kept.data() + run.first + 16); // the run's events further on
-        std::uint64_t key = run.first < run.end ? keyOf(s.kept[run.first], indexAt(run, run.first)) : kDone;
+        if (run.first + 16 < run.end) __builtin_prefetch(run.kept + run.first + 16); // the run's events further on
+        std::uint64_t key = run.first < run.end ? keyOf(run.kept[run.first], run.indexAt(run.first)) : kDone;
         next[winner] = key;
         for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
             const std::uint32_t other = losers[n];
@@ -473,128 +487,63 @@ void mergeTracks(ConvertScratch& s, bool release, Out&& out, Released&& released
     }
 }
 
-} // namespace
+// A track's part of one room for the kept events of all tracks, which holds as many as its chunk can.
+struct KeptSlice
+{
+    KeptEvent* data = nullptr;
+    std::size_t count = 0;
 
-namespace {
+    std::size_t size() const { return count; }
+    KeptEvent& operator[](std::size_t i) { return data[i]; }
+    void push_back(const KeptEvent& k) { data[count++] = k; }
+};
 
-// The conversion, track by track as the tracks are read: which raw events become store events and the length of
-// each note (first on, first off per channel and pitch); then the store events, built once each in store order.
-// One converter at a time per thread (it uses the thread's scratch lists).
-class Converter
+// Pairs the notes of one track as its events come (first on, first off per channel and pitch) and appends the
+// events that become store events to a kept list (a vector, or a KeptSlice), system exclusive and meta events also
+// to a list of others. The pairing's lists are those of a thread's scratch (one track at a time per thread); the
+// kept list may hold other tracks' events before this one's.
+template <typename List> class TrackPairer
 {
   public:
-    // expected: about how many raw events the file holds (room for the kept events is made for that many).
-    explicit Converter(std::size_t expected) : s_(scratch())
+    TrackPairer(ConvertScratch& s, List& kept, std::vector<smf::RawEvent>& others) : s_(s), kept_(kept), others_(others)
     {
-        s_.kept.clear();
-        s_.others.clear();
-        s_.runEnds.clear();
-        s_.runSorted.clear();
-        s_.kept.reserve(std::min<std::size_t>(expected, kIndexMask + 1));
-        s_.nodes.clear();
-        s_.freeNodes.clear();
         if (s_.firstOpen.empty()) {
             s_.firstOpen.assign(16 * 128, kNone);
             s_.lastOpen.assign(16 * 128, kNone);
+            s_.listed.assign(16 * 128, 0);
         }
     }
-    // A conversion given up (the file could not be read, or memory ran out) leaves no lists behind, and none
-    // half filled.
-    ~Converter()
-    {
-        warmer_.reset(); // before the lists it makes pages for can go
-        if (!finished_) s_ = ConvertScratch();
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    void addTrack(const smf::File& file, const smf::Track& track)
-    {
-        addEvents(file, track.events.data(), track.events.size());
-        endTrack();
-    }
-    // The next events of the track being added, then endTrack when it is whole.
-    void addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count);
-    // Makes room for about `expected` store events before the file is read; for a large file their pages are then
-    // made beside the reading and the merge (PageWarmer).
-    void prepareStore(std::size_t expected);
-    void endTrack();
-    std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
-                                         const std::function<EventId(std::size_t)>& newIds,
-                                         std::vector<std::size_t>* programPlaces = nullptr);
+    // The next events of the track.
+    void add(const smf::File& file, const smf::RawEvent* first, std::size_t count);
+    // The track's last tick, and whether its kept events came in key order (so far).
+    Ticks trackEnd() const { return trackEnd_; }
+    bool sorted() const { return sorted_; }
+    // The track is whole: the notes still sounding end at its last tick. The pairer is then ready for the next.
+    void end();
 
   private:
-    static ConvertScratch& scratch()
-    {
-        thread_local ConvertScratch s;
-        return s;
-    }
-
     ConvertScratch& s_;
-    std::vector<Ticks> trackEnds_;
-    std::size_t rawEvents_ = 0;
-    bool finished_ = false;
-    // The track being added: the tick of its previous event, the key of its previous kept event, whether its kept
-    // events came in key order so far, its last tick.
+    List& kept_;
+    std::vector<smf::RawEvent>& others_;
+    // The track: the tick of its previous event, the key of its previous kept event, whether its kept events came
+    // in key order so far, its last tick.
     std::uint32_t previous_ = 0;
     std::uint64_t lastKey_ = 0;
     bool sorted_ = true;
     Ticks trackEnd_ = 0;
-    // The room for the store events and for the id index's plain array; the pages of the kept events, of the id
-    // index and of the store events made ahead, the kept events' while they stay where they were when the warmer
-    // started (keptRoom_).
-    std::vector<Event> store_;
-    std::vector<std::uint32_t> idRoom_;
-    std::unique_ptr<PageWarmer> warmer_;
-    const KeptEvent* keptRoom_ = nullptr;
 };
 
-// The warmer's buffers.
-constexpr std::size_t kKeptPages = 0, kIdPages = 1, kStorePages = 2;
-// From this many expected store events on, their pages are made ahead: fewer would not repay the thread.
-constexpr std::size_t kWarmedEvents = std::size_t(1) << 18;
-// The kept events' pages are made this far ahead of the last kept event.
-constexpr std::size_t kKeptLead = std::size_t(1) << 19;
-
-// The store events' pages made ahead for this many kept events: what the kept events (and the pages made for them
-// ahead) take less, so that together they stay within the full store, which the merge's end holds anyway.
-constexpr std::size_t warmedBytes(std::size_t kept)
-{
-    const std::size_t bytes = kept * (sizeof(Event) - sizeof(KeptEvent));
-    return bytes > kKeptLead ? bytes - kKeptLead : 0;
-}
-
-void Converter::prepareStore(std::size_t expected)
-{
-    expected = std::min<std::size_t>(expected, kIndexMask + 1);
-    if (expected < kWarmedEvents) return;
-    try {
-        store_.reserve(expected);
-        idRoom_.reserve(expected);
-        keptRoom_ = s_.kept.data();
-        warmer_ = std::make_unique<PageWarmer>(
-            std::array<PageWarmer::Buffer, PageWarmer::kBuffers>{{{keptRoom_, s_.kept.capacity() * sizeof(KeptEvent)},
-                                                                  {idRoom_.data(), expected * sizeof(std::uint32_t)},
-                                                                  {store_.data(), expected * sizeof(Event)}}});
-        warmer_->upTo(kKeptPages, kKeptLead);
-    } catch (const std::bad_alloc&) {
-        std::vector<Event>().swap(store_); // the room is made once the events are counted
-        std::vector<std::uint32_t>().swap(idRoom_);
-    } catch (const std::system_error&) {
-        // no thread to be had: the pages come as the events are written
-    }
-}
-
-void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count)
+template <typename List>
+void TrackPairer<List>::add(const smf::File& file, const smf::RawEvent* first, std::size_t count)
 {
     ConvertScratch& s = s_;
+    List& kept = kept_;
     auto& nodes = s.nodes;
-    rawEvents_ += count;
     Ticks trackEnd = trackEnd_;
     std::uint32_t previous = previous_;
     std::uint64_t lastKey = lastKey_;
     bool sorted = sorted_;
-    std::size_t keptCount = s.kept.size(); // the kept list's size, kept apart from it in the loop
+    std::size_t keptCount = kept.size(); // the kept list's size, kept apart from it in the loop
     for (const smf::RawEvent* r_ = first; r_ != first + count; ++r_) {
         const smf::RawEvent& r = *r_;
         const std::uint32_t gap = r.tick - previous;
@@ -612,8 +561,8 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
                 if (ends != kNone) {
                     // The oldest note ends; but when every sounding note began on this tick the newest
                     // does, so that a zero-length note written after a longer one reads back as written.
-                    if (static_cast<Ticks>(s.kept[nodes[ends].kept].tick) == tick) ends = s.lastOpen[key];
-                    KeptEvent& note = s.kept[nodes[ends].kept];
+                    if (static_cast<Ticks>(kept[nodes[ends].kept].tick) == tick) ends = s.lastOpen[key];
+                    KeptEvent& note = kept[nodes[ends].kept];
                     note.extra = static_cast<std::uint32_t>(tick - static_cast<Ticks>(note.tick));
                     note.offVelocity = kind == 0x80 ? r.d2 : 0;
                     const std::uint32_t before = nodes[ends].prev, after = nodes[ends].next;
@@ -634,7 +583,10 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
                 nodes[node] = {static_cast<std::uint32_t>(keptCount), kNone, s.lastOpen[key]};
                 if (s.lastOpen[key] == kNone) {
                     s.firstOpen[key] = node;
-                    s.openKeys.push_back(key);
+                    if (!s.listed[key]) { // listed once, however often its notes start and end
+                        s.listed[key] = 1;
+                        s.openKeys.push_back(key);
+                    }
                 } else {
                     nodes[s.lastOpen[key]].next = node;
                 }
@@ -655,44 +607,284 @@ void Converter::addEvents(const smf::File& file, const smf::RawEvent* first, std
         lastKey = key;
         const std::uint32_t keptTick = static_cast<std::uint32_t>(tick);
         if (r.status < 0xF0) {
-            s.kept.push_back({keptTick, 0, r.status, r.d1, r.d2, 0});
+            kept.push_back({keptTick, 0, r.status, r.d1, r.d2, 0});
         } else {
-            s.kept.push_back({keptTick, static_cast<std::uint32_t>(s.others.size()), r.status, 0, 0, 0});
-            s.others.push_back(r);
+            kept.push_back({keptTick, static_cast<std::uint32_t>(others_.size()), r.status, 0, 0, 0});
+            others_.push_back(r);
         }
     }
     trackEnd_ = trackEnd;
     previous_ = previous;
     lastKey_ = lastKey;
     sorted_ = sorted;
-    if (warmer_) {
-        if (s.kept.data() == keptRoom_) warmer_->upTo(kKeptPages, s.kept.size() * sizeof(KeptEvent) + kKeptLead);
-        warmer_->upTo(kIdPages, s.kept.size() * sizeof(std::uint32_t));
-        warmer_->upTo(kStorePages, warmedBytes(s.kept.size()));
-    }
 }
 
-void Converter::endTrack()
+template <typename List> void TrackPairer<List>::end()
 {
     ConvertScratch& s = s_;
     auto& nodes = s.nodes;
     for (const int key : s.openKeys) {
         for (std::uint32_t i = s.firstOpen[key]; i != kNone; i = nodes[i].next) {
-            KeptEvent& note = s.kept[nodes[i].kept];
+            KeptEvent& note = kept_[nodes[i].kept];
             note.extra = static_cast<std::uint32_t>(trackEnd_ - static_cast<Ticks>(note.tick)); // sounding at the end
         }
         s.firstOpen[key] = s.lastOpen[key] = kNone;
+        s.listed[key] = 0;
     }
     s.openKeys.clear();
     nodes.clear();
     s.freeNodes.clear();
-    s.runEnds.push_back(s.kept.size());
-    s.runSorted.push_back(sorted_);
-    trackEnds_.push_back(trackEnd_);
     previous_ = 0;
     lastKey_ = 0;
     sorted_ = true;
     trackEnd_ = 0;
+}
+
+} // namespace
+
+namespace {
+
+// From a file of this size on, its tracks are read and converted on several threads at once, up to this many.
+constexpr std::size_t kAtOnceBytes = std::size_t(1) << 19;
+constexpr unsigned kMostThreads = 4;
+
+// The warmer's buffers.
+constexpr std::size_t kKeptPages = 0, kIdPages = 1, kStorePages = 2;
+// From this many expected store events on, their pages are made ahead: fewer would not repay the thread.
+constexpr std::size_t kWarmedEvents = std::size_t(1) << 18;
+// The kept events' pages are made this far ahead of the last kept event.
+constexpr std::size_t kKeptLead = std::size_t(1) << 19;
+
+// The store events' pages made ahead for this many kept events: what the kept events (and the pages made for them
+// ahead) take less, so that together they stay within the full store, which the merge's end holds anyway.
+constexpr std::size_t warmedBytes(std::size_t kept)
+{
+    const std::size_t bytes = kept * (sizeof(Event) - sizeof(KeptEvent));
+    return bytes > kKeptLead ? bytes - kKeptLead : 0;
+}
+
+// The conversion, track by track as the tracks are read: which raw events become store events and the length of
+// each note (first on, first off per channel and pitch); then the store events, built once each in store order.
+// The tracks go either into one kept list, one after another (addEvents, endTrack), or each into a list of its
+// own (as the sink of a read that may read several tracks at once, on up to `threads` threads). One converter at
+// a time per thread (it uses the thread's scratch lists).
+class Converter : public smf::TrackSinks
+{
+  public:
+    // expected: about how many raw events the file holds (room for the kept events of one list is made for that
+    // many).
+    // With threads > 1, a file of `size` bytes is read as TrackSinks, its tracks at once.
+    Converter(std::size_t expected, unsigned threads = 1, std::size_t size = 0)
+        : s_(scratch()), pairer_(s_, s_.kept, s_.others), expected_(expected), threads_(std::max(threads, 1u))
+    {
+        s_.kept.clear();
+        s_.others.clear();
+        s_.runEnds.clear();
+        s_.runSorted.clear();
+        s_.nodes.clear();
+        s_.freeNodes.clear();
+        if (threads_ > 1) {
+            // Room for every track's most: half its chunk's bytes and one more, with at most a track per 8 bytes.
+            keptRoomSize_ = size / 2 + size / 8 + 2;
+            keptRoomAll_.reset(new (std::nothrow) KeptEvent[keptRoomSize_]);
+            atOnce_ = keptRoomAll_ != nullptr;
+        }
+        if (!atOnce_) s_.kept.reserve(std::min<std::size_t>(expected, kIndexMask + 1));
+    }
+    // Whether the tracks are read as TrackSinks (else through inTurn).
+    bool atOnce() const { return atOnce_; }
+    // The sink of the tracks read one after another into the one list.
+    smf::TrackSink& inTurn() { return inTurn_; }
+    // A conversion given up (the file could not be read, or memory ran out) leaves no lists behind, and none
+    // half filled.
+    ~Converter() override
+    {
+        warmer_.reset(); // before the lists it makes pages for can go
+        if (!finished_) s_ = ConvertScratch();
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    void addTrack(const smf::File& file, const smf::Track& track)
+    {
+        addEvents(file, track.events.data(), track.events.size());
+        endTrack();
+    }
+    // The next events of the track being added, then endTrack when it is whole.
+    void addEvents(const smf::File& file, const smf::RawEvent* first, std::size_t count)
+    {
+        rawEvents_ += count;
+        pairer_.add(file, first, count);
+        if (warmer_) {
+            if (s_.kept.data() == keptRoom_) warmer_->upTo(kKeptPages, s_.kept.size() * sizeof(KeptEvent) + kKeptLead);
+            warmed(s_.kept.size());
+        }
+    }
+    void endTrack()
+    {
+        s_.runSorted.push_back(pairer_.sorted());
+        trackEnds_.push_back(pairer_.trackEnd());
+        pairer_.end();
+        s_.runEnds.push_back(s_.kept.size());
+    }
+    // Makes room for about `expected` store events before the file is read; for a large file their pages are then
+    // made beside the reading and the merge (PageWarmer).
+    void prepareStore(std::size_t expected);
+    std::shared_ptr<SequenceData> finish(const smf::File& file, smf::File* release,
+                                         const std::function<EventId(std::size_t)>& newIds,
+                                         std::vector<std::size_t>* programPlaces = nullptr);
+
+    // As the tracks' sinks.
+    smf::TrackSink& next(std::size_t bytes) override
+    {
+        if (!atOnce_) return inTurn_;
+        const std::size_t most = bytes / 2 + 1; // no event takes less than two bytes
+        if (most > keptRoomSize_ - keptRoomUsed_) throw std::length_error("no room for the kept events");
+        tracks_.emplace_back(*this);
+        tracks_.back().kept.data = keptRoomAll_.get() + keptRoomUsed_;
+        keptRoomUsed_ += most;
+        return tracks_.back();
+    }
+    void restart() override
+    {
+        warmer_.reset(); // the pages it made stay; none are made for what is read again
+        tracks_.clear();
+        keptRoomAll_.reset();
+        keptTotal_.store(0, std::memory_order_relaxed);
+        atOnce_ = false; // the tracks go into the one list, one after another
+        s_.kept.reserve(std::min<std::size_t>(expected_, kIndexMask + 1));
+    }
+    void run(std::size_t count, const std::function<void(std::size_t)>& task) override;
+
+  private:
+    static ConvertScratch& scratch()
+    {
+        thread_local ConvertScratch s;
+        return s;
+    }
+
+    // A track read into its part of the room for all tracks, perhaps on a thread of its own.
+    struct OwnTrack : smf::TrackSink
+    {
+        explicit OwnTrack(Converter& c) : converter(c) {}
+        void events(const smf::File& file, const smf::RawEvent* first, std::size_t count) override
+        {
+            if (!pairer) pairer.emplace(scratch(), kept, others);
+            raw += count;
+            const std::size_t had = kept.size();
+            pairer->add(file, first, count);
+            converter.keptAdded(kept.size() - had);
+        }
+        void endTrack(const smf::File&) override
+        {
+            if (pairer) {
+                end = pairer->trackEnd();
+                sorted = pairer->sorted();
+                pairer->end();
+                pairer.reset();
+            }
+        }
+        void placed(std::size_t base) override { payloadBase = base; }
+
+        Converter& converter;
+        KeptSlice kept;
+        std::vector<smf::RawEvent> others; // payload offsets count from payloadBase
+        std::optional<TrackPairer<KeptSlice>> pairer;
+        std::size_t raw = 0;
+        Ticks end = 0;
+        bool sorted = true;
+        std::size_t payloadBase = 0;
+    };
+    // A track read into the one list.
+    struct InTurn : smf::TrackSink
+    {
+        explicit InTurn(Converter& c) : converter(c) {}
+        void events(const smf::File& file, const smf::RawEvent* first, std::size_t count) override
+        {
+            converter.addEvents(file, first, count);
+        }
+        void endTrack(const smf::File&) override { converter.endTrack(); }
+        Converter& converter;
+    };
+
+    // Kept events were added to a track's own list: the warmer is told how many there are in all.
+    void keptAdded(std::size_t added)
+    {
+        const std::size_t total = keptTotal_.fetch_add(added, std::memory_order_relaxed) + added;
+        if (warmer_) warmed(total);
+    }
+    void warmed(std::size_t kept);
+
+    ConvertScratch& s_;
+    TrackPairer<std::vector<KeptEvent>> pairer_; // for the one kept list
+    std::vector<Ticks> trackEnds_;
+    std::size_t rawEvents_ = 0;
+    bool finished_ = false;
+    std::size_t expected_ = 0;
+    unsigned threads_ = 1;
+    // With several threads, the tracks are read into parts of one room (made before any thread starts, so that no
+    // thread maps memory while the others fill theirs).
+    bool atOnce_ = false;
+    std::unique_ptr<KeptEvent[]> keptRoomAll_;
+    std::size_t keptRoomSize_ = 0, keptRoomUsed_ = 0;
+    std::deque<OwnTrack> tracks_;
+    InTurn inTurn_{*this};
+    std::atomic<std::size_t> keptTotal_{0};
+    // The room for the store events and for the id index's plain array; the pages of the kept events (of the one
+    // list, while it stays where it was when the warmer started: keptRoom_), of the id index and of the store
+    // events made ahead.
+    std::vector<Event> store_;
+    std::vector<std::uint32_t> idRoom_;
+    std::unique_ptr<PageWarmer> warmer_;
+    const KeptEvent* keptRoom_ = nullptr;
+};
+
+void Converter::prepareStore(std::size_t expected)
+{
+    expected = std::min<std::size_t>(expected, kIndexMask + 1);
+    if (expected < kWarmedEvents) return;
+    try {
+        store_.reserve(expected);
+        idRoom_.reserve(expected);
+        keptRoom_ = atOnce_ ? nullptr : s_.kept.data(); // the tracks' parts of the room make their own pages
+        warmer_ = std::make_unique<PageWarmer>(
+            std::array<PageWarmer::Buffer, PageWarmer::kBuffers>{{{keptRoom_, s_.kept.capacity() * sizeof(KeptEvent)},
+                                                                  {idRoom_.data(), expected * sizeof(std::uint32_t)},
+                                                                  {store_.data(), expected * sizeof(Event)}}});
+        if (keptRoom_) warmer_->upTo(kKeptPages, kKeptLead);
+    } catch (const std::bad_alloc&) {
+        std::vector<Event>().swap(store_); // the room is made once the events are counted
+        std::vector<std::uint32_t>().swap(idRoom_);
+    } catch (const std::system_error&) {
+        // no thread to be had: the pages come as the events are written
+    }
+}
+
+void Converter::warmed(std::size_t kept)
+{
+    warmer_->upTo(kIdPages, kept * sizeof(std::uint32_t));
+    warmer_->upTo(kStorePages, warmedBytes(kept));
+}
+
+void Converter::run(std::size_t count, const std::function<void(std::size_t)>& task)
+{
+    std::atomic<std::size_t> taken{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = taken.fetch_add(1, std::memory_order_relaxed)) < count;)
+            task(i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        const std::size_t more = std::min<std::size_t>(threads_, count) - (count > 0 ? 1 : 0);
+        helpers.reserve(more);
+        while (helpers.size() < more)
+            helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // fewer threads to be had: the tasks are shared among those there are
+    }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 // Ids in file order; the store events built once each, in store order, and with them the index of their ids and
@@ -705,9 +897,32 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     ConvertScratch& s = s_;
     auto data = std::make_shared<SequenceData>();
     data->rescaleDivision(file.division > 0 ? file.division : kDefaultDivision);
+    // The tracks' kept events: of the one list, or of each track's own (whose others join the one list of others,
+    // their payload offsets then counting from the file payload's start).
+    std::vector<RunSource> sources;
+    std::size_t count = 0;
+    if (tracks_.empty()) {
+        for (std::size_t t = 0, begin = 0; t < s.runEnds.size(); begin = s.runEnds[t++])
+            sources.push_back({s.kept.data() + begin, s.runEnds[t] - begin, begin, 0, s.runSorted[t] != 0,
+                               static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
+        count = s.kept.size();
+    } else {
+        trackEnds_.clear();
+        for (OwnTrack& track : tracks_) {
+            const std::size_t t = trackEnds_.size();
+            sources.push_back({track.kept.data, track.kept.size(), count, s.others.size(), track.sorted,
+                               static_cast<std::int16_t>(std::min<std::size_t>(t, 0x7FFF))});
+            for (smf::RawEvent r : track.others) {
+                r.offset = static_cast<std::uint32_t>(r.offset + track.payloadBase);
+                s.others.push_back(r);
+            }
+            count += track.kept.size();
+            rawEvents_ += track.raw;
+            trackEnds_.push_back(track.end);
+        }
+    }
     data->trackEnds = std::move(trackEnds_);
 
-    const std::size_t count = s.kept.size();
     const std::int64_t firstId = count > 0 ? newIds(count) : 0;
     const std::int64_t lastId = firstId < kFirstEventId ? firstId - 1
                                                         : std::min<std::int64_t>(firstId + std::int64_t(count) - 1,
@@ -722,8 +937,8 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
         std::vector<Event>().swap(events);
         events.reserve(n);
     }
-    if (warmer) warmer->close(kKeptPages);      // the kept events are given back from here on
-    if (warmer && s.kept.data() == keptRoom_) { // the pages made ahead past the last kept event are not wanted
+    if (warmer) warmer->close(kKeptPages);                   // the kept events are given back from here on
+    if (warmer && keptRoom_ && s.kept.data() == keptRoom_) { // pages made past the last kept event are not wanted
         const char* end = reinterpret_cast<const char*>(s.kept.data() + s.kept.size());
         releasePages(pageAfter(end), reinterpret_cast<const char*>(s.kept.data() + s.kept.capacity()));
     }
@@ -739,44 +954,64 @@ std::shared_ptr<SequenceData> Converter::finish(const smf::File& file, smf::File
     // The kept events of a large file are given back as they are merged, and the list is freed after.
     const bool large = rawEvents_ > kKeptScratchEvents || s.kept.capacity() > kKeptScratchEvents;
     // System exclusive and meta events, apart from the merge's loop (which they would only make longer).
-    const auto fillOther = [&](const KeptEvent& kept, Event& e) __attribute__((noinline))
+    const auto fillOther = [&](const KeptEvent& kept, std::size_t othersBase, Event& e,
+                               std::vector<TimeMap::Change>& meter) __attribute__((noinline))
     {
-        fillEvent(file, s.others[kept.extra], e);
+        fillEvent(file, s.others[othersBase + kept.extra], e);
         if (e.status == status::TimeSignature) meter.push_back({e.tick, e.d1, e.d2});
     };
-    mergeTracks(
-        s, large,
-        [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track) __attribute__((always_inline)) {
-            const std::int64_t id = firstId + index;
-            if (id > lastId) return; // no id left for it
-            ids.set(static_cast<EventId>(id), static_cast<std::uint32_t>(events.size()));
-            // The lines written next, asked for ahead (a hint only: past the room it is ignored).
-            __builtin_prefetch(
-                reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(events.data() + events.size()) +
-                                              32 * sizeof(Event)),
-                1);
-            Event& e = events.emplace_back();
-            e.id = static_cast<EventId>(id);
-            e.tick = static_cast<Ticks>(kept.tick);
-            e.track = track;
-            e.serial = index + 1;
-            lastSerial = std::max(lastSerial, e.serial);
-            if (kept.status < 0xF0) {
-                fillChannel(kept.status, kept.d1, kept.d2, e);
-                if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
-                    e.length = static_cast<Ticks>(kept.extra);
-                    e.offVelocity = kept.offVelocity;
-                } else if (programPlaces && ((kept.status & 0xF0) == 0xC0 ||
-                                             ((kept.status & 0xF0) == 0xB0 && (kept.d1 == 0 || kept.d1 == 32)))) {
-                    programPlaces->push_back(events.size() - 1);
-                }
-            } else {
-                fillOther(kept, e);
+    // The store event of a kept event at its place (a new event, as made); its id to the index, the place of a
+    // bank select or program change to programs, a time signature to meter.
+    const auto fill = [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track, std::size_t othersBase,
+                          Event& e, std::size_t place, std::vector<std::size_t>* programs,
+                          std::vector<TimeMap::Change>& meter, std::uint32_t& highest) __attribute__((always_inline))
+    {
+        const EventId id = static_cast<EventId>(firstId + index);
+        ids.set(id, static_cast<std::uint32_t>(place));
+        e.id = id;
+        e.tick = static_cast<Ticks>(kept.tick);
+        e.track = track;
+        e.serial = index + 1;
+        highest = std::max(highest, e.serial);
+        if (kept.status < 0xF0) {
+            fillChannel(kept.status, kept.d1, kept.d2, e);
+            if (e.status >= status::NoteOn && e.status < status::NoteOn + 16) {
+                e.length = static_cast<Ticks>(kept.extra);
+                e.offVelocity = kept.offVelocity;
+            } else if (programs && ((kept.status & 0xF0) == 0xC0 ||
+                                    ((kept.status & 0xF0) == 0xB0 && (kept.d1 == 0 || kept.d1 == 32)))) {
+                programs->push_back(place);
             }
-        },
-        released);
+        } else {
+            fillOther(kept, othersBase, e, meter);
+        }
+    };
+    std::vector<MergeRun> runs = mergeRuns(s, sources);
+    const auto out = [&](const KeptEvent& kept, std::uint32_t index, std::int16_t track, std::size_t othersBase)
+        __attribute__((always_inline))
+    {
+        if (firstId + index > lastId) return; // no id left for it
+        // The lines written next, asked for ahead (a hint only: past the room it is ignored).
+        __builtin_prefetch(reinterpret_cast<const void*>(
+                               reinterpret_cast<std::uintptr_t>(events.data() + events.size()) + 32 * sizeof(Event)),
+                           1);
+        Event& e = events.emplace_back();
+        fill(kept, index, track, othersBase, e, events.size() - 1, programPlaces, meter, lastSerial);
+    };
+    const auto given = [&](MergeRun& run) {
+        if (!large) return;
+        const char* at = reinterpret_cast<const char*>(run.kept + run.first);
+        if (at - run.released >= std::ptrdiff_t(kReleaseBytes) || run.first == run.end) {
+            const char* from = run.released;
+            run.released = releasePages(from, at);
+            if (run.released > from) released(static_cast<std::size_t>(run.released - from));
+        }
+    };
+    mergeInOrder(runs, s.nextKeys, s.losers, s.winners, out, given);
     warmer.reset();
     finished_ = true;
+    tracks_.clear();
+    keptRoomAll_.reset();
     if (large) s = ConvertScratch(); // a huge file's lists are not kept
     if (release) std::vector<std::uint8_t>().swap(release->payload);
     data->assignInOrder(std::move(events), lastSerial, std::move(ids), meter);
@@ -817,25 +1052,23 @@ std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<Eve
 
 std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
                                    const std::function<EventId(std::size_t)>& newIds, std::string& error,
-                                   std::vector<std::string>& warnings, std::vector<std::size_t>* programPlaces)
+                                   std::vector<std::string>& warnings, std::vector<std::size_t>* programPlaces,
+                                   unsigned threads)
 {
     try {
         // Room for the kept events of a file of three-byte events (more grow the list).
         const std::size_t expected = std::min<std::size_t>(size / 3 + 16, std::size_t(1) << 24);
-        Converter c(expected);
+        if (threads == 0)
+            threads = size >= kAtOnceBytes ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1;
+        if (size > kIndexMask) threads = 1; // a track's own list could not number all its events
+        Converter c(expected, threads, size);
         c.prepareStore(expected);
-        struct Sink : smf::TrackSink
-        {
-            explicit Sink(Converter& c) : c_(c) {}
-            void events(const smf::File& file, const smf::RawEvent* first, std::size_t count) override
-            {
-                c_.addEvents(file, first, count);
-            }
-            void endTrack(const smf::File&) override { c_.endTrack(); }
-            Converter& c_;
-        } sink(c);
         smf::File file;
-        if (!smf::read(bytes, size, file, error, sink)) return nullptr;
+        if (c.atOnce()) {
+            if (!smf::read(bytes, size, file, error, static_cast<smf::TrackSinks&>(c))) return nullptr;
+        } else if (!smf::read(bytes, size, file, error, c.inTurn())) {
+            return nullptr;
+        }
         warnings = std::move(file.warnings);
         return c.finish(file, &file, newIds, programPlaces);
     } catch (const std::bad_alloc&) {

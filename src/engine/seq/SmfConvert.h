@@ -39,11 +39,13 @@ std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<Eve
 // Reads a file (smf::read) and builds the contents of a sequence from it as fromFile does, each track converted
 // as soon as it is read and its raw events then dropped. Null with error when the file cannot be read (no ids
 // taken then); warnings receives what the reader repaired. programPlaces, when given, receives the places in the
-// store of the bank selects (controllers 0 and 32) and program changes, in store order.
+// store of the bank selects (controllers 0 and 32) and program changes, in store order. threads: how many threads
+// may read and convert the file's tracks at once (0: as many as suit the file's size and the machine); none
+// outlives the call, and the result is the same with any number.
 std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
                                    const std::function<EventId(std::size_t)>& newIds, std::string& error,
                                    std::vector<std::string>& warnings,
-                                   std::vector<std::size_t>* programPlaces = nullptr);
+                                   std::vector<std::size_t>* programPlaces = nullptr, unsigned threads = 0);
 
 // Builds the file of a sequence for the writer.
 smf::File toFile(const SequenceData& data, const SmfSaveOptions& options);

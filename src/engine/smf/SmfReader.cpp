@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace tq::smf {
 
@@ -43,6 +45,13 @@ class Reader
     Reader(const std::uint8_t* data, std::size_t size, TrackSink* sink) : d_(data), n_(size), sink_(sink) {}
 
     bool run(File& f);
+    // How a read that may read the tracks at once ended.
+    enum class Outcome {
+        Read,
+        Failed,
+        OneAfterAnother, // where the tracks lie was not known before they were read: read them one after another
+    };
+    Outcome runAtOnce(File& f, TrackSinks& sinks);
     const std::string& error() const { return error_; }
 
   private:
@@ -73,6 +82,10 @@ class Reader
         std::uint32_t givenTick = 0;                              // with sink_: the tick of the last event given to it
     };
 
+    bool readHeader(File& f, std::uint16_t& declaredTracks, std::size_t& p);
+    // Goes through the chunks from p; onTrack(begin, end, pastEnd, number, next) reads a track.
+    template <typename OnTrack> bool readChunks(File& f, std::size_t p, OnTrack&& onTrack);
+    bool finishFile(File& f, std::uint16_t declaredTracks);
     bool readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool lengthPastEnd, int number, std::size_t& next);
     bool parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunkEnd, TrackParse& s);
     void noteExtension(File& f, const Track& t, TrackParse& s, std::size_t eventStart);
@@ -81,18 +94,20 @@ class Reader
     const std::uint8_t* d_;
     std::size_t n_;
     TrackSink* sink_;             // null: the tracks keep their events
+    bool withinChunk_ = false;    // a track is read within its chunk only ...
+    bool pastChunk_ = false;      // ... and its events went on past it (what was read is void)
     std::vector<RawEvent> spare_; // with sink_: the room for the events not yet given
     std::string error_;
 };
 
-bool Reader::run(File& f)
+bool Reader::readHeader(File& f, std::uint16_t& declaredTracks, std::size_t& p)
 {
     if (n_ < 4 || std::memcmp(d_, "MThd", 4) != 0) return fail(kNotMidi);
     if (n_ < 14) return fail(kTruncated);
     const std::uint32_t headerLength = be32(d_ + 4);
     if (headerLength < 6 || headerLength > n_ - 8) return fail("Damaged MIDI file: the header length is wrong");
     const std::uint16_t format = be16(d_ + 8);
-    const std::uint16_t declaredTracks = be16(d_ + 10);
+    declaredTracks = be16(d_ + 10);
     const std::uint16_t division = be16(d_ + 12);
     if (format > 2) return fail("Unsupported MIDI file format " + std::to_string(format));
     if (division & 0x8000) return fail("SMPTE time division is not supported");
@@ -103,8 +118,12 @@ bool Reader::run(File& f)
     f.division = division;
     f.payload.reserve(n_);
     f.tracks.reserve(std::min<std::size_t>(declaredTracks, (n_ - 14) / 8 + 1));
+    p = 8 + std::size_t(headerLength);
+    return true;
+}
 
-    std::size_t p = 8 + std::size_t(headerLength);
+template <typename OnTrack> bool Reader::readChunks(File& f, std::size_t p, OnTrack&& onTrack)
+{
     bool lastWasTrack = false;
     while (p < n_) {
         std::size_t at = p;
@@ -127,7 +146,7 @@ bool Reader::run(File& f)
         const std::size_t end = pastEnd ? n_ : std::size_t(declaredEnd);
         if (std::memcmp(id, "MTrk", 4) == 0) {
             const int number = int(f.tracks.size()) + 1;
-            if (!readTrack(f, begin, end, pastEnd, number, p)) return false;
+            if (!onTrack(begin, end, pastEnd, number, p)) return false;
             lastWasTrack = true;
         } else {
             Chunk c;
@@ -139,7 +158,11 @@ bool Reader::run(File& f)
             lastWasTrack = false;
         }
     }
+    return true;
+}
 
+bool Reader::finishFile(File& f, std::uint16_t declaredTracks)
+{
     if (f.tracks.empty()) return fail(declaredTracks > 0 ? kTruncated : "The MIDI file holds no tracks");
     if (f.tracks.size() != declaredTracks)
         f.warnings.push_back("The header announces " + std::to_string(declaredTracks) + " tracks, the file holds " +
@@ -149,6 +172,111 @@ bool Reader::run(File& f)
         f.warnings.push_back("Format 0 MIDI file with several tracks read as format 1");
     }
     return true;
+}
+
+bool Reader::run(File& f)
+{
+    std::uint16_t declaredTracks = 0;
+    std::size_t p = 0;
+    if (!readHeader(f, declaredTracks, p)) return false;
+    if (!readChunks(f, p, [&](std::size_t begin, std::size_t end, bool pastEnd, int number, std::size_t& next) {
+            return readTrack(f, begin, end, pastEnd, number, next);
+        }))
+        return false;
+    return finishFile(f, declaredTracks);
+}
+
+Reader::Outcome Reader::runAtOnce(File& f, TrackSinks& sinks)
+{
+    std::uint16_t declaredTracks = 0;
+    std::size_t p = 0;
+    if (!readHeader(f, declaredTracks, p)) return Outcome::Failed;
+    // Where each track lies, as the chunks' lengths tell; a track whose length runs past the end of the file ends
+    // where its events end, which only reading it tells.
+    struct Planned
+    {
+        std::size_t begin = 0, end = 0;
+        int number = 0;
+        std::size_t warningsBefore = 0; // the file's warnings up to this track
+        TrackSink* sink = nullptr;
+        // As read:
+        bool whole = false;
+        std::string error;
+        std::vector<std::uint8_t> payload;
+        std::vector<std::string> warnings;
+    };
+    std::vector<Planned> planned;
+    bool plain = true;
+    if (!readChunks(f, p, [&](std::size_t begin, std::size_t end, bool pastEnd, int number, std::size_t& next) {
+            if (pastEnd) return plain = false;
+            Planned& t = planned.emplace_back();
+            t.begin = begin;
+            t.end = end;
+            t.number = number;
+            t.warningsBefore = f.warnings.size();
+            f.tracks.emplace_back();
+            next = end;
+            return true;
+        }))
+        return plain ? Outcome::Failed : Outcome::OneAfterAnother;
+    for (Planned& t : planned)
+        t.sink = &sinks.next(t.end - t.begin);
+    // The largest tracks first, so that the last to end is a small one.
+    std::vector<std::size_t> order(planned.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return planned[a].end - planned[a].begin > planned[b].end - planned[b].begin;
+    });
+    sinks.run(order.size(), [&](std::size_t i) {
+        Planned& t = planned[order[i]];
+        try {
+            Reader r(d_, n_, t.sink);
+            r.withinChunk_ = true;
+            File own;
+            std::size_t next = 0;
+            if (r.readTrack(own, t.begin, t.end, false, t.number, next)) {
+                t.whole = !r.pastChunk_;
+                t.payload = std::move(own.payload);
+                t.warnings = std::move(own.warnings);
+            } else if (!r.pastChunk_) {
+                t.error = r.error();
+            }
+        } catch (const std::bad_alloc&) {
+            t.error = "Not enough memory to read the MIDI file";
+        } catch (...) {
+            t.error = "The MIDI file could not be read";
+        }
+    });
+    // As read one after another: up to the first track that could not be read.
+    std::size_t size = 0;
+    for (const Planned& t : planned) {
+        if (!t.whole) {
+            if (t.error.empty()) return Outcome::OneAfterAnother; // its events went on past its chunk
+            error_ = t.error;
+            return Outcome::Failed;
+        }
+        size += t.payload.size();
+    }
+    f.payload.clear();
+    f.payload.shrink_to_fit();
+    f.payload.reserve(size);
+    std::vector<std::string> warnings;
+    std::size_t from = 0;
+    for (Planned& t : planned) {
+        warnings.insert(warnings.end(), std::make_move_iterator(f.warnings.begin() + std::ptrdiff_t(from)),
+                        std::make_move_iterator(f.warnings.begin() + std::ptrdiff_t(t.warningsBefore)));
+        from = t.warningsBefore;
+        warnings.insert(warnings.end(), std::make_move_iterator(t.warnings.begin()),
+                        std::make_move_iterator(t.warnings.end()));
+        t.sink->placed(f.payload.size());
+        f.payload.insert(f.payload.end(), t.payload.begin(), t.payload.end());
+        std::vector<std::uint8_t>().swap(t.payload);
+    }
+    warnings.insert(warnings.end(), std::make_move_iterator(f.warnings.begin() + std::ptrdiff_t(from)),
+                    std::make_move_iterator(f.warnings.end()));
+    f.warnings = std::move(warnings);
+    return finishFile(f, declaredTracks) ? Outcome::Read : Outcome::Failed;
 }
 
 // Reads the events of one MTrk chunk whose data is [begin, chunkEnd) (chunkEnd already limited to the data).
@@ -228,6 +356,10 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
     // A track length that is too short: the track's events go on after the chunk end (no chunk header there).
     auto extend = [&]() {
         if (s.extended || limit >= n_ || isChunkHeader(limit)) return false;
+        if (withinChunk_) {
+            pastChunk_ = true;
+            return false;
+        }
         noteExtension(f, t, s, eventStart);
         limit = n_;
         return true;
@@ -262,8 +394,6 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
         if (tick > kMaxTick) return fail("The MIDI file is too long: its ticks exceed the 32-bit range");
         if (!have(1)) return cut();
 
-        RawEvent e;
-        e.tick = std::uint32_t(tick);
         std::uint8_t status = d[p];
         if (status & 0x80) {
             ++p;
@@ -272,19 +402,28 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
                 return fail("Damaged MIDI file: running status without a previous status in " + trackText(number));
             status = running;
         }
-        e.status = status;
 
         if (status < 0xF0) {
             running = status;
             const std::uint8_t type = status & 0xF0;
             const std::size_t count = (type == 0xC0 || type == 0xD0) ? 1 : 2;
             if (!have(count)) return cut();
-            e.d1 = d[p];
-            e.d2 = count == 2 ? d[p + 1] : 0;
-            if ((e.d1 | e.d2) & 0x80)
+            const std::uint8_t d1 = d[p];
+            const std::uint8_t d2 = count == 2 ? d[p + 1] : 0;
+            if ((d1 | d2) & 0x80)
                 return fail("Damaged MIDI file: a status byte where a data byte belongs in " + trackText(number));
             p += count;
+            // Written in place, field by field (an event put together aside and copied in whole would be read
+            // back before its bytes are all stored).
+            RawEvent& e = t.events.emplace_back();
+            e.tick = std::uint32_t(tick);
+            e.status = status;
+            e.d1 = d1;
+            e.d2 = d2;
         } else if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+            RawEvent e;
+            e.tick = std::uint32_t(tick);
+            e.status = status;
             if (status == 0xFF) {
                 if (!have(1)) return cut();
                 e.meta = d[p++];
@@ -302,12 +441,12 @@ bool Reader::parseEvents(File& f, Track& t, std::size_t begin, std::size_t chunk
             e.length = length;
             f.payload.insert(f.payload.end(), d + p, d + p + length);
             p += length;
+            t.events.push_back(e);
         } else {
             static const char digits[] = "0123456789ABCDEF";
             const char hex[] = {'0', 'x', digits[status >> 4], digits[status & 15], 0};
             return fail(std::string("Damaged MIDI file: unexpected status byte ") + hex + " in " + trackText(number));
         }
-        t.events.push_back(e);
         // Events before a track's chunk end are given as they come; those after it only once the track turned
         // out whole (noteExtension).
         if (sink_ && t.events.size() >= kGiveEvents && !s.extended) give(f, t, s);
@@ -371,7 +510,8 @@ bool unwrapRiff(const std::uint8_t*& data, std::size_t& size, std::vector<std::s
 
 namespace {
 
-bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string& error, TrackSink* sink)
+bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string& error, TrackSink* sink,
+              TrackSinks* sinks = nullptr)
 {
     try {
         if (data == nullptr) size = 0;
@@ -388,7 +528,49 @@ bool readFile(const std::uint8_t* data, std::size_t size, File& out, std::string
             if (!unwrapRiff(data, size, riffWarnings, error)) return false;
         }
         File f;
-        f.warnings = std::move(riffWarnings);
+        f.warnings = riffWarnings;
+        if (sinks) {
+            Reader reader(data, size, nullptr);
+            const Reader::Outcome outcome = reader.runAtOnce(f, *sinks);
+            if (outcome == Reader::Outcome::Failed) {
+                error = reader.error();
+                return false;
+            }
+            if (outcome == Reader::Outcome::Read) {
+                out = std::move(f);
+                return true;
+            }
+            // One track after another, each to the sink sinks gives for it.
+            sinks->restart();
+            struct InTurn : TrackSink
+            {
+                explicit InTurn(TrackSinks& s) : sinks(s) {}
+                void events(const File& file, const RawEvent* first, std::size_t count) override
+                {
+                    if (!track) track = &sinks.next(0);
+                    track->events(file, first, count);
+                }
+                void endTrack(const File& file) override
+                {
+                    if (!track) track = &sinks.next(0);
+                    track->endTrack(file);
+                    track->placed(0);
+                    track = nullptr;
+                }
+                TrackSinks& sinks;
+                TrackSink* track = nullptr;
+            };
+            InTurn inTurn(*sinks);
+            f = File();
+            f.warnings = std::move(riffWarnings);
+            Reader again(data, size, &inTurn);
+            if (!again.run(f)) {
+                error = again.error();
+                return false;
+            }
+            out = std::move(f);
+            return true;
+        }
         Reader reader(data, size, sink);
         if (!reader.run(f)) {
             error = reader.error();
@@ -414,6 +596,11 @@ bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& er
 bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error, TrackSink& sink)
 {
     return readFile(data, size, out, error, &sink);
+}
+
+bool read(const std::uint8_t* data, std::size_t size, File& out, std::string& error, TrackSinks& sinks)
+{
+    return readFile(data, size, out, error, nullptr, &sinks);
 }
 
 } // namespace tq::smf

@@ -1,0 +1,129 @@
+// The ports' rings: values in order across the wrap, and storage that is made resident only when used.
+
+#include "engine/ports/PortQueue.h"
+#include "engine/ports/SpscRing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// How many of the pages under [p, p + bytes) are resident.
+std::size_t residentPages(const void* p, std::size_t bytes)
+{
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(p) / page * page;
+    const std::size_t pages = (reinterpret_cast<std::uintptr_t>(p) + bytes - start + page - 1) / page;
+    std::vector<unsigned char> in(pages);
+    if (mincore(reinterpret_cast<void*>(start), pages * page, in.data()) != 0) return pages;
+    std::size_t n = 0;
+    for (unsigned char c : in)
+        n += c & 1;
+    return n;
+}
+
+struct Record
+{
+    std::int64_t at = -1;
+    std::uint8_t bytes[56] = {};
+};
+
+} // namespace
+
+TEST(SpscRing, ValuesComeOutInOrderAcrossTheWrapAndAFullRingDrops)
+{
+    tq::SpscRing<Record> ring(5); // rounded up to 8
+    EXPECT_EQ(ring.capacity(), 8u);
+    Record r;
+    EXPECT_FALSE(ring.pop(r));
+    EXPECT_EQ(ring.front(), nullptr);
+    std::int64_t next = 0;
+    std::int64_t expected = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            Record v;
+            v.at = next;
+            v.bytes[55] = std::uint8_t(next);
+            ASSERT_TRUE(ring.push(v));
+            ++next;
+        }
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_NE(ring.front(), nullptr);
+            EXPECT_EQ(ring.front()->at, expected);
+            ASSERT_TRUE(ring.pop(r));
+            EXPECT_EQ(r.at, expected);
+            EXPECT_EQ(r.bytes[55], std::uint8_t(expected));
+            ++expected;
+        }
+        EXPECT_TRUE(ring.empty());
+    }
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(ring.push(Record{}));
+    EXPECT_EQ(ring.freeSlots(), 0u);
+    EXPECT_FALSE(ring.push(Record{}));
+}
+
+TEST(SpscRing, ALargeRingTakesItsPagesOnlyWhenUsedOrPopulated)
+{
+    constexpr std::size_t kSlots = 1 << 16; // 4 MiB
+    const std::size_t bytes = kSlots * sizeof(Record);
+    const std::size_t pages = bytes / std::size_t(sysconf(_SC_PAGESIZE));
+
+    tq::SpscRing<Record> unused(kSlots);
+    EXPECT_LT(residentPages(unused.storage(), bytes), pages / 4) << "a new ring is not written";
+
+    tq::SpscRing<Record> used(kSlots);
+    for (std::size_t i = 0; i < kSlots / 2; ++i) {
+        Record v;
+        v.at = std::int64_t(i);
+        ASSERT_TRUE(used.push(v));
+    }
+    EXPECT_GE(residentPages(used.storage(), bytes), pages / 2);
+
+    tq::SpscRing<Record> populated(kSlots);
+    Record v;
+    v.at = 7;
+    ASSERT_TRUE(populated.push(v));
+    populated.populate();
+#if defined(MADV_POPULATE_WRITE)
+    // An older kernel refuses the advice; then the pages come with the pushes as before.
+    if (madvise(nullptr, 0, MADV_POPULATE_WRITE) == 0)
+        EXPECT_EQ(residentPages(populated.storage(), bytes), pages) << "populate makes every page resident";
+#endif
+    Record out;
+    ASSERT_TRUE(populated.pop(out)); // what was pushed before populate is kept
+    EXPECT_EQ(out.at, 7);
+    EXPECT_FALSE(populated.pop(out));
+}
+
+TEST(PortQueue, ALongMessageIsPutTogetherAgainAfterThePopulate)
+{
+    tq::PortQueue queue;
+    std::vector<std::uint8_t> sysex(3000);
+    for (std::size_t i = 0; i < sysex.size(); ++i)
+        sysex[i] = std::uint8_t(i * 7);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    const std::uint8_t note[] = {0x90, 60, 100};
+    ASSERT_TRUE(queue.push(note, sizeof note, 5));
+    queue.populate();
+    ASSERT_TRUE(queue.push(sysex.data(), sysex.size(), 9));
+    std::vector<std::vector<std::uint8_t>> got;
+    std::vector<std::int64_t> due;
+    queue.drain([&](const std::uint8_t* b, std::size_t n, std::int64_t at) {
+        got.emplace_back(b, b + n);
+        due.push_back(at);
+    });
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::vector<std::uint8_t>(note, note + 3));
+    EXPECT_EQ(got[1], sysex);
+    EXPECT_EQ(due, (std::vector<std::int64_t>{5, 9}));
+    const std::vector<std::uint8_t> tooLong(tq::PortQueue::kMaxMessage + 1, 0xF0);
+    EXPECT_FALSE(queue.push(tooLong.data(), tooLong.size(), 0));
+    EXPECT_EQ(queue.dropped(), 1);
+}
