@@ -9,7 +9,8 @@
 // data folder is installed from it as at a user's first start, else it holds an empty configuration. Once the
 // built-in synthesizer has loaded (its load time is printed, it is no idle cost) the first window rests for
 // --seconds, then a song plays for --play seconds in the edition's main window: edition 1 a MIDI file opened
-// into the sequencer window, edition 2 the loop arrangement, edition 3 a karaoke file in the karaoke player,
+// into the sequencer window, edition 2 the loop arrangement (a fresh one has no instrument: the first loop of three
+// rows and a percussion are chosen), edition 3 a karaoke file in the karaoke player,
 // edition 4 a sheet and a style from the shared test data in the song player. Then it rests again.
 // For each stretch it prints the UI thread's and the whole process's processor time as a share of one core,
 // the UI thread's wake-ups (voluntary context switches) and the timer events it delivered per second, with the
@@ -282,9 +283,16 @@ std::string startPlay(int edition)
         seq.btnPlay.Push();
         return "sequencer window, " + song;
     }
-    case 2:
-        VortelPhone::instance().btnPlay.Push();
-        return "loops window, the arrangement";
+    case 2: {
+        // A fresh arrangement has no instrument: the first loop of the piano, drums and bass rows and the first
+        // percussion definition, chosen as a user chooses them.
+        VortelPhone& phone = VortelPhone::instance();
+        for (const int32_t row : {0, 9, 10})
+            if (PopUpMenuTq* pop = phone.popChannelInstrument(row); pop && pop->ListCount() > 1) pop->ListIndex(1);
+        if (PopUpMenuTq* pop = phone.popPercussion(0); pop && pop->ListCount() > 1) pop->ListIndex(1);
+        phone.btnPlay.Push();
+        return "loops window, the arrangement with the first loop on channels 1, 10 and 11 and a percussion";
+    }
     case 3: {
         const std::string song = testData + "/midi/twinkle.kar";
         plat::DialogScript::expectOpenFile(song);

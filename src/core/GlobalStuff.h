@@ -55,7 +55,8 @@ inline void LogLine(int32_t level, const std::string& text)
 void FlushLog();
 void er(std::exception_ptr error, const std::string& place);
 std::string errString(std::exception_ptr error);
-void DisplayMessageIfAny();
+// Shows the engine's oldest pending message, if any, and lets MIDI input flow again; true when it showed one.
+bool DisplayMessageIfAny();
 
 // --- Window registry and view refresh ---
 void SetWindow(int32_t code);

@@ -224,9 +224,10 @@ void er(std::exception_ptr error, const std::string& place)
     zel::reportError(zel::errorKindOf(error), place, zel::errorReason(error));
 }
 
-void DisplayMessageIfAny()
+bool DisplayMessageIfAny()
 {
-    zel::guard("Global.DisplayMessageIfAny", [] {
+    bool shown = false;
+    zel::guard("Global.DisplayMessageIfAny", [&shown] {
         char buffer[512] = {};
         GetTqSeqMessage(buffer);
         buffer[sizeof buffer - 1] = 0;
@@ -234,9 +235,11 @@ void DisplayMessageIfAny()
         if (!message.empty()) {
             if (zel::View* front = zel::viewOf(plat::Window::front())) front->BeforeMessageBox();
             plat::MsgBox(message);
+            shown = true;
         }
         SetBlockMidiIn(0);
     });
+    return shown;
 }
 
 } // namespace GlobalStuff

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/ViewRegistry.h"
+#include "engine/tqseq.h"
 
 #include "platform/Application.h"
 #include "platform/Thread.h"
@@ -26,10 +27,17 @@ std::vector<plat::Thread*>& followers()
     return threads;
 }
 
+// The engine's play doorbell: a play started or stopped, or the song changed, inside an engine call.
+void playChanged()
+{
+    plat::runOnUiThread([] { wakeFollowers(); });
+}
+
 } // namespace
 
 Follower::Follower(plat::Thread& thread) : thread_(thread)
 {
+    if (followers().empty()) SetPlayNotify(&playChanged);
     followers().push_back(&thread_);
 }
 
@@ -37,6 +45,7 @@ Follower::~Follower()
 {
     auto& threads = followers();
     threads.erase(std::find(threads.begin(), threads.end(), &thread_));
+    if (threads.empty()) SetPlayNotify(nullptr);
 }
 
 void wakeFollowers()

@@ -24,7 +24,8 @@ int64_t nowMs();
 extern int32_t StopWaitLimitMs;
 
 // A thread that follows a play on the screen, for as long as this object lives. Such a thread rests until the next
-// change it foresees; wakeFollowers ends that rest for what it cannot foresee (a stop, a locate, a new tempo).
+// change it foresees; wakeFollowers ends that rest for what it cannot foresee (a stop, a locate, a new tempo). While
+// a follower lives the engine's play doorbell (a play started or stopped, the song edited) wakes them too.
 class Follower
 {
   public:

@@ -27,6 +27,8 @@ struct Shared
 
     std::mutex logMutex;
     std::atomic<TqLogCallback> callback{nullptr};
+    std::atomic<TqNotifyCallback> liveNotify{nullptr};
+    std::atomic<TqNotifyCallback> playNotify{nullptr};
     std::deque<LogLine> queuedLog;
     std::size_t droppedLog = 0;
 
@@ -57,10 +59,33 @@ void queueLine(int level, std::string text)
 
 void setMessage(std::string text)
 {
-    Shared& s = shared();
-    std::lock_guard<std::mutex> lock(s.messageMutex);
-    if (s.messages.size() >= kMaxMessages) s.messages.pop_front();
-    s.messages.push_back(std::move(text));
+    {
+        Shared& s = shared();
+        std::lock_guard<std::mutex> lock(s.messageMutex);
+        if (s.messages.size() >= kMaxMessages) s.messages.pop_front();
+        s.messages.push_back(std::move(text));
+    }
+    ringLiveNotify();
+}
+
+void setLiveNotify(TqNotifyCallback callback)
+{
+    shared().liveNotify.store(callback, std::memory_order_release);
+}
+
+void ringLiveNotify()
+{
+    if (const TqNotifyCallback notify = shared().liveNotify.load(std::memory_order_acquire)) notify();
+}
+
+void setPlayNotify(TqNotifyCallback callback)
+{
+    shared().playNotify.store(callback, std::memory_order_release);
+}
+
+void ringPlayNotify()
+{
+    if (const TqNotifyCallback notify = shared().playNotify.load(std::memory_order_acquire)) notify();
 }
 
 std::string takeMessage()

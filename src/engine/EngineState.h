@@ -22,8 +22,17 @@ inline constexpr int kLogAlert = 0;
 inline constexpr int kLogError = 1;
 inline constexpr int kLogInfo = 2;
 
-// Queues a user-facing message for GetTqSeqMessage (first in, first out). Any thread.
+// Queues a user-facing message for GetTqSeqMessage (first in, first out) and rings the live doorbell. Any
+// thread.
 void setMessage(std::string text);
+
+// The program's live doorbell (SetLiveNotify, nullptr: none), and its ring: any thread, with no engine lock
+// of this module held.
+void setLiveNotify(TqNotifyCallback callback);
+void ringLiveNotify();
+// The program's play doorbell (SetPlayNotify) and its ring: the program's thread, inside a call.
+void setPlayNotify(TqNotifyCallback callback);
+void ringPlayNotify();
 
 // Takes the oldest pending message, "" when none.
 std::string takeMessage();

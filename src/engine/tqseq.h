@@ -54,6 +54,15 @@ TQSEQ_API int32_t SetWindow(int32_t windowCode);
 TQSEQ_API int32_t GetTqSeqMessage(char* buf);
 /* 1 suspends the handling of incoming MIDI, 0 resumes it. */
 TQSEQ_API int32_t SetBlockMidiIn(int32_t block);
+/* The live doorbell: called when something waits to be fetched with LiveGetActions or GetTqSeqMessage (MIDI
+   input for the live functions, a change of the live accompaniment or its dashboard, a message). It may be
+   called from any thread, inside an engine call too, so it only passes the news on. NULL: none. */
+typedef void (*TqNotifyCallback)(void);
+TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback);
+/* The play doorbell: called on the program's thread, inside the engine call that did it, when a play starts or
+   stops or the contents of a sequence change (an edit, a new tempo): a play may then move otherwise than the
+   waits GetSeqPlayWait told. NULL: none. */
+TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback);
 
 /* ---- Sequences -------------------------------------------------------------------------------------- */
 

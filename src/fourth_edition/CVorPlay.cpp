@@ -2,6 +2,7 @@
 
 #include "fourth_edition/VortelPhone.h"
 
+#include "core/PlayStop.h"
 #include "engine/tqseq.h"
 #include "playback/Playback.h"
 
@@ -69,6 +70,7 @@ void CVorPlay::Event_Run()
 {
     VortelPhone* w = VortelPhone::existing();
     if (!w) return;
+    const zel::playback::Follower follower(*this);
     vorPlayPlain(*w);
     marked_ = 0;
     while (FollowStep(*w)) {

@@ -15,8 +15,9 @@ class CVorPlay : public plat::Thread
   public:
     // Pause between two looks when no bar line is ahead to wait for.
     static constexpr int kFollowMs = 15;
-    // Longest rest before a bar line: a tempo change within it is not foreseen.
-    static constexpr int kLongestFollowMs = 50;
+    // Longest rest before a bar line. What the follower cannot foresee ends a rest at once: the user's new settings
+    // and Stop (Wake), a stop from elsewhere (zel::playback::wakeFollowers) and the engine's play doorbell.
+    static constexpr int kLongestFollowMs = 1000;
 
     // One look at the arrangement: shows in the window what plays now. False once the arrangement no longer plays.
     bool FollowStep(VortelPhone& w);

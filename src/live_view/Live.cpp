@@ -183,6 +183,18 @@ Live::Live()
     recordDesign();
 }
 
+namespace {
+
+// The engine's live doorbell (any thread): the action thread fetches what waits.
+void liveNotify()
+{
+    plat::runOnUiThread([] {
+        if (Live* live = Live::existing(); live && live->LiveAction) live->LiveAction->Wake();
+    });
+}
+
+} // namespace
+
 Live::~Live()
 {
     // Destroyed without a closing (the program's end): the keyboard poller keeps no pointer to it.
@@ -203,6 +215,7 @@ void Live::Event_Open()
     zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), &keyTarget_);
     LiveAction = std::make_unique<CLiveAction>();
     LiveAction->Run();
+    SetLiveNotify(&liveNotify);
     DisplayStyleList();
     DisplayKeyLabels();
     // The dashboard's values before the window shows, so that its first paint already draws them.
@@ -254,10 +267,17 @@ void Live::Event_Close()
     plat::Thread::YieldToNext();
     GlobalStuff::LiveTop = Top();
     GlobalStuff::LiveLeft = Left();
+    SetLiveNotify(nullptr);
     if (LiveAction) LiveAction->Kill();
     if (zel::keyPollTarget(int32_t(zel::WindowCode::Live)) == &keyTarget_)
         zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), nullptr);
     GlobalStuff::WindowsOpen(-1);
+}
+
+void Live::Selected()
+{
+    // The action thread fetches only while the window is the current view: what waited is fetched now.
+    if (LiveAction) LiveAction->Wake();
 }
 
 void Live::Event_Activate()

@@ -48,18 +48,23 @@ class CLiveAction : public plat::Thread
     void Event_Run() override;
     // One pass (without the waits); false when the thread is to end.
     bool Pass();
-    // Ends a rest at once (a key of the window was pressed).
+    // Ends a rest at once, or asks for the next pass soon when a pass runs: something waits to be fetched (a
+    // key of the window, the engine's live doorbell, the window made current).
     void Wake();
     // The pause before the next pass, after a pass at the given time.
     int PauseAfterPass(std::chrono::steady_clock::time_point now);
 
     // Pause between passes while the live window follows a play or its MIDI input was used in the last
-    // kActiveFor, and otherwise.
+    // kActiveFor, or while a wake-up came during the pass; otherwise the thread rests until it is woken, at
+    // most kRestMs.
     static constexpr int kActiveMs = 10;
-    static constexpr int kRestMs = 100;
+    static constexpr int kRestMs = 1000;
     static constexpr std::chrono::seconds kActiveFor{3};
+    // Passes run (for tests).
+    int64_t Passes = 0;
 
   private:
+    bool wakePending_ = false;
     int32_t beat_ = 0, lastBeat_ = 0, refresh_ = 0, resume_ = 0, note_ = 0, released_ = 0;
     // A failing pass is logged once per kind of error, its repeats counted.
     zel::RepeatGuard errors_{"CliveAction"};
@@ -77,6 +82,7 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     Live();
     ~Live() override;
     void PlayPassStarting() override;
+    void Selected() override;
     void LiveDisplayStep(zel::PlayStep& step) override;
     std::optional<int32_t> NextLiveDisplayTick(const zel::PlayStep& step) override;
     void EndOfPlaybackReset(bool recordingEnded) override;

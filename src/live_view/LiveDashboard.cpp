@@ -200,11 +200,12 @@ int CLiveAction::PauseAfterPass(std::chrono::steady_clock::time_point now)
     lastSeenBeat_ = beat_;
     const bool active = zel::isCurrentWindow(zel::WindowCode::Live) &&
                         (zel::player::isPlaying() == 1 || now - lastActivity_ < kActiveFor);
-    return active ? kActiveMs : kRestMs;
+    return active || wakePending_ ? kActiveMs : kRestMs;
 }
 
 void CLiveAction::Wake()
 {
+    wakePending_ = true;
     if (State() == Sleeping) Resume();
 }
 
@@ -215,12 +216,15 @@ bool CLiveAction::Pass()
         errors_.Flush();
         return false;
     }
+    ++Passes;
     // A failing pass does not end the thread: the next pass runs; an error that repeats is counted, not logged again.
     errors_.Run([&] {
         // Called from outside the thread (a test), the pass lets the pending events run; the thread waits in
         // its loop.
         if (!plat::isInCooperativeThread()) plat::Application::DoEvents(1);
-        DisplayMessageIfAny();
+        // What rings from here on asks for another pass; a message shown may have more behind it.
+        wakePending_ = false;
+        if (DisplayMessageIfAny()) wakePending_ = true;
         if (!zel::isCurrentWindow(zel::WindowCode::Live)) return;
         Live* live = Live::existing();
         if (!live) return;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWidget>
 
 #include <array>
 #include <bitset>
@@ -19,6 +20,12 @@ namespace {
 
 std::bitset<128> keysDown;
 std::function<void()> keyChangeListener;
+std::function<void()> focusChangeListener;
+
+void focusMayHaveChanged()
+{
+    if (focusChangeListener) focusChangeListener();
+}
 
 void setKeyDown(size_t code, bool down)
 {
@@ -312,6 +319,18 @@ class KeyTracker : public QObject
             break;
         case QEvent::ApplicationDeactivate:
             if (watched == QCoreApplication::instance()) Keyboard::reset();
+            focusMayHaveChanged();
+            break;
+        case QEvent::ApplicationActivate:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            focusMayHaveChanged();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) focusMayHaveChanged();
             break;
         default:
             break;
@@ -411,6 +430,11 @@ void Keyboard::reset()
 void Keyboard::OnChange(std::function<void()> listener)
 {
     keyChangeListener = std::move(listener);
+}
+
+void Keyboard::OnFocusChange(std::function<void()> listener)
+{
+    focusChangeListener = std::move(listener);
 }
 
 std::unique_ptr<QObject> Keyboard::watchKeyPresses()

@@ -88,6 +88,10 @@ class Keyboard
     static void reset();
     // Called on the UI thread after a key's state has changed (one listener; an empty function removes it).
     static void OnChange(std::function<void()> listener);
+    // Called on the UI thread when the window or control the keys go to may have changed without a key: the
+    // focus moved, a window was activated, deactivated, shown or hidden, or the application was activated or
+    // deactivated (one listener; an empty function removes it).
+    static void OnFocusChange(std::function<void()> listener);
 
     // Starts a watcher of the application's key presses that keeps the code of the last key pressed that is
     // not a modifier, whether or not the key is still held and whatever modifier is held with it (-1 for a

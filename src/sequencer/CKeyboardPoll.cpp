@@ -178,6 +178,9 @@ void CKeyboardPoll::Event_Run()
         keyChanged_ = true;
         if (State() == Sleeping) Resume();
     });
+    KB::OnFocusChange([this] {
+        if (State() == Sleeping) Resume();
+    });
     struct ListenerEnd
     {
         CKeyboardPoll* self;
@@ -186,6 +189,7 @@ void CKeyboardPoll::Event_Run()
             if (listening != self) return;
             listening = nullptr;
             KB::OnChange({});
+            KB::OnFocusChange({});
         }
     } listenerEnd{this};
     for (;;) {
@@ -200,8 +204,8 @@ void CKeyboardPoll::Event_Run()
         // A failed pass is reported; the poller rests and goes on.
         const bool passed = zel::guard("CKeyboardPoll.Run", [this] { Pass(); });
         // A key changed during the pass: the next pass follows after 1 ms. Otherwise the poller rests until a
-        // key changes (the keyboard wakes it at once) or the rest is over, which catches the changes of focus and
-        // front that come without a key.
+        // key changes, the focus or the active window changes (the keyboard wakes it at once for both) or the
+        // window in front changes (FrontWindowChanged), at most kRestMs.
         if (passed && keyChanged_)
             plat::DoEvents(1);
         else

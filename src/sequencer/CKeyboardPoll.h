@@ -9,9 +9,9 @@
 
 // The keyboard poller: reads the state of every computer key and turns each change into a press or a release
 // for the window in front: the sequencer's melody and chord keys, the live window's keys, the piano roll's
-// and staff view's hold keys and the karaoke player's buttons. It passes while such a window is in front and
-// wakes at once when a key changes; with no such window in front it lies suspended. It ends when the program
-// closes.
+// and staff view's hold keys and the karaoke player's buttons. While such a window is in front it passes when a
+// key, the focus, the active window or the window in front changes; with no such window in front it lies
+// suspended. It ends when the program closes.
 class CKeyboardPoll : public plat::Thread
 {
   public:
@@ -38,8 +38,8 @@ class CKeyboardPoll : public plat::Thread
 
     // Passes run (the poller's work, for tests and benchmarks).
     int64_t Passes = 0;
-    // Longest rest between passes when no key changes (a focus or front change is seen within it).
-    static constexpr int kRestMs = 250;
+    // Longest rest between passes when nothing wakes the poller.
+    static constexpr int kRestMs = 1000;
 
   protected:
     void Event_Run() override;

@@ -14,10 +14,10 @@ class CZelPlay : public plat::Thread
 
     // Pause between two looks at the play position: the sheet follows the song closely enough for the eye.
     static constexpr int kFollowMs = 15;
-    // The longest rest while waiting for the next due event: a stop shows within it.
-    static constexpr int kLongestFollowMs = 50;
-    // The longest rest in use: kLongestFollowMs, unless a test lengthens it. A stop, a locate or a new tempo from
-    // the user ends a rest at once (zel::playback::wakeFollowers).
+    // The longest rest while waiting for the next due event. A stop, a start, an edit of the song or a new tempo
+    // ends a rest at once (zel::playback::wakeFollowers, and the engine's play doorbell for what other code does).
+    static constexpr int kLongestFollowMs = 1000;
+    // The longest rest in use: kLongestFollowMs, unless a test lengthens it.
     int LongestFollowMs = kLongestFollowMs;
     // The rest the thread took after its last look at the play position.
     int LastRestMs = 0;

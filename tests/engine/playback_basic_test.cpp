@@ -4,6 +4,8 @@
 
 #include "engine/seq/Event.h"
 
+#include <functional>
+
 using namespace tqtest;
 using tq::status::Controller;
 using tq::status::NoteOn;
@@ -407,4 +409,46 @@ TEST_F(PlayWaitTest, ANewTempoSetWhilePlayingCountsOnceThePlayerHasTakenIt)
     // THEN the wait follows it from the last item played, the note-off at tick 240 (48 ms), and the changes after it
     EXPECT_EQ(GetSeqPlayWait(900), 31);       // 48 + 660 * 0.125 - 100 = 30.5
     EXPECT_EQ(GetSeqPlayWait(1200), 38 + 96); // 48 + 720 * 0.125 - 100, then 240 * 0.4
+}
+
+namespace {
+
+int playRings = 0;
+void countPlayRing()
+{
+    ++playRings;
+}
+
+} // namespace
+
+TEST_F(PlayWaitTest, ThePlayDoorbellRingsWhenAPlayStartsOrStopsAndWhenTheSongChanges)
+{
+    ASSERT_EQ(SetPlayNotify(&countPlayRing), 0);
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        bool rings;
+    } steps[] = {
+        {"a play starts", [] { SmfPlay(0, 0, 0, 0, 0, 0, 0); }, true},
+        {"the play position read", [] { GetSeqPlayWait(900); }, false},
+        {"a new tempo", [] { SmfSetTempo(0, 1000); }, true},
+        {"an event added", [] { SmfAddEventNoPointer(0, 100, 0x90, 64, 90, 10, ""); }, true},
+        {"the play stops", [] { StopPlaying(); }, true},
+        {"a stop with nothing playing", [] { StopPlaying(); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        playRings = 0;
+        step.act();
+        if (step.rings)
+            EXPECT_GE(playRings, 1);
+        else
+            EXPECT_EQ(playRings, 0);
+    }
+    SetPlayNotify(nullptr);
+    playRings = 0;
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    StopPlaying();
+    EXPECT_EQ(playRings, 0) << "no doorbell";
 }

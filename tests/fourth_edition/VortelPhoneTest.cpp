@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "core/MenuBar1.h"
+#include "core/PlayStop.h"
 #include "core/ViewRegistry.h"
 #include "engine/ManualClock.h"
 #include "engine/play/Clock.h"
@@ -645,6 +646,23 @@ TEST_F(VortelPhoneTest, StoppingOrSettingTheArrangementEndsTheFollowersRest)
     }
     ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }));
     EXPECT_FALSE(w.txtChordsSequence.BoldAt(0));
+
+    // A stop that does not come from the window: the follower's rest ends at once all the same.
+    const std::vector<std::pair<const char*, std::function<void()>>> stops = {
+        {"a stop from elsewhere", [] { GlobalStuff::StopPlayingAndWait(); }},
+        {"the engine stopped straight", [] { VorPlayStop(); }},
+    };
+    for (const auto& [name, stop] : stops) {
+        SCOPED_TRACE(name);
+        if (w.btnPlay.Caption() == "Stop") w.btnPlay.Push();
+        w.btnPlay.Push();
+        ASSERT_TRUE(runUntil([&] { return w.txtChordsSequence.BoldAt(0); }));
+        ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::Sleeping; }));
+        stop();
+        EXPECT_EQ(app_->VorPlay->State(), plat::Thread::Running);
+        ASSERT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }));
+        EXPECT_FALSE(w.txtChordsSequence.BoldAt(0));
+    }
 }
 
 TEST_F(VortelPhoneTest, FollowerNeverMakesAClosedWindowAgain)

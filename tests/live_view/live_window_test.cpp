@@ -268,11 +268,52 @@ TEST_F(LiveWindowTest, TheActionThreadRestsWhileNothingHappensAndAKeyOrTheMidiKe
             plat::DoEvents(5);
         return done();
     };
-    // Nothing plays and no key is used: the thread rests in a sleep that a key can end.
+    // Nothing plays and no key is used: the thread rests in a sleep that a key can end, with no pass until then.
     ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Sleeping; }));
+    const int64_t passes = thread.Passes;
+    plat::DoEvents(500);
+    EXPECT_EQ(thread.Passes, passes) << "the thread polls at rest";
     live.ProcessKey(0, 0, 0);
     EXPECT_EQ(thread.State(), plat::Thread::Running) << "a key ends the rest";
     live.ProcessKey(0, 0, 1);
+
+    // What the engine has for the window rings its doorbell, which ends the rest at once; so does the window
+    // made current again.
+    const std::string styleFile = std::string(ZEL_TESTDATA_DIR) + "/styles/16beat.S556.prs";
+    QFile f(QString::fromStdString(styleFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << styleFile;
+    const QByteArray style = f.readAll();
+    const uint8_t chordOn[] = {0x90, 60, 90};
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } rings[] = {
+        {"a style loaded into the live slot",
+         [&] {
+             int32_t id = -2;
+             StyleLoad(&id, reinterpret_cast<const uint8_t*>(style.data()), -1, -1, styleFile.c_str(),
+                       int32_t(style.size()));
+         }},
+        {"MIDI input", [&] { TestMidiInput(chordOn, 3); }},
+        {"the live window made current again",
+         [&] {
+             GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
+             GlobalStuff::SetWindow(zel::WindowCode::Live);
+         }},
+    };
+    for (const auto& ring : rings) {
+        SCOPED_TRACE(ring.what);
+        StopPlaying();
+        ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Sleeping; }));
+        ring.act();
+        EXPECT_EQ(thread.State(), plat::Thread::Running) << "the rest goes on";
+        const int64_t before = thread.Passes;
+        EXPECT_TRUE(waitFor([&] { return thread.Passes > before; }));
+    }
+    const uint8_t chordOff[] = {0x80, 60, 0};
+    TestMidiInput(chordOff, 3);
+    StopPlaying();
 
     // A MIDI-keyboard key arriving during a rest still presses its live key.
     ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Sleeping; }));
@@ -280,6 +321,7 @@ TEST_F(LiveWindowTest, TheActionThreadRestsWhileNothingHappensAndAKeyOrTheMidiKe
     TestCaptureOpen();
     const uint8_t on[] = {0x91, 36, 90};
     TestMidiInput(on, 3);
+    EXPECT_EQ(thread.State(), plat::Thread::Running) << "MIDI input ends the rest";
     EXPECT_TRUE(waitFor([&] {
         for (const auto& m : sent())
             if (m == std::vector<uint8_t>{0x90, 50, 100}) return true;
@@ -298,6 +340,8 @@ TEST_F(LiveWindowTest, AStyleLoadedLeavesTheActionThreadRestingAndAMidiKeyMakesI
     if (!QFile::exists(QString::fromStdString(styleFile))) GTEST_SKIP() << "no test data";
     ASSERT_EQ(SetPrefLiveControl(0, 1, 59, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0), 0);
     noteKey(0, 50);
+    // The passes are run by hand: the window's own thread, which the engine's doorbell wakes, takes no action.
+    live.LiveAction->Kill();
     CLiveAction thread;
     // The clock the pauses are reckoned with: each step moves it on by hand.
     auto now = std::chrono::steady_clock::now();

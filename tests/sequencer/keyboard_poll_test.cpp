@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "sequencer/computer_keys.h"
+
+#include <QFocusEvent>
+#include <QWidget>
+
 #include <chrono>
 #include <functional>
 
@@ -71,6 +76,40 @@ TEST_F(KeyboardPollTest, PollsWhileAWindowWhoseKeysItReadsIsInFrontAndSleepsAgai
         poll.FrontWindowChanged();
         EXPECT_TRUE(runUntil([&] { return poll.State() == plat::Thread::Suspended; }));
     }
+}
+
+TEST_F(KeyboardPollTest, RestsInFrontUntilAKeyTheFocusOrAWindowChanges)
+{
+    GlobalStuff::foreGroundWindow = zel::codeOf(zel::WindowCode::Live);
+    poll.Run();
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } wakes[] = {
+        {"a key", [] { computerkeys::press(plat::Keyboard::AKeyCode); }},
+        {"a window shown",
+         [] {
+             QWidget window;
+             window.show();
+         }},
+        {"the focus moved",
+         [] {
+             QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+             QCoreApplication::sendEvent(QCoreApplication::instance(), &in);
+         }},
+    };
+    for (const auto& wake : wakes) {
+        SCOPED_TRACE(wake.what);
+        ASSERT_TRUE(runUntil([&] { return poll.State() == plat::Thread::Sleeping; }));
+        const int64_t passes = poll.Passes;
+        plat::DoEvents(400);
+        EXPECT_EQ(poll.Passes, passes) << "the poller polls at rest";
+        wake.act();
+        EXPECT_EQ(poll.State(), plat::Thread::Running) << "the rest goes on";
+        EXPECT_TRUE(runUntil([&] { return poll.Passes > passes; }));
+    }
+    computerkeys::release(plat::Keyboard::AKeyCode);
 }
 
 TEST_F(KeyboardPollTest, EndsAtItsNextPassWhenTheProgramCloses)

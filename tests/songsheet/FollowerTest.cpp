@@ -211,6 +211,28 @@ TEST_F(ZelFollower, ATempoSetFromTheSheetEndsTheFollowersRestAtOnce)
     follower.LongestFollowMs = CZelPlay::kLongestFollowMs;
 }
 
+TEST_F(ZelFollower, AnEditOrAStopThatOtherCodeMakesInTheEngineEndsTheFollowersRestAtOnce)
+{
+    constexpr int kGuardMs = 10000; // the hang guard: shorter than the rest, which only a wake-up ends sooner
+    Zel& w = fourBars();
+    SmfSetTempo(95, 4);
+    CZelPlay& follower = *app().ZelPlay;
+    follower.LongestFollowMs = 24 * 3600 * 1000;
+    start(w);
+    ASSERT_TRUE(runUntil([&] { return follower.LastRestMs > kGuardMs; })); // until the second chord
+    ASSERT_EQ(w.lblChord.Text(), "C");
+    // A new tempo straight in the engine (no window's code wakes the follower): the second chord comes on time.
+    ASSERT_EQ(SmfSetTempo(95, 240), 0);
+    EXPECT_TRUE(runUntil([&] { return w.lblChord.Text() == "G"; }, kGuardMs));
+    // A rest until the third chord, then a stop straight in the engine: the follower ends with the window back.
+    ASSERT_EQ(SmfSetTempo(95, 4), 0);
+    ASSERT_TRUE(runUntil([&] { return follower.LastRestMs > kGuardMs; }, kGuardMs));
+    StopPlaying();
+    EXPECT_TRUE(runUntil([&] { return !running(follower); }, kGuardMs));
+    expectWindowBack(w);
+    follower.LongestFollowMs = CZelPlay::kLongestFollowMs;
+}
+
 TEST_F(ZelFollower, AListPlayWithNoSongLeftEndsTheFollowerWithTheWindowBack)
 {
     Zel& w = fourBars();

@@ -82,4 +82,18 @@ TQSEQ_API int32_t SetBlockMidiIn(int32_t block)
     return 0;
 }
 
+TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback)
+{
+    ApiCall call("SetLiveNotify");
+    setLiveNotify(callback);
+    return 0;
+}
+
+TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback)
+{
+    ApiCall call("SetPlayNotify");
+    setPlayNotify(callback);
+    return 0;
+}
+
 } // extern "C"

@@ -1,6 +1,7 @@
 #include "engine/play/Playback.h"
 
 #include "engine/Engine.h"
+#include "engine/EngineState.h"
 #include "engine/play/PlayPosition.h"
 #include "engine/ports/MidiPorts.h"
 
@@ -105,6 +106,7 @@ Nanos Playback::startPlayer(PlayRequest& r)
     r.startNs = playNowNs() + kStartLeadNs;
     playStartNs().store(r.startNs);
     player_.start(r);
+    ringPlayNotify();
     return r.startNs;
 }
 
@@ -126,6 +128,7 @@ bool Playback::stop()
     if (wasPlaying) takeEnd_ = static_cast<Ticks>(playPosition().milliNow() / 1000);
     player_.stop();
     drain();
+    if (wasPlaying) ringPlayNotify();
     return recordingPlay_ && !take_.empty();
 }
 

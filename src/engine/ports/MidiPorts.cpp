@@ -380,8 +380,14 @@ void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscR
         InputMessage l;
         std::copy(bytes, bytes + n, l.bytes);
         l.length = static_cast<std::uint8_t>(n);
-        std::lock_guard lock(self.liveMutex_);
-        if (self.liveIn_.size() < 4096) self.liveIn_.push_back(l);
+        bool first = false;
+        {
+            std::lock_guard lock(self.liveMutex_);
+            first = self.liveIn_.empty();
+            if (self.liveIn_.size() < 4096) self.liveIn_.push_back(l);
+        }
+        // Once per batch: the live functions take all that waits at once.
+        if (first) ringLiveNotify();
     }
     const bool rec = self.recording.load(std::memory_order_acquire);
     int channel = status & 15;

@@ -24,7 +24,7 @@ struct ContentsDeleter
 
 Sequence::Sequence() : current_(std::make_shared<const SequenceData>())
 {
-    cell_.publish(current_);
+    publishCurrent();
 }
 
 const SequenceData& Sequence::data() const
@@ -64,7 +64,7 @@ void Sequence::commit()
     }
     current_ = std::move(editing_);
     editing_.reset();
-    cell_.publish(current_);
+    publishCurrent();
 }
 
 void Sequence::insertEvent(const std::string& description, Event e)
@@ -90,7 +90,7 @@ void Sequence::insertEvent(const std::string& description, Event e)
     spareReadGeneration_ = readGeneration_;
     current_ = std::move(next);
     readGeneration_ = 0;
-    cell_.publish(current_);
+    publishCurrent();
 }
 
 std::shared_ptr<SequenceData> Sequence::takeSpare()
@@ -127,7 +127,7 @@ void Sequence::publishPending()
     batchOwned_.reset();
     if (!unpublished_) return;
     unpublished_ = false;
-    cell_.publish(current_);
+    publishCurrent();
 }
 
 void Sequence::reset(std::shared_ptr<SequenceData> contents)
@@ -142,7 +142,7 @@ void Sequence::reset(std::shared_ptr<SequenceData> contents)
     openBatch_.reset();
     dirty_ = false;
     prepared.clear();
-    cell_.publish(current_);
+    publishCurrent();
 }
 
 std::string Sequence::undoDescription() const
@@ -176,7 +176,7 @@ bool Sequence::undo()
         current_ = std::move(back);
     }
     dirty_ = true;
-    cell_.publish(current_);
+    publishCurrent();
     return true;
 }
 
@@ -219,6 +219,12 @@ void Sequence::trimHistory()
         ++drop;
     }
     history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void Sequence::publishCurrent()
+{
+    cell_.publish(current_);
+    ringPlayNotify(); // a play of these contents may now move otherwise than its waits told
 }
 
 } // namespace tq

@@ -76,6 +76,8 @@ class Sequence
     static constexpr std::size_t kMaxUndoEvents = 2000000; // events kept over all steps
 
   private:
+    // Hands current_ to the readers (the player among them).
+    void publishCurrent();
     // An undo step: the contents before it, or for an added event (before null) the event and the insertion
     // counter before it.
     struct Step

@@ -216,11 +216,12 @@ void LiveArranger::setChord(int root, int type, int bass)
     chord_ = c;
     if (!running()) {
         start(c);
-        return;
+    } else {
+        const Ticks at = nextBeat();
+        addScript(at, status::Chord, "", &c);
+        regenerate(at);
     }
-    const Ticks at = nextBeat();
-    addScript(at, status::Chord, "", &c);
-    regenerate(at);
+    ringLiveNotify(); // the live window shows the start or the chord
 }
 
 void LiveArranger::doFunction(int id)
@@ -265,7 +266,9 @@ void LiveArranger::doFunction(int id)
     default:
         logLine(kLogInfo,
                 "LiveDoFunction: function " + std::to_string(id) + " does not concern the live accompaniment");
+        return;
     }
+    ringLiveNotify();
 }
 
 void LiveArranger::setTempo(int bpm)
@@ -276,11 +279,13 @@ void LiveArranger::setTempo(int bpm)
     }
     bpm_ = bpm;
     tempoSet_ = true;
-    if (!running()) return;
-    const Ticks at = nextBeat();
-    std::erase_if(tempos_, [&](const auto& t) { return t.first >= at; });
-    tempos_.emplace_back(at, 60'000'000 / bpm);
-    regenerate(at);
+    if (running()) {
+        const Ticks at = nextBeat();
+        std::erase_if(tempos_, [&](const auto& t) { return t.first >= at; });
+        tempos_.emplace_back(at, 60'000'000 / bpm);
+        regenerate(at);
+    }
+    ringLiveNotify();
 }
 
 void LiveArranger::barBeat(int& bar, int& beat)
@@ -306,6 +311,7 @@ void LiveArranger::styleLoaded(int id)
     const Style* st = style(playedId);
     if (!st || playedId != id) return;
     styleRefresh_ = true;
+    ringLiveNotify();
     const bool keep = keepTempo_;
     keepTempo_ = false;
     if (running() || keep) return;
