@@ -148,16 +148,17 @@ long uiSwitches()
 
 struct Idle
 {
-    double share = 0;       // percent of one core
-    double process = 0;     // the whole process (the engine's threads too), percent of one core
-    double timerEvents = 0; // timer events a second
-    double wakeUps = 0;     // the UI thread's voluntary context switches a second
-    double residentMiB = 0; // the process's resident memory at the end
-    int voices = 0;         // the built-in synthesizer's voices sounding at the end
-    bool resting = false;   // whether its audio output rested at the end
-    bool paused = false;    // whether its audio output was closed at the end, having rested a while
-    std::string busiest;    // the receivers of most timer events
-    std::string threads;    // the threads that used processor time, by name
+    double share = 0;                        // percent of one core
+    double process = 0;                      // the whole process (the engine's threads too), percent of one core
+    double timerEvents = 0;                  // timer events a second
+    double wakeUps = 0;                      // the UI thread's voluntary context switches a second
+    double residentMiB = 0;                  // the process's resident memory at the end
+    int voices = 0;                          // the built-in synthesizer's voices sounding at the end
+    std::int64_t ended = 0, endedByLoop = 0; // released voices the synthesizer ended early so far
+    bool resting = false;                    // whether its audio output rested at the end
+    bool paused = false;                     // whether its audio output was closed at the end, having rested a while
+    std::string busiest;                     // the receivers of most timer events
+    std::string threads;                     // the threads that used processor time, by name
 };
 
 // The UI thread's share of one core while the event loop runs for the given time, in percent, and what woke it.
@@ -194,6 +195,8 @@ Idle measure(int seconds)
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
     idle.wakeUps = double(switches) / wall;
     idle.voices = tq::ports().synth().activeVoices();
+    idle.ended = tq::ports().synth().quietVoicesEnded();
+    idle.endedByLoop = tq::ports().synth().quietVoicesEndedByLoopLevel();
     idle.resting = tq::ports().synth().outputResting();
     idle.paused = tq::ports().synth().outputPaused();
     {
@@ -222,8 +225,10 @@ Idle measure(int seconds)
 void print(const char* what, const Idle& r)
 {
     std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
-                "%.1f MiB resident; %d synthesizer voices at the end%s%s\n    threads:%s\n",
-                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices,
+                "%.1f MiB resident; %d synthesizer voices at the end, %lld ended early so far (%lld by their "
+                "looped level)%s%s\n    threads:%s\n",
+                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices, (long long)r.ended,
+                (long long)r.endedByLoop,
                 r.paused    ? " (its output closed)"
                 : r.resting ? " (its output resting)"
                             : "",

@@ -1,6 +1,7 @@
 #include "engine/ports/QuietVoices.h"
 
 #include "engine/ports/FluidApi.h"
+#include "engine/ports/SoundFontLevels.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,9 @@ constexpr float kShortestRelease = -7200.0f;
 constexpr double kLongestRelease = 8000.0;
 // A release lets the envelope fall this far, in dB, over its time.
 constexpr double kReleaseRangeDb = 96.0;
+// FluidSynth stops a voice's sample while its amplitude is zero (an attenuation of 144 dB); below this
+// attenuation (cB, counting the generator's own in full) the sample surely moves on.
+constexpr double kSurelyPlayingCb = 1000.0;
 
 const char* fontName(fluid_sfont_t*)
 {
@@ -77,6 +81,25 @@ double controllerAttenuationCb(int value)
 
 } // namespace
 
+QuietVoices::QuietVoices() = default;
+QuietVoices::~QuietVoices() = default;
+
+void QuietVoices::useLevels(std::unique_ptr<const SoundFontLevels> levels, int fontId)
+{
+    if (levels == nullptr || levelsOwner_ != nullptr) return;
+    levelsFont_ = fontId;
+    levelsOwner_ = std::move(levels);
+    levels_.store(levelsOwner_.get(), std::memory_order_release);
+}
+
+void QuietVoices::detach()
+{
+    synth_ = nullptr;
+    levels_.store(nullptr, std::memory_order_release);
+    levelsOwner_.reset();
+    levelsFont_ = -1;
+}
+
 bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNoteLengthMs)
 {
     synth_ = nullptr;
@@ -131,18 +154,39 @@ int QuietVoices::noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int, int, 
     return FLUID_OK;
 }
 
+void QuietVoices::readChannels()
+{
+    const FluidApi& f = fluid();
+    for (int ch = 0; ch < int(channels_.size()); ++ch) {
+        Channel& c = channels_[std::size_t(ch)];
+        int font = -1, bank = -1, program = -1;
+        if (f.fluid_synth_get_program(synth_, ch, &font, &bank, &program) != FLUID_OK) font = bank = program = -1;
+        c.stable = font >= 0 && font == c.font && bank == c.bank && program == c.program;
+        c.font = font;
+        c.bank = bank;
+        c.program = program;
+        c.volume = c.expression = 127;
+        f.fluid_synth_get_cc(synth_, ch, 7, &c.volume);
+        f.fluid_synth_get_cc(synth_, ch, 11, &c.expression);
+        c.attenuation = f.fluid_synth_get_gen(synth_, ch, GEN_ATTENUATION);
+        c.delay = f.fluid_synth_get_gen(synth_, ch, GEN_VOLENVDELAY);
+    }
+}
+
+double QuietVoices::attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare) const
+{
+    const FluidApi& f = fluid();
+    const double own = f.fluid_voice_gen_get(voice, GEN_ATTENUATION);
+    return (own < 0 ? own : ownShare * own) + c.attenuation +
+           controllerAttenuationCb(f.fluid_voice_get_actual_velocity(voice)) + controllerAttenuationCb(c.volume) +
+           controllerAttenuationCb(c.expression);
+}
+
 double QuietVoices::boundDb(fluid_voice_t* voice, int channel) const
 {
     const FluidApi& f = fluid();
-    int volume = 127, expression = 127;
-    f.fluid_synth_get_cc(synth_, channel, 7, &volume);
-    f.fluid_synth_get_cc(synth_, channel, 11, &expression);
     // The generator's own attenuation counts at 0.4, as FluidSynth may scale it (the louder reading).
-    const double own = f.fluid_voice_gen_get(voice, GEN_ATTENUATION);
-    double attenuation = (own < 0 ? own : 0.4 * own) + f.fluid_synth_get_gen(synth_, channel, GEN_ATTENUATION) +
-                         controllerAttenuationCb(f.fluid_voice_get_actual_velocity(voice)) +
-                         controllerAttenuationCb(volume) + controllerAttenuationCb(expression);
-    attenuation = std::clamp(attenuation, 0.0, 1440.0);
+    const double attenuation = std::clamp(attenuationCb(voice, channels_[std::size_t(channel)], 0.4), 0.0, 1440.0);
     const double resonance = std::max(0.0, double(f.fluid_voice_gen_get(voice, GEN_FILTERQ)) +
                                                f.fluid_synth_get_gen(synth_, channel, GEN_FILTERQ));
     const double tremolo = std::fabs(double(f.fluid_voice_gen_get(voice, GEN_MODLFOTOVOL)) +
@@ -150,26 +194,64 @@ double QuietVoices::boundDb(fluid_voice_t* voice, int channel) const
     return gainDb_ + kMarginDb + (resonance + tremolo - attenuation) / 10.0;
 }
 
+void QuietVoices::lookUp(fluid_voice_t* voice, const Channel& c, int channel, Track& t) const
+{
+    const SoundFontLevels* levels = levels_.load(std::memory_order_acquire);
+    // Only a preset the channel had since before the voice started, and no delay of the channel's own.
+    if (levels == nullptr || !c.stable || c.font != levelsFont_ || c.delay != 0) return;
+    const FluidApi& f = fluid();
+    std::array<float, SoundFontLevels::kGeneratorCount> gens{};
+    for (int k = 0; k < SoundFontLevels::kGeneratorCount; ++k)
+        gens[std::size_t(k)] = f.fluid_voice_gen_get(voice, SoundFontLevels::kGenerators[std::size_t(k)]);
+    double slower = kSlowerCents;
+    int wheel = 2;
+    if (f.fluid_synth_get_pitch_wheel_sens(synth_, channel, &wheel) == FLUID_OK) slower += 100.0 * std::abs(wheel);
+    for (int gen : {GEN_MODENVTOPITCH, GEN_MODLFOTOPITCH, GEN_VIBLFOTOPITCH})
+        slower += std::fabs(double(f.fluid_voice_gen_get(voice, gen))) +
+                  std::fabs(f.fluid_synth_get_gen(synth_, channel, gen));
+    slower += 100.0 * std::fabs(f.fluid_synth_get_gen(synth_, channel, GEN_COARSETUNE)) +
+              std::fabs(f.fluid_synth_get_gen(synth_, channel, GEN_FINETUNE));
+    const SoundFontLevels::Looped looped =
+        levels->looped(c.bank, c.program, f.fluid_voice_get_key(voice), f.fluid_voice_get_velocity(voice),
+                       f.fluid_voice_get_actual_key(voice), gens.data(), slower);
+    if (looped.level >= 1.0) return;
+    t.loopDb = 20.0 * std::log10(std::max(looped.level, 1e-9));
+    t.loopAfter = static_cast<std::int64_t>(std::ceil(looped.seconds * sampleRate_));
+}
+
 void QuietVoices::scan()
 {
     const FluidApi& f = fluid();
     f.fluid_synth_get_voicelist(synth_, voices_.data(), static_cast<int>(voices_.size()), -1);
     gainDb_ = 20.0 * std::log10(std::max(1e-9f, f.fluid_synth_get_gain(synth_)));
+    readChannels();
     next_.clear();
     for (std::size_t i = 0; i < voices_.size() && voices_[i] != nullptr; ++i) {
         fluid_voice_t* voice = voices_[i];
         const unsigned id = f.fluid_voice_get_id(voice);
+        const int channel = f.fluid_voice_get_channel(voice);
+        if (channel < 0 || channel >= int(channels_.size())) continue; // not a MIDI channel's
+        const Channel& c = channels_[std::size_t(channel)];
         Track t;
         t.voice = voice;
         t.id = id;
         const auto known = std::lower_bound(tracks_.begin(), tracks_.end(), voice,
                                             [](const Track& a, fluid_voice_t* v) { return a.voice < v; });
-        if (known != tracks_.end() && known->voice == voice && known->id == id) t = *known;
-        const int channel = f.fluid_voice_get_channel(voice);
+        if (known != tracks_.end() && known->voice == voice && known->id == id) {
+            t = *known;
+            if (attenuationCb(voice, c, 1.0) < kSurelyPlayingCb) t.played += frame_ - t.lastFrame;
+        } else {
+            lookUp(voice, c, channel, t);
+        }
+        t.lastFrame = frame_;
         const bool released =
             !f.fluid_voice_is_on(voice) && !f.fluid_voice_is_sustained(voice) && !f.fluid_voice_is_sostenuto(voice);
         if (!released) {
-            t = Track{voice, id}; // held (again): its envelope may rise
+            // Held (again): its envelope may rise.
+            t.seenAt = -1;
+            t.releaseTc = 0;
+            t.fallenDb = 0;
+            t.ended = false;
         } else {
             const double releaseTc = std::clamp(double(f.fluid_voice_gen_get(voice, GEN_VOLENVRELEASE)) +
                                                     f.fluid_synth_get_gen(synth_, channel, GEN_VOLENVRELEASE),
@@ -186,11 +268,14 @@ void QuietVoices::scan()
                 t.seenAt = frame_;
                 t.releaseTc = releaseTc;
             }
-            if (!t.ended && boundDb(voice, channel) - t.fallenDb < kEndBelowDb) {
+            const bool looping = t.loopDb < 0 && t.played >= t.loopAfter;
+            const double bound = boundDb(voice, channel) - t.fallenDb;
+            if (!t.ended && bound + (looping ? t.loopDb : 0.0) < kEndBelowDb) {
                 f.fluid_voice_gen_set(voice, GEN_VOLENVRELEASE, kShortestRelease);
                 f.fluid_voice_update_param(voice, GEN_VOLENVRELEASE);
                 t.ended = true;
                 ended_.fetch_add(1, std::memory_order_relaxed);
+                if (bound >= kEndBelowDb) endedByLoop_.fetch_add(1, std::memory_order_relaxed);
             }
         }
         next_.push_back(t);

@@ -15,13 +15,21 @@
 // filter's resonance, the modulation LFO's depth and kMarginDb for the effects and interpolation. Voices held by
 // a key or a pedal are never touched.
 //
+// With the font's levels (useLevels), a voice that surely loops by now is bounded by its sample's looped level
+// instead of full scale. Its preset is its channel's, looked up when the voice is first seen, and only when the
+// channel had that preset at the check before too (so it started the voice); the voice's generators must be those
+// of a zone the levels know. The time it has surely played counts from the check that first saw it, and only
+// while its level is far above where FluidSynth stops rendering a quiet voice (its sample then stands still).
+//
 // FluidSynth's voices may only be looked at while it holds its own lock, which it holds while it calls a preset's
 // note-on. So the check is a preset of its own on a channel of its own (kChannel, above the 16 MIDI channels:
 // the synthesizer needs 32), and check() plays a note on it. A system reset selects another preset there;
 // check() selects its own again first, so the caller must keep resets from running meanwhile.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 typedef struct _fluid_synth_t fluid_synth_t;
@@ -30,6 +38,8 @@ typedef struct _fluid_preset_t fluid_preset_t;
 typedef struct _fluid_voice_t fluid_voice_t;
 
 namespace tq {
+
+class SoundFontLevels;
 
 class QuietVoices
 {
@@ -43,7 +53,12 @@ class QuietVoices
     // How often the owner calls check(), in frames (about 46 ms at 44.1 kHz).
     static constexpr int kCheckFrames = 2048;
 
-    QuietVoices() = default;
+    // A voice's pitch may lie this far below what its generators say (the pitch wheel's range and the pitch
+    // modulation depths come on top).
+    static constexpr double kSlowerCents = 2400.0;
+
+    QuietVoices();
+    ~QuietVoices();
     QuietVoices(const QuietVoices&) = delete;
     QuietVoices& operator=(const QuietVoices&) = delete;
 
@@ -51,11 +66,15 @@ class QuietVoices
     // FluidSynth refuses it; check() then does nothing.
     bool install(fluid_synth_t* synth, double sampleRate, double minNoteLengthMs);
     bool installed() const { return synth_ != nullptr; }
-    // Forgets the synthesizer (before it is deleted).
-    void detach() { synth_ = nullptr; }
+    // Any thread, once after install: the levels of the SoundFont loaded as `fontId`, for the check to use from then
+    // on.
+    void useLevels(std::unique_ptr<const SoundFontLevels> levels, int fontId);
+    // Voices bounded by their looped level when ended so far (any thread).
+    std::int64_t endedByLoopLevel() const { return endedByLoop_.load(std::memory_order_relaxed); }
+    // Forgets the synthesizer (before it is deleted) and the font's levels (no check runs meanwhile).
+    void detach();
     // The thread that renders, between two renders: `frame` is the number of frames rendered so far.
     void check(std::int64_t frame);
-    // Voices ended so far.
     // Voices ended so far (any thread).
     std::int64_t ended() const { return ended_.load(std::memory_order_relaxed); }
 
@@ -68,10 +87,24 @@ class QuietVoices
         double releaseTc = 0;     // its release time then, in timecents
         double fallenDb = 0;      // how far its envelope has fallen at least since the release began
         bool ended = false;
+        std::int64_t lastFrame = 0; // frame of the last check that saw it
+        std::int64_t played = 0;    // frames it has surely played since it was first seen
+        std::int64_t loopAfter = 0; // frames after which it surely loops (when loopDb < 0)
+        double loopDb = 0;          // its looped level (0: unknown)
+    };
+    struct Channel
+    {
+        int font = -1, bank = -1, program = -1;
+        int volume = 127, expression = 127;
+        double attenuation = 0, delay = 0; // the channel's own generators
+        bool stable = false;               // its preset is the one it had at the check before
     };
     static int noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int channel, int key, int velocity);
     void scan();
     double boundDb(fluid_voice_t* voice, int channel) const;
+    double attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare) const;
+    void readChannels();
+    void lookUp(fluid_voice_t* voice, const Channel& c, int channel, Track& t) const;
 
     fluid_synth_t* synth_ = nullptr;
     fluid_preset_t* preset_ = nullptr;
@@ -81,6 +114,11 @@ class QuietVoices
     double gainDb_ = 0;
     std::int64_t frame_ = 0;
     std::atomic<std::int64_t> ended_{0};
+    std::atomic<std::int64_t> endedByLoop_{0};
+    std::unique_ptr<const SoundFontLevels> levelsOwner_;
+    std::atomic<const SoundFontLevels*> levels_{nullptr};
+    int levelsFont_ = -1;
+    std::array<Channel, 16> channels_{};
     std::vector<fluid_voice_t*> voices_; // FluidSynth's list, null-terminated
     std::vector<Track> tracks_;          // by voice, sorted
     std::vector<Track> next_;
