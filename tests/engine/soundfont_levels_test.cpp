@@ -239,7 +239,8 @@ TEST(SoundFontLevelsTest, AZoneWithoutASoundLoopGivesNoLevel)
     loopBeforeStart.pluckLoopStart = std::uint32_t(-1000);
     Font noSample;
     noSample.sampleOfFirstZone = 7;
-    const Case cases[] = {{"not looped", noLoop}, {"loop out of the sample", loopBeforeStart}, {"no such sample", noSample}};
+    const Case cases[] = {
+        {"not looped", noLoop}, {"loop out of the sample", loopBeforeStart}, {"no such sample", noSample}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;

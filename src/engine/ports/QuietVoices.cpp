@@ -173,20 +173,23 @@ void QuietVoices::readChannels()
     }
 }
 
-double QuietVoices::attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare) const
+double QuietVoices::attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare,
+                                  double zoneAttenuationCb) const
 {
     const FluidApi& f = fluid();
     const double own = f.fluid_voice_gen_get(voice, GEN_ATTENUATION);
-    return (own < 0 ? own : ownShare * own) + c.attenuation +
+    return std::max(own < 0 ? own : ownShare * own, zoneAttenuationCb) + c.attenuation +
            controllerAttenuationCb(f.fluid_voice_get_actual_velocity(voice)) + controllerAttenuationCb(c.volume) +
            controllerAttenuationCb(c.expression);
 }
 
-double QuietVoices::boundDb(fluid_voice_t* voice, int channel) const
+double QuietVoices::boundDb(fluid_voice_t* voice, int channel, double zoneAttenuationCb) const
 {
     const FluidApi& f = fluid();
-    // The generator's own attenuation counts at 0.4, as FluidSynth may scale it (the louder reading).
-    const double attenuation = std::clamp(attenuationCb(voice, channels_[std::size_t(channel)], 0.4), 0.0, 1440.0);
+    // The generator's own attenuation counts at 0.4, as FluidSynth may scale it (the louder reading), or at what
+    // the zone in the file gives, when known.
+    const double attenuation =
+        std::clamp(attenuationCb(voice, channels_[std::size_t(channel)], 0.4, zoneAttenuationCb), 0.0, 1440.0);
     const double resonance = std::max(0.0, double(f.fluid_voice_gen_get(voice, GEN_FILTERQ)) +
                                                f.fluid_synth_get_gen(synth_, channel, GEN_FILTERQ));
     const double tremolo = std::fabs(double(f.fluid_voice_gen_get(voice, GEN_MODLFOTOVOL)) +
@@ -214,6 +217,7 @@ void QuietVoices::lookUp(fluid_voice_t* voice, const Channel& c, int channel, Tr
     const SoundFontLevels::Looped looped =
         levels->looped(c.bank, c.program, f.fluid_voice_get_key(voice), f.fluid_voice_get_velocity(voice),
                        f.fluid_voice_get_actual_key(voice), gens.data(), slower);
+    if (looped.zones > 0) t.zoneAttenuationCb = looped.attenuationCb;
     if (looped.level >= 1.0) return;
     t.loopDb = 20.0 * std::log10(std::max(looped.level, 1e-9));
     t.loopAfter = static_cast<std::int64_t>(std::ceil(looped.seconds * sampleRate_));
@@ -239,7 +243,7 @@ void QuietVoices::scan()
                                             [](const Track& a, fluid_voice_t* v) { return a.voice < v; });
         if (known != tracks_.end() && known->voice == voice && known->id == id) {
             t = *known;
-            if (attenuationCb(voice, c, 1.0) < kSurelyPlayingCb) t.played += frame_ - t.lastFrame;
+            if (attenuationCb(voice, c, 1.0, -1e9) < kSurelyPlayingCb) t.played += frame_ - t.lastFrame;
         } else {
             lookUp(voice, c, channel, t);
         }
@@ -269,13 +273,14 @@ void QuietVoices::scan()
                 t.releaseTc = releaseTc;
             }
             const bool looping = t.loopDb < 0 && t.played >= t.loopAfter;
-            const double bound = boundDb(voice, channel) - t.fallenDb;
+            const double bound = boundDb(voice, channel, t.zoneAttenuationCb) - t.fallenDb;
             if (!t.ended && bound + (looping ? t.loopDb : 0.0) < kEndBelowDb) {
                 f.fluid_voice_gen_set(voice, GEN_VOLENVRELEASE, kShortestRelease);
                 f.fluid_voice_update_param(voice, GEN_VOLENVRELEASE);
                 t.ended = true;
                 ended_.fetch_add(1, std::memory_order_relaxed);
-                if (bound >= kEndBelowDb) endedByLoop_.fetch_add(1, std::memory_order_relaxed);
+                if (boundDb(voice, channel, -1e9) - t.fallenDb >= kEndBelowDb)
+                    endedByLoop_.fetch_add(1, std::memory_order_relaxed);
             }
         }
         next_.push_back(t);

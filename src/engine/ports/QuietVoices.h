@@ -18,8 +18,9 @@
 // With the font's levels (useLevels), a voice that surely loops by now is bounded by its sample's looped level
 // instead of full scale. Its preset is its channel's, looked up when the voice is first seen, and only when the
 // channel had that preset at the check before too (so it started the voice); the voice's generators must be those
-// of a zone the levels know. The time it has surely played counts from the check that first saw it, and only
-// while its level is far above where FluidSynth stops rendering a quiet voice (its sample then stands still).
+// of a zone the levels know; that zone's attenuation in the file then bounds the voice's own from below. The time it
+// has surely played counts from the check that first saw it, and only while its level is far above where FluidSynth
+// stops rendering a quiet voice (its sample then stands still).
 //
 // FluidSynth's voices may only be looked at while it holds its own lock, which it holds while it calls a preset's
 // note-on. So the check is a preset of its own on a channel of its own (kChannel, above the 16 MIDI channels:
@@ -69,7 +70,7 @@ class QuietVoices
     // Any thread, once after install: the levels of the SoundFont loaded as `fontId`, for the check to use from then
     // on.
     void useLevels(std::unique_ptr<const SoundFontLevels> levels, int fontId);
-    // Voices bounded by their looped level when ended so far (any thread).
+    // Of the voices ended, those only the font's levels (looped level, zone attenuation) showed to be too quiet.
     std::int64_t endedByLoopLevel() const { return endedByLoop_.load(std::memory_order_relaxed); }
     // Forgets the synthesizer (before it is deleted) and the font's levels (no check runs meanwhile).
     void detach();
@@ -87,10 +88,11 @@ class QuietVoices
         double releaseTc = 0;     // its release time then, in timecents
         double fallenDb = 0;      // how far its envelope has fallen at least since the release began
         bool ended = false;
-        std::int64_t lastFrame = 0; // frame of the last check that saw it
-        std::int64_t played = 0;    // frames it has surely played since it was first seen
-        std::int64_t loopAfter = 0; // frames after which it surely loops (when loopDb < 0)
-        double loopDb = 0;          // its looped level (0: unknown)
+        std::int64_t lastFrame = 0;      // frame of the last check that saw it
+        std::int64_t played = 0;         // frames it has surely played since it was first seen
+        std::int64_t loopAfter = 0;      // frames after which it surely loops (when loopDb < 0)
+        double loopDb = 0;               // its looped level (0: unknown)
+        double zoneAttenuationCb = -1e9; // the least its zone gives it (as good as unknown)
     };
     struct Channel
     {
@@ -101,8 +103,8 @@ class QuietVoices
     };
     static int noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int channel, int key, int velocity);
     void scan();
-    double boundDb(fluid_voice_t* voice, int channel) const;
-    double attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare) const;
+    double boundDb(fluid_voice_t* voice, int channel, double zoneAttenuationCb) const;
+    double attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare, double zoneAttenuationCb) const;
     void readChannels();
     void lookUp(fluid_voice_t* voice, const Channel& c, int channel, Track& t) const;
 

@@ -10,7 +10,10 @@ namespace tq {
 namespace {
 
 constexpr std::size_t kPresetHeader = 38, kBag = 4, kGen = 4, kInstrumentHeader = 22, kSampleHeader = 46;
-constexpr int kKeyRange = 43, kVelRange = 44, kInstrument = 41, kSampleId = 53;
+constexpr int kKeyRange = 43, kVelRange = 44, kInstrument = 41, kSampleId = 53, kAttenuation = 48;
+// FluidSynth takes a zone's initial attenuation at this share, as the hardware the format comes from did (where it
+// applies it varies between versions).
+constexpr double kAttenuationShare = 0.4;
 // Indices into SoundFontLevels::kGenerators.
 constexpr int kEndOffset = 1, kLoopStartOffset = 2, kLoopEndOffset = 3, kEndCoarseOffset = 5,
               kLoopStartCoarseOffset = 6, kLoopEndCoarseOffset = 7, kSampleMode = 8, kRootKey = 9, kDelay = 12,
@@ -30,20 +33,23 @@ std::uint16_t u16(const std::uint8_t* p)
 
 std::uint32_t u32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 std::int16_t defaultOf(int generator)
 {
     switch (generator) {
-    case 58: return -1;     // overriding root key: none
-    case 56: return 100;    // scale tuning
-    case 33:                // volume envelope delay, attack, decay, release
+    case 58:
+        return -1; // overriding root key: none
+    case 56:
+        return 100; // scale tuning
+    case 33:        // volume envelope delay, attack, decay, release
     case 34:
     case 36:
-    case 38: return -12000;
-    default: return 0;
+    case 38:
+        return -12000;
+    default:
+        return 0;
     }
 }
 
@@ -137,6 +143,7 @@ struct SoundFontParser
         {
             SoundFontLevels::Zone zone;
             std::array<bool, SoundFontLevels::kGeneratorCount> set{};
+            bool attenuationSet = false;
             bool hasTarget = false;
         };
         Raw global;
@@ -162,11 +169,15 @@ struct SoundFontParser
                         raw.zone.velLo = lo;
                         raw.zone.velHi = hi;
                     }
+                } else if (oper == kAttenuation) {
+                    raw.zone.attenuation = std::int16_t(u16(p + 2));
+                    raw.attenuationSet = true;
                 } else if (oper == terminal) {
                     raw.zone.target = u16(p + 2);
                     raw.hasTarget = true;
                     break;
-                } else if (const int k = generatorIndex(oper); k >= 0 && (instrumentLevel || k >= SoundFontLevels::kFirstAdded)) {
+                } else if (const int k = generatorIndex(oper);
+                           k >= 0 && (instrumentLevel || k >= SoundFontLevels::kFirstAdded)) {
                     raw.zone.gens[std::size_t(k)] = std::int16_t(u16(p + 2));
                     raw.set[std::size_t(k)] = true;
                 }
@@ -179,6 +190,8 @@ struct SoundFontParser
             }
         }
         for (Raw& raw : local) {
+            if (!raw.attenuationSet && haveGlobal && global.attenuationSet)
+                raw.zone.attenuation = global.zone.attenuation;
             for (int k = 0; k < SoundFontLevels::kGeneratorCount; ++k) {
                 const auto i = std::size_t(k);
                 if (raw.set[i]) continue;
@@ -321,32 +334,33 @@ std::unique_ptr<SoundFontLevels> SoundFontLevels::read(const std::string& path, 
         error = "the file cannot be read";
         return nullptr;
     }
-    return parse(std::uint64_t(size),
-                 [file](std::uint64_t offset, void* to, std::size_t n) {
-                     return fseeko(file, off_t(offset), SEEK_SET) == 0 && std::fread(to, 1, n, file) == n;
-                 },
-                 error);
+    return parse(
+        std::uint64_t(size),
+        [file](std::uint64_t offset, void* to, std::size_t n) {
+            return fseeko(file, off_t(offset), SEEK_SET) == 0 && std::fread(to, 1, n, file) == n;
+        },
+        error);
 }
 
 SoundFontLevels::Looped SoundFontLevels::looped(int bank, int program, int key, int velocity, int actualKey,
                                                 const float* generators, double slowerCents) const
 {
-    const Looped unknown;
     Looped out;
     out.level = 0;
+    bool unknown = false;
+    double attenuation = 1e9;
     const auto inRange = [&](const Zone& z) {
         return key >= z.keyLo && key <= z.keyHi && velocity >= z.velLo && velocity <= z.velHi;
     };
-    if (bank < 0 || program < 0 || bank > 0xffff || program > 0xffff) return unknown;
-    const auto [first, last] = std::equal_range(presets_.begin(), presets_.end(), Preset{std::uint16_t(bank), std::uint16_t(program), {}},
-                                                [](const Preset& a, const Preset& b) {
-                                                    return a.bank != b.bank ? a.bank < b.bank : a.program < b.program;
-                                                });
+    if (bank < 0 || program < 0 || bank > 0xffff || program > 0xffff) return Looped{};
+    const auto [first, last] = std::equal_range(
+        presets_.begin(), presets_.end(), Preset{std::uint16_t(bank), std::uint16_t(program), {}},
+        [](const Preset& a, const Preset& b) { return a.bank != b.bank ? a.bank < b.bank : a.program < b.program; });
     for (auto preset = first; preset != last; ++preset) {
         for (std::uint32_t pz = preset->zones.begin; pz < preset->zones.end; ++pz) {
             const Zone& pzone = presetZones_[pz];
             if (!inRange(pzone)) continue;
-            if (pzone.target < 0) return unknown;
+            if (pzone.target < 0) return Looped{}; // a zone of an instrument not in the file
             const Range& instrument = instruments_[std::size_t(pzone.target)];
             for (std::uint32_t iz = instrument.begin; iz < instrument.end; ++iz) {
                 const Zone& zone = instrumentZones_[iz];
@@ -359,14 +373,22 @@ SoundFontLevels::Looped SoundFontLevels::looped(int bank, int program, int key, 
                 }
                 if (!same) continue;
                 ++out.zones;
-                if (zone.target < 0) return unknown;
+                // At 0.4 or in full (the lower of the two, whichever FluidSynth does).
+                const int raw = zone.attenuation + pzone.attenuation;
+                attenuation = std::min(attenuation, raw >= 0 ? kAttenuationShare * raw : double(raw));
+                if (zone.target < 0) {
+                    unknown = true;
+                    continue;
+                }
                 const Sample& s = samples_[std::size_t(zone.target)];
                 const int mode = zone.gens[kSampleMode] & 3;
                 if ((mode != 1 && mode != 3) || s.loopPeak >= 1.0f || zone.gens[kEndOffset] != 0 ||
                     zone.gens[kLoopStartOffset] != 0 || zone.gens[kLoopEndOffset] != 0 ||
                     zone.gens[kEndCoarseOffset] != 0 || zone.gens[kLoopStartCoarseOffset] != 0 ||
-                    zone.gens[kLoopEndCoarseOffset] != 0)
-                    return unknown;
+                    zone.gens[kLoopEndCoarseOffset] != 0) {
+                    unknown = true;
+                    continue;
+                }
                 out.level = std::max({out.level, double(s.loopPeak), mode == 3 ? double(s.tailPeak) : 0.0});
                 // The time to the loop from the sample's start (a start offset only shortens it) at the lowest
                 // pitch the voice may have, after the envelope's delay (no sample plays in it).
@@ -381,7 +403,13 @@ SoundFontLevels::Looped SoundFontLevels::looped(int bank, int program, int key, 
             }
         }
     }
-    return out.zones > 0 ? out : unknown;
+    if (out.zones == 0) return Looped{};
+    out.attenuationCb = attenuation;
+    if (unknown) {
+        out.level = 1.0;
+        out.seconds = 0;
+    }
+    return out;
 }
 
 } // namespace tq

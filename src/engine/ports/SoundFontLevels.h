@@ -9,7 +9,7 @@
 // before every one of them loops. A zone counts when its key and velocity ranges hold the voice and the voice's
 // generators are the zone's (its own or its instrument's global value or the default, plus the preset zone's).
 // Where no zone matches, a zone's sample does not loop, its loop moves by an offset or its loop points are
-// broken, the answer is "unknown": full level.
+// broken, the level is "unknown": full level. The matching zones' initial attenuation is given too.
 //
 // The reader takes outside input: every index and size is checked; a file it cannot make sense of is refused
 // with the reason.
@@ -43,9 +43,13 @@ class SoundFontLevels
 
     struct Looped
     {
-        double level = 1.0;  // the loudest looped sample level, relative to full scale (1: unknown)
-        double seconds = 0;  // at most this long after its start every matching zone's sample loops
-        int zones = 0;       // the zones that matched
+        double level = 1.0; // the loudest looped sample level, relative to full scale (1: unknown)
+        double seconds = 0; // at most this long after its start every matching zone's sample loops
+        int zones = 0;      // the zones that matched
+        // The least attenuation (cB) the matching zones give the voice: the SoundFont's initial attenuation of
+        // instrument and preset zone, at 0.4 as FluidSynth reads it (in full where that is less; 0 when none
+        // matched).
+        double attenuationCb = 0;
     };
     // A voice of preset bank:program started by `key` at `velocity`, sounding `actualKey`, whose generators are
     // `generators` (kGenerators' order) and whose pitch is at most `slowerCents` below what they say.
@@ -69,6 +73,7 @@ class SoundFontLevels
         std::uint8_t keyLo = 0, keyHi = 127, velLo = 0, velHi = 127;
         std::int32_t target = -1; // instrument (preset zone) or sample (instrument zone); -1: none
         std::array<std::int16_t, kGeneratorCount> gens{};
+        std::int16_t attenuation = 0; // initial attenuation, cB as in the file
     };
     struct Range
     {

@@ -107,7 +107,7 @@ class SynthRenderer
     // Voices sounding, and released voices ended before their release ran out.
     int voices() const;
     std::int64_t quietVoicesEnded() const;
-    // Of those, the ones only their sample's looped level showed to be too quiet.
+    // Of those, the ones only the SoundFont's levels (looped level, zone attenuation) showed to be too quiet.
     std::int64_t quietVoicesEndedByLoopLevel() const;
 
   private:
@@ -191,7 +191,7 @@ class SynthPort : public OutputPort
     int activeVoices() const;
     // Released voices ended before their release ran out, because they could no longer be heard (QuietVoices).
     std::int64_t quietVoicesEnded() const;
-    // Of those, the ones only their sample's looped level showed to be too quiet.
+    // Of those, the ones only the SoundFont's levels (looped level, zone attenuation) showed to be too quiet.
     std::int64_t quietVoicesEndedByLoopLevel() const;
     // The output latency of the current (or last) play: a scheduled message sounds this long after its due time.
     Nanos outputLatencyNs() const { return latencyNs_.load(std::memory_order_relaxed); }
