@@ -519,6 +519,28 @@ TEST(SynthRendererTest, AReleasedVoiceThatSurelyLoopsIsBoundedByItsLoopsLevel)
     }
 }
 
+// The same note struck at once on every channel sounds in phase: however quiet each voice, the ones ended
+// together add up, and they end only while their sum cannot be heard. (The program's font's banjo, bounded by
+// its quiet loop, is what comes near.)
+TEST(SynthRendererTest, VoicesEndedTogetherStayUnheardTogether)
+{
+    const char* font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << "no " << font;
+    std::vector<std::vector<std::uint8_t>> program, on, off;
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        if (ch == 9) continue;
+        program.push_back({std::uint8_t(0xC0 | ch), 105});
+        program.push_back({std::uint8_t(0xB0 | ch), 7, 127});
+        on.push_back({std::uint8_t(0x90 | ch), 60, 127});
+        off.push_back({std::uint8_t(0x80 | ch), 60, 0});
+    }
+    const ReleasedNote own = playAndRelease(false, on, off, font, false, program);
+    const ReleasedNote ended = playAndRelease(true, on, off, font, true, program);
+    EXPECT_GE(ended.ended, 15);
+    EXPECT_LT(ended.silentFrom(), own.silentFrom());
+    EXPECT_LT(loudestDifferenceDb(own.sound, ended.sound), -90.0);
+}
+
 // A voice still held, by its key or the sustain pedal, is never ended, however quiet.
 TEST(SynthRendererTest, AVoiceHeldByItsKeyOrThePedalKeepsSounding)
 {

@@ -19,6 +19,10 @@ constexpr float kShortestRelease = -7200.0f;
 constexpr double kLongestRelease = 8000.0;
 // A release lets the envelope fall this far, in dB, over its time.
 constexpr double kReleaseRangeDb = 96.0;
+// An ended voice whose bound fell below this no longer counts towards the sum of the ended ones.
+constexpr double kForgetBelowDb = -160.0;
+// FluidSynth's envelopes move on in steps of this many frames.
+constexpr double kEnvelopeStep = 64;
 // FluidSynth stops a voice's sample while its amplitude is zero (an attenuation of 144 dB); below this
 // attenuation (cB, counting the generator's own in full) the sample surely moves on.
 constexpr double kSurelyPlayingCb = 1000.0;
@@ -126,6 +130,8 @@ bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNot
     voices_.assign(static_cast<std::size_t>(std::max(polyphony, 0)) + 1, nullptr);
     tracks_.reserve(voices_.size());
     next_.reserve(voices_.size());
+    gone_.clear();
+    gone_.reserve(2 * voices_.size());
     fontId_ = id;
     preset_ = preset;
     sampleRate_ = sampleRate;
@@ -170,6 +176,10 @@ void QuietVoices::readChannels()
         f.fluid_synth_get_cc(synth_, ch, 11, &c.expression);
         c.attenuation = f.fluid_synth_get_gen(synth_, ch, GEN_ATTENUATION);
         c.delay = f.fluid_synth_get_gen(synth_, ch, GEN_VOLENVDELAY);
+        int timeMsb = 0, timeLsb = 0;
+        f.fluid_synth_get_cc(synth_, ch, 5, &timeMsb);
+        f.fluid_synth_get_cc(synth_, ch, 37, &timeLsb);
+        c.gliding = timeMsb != 0 || timeLsb != 0;
     }
 }
 
@@ -197,11 +207,34 @@ double QuietVoices::boundDb(fluid_voice_t* voice, int channel, double zoneAttenu
     return gainDb_ + kMarginDb + (resonance + tremolo - attenuation) / 10.0;
 }
 
+double QuietVoices::decayedDb(fluid_voice_t* voice, int channel, std::int64_t ageFrames) const
+{
+    // The volume envelope after delay, attack and hold falls 96 dB over the decay time down to the sustain level.
+    // Times at their longest: both keys FluidSynth may scale them by, and never below its shortest.
+    const FluidApi& f = fluid();
+    const auto gen = [&](int g) {
+        return double(f.fluid_voice_gen_get(voice, g)) + f.fluid_synth_get_gen(synth_, channel, g);
+    };
+    const auto seconds = [](double tc) { return std::exp2(std::max(tc, -12000.0) / 1200.0); };
+    double before = seconds(gen(GEN_VOLENVDELAY)) + seconds(gen(GEN_VOLENVATTACK));
+    double hold = 0, decay = 0;
+    for (int key : {f.fluid_voice_get_key(voice), f.fluid_voice_get_actual_key(voice)}) {
+        hold = std::max(hold, seconds(gen(GEN_VOLENVHOLD) + gen(GEN_KEYTOVOLENVHOLD) * (60 - key)));
+        decay = std::max(decay, seconds(gen(GEN_VOLENVDECAY) + gen(GEN_KEYTOVOLENVDECAY) * (60 - key)));
+    }
+    before += hold;
+    const double sustainDb = -kReleaseRangeDb * std::clamp(gen(GEN_VOLENVSUSTAIN), 0.0, 1000.0) / 1000.0;
+    const double decaying = (double(ageFrames) - 2 * kEnvelopeStep) / sampleRate_ - before;
+    if (decaying <= 0) return 0;
+    return std::max(sustainDb, -kReleaseRangeDb * decaying / decay);
+}
+
 void QuietVoices::lookUp(fluid_voice_t* voice, const Channel& c, int channel, Track& t) const
 {
     const SoundFontLevels* levels = levels_.load(std::memory_order_acquire);
-    // Only a preset the channel had since before the voice started, and no delay of the channel's own.
-    if (levels == nullptr || !c.stable || c.font != levelsFont_ || c.delay != 0) return;
+    // Only a preset the channel had since before the voice started, no delay of the channel's own and no glide
+    // from another pitch.
+    if (levels == nullptr || !c.stable || c.font != levelsFont_ || c.delay != 0 || c.gliding) return;
     const FluidApi& f = fluid();
     std::array<float, SoundFontLevels::kGeneratorCount> gens{};
     for (int k = 0; k < SoundFontLevels::kGeneratorCount; ++k)
@@ -229,6 +262,19 @@ void QuietVoices::scan()
     f.fluid_synth_get_voicelist(synth_, voices_.data(), static_cast<int>(voices_.size()), -1);
     gainDb_ = 20.0 * std::log10(std::max(1e-9f, f.fluid_synth_get_gain(synth_)));
     readChannels();
+    // What the voices ended so far might still sound like together: their power (ended at different times, they
+    // do not stay in phase).
+    double goneSum = 0;
+    for (std::size_t i = 0; i < gone_.size();) {
+        const double db = gone_[i].boundDb - gone_[i].dbPerFrame * double(frame_ - gone_[i].frame);
+        if (db < kForgetBelowDb) {
+            gone_[i] = gone_.back();
+            gone_.pop_back();
+            continue;
+        }
+        goneSum += std::pow(10.0, db / 10.0);
+        ++i;
+    }
     next_.clear();
     for (std::size_t i = 0; i < voices_.size() && voices_[i] != nullptr; ++i) {
         fluid_voice_t* voice = voices_[i];
@@ -241,11 +287,20 @@ void QuietVoices::scan()
         t.id = id;
         const auto known = std::lower_bound(tracks_.begin(), tracks_.end(), voice,
                                             [](const Track& a, fluid_voice_t* v) { return a.voice < v; });
-        if (known != tracks_.end() && known->voice == voice && known->id == id) {
+        std::int64_t seenBefore = frame_; // the check before this one, for a voice seen then
+        const int key = f.fluid_voice_get_key(voice);
+        const bool seen = known != tracks_.end() && known->voice == voice && known->id == id;
+        if (seen && known->key == key) {
             t = *known;
+            seenBefore = t.lastFrame;
             if (attenuationCb(voice, c, 1.0, -1e9) < kSurelyPlayingCb) t.played += frame_ - t.lastFrame;
         } else {
-            lookUp(voice, c, channel, t);
+            // New, or taken over by a legato note: its envelope may start again, and its zone is not the new
+            // key's, so it gets no levels.
+            t = Track{voice, id};
+            t.firstSeen = frame_;
+            t.key = key;
+            if (!seen) lookUp(voice, c, channel, t);
         }
         t.lastFrame = frame_;
         const bool released =
@@ -265,7 +320,9 @@ void QuietVoices::scan()
                 // short note up to its minimum length first).
                 t.seenAt = frame_;
                 t.releaseTc = releaseTc;
-                t.fallenDb = -kReleaseRangeDb * minNoteFrames_ / (sampleRate_ * std::exp2(releaseTc / 1200.0));
+                // It was held at the check before, and its envelope had decayed at least this far by then.
+                t.fallenDb = -kReleaseRangeDb * minNoteFrames_ / (sampleRate_ * std::exp2(releaseTc / 1200.0)) -
+                             decayedDb(voice, channel, seenBefore - t.firstSeen);
             } else {
                 const double seconds = double(frame_ - t.seenAt) / sampleRate_;
                 t.fallenDb += kReleaseRangeDb * seconds / std::exp2(std::max(releaseTc, t.releaseTc) / 1200.0);
@@ -274,9 +331,14 @@ void QuietVoices::scan()
             }
             const bool looping = t.loopDb < 0 && t.played >= t.loopAfter;
             const double bound = boundDb(voice, channel, t.zoneAttenuationCb) - t.fallenDb;
-            if (!t.ended && bound + (looping ? t.loopDb : 0.0) < kEndBelowDb) {
+            const double db = bound + (looping ? t.loopDb : 0.0);
+            const double sum = goneSum + std::pow(10.0, db / 10.0);
+            if (!t.ended && db < kEndBelowDb && 10.0 * std::log10(sum) < kEndBelowDb &&
+                gone_.size() < gone_.capacity()) {
                 f.fluid_voice_gen_set(voice, GEN_VOLENVRELEASE, kShortestRelease);
                 f.fluid_voice_update_param(voice, GEN_VOLENVRELEASE);
+                gone_.push_back({db, kReleaseRangeDb / (sampleRate_ * std::exp2(releaseTc / 1200.0)), frame_});
+                goneSum = sum;
                 t.ended = true;
                 ended_.fetch_add(1, std::memory_order_relaxed);
                 if (boundDb(voice, channel, -1e9) - t.fallenDb >= kEndBelowDb)

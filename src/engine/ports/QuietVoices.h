@@ -9,7 +9,8 @@
 //
 // The bound: the synthesizer's gain; the voice's attenuation from its generator, velocity, volume and expression
 // (FluidSynth's default modulators; a SoundFont modulator that lowers the attenuation further is not seen); at
-// most full scale at the start of the release (the envelope never rises in it); the release's 96 dB over its
+// most full scale at the start of the release (the envelope never rises in it), less what its decay surely took
+// by then (counted from the check that first saw the voice); the release's 96 dB over its
 // time, counted only from the check that first saw the voice released, at the slower of the release times seen
 // between two checks (a release shortened meanwhile, as an exclusive class does, counts from then); plus the
 // filter's resonance, the modulation LFO's depth and kMarginDb for the effects and interpolation. Voices held by
@@ -26,6 +27,10 @@
 // note-on. So the check is a preset of its own on a channel of its own (kChannel, above the 16 MIDI channels:
 // the synthesizer needs 32), and check() plays a note on it. A system reset selects another preset there;
 // check() selects its own again first, so the caller must keep resets from running meanwhile.
+//
+// Voices ended at about the same time may have sounded alike (the same note again), so their sum counts: a voice
+// ends only while the bounds of all voices ended so far, each falling as its release would have, add up in power
+// to less than kEndBelowDb with it.
 
 #include <array>
 #include <atomic>
@@ -54,9 +59,11 @@ class QuietVoices
     // How often the owner calls check(), in frames (about 46 ms at 44.1 kHz).
     static constexpr int kCheckFrames = 2048;
 
-    // A voice's pitch may lie this far below what its generators say (the pitch wheel's range and the pitch
-    // modulation depths come on top).
-    static constexpr double kSlowerCents = 2400.0;
+    // A voice's pitch may lie this far below what its generators say, for what the check cannot see (a tuning, a
+    // SoundFont's own pitch modulators) and the default modulators' vibrato (modulation wheel and channel
+    // pressure, 50 cents each). The pitch wheel's range, the channel's tuning and the generators' pitch
+    // modulation depths come on top.
+    static constexpr double kSlowerCents = 1200.0 + 100.0;
 
     QuietVoices();
     ~QuietVoices();
@@ -88,22 +95,33 @@ class QuietVoices
         double releaseTc = 0;     // its release time then, in timecents
         double fallenDb = 0;      // how far its envelope has fallen at least since the release began
         bool ended = false;
+        std::int64_t firstSeen = 0;      // frame of the first check that saw it (it started before)
+        int key = -1;                    // its key then (a legato note takes a voice over with another key)
         std::int64_t lastFrame = 0;      // frame of the last check that saw it
         std::int64_t played = 0;         // frames it has surely played since it was first seen
         std::int64_t loopAfter = 0;      // frames after which it surely loops (when loopDb < 0)
         double loopDb = 0;               // its looped level (0: unknown)
         double zoneAttenuationCb = -1e9; // the least its zone gives it (as good as unknown)
     };
+    // A voice ended early: the bound on what it would still have sounded like, falling as its release would.
+    struct Gone
+    {
+        double boundDb = 0;
+        double dbPerFrame = 0;
+        std::int64_t frame = 0;
+    };
     struct Channel
     {
         int font = -1, bank = -1, program = -1;
         int volume = 127, expression = 127;
         double attenuation = 0, delay = 0; // the channel's own generators
+        bool gliding = false;              // a portamento time is set: a voice's pitch may slide
         bool stable = false;               // its preset is the one it had at the check before
     };
     static int noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int channel, int key, int velocity);
     void scan();
     double boundDb(fluid_voice_t* voice, int channel, double zoneAttenuationCb) const;
+    double decayedDb(fluid_voice_t* voice, int channel, std::int64_t ageFrames) const;
     double attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare, double zoneAttenuationCb) const;
     void readChannels();
     void lookUp(fluid_voice_t* voice, const Channel& c, int channel, Track& t) const;
@@ -124,6 +142,7 @@ class QuietVoices
     std::vector<fluid_voice_t*> voices_; // FluidSynth's list, null-terminated
     std::vector<Track> tracks_;          // by voice, sorted
     std::vector<Track> next_;
+    std::vector<Gone> gone_; // its capacity is fixed when installed
 };
 
 } // namespace tq
