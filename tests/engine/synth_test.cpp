@@ -484,17 +484,19 @@ TEST(SynthRendererTest, AReleasedVoiceThatSurelyLoopsIsBoundedByItsLoopsLevel)
         const char* font;
         bool programBefore;
         std::size_t soonerBlocks; // at least this much sooner than with full scale as the bound
+        std::uint8_t glide = 0;   // a portamento time: the pitch may slide from anywhere, no levels
     };
     // The program's font loops its banjo far below its attack; the small font's loop is nearly as loud.
     const Case cases[] = {
         {"banjo, the program's font", "/usr/share/sounds/sf2/FluidR3_GM.sf2", true, 44100 / 2 / kBlock},
         {"banjo, the small font", kSmallFont, true, 1},
         {"banjo, its program changed with the note", kSmallFont, false, 0},
+        {"banjo, gliding", "/usr/share/sounds/sf2/FluidR3_GM.sf2", true, 0, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!std::filesystem::exists(c.font)) continue;
-        const std::vector<std::vector<std::uint8_t>> program = {{0xC0, 105}};
+        const std::vector<std::vector<std::uint8_t>> program = {{0xC0, 105}, {0xB0, 5, c.glide}};
         const std::vector<std::vector<std::uint8_t>> on = {{0x90, 60, 100}};
         std::vector<std::vector<std::uint8_t>> onWithProgram = program;
         onWithProgram.push_back(on[0]);
@@ -509,7 +511,7 @@ TEST(SynthRendererTest, AReleasedVoiceThatSurelyLoopsIsBoundedByItsLoopsLevel)
         ASSERT_LT(own.silentFrom(), own.voices.size()) << "FluidSynth ends the voice itself within a minute";
         EXPECT_LT(loudestDifferenceDb(own.sound, looped.sound), -90.0);
         EXPECT_EQ(fullScale.endedByLoop, 0);
-        if (c.programBefore) {
+        if (c.programBefore && c.glide == 0) {
             EXPECT_GE(looped.endedByLoop, 1);
             EXPECT_LE(looped.silentFrom() + c.soonerBlocks, fullScale.silentFrom());
         } else {
