@@ -20,8 +20,8 @@
 // --paced-output gives it an output in memory that asks for that many frames at a time in real time, as a sound
 // card does (tools/render; it keeps what it renders, which each stretch's start drops). The synthesizer's voices
 // sounding at the end of each stretch are printed too, with the released voices it ended early so far (and how
-// many of them only the SoundFont's levels showed to be unheard). --output-rest sets how long a silent output stays open
-// before it is closed (30 s in the program), so that a stretch shorter than that can show the output closed.
+// many of them only the SoundFont's levels showed to be unheard). --output-rest sets how long a silent output stays
+// open before it is closed (30 s in the program), so that a stretch shorter than that can show the output closed.
 
 #include "app/App.h"
 #include "core/EnginePlayer.h"

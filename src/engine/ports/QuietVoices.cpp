@@ -165,9 +165,17 @@ void QuietVoices::readChannels()
     const FluidApi& f = fluid();
     for (int ch = 0; ch < int(channels_.size()); ++ch) {
         Channel& c = channels_[std::size_t(ch)];
+        // The preset the channel's notes start (not the program asked for: a bank select alone or a fallback
+        // to another bank leaves that one playing).
         int font = -1, bank = -1, program = -1;
-        if (f.fluid_synth_get_program(synth_, ch, &font, &bank, &program) != FLUID_OK) font = bank = program = -1;
-        c.stable = font >= 0 && font == c.font && bank == c.bank && program == c.program;
+        fluid_preset_t* preset = f.fluid_synth_get_channel_preset(synth_, ch);
+        if (fluid_sfont_t* sfont = preset ? f.fluid_preset_get_sfont(preset) : nullptr) {
+            font = f.fluid_sfont_get_id(sfont);
+            bank = f.fluid_preset_get_banknum(preset);
+            program = f.fluid_preset_get_num(preset);
+        }
+        c.stable = font >= 0 && preset == c.preset && font == c.font && bank == c.bank && program == c.program;
+        c.preset = preset;
         c.font = font;
         c.bank = bank;
         c.program = program;

@@ -112,6 +112,7 @@ class QuietVoices
     };
     struct Channel
     {
+        fluid_preset_t* preset = nullptr;
         int font = -1, bank = -1, program = -1;
         int volume = 127, expression = 127;
         double attenuation = 0, delay = 0; // the channel's own generators
