@@ -485,6 +485,7 @@ TEST(SynthRendererTest, AReleasedVoiceThatSurelyLoopsIsBoundedByItsLoopsLevel)
         bool programBefore;
         std::size_t soonerBlocks; // at least this much sooner than with full scale as the bound
         std::uint8_t glide = 0;   // a portamento time: the pitch may slide from anywhere, no levels
+        std::uint8_t bank = 0;    // a bank selected after the program (it waits for the next program change)
     };
     // The program's font loops its banjo far below its attack; the small font's loop is nearly as loud.
     const Case cases[] = {
@@ -492,11 +493,12 @@ TEST(SynthRendererTest, AReleasedVoiceThatSurelyLoopsIsBoundedByItsLoopsLevel)
         {"banjo, the small font", kSmallFont, true, 1},
         {"banjo, its program changed with the note", kSmallFont, false, 0},
         {"banjo, gliding", "/usr/share/sounds/sf2/FluidR3_GM.sf2", true, 0, 64},
+        {"banjo, another bank selected since", "/usr/share/sounds/sf2/FluidR3_GM.sf2", true, 44100 / 2 / kBlock, 0, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!std::filesystem::exists(c.font)) continue;
-        const std::vector<std::vector<std::uint8_t>> program = {{0xC0, 105}, {0xB0, 5, c.glide}};
+        const std::vector<std::vector<std::uint8_t>> program = {{0xC0, 105}, {0xB0, 5, c.glide}, {0xB0, 0, c.bank}};
         const std::vector<std::vector<std::uint8_t>> on = {{0x90, 60, 100}};
         std::vector<std::vector<std::uint8_t>> onWithProgram = program;
         onWithProgram.push_back(on[0]);
