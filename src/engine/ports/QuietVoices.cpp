@@ -220,9 +220,11 @@ double QuietVoices::decayedDb(fluid_voice_t* voice, int channel, std::int64_t ag
     // The volume envelope after delay, attack and hold falls 96 dB over the decay time down to the sustain level.
     // Times at their longest: both keys FluidSynth may scale them by, and never below its shortest.
     const FluidApi& f = fluid();
-    const auto gen = [&](int g) {
-        return double(f.fluid_voice_gen_get(voice, g)) + f.fluid_synth_get_gen(synth_, channel, g);
-    };
+    // A channel's own envelope offsets may have changed during the note: no decay is counted then.
+    for (int g : {GEN_VOLENVDELAY, GEN_VOLENVATTACK, GEN_VOLENVHOLD, GEN_VOLENVDECAY, GEN_VOLENVSUSTAIN,
+                  GEN_KEYTOVOLENVHOLD, GEN_KEYTOVOLENVDECAY})
+        if (f.fluid_synth_get_gen(synth_, channel, g) != 0) return 0;
+    const auto gen = [&](int g) { return double(f.fluid_voice_gen_get(voice, g)); };
     const auto seconds = [](double tc) { return std::exp2(std::max(tc, -12000.0) / 1200.0); };
     double before = seconds(gen(GEN_VOLENVDELAY)) + seconds(gen(GEN_VOLENVATTACK));
     double hold = 0, decay = 0;
