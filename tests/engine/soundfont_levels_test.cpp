@@ -63,6 +63,7 @@ struct Font
     std::uint32_t pluckLoopStart = kAttack;
     int presetBagIndexEnd = 2;
     int sampleOfFirstZone = 0;
+    int presetZones = 1; // zones of instrument 0 in the preset
 
     Bytes bytes() const
     {
@@ -88,14 +89,14 @@ struct Font
         put16(phdr, 0);
         put32(phdr, 0), put32(phdr, 0), put32(phdr, 0);
         putName(phdr, "EOP");
-        put16(phdr, 0), put16(phdr, 0), put16(phdr, presetBagIndexEnd);
+        put16(phdr, 0), put16(phdr, 0), put16(phdr, presetBagIndexEnd + presetZones - 1);
         put32(phdr, 0), put32(phdr, 0), put32(phdr, 0);
-        // Preset: a global zone (release +100), then a zone of instrument 0.
-        put16(pbag, 0), put16(pbag, 0);
-        put16(pbag, 1), put16(pbag, 0);
-        put16(pbag, 2), put16(pbag, 0);
+        // Preset: a global zone (release +100), then zones of instrument 0.
+        for (int z = 0; z <= presetZones + 1; ++z)
+            put16(pbag, z), put16(pbag, 0);
         put16(pgen, 38), put16(pgen, 100);
-        put16(pgen, 41), put16(pgen, 0);
+        for (int z = 0; z < presetZones; ++z)
+            put16(pgen, 41), put16(pgen, 0);
         put16(pgen, 0), put16(pgen, 0);
         putName(inst, "Both");
         put16(inst, 0);
@@ -248,6 +249,25 @@ TEST(SoundFontLevelsTest, AZoneWithoutASoundLoopGivesNoLevel)
         ASSERT_NE(levels, nullptr) << error;
         const std::vector<float> pluck = voiceGenerators({{38, 2100}, {37, 100}, {54, c.font.pluckMode}});
         EXPECT_EQ(levels->looped(0, 5, 60, 100, 60, pluck.data(), 0).level, 1.0);
+    }
+}
+
+// A preset whose zones would take long to look through (on the audio thread) gives no level.
+TEST(SoundFontLevelsTest, APresetTooLongToLookThroughGivesNoLevel)
+{
+    const std::vector<float> pluck = voiceGenerators({{38, 2100}, {37, 100}, {54, 1}});
+    for (int zones : {2, 3000}) {
+        SCOPED_TRACE(zones);
+        Font font;
+        font.presetZones = zones;
+        std::string error;
+        const auto levels = parse(font.bytes(), error);
+        ASSERT_NE(levels, nullptr) << error;
+        const SoundFontLevels::Looped l = levels->looped(0, 5, 60, 100, 60, pluck.data(), 0);
+        if (zones == 2)
+            EXPECT_NEAR(l.level, level(Font::kPluckLoop), 1e-9);
+        else
+            EXPECT_EQ(l.level, 1.0);
     }
 }
 

@@ -25,6 +25,11 @@ constexpr std::uint32_t kLoopReach = 4;
 constexpr std::uint32_t kShortestLoop = 16;
 // The pdta tables are small; a larger one is not a font.
 constexpr std::uint64_t kLongestTable = 64u << 20;
+// Sample points read for the levels at most, beyond the sample data once over (samples may share points): the
+// rest of the samples stay unknown.
+constexpr std::uint64_t kExtraPointsRead = 1u << 22;
+// Zone pairs a look-up compares at most (real fonts: a few hundred); beyond, the voice's level is unknown.
+constexpr int kMostZonePairs = 4096;
 
 std::uint16_t u16(const std::uint8_t* p)
 {
@@ -266,6 +271,7 @@ struct SoundFontParser
 
         const Chunk smpl = data[0];
         const std::uint64_t points = smpl.size / 2;
+        std::uint64_t pointsLeft = points + kExtraPointsRead;
         std::vector<std::uint8_t> buffer;
         for (std::size_t i = 0; i < nSamples; ++i) {
             const std::uint8_t* p = shdr.data() + i * kSampleHeader;
@@ -280,7 +286,8 @@ struct SoundFontParser
             const bool inFile = (u16(p + 44) & 0x8010) == 0;
             const bool sound = inFile && start < stop && stop <= points && start <= loopStart && loopStart < loopEnd &&
                                loopEnd <= stop && loopEnd - loopStart >= kShortestLoop && s.rate > 0;
-            if (sound) {
+            if (sound && stop - loopStart <= pointsLeft) {
+                pointsLeft -= stop - loopStart;
                 // The loop (with a few points more past its end), and what follows it.
                 const std::uint32_t from = loopStart;
                 const std::uint32_t loopTo = std::min(stop, loopEnd + kLoopReach);
@@ -356,13 +363,16 @@ SoundFontLevels::Looped SoundFontLevels::looped(int bank, int program, int key, 
     const auto [first, last] = std::equal_range(
         presets_.begin(), presets_.end(), Preset{std::uint16_t(bank), std::uint16_t(program), {}},
         [](const Preset& a, const Preset& b) { return a.bank != b.bank ? a.bank < b.bank : a.program < b.program; });
+    int pairs = 0;
     for (auto preset = first; preset != last; ++preset) {
         for (std::uint32_t pz = preset->zones.begin; pz < preset->zones.end; ++pz) {
             const Zone& pzone = presetZones_[pz];
+            if (++pairs > kMostZonePairs) return Looped{};
             if (!inRange(pzone)) continue;
             if (pzone.target < 0) return Looped{}; // a zone of an instrument not in the file
             const Range& instrument = instruments_[std::size_t(pzone.target)];
             for (std::uint32_t iz = instrument.begin; iz < instrument.end; ++iz) {
+                if (++pairs > kMostZonePairs) return Looped{};
                 const Zone& zone = instrumentZones_[iz];
                 if (!inRange(zone)) continue;
                 bool same = true;

@@ -12,7 +12,8 @@
 // broken, the level is "unknown": full level. The matching zones' initial attenuation is given too.
 //
 // The reader takes outside input: every index and size is checked; a file it cannot make sense of is refused
-// with the reason.
+// with the reason. The work is bounded too: it reads the sample data about once, and a look-up compares at most
+// a few thousand zones (beyond, the level is unknown).
 
 #include <array>
 #include <cstdint>
