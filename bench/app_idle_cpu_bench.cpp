@@ -20,8 +20,9 @@
 // into memory unless --system-audio lets it open the system's audio output as the program does, or
 // --paced-output gives it an output in memory that asks for that many frames at a time in real time, as a sound
 // card does (tools/render; it keeps what it renders, which each stretch's start drops). The synthesizer's voices
-// sounding at the end of each stretch are printed too. --output-rest sets how long a silent output stays open
-// before it is closed (30 s in the program), so that a stretch shorter than that can show the output closed.
+// sounding at the end of each stretch are printed too, with the released voices it ended early so far (and how
+// many of them only the SoundFont's levels showed to be unheard). --output-rest sets how long a silent output stays
+// open before it is closed (30 s in the program), so that a stretch shorter than that can show the output closed.
 
 #include "app/App.h"
 #include "core/EnginePlayer.h"
@@ -149,16 +150,17 @@ long uiSwitches()
 
 struct Idle
 {
-    double share = 0;       // percent of one core
-    double process = 0;     // the whole process (the engine's threads too), percent of one core
-    double timerEvents = 0; // timer events a second
-    double wakeUps = 0;     // the UI thread's voluntary context switches a second
-    double residentMiB = 0; // the process's resident memory at the end
-    int voices = 0;         // the built-in synthesizer's voices sounding at the end
-    bool resting = false;   // whether its audio output rested at the end
-    bool paused = false;    // whether its audio output was closed at the end, having rested a while
-    std::string busiest;    // the receivers of most timer events
-    std::string threads;    // the threads that used processor time, by name
+    double share = 0;                        // percent of one core
+    double process = 0;                      // the whole process (the engine's threads too), percent of one core
+    double timerEvents = 0;                  // timer events a second
+    double wakeUps = 0;                      // the UI thread's voluntary context switches a second
+    double residentMiB = 0;                  // the process's resident memory at the end
+    int voices = 0;                          // the built-in synthesizer's voices sounding at the end
+    std::int64_t ended = 0, endedByLoop = 0; // released voices the synthesizer ended early so far
+    bool resting = false;                    // whether its audio output rested at the end
+    bool paused = false;                     // whether its audio output was closed at the end, having rested a while
+    std::string busiest;                     // the receivers of most timer events
+    std::string threads;                     // the threads that used processor time, by name
 };
 
 // The UI thread's share of one core while the event loop runs for the given time, in percent, and what woke it.
@@ -195,6 +197,8 @@ Idle measure(int seconds)
     idle.process = 100.0 * (cpuSeconds(RUSAGE_SELF) - all0) / wall;
     idle.wakeUps = double(switches) / wall;
     idle.voices = tq::ports().synth().activeVoices();
+    idle.ended = tq::ports().synth().quietVoicesEnded();
+    idle.endedByLoop = tq::ports().synth().quietVoicesEndedByLoopLevel();
     idle.resting = tq::ports().synth().outputResting();
     idle.paused = tq::ports().synth().outputPaused();
     {
@@ -223,8 +227,10 @@ Idle measure(int seconds)
 void print(const char* what, const Idle& r)
 {
     std::printf("  %-34s UI %.2f %%, process %.2f %% of one core; UI wake-ups %.1f/s, timer events %.1f/s; "
-                "%.1f MiB resident; %d synthesizer voices at the end%s%s\n    threads:%s\n",
-                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices,
+                "%.1f MiB resident; %d synthesizer voices at the end, %lld ended early so far (%lld by their "
+                "looped level)%s%s\n    threads:%s\n",
+                what, r.share, r.process, r.wakeUps, r.timerEvents, r.residentMiB, r.voices, (long long)r.ended,
+                (long long)r.endedByLoop,
                 r.paused    ? " (its output closed)"
                 : r.resting ? " (its output resting)"
                             : "",

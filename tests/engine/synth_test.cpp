@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 using namespace tqtest;
@@ -380,6 +381,7 @@ struct ReleasedNote
     std::vector<float> sound;
     std::vector<int> voices;
     std::int64_t ended = 0;
+    std::int64_t endedByLoop = 0;
     // The first block after which no voice sounds (the number of blocks when one still does).
     std::size_t silentFrom() const
     {
@@ -391,17 +393,23 @@ struct ReleasedNote
 
 constexpr int kBlock = 1024;
 
+// `setup` is sent a tenth of a second (not rendered into the sound) before `before`.
 ReleasedNote playAndRelease(bool endQuietVoices, const std::vector<std::vector<std::uint8_t>>& before,
-                            const std::vector<std::vector<std::uint8_t>>& after)
+                            const std::vector<std::vector<std::uint8_t>>& after, const char* font = kSmallFont,
+                            bool loopLevels = true, const std::vector<std::vector<std::uint8_t>>& setup = {})
 {
     std::string error;
-    tq::SynthRenderer synth(kSmallFont, 44100, error, endQuietVoices);
+    tq::SynthRenderer synth(font, 44100, error, endQuietVoices, loopLevels);
     EXPECT_TRUE(synth.ok()) << error;
     const auto send = [&](const std::vector<std::vector<std::uint8_t>>& messages) {
         for (const auto& m : messages)
             synth.send(m.data(), m.size());
     };
     ReleasedNote note;
+    send(setup);
+    std::vector<float> unheard(2 * kBlock);
+    for (int i = 0; i < 4; ++i)
+        synth.render(unheard.data(), kBlock);
     const auto renderBlock = [&] {
         note.sound.resize(note.sound.size() + 2 * kBlock);
         synth.render(note.sound.data() + note.sound.size() - 2 * kBlock, kBlock);
@@ -414,6 +422,7 @@ ReleasedNote playAndRelease(bool endQuietVoices, const std::vector<std::vector<s
     while (note.voices.back() > 0 && note.voices.size() < 44100 * 60 / kBlock)
         renderBlock();
     note.ended = synth.quietVoicesEnded();
+    note.endedByLoop = synth.quietVoicesEndedByLoopLevel();
     return note;
 }
 
@@ -462,6 +471,78 @@ TEST(SynthRendererTest, AReleasedVoiceEndsOnceItCanNoLongerBeHeard)
                 << "ends at least half a second sooner";
         }
     }
+}
+
+// A plucked voice whose sample surely loops is bounded by its loop's level: it ends sooner than with full scale
+// as its bound, and still unheard. Only when its channel had its preset since the check before: a program
+// change together with the note leaves it at full scale.
+TEST(SynthRendererTest, AReleasedVoiceThatSurelyLoopsIsBoundedByItsLoopsLevel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* font;
+        bool programBefore;
+        std::size_t soonerBlocks; // at least this much sooner than with full scale as the bound
+        std::uint8_t glide = 0;   // a portamento time: the pitch may slide from anywhere, no levels
+        std::uint8_t bank = 0;    // a bank selected after the program (it waits for the next program change)
+    };
+    // The program's font loops its banjo far below its attack; the small font's loop is nearly as loud.
+    const Case cases[] = {
+        {"banjo, the program's font", "/usr/share/sounds/sf2/FluidR3_GM.sf2", true, 44100 / 2 / kBlock},
+        {"banjo, the small font", kSmallFont, true, 1},
+        {"banjo, its program changed with the note", kSmallFont, false, 0},
+        {"banjo, gliding", "/usr/share/sounds/sf2/FluidR3_GM.sf2", true, 0, 64},
+        {"banjo, another bank selected since", "/usr/share/sounds/sf2/FluidR3_GM.sf2", true, 44100 / 2 / kBlock, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::filesystem::exists(c.font)) continue;
+        const std::vector<std::vector<std::uint8_t>> program = {{0xC0, 105}, {0xB0, 5, c.glide}, {0xB0, 0, c.bank}};
+        const std::vector<std::vector<std::uint8_t>> on = {{0x90, 60, 100}};
+        std::vector<std::vector<std::uint8_t>> onWithProgram = program;
+        onWithProgram.push_back(on[0]);
+        const std::vector<std::vector<std::uint8_t>> off = {{0x80, 60, 0}};
+        const auto play = [&](bool end, bool levels) {
+            return c.programBefore ? playAndRelease(end, on, off, c.font, levels, program)
+                                   : playAndRelease(end, onWithProgram, off, c.font, levels);
+        };
+        const ReleasedNote own = play(false, false);
+        const ReleasedNote fullScale = play(true, false);
+        const ReleasedNote looped = play(true, true);
+        ASSERT_LT(own.silentFrom(), own.voices.size()) << "FluidSynth ends the voice itself within a minute";
+        EXPECT_LT(loudestDifferenceDb(own.sound, looped.sound), -90.0);
+        EXPECT_EQ(fullScale.endedByLoop, 0);
+        if (c.programBefore && c.glide == 0) {
+            EXPECT_GE(looped.endedByLoop, 1);
+            EXPECT_LE(looped.silentFrom() + c.soonerBlocks, fullScale.silentFrom());
+        } else {
+            EXPECT_EQ(looped.endedByLoop, 0);
+            EXPECT_EQ(looped.silentFrom(), fullScale.silentFrom());
+        }
+    }
+}
+
+// The same note struck at once on every channel sounds in phase: however quiet each voice, the ones ended
+// together add up, and they end only while their sum cannot be heard. (The program's font's banjo, bounded by
+// its quiet loop, is what comes near.)
+TEST(SynthRendererTest, VoicesEndedTogetherStayUnheardTogether)
+{
+    const char* font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << "no " << font;
+    std::vector<std::vector<std::uint8_t>> program, on, off;
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        if (ch == 9) continue;
+        program.push_back({std::uint8_t(0xC0 | ch), 105});
+        program.push_back({std::uint8_t(0xB0 | ch), 7, 127});
+        on.push_back({std::uint8_t(0x90 | ch), 60, 127});
+        off.push_back({std::uint8_t(0x80 | ch), 60, 0});
+    }
+    const ReleasedNote own = playAndRelease(false, on, off, font, false, program);
+    const ReleasedNote ended = playAndRelease(true, on, off, font, true, program);
+    EXPECT_GE(ended.ended, 15);
+    EXPECT_LT(ended.silentFrom(), own.silentFrom());
+    EXPECT_LT(loudestDifferenceDb(own.sound, ended.sound), -90.0);
 }
 
 // A voice still held, by its key or the sustain pedal, is never ended, however quiet.

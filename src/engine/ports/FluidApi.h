@@ -58,6 +58,15 @@ namespace tq {
     X(fluid_voice_get_id)                                                                                              \
     X(fluid_voice_get_channel)                                                                                         \
     X(fluid_voice_get_actual_velocity)                                                                                 \
+    X(fluid_voice_get_key)                                                                                             \
+    X(fluid_voice_get_actual_key)                                                                                      \
+    X(fluid_voice_get_velocity)                                                                                        \
+    X(fluid_synth_get_pitch_wheel_sens)                                                                                \
+    X(fluid_synth_get_channel_preset)                                                                                  \
+    X(fluid_preset_get_banknum)                                                                                        \
+    X(fluid_preset_get_num)                                                                                            \
+    X(fluid_preset_get_sfont)                                                                                          \
+    X(fluid_sfont_get_id)                                                                                              \
     X(fluid_voice_is_on)                                                                                               \
     X(fluid_voice_is_sustained)                                                                                        \
     X(fluid_voice_is_sostenuto)                                                                                        \

@@ -4,6 +4,7 @@
 #include "engine/play/ThreadRole.h"
 #include "engine/ports/FluidApi.h"
 #include "engine/ports/QuietVoices.h"
+#include "engine/ports/SoundFontLevels.h"
 #include "engine/prefs/SoundFontPref.h"
 
 #include <algorithm>
@@ -135,7 +136,8 @@ double minNoteLengthMs(fluid_settings_t* settings)
 
 } // namespace
 
-SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error, bool endQuietVoices)
+SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error, bool endQuietVoices,
+                             bool loopLevels)
     : sampleRate_(sampleRate), quiet_(std::make_unique<QuietVoices>())
 {
     if (std::string why; loadFluid(why) == nullptr) {
@@ -155,7 +157,11 @@ SynthRenderer::SynthRenderer(const std::string& soundFont, double sampleRate, st
         error = "the SoundFont \"" + soundFont + "\" cannot be loaded";
         return;
     }
-    if (endQuietVoices) quiet_->install(synth_, sampleRate_, minNoteLengthMs(settings_));
+    if (!endQuietVoices) return;
+    quiet_->install(synth_, sampleRate_, minNoteLengthMs(settings_));
+    std::string why;
+    if (auto levels = loopLevels ? SoundFontLevels::read(soundFont, why) : nullptr)
+        quiet_->useLevels(std::move(levels), fontId_);
 }
 
 SynthRenderer::~SynthRenderer()
@@ -192,6 +198,11 @@ int SynthRenderer::voices() const
 std::int64_t SynthRenderer::quietVoicesEnded() const
 {
     return quiet_->ended();
+}
+
+std::int64_t SynthRenderer::quietVoicesEndedByLoopLevel() const
+{
+    return quiet_->endedByLoopLevel();
 }
 
 std::atomic<bool> SynthPort::audioOutput{true};
@@ -426,6 +437,11 @@ std::int64_t SynthPort::quietVoicesEnded() const
     return quietVoices_->ended();
 }
 
+std::int64_t SynthPort::quietVoicesEndedByLoopLevel() const
+{
+    return quietVoices_->endedByLoopLevel();
+}
+
 template <typename Part> void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)
 {
     checkQuietVoices(mayWait);
@@ -523,6 +539,7 @@ void SynthPort::stop()
     }
     pinWake_.notify_one();
     if (pinner_.joinable()) pinner_.join();
+    if (levelsReader_.joinable()) levelsReader_.join();
     ready_.store(false, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(pinMutex_);
@@ -731,6 +748,18 @@ bool SynthPort::load()
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
     if (font_ >= 0 && !quietVoices_->install(synth_, kSampleRate, minNoteLengthMs(settings_)))
         logLine(kLogInfo, "built-in synthesizer: released voices play out to the end of their release");
+    else if (font_ >= 0) {
+        // The samples' looped levels, read meanwhile: the check bounds voices at full level until they come.
+        levelsReader_ = std::thread([this, path, font = font_] {
+            nameCurrentThread("zel synth levels");
+            std::string why;
+            if (auto levels = SoundFontLevels::read(path, why))
+                quietVoices_->useLevels(std::move(levels), font);
+            else
+                logLine(kLogInfo, "built-in synthesizer: the SoundFont's sample levels cannot be read (" + why +
+                                      "); released voices are taken to be at full level");
+        });
+    }
     loadMillis_ = (steadyNowNs() - begin) / 1000000;
     return true;
 }

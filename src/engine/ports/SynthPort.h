@@ -93,7 +93,9 @@ void sendToSynth(fluid_synth_t* synth, const std::uint8_t* bytes, std::size_t le
 class SynthRenderer
 {
   public:
-    SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error, bool endQuietVoices = true);
+    // `loopLevels`: ended voices are bounded by their sample's looped level (SoundFontLevels) where known.
+    SynthRenderer(const std::string& soundFont, double sampleRate, std::string& error, bool endQuietVoices = true,
+                  bool loopLevels = true);
     ~SynthRenderer();
     SynthRenderer(const SynthRenderer&) = delete;
     SynthRenderer& operator=(const SynthRenderer&) = delete;
@@ -105,6 +107,8 @@ class SynthRenderer
     // Voices sounding, and released voices ended before their release ran out.
     int voices() const;
     std::int64_t quietVoicesEnded() const;
+    // Of those, the ones only the SoundFont's levels (looped level, zone attenuation) showed to be too quiet.
+    std::int64_t quietVoicesEndedByLoopLevel() const;
 
   private:
     double sampleRate_;
@@ -187,6 +191,8 @@ class SynthPort : public OutputPort
     int activeVoices() const;
     // Released voices ended before their release ran out, because they could no longer be heard (QuietVoices).
     std::int64_t quietVoicesEnded() const;
+    // Of those, the ones only the SoundFont's levels (looped level, zone attenuation) showed to be too quiet.
+    std::int64_t quietVoicesEndedByLoopLevel() const;
     // The output latency of the current (or last) play: a scheduled message sounds this long after its due time.
     Nanos outputLatencyNs() const { return latencyNs_.load(std::memory_order_relaxed); }
     // Milliseconds from the loader's start to ready, -1 before.
@@ -304,6 +310,7 @@ class SynthPort : public OutputPort
     };
     Preset presetFor(const ChannelProgram& p) const;
     std::thread pinner_;
+    std::thread levelsReader_; // reads the SoundFont's sample levels after the load
     mutable std::mutex pinMutex_;
     std::condition_variable pinWake_;
     std::vector<ChannelProgram> toPin_; // pinMutex_
