@@ -130,6 +130,7 @@ MenuItem::~MenuItem()
 
 QAction* MenuItem::qaction()
 {
+    if (!items_.empty()) ensureMenu();
     if (menu_) return menu_->menuAction();
     if (!action_) {
         action_ = new QAction;
@@ -181,6 +182,7 @@ void MenuItem::Text(const std::string& text)
 void MenuItem::Shortcut(const std::string& shortcut)
 {
     shortcut_ = shortcut;
+    if (!shortcut_.empty()) place(); // its key works before its menu first opens
     applyProperties();
 }
 
@@ -222,28 +224,64 @@ MenuItem* MenuItem::root()
     return r;
 }
 
+QMenu* MenuItem::qmenu()
+{
+    if (!items_.empty()) fill();
+    return menu_;
+}
+
 void MenuItem::ensureMenu()
 {
     if (menu_) return;
     menu_ = new QMenu;
     QAction* before = action_;
-    if (before && parent_) parent_->replaceChildAction(before, menu_->menuAction());
+    if (before && parent_ && placed_) parent_->replaceChildAction(before, menu_->menuAction());
     delete before;
     action_ = nullptr;
     QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
+        fill();
         // The bar's refresh runs when one of its top menus opens.
         if (auto* bar = dynamic_cast<MenuBar*>(parent_)) bar->refresh();
     });
     applyProperties();
 }
 
-void MenuItem::attachChild(MenuItem& child)
+void MenuItem::fill()
 {
     ensureMenu();
-    const auto it = std::find_if(items_.begin(), items_.end(), [&](auto& p) { return p.get() == &child; });
+    if (filled_) return;
+    filled_ = true;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!items_[i]->placed_) attachChild(*items_[i]);
+    }
+}
+
+bool MenuItem::needsPlace() const
+{
+    if (!shortcut_.empty()) return true;
+    return std::any_of(items_.begin(), items_.end(), [](auto& p) { return p->needsPlace(); });
+}
+
+void MenuItem::place()
+{
+    if (!placed_ && parent_) parent_->attachChild(*this);
+}
+
+void MenuItem::attachChild(MenuItem& child)
+{
+    if (action_) ensureMenu(); // a plain item shown somewhere becomes a menu
+    const bool key = child.needsPlace();
+    if (!filled_ && !key) return; // made when the menu first opens
+    ensureMenu();
+    if (key) place(); // the way from the window's menu bar to the item's key
+    auto it = std::find_if(items_.begin(), items_.end(), [&](auto& p) { return p.get() == &child; });
+    if (it == items_.end() || child.placed_) return;
     QAction* before = nullptr;
-    if (it != items_.end() && it + 1 != items_.end()) before = (*(it + 1))->qaction();
+    for (++it; it != items_.end() && !before; ++it) {
+        if ((*it)->placed_) before = (*it)->qaction();
+    }
     menu_->insertAction(before, child.qaction());
+    child.placed_ = true;
 }
 
 void MenuItem::replaceChildAction(QAction* before, QAction* after)
@@ -299,7 +337,7 @@ MenuItem* MenuItem::PopUp()
 MenuItem* MenuItem::PopUpAt(int x, int y)
 {
     if (items_.empty()) return nullptr;
-    ensureMenu();
+    fill();
     poppedUp_ = true;
     QAction* a = menu_->exec(QPoint(x, y));
     poppedUp_ = false;
@@ -373,12 +411,15 @@ void MenuBar::attach(QMenuBar* bar)
 
 void MenuBar::attachChild(MenuItem& child)
 {
+    // The menus themselves are in the bar from the start: their titles show.
     child.ensureMenu();
     const auto it = std::find_if(items_.begin(), items_.end(), [&](auto& p) { return p.get() == &child; });
+    if (it == items_.end() || child.placed_) return;
     QAction* before = nullptr;
-    if (it != items_.end() && it + 1 != items_.end()) before = (*(it + 1))->qaction();
+    if (it + 1 != items_.end()) before = (*(it + 1))->qaction();
     for (QMenuBar* b : bars_)
         b->insertAction(before, child.qaction());
+    child.placed_ = true;
 }
 
 void MenuBar::replaceChildAction(QAction* before, QAction* after)

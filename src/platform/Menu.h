@@ -75,7 +75,8 @@ class MenuItem
 
     // The Qt action that shows the item (a menu's menuAction for an item with sub-items).
     QAction* qaction();
-    QMenu* qmenu() const { return menu_; }
+    // The Qt menu of an item with sub-items, holding all of them; nullptr for a plain item.
+    QMenu* qmenu();
 
   protected:
     virtual void attachChild(MenuItem& child);
@@ -84,6 +85,9 @@ class MenuItem
   private:
     friend class MenuBar;
     void ensureMenu();
+    void fill();
+    void place();
+    bool needsPlace() const;
     void applyProperties();
     void forEach(const std::function<void(MenuItem&)>& f);
     MenuItem* root();
@@ -102,6 +106,10 @@ class MenuItem
     QAction* action_ = nullptr;
     QMenu* menu_ = nullptr;
     bool poppedUp_ = false; // this item's menu is shown by PopUp: choices return to the caller
+    // A menu's Qt actions are made when it first opens; until then only the items with a shortcut (and the
+    // submenus that hold one) are in it, so that their keys work.
+    bool filled_ = false;
+    bool placed_ = false; // this item's action is in its parent's Qt menu (or bars)
 };
 
 // A menu bar: its items are the menus. One bar object can serve many windows: each window shows it in a

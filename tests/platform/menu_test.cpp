@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,131 @@ TEST(Menu, ShortcutKeyRefreshesTheBarFirst)
     QKeyEvent withCmd(QEvent::ShortcutOverride, Qt::Key_N, Qt::ControlModifier);
     QApplication::sendEvent(w.content(), &withCmd);
     EXPECT_EQ(app.log, (std::vector<std::string>{"EnableMenuItems"}));
+}
+
+int qmenuCount()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        n += qobject_cast<QMenu*>(w) != nullptr;
+    return n;
+}
+
+// Opens a top menu of the window's bar with a click on its title; returns the menu shown.
+QMenu* clickOpen(plat::Window& w, const std::string& title)
+{
+    auto* qbar = w.widget()->findChild<QMenuBar*>();
+    for (QAction* a : qbar->actions()) {
+        if (a->text().toStdString() != title) continue;
+        QTest::mouseClick(qbar, Qt::LeftButton, Qt::NoModifier, qbar->actionGeometry(a).center());
+        return a->menu();
+    }
+    return nullptr;
+}
+
+struct Shown
+{
+    std::string text;
+    bool separator, enabled, checked, submenu;
+    bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> shown(QMenu* m)
+{
+    std::vector<Shown> out;
+    for (QAction* a : m->actions())
+        out.push_back(
+            {a->text().toStdString(), a->isSeparator(), a->isEnabled(), a->isChecked(), a->menu() != nullptr});
+    return out;
+}
+
+TEST(Menu, KeysWorkBeforeAnyMenuOpenedWhoseItemsAreMadeWhenItOpens)
+{
+    RecordingApp app;
+    const int menusBefore = qmenuCount();
+    auto bar = makeBar();
+    std::vector<std::string> log;
+    for (const char* name : {"FileNewMidiFile", "EditCopy", "TrackQuantize", "WindowVst"})
+        app.bindMenuHandler(name, [&log, name] {
+            log.push_back(name);
+            return true;
+        });
+    plat::Window w;
+    w.MenuBar(bar.get());
+    w.Show();
+    w.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+    // The bar's three menus exist; the submenu, which holds no key, is made when it opens.
+    EXPECT_EQ(qmenuCount() - menusBefore, 3);
+    // Keys given by the program before any menu opened: the submenu is made on the way to one.
+    bar->Child("TrackQuantize")->Shortcut("Cmd+Shift+Q");
+    bar->Child("WindowVst", 1)->Shortcut("Cmd+1");
+    EXPECT_EQ(qmenuCount() - menusBefore, 4);
+    QTest::keyClick(w.content(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(w.content(), Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(w.content(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(log, (std::vector<std::string>{"FileNewMidiFile", "TrackQuantize", "WindowVst"}));
+    EXPECT_EQ(plat::MenuItem::chosen(), nullptr);
+}
+
+TEST(Menu, AMenuOpenedWithTheMouseShowsItsItemsAndTheirChangesMadeBefore)
+{
+    RecordingApp app;
+    app.bindMenuHandler("TrackQuantize", [] { return true; });
+    app.bindMenuHandler("WindowVst", [] { return true; });
+    auto bar = makeBar();
+    plat::Window w;
+    w.MenuBar(bar.get());
+    w.Show();
+    w.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+    // Changes before the menus' items exist in the toolkit.
+    bar->Child("TrackQuantize")->Text("Track: Quantize notes...");
+    bar->Child("TrackQuantize")->Checked(true);
+    bar->Child("EditCopy")->Visible(false);
+    bar->Child("EditMenu")->Insert(1, std::make_unique<plat::MenuItem>("EditRedo", "&Redo", "", false));
+    // An item with a key (in the toolkit from the start) that gets sub-items later becomes a submenu.
+    bar->Child("EditMenu")->Append(std::make_unique<plat::MenuItem>("EditRecent", "Recent", "Cmd+R"));
+    bar->Child("EditRecent")->Append("song.mid");
+    bar->Child("WindowVst", 2)->Text("VST 3: Reverb");
+    bar->Child("WindowVst", 3)->Enabled(false);
+    bar->Child("WindowVst", 3)->AutoEnable(false);
+
+    QMenu* edit = clickOpen(w, "&Edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }, 5000));
+    // Undo is the program's own (not auto-enabled); Quantize has a handler; Copy has none and no focused field.
+    const std::vector<Shown> editItems{{"&Undo", false, true, false, false},
+                                       {"&Redo", false, true, false, false},
+                                       {"-", true, true, false, false},
+                                       {"&Copy text", false, false, false, false},
+                                       {"Track: Quantize notes...", false, true, true, false},
+                                       {"Recent", false, true, false, true}};
+    auto seen = shown(edit);
+    ASSERT_EQ(seen.size(), editItems.size());
+    EXPECT_EQ(seen, editItems);
+    EXPECT_FALSE(edit->actions()[3]->isVisible());
+    edit->hide();
+
+    QMenu* window = clickOpen(w, "Window");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    ASSERT_EQ(window->actions().size(), 1);
+    QAction* subAction = window->actions().front();
+    ASSERT_NE(subAction->menu(), nullptr);
+    EXPECT_EQ(subAction->text(), "VST / ASIO Panels");
+    QTest::mouseMove(window, window->actionGeometry(subAction).center());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->actionGeometry(subAction).center());
+    QMenu* sub = subAction->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, 5000));
+    EXPECT_EQ(shown(sub), (std::vector<Shown>{{"VST 1:", false, true, false, false},
+                                              {"VST 2:", false, true, false, false},
+                                              {"VST 3: Reverb", false, true, false, false},
+                                              {"VST 4:", false, false, false, false}}));
+    // A change after the menu was made shows at once.
+    bar->Child("WindowVst", 0)->Checked(true);
+    EXPECT_TRUE(sub->actions()[0]->isChecked());
+    window->hide();
 }
 
 TEST(Menu, OneModelServesEveryWindow)

@@ -2,6 +2,9 @@
 
 #include "style_editor/StyleEditor.h"
 
+#include <QKeySequence>
+#include <QTest>
+
 #include <algorithm>
 #include <vector>
 
@@ -43,6 +46,34 @@ TEST_F(ShellTest, MenuBarHasFourMenusInOrder)
     EXPECT_EQ(bar.Item(3)->Name(), "HelpMenu");
     EXPECT_EQ(bar.Item(3)->Text(), "Help ");
     EXPECT_EQ(&bar, &MenuBar1()) << "one shared bar";
+}
+
+// The program's menus are made in the toolkit when they first open: every key works before that.
+TEST_F(ShellTest, EveryKeyOfTheBarRunsItsCommandBeforeAnyMenuOpened)
+{
+    plat::Window w;
+    w.MenuBar(&MenuBar1());
+    std::vector<std::string> keyed;
+    std::vector<std::string> ran;
+    std::vector<QKeySequence> keys;
+    shelltest::forEachItem(MenuBar1(), [&](plat::MenuItem& item) {
+        // Undo is enabled by the program only when there is something to undo.
+        if (item.Shortcut().empty() || !item.AutoEnable()) return;
+        keyed.push_back(item.Name());
+        QString text = QString::fromStdString(item.Shortcut());
+        keys.push_back(QKeySequence(text.replace("Cmd", "Ctrl"), QKeySequence::PortableText));
+        w.bindMenuHandler(item.Name(), [&ran, name = item.Name()] {
+            ran.push_back(name);
+            return true;
+        });
+    });
+    ASSERT_GE(keyed.size(), 10u);
+    w.Show();
+    w.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.widget()));
+    for (const QKeySequence& key : keys)
+        QTest::keySequence(w.content(), key);
+    EXPECT_EQ(ran, keyed);
 }
 
 TEST_F(ShellTest, FileMenuItemsCaptionsAndShortcuts)
