@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -328,3 +329,39 @@ TEST(SoundFontLevelsTest, TheInstalledSoundFontsRead)
     }
     if (read == 0) GTEST_SKIP() << "no SoundFont installed";
 }
+
+namespace sflevelstest {
+
+// A read asked to stop (the synthesizer stops or changes its SoundFont while its levels are read) reads no more
+// from the file and gives no levels; one left alone reads the whole font.
+TEST(SoundFontLevelsTest, AReadAskedToStopReadsNoFurther)
+{
+    const Bytes font = Font{}.bytes();
+    for (const int stopAfter : {0, 1, 3, -1}) { // reads before the stop; -1: none
+        SCOPED_TRACE(stopAfter);
+        std::atomic<bool> stop{stopAfter == 0};
+        int reads = 0, readsAfterStop = 0;
+        std::string error;
+        const auto levels = SoundFontLevels::parse(
+            font.size(),
+            [&](std::uint64_t offset, void* to, std::size_t n) {
+                if (stop) ++readsAfterStop;
+                if (offset > font.size() || n > font.size() - offset) return false;
+                std::memcpy(to, font.data() + offset, n);
+                if (++reads == stopAfter) stop = true;
+                return true;
+            },
+            error, &stop);
+        EXPECT_EQ(readsAfterStop, 0);
+        if (stopAfter >= 0) {
+            EXPECT_EQ(levels, nullptr);
+            EXPECT_EQ(error, "the read was stopped");
+            EXPECT_EQ(reads, stopAfter);
+        } else {
+            ASSERT_NE(levels, nullptr) << error;
+            EXPECT_EQ(levels->samples(), parse(font, error)->samples());
+        }
+    }
+}
+
+} // namespace sflevelstest

@@ -78,6 +78,7 @@ struct SoundFontParser
     std::uint64_t size;
     const SoundFontLevels::ReadAt& readAt;
     std::string& error;
+    const std::atomic<bool>* stop;
 
     bool fail(const std::string& why)
     {
@@ -88,6 +89,7 @@ struct SoundFontParser
     bool bytes(std::uint64_t offset, std::uint64_t n, std::vector<std::uint8_t>& out)
     {
         if (offset > size || n > size - offset) return fail("a chunk runs past the end of the file");
+        if (stop && stop->load(std::memory_order_relaxed)) return fail("the read was stopped");
         out.resize(std::size_t(n));
         if (n != 0 && !readAt(offset, out.data(), std::size_t(n))) return fail("the file cannot be read");
         return true;
@@ -313,14 +315,16 @@ struct SoundFontParser
     }
 };
 
-std::unique_ptr<SoundFontLevels> SoundFontLevels::parse(std::uint64_t size, const ReadAt& readAt, std::string& error)
+std::unique_ptr<SoundFontLevels> SoundFontLevels::parse(std::uint64_t size, const ReadAt& readAt, std::string& error,
+                                                        const std::atomic<bool>* stop)
 {
     error.clear();
-    SoundFontParser parser{size, readAt, error};
+    SoundFontParser parser{size, readAt, error, stop};
     return parser.run();
 }
 
-std::unique_ptr<SoundFontLevels> SoundFontLevels::read(const std::string& path, std::string& error)
+std::unique_ptr<SoundFontLevels> SoundFontLevels::read(const std::string& path, std::string& error,
+                                                       const std::atomic<bool>* stop)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -346,7 +350,7 @@ std::unique_ptr<SoundFontLevels> SoundFontLevels::read(const std::string& path, 
         [file](std::uint64_t offset, void* to, std::size_t n) {
             return fseeko(file, off_t(offset), SEEK_SET) == 0 && std::fread(to, 1, n, file) == n;
         },
-        error);
+        error, stop);
 }
 
 SoundFontLevels::Looped SoundFontLevels::looped(int bank, int program, int key, int velocity, int actualKey,

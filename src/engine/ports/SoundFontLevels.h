@@ -16,6 +16,7 @@
 // a few thousand zones (beyond, the level is unknown).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,10 +38,13 @@ class SoundFontLevels
     // Those of kGenerators a preset zone adds to (the others are the instrument's alone).
     static constexpr int kFirstAdded = 11;
 
-    // Reads the file; nullptr, with the reason in `error`, when it cannot.
-    static std::unique_ptr<SoundFontLevels> read(const std::string& path, std::string& error);
+    // Reads the file; nullptr, with the reason in `error`, when it cannot. Once `stop` (when given) is set, the
+    // read ends before its next read from the file and gives nullptr.
+    static std::unique_ptr<SoundFontLevels> read(const std::string& path, std::string& error,
+                                                 const std::atomic<bool>* stop = nullptr);
     // Reads a font `size` bytes long through `readAt`.
-    static std::unique_ptr<SoundFontLevels> parse(std::uint64_t size, const ReadAt& readAt, std::string& error);
+    static std::unique_ptr<SoundFontLevels> parse(std::uint64_t size, const ReadAt& readAt, std::string& error,
+                                                  const std::atomic<bool>* stop = nullptr);
 
     struct Looped
     {

@@ -539,6 +539,7 @@ void SynthPort::stop()
     }
     pinWake_.notify_one();
     if (pinner_.joinable()) pinner_.join();
+    levelsStop_.store(true, std::memory_order_relaxed);
     if (levelsReader_.joinable()) levelsReader_.join();
     ready_.store(false, std::memory_order_release);
     {
@@ -750,12 +751,13 @@ bool SynthPort::load()
         logLine(kLogInfo, "built-in synthesizer: released voices play out to the end of their release");
     else if (font_ >= 0) {
         // The samples' looped levels, read meanwhile: the check bounds voices at full level until they come.
+        levelsStop_.store(false, std::memory_order_relaxed);
         levelsReader_ = std::thread([this, path, font = font_] {
             nameCurrentThread("zel synth levels");
             std::string why;
-            if (auto levels = SoundFontLevels::read(path, why))
+            if (auto levels = SoundFontLevels::read(path, why, &levelsStop_))
                 quietVoices_->useLevels(std::move(levels), font);
-            else
+            else if (!levelsStop_.load(std::memory_order_relaxed))
                 logLine(kLogInfo, "built-in synthesizer: the SoundFont's sample levels cannot be read (" + why +
                                       "); released voices are taken to be at full level");
         });

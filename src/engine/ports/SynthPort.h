@@ -310,7 +310,8 @@ class SynthPort : public OutputPort
     };
     Preset presetFor(const ChannelProgram& p) const;
     std::thread pinner_;
-    std::thread levelsReader_; // reads the SoundFont's sample levels after the load
+    std::thread levelsReader_;            // reads the SoundFont's sample levels after the load
+    std::atomic<bool> levelsStop_{false}; // stop(): the levels reader ends at its next read
     mutable std::mutex pinMutex_;
     std::condition_variable pinWake_;
     std::vector<ChannelProgram> toPin_; // pinMutex_
