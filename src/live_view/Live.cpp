@@ -197,9 +197,12 @@ void liveNotify()
 
 Live::~Live()
 {
-    // Destroyed without a closing (the program's end): the keyboard poller keeps no pointer to it.
-    if (zel::keyPollTarget(int32_t(zel::WindowCode::Live)) == &keyTarget_)
+    // Destroyed without a closing (the program's end): the keyboard poller keeps no pointer to it, and the
+    // engine's live doorbell rings for nobody.
+    if (zel::keyPollTarget(int32_t(zel::WindowCode::Live)) == &keyTarget_) {
         zel::setKeyPollTarget(int32_t(zel::WindowCode::Live), nullptr);
+        SetLiveNotify(nullptr);
+    }
 }
 
 void Live::Event_Open()

@@ -179,6 +179,7 @@ void CKeyboardPoll::Event_Run()
         if (State() == Sleeping) Resume();
     });
     KB::OnFocusChange([this] {
+        keyChanged_ = true; // a change during a pass is looked at by the next one
         if (State() == Sleeping) Resume();
     });
     struct ListenerEnd
