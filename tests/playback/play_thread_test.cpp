@@ -460,8 +460,6 @@ TEST_F(PlayThread, AWindowShownAScrollOrAKeyDuringAPlayEndsTheDisplaysRestAtOnce
     CSequencerPlay& thread = startThread();
     thread.LongestPollPauseMs = 24 * 3600 * 1000;
     longBeats();
-    SmfPlay(0, 1, 0, 0, 0, 0, 0);
-    zel::playback::wakeSequencerPlay();
     QWidget other;
     struct Case
     {
@@ -479,15 +477,19 @@ TEST_F(PlayThread, AWindowShownAScrollOrAKeyDuringAPlayEndsTheDisplaysRestAtOnce
         {"a window hidden", [&] { other.hide(); }},
     };
     for (const Case& c : cases) {
-        // It rests until the next beat, longer than any wait below may take.
-        ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > 10 * kGuardMs; }, 60000)) << c.what;
+        // Each from a play of its own: it rests until the next beat, longer than any wait below may take.
+        const int64_t passes = thread.PlayPasses;
+        SmfPlay(0, 1, 0, 0, 0, 0, 0);
+        zel::playback::wakeSequencerPlay();
+        ASSERT_TRUE(waitFor([&] { return thread.PlayPasses > passes && thread.LastPauseMs > 10 * kGuardMs; }, 60000))
+            << c.what;
         const int64_t resting = thread.PollSteps;
         c.act();
         EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting; }, kGuardMs)) << c.what;
         EXPECT_EQ(IsPlaying(), 1) << c.what;
+        GlobalStuff::StopPlayingAndWait();
+        EXPECT_FALSE(GlobalStuff::bSequencerPlaying) << c.what;
     }
-    GlobalStuff::StopPlayingAndWait();
-    EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
     thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
 }
 
