@@ -7,6 +7,7 @@
 #include "engine/tqseq.h"
 
 #include "platform/Application.h"
+#include "platform/ScreenChange.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
@@ -37,7 +38,11 @@ void playChanged()
 
 Follower::Follower(plat::Thread& thread) : thread_(thread)
 {
-    if (followers().empty()) SetPlayNotify(&playChanged);
+    if (followers().empty()) {
+        SetPlayNotify(&playChanged);
+        // What the user changes on the screen (a view opened, scrolled or zoomed, a knob, an edit) shows at once.
+        plat::OnScreenChange(&wakeFollowers);
+    }
     followers().push_back(&thread_);
 }
 
@@ -45,7 +50,10 @@ Follower::~Follower()
 {
     auto& threads = followers();
     threads.erase(std::find(threads.begin(), threads.end(), &thread_));
-    if (threads.empty()) SetPlayNotify(nullptr);
+    if (threads.empty()) {
+        SetPlayNotify(nullptr);
+        plat::OnScreenChange({});
+    }
 }
 
 void wakeFollowers()

@@ -25,7 +25,8 @@ extern int32_t StopWaitLimitMs;
 
 // A thread that follows a play on the screen, for as long as this object lives. Such a thread rests until the next
 // change it foresees; wakeFollowers ends that rest for what it cannot foresee (a stop, a locate, a new tempo). While
-// a follower lives the engine's play doorbell (a play started or stopped, the song edited) wakes them too.
+// a follower lives the engine's play doorbell (a play started or stopped, the song edited) wakes them too, and so
+// does each input or window event that may change what the windows show.
 class Follower
 {
   public:

@@ -43,11 +43,10 @@ class CSequencerPlay : public plat::Thread
     // Pause between two poll steps in milliseconds: the displays follow the position at about the screen's
     // rate without keeping a processor busy.
     static constexpr int kPollPauseMs = 15;
-    // The longest pause while the displays wait for their next change: a stop, a jump or a new tempo shows
-    // within it.
-    static constexpr int kLongestPollPauseMs = 50;
-    // The longest pause in use: kLongestPollPauseMs, unless a test lengthens it. A stop, a locate or a new tempo
-    // from the user ends a pause at once (zel::playback::wakeFollowers).
+    // The longest pause while the displays wait for their next change, only a safety net: a stop, a locate, a
+    // new tempo, an edit and each input or window event end a pause at once (zel::playback::wakeFollowers).
+    static constexpr int kLongestPollPauseMs = 1000;
+    // The longest pause in use: kLongestPollPauseMs, unless a test lengthens it.
     int LongestPollPauseMs = kLongestPollPauseMs;
 
   protected:

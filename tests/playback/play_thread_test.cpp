@@ -1,3 +1,4 @@
+#include "platform/ui_test_support.h"
 #include "playback_test_support.h"
 
 #include "arranger/SeqArranger.h"
@@ -12,6 +13,7 @@
 #include "staff/SeqStaff.h"
 
 #include <QColor>
+#include <QWidget>
 
 #include <optional>
 #include <set>
@@ -446,6 +448,48 @@ TEST_F(PlayThread, ATempoSetInTheSequencerWindowEndsTheDisplaysRestAtOnce)
     EXPECT_TRUE(waitFor([&] { return thread.LastPauseMs <= 400; }, kGuardMs));
     GlobalStuff::StopPlayingAndWait();
     EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
+    thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
+}
+
+TEST_F(PlayThread, AWindowShownAScrollOrAKeyDuringAPlayEndsTheDisplaysRestAtOnce)
+{
+    Sequencer& seq = Sequencer::instance();
+    seq.Show();
+    // Its activation makes the view current, which stops any play: it comes first.
+    ASSERT_TRUE(waitFor([] { return zel::isCurrentWindow(zel::WindowCode::Sequencer); }, 2000));
+    CSequencerPlay& thread = startThread();
+    thread.LongestPollPauseMs = 24 * 3600 * 1000;
+    longBeats();
+    QWidget other;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a window shown", [&] { other.show(); }},
+        {"the bar grid scrolled by the wheel",
+         [&] {
+             QWidget* bar = seq.BarViewScrollBar.widget();
+             uitest::wheel(bar, bar->rect().center(), -1);
+         }},
+        {"a key typed into the tempo field", [&] { uitest::key(seq.txtTempo.widget(), Qt::Key_5, "5"); }},
+        {"a window hidden", [&] { other.hide(); }},
+    };
+    for (const Case& c : cases) {
+        // Each from a play of its own: it rests until the next beat, longer than any wait below may take.
+        const int64_t passes = thread.PlayPasses;
+        SmfPlay(0, 1, 0, 0, 0, 0, 0);
+        zel::playback::wakeSequencerPlay();
+        ASSERT_TRUE(waitFor([&] { return thread.PlayPasses > passes && thread.LastPauseMs > 10 * kGuardMs; }, 60000))
+            << c.what;
+        const int64_t resting = thread.PollSteps;
+        c.act();
+        EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting; }, kGuardMs)) << c.what;
+        EXPECT_EQ(IsPlaying(), 1) << c.what;
+        GlobalStuff::StopPlayingAndWait();
+        EXPECT_FALSE(GlobalStuff::bSequencerPlaying) << c.what;
+    }
     thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
 }
 
