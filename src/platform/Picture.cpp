@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -41,8 +42,11 @@ QImage normalized(const QImage& source)
 struct ResourceCache
 {
     std::mutex mutex;
-    std::string folder; // empty: the default
+    std::condition_variable read; // a resource that was being read is read
+    std::string folder;           // empty: the default
     std::map<std::string, std::shared_ptr<Picture>> pictures;
+    std::set<std::string> reading;   // read now, without the lock
+    std::uint64_t folderChanges = 0; // a resource read from a folder since left is not kept
 };
 
 ResourceCache& resources()
@@ -56,19 +60,25 @@ std::string defaultResourceFolder()
     return (QCoreApplication::applicationDirPath() + "/Zelmora v3.1.app/Contents/Resources/").toStdString();
 }
 
-// A resource by name from the cache, or read now and kept. While no folder is set it is read from defaultFolder,
-// or, without one, from the default folder beside the program (only the application's thread asks for that);
-// a thread of its own passes the one its caller read, or nothing, and then reads nothing.
+// A resource by name from the cache, or read now and kept. It is read without the cache's lock, so other resources
+// can be had meanwhile; one asked for while it is read waits for it. While no folder is set it is read from
+// defaultFolder, or, without one, from the default folder beside the program (only the application's thread asks
+// for that); a thread of its own passes the one its caller read, or nothing, and then reads nothing.
 std::shared_ptr<Picture> cachedResource(const std::string& name, const std::optional<std::string>& defaultFolder,
                                         bool onApplicationThread)
 {
     ResourceCache& cache = resources();
-    std::lock_guard lock(cache.mutex);
+    std::unique_lock lock(cache.mutex);
+    cache.read.wait(lock, [&] { return !cache.reading.count(name); });
     auto it = cache.pictures.find(name);
     if (it != cache.pictures.end()) return it->second;
     if (cache.folder.empty() && !defaultFolder && !onApplicationThread) return nullptr;
     const std::string folder =
         !cache.folder.empty() ? cache.folder : (defaultFolder ? *defaultFolder : defaultResourceFolder());
+    const std::uint64_t changes = cache.folderChanges;
+    cache.reading.insert(name);
+    lock.unlock();
+
     const QString path = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name));
     std::shared_ptr<Picture> picture;
     if (QFileInfo(path).isFile()) {
@@ -83,7 +93,12 @@ std::shared_ptr<Picture> cachedResource(const std::string& name, const std::opti
     } else {
         qWarning("Picture: missing resource %s", qUtf8Printable(path));
     }
-    cache.pictures.emplace(name, picture);
+
+    lock.lock();
+    cache.reading.erase(name);
+    if (cache.folderChanges == changes) cache.pictures.emplace(name, picture);
+    lock.unlock();
+    cache.read.notify_all();
     return picture;
 }
 
@@ -209,6 +224,7 @@ void Picture::setResourceFolder(const std::string& path)
     std::lock_guard lock(cache.mutex);
     cache.folder = path;
     cache.pictures.clear();
+    ++cache.folderChanges;
 }
 
 std::string Picture::resourceFolder()

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 using plat::Color;
 using plat::Picture;
@@ -373,6 +376,37 @@ TEST_F(PictureResource, AMissingResourceReadAheadIsNullWithOneWarning)
     qInstallMessageHandler(old);
     EXPECT_EQ(missing, nullptr);
     EXPECT_EQ(warnings_, 1);
+}
+
+// Resources are read without the cache's lock: threads asking for the same ones at once (and a read ahead) each
+// get the one object of each, read once.
+TEST_F(PictureResource, ResourcesAskedForFromSeveralThreadsAtOnceAreReadOnceEach)
+{
+    constexpr int kNames = 6;
+    constexpr int kThreads = 4;
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i) {
+        names.push_back("shared" + std::to_string(i) + ".png");
+        ASSERT_TRUE(halves().save(dir_.filePath(QString::fromStdString(names.back())), "PNG"));
+    }
+    Picture::preloadResource(names[kNames - 1]);
+    std::vector<std::vector<std::shared_ptr<Picture>>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kNames; ++i)
+                got[t].push_back(Picture::Resource(names[(i + t) % kNames]));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    Picture::waitForPreloads();
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kNames; ++i) {
+            const auto& picture = got[t][i];
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture, Picture::Resource(names[(i + t) % kNames]));
+            EXPECT_EQ(picture->Pixel(12, 7), kPictureBlue);
+        }
 }
 
 // A folder set while a resource is read ahead (or after) is the one the resource comes from afterwards.
