@@ -38,6 +38,8 @@ SeqKaraoke::SeqKaraoke()
       btnDown(this, "btnDown"), PlayList(this, "PlayList"), Karaoke(this, "Karaoke"), YScrollBar(this, "YScrollBar"),
       ListFiles1(this, "ListFiles1"), ListFiles2(this, "ListFiles2")
 {
+    // The karaoke view's wallpaper is read beside the making of the window: its first paint finds it read.
+    plat::Picture::preloadResource(GlobalStuff::KaraokeWallpaperFile(GlobalStuff::KaraokeWallpaper));
     Name = "SeqKaraoke";
     Title("Karaoke");
     MenuBar(&MenuBar1());

@@ -3,6 +3,7 @@
 #include "platform/FontSetUp.h"
 #include "platform/ImageReaders.h"
 #include "platform/Keyboard.h"
+#include "platform/Picture.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
 
@@ -44,9 +45,10 @@ Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName)
 
 Toolkit::~Toolkit()
 {
-    // Both threads may use the toolkit.
+    // The threads may use the toolkit.
     FontSetUp::wait();
     ImageReaders::wait();
+    Picture::waitForPreloads();
 }
 
 Application::Application()

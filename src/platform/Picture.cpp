@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include "platform/Graphics.h"
+#include "platform/SideThread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +11,14 @@
 #include <QSaveFile>
 #include <QtDebug>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <utility>
 
 namespace plat {
 
@@ -35,8 +42,11 @@ QImage normalized(const QImage& source)
 struct ResourceCache
 {
     std::mutex mutex;
-    std::string folder; // empty: the default
+    std::condition_variable read; // a resource that was being read is read
+    std::string folder;           // empty: the default
     std::map<std::string, std::shared_ptr<Picture>> pictures;
+    std::set<std::string> reading;   // read now, without the lock
+    std::uint64_t folderChanges = 0; // a resource read from a folder since left is not kept
 };
 
 ResourceCache& resources()
@@ -48,6 +58,90 @@ ResourceCache& resources()
 std::string defaultResourceFolder()
 {
     return (QCoreApplication::applicationDirPath() + "/Zelmora v3.1.app/Contents/Resources/").toStdString();
+}
+
+// A resource by name from the cache, or read now and kept. It is read without the cache's lock, so other resources
+// can be had meanwhile; one asked for while it is read waits for it. While no folder is set it is read from
+// defaultFolder, or, without one, from the default folder beside the program (only the application's thread asks
+// for that); a thread of its own passes the one its caller read, or nothing, and then reads nothing.
+std::shared_ptr<Picture> cachedResource(const std::string& name, const std::optional<std::string>& defaultFolder,
+                                        bool onApplicationThread)
+{
+    ResourceCache& cache = resources();
+    std::unique_lock lock(cache.mutex);
+    cache.read.wait(lock, [&] { return !cache.reading.count(name); });
+    auto it = cache.pictures.find(name);
+    if (it != cache.pictures.end()) return it->second;
+    if (cache.folder.empty() && !defaultFolder && !onApplicationThread) return nullptr;
+    const std::string folder =
+        !cache.folder.empty() ? cache.folder : (defaultFolder ? *defaultFolder : defaultResourceFolder());
+    const std::uint64_t changes = cache.folderChanges;
+    cache.reading.insert(name);
+    lock.unlock();
+
+    const QString path = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name));
+    std::shared_ptr<Picture> picture;
+    if (QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            picture = std::make_shared<Picture>(image);
+        else
+            qWarning("Picture: cannot read resource %s: %s", qUtf8Printable(path),
+                     qUtf8Printable(reader.errorString()));
+    } else {
+        qWarning("Picture: missing resource %s", qUtf8Printable(path));
+    }
+
+    lock.lock();
+    cache.reading.erase(name);
+    if (cache.folderChanges == changes) cache.pictures.emplace(name, picture);
+    lock.unlock();
+    cache.read.notify_all();
+    return picture;
+}
+
+// Resources read ahead on a thread of their own, one after the other.
+struct Preloads
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::pair<std::string, std::optional<std::string>>> names; // name, default folder
+    SideThread thread;
+    bool busy = false;
+
+    ~Preloads()
+    {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return !busy; });
+        if (thread.joinable()) thread.join();
+    }
+};
+
+Preloads& preloads()
+{
+    static Preloads p;
+    return p;
+}
+
+void preloadAll()
+{
+    Preloads& p = preloads();
+    for (;;) {
+        std::pair<std::string, std::optional<std::string>> next;
+        {
+            std::lock_guard lock(p.mutex);
+            if (p.names.empty()) {
+                p.busy = false;
+                p.idle.notify_all();
+                return;
+            }
+            next = std::move(p.names.front());
+            p.names.pop_front();
+        }
+        cachedResource(next.first, next.second, false);
+    }
 }
 
 } // namespace
@@ -89,27 +183,39 @@ std::shared_ptr<Picture> Picture::Open(const std::string& path)
 
 std::shared_ptr<Picture> Picture::Resource(const std::string& name)
 {
-    ResourceCache& cache = resources();
-    std::lock_guard lock(cache.mutex);
-    auto it = cache.pictures.find(name);
-    if (it != cache.pictures.end()) return it->second;
-    const std::string folder = cache.folder.empty() ? defaultResourceFolder() : cache.folder;
-    const QString path = QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name));
-    std::shared_ptr<Picture> picture;
-    if (QFileInfo(path).isFile()) {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            picture = std::make_shared<Picture>(image);
-        else
-            qWarning("Picture: cannot read resource %s: %s", qUtf8Printable(path),
-                     qUtf8Printable(reader.errorString()));
-    } else {
-        qWarning("Picture: missing resource %s", qUtf8Printable(path));
+    return cachedResource(name, std::nullopt, true);
+}
+
+void Picture::preloadResource(const std::string& name)
+{
+    if (name.empty()) return;
+    std::optional<std::string> defaultFolder;
+    {
+        ResourceCache& cache = resources();
+        std::lock_guard lock(cache.mutex);
+        if (cache.pictures.count(name)) return;
+        if (cache.folder.empty()) defaultFolder = defaultResourceFolder();
     }
-    cache.pictures.emplace(name, picture);
-    return picture;
+    Preloads& p = preloads();
+    std::unique_lock lock(p.mutex);
+    p.names.emplace_back(name, std::move(defaultFolder));
+    if (p.busy) return;
+    // A thread that ended has said so and is ending without the lock.
+    if (p.thread.joinable()) p.thread.join();
+    try {
+        p.thread.start(preloadAll);
+        p.busy = true;
+    } catch (const std::system_error&) {
+        p.names.clear(); // read when first asked for
+    }
+}
+
+void Picture::waitForPreloads()
+{
+    Preloads& p = preloads();
+    std::unique_lock lock(p.mutex);
+    p.idle.wait(lock, [&] { return !p.busy; });
+    if (p.thread.joinable()) p.thread.join();
 }
 
 void Picture::setResourceFolder(const std::string& path)
@@ -118,6 +224,7 @@ void Picture::setResourceFolder(const std::string& path)
     std::lock_guard lock(cache.mutex);
     cache.folder = path;
     cache.pictures.clear();
+    ++cache.folderChanges;
 }
 
 std::string Picture::resourceFolder()

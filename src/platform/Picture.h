@@ -34,6 +34,11 @@ class Picture
     // first use and kept for the rest of the run; the same object is returned every time. A missing or
     // unreadable file gives null and one warning in the log.
     static std::shared_ptr<Picture> Resource(const std::string& name);
+    // Reads a resource ahead on a thread of its own, for a window about to draw it: Resource then finds it read
+    // (or waits for its reading). Nothing for an empty name.
+    static void preloadResource(const std::string& name);
+    // Returns once every resource asked to be read ahead is read. Needed before the application object goes.
+    static void waitForPreloads();
     // The folder Resource reads from. Default: "<folder of the executable>/Zelmora v3.1.app/Contents/Resources/".
     // Setting it empties the cache.
     static void setResourceFolder(const std::string& path);

@@ -3,9 +3,13 @@
 #include "karaoke_test_support.h"
 
 #include "karaoke/DrawKaraokeBackground.h"
+#include "platform/Picture.h"
 
 #include <QDir>
 #include <QImage>
+
+#include <atomic>
+#include <thread>
 
 using karaoketest::KaraokeTest;
 
@@ -253,6 +257,56 @@ TEST_F(KaraokePaint, WallpapersAreTiledFromTheBundle)
         k.Refresh1();
         EXPECT_EQ(countColour(k, background, 0, 0, k.Width(), k.Height()), k.Width() * k.Height()) << wallpaper;
     }
+}
+
+namespace {
+
+// Warnings about the missing wallpaper, and whether each came from the test's own thread.
+std::thread::id testThread;
+std::atomic<int> missingOnTestThread{0};
+std::atomic<int> missingElsewhere{0};
+
+void recordMissing(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (!message.contains("missing resource") || !message.contains("lblue0077553563.jpg")) return;
+    ++(std::this_thread::get_id() == testThread ? missingOnTestThread : missingElsewhere);
+}
+
+} // namespace
+
+// The window reads its wallpaper ahead while it is made, on a thread of its own (a missing one is reported from
+// there, once), and its first paint draws the wallpaper read then.
+TEST_F(KaraokePaint, TheWindowReadsItsWallpaperAheadWhileItIsMade)
+{
+    const std::string folder = homePath_ + "/Resources/";
+    QDir().mkpath(QString::fromStdString(folder));
+    QImage tile(100, 100, QImage::Format_RGB32);
+    tile.fill(QColor(40, 200, 40));
+    ASSERT_TRUE(tile.save(QString::fromStdString(folder + "paper002.jpg"), "JPG", 100));
+    useResources(folder);
+
+    GlobalStuff::KaraokeWallpaper = 2; // lblue0077553563.jpg: not in this bundle
+    testThread = std::this_thread::get_id();
+    missingOnTestThread = 0;
+    missingElsewhere = 0;
+    const QtMessageHandler old = qInstallMessageHandler(recordMissing);
+    window();
+    plat::Picture::waitForPreloads();
+    display().Refresh1(); // painted with the plain colour: the picture is known to be missing
+    qInstallMessageHandler(old);
+    EXPECT_EQ(missingElsewhere, 1);
+    EXPECT_EQ(missingOnTestThread, 0);
+    zel::destroyAllWindows();
+
+    GlobalStuff::KaraokeWallpaper = 3; // paper002.jpg
+    SeqKaraoke& w = window();
+    w.Show();
+    Karaoke& k = display();
+    k.Refresh1();
+    QImage& img = surface(k);
+    for (int x0 : {0, 300})
+        for (int y0 : {0, 100})
+            EXPECT_TRUE(near(img.pixelColor(x0 + 50, y0 + 50), 40, 200, 40)) << x0 << "," << y0;
 }
 
 TEST_F(KaraokePaint, BackgroundOnlyOnTheKaraokeCanvas)

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 using plat::Color;
 using plat::Picture;
@@ -324,4 +327,106 @@ TEST_F(PictureResource, ChangingTheFolderReloads)
     EXPECT_EQ(Picture::Resource("p.png")->Width(), 16);
     Picture::setResourceFolder(other.path().toStdString());
     EXPECT_EQ(Picture::Resource("p.png")->Width(), 3);
+}
+
+// A resource read ahead is read on a thread of its own and found read when first asked for: the file may be gone
+// by then.
+TEST_F(PictureResource, APreloadedResourceIsFoundReadAtItsFirstUse)
+{
+    ASSERT_TRUE(halves().save(dir_.filePath("wall.jpg"), "PNG")); // the format comes from the content
+    Picture::preloadResource("wall.jpg");
+    Picture::waitForPreloads();
+    ASSERT_TRUE(QFile::remove(dir_.filePath("wall.jpg")));
+    const auto first = Picture::Resource("wall.jpg");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Width(), 16);
+    EXPECT_EQ(first->Height(), 8);
+    EXPECT_EQ(first->Pixel(2, 2), kPictureRed);
+    EXPECT_EQ(first->Pixel(12, 2), kPictureBlue);
+    EXPECT_EQ(Picture::Resource("wall.jpg"), first);
+    // Asked for again ahead, it is not read again.
+    Picture::preloadResource("wall.jpg");
+    Picture::waitForPreloads();
+    EXPECT_EQ(Picture::Resource("wall.jpg"), first);
+}
+
+// Asked for while it is read ahead (or before), a resource is read once: every use gets the same object.
+TEST_F(PictureResource, AResourceAskedForWhileItIsReadAheadIsReadOnce)
+{
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "tile" + std::to_string(i) + ".png";
+        ASSERT_TRUE(halves().save(dir_.filePath(QString::fromStdString(name)), "PNG"));
+        Picture::preloadResource(name);
+        const auto now = Picture::Resource(name);
+        Picture::waitForPreloads();
+        ASSERT_NE(now, nullptr) << name;
+        EXPECT_EQ(now->Pixel(12, 7), kPictureBlue) << name;
+        EXPECT_EQ(Picture::Resource(name), now) << name;
+    }
+}
+
+TEST_F(PictureResource, AMissingResourceReadAheadIsNullWithOneWarning)
+{
+    warnings_ = 0;
+    QtMessageHandler old = qInstallMessageHandler(countWarnings);
+    Picture::preloadResource("lrock003.jpg");
+    Picture::preloadResource(""); // no wallpaper: nothing to read
+    Picture::waitForPreloads();
+    const auto missing = Picture::Resource("lrock003.jpg");
+    qInstallMessageHandler(old);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(warnings_, 1);
+}
+
+// Resources are read without the cache's lock: threads asking for the same ones at once (and a read ahead) each
+// get the one object of each, read once.
+TEST_F(PictureResource, ResourcesAskedForFromSeveralThreadsAtOnceAreReadOnceEach)
+{
+    constexpr int kNames = 6;
+    constexpr int kThreads = 4;
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i) {
+        names.push_back("shared" + std::to_string(i) + ".png");
+        ASSERT_TRUE(halves().save(dir_.filePath(QString::fromStdString(names.back())), "PNG"));
+    }
+    Picture::preloadResource(names[kNames - 1]);
+    std::vector<std::vector<std::shared_ptr<Picture>>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kNames; ++i)
+                got[t].push_back(Picture::Resource(names[(i + t) % kNames]));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    Picture::waitForPreloads();
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kNames; ++i) {
+            const auto& picture = got[t][i];
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture, Picture::Resource(names[(i + t) % kNames]));
+            EXPECT_EQ(picture->Pixel(12, 7), kPictureBlue);
+        }
+}
+
+// A folder set while a resource is read ahead (or after) is the one the resource comes from afterwards.
+TEST_F(PictureResource, AResourceReadAheadFollowsAChangeOfFolder)
+{
+    QTemporaryDir other;
+    QImage small(3, 3, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    ASSERT_TRUE(small.save(other.filePath("p.png"), "PNG"));
+    ASSERT_TRUE(halves().save(dir_.filePath("p.png"), "PNG"));
+    for (const bool waitFirst : {true, false}) {
+        SCOPED_TRACE(waitFirst ? "read ahead before the change" : "changed while read ahead");
+        Picture::setResourceFolder(dir_.path().toStdString());
+        Picture::preloadResource("p.png");
+        if (waitFirst) Picture::waitForPreloads();
+        Picture::setResourceFolder(other.path().toStdString());
+        const auto picture = Picture::Resource("p.png");
+        Picture::waitForPreloads();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 3);
+        EXPECT_EQ(Picture::Resource("p.png"), picture);
+    }
 }
