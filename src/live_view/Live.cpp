@@ -106,8 +106,6 @@ Live::Live()
     Lyrics.Visible(false);
     ListHeading.SetBounds(717, 10, 80, 22);
     ListHeading.ReadOnly(true);
-    ListHeading.TextFont("Arial");
-    ListHeading.Bold(true);
     ListStyles.SetBounds(488, 10, 73, 32);
     ListStyles.TextFont("Arial");
     ListStyles.Bold(true);
@@ -297,6 +295,7 @@ void Live::Event_Activate()
     if (LiveAction) LiveAction->Wake();
     if (GlobalStuff::liveFileType == 2) {
         Karaoke.InitKaraokeText(false, true);
+        karaokeDue_ = false;
         Karaoke.Refresh1();
     }
     if (FirstDisplay) zel::guard("Live.Activate", [this] { DisplayUserInterface(); });

@@ -224,6 +224,8 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     void recordDesign();
     // Visibility of each control that full-size lyrics hid, given back when they leave.
     std::vector<std::pair<plat::Control*, bool>> beforeFullSize_;
+    // The karaoke display was hidden without a karaoke song at the last layout: its text is built when it shows.
+    bool karaokeDue_ = false;
     void paintKey(plat::Graphics& g, const CShape& s);
     void scaleKeyAndLabels(int i);
     // Key pictures already scaled to a key's size, by picture and size (keys of one layout share sizes).

@@ -164,6 +164,8 @@ void Live::optLyricsViewer_Action()
 {
     zel::guard("Live.optLyricsViewer.Action", [&] {
         const bool karaoke = GlobalStuff::liveFileType == 2;
+        if (karaoke && karaokeDue_) Karaoke.InitKaraokeText(false, true);
+        karaokeDue_ = karaokeDue_ && !karaoke;
         Karaoke.Visible(karaoke);
         Lyrics.Visible(!karaoke);
         ListStyles.Visible(false);

@@ -121,6 +121,8 @@ void Live::DisplayUserInterface()
             kind == "EditField")
             c.TextSize(TextSize);
     }
+    // Its face once it has its size: each change of a text field's font lays its text out anew.
+    ListHeading.TextFont("Arial", true);
     ListHeading.SetBounds(HPos(315), VPos(15), HPos(619), VPos(21));
     ListStyles.SetBounds(HPos(315), VPos(15) + ListHeading.Height(), HPos(619), VPos(253) - ListHeading.Height());
     ListStyles.TextSize(ListStyles.Height() < 200 ? 12 : 0);
@@ -338,7 +340,9 @@ void Live::LyricsFullSize(bool on)
         else
             Lyrics.SetBounds(HPos(315), VPos(15), HPos(619), VPos(253));
         Karaoke.SetBounds(Lyrics.Left(), Lyrics.Top(), Lyrics.Width(), Lyrics.Height());
-        Karaoke.InitKaraokeText(false, true);
+        // A hidden karaoke display without a karaoke song is laid out when it is next shown.
+        karaokeDue_ = !Karaoke.Visible() && GlobalStuff::liveFileType != 2;
+        if (!karaokeDue_) Karaoke.InitKaraokeText(false, true);
         LyricsIsFullSize = on;
     });
 }

@@ -2,6 +2,7 @@
 // keys, the beat lamps, full-size lyrics and the saved place and size at open.
 
 #include "core/core_test_support.h"
+#include "support/TestData.h"
 
 #include "core/GlobalStuff.h"
 #include "instruments/KeyName.h"
@@ -508,6 +509,42 @@ TEST_F(LiveLayoutTest, FullSizeLyricsCoverTheWindowAndGiveBackEachControlsVisibi
     EXPECT_EQ(rectOf(live.Karaoke), rectOf(live.Lyrics));
     for (const auto& [c, visible] : before)
         EXPECT_EQ(c->Visible(), visible) << c->Name() << " " << c->Index();
+}
+
+TEST_F(LiveLayoutTest, AHiddenKaraokeDisplayGetsItsTextWhenTheLyricsViewerShowsAKaraokeSong)
+{
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    const std::string bytes = coretest::readFile(kar);
+    ASSERT_FALSE(bytes.empty());
+    SmfLoad(GlobalStuff::CurrentSeqId, bytes.data(), int32_t(bytes.size()));
+    // A style is chosen: the hidden display's text waits, through every layout.
+    GlobalStuff::liveFileType = 0;
+    Live& live = laidOut(0, 0, 1200, 800);
+    live.Width(1000);
+    live.DisplayUserInterface();
+    EXPECT_FALSE(live.Karaoke.Visible());
+    EXPECT_EQ(live.Karaoke.TextCount, 0);
+    // The song is a karaoke song: shown, the display has the text laid out for its present place.
+    GlobalStuff::liveFileType = 2;
+    live.optLyricsViewer.Value(true);
+    live.optLyricsViewer_Action();
+    EXPECT_TRUE(live.Karaoke.Visible());
+    EXPECT_EQ(rectOf(live.Karaoke), rectOf(live.Lyrics));
+    const int32_t count = live.Karaoke.TextCount;
+    const int32_t height = live.Karaoke.TextHeight;
+    EXPECT_GT(count, 20);
+    EXPECT_GT(height, 0);
+    // As a layout of the shown display lays it out.
+    live.DisplayUserInterface();
+    EXPECT_EQ(live.Karaoke.TextCount, count);
+    EXPECT_EQ(live.Karaoke.TextHeight, height);
+    // With a karaoke song, a hidden display gets its text at each layout, as before.
+    live.optStyleBrowser.Value(true);
+    live.optStyleBrowser_Action();
+    Live& again = laidOut(0, 0, 1200, 800);
+    EXPECT_FALSE(again.Karaoke.Visible());
+    EXPECT_EQ(again.Karaoke.TextCount, count);
+    GlobalStuff::liveFileType = 0;
 }
 
 TEST_F(LiveLayoutTest, TheWindowOpensInsideTheScreenLaidOut)
