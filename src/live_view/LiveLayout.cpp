@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ScopeGuard.h"
 #include "instruments/KeyName.h"
 #include "platform/Picture.h"
 #include "platform/Thread.h"
@@ -70,14 +71,15 @@ void liveLayoutFitWidth(plat::StaticText& label, int size)
 
 int32_t Live::HPos(int32_t x) const
 {
-    return liveLayoutScale(x, Width(), double(kDesignWidth));
+    return liveLayoutScale(x, layoutSize_ ? layoutSize_->first : Width(), double(kDesignWidth));
 }
 
 int32_t Live::VPos(int32_t y) const
 {
+    const int height = layoutSize_ ? layoutSize_->second : Height();
     // A design top below zero stands for a place 1000 pixels above a design place.
-    if (y < 0) return liveLayoutScale(y + 1000, Height(), double(kDesignHeight)) - 1000;
-    return liveLayoutScale(y, Height(), double(kDesignHeight));
+    if (y < 0) return liveLayoutScale(y + 1000, height, double(kDesignHeight)) - 1000;
+    return liveLayoutScale(y, height, double(kDesignHeight));
 }
 
 void Live::recordDesign()
@@ -97,6 +99,9 @@ Live::LaidOut Live::currentLayout() const
 
 void Live::DisplayUserInterface()
 {
+    // The window keeps its size through a layout; asked of the window, the height measures the menu bar each time.
+    layoutSize_.emplace(Width(), Height());
+    zel::ScopeExit sizeKnown([this] { layoutSize_.reset(); });
     TextSize = std::min(HPos(13), VPos(13));
     switch (GlobalStuff::LiveUItype) {
     case 0:
