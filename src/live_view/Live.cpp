@@ -408,7 +408,10 @@ void Live::LiveDisplayStep(zel::PlayStep& step)
 {
     if (!liveIsFront(*this)) return;
     if (step.timeChanged) UpdateBeatLamps(step.timeText);
-    if (GlobalStuff::liveFileType == 2) Karaoke.LiveDisplay(step.tick);
+    if (GlobalStuff::liveFileType == 2) {
+        karaokeUpToDate();
+        Karaoke.LiveDisplay(step.tick);
+    }
 }
 
 std::optional<int32_t> Live::NextLiveDisplayTick(const zel::PlayStep& step)
@@ -417,8 +420,18 @@ std::optional<int32_t> Live::NextLiveDisplayTick(const zel::PlayStep& step)
     // next syllable, picture or page.
     if (!liveIsFront(*this)) return INT32_MAX;
     if (step.nextBeatTick <= step.tick) return std::nullopt;
-    if (GlobalStuff::liveFileType == 2) return std::min(step.nextBeatTick, Karaoke.NextChangeTick());
+    if (GlobalStuff::liveFileType == 2) {
+        karaokeUpToDate();
+        return std::min(step.nextBeatTick, Karaoke.NextChangeTick());
+    }
     return step.nextBeatTick;
+}
+
+void Live::karaokeUpToDate()
+{
+    if (!karaokeDue_) return;
+    karaokeDue_ = false;
+    Karaoke.InitKaraokeText(false, true);
 }
 
 void Live::UpdateBeatLamps(const std::string& timeText)

@@ -227,6 +227,8 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     std::vector<std::pair<plat::Control*, bool>> beforeFullSize_;
     // The karaoke display was hidden without a karaoke song at the last layout: its text is built when it shows.
     bool karaokeDue_ = false;
+    // Builds the karaoke display's text when a layout left it for later.
+    void karaokeUpToDate();
     // The window's width and height while a layout runs.
     std::optional<std::pair<int, int>> layoutSize_;
     void paintKey(plat::Graphics& g, const CShape& s);

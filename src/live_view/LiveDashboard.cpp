@@ -164,8 +164,7 @@ void Live::optLyricsViewer_Action()
 {
     zel::guard("Live.optLyricsViewer.Action", [&] {
         const bool karaoke = GlobalStuff::liveFileType == 2;
-        if (karaoke && karaokeDue_) Karaoke.InitKaraokeText(false, true);
-        karaokeDue_ = karaokeDue_ && !karaoke;
+        if (karaoke) karaokeUpToDate();
         Karaoke.Visible(karaoke);
         Lyrics.Visible(!karaoke);
         ListStyles.Visible(false);

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -511,39 +512,60 @@ TEST_F(LiveLayoutTest, FullSizeLyricsCoverTheWindowAndGiveBackEachControlsVisibi
         EXPECT_EQ(c->Visible(), visible) << c->Name() << " " << c->Index();
 }
 
-TEST_F(LiveLayoutTest, AHiddenKaraokeDisplayGetsItsTextWhenTheLyricsViewerShowsAKaraokeSong)
+TEST_F(LiveLayoutTest, AHiddenKaraokeDisplayGetsItsTextWhenAKaraokeSongComesToBeShownOrPlayed)
 {
     ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
     const std::string bytes = coretest::readFile(kar);
     ASSERT_FALSE(bytes.empty());
     SmfLoad(GlobalStuff::CurrentSeqId, bytes.data(), int32_t(bytes.size()));
-    // A style is chosen: the hidden display's text waits, through every layout.
-    GlobalStuff::liveFileType = 0;
-    Live& live = laidOut(0, 0, 1200, 800);
-    live.Width(1000);
-    live.DisplayUserInterface();
-    EXPECT_FALSE(live.Karaoke.Visible());
-    EXPECT_EQ(live.Karaoke.TextCount, 0);
-    // The song is a karaoke song: shown, the display has the text laid out for its present place.
+    // Built at a layout with a karaoke song: what the display holds when it comes into use.
     GlobalStuff::liveFileType = 2;
-    live.optLyricsViewer.Value(true);
-    live.optLyricsViewer_Action();
-    EXPECT_TRUE(live.Karaoke.Visible());
-    EXPECT_EQ(rectOf(live.Karaoke), rectOf(live.Lyrics));
-    const int32_t count = live.Karaoke.TextCount;
-    const int32_t height = live.Karaoke.TextHeight;
-    EXPECT_GT(count, 20);
-    EXPECT_GT(height, 0);
-    // As a layout of the shown display lays it out.
-    live.DisplayUserInterface();
-    EXPECT_EQ(live.Karaoke.TextCount, count);
-    EXPECT_EQ(live.Karaoke.TextHeight, height);
-    // With a karaoke song, a hidden display gets its text at each layout, as before.
-    live.optStyleBrowser.Value(true);
-    live.optStyleBrowser_Action();
-    Live& again = laidOut(0, 0, 1200, 800);
-    EXPECT_FALSE(again.Karaoke.Visible());
-    EXPECT_EQ(again.Karaoke.TextCount, count);
+    Live& reference = laidOut(0, 0, 1000, 800);
+    EXPECT_FALSE(reference.Karaoke.Visible());
+    const int32_t count = reference.Karaoke.TextCount;
+    const int32_t height = reference.Karaoke.TextHeight;
+    ASSERT_GT(count, 20);
+    ASSERT_GT(height, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(Live&)> use;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the lyrics viewer shows it",
+         [](Live& live) {
+             live.optLyricsViewer.Value(true);
+             live.optLyricsViewer_Action();
+         },
+         true},
+        {"a play step passes it",
+         [](Live& live) {
+             live.Show();
+             zel::PlayStep step;
+             step.tick = 10;
+             live.NextLiveDisplayTick(step);
+             live.LiveDisplayStep(step);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        // A style is chosen: the hidden display's text waits, through every layout.
+        GlobalStuff::liveFileType = 0;
+        Live& live = laidOut(0, 0, 1200, 800);
+        live.Width(1000);
+        live.DisplayUserInterface();
+        EXPECT_FALSE(live.Karaoke.Visible()) << c.name;
+        EXPECT_EQ(live.Karaoke.TextCount, 0) << c.name;
+        // The song is a karaoke song now: the display has the text laid out for its present place.
+        GlobalStuff::liveFileType = 2;
+        c.use(live);
+        EXPECT_EQ(live.Karaoke.Visible(), c.shown) << c.name;
+        EXPECT_EQ(rectOf(live.Karaoke), rectOf(live.Lyrics)) << c.name;
+        EXPECT_EQ(live.Karaoke.TextCount, count) << c.name;
+        EXPECT_EQ(live.Karaoke.TextHeight, height) << c.name;
+        live.Close();
+    }
     GlobalStuff::liveFileType = 0;
 }
 
