@@ -106,8 +106,6 @@ Live::Live()
     Lyrics.Visible(false);
     ListHeading.SetBounds(717, 10, 80, 22);
     ListHeading.ReadOnly(true);
-    ListHeading.TextFont("Arial");
-    ListHeading.Bold(true);
     ListStyles.SetBounds(488, 10, 73, 32);
     ListStyles.TextFont("Arial");
     ListStyles.Bold(true);
@@ -297,6 +295,7 @@ void Live::Event_Activate()
     if (LiveAction) LiveAction->Wake();
     if (GlobalStuff::liveFileType == 2) {
         Karaoke.InitKaraokeText(false, true);
+        karaokeDue_ = false;
         Karaoke.Refresh1();
     }
     if (FirstDisplay) zel::guard("Live.Activate", [this] { DisplayUserInterface(); });
@@ -409,7 +408,10 @@ void Live::LiveDisplayStep(zel::PlayStep& step)
 {
     if (!liveIsFront(*this)) return;
     if (step.timeChanged) UpdateBeatLamps(step.timeText);
-    if (GlobalStuff::liveFileType == 2) Karaoke.LiveDisplay(step.tick);
+    if (GlobalStuff::liveFileType == 2) {
+        karaokeUpToDate();
+        Karaoke.LiveDisplay(step.tick);
+    }
 }
 
 std::optional<int32_t> Live::NextLiveDisplayTick(const zel::PlayStep& step)
@@ -418,8 +420,18 @@ std::optional<int32_t> Live::NextLiveDisplayTick(const zel::PlayStep& step)
     // next syllable, picture or page.
     if (!liveIsFront(*this)) return INT32_MAX;
     if (step.nextBeatTick <= step.tick) return std::nullopt;
-    if (GlobalStuff::liveFileType == 2) return std::min(step.nextBeatTick, Karaoke.NextChangeTick());
+    if (GlobalStuff::liveFileType == 2) {
+        karaokeUpToDate();
+        return std::min(step.nextBeatTick, Karaoke.NextChangeTick());
+    }
     return step.nextBeatTick;
+}
+
+void Live::karaokeUpToDate()
+{
+    if (!karaokeDue_) return;
+    karaokeDue_ = false;
+    Karaoke.InitKaraokeText(false, true);
 }
 
 void Live::UpdateBeatLamps(const std::string& timeText)

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -224,6 +225,12 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     void recordDesign();
     // Visibility of each control that full-size lyrics hid, given back when they leave.
     std::vector<std::pair<plat::Control*, bool>> beforeFullSize_;
+    // The karaoke display was hidden without a karaoke song at the last layout: its text is built when it shows.
+    bool karaokeDue_ = false;
+    // Builds the karaoke display's text when a layout left it for later.
+    void karaokeUpToDate();
+    // The window's width and height while a layout runs.
+    std::optional<std::pair<int, int>> layoutSize_;
     void paintKey(plat::Graphics& g, const CShape& s);
     void scaleKeyAndLabels(int i);
     // Key pictures already scaled to a key's size, by picture and size (keys of one layout share sizes).

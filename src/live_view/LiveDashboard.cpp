@@ -164,6 +164,7 @@ void Live::optLyricsViewer_Action()
 {
     zel::guard("Live.optLyricsViewer.Action", [&] {
         const bool karaoke = GlobalStuff::liveFileType == 2;
+        if (karaoke) karaokeUpToDate();
         Karaoke.Visible(karaoke);
         Lyrics.Visible(!karaoke);
         ListStyles.Visible(false);

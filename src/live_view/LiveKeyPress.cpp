@@ -134,6 +134,7 @@ void Live::loadReturnedFile(const std::string& returned, int32_t length, bool& c
             LoadSequenceStyles(CurrentSeqId);
             if (liveFileType == 2) {
                 Karaoke.InitKaraokeText(true, true);
+                karaokeDue_ = false;
                 optLyricsViewer.Value(true);
                 Karaoke.Offset = 0;
                 Karaoke.CurrentText = -1;

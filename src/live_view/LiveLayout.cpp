@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
+#include "core/ScopeGuard.h"
 #include "instruments/KeyName.h"
 #include "platform/Picture.h"
 #include "platform/Thread.h"
@@ -70,14 +71,15 @@ void liveLayoutFitWidth(plat::StaticText& label, int size)
 
 int32_t Live::HPos(int32_t x) const
 {
-    return liveLayoutScale(x, Width(), double(kDesignWidth));
+    return liveLayoutScale(x, layoutSize_ ? layoutSize_->first : Width(), double(kDesignWidth));
 }
 
 int32_t Live::VPos(int32_t y) const
 {
+    const int height = layoutSize_ ? layoutSize_->second : Height();
     // A design top below zero stands for a place 1000 pixels above a design place.
-    if (y < 0) return liveLayoutScale(y + 1000, Height(), double(kDesignHeight)) - 1000;
-    return liveLayoutScale(y, Height(), double(kDesignHeight));
+    if (y < 0) return liveLayoutScale(y + 1000, height, double(kDesignHeight)) - 1000;
+    return liveLayoutScale(y, height, double(kDesignHeight));
 }
 
 void Live::recordDesign()
@@ -97,6 +99,9 @@ Live::LaidOut Live::currentLayout() const
 
 void Live::DisplayUserInterface()
 {
+    // The window keeps its size through a layout; asked of the window, the height measures the menu bar each time.
+    layoutSize_.emplace(Width(), Height());
+    zel::ScopeExit sizeKnown([this] { layoutSize_.reset(); });
     TextSize = std::min(HPos(13), VPos(13));
     switch (GlobalStuff::LiveUItype) {
     case 0:
@@ -121,6 +126,8 @@ void Live::DisplayUserInterface()
             kind == "EditField")
             c.TextSize(TextSize);
     }
+    // Its face once it has its size: each change of a text field's font lays its text out anew.
+    ListHeading.TextFont("Arial", true);
     ListHeading.SetBounds(HPos(315), VPos(15), HPos(619), VPos(21));
     ListStyles.SetBounds(HPos(315), VPos(15) + ListHeading.Height(), HPos(619), VPos(253) - ListHeading.Height());
     ListStyles.TextSize(ListStyles.Height() < 200 ? 12 : 0);
@@ -338,7 +345,9 @@ void Live::LyricsFullSize(bool on)
         else
             Lyrics.SetBounds(HPos(315), VPos(15), HPos(619), VPos(253));
         Karaoke.SetBounds(Lyrics.Left(), Lyrics.Top(), Lyrics.Width(), Lyrics.Height());
-        Karaoke.InitKaraokeText(false, true);
+        // A hidden karaoke display without a karaoke song is laid out when it is next shown.
+        karaokeDue_ = !Karaoke.Visible() && GlobalStuff::liveFileType != 2;
+        if (!karaokeDue_) Karaoke.InitKaraokeText(false, true);
         LyricsIsFullSize = on;
     });
 }

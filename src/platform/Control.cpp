@@ -175,6 +175,10 @@ class ControlEventFilter : public QObject
     Control* control_;
 };
 
+namespace {
+thread_local int showLaterDepth = 0; // ShowLater scopes alive on this thread
+} // namespace
+
 Control::Control(Window* window, std::string name, QWidget* widget)
     : window_(window), name_(std::move(name)), widget_(widget)
 {
@@ -187,7 +191,17 @@ Control::Control(Window* window, std::string name, QWidget* widget)
     filter_ = new ControlEventFilter(this);
     mouseWidget_ = widget_;
     watch(widget_);
-    widget_->show();
+    if (showLaterDepth == 0) widget_->show();
+}
+
+Control::ShowLater::ShowLater()
+{
+    ++showLaterDepth;
+}
+
+Control::ShowLater::~ShowLater()
+{
+    --showLaterDepth;
 }
 
 Control::Control(Window* window, std::string name, QWidget* standIn, Deferred)
@@ -395,6 +409,14 @@ bool Control::Bold() const
 void Control::Bold(bool bold)
 {
     QFont f = widget_->font();
+    f.setBold(bold);
+    widget_->setFont(f);
+}
+
+void Control::TextFont(const std::string& family, bool bold)
+{
+    QFont f = widget_->font();
+    f.setFamily(QString::fromStdString(family));
     f.setBold(bold);
     widget_->setFont(f);
 }

@@ -75,6 +75,8 @@ class Control
     void TextSize(int size);
     bool Bold() const;
     void Bold(bool bold);
+    // Family and weight in one change (a text field lays its text out again at each change).
+    void TextFont(const std::string& family, bool bold);
 
     // The mouse pointer over the control.
     enum class Cursor { Standard, Arrow, Hidden };
@@ -128,6 +130,17 @@ class Control
     virtual void Event_LostFocus();
     virtual bool Event_ConstructContextualMenu(MenuItem& base, int x, int y);
     virtual bool Event_ContextualMenuAction(MenuItem& chosen);
+
+    // While one lives, controls made on this thread leave their widget unshown, for their maker to show (a control
+    // array's element shows once it has its design's bounds and visibility, so Qt never sizes it for nothing).
+    class ShowLater
+    {
+      public:
+        ShowLater();
+        ~ShowLater();
+        ShowLater(const ShowLater&) = delete;
+        ShowLater& operator=(const ShowLater&) = delete;
+    };
 
   protected:
     // widget: the control's Qt widget, made by the concrete class; the control takes it over.

@@ -54,8 +54,13 @@ template <class T> class ControlArray
     {
         if (index < 0) index = LastIndex() + 1;
         if (T* existing = (*this)(index)) return *existing;
-        auto e = std::make_unique<T>(window_, name_);
+        std::unique_ptr<T> e;
+        {
+            Control::ShowLater later;
+            e = std::make_unique<T>(window_, name_);
+        }
         e->CopyDesignFrom(first());
+        e->Visible(e->Visible());
         e->Index(index);
         for (const auto& b : binders_)
             b(*e, index);

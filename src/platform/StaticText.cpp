@@ -1,5 +1,7 @@
 #include "platform/StaticText.h"
 
+#include "platform/Window.h"
+
 #include <QLabel>
 
 namespace plat {
@@ -11,7 +13,8 @@ QLabel* label(const Control* c)
 }
 } // namespace
 
-StaticText::StaticText(Window* window, std::string name) : Control(window, std::move(name), new QLabel)
+StaticText::StaticText(Window* window, std::string name)
+    : Control(window, std::move(name), new QLabel(window ? window->content() : nullptr))
 {
     label(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label(this)->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 // keys, the beat lamps, full-size lyrics and the saved place and size at open.
 
 #include "core/core_test_support.h"
+#include "support/TestData.h"
 
 #include "core/GlobalStuff.h"
 #include "instruments/KeyName.h"
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -508,6 +510,63 @@ TEST_F(LiveLayoutTest, FullSizeLyricsCoverTheWindowAndGiveBackEachControlsVisibi
     EXPECT_EQ(rectOf(live.Karaoke), rectOf(live.Lyrics));
     for (const auto& [c, visible] : before)
         EXPECT_EQ(c->Visible(), visible) << c->Name() << " " << c->Index();
+}
+
+TEST_F(LiveLayoutTest, AHiddenKaraokeDisplayGetsItsTextWhenAKaraokeSongComesToBeShownOrPlayed)
+{
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    const std::string bytes = coretest::readFile(kar);
+    ASSERT_FALSE(bytes.empty());
+    SmfLoad(GlobalStuff::CurrentSeqId, bytes.data(), int32_t(bytes.size()));
+    // Built at a layout with a karaoke song: what the display holds when it comes into use.
+    GlobalStuff::liveFileType = 2;
+    Live& reference = laidOut(0, 0, 1000, 800);
+    EXPECT_FALSE(reference.Karaoke.Visible());
+    const int32_t count = reference.Karaoke.TextCount;
+    const int32_t height = reference.Karaoke.TextHeight;
+    ASSERT_GT(count, 20);
+    ASSERT_GT(height, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<void(Live&)> use;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the lyrics viewer shows it",
+         [](Live& live) {
+             live.optLyricsViewer.Value(true);
+             live.optLyricsViewer_Action();
+         },
+         true},
+        {"a play step passes it",
+         [](Live& live) {
+             live.Show();
+             zel::PlayStep step;
+             step.tick = 10;
+             live.NextLiveDisplayTick(step);
+             live.LiveDisplayStep(step);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        // A style is chosen: the hidden display's text waits, through every layout.
+        GlobalStuff::liveFileType = 0;
+        Live& live = laidOut(0, 0, 1200, 800);
+        live.Width(1000);
+        live.DisplayUserInterface();
+        EXPECT_FALSE(live.Karaoke.Visible()) << c.name;
+        EXPECT_EQ(live.Karaoke.TextCount, 0) << c.name;
+        // The song is a karaoke song now: the display has the text laid out for its present place.
+        GlobalStuff::liveFileType = 2;
+        c.use(live);
+        EXPECT_EQ(live.Karaoke.Visible(), c.shown) << c.name;
+        EXPECT_EQ(rectOf(live.Karaoke), rectOf(live.Lyrics)) << c.name;
+        EXPECT_EQ(live.Karaoke.TextCount, count) << c.name;
+        EXPECT_EQ(live.Karaoke.TextHeight, height) << c.name;
+        live.Close();
+    }
+    GlobalStuff::liveFileType = 0;
 }
 
 TEST_F(LiveLayoutTest, TheWindowOpensInsideTheScreenLaidOut)

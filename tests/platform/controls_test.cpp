@@ -16,6 +16,7 @@
 #include "platform/Window.h"
 #include "ui_test_support.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -477,6 +478,105 @@ TEST(ControlArray, ACopiedEditFieldTakesItsColoursAndPointerAsItsDesignDoes)
             EXPECT_EQ(p.color(QPalette::Text), QColor(Qt::red)) << yellow << field->Index();
             EXPECT_EQ(field->widget()->cursor().shape(), yellow ? Qt::BlankCursor : Qt::IBeamCursor) << yellow;
         }
+    }
+}
+
+// Records the show and hide steps of the labels named so, with the place each one had then.
+class ShowSteps : public QObject
+{
+  public:
+    struct Step
+    {
+        std::string name;
+        bool shown;
+        QRect geometry;
+    };
+    std::vector<Step> steps;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool show = event->type() == QEvent::ShowToParent, hide = event->type() == QEvent::HideToParent;
+        if ((show || hide) && qobject_cast<QLabel*>(watched))
+            steps.push_back({watched->objectName().toStdString(), show, static_cast<QWidget*>(watched)->geometry()});
+        return false;
+    }
+};
+
+TEST(ControlArray, AnElementShowsOnlyAtItsDesignsPlaceAndAHiddenOneOnlyWhenShown)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::ControlArray<plat::StaticText> shown(&w, "shown");
+    plat::ControlArray<plat::StaticText> hidden(&w, "hidden");
+    for (auto* design : {&shown, &hidden}) {
+        (*design)->SetBounds(5, 6, 70, 20);
+        (*design)->Text("Label");
+        (*design)->TextColor(plat::RGB(0, 0, 0xFF));
+    }
+    hidden->Visible(false);
+    ShowSteps steps;
+    QCoreApplication::instance()->installEventFilter(&steps);
+    plat::StaticText& s1 = shown.Add(1);
+    plat::StaticText& h1 = hidden.Add(1);
+    // The shown design's copy shows once, at the design's place; the hidden one's is never shown, nor polished.
+    ASSERT_EQ(steps.steps.size(), 2u);
+    EXPECT_EQ(steps.steps[0].name, "shown");
+    EXPECT_TRUE(steps.steps[0].shown);
+    EXPECT_EQ(steps.steps[0].geometry, QRect(5, 6, 70, 20));
+    EXPECT_EQ(steps.steps[1].name, "hidden");
+    EXPECT_FALSE(steps.steps[1].shown);
+    EXPECT_TRUE(s1.widget()->isVisibleTo(w.content()));
+    EXPECT_TRUE(h1.widget()->isHidden());
+    EXPECT_FALSE(h1.widget()->testAttribute(Qt::WA_WState_Polished));
+    // Shown later, it has the design's place, text and colour.
+    w.Show();
+    h1.Visible(true);
+    QCoreApplication::instance()->removeEventFilter(&steps);
+    EXPECT_TRUE(h1.widget()->isVisible());
+    EXPECT_TRUE(h1.widget()->testAttribute(Qt::WA_WState_Polished));
+    for (plat::StaticText* label : {&s1, &h1}) {
+        EXPECT_EQ(label->widget()->geometry(), QRect(5, 6, 70, 20)) << label->Name();
+        EXPECT_EQ(label->Text(), "Label");
+        EXPECT_EQ(label->widget()->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
+    }
+    // Made on a shown window, an element shows at once.
+    plat::StaticText& s2 = shown.Add(2);
+    EXPECT_TRUE(s2.widget()->isVisible());
+    EXPECT_EQ(s2.widget()->geometry(), QRect(5, 6, 70, 20));
+}
+
+// Counts the font changes that reach a widget.
+class FontChanges : public QObject
+{
+  public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) ++count;
+        return false;
+    }
+};
+
+TEST(Control, FamilyAndWeightTogetherAreOneFontChange)
+{
+    RecordingApp app;
+    plat::Window w;
+    plat::EditField field(&w, "field");
+    field.TextSize(15);
+    FontChanges changes;
+    field.widget()->installEventFilter(&changes);
+    struct Case
+    {
+        const char* family;
+        bool bold;
+        int changes; // font changes so far
+    };
+    for (const Case& c : {Case{"Courier New", true, 1}, Case{"Courier New", true, 1}, Case{"Courier New", false, 2},
+                          Case{"Arial", true, 3}}) {
+        field.TextFont(c.family, c.bold);
+        EXPECT_EQ(field.TextFont(), c.family);
+        EXPECT_EQ(field.Bold(), c.bold) << c.family;
+        EXPECT_EQ(field.TextSize(), 15);
+        EXPECT_EQ(changes.count, c.changes) << c.family << " " << c.bold;
     }
 }
 
