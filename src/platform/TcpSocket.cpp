@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace plat {
 
 // The Qt objects are the network module's (made at the first Listen or Connect); this object is the context of
@@ -98,6 +100,14 @@ void TcpSocket::Connect()
     d_->lastError = NoError;
     if (Port <= 0 || Port > 65535) {
         d_->fireErrorLater(InvalidPort);
+        return;
+    }
+    // No host has a name with a space or a control character in it: no lookup is started for one.
+    if (Address.empty() || std::any_of(Address.begin(), Address.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u <= 0x20 || u == 0x7F;
+        })) {
+        d_->fireErrorLater(HostNotFound);
         return;
     }
     modules::SocketBackend* backend = d_->open();

@@ -142,12 +142,17 @@ TEST(TcpSocket, ConnectingToAClosedPortIsRefused)
 
 TEST(TcpSocket, AnAddressThatIsNoAddressFails)
 {
-    plat::TcpSocket client;
-    std::vector<int> errors;
-    client.Error = [&](int code) { errors.push_back(code); };
-    client.Connect("192.168.1.5\nbt05", 4794); // an address line with the rest of a read in it
-    ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors[0], plat::TcpSocket::HostNotFound);
+    // An address line with the rest of a read in it, none, one with a space or a tab: no host is looked up.
+    for (const std::string address : {"192.168.1.5\nbt05", "", "phone .local", "192.168.1.5\t"}) {
+        plat::TcpSocket client;
+        std::vector<int> errors;
+        client.Error = [&](int code) { errors.push_back(code); };
+        client.Connect(address, 4794);
+        EXPECT_TRUE(errors.empty()) << "reported from the event loop";
+        ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); })) << address;
+        EXPECT_EQ(errors, std::vector<int>{plat::TcpSocket::HostNotFound}) << address;
+        EXPECT_FALSE(client.IsConnected());
+    }
 }
 
 TEST(TcpSocket, ListeningOnAPortInUseReportsTheErrorFromTheEventLoop)
