@@ -114,17 +114,23 @@ class QuietVoices
     {
         fluid_preset_t* preset = nullptr;
         int font = -1, bank = -1, program = -1;
+        bool stable = false; // its preset is the one it had at the check before
+        // Read by the check for the first of its voices (settings()):
+        bool read = false;
         int volume = 127, expression = 127;
-        double attenuation = 0, delay = 0; // the channel's own generators
-        bool gliding = false;              // a portamento time is set: a voice's pitch may slide
-        bool stable = false;               // its preset is the one it had at the check before
+        double attenuation = 0, delay = 0;               // the channel's own generators
+        float release = 0, filterQ = 0, modLfoToVol = 0; // and these, as FluidSynth gives them
+        bool gliding = false;                            // a portamento time is set: a voice's pitch may slide
     };
     static int noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int channel, int key, int velocity);
     void scan();
-    double boundDb(fluid_voice_t* voice, int channel, double zoneAttenuationCb) const;
+    double boundDb(fluid_voice_t* voice, const Channel& c, double own, int velocity, double zoneAttenuationCb) const;
     double decayedDb(fluid_voice_t* voice, int channel, std::int64_t ageFrames) const;
-    double attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare, double zoneAttenuationCb) const;
+    // The attenuation from the voice's generator `own` (counted at `ownShare` while positive, at least at the
+    // zone's), its velocity and the channel.
+    static double attenuationCb(double own, int velocity, const Channel& c, double ownShare, double zoneAttenuationCb);
     void readChannels();
+    const Channel& settings(int channel);
     void lookUp(fluid_voice_t* voice, const Channel& c, int channel, Track& t) const;
 
     fluid_synth_t* synth_ = nullptr;
