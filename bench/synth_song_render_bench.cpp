@@ -67,8 +67,7 @@ std::vector<Message> messages(const std::string& path)
     std::uint32_t tickAtTempo = 0;
     for (const Timed& t : all) {
         const tq::smf::RawEvent& e = *t.event;
-        const double frame =
-            frameAtTempo + double(e.tick - tickAtTempo) * usPerQuarter / file.division * kRate / 1e6;
+        const double frame = frameAtTempo + double(e.tick - tickAtTempo) * usPerQuarter / file.division * kRate / 1e6;
         if (e.status == 0xFF) {
             if (e.meta == 0x51 && e.length == 3) {
                 const std::uint8_t* b = file.bytesOf(e);
