@@ -32,12 +32,6 @@ const char* fontName(fluid_sfont_t*)
     return "voice check";
 }
 
-fluid_preset_t* fontPreset(fluid_sfont_t* font, int bank, int program)
-{
-    if (bank != kBank || program != kProgram) return nullptr;
-    return static_cast<fluid_preset_t*>(fluid().fluid_sfont_get_data(font));
-}
-
 void fontIterationStart(fluid_sfont_t*) {}
 
 fluid_preset_t* fontIterationNext(fluid_sfont_t*)
@@ -110,7 +104,7 @@ bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNot
     tracks_.clear();
     next_.clear();
     fluid_sfont_t* font =
-        fluid().new_fluid_sfont(fontName, fontPreset, fontIterationStart, fontIterationNext, fontFree);
+        fluid().new_fluid_sfont(fontName, &QuietVoices::fontPreset, fontIterationStart, fontIterationNext, fontFree);
     if (font == nullptr) return false;
     fluid_preset_t* preset =
         fluid().new_fluid_preset(font, presetName, presetBank, presetProgram, &QuietVoices::noteOn, presetFree);
@@ -140,22 +134,36 @@ bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNot
     return true;
 }
 
+namespace {
+
+// The check that selects its preset on this thread now.
+thread_local QuietVoices* checking = nullptr;
+
+} // namespace
+
 void QuietVoices::check(std::int64_t frame)
 {
     if (synth_ == nullptr) return;
     frame_ = frame;
-    if (fluid().fluid_synth_get_channel_preset(synth_, kChannel) != preset_) {
-        // A system reset gave the channel an instrument.
-        if (fluid().fluid_synth_program_select(synth_, kChannel, fontId_, kBank, kProgram) != FLUID_OK) return;
-    }
-    fluid().fluid_synth_noteon(synth_, kChannel, 60, 1); // runs scan() with the voices locked
+    // Selecting the preset (again, also after a system reset gave the channel an instrument) asks the font for it
+    // with the voices locked, which runs scan().
+    checking = this;
+    fluid().fluid_synth_program_select(synth_, kChannel, fontId_, kBank, kProgram);
+    checking = nullptr;
 }
 
-int QuietVoices::noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int, int, int)
+fluid_preset_t* QuietVoices::fontPreset(fluid_sfont_t* font, int bank, int program)
 {
-    auto* self = static_cast<QuietVoices*>(fluid().fluid_preset_get_data(preset));
-    if (self != nullptr && self->synth_ == synth) self->scan();
-    return FLUID_OK;
+    if (bank != kBank || program != kProgram) return nullptr;
+    auto* preset = static_cast<fluid_preset_t*>(fluid().fluid_sfont_get_data(font));
+    QuietVoices* self = preset ? static_cast<QuietVoices*>(fluid().fluid_preset_get_data(preset)) : nullptr;
+    if (self != nullptr && self == checking && self->synth_ != nullptr) self->scan();
+    return preset;
+}
+
+int QuietVoices::noteOn(fluid_preset_t*, fluid_synth_t*, int, int, int)
+{
+    return FLUID_OK; // plays nothing
 }
 
 void QuietVoices::readChannels()

@@ -23,10 +23,12 @@
 // has surely played counts from the check that first saw it, and only while its level is far above where FluidSynth
 // stops rendering a quiet voice (its sample then stands still).
 //
-// FluidSynth's voices may only be looked at while it holds its own lock, which it holds while it calls a preset's
-// note-on. So the check is a preset of its own on a channel of its own (kChannel, above the 16 MIDI channels:
-// the synthesizer needs 32), and check() plays a note on it. A system reset selects another preset there;
-// check() selects its own again first, so the caller must keep resets from running meanwhile.
+// FluidSynth's voices may only be looked at while it holds its own lock, which it holds while it asks a font for a
+// preset to select. So the check is a font with a preset of its own, selected on a channel of its own (kChannel,
+// above the 16 MIDI channels: the synthesizer needs 32); check() selects it there again and scans when the font is
+// asked for it on the checking thread. (A note-on would do too, but FluidSynth first looks through all its voices
+// for one of the same note.) A system reset selects another preset there in between, which is harmless; the
+// caller must keep resets from running during a check.
 //
 // Voices ended at about the same time may have sounded alike (the same note again), so their sum counts: a voice
 // ends only while the bounds of all voices ended so far, each falling as its release would have, add up in power
@@ -122,6 +124,7 @@ class QuietVoices
         float release = 0, filterQ = 0, modLfoToVol = 0; // and these, as FluidSynth gives them
         bool gliding = false;                            // a portamento time is set: a voice's pitch may slide
     };
+    static fluid_preset_t* fontPreset(fluid_sfont_t* font, int bank, int program);
     static int noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int channel, int key, int velocity);
     void scan();
     double boundDb(fluid_voice_t* voice, const Channel& c, double own, int velocity, double zoneAttenuationCb) const;
