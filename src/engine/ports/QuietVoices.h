@@ -27,8 +27,8 @@
 // preset to select. So the check is a font with a preset of its own, selected on a channel of its own (kChannel,
 // above the 16 MIDI channels: the synthesizer needs 32); check() selects it there again and scans when the font is
 // asked for it on the checking thread. (A note-on would do too, but FluidSynth first looks through all its voices
-// for one of the same note.) A system reset selects another preset there in between, which is harmless; the
-// caller must keep resets from running during a check.
+// for one of the same note.) A system reset selects another preset there in between, which the next check's
+// selection undoes.
 //
 // Voices ended at about the same time may have sounded alike (the same note again), so their sum counts: a voice
 // ends only while the bounds of all voices ended so far, each falling as its release would have, add up in power
