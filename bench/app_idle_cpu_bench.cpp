@@ -19,8 +19,8 @@
 // The cooperative threads run on the UI thread, so whatever keeps polling shows there. The synthesizer renders
 // into memory unless --system-audio lets it open the system's audio output as the program does, or
 // --paced-output gives it an output in memory that asks for that many frames at a time in real time, as a sound
-// card does (tools/render; it keeps what it renders, which each stretch's start drops). The synthesizer's voices
-// sounding at the end of each stretch are printed too, with the released voices it ended early so far (and how
+// card does, keeping nothing of it (it counts the frames it got and their peak, printed per stretch). The synthesizer's
+// voices sounding at the end of each stretch are printed too, with the released voices it ended early so far (and how
 // many of them only the SoundFont's levels showed to be unheard). --output-rest sets how long a silent output stays
 // open before it is closed (30 s in the program), so that a stretch shorter than that can show the output closed.
 
@@ -57,6 +57,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,8 @@ struct Idle
     std::int64_t ended = 0, endedByLoop = 0; // released voices the synthesizer ended early so far
     bool resting = false;                    // whether its audio output rested at the end
     bool paused = false;                     // whether its audio output was closed at the end, having rested a while
+    std::int64_t outputFrames = 0;           // frames a paced output asked for
+    float outputPeak = 0;                    // and their peak
     std::string busiest;                     // the receivers of most timer events
     std::string threads;                     // the threads that used processor time, by name
 };
@@ -166,7 +169,7 @@ struct Idle
 // The UI thread's share of one core while the event loop runs for the given time, in percent, and what woke it.
 Idle measure(int seconds)
 {
-    TestSynthTakeRendered(nullptr, 0); // what a paced output kept
+    TestSynthTakeRendered(nullptr, 0); // what a paced output counted so far
     TimerCount timers;
     QCoreApplication::instance()->installEventFilter(&timers);
     const std::map<long, ThreadTime> threads0 = threadTimes();
@@ -201,6 +204,8 @@ Idle measure(int seconds)
     idle.endedByLoop = tq::ports().synth().quietVoicesEndedByLoopLevel();
     idle.resting = tq::ports().synth().outputResting();
     idle.paused = tq::ports().synth().outputPaused();
+    idle.outputPeak = TestSynthRenderedPeak();
+    idle.outputFrames = TestSynthTakeRendered(nullptr, 0);
     {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -235,6 +240,11 @@ void print(const char* what, const Idle& r)
                 : r.resting ? " (its output resting)"
                             : "",
                 r.busiest.c_str(), r.threads.c_str());
+    if (r.outputFrames > 0 && r.outputPeak > 0)
+        std::printf("    paced output: %lld frames asked for, peak %.1f dBFS\n", (long long)r.outputFrames,
+                    20.0 * std::log10(r.outputPeak));
+    else if (r.outputFrames > 0)
+        std::printf("    paced output: %lld frames asked for, all silent\n", (long long)r.outputFrames);
 }
 
 bool writeEmptyConfiguration(const std::string& path)
@@ -336,7 +346,7 @@ int runEdition(int argc, char** argv, int edition, int seconds, int play, bool s
     setenv("HOME", home.path().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (pacedFrames > 0) {
-        if (TestSynthPacedOutput(pacedFrames) != 0) {
+        if (TestSynthPacedOutputCounting(pacedFrames) != 0) {
             std::printf("the paced output's period must be 16 to 16384 frames\n");
             return 1;
         }

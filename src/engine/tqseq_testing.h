@@ -28,8 +28,13 @@ TQSEQ_API int32_t TestSynthSilentDevice(void);
 /* From its next start the built-in synthesizer plays into an output in memory that asks for periodFrames frames
    at a time in real time, as a sound card does, and keeps what it renders. TestSynthWithoutAudio undoes it. */
 TQSEQ_API int32_t TestSynthPacedOutput(int32_t periodFrames);
+/* As TestSynthPacedOutput, but the output keeps nothing of what it renders (as a sound card): it counts the frames
+   and their peak, which TestSynthTakeRendered and TestSynthRenderedPeak give. */
+TQSEQ_API int32_t TestSynthPacedOutputCounting(int32_t periodFrames);
+/* The largest magnitude of a sample the counting paced output rendered since the frames were last forgotten. */
+TQSEQ_API float TestSynthRenderedPeak(void);
 /* Moves at most maxFrames stereo frames the paced output kept (interleaved, oldest first) into `interleaved`;
-   the number moved. With a null pointer it forgets them all and says how many there were. */
+   the number moved. With a null pointer it forgets them all (those counted too) and says how many there were. */
 TQSEQ_API int32_t TestSynthTakeRendered(float* interleaved, int32_t maxFrames);
 /* A MIDI message as if it came from a MIDI input (thru and recording take it). */
 TQSEQ_API int32_t TestMidiInput(const uint8_t* bytes, int32_t length);

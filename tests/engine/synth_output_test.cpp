@@ -155,6 +155,50 @@ TEST_F(SynthOutputTest, AnOutputThatTakesNoSoundLeavesTheSynthesizerRenderingInt
     EXPECT_EQ(destinationZero(), "Built-in synthesizer (no audio device)");
 }
 
+TEST_F(SynthOutputTest, ThePacedOutputKeepsWhatItRendersOrOnlyCountsIt)
+{
+    EXPECT_EQ(TestSynthPacedOutputCounting(8), -1);
+    EXPECT_EQ(TestSynthPacedOutput(20000), -1);
+    struct Case
+    {
+        const char* name;
+        int32_t (*open)(int32_t);
+        bool keeps;
+    };
+    for (const Case& c : {Case{"keeps the frames", &TestSynthPacedOutput, true},
+                          Case{"counts them", &TestSynthPacedOutputCounting, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.open(256), 0);
+        restart();
+        MidiPortSendShort(0xC0, 0, 0);
+        ASSERT_TRUE(synth().waitReady(20s));
+        TestSynthTakeRendered(nullptr, 0);
+        MidiPortSendShort(0x90, 60, 100);
+        // The note is heard: in the frames kept, or in the peak counted.
+        std::vector<float> frames(2 * 4096);
+        float keptPeak = 0;
+        const auto heard = [&] {
+            if (!c.keeps) return TestSynthRenderedPeak() > 0.01f;
+            for (int32_t n; (n = TestSynthTakeRendered(frames.data(), 4096)) > 0;)
+                for (int32_t i = 0; i < 2 * n; ++i)
+                    keptPeak = std::max(keptPeak, std::fabs(frames[std::size_t(i)]));
+            return keptPeak > 0.01f;
+        };
+        EXPECT_TRUE(waitFor(heard, 20s));
+        MidiPortSendShort(0x80, 60, 0);
+        if (c.keeps) {
+            EXPECT_TRUE(waitFor([] { return TestSynthTakeRendered(nullptr, 0) > 0; }, 10s));
+        } else {
+            // Nothing is kept to take; the frames are counted, a whole period at a time.
+            EXPECT_TRUE(waitFor([] { return TestSynthRenderedPeak() > 0.0f; }, 10s));
+            EXPECT_EQ(TestSynthTakeRendered(frames.data(), 4096), 0);
+            const int32_t counted = TestSynthTakeRendered(nullptr, 0);
+            EXPECT_GT(counted, 0);
+            EXPECT_EQ(counted % 256, 0);
+        }
+    }
+}
+
 TEST_F(SynthOutputTest, AnOutputThatAsksForSoundIsHeardAndNothingIsRenderedBeside)
 {
     tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {

@@ -7,7 +7,10 @@
 #include "engine/tqseq_testing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -51,17 +54,21 @@ TQSEQ_API int32_t TestSynthSilentDevice(void)
 
 namespace {
 
-// What the paced output rendered, interleaved stereo, until taken.
+// What the paced output rendered, interleaved stereo, until taken (while it keeps the frames).
 std::mutex pacedMutex;
 std::vector<float> pacedFrames;
+// What it rendered since taken, while it only counts them: the frames and their peak (a float's bits).
+std::atomic<std::int64_t> pacedCount{0};
+std::atomic<std::uint32_t> pacedPeak{0};
 
 // An audio output without a device: a thread of its own asks for `period` frames each period, in real time,
-// as a sound card's callback does, and keeps what it gets. Pausing ends the thread, as closing a device does.
+// as a sound card's callback does, and keeps what it gets, or (as a sound card, which keeps nothing) only counts
+// the frames and their peak. Pausing ends the thread, as closing a device does.
 class PacedDevice : public AudioDevice
 {
   public:
-    PacedDevice(int period, double sampleRate, Render render, void* data)
-        : period_(period), sampleRate_(sampleRate), render_(render), data_(data)
+    PacedDevice(int period, double sampleRate, bool keep, Render render, void* data)
+        : period_(period), sampleRate_(sampleRate), keep_(keep), render_(render), data_(data)
     {
         resume();
     }
@@ -93,12 +100,23 @@ class PacedDevice : public AudioDevice
             std::fill(right.begin(), right.end(), 0.0f);
             float* out[2] = {left.data(), right.data()};
             render_(data_, period_, 0, nullptr, 2, out);
-            {
+            if (keep_) {
                 std::lock_guard<std::mutex> lock(pacedMutex);
                 for (int i = 0; i < period_; ++i) {
                     pacedFrames.push_back(left[static_cast<std::size_t>(i)]);
                     pacedFrames.push_back(right[static_cast<std::size_t>(i)]);
                 }
+            } else {
+                float peak = 0;
+                for (std::size_t i = 0; i < left.size(); ++i)
+                    peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+                // Positive floats order as their bits do.
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &peak, sizeof bits);
+                for (std::uint32_t seen = pacedPeak.load(std::memory_order_relaxed);
+                     bits > seen && !pacedPeak.compare_exchange_weak(seen, bits, std::memory_order_relaxed);) {
+                }
+                pacedCount.fetch_add(period_, std::memory_order_relaxed);
             }
             next += step;
             std::this_thread::sleep_until(next);
@@ -107,25 +125,36 @@ class PacedDevice : public AudioDevice
 
     int period_;
     double sampleRate_;
+    bool keep_;
     Render render_;
     void* data_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
+int32_t pacedOutput(int32_t periodFrames, bool keep)
+{
+    if (periodFrames < 16 || periodFrames > 16384) return -1;
+    SynthPort::openAudio = [periodFrames, keep](fluid_settings_t* settings, AudioDevice::Render render,
+                                                void* data) -> std::unique_ptr<AudioDevice> {
+        double rate = 44100.0;
+        fluid().fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+        return std::make_unique<PacedDevice>(periodFrames, rate, keep, render, data);
+    };
+    SynthPort::audioOutput.store(true);
+    return 0;
+}
+
 } // namespace
 
 TQSEQ_API int32_t TestSynthPacedOutput(int32_t periodFrames)
 {
-    if (periodFrames < 16 || periodFrames > 16384) return -1;
-    SynthPort::openAudio = [periodFrames](fluid_settings_t* settings, AudioDevice::Render render,
-                                          void* data) -> std::unique_ptr<AudioDevice> {
-        double rate = 44100.0;
-        fluid().fluid_settings_getnum(settings, "synth.sample-rate", &rate);
-        return std::make_unique<PacedDevice>(periodFrames, rate, render, data);
-    };
-    SynthPort::audioOutput.store(true);
-    return 0;
+    return pacedOutput(periodFrames, true);
+}
+
+TQSEQ_API int32_t TestSynthPacedOutputCounting(int32_t periodFrames)
+{
+    return pacedOutput(periodFrames, false);
 }
 
 TQSEQ_API int32_t TestSynthTakeRendered(float* interleaved, int32_t maxFrames)
@@ -134,12 +163,22 @@ TQSEQ_API int32_t TestSynthTakeRendered(float* interleaved, int32_t maxFrames)
     const auto available = static_cast<int32_t>(pacedFrames.size() / 2);
     if (interleaved == nullptr) {
         pacedFrames.clear();
-        return available;
+        const std::int64_t counted = pacedCount.exchange(0, std::memory_order_relaxed);
+        pacedPeak.store(0, std::memory_order_relaxed);
+        return static_cast<int32_t>(std::min<std::int64_t>(available + counted, INT32_MAX));
     }
     const int32_t n = std::clamp(maxFrames, 0, available);
     std::copy(pacedFrames.begin(), pacedFrames.begin() + 2 * n, interleaved);
     pacedFrames.erase(pacedFrames.begin(), pacedFrames.begin() + 2 * n);
     return n;
+}
+
+TQSEQ_API float TestSynthRenderedPeak(void)
+{
+    const std::uint32_t bits = pacedPeak.load(std::memory_order_relaxed);
+    float peak = 0;
+    std::memcpy(&peak, &bits, sizeof peak);
+    return peak;
 }
 
 TQSEQ_API int32_t TestMidiInput(const uint8_t* bytes, int32_t length)

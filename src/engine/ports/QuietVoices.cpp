@@ -32,12 +32,6 @@ const char* fontName(fluid_sfont_t*)
     return "voice check";
 }
 
-fluid_preset_t* fontPreset(fluid_sfont_t* font, int bank, int program)
-{
-    if (bank != kBank || program != kProgram) return nullptr;
-    return static_cast<fluid_preset_t*>(fluid().fluid_sfont_get_data(font));
-}
-
 void fontIterationStart(fluid_sfont_t*) {}
 
 fluid_preset_t* fontIterationNext(fluid_sfont_t*)
@@ -110,7 +104,7 @@ bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNot
     tracks_.clear();
     next_.clear();
     fluid_sfont_t* font =
-        fluid().new_fluid_sfont(fontName, fontPreset, fontIterationStart, fontIterationNext, fontFree);
+        fluid().new_fluid_sfont(fontName, &QuietVoices::fontPreset, fontIterationStart, fontIterationNext, fontFree);
     if (font == nullptr) return false;
     fluid_preset_t* preset =
         fluid().new_fluid_preset(font, presetName, presetBank, presetProgram, &QuietVoices::noteOn, presetFree);
@@ -140,24 +134,36 @@ bool QuietVoices::install(fluid_synth_t* synth, double sampleRate, double minNot
     return true;
 }
 
+namespace {
+
+// The check that selects its preset on this thread now.
+thread_local QuietVoices* checking = nullptr;
+
+} // namespace
+
 void QuietVoices::check(std::int64_t frame)
 {
     if (synth_ == nullptr) return;
     frame_ = frame;
-    int font = -1, bank = 0, program = 0;
-    if (fluid().fluid_synth_get_program(synth_, kChannel, &font, &bank, &program) != FLUID_OK || font != fontId_ ||
-        bank != kBank || program != kProgram) {
-        // A system reset gave the channel an instrument.
-        if (fluid().fluid_synth_program_select(synth_, kChannel, fontId_, kBank, kProgram) != FLUID_OK) return;
-    }
-    fluid().fluid_synth_noteon(synth_, kChannel, 60, 1); // runs scan() with the voices locked
+    // Selecting the preset (again, also after a system reset gave the channel an instrument) asks the font for it
+    // with the voices locked, which runs scan().
+    checking = this;
+    fluid().fluid_synth_program_select(synth_, kChannel, fontId_, kBank, kProgram);
+    checking = nullptr;
 }
 
-int QuietVoices::noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int, int, int)
+fluid_preset_t* QuietVoices::fontPreset(fluid_sfont_t* font, int bank, int program)
 {
-    auto* self = static_cast<QuietVoices*>(fluid().fluid_preset_get_data(preset));
-    if (self != nullptr && self->synth_ == synth) self->scan();
-    return FLUID_OK;
+    if (bank != kBank || program != kProgram) return nullptr;
+    auto* preset = static_cast<fluid_preset_t*>(fluid().fluid_sfont_get_data(font));
+    QuietVoices* self = preset ? static_cast<QuietVoices*>(fluid().fluid_preset_get_data(preset)) : nullptr;
+    if (self != nullptr && self == checking && self->synth_ != nullptr) self->scan();
+    return preset;
+}
+
+int QuietVoices::noteOn(fluid_preset_t*, fluid_synth_t*, int, int, int)
+{
+    return FLUID_OK; // plays nothing
 }
 
 void QuietVoices::readChannels()
@@ -179,39 +185,47 @@ void QuietVoices::readChannels()
         c.font = font;
         c.bank = bank;
         c.program = program;
-        c.volume = c.expression = 127;
-        f.fluid_synth_get_cc(synth_, ch, 7, &c.volume);
-        f.fluid_synth_get_cc(synth_, ch, 11, &c.expression);
-        c.attenuation = f.fluid_synth_get_gen(synth_, ch, GEN_ATTENUATION);
-        c.delay = f.fluid_synth_get_gen(synth_, ch, GEN_VOLENVDELAY);
-        int timeMsb = 0, timeLsb = 0;
-        f.fluid_synth_get_cc(synth_, ch, 5, &timeMsb);
-        f.fluid_synth_get_cc(synth_, ch, 37, &timeLsb);
-        c.gliding = timeMsb != 0 || timeLsb != 0;
+        c.read = false;
     }
 }
 
-double QuietVoices::attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare,
-                                  double zoneAttenuationCb) const
+const QuietVoices::Channel& QuietVoices::settings(int channel)
 {
+    Channel& c = channels_[std::size_t(channel)];
+    if (c.read) return c;
     const FluidApi& f = fluid();
-    const double own = f.fluid_voice_gen_get(voice, GEN_ATTENUATION);
+    c.volume = c.expression = 127;
+    f.fluid_synth_get_cc(synth_, channel, 7, &c.volume);
+    f.fluid_synth_get_cc(synth_, channel, 11, &c.expression);
+    c.attenuation = f.fluid_synth_get_gen(synth_, channel, GEN_ATTENUATION);
+    c.delay = f.fluid_synth_get_gen(synth_, channel, GEN_VOLENVDELAY);
+    c.release = f.fluid_synth_get_gen(synth_, channel, GEN_VOLENVRELEASE);
+    c.filterQ = f.fluid_synth_get_gen(synth_, channel, GEN_FILTERQ);
+    c.modLfoToVol = f.fluid_synth_get_gen(synth_, channel, GEN_MODLFOTOVOL);
+    int timeMsb = 0, timeLsb = 0;
+    f.fluid_synth_get_cc(synth_, channel, 5, &timeMsb);
+    f.fluid_synth_get_cc(synth_, channel, 37, &timeLsb);
+    c.gliding = timeMsb != 0 || timeLsb != 0;
+    c.read = true;
+    return c;
+}
+
+double QuietVoices::attenuationCb(double own, int velocity, const Channel& c, double ownShare, double zoneAttenuationCb)
+{
     return std::max(own < 0 ? own : ownShare * own, zoneAttenuationCb) + c.attenuation +
-           controllerAttenuationCb(f.fluid_voice_get_actual_velocity(voice)) + controllerAttenuationCb(c.volume) +
+           controllerAttenuationCb(velocity) + controllerAttenuationCb(c.volume) +
            controllerAttenuationCb(c.expression);
 }
 
-double QuietVoices::boundDb(fluid_voice_t* voice, int channel, double zoneAttenuationCb) const
+double QuietVoices::boundDb(fluid_voice_t* voice, const Channel& c, double own, int velocity,
+                            double zoneAttenuationCb) const
 {
     const FluidApi& f = fluid();
     // The generator's own attenuation counts at 0.4, as FluidSynth may scale it (the louder reading), or at what
     // the zone in the file gives, when known.
-    const double attenuation =
-        std::clamp(attenuationCb(voice, channels_[std::size_t(channel)], 0.4, zoneAttenuationCb), 0.0, 1440.0);
-    const double resonance = std::max(0.0, double(f.fluid_voice_gen_get(voice, GEN_FILTERQ)) +
-                                               f.fluid_synth_get_gen(synth_, channel, GEN_FILTERQ));
-    const double tremolo = std::fabs(double(f.fluid_voice_gen_get(voice, GEN_MODLFOTOVOL)) +
-                                     f.fluid_synth_get_gen(synth_, channel, GEN_MODLFOTOVOL));
+    const double attenuation = std::clamp(attenuationCb(own, velocity, c, 0.4, zoneAttenuationCb), 0.0, 1440.0);
+    const double resonance = std::max(0.0, double(f.fluid_voice_gen_get(voice, GEN_FILTERQ)) + c.filterQ);
+    const double tremolo = std::fabs(double(f.fluid_voice_gen_get(voice, GEN_MODLFOTOVOL)) + c.modLfoToVol);
     return gainDb_ + kMarginDb + (resonance + tremolo - attenuation) / 10.0;
 }
 
@@ -291,7 +305,10 @@ void QuietVoices::scan()
         const unsigned id = f.fluid_voice_get_id(voice);
         const int channel = f.fluid_voice_get_channel(voice);
         if (channel < 0 || channel >= int(channels_.size())) continue; // not a MIDI channel's
-        const Channel& c = channels_[std::size_t(channel)];
+        const Channel& c = settings(channel);
+        // (the scan holds FluidSynth's lock: nothing of the voice changes meanwhile)
+        const double own = f.fluid_voice_gen_get(voice, GEN_ATTENUATION);
+        const int velocity = f.fluid_voice_get_actual_velocity(voice);
         Track t;
         t.voice = voice;
         t.id = id;
@@ -303,7 +320,7 @@ void QuietVoices::scan()
         if (seen && known->key == key) {
             t = *known;
             seenBefore = t.lastFrame;
-            if (attenuationCb(voice, c, 1.0, -1e9) < kSurelyPlayingCb) t.played += frame_ - t.lastFrame;
+            if (attenuationCb(own, velocity, c, 1.0, -1e9) < kSurelyPlayingCb) t.played += frame_ - t.lastFrame;
         } else {
             // New, or taken over by a legato note: its envelope may start again, and its zone is not the new
             // key's, so it gets no levels.
@@ -322,8 +339,7 @@ void QuietVoices::scan()
             t.fallenDb = 0;
             t.ended = false;
         } else {
-            const double releaseTc = std::clamp(double(f.fluid_voice_gen_get(voice, GEN_VOLENVRELEASE)) +
-                                                    f.fluid_synth_get_gen(synth_, channel, GEN_VOLENVRELEASE),
+            const double releaseTc = std::clamp(double(f.fluid_voice_gen_get(voice, GEN_VOLENVRELEASE)) + c.release,
                                                 double(kShortestRelease), kLongestRelease);
             if (t.seenAt < 0) {
                 // Released since the last check: its release began at the latest now (FluidSynth may hold a very
@@ -340,10 +356,11 @@ void QuietVoices::scan()
                 t.releaseTc = releaseTc;
             }
             const bool looping = t.loopDb < 0 && t.played >= t.loopAfter;
-            const double bound = boundDb(voice, channel, t.zoneAttenuationCb) - t.fallenDb;
+            const double bound = boundDb(voice, c, own, velocity, t.zoneAttenuationCb) - t.fallenDb;
             const double db = bound + (looping ? t.loopDb : 0.0);
-            const double sum = goneSum + std::pow(10.0, db / 10.0);
-            if (!t.ended && db < kEndBelowDb && 10.0 * std::log10(sum) < kEndBelowDb &&
+            double sum = 0;
+            if (!t.ended && db < kEndBelowDb &&
+                10.0 * std::log10(sum = goneSum + std::pow(10.0, db / 10.0)) < kEndBelowDb &&
                 gone_.size() < gone_.capacity()) {
                 f.fluid_voice_gen_set(voice, GEN_VOLENVRELEASE, kShortestRelease);
                 f.fluid_voice_update_param(voice, GEN_VOLENVRELEASE);
@@ -351,7 +368,7 @@ void QuietVoices::scan()
                 goneSum = sum;
                 t.ended = true;
                 ended_.fetch_add(1, std::memory_order_relaxed);
-                if (boundDb(voice, channel, -1e9) - t.fallenDb >= kEndBelowDb)
+                if (boundDb(voice, c, own, velocity, -1e9) - t.fallenDb >= kEndBelowDb)
                     endedByLoop_.fetch_add(1, std::memory_order_relaxed);
             }
         }

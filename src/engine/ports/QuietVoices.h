@@ -23,10 +23,12 @@
 // has surely played counts from the check that first saw it, and only while its level is far above where FluidSynth
 // stops rendering a quiet voice (its sample then stands still).
 //
-// FluidSynth's voices may only be looked at while it holds its own lock, which it holds while it calls a preset's
-// note-on. So the check is a preset of its own on a channel of its own (kChannel, above the 16 MIDI channels:
-// the synthesizer needs 32), and check() plays a note on it. A system reset selects another preset there;
-// check() selects its own again first, so the caller must keep resets from running meanwhile.
+// FluidSynth's voices may only be looked at while it holds its own lock, which it holds while it asks a font for a
+// preset to select. So the check is a font with a preset of its own, selected on a channel of its own (kChannel,
+// above the 16 MIDI channels: the synthesizer needs 32); check() selects it there again and scans when the font is
+// asked for it on the checking thread. (A note-on would do too, but FluidSynth first looks through all its voices
+// for one of the same note.) A system reset selects another preset there in between, which the next check's
+// selection undoes.
 //
 // Voices ended at about the same time may have sounded alike (the same note again), so their sum counts: a voice
 // ends only while the bounds of all voices ended so far, each falling as its release would have, add up in power
@@ -114,17 +116,24 @@ class QuietVoices
     {
         fluid_preset_t* preset = nullptr;
         int font = -1, bank = -1, program = -1;
+        bool stable = false; // its preset is the one it had at the check before
+        // Read by the check for the first of its voices (settings()):
+        bool read = false;
         int volume = 127, expression = 127;
-        double attenuation = 0, delay = 0; // the channel's own generators
-        bool gliding = false;              // a portamento time is set: a voice's pitch may slide
-        bool stable = false;               // its preset is the one it had at the check before
+        double attenuation = 0, delay = 0;               // the channel's own generators
+        float release = 0, filterQ = 0, modLfoToVol = 0; // and these, as FluidSynth gives them
+        bool gliding = false;                            // a portamento time is set: a voice's pitch may slide
     };
+    static fluid_preset_t* fontPreset(fluid_sfont_t* font, int bank, int program);
     static int noteOn(fluid_preset_t* preset, fluid_synth_t* synth, int channel, int key, int velocity);
     void scan();
-    double boundDb(fluid_voice_t* voice, int channel, double zoneAttenuationCb) const;
+    double boundDb(fluid_voice_t* voice, const Channel& c, double own, int velocity, double zoneAttenuationCb) const;
     double decayedDb(fluid_voice_t* voice, int channel, std::int64_t ageFrames) const;
-    double attenuationCb(fluid_voice_t* voice, const Channel& c, double ownShare, double zoneAttenuationCb) const;
+    // The attenuation from the voice's generator `own` (counted at `ownShare` while positive, at least at the
+    // zone's), its velocity and the channel.
+    static double attenuationCb(double own, int velocity, const Channel& c, double ownShare, double zoneAttenuationCb);
     void readChannels();
+    const Channel& settings(int channel);
     void lookUp(fluid_voice_t* voice, const Channel& c, int channel, Track& t) const;
 
     fluid_synth_t* synth_ = nullptr;

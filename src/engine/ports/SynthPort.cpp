@@ -393,11 +393,15 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
             });
         }
         if (!rest) {
-            float peak = 0.0f;
-            for (int i = 0; i < nout; ++i)
+            // Whether the block sounds: a sounding block mostly shows it in its first samples.
+            bool sounds = false;
+            for (int i = 0; i < nout && !sounds; ++i)
                 for (int f = 0; f < frames; ++f)
-                    peak = std::max(peak, std::fabs(out[i][f]));
-            if (peak < kSilentLevel && played == self->playedSeen_) {
+                    if (std::fabs(out[i][f]) >= kSilentLevel) {
+                        sounds = true;
+                        break;
+                    }
+            if (!sounds && played == self->playedSeen_) {
                 self->silentFrames_ += frames;
             } else {
                 self->silentFrames_ = 0;
