@@ -7,7 +7,11 @@
 // Arguments: the song (0 twinkle.kar, 1 Schubert_Standchen.mid, 2 mozart_aveverum.mid) and whether quiet voices
 // are ended (1) or FluidSynth plays every release to its end (0).
 // BM_VoiceCheck times the voice checks alone on the same render.
-//   synth_song_render_bench --benchmark_repetitions=5
+// BM_RenderSongPaced renders the same stretch at the pace a sound card asks for it: each block of the given size
+// (256, the program's period, or 512) waits for its time, so the 20 s take 20 s, and the processor time is what
+// playing the song costs. Between two blocks the thread sleeps, as the output's thread does, and its next block starts
+// with colder caches; the difference to the offline render is that cost.
+//   synth_song_render_bench --benchmark_repetitions=5 --benchmark_filter=-Paced
 // With ZEL_RENDER_OUT=FILE set, the first iteration's sound is written there as raw interleaved 32-bit floats,
 // to compare two builds' renders.
 
@@ -20,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,10 +34,12 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr int kBlock = 256;
+constexpr int kBlock = 256; // the program's audio period
 constexpr std::int64_t kFrames = 20 * 44100;
 const char* const kFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 const char* const kSongs[] = {"twinkle.kar", "Schubert_Standchen.mid", "mozart_aveverum.mid"};
@@ -93,7 +100,8 @@ std::vector<Message> messages(const std::string& path)
     return out;
 }
 
-void BM_RenderSong(benchmark::State& state)
+// Renders the song's first kFrames in blocks of `block` frames, offline or each block at its time from the start.
+void renderSong(benchmark::State& state, int block, bool paced)
 {
     const std::string song = kSongs[state.range(0)];
     const std::vector<Message> song_ = messages(std::string(ZEL_TESTDATA_DIR) + "/midi/" + song);
@@ -108,26 +116,43 @@ void BM_RenderSong(benchmark::State& state)
         return;
     }
     // The samples load on first use: once untimed.
-    std::vector<float> block(2 * kBlock);
+    std::vector<float> frames(2 * std::size_t(block));
     for (const Message& m : song_)
         if ((m.bytes[0] & 0xF0) == 0xC0 || (m.bytes[0] & 0xF0) == 0xB0) synth.send(m.bytes.data(), m.bytes.size());
-    synth.render(block.data(), kBlock);
+    synth.render(frames.data(), block);
     const char* outPath = std::getenv("ZEL_RENDER_OUT");
     std::FILE* out = outPath ? std::fopen(outPath, "wb") : nullptr;
     double voices = 0, checks = 0;
     const std::int64_t ended0 = synth.quietVoicesEnded();
+    // The rendering thread's processor time over the renders (paced: counter core_percent, its share of one core).
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double renderSeconds = 0;
     for (auto _ : state) {
         std::size_t next = 0;
-        for (std::int64_t frame = 0; frame < kFrames; frame += kBlock) {
-            for (; next < song_.size() && song_[next].frame < frame + kBlock; ++next)
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const double began = threadSeconds();
+        for (std::int64_t frame = 0; frame < kFrames; frame += block) {
+            if (paced) {
+                const std::int64_t ns = start.tv_nsec + static_cast<std::int64_t>(double(frame) / kRate * 1e9);
+                const timespec due{start.tv_sec + ns / 1000000000, ns % 1000000000};
+                while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+                }
+            }
+            for (; next < song_.size() && song_[next].frame < frame + block; ++next)
                 synth.send(song_[next].bytes.data(), song_[next].bytes.size());
-            synth.render(block.data(), kBlock);
-            if (out != nullptr) std::fwrite(block.data(), sizeof(float), block.size(), out);
+            synth.render(frames.data(), block);
+            if (out != nullptr) std::fwrite(frames.data(), sizeof(float), frames.size(), out);
             if (frame % 2048 == 0) {
                 voices += synth.voices();
                 checks += 1;
             }
         }
+        renderSeconds += threadSeconds() - began;
         if (out != nullptr) {
             std::fclose(out);
             out = nullptr;
@@ -139,12 +164,25 @@ void BM_RenderSong(benchmark::State& state)
                 synth.send(off, 3);
             }
         for (int i = 0; i < 8; ++i)
-            synth.render(block.data(), kBlock);
+            synth.render(frames.data(), block);
         state.ResumeTiming();
     }
     state.counters["voices"] = checks > 0 ? voices / checks : 0;
     state.counters["ended"] = double(synth.quietVoicesEnded() - ended0) / double(state.iterations());
+    if (paced)
+        state.counters["core_percent"] = 100.0 * renderSeconds / (double(kFrames) / kRate * double(state.iterations()));
     state.SetLabel(song);
+}
+
+void BM_RenderSong(benchmark::State& state)
+{
+    renderSong(state, kBlock, false);
+}
+
+// Arguments: the song and the block size.
+void BM_RenderSongPaced(benchmark::State& state)
+{
+    renderSong(state, int(state.range(1)), true);
 }
 
 // The same render on a synthesizer of its own, timing only the voice checks (QuietVoices::check, every 2048
@@ -207,6 +245,13 @@ BENCHMARK(BM_VoiceCheck)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderSong)
     ->ArgsProduct({{0, 1, 2}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+BENCHMARK(BM_RenderSongPaced)
+    ->ArgsProduct({{0, 1, 2}, {kBlock, 2 * kBlock}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
