@@ -100,8 +100,9 @@ std::vector<Message> messages(const std::string& path)
     return out;
 }
 
-// Renders the song's first kFrames in blocks of `block` frames, offline or each block at its time from the start.
-void renderSong(benchmark::State& state, int block, bool paced)
+// Renders the song's first kFrames in blocks of `block` frames, offline or each block at its time from the start,
+// ending quiet voices as the program does or not.
+void renderSong(benchmark::State& state, int block, bool paced, bool endQuietVoices)
 {
     const std::string song = kSongs[state.range(0)];
     const std::vector<Message> song_ = messages(std::string(ZEL_TESTDATA_DIR) + "/midi/" + song);
@@ -110,7 +111,7 @@ void renderSong(benchmark::State& state, int block, bool paced)
         return;
     }
     std::string error;
-    tq::SynthRenderer synth(kFont, kRate, error, state.range(1) != 0);
+    tq::SynthRenderer synth(kFont, kRate, error, endQuietVoices);
     if (!synth.ok()) {
         state.SkipWithError(error.c_str());
         return;
@@ -176,13 +177,13 @@ void renderSong(benchmark::State& state, int block, bool paced)
 
 void BM_RenderSong(benchmark::State& state)
 {
-    renderSong(state, kBlock, false);
+    renderSong(state, kBlock, false, state.range(1) != 0);
 }
 
-// Arguments: the song and the block size.
+// Arguments: the song and the block size; quiet voices are ended as the program does.
 void BM_RenderSongPaced(benchmark::State& state)
 {
-    renderSong(state, int(state.range(1)), true);
+    renderSong(state, int(state.range(1)), true, true);
 }
 
 // The same render on a synthesizer of its own, timing only the voice checks (QuietVoices::check, every 2048
