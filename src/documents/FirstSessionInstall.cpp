@@ -2,12 +2,16 @@
 
 #include "core/Errors.h"
 #include "documents/InstallList.h"
+#include "documents/InstalledRecord.h"
 #include "documents/SafeSave.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Streams.h"
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace GlobalStuff {
 
@@ -80,9 +84,47 @@ bool bundleHoldsData()
                                                  PathSeparator() + CfgFileName));
 }
 
-// Copies one file into the target folder. An existing target is replaced only when replace is set (an
-// update); otherwise it is the user's and stays. False when the copy was wanted but failed.
-bool installOne(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath, bool replace)
+// The data folder's record; nothing when there is none (a first installation) or it cannot be read.
+std::optional<zel::docs::InstalledRecord> installedRecord()
+{
+    if (!fDocuments) return std::nullopt;
+    const FileRef file = plat::FolderItem::FromPath(dataPath() + kInstalledRecord);
+    if (!file || !file->Exists() || file->Directory()) return std::nullopt;
+    try {
+        return zel::docs::readInstalledRecord(zel::docs::readWholeFile(*file, zel::docs::kMaxInstalledRecordBytes));
+    } catch (const plat::IOException& e) {
+        LogLine(1, "Global.FirstSessionInstall: the record " + file->AbsolutePath() + " cannot be read: " + e.what());
+        return std::nullopt;
+    }
+}
+
+// "Jazz.sty" -> "Jazz (version 3.2).sty"; the n-th such name when earlier ones are taken.
+std::string besideName(const std::string& name, const std::string& version, int n)
+{
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    std::string mark = version.empty() ? "new" : "version " + version;
+    if (n > 1) mark += ", " + std::to_string(n);
+    return stem + " (" + mark + ")" + ext;
+}
+
+// How an installation treats the files the data folder already has.
+struct InstallRun
+{
+    bool update = false;                                   // a newer bundle over an installed folder
+    const zel::docs::InstalledRecord* old = nullptr;       // the record of the last installation (an update only)
+    std::string version;                                   // the bundle's
+    zel::docs::InstalledRecord record;                     // what this installation leaves in place
+    std::vector<std::pair<std::string, std::string>> kept; // the user's file, the new copy beside it
+};
+
+// Installs one file of the bundle into the target folder. A missing target gets the bundle's bytes. A target
+// that is there is the user's and stays, except at an update when its bytes are still those the last
+// installation wrote: then it is replaced. A kept file that differs from the bundle's gets the bundle's copy
+// beside it (an update only). False when a copy was wanted but failed.
+bool installOne(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath,
+                const std::string& key, InstallRun* run)
 {
     bool ok = false;
     zel::guard("Global.MoveFile", [&] {
@@ -98,14 +140,65 @@ bool installOne(const std::string& name, const FileRef& sourceFolder, const std:
             ok = true; // nothing that a later start could do better
             return;
         }
-        if (target.Exists() && !replace) {
+        const std::string bytes = zel::docs::readWholeFile(source);
+        const std::string sum = zel::docs::contentSum(bytes);
+        if (!run || !target.Exists()) {
+            zel::docs::saveDocument(target, bytes);
+            if (run) run->record.sums[key] = sum;
             ok = true;
             return;
         }
-        zel::docs::saveDocument(target, zel::docs::readWholeFile(source));
-        ok = true;
+        const std::string present = zel::docs::contentSum(zel::docs::readWholeFile(target));
+        if (present == sum) { // already the bundle's bytes
+            run->record.sums[key] = sum;
+            ok = true;
+            return;
+        }
+        if (!run->update) { // a folder without a record: what is there is the user's
+            ok = true;
+            return;
+        }
+        const auto recorded = run->old->sums.find(key);
+        if (recorded != run->old->sums.end() && recorded->second == present) {
+            zel::docs::saveDocument(target, bytes); // unchanged since the last installation wrote it
+            run->record.sums[key] = sum;
+            ok = true;
+            return;
+        }
+        // The user's file stays; the bundle's copy goes beside it (a copy an earlier start made serves again).
+        for (int n = 1; n < 1000; ++n) {
+            const plat::FolderItem copy =
+                itemAt(PathWithSeparator(folder.AbsolutePath()) + besideName(name, run->version, n));
+            if (copy.Exists() && (copy.Directory() || zel::docs::contentSum(zel::docs::readWholeFile(copy)) != sum))
+                continue;
+            if (!copy.Exists()) zel::docs::saveDocument(copy, bytes);
+            // The record names the bundle's copy: a user who takes it over gets the next update's.
+            run->record.sums[key] = sum;
+            run->kept.emplace_back(target.AbsolutePath(), copy.AbsolutePath());
+            LogLine(1, "Global.FirstSessionInstall: " + target.AbsolutePath() +
+                           " was changed since it was installed and is kept; the new version is " +
+                           copy.AbsolutePath());
+            ok = true;
+            return;
+        }
+        throw plat::IOException("no free name beside " + target.AbsolutePath());
     });
     return ok;
+}
+
+// Tells the user once which files of theirs an update kept and where the bundle's copies are.
+void tellKept(const std::vector<std::pair<std::string, std::string>>& kept)
+{
+    if (kept.empty()) return;
+    constexpr std::size_t kListed = 12;
+    std::string list;
+    for (std::size_t i = 0; i < kept.size() && i < kListed; ++i)
+        list += "\n" + kept[i].first + "\n    new version: " + kept[i].second;
+    if (kept.size() > kListed) list += "\n... and " + std::to_string(kept.size() - kListed) + " more (see the log).";
+    plat::MsgBox("This version of " + ProductName + " brings new versions of " + std::to_string(kept.size()) +
+                 (kept.size() == 1 ? " file" : " files") +
+                 " that you have changed. Your files are kept as they are; each new version is beside its file:\n" +
+                 list);
 }
 
 } // namespace
@@ -134,7 +227,7 @@ int CompareVersions(const std::string& a, const std::string& b)
 
 bool MoveFile(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath)
 {
-    return installOne(name, sourceFolder, targetFolderPath, true);
+    return installOne(name, sourceFolder, targetFolderPath, name, nullptr);
 }
 
 void FirstSessionInstall()
@@ -148,11 +241,16 @@ void FirstSessionInstall()
         if (list.empty()) return;
 
         // The bundle's files are copied and stay where they are, so that every user and every data folder can
-        // be installed from it. A data folder installed from an older bundle is updated (its files of the same
-        // names are replaced); in a folder without a record the files that are there are the user's and stay.
-        const std::string version = bundleVersion();
-        const std::optional<std::string> installed = installedVersion();
-        const bool update = installed && CompareVersions(*installed, version) < 0;
+        // be installed from it. In a folder without a record the files that are there are the user's and stay.
+        // A folder installed from an older bundle is updated: a file still as the last installation wrote it is
+        // replaced, a file the user changed stays and gets the new version beside it.
+        InstallRun run;
+        run.version = bundleVersion();
+        const std::optional<zel::docs::InstalledRecord> old = installedRecord();
+        run.update = old && CompareVersions(old->version, run.version) < 0;
+        if (run.update) run.old = &*old;
+        run.record.version = run.version;
+        if (old && !run.update) run.record.sums = old->sums; // installed again from the same bundle
         bool complete = true;
         for (const zel::docs::InstallGroup& group : list) {
             const FileRef source = group.folder == "Files"        ? files
@@ -165,16 +263,18 @@ void FirstSessionInstall()
                 continue;
             }
             for (const std::string& name : group.files)
-                if (!installOne(name, source, targetPath(group.folder), update)) complete = false;
+                if (!installOne(name, source, targetPath(group.folder), group.folder + "/" + name, &run))
+                    complete = false;
         }
         // The record is written only when every file is in place: an installation that stopped runs again.
         if (!complete) {
             LogLine(1, "Global.FirstSessionInstall: some files were not installed; the next start tries again");
             return;
         }
-        zel::docs::saveDocument(itemAt(dataPath() + kInstalledRecord), version + "\n");
+        zel::docs::saveDocument(itemAt(dataPath() + kInstalledRecord), zel::docs::installedRecordText(run.record));
         LogLine(1, "Global.FirstSessionInstall: the data folder holds the files of the application bundle " +
-                       (version.empty() ? std::string("without a version") : "version " + version));
+                       (run.version.empty() ? std::string("without a version") : "version " + run.version));
+        tellKept(run.kept);
     });
 }
 

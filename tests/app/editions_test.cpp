@@ -10,6 +10,7 @@
 #include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "documents/InstallList.h"
+#include "engine/tqseq.h"
 #include "fourth_edition/VortelPhone.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -236,7 +238,14 @@ TEST_F(EditionStart, TheFirstStartInstallsTheBundleAndOpensTheFirstWindowWithThe
                     QString::fromStdString(group.folder == "Files" ? name : group.folder + "/" + name);
                 EXPECT_EQ(bytesOf(data + target), bytesOf(contents + source)) << target.toStdString();
             }
-        EXPECT_EQ(bytesOf(data + "installed.txt"), bytesOf(contents + "Version"));
+        // The record: the bundle's version, then a sum line for each installed file.
+        const std::string record = bytesOf(data + "installed.txt");
+        const std::string version = bytesOf(contents + "Version");
+        EXPECT_EQ(record.substr(0, version.size()), version);
+        std::size_t installedCount = 0;
+        for (const auto& group : zel::docs::installList(e.code, e.cfg, e.ins))
+            installedCount += group.files.size();
+        EXPECT_EQ(std::size_t(std::count(record.begin(), record.end(), '\n')), installedCount + 1);
         EXPECT_EQ(filesBelow(contents), bundleBefore) << "the bundle keeps its files";
         EXPECT_EQ(countOf(bytesOf(data + "log.txt"), "engine ready for edition " + std::to_string(e.code)), 1);
 
@@ -437,3 +446,72 @@ TEST(EditionPrograms, NoProgramsStartUpLoadsTheNetworkOrPrintLibraries)
 }
 
 } // namespace
+
+// Edition 2 keeps the musician's arrangement: the bar (switches, balance, tempo, metre, chord sequence), the
+// channel rows (instrument, auto, mute, volume) and the percussion rows come back after Quit and a new start.
+TEST_F(EditionStart, TheLoopWindowsArrangementComesBackAfterQuitAndANewStart)
+{
+    const std::string enter(1, char(13));
+    start(2);
+    expectFirstWindow(zel::WindowCode::VortelPhone);
+    VortelPhone* w = VortelPhone::existing();
+    ASSERT_NE(w, nullptr);
+    w->chkAuto.Value(false); // the fields are for typing now
+    w->txtTempo.Text("140");
+    EXPECT_TRUE(w->txtTempo.KeyDown(enter));
+    w->popBeats.ListIndex(1); // 3 beats a bar
+    w->popTicks.ListIndex(0); // 2 ticks a beat
+    w->txtChordsSequence.Text("C Am F G7");
+    EXPECT_TRUE(w->txtChordsSequence.KeyDown(enter));
+    w->sliderGeneratorLoops.Value(70);
+    ASSERT_GT(w->popChannelInstrument(0)->ListCount(), 2);
+    ASSERT_GT(w->popChannelInstrument(10)->ListCount(), 1);
+    w->popChannelInstrument(0)->ListIndex(2);
+    w->popChannelInstrument(10)->ListIndex(1);
+    const int32_t piano = VortelPhone::SelectedTag(*w->popChannelInstrument(0));
+    const int32_t bass = VortelPhone::SelectedTag(*w->popChannelInstrument(10));
+    ASSERT_GE(piano, 0);
+    ASSERT_GE(bass, 0);
+    w->sliderVolume(0)->Value(99);
+    w->chkMute(3)->Value(true);
+    w->chkAutoInstrument(5)->Value(true);
+    ASSERT_GT(w->popPercussion(2)->ListCount(), 1);
+    w->popPercussion(2)->ListIndex(1);
+    const int32_t drum = VortelPhone::SelectedTag(*w->popPercussion(2));
+    ASSERT_GE(drum, 0);
+    quit();
+
+    start(2);
+    expectFirstWindow(zel::WindowCode::VortelPhone);
+    w = VortelPhone::existing();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->chkAuto.Value());
+    EXPECT_TRUE(w->txtTempo.Enabled()) << "typed fields stay open for typing";
+    EXPECT_EQ(w->txtTempo.Text(), "140");
+    EXPECT_EQ(w->popBeats.ListIndex(), 1);
+    EXPECT_EQ(w->popTicks.ListIndex(), 0);
+    EXPECT_EQ(w->txtChordsSequence.Text(), "C Am F G7");
+    EXPECT_EQ(w->sliderGeneratorLoops.Value(), 70);
+    EXPECT_EQ(VortelPhone::SelectedTag(*w->popChannelInstrument(0)), piano);
+    EXPECT_EQ(VortelPhone::SelectedTag(*w->popChannelInstrument(10)), bass);
+    EXPECT_TRUE(w->btnEdit(0)->Visible());
+    EXPECT_EQ(w->sliderVolume(0)->Value(), 99);
+    EXPECT_TRUE(w->chkMute(3)->Value());
+    EXPECT_FALSE(w->chkMute(4)->Value());
+    EXPECT_TRUE(w->chkAutoInstrument(5)->Value());
+    EXPECT_EQ(VortelPhone::SelectedTag(*w->popPercussion(2)), drum);
+    // The engine plays what the window shows.
+    char chords[2048] = {};
+    int32_t tempo = 0, beats = 0, steps = 0;
+    VorGetArrangement(chords, &tempo, &beats, &steps);
+    EXPECT_EQ(std::string(chords), "C Am F G7");
+    EXPECT_EQ(tempo, 140);
+    EXPECT_EQ(beats, 3);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(VorGetChannelIdent(0), piano);
+    EXPECT_EQ(VorGetChannelIdent(10), bass);
+    int32_t autoInstrument = 0, mute = 0, volume = 0;
+    VorGetArrangementChannel(0, &autoInstrument, &mute, &volume);
+    EXPECT_EQ(volume, 99);
+    quit();
+}

@@ -6,6 +6,8 @@
 #include "platform/io_test_support.h"
 
 #include "documents/InstallList.h"
+#include "documents/InstalledRecord.h"
+#include "platform/Dialogs.h"
 
 #include <QDir>
 
@@ -167,9 +169,9 @@ TEST_F(InstallTest, AnInstalledFolderIsLeftAloneUntilANewerBundleComes)
 {
     struct Case
     {
-        const char* recorded; // the data folder's record
+        const char* recorded; // the data folder's record (of an older program: the version alone)
         const char* bundle;   // the bundle's version
-        bool replaced;        // the user's files of the bundle's names are replaced
+        bool update;          // the bundle is newer: its files are installed beside the user's
     };
     const Case cases[] = {
         {"3.1", "3.1", false}, {"3.1.2", "3.1", false}, {"3.10", "3.9", false},
@@ -183,13 +185,148 @@ TEST_F(InstallTest, AnInstalledFolderIsLeftAloneUntilANewerBundleComes)
         doctest::writeFile(data_ + "zel.cfg", "the user's settings");
         doctest::writeFile(data_ + "Styles/Jazz.sty", "the user's jazz");
         doctest::writeFile(data_ + "Styles/Mine.sty", "my own style");
-        EXPECT_EQ(FirstSessionInstallPending(), c.replaced);
+        plat::DialogScript::reset();
+        if (c.update) plat::DialogScript::expectMessage("OK");
+        EXPECT_EQ(FirstSessionInstallPending(), c.update);
         if (FirstSessionInstallPending()) FirstSessionInstall();
-        EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), c.replaced ? "bundle zel.cfg" : "the user's settings");
-        EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), c.replaced ? "bundle Jazz.sty" : "the user's jazz");
+        // A record without sums cannot tell an installed file from the user's: every differing file is kept.
+        EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "the user's settings");
+        EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), "the user's jazz");
         EXPECT_EQ(coretest::readFile(data_ + "Styles/Mine.sty"), "my own style");
-        EXPECT_EQ(coretest::readFile(data_ + "installed.txt"), std::string(c.replaced ? c.bundle : c.recorded) + "\n");
+        const std::string besideCfg = data_ + "zel (version " + c.bundle + ").cfg";
+        const std::string besideJazz = data_ + "Styles/Jazz (version " + c.bundle + ").sty";
+        EXPECT_EQ(fs::exists(besideCfg), c.update);
+        EXPECT_EQ(fs::exists(besideJazz), c.update);
+        if (c.update) {
+            EXPECT_EQ(coretest::readFile(besideCfg), "bundle zel.cfg");
+            EXPECT_EQ(coretest::readFile(besideJazz), "bundle Jazz.sty");
+            EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+            EXPECT_EQ(plat::DialogScript::pending(), 0u);
+        } else {
+            EXPECT_TRUE(plat::DialogScript::shown().empty());
+        }
+        const std::string record = coretest::readFile(data_ + "installed.txt");
+        EXPECT_EQ(record.substr(0, record.find('\n')), c.update ? c.bundle : c.recorded);
         EXPECT_FALSE(FirstSessionInstallPending());
+    }
+    plat::DialogScript::reset();
+}
+
+// An update over an installed folder: each kind of installed file (configuration, voice list, instrument
+// definitions, style, MIDI song, song sheet) that the user changed stays as it is and gets the new version
+// beside it; the files as the last installation wrote them take the new version; the user is told once.
+TEST_F(InstallTest, AnUpdateKeepsWhatTheUserChangedAndReplacesTheRest)
+{
+    makeBundle(1, "vrn.cfg", "vrn.ins", "12.2");
+    FirstSessionInstall();
+    ASSERT_FALSE(FirstSessionInstallPending());
+
+    // The user's changes: one file of each kind.
+    const std::vector<std::string> changed = {"vrn.cfg",
+                                              "vrn.ins",
+                                              "xg.ins",
+                                              "Styles/Jazz.sty",
+                                              "MIDI files/" + *filesIn(data_ + "MIDI files").begin(),
+                                              "Songs/" + *filesIn(data_ + "Songs").begin()};
+    for (const std::string& file : changed)
+        doctest::writeFile(data_ + file, "the user's " + file);
+
+    // A newer bundle whose every file differs from the last one's.
+    for (const auto& group : zel::docs::installList(1, "vrn.cfg", "vrn.ins"))
+        for (const auto& name : group.files)
+            doctest::writeFile(contents_ + group.folder + "/" + name, "new " + name);
+    doctest::writeFile(contents_ + "Version", "12.3\n");
+    ASSERT_TRUE(FirstSessionInstallPending());
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("OK");
+    FirstSessionInstall();
+
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u) << "told once";
+    for (const std::string& file : changed) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(coretest::readFile(data_ + file), "the user's " + file);
+        const fs::path path(file);
+        const std::string beside =
+            (path.parent_path() / (path.stem().string() + " (version 12.3)" + path.extension().string())).string();
+        const std::string name = path.filename().string();
+        EXPECT_EQ(coretest::readFile(data_ + beside), "new " + name);
+        EXPECT_NE(shown[0].text.find(data_ + file), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find(data_ + beside), std::string::npos) << shown[0].text;
+    }
+    // The files the user left alone take the new version, without a copy.
+    EXPECT_EQ(coretest::readFile(data_ + "gm.ins"), "new gm.ins");
+    EXPECT_EQ(coretest::readFile(data_ + "Styles/Ballad.sty"), "new Ballad.sty");
+    EXPECT_FALSE(fs::exists(data_ + "Styles/Ballad (version 12.3).sty"));
+    EXPECT_FALSE(FirstSessionInstallPending());
+
+    // The next update: a kept file is still the user's; one the user replaced by the new version is updated.
+    doctest::writeFile(data_ + "xg.ins", "new xg.ins");
+    for (const auto& group : zel::docs::installList(1, "vrn.cfg", "vrn.ins"))
+        for (const auto& name : group.files)
+            doctest::writeFile(contents_ + group.folder + "/" + name, "newer " + name);
+    doctest::writeFile(contents_ + "Version", "12.4\n");
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("OK");
+    FirstSessionInstall();
+    EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(coretest::readFile(data_ + "vrn.cfg"), "the user's vrn.cfg");
+    EXPECT_EQ(coretest::readFile(data_ + "vrn (version 12.4).cfg"), "newer vrn.cfg");
+    EXPECT_EQ(coretest::readFile(data_ + "xg.ins"), "newer xg.ins");
+    EXPECT_FALSE(fs::exists(data_ + "xg (version 12.4).ins"));
+    EXPECT_EQ(coretest::readFile(data_ + "gm.ins"), "newer gm.ins");
+
+    // Nothing kept, nothing told.
+    doctest::writeFile(contents_ + "Version", "12.5\n");
+    plat::DialogScript::reset();
+    std::string record = coretest::readFile(data_ + "installed.txt");
+    // Without the changed files the update has nothing to keep.
+    for (const std::string& file : changed)
+        fs::copy_file(contents_ + (file.find('/') == std::string::npos ? "Files/" + file : file), data_ + file,
+                      fs::copy_options::overwrite_existing);
+    FirstSessionInstall();
+    EXPECT_TRUE(plat::DialogScript::shown().empty());
+    record = coretest::readFile(data_ + "installed.txt");
+    EXPECT_EQ(record.substr(0, record.find('\n')), "12.5");
+    plat::DialogScript::reset();
+}
+
+TEST(InstalledRecordText, ReadsWhatItWritesAndOlderRecords)
+{
+    zel::docs::InstalledRecord r;
+    r.version = "12.3";
+    r.sums["Files/vrn.cfg"] = zel::docs::contentSum("a");
+    r.sums["Styles/Jazz (version 2).sty"] = zel::docs::contentSum("b");
+    const zel::docs::InstalledRecord back = zel::docs::readInstalledRecord(zel::docs::installedRecordText(r));
+    EXPECT_EQ(back.version, r.version);
+    EXPECT_EQ(back.sums, r.sums);
+    EXPECT_NE(zel::docs::contentSum("a"), zel::docs::contentSum("b"));
+    EXPECT_NE(zel::docs::contentSum(std::string(1, '\0')), zel::docs::contentSum(std::string(2, '\0')));
+
+    struct Case
+    {
+        const char* text;
+        const char* version;
+        std::size_t sums;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {"3.1\n", "3.1", 0},
+        {" 3.1 \r\n", "3.1", 0},
+        {"3.1", "3.1", 0},
+        {"3.1\n0123456789abcdef Files/a.cfg\n", "3.1", 1},
+        {"3.1\r\n0123456789abcdef Files/a.cfg\r\n", "3.1", 1},
+        {"3.1\n0123456789ABCDEF Files/a.cfg\n", "3.1", 0},  // not a sum this program writes
+        {"3.1\n0123456789abcde Files/a.cfg\n", "3.1", 0},   // too short
+        {"3.1\n0123456789abcdef \n", "3.1", 0},             // no name
+        {"3.1\n0123456789abcdef a\tb\n", "3.1", 0},         // a control character
+        {"3.1\ngarbage\n\n0123456789abcdef x\n", "3.1", 1}, // the rest is read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto read = zel::docs::readInstalledRecord(c.text);
+        EXPECT_EQ(read.version, c.version);
+        EXPECT_EQ(read.sums.size(), c.sums);
     }
 }
 
