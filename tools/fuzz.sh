@@ -5,6 +5,8 @@
 # Usage: [FUZZ_TARGETS="smf_fuzz style_fuzz ..."] [FUZZ_CORPUS=folder] [FUZZ_KEEP_GOING=1] [FUZZ_BUILD=0]
 #        bash tools/fuzz.sh [SECONDS] [libFuzzer options, e.g. -seed=1 -runs=1000]
 #        bash tools/fuzz.sh build      (builds the targets and runs none)
+#        bash tools/fuzz.sh short      (every engine target, a fixed seed and number of runs each: ./test)
+#        bash tools/fuzz.sh check      (every target in tests/fuzz is run by this script and by ./test)
 # SECONDS (default 10) is the total: each target gets an equal share. The seeds are made from the shared test
 # files, the bundle and tests/fuzz/seeds/<target>/; the inputs found go to FUZZ_CORPUS/<target> (kept for the
 # next run) or to a temporary folder. Inputs that crash are kept in build/fuzz/crashes/. FUZZ_KEEP_GOING=1 runs
@@ -18,8 +20,61 @@ seconds="${1:-10}"
 build_only=0
 [ "$seconds" = build ] && build_only=1 && seconds=1
 testdata="${ZEL_TESTDATA:-$root/../shared/testdata}"
-engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz songsource_fuzz vorloops_fuzz tmpl_fuzz tws_fuzz nct_fuzz cct_fuzz sflevels_fuzz"
+engine_targets="smf_fuzz smfload_fuzz style_fuzz config_fuzz eventtext_fuzz songfile_fuzz songsource_fuzz vorloops_fuzz tmpl_fuzz tws_fuzz nct_fuzz cct_fuzz sflevels_fuzz numtext_fuzz installrec_fuzz"
 qt_targets="sheet_fuzz appconfig_fuzz textenc_fuzz remote_fuzz lyrics_fuzz saveinfo_fuzz playlist_fuzz ins_fuzz picture_fuzz"
+# The short run of each engine target in ./test: a fixed seed and this many inputs. The targets that read
+# through program code run in the sanitizer build's tests instead (zel_fuzz_replay in tests/CMakeLists.txt).
+short_runs="smf_fuzz:2000 smfload_fuzz:150 style_fuzz:120 config_fuzz:3000 eventtext_fuzz:3000 songfile_fuzz:10000 songsource_fuzz:1000 vorloops_fuzz:300 tmpl_fuzz:5000 tws_fuzz:3000 nct_fuzz:3000 cct_fuzz:3000 sflevels_fuzz:3000 numtext_fuzz:20000 installrec_fuzz:20000"
+
+# Every target built from tests/fuzz is in one of the lists, has a short run or a replay test, and no list
+# names a target that is not there.
+if [ "$seconds" = check ]; then
+  status=0
+  built=$(sed -n 's/^.*zel_fuzz_target(\([a-z0-9_]*\).*$/\1/p; s/^foreach(t \(.*\)$/\1/p; s/^ *\([a-z0-9_ ]*_fuzz\))$/\1/p' tests/fuzz/CMakeLists.txt | tr ' ' '\n' | grep '_fuzz$' | sort -u)
+  sources=$(cd tests/fuzz && ls ./*_fuzz.cpp | sed 's|^\./||; s|\.cpp$||' | sort -u)
+  listed=$(printf '%s\n' $engine_targets $qt_targets | sort -u)
+  if [ "$built" != "$sources" ]; then
+    echo "tests/fuzz/CMakeLists.txt builds: $(echo $built); tests/fuzz holds: $(echo $sources)" >&2
+    status=1
+  fi
+  for t in $sources; do
+    if [[ " $engine_targets " == *" $t "* ]]; then
+      [[ " $short_runs " == *" $t:"* ]] || { echo "$t has no short run (short_runs in tools/fuzz.sh)" >&2; status=1; }
+    elif [[ " $qt_targets " == *" $t "* ]]; then
+      grep -q "zel_fuzz_replay($t " tests/CMakeLists.txt ||
+        { echo "$t has no replay test (zel_fuzz_replay in tests/CMakeLists.txt)" >&2; status=1; }
+    else
+      echo "$t is built but not run: add it to engine_targets or qt_targets in tools/fuzz.sh" >&2
+      status=1
+    fi
+  done
+  for t in $listed; do
+    [[ " $(echo $sources) " == *" $t "* ]] || { echo "tools/fuzz.sh names $t, which tests/fuzz does not hold" >&2; status=1; }
+  done
+  [ $status = 0 ] && echo "Every fuzz target is run: $(echo $sources | wc -w) targets."
+  exit $status
+fi
+
+# The short run: every engine target, built once, then each with its number of inputs.
+if [ "$seconds" = short ]; then
+  targets=$(for run in $short_runs; do printf '%s ' "${run%%:*}"; done)
+  mkdir -p build
+  if ! FUZZ_TARGETS="$targets" bash tools/fuzz.sh build > build/fuzz.log 2>&1; then
+    tail -40 build/fuzz.log
+    echo "The fuzz targets do not build: see build/fuzz.log." >&2
+    exit 1
+  fi
+  for run in $short_runs; do
+    if FUZZ_BUILD=0 FUZZ_TARGETS=${run%%:*} bash tools/fuzz.sh 60 -seed=1 -runs=${run##*:} > build/fuzz.log 2>&1; then
+      echo "Fuzzing ${run%%:*}: no crash ($(grep -o 'Done [0-9]* runs' build/fuzz.log | tail -1))."
+    else
+      tail -40 build/fuzz.log
+      echo "Fuzzing found a crash: see build/fuzz.log and build/fuzz/crashes/." >&2
+      exit 1
+    fi
+  done
+  exit 0
+fi
 read -r -a targets <<< "${FUZZ_TARGETS:-$engine_targets $qt_targets}"
 share=$(( seconds / ${#targets[@]} ))
 [ "$share" -lt 1 ] && share=1
