@@ -8,7 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include <ctime>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +38,66 @@ WriteResult failed(const std::string& path, int errorNumber, int fd = -1, const 
     return {false, "cannot write " + path + ": " + writeFailureCause(errorNumber)};
 }
 
+const char* const kTempMark = ".zsave-";
+
+bool isTemplateSuffix(const std::string& s)
+{
+    if (s.size() != 6) return false;
+    for (const char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+// How old a file of that name must be to be a stale new file of a save; 0 when the name is not of a save's.
+long staleAfter(const std::string& folder, const std::string& name)
+{
+    if (name.size() < 9 || name[0] != '.') return 0;
+    const std::string suffix = name.substr(name.size() - 6);
+    if (!isTemplateSuffix(suffix)) return 0;
+    const std::string head = name.substr(0, name.size() - 6); // ".<name>.zsave-" or ".<name>."
+    const std::size_t mark = std::char_traits<char>::length(kTempMark);
+    if (head.size() > mark + 1 && head.compare(head.size() - mark, mark, kTempMark) == 0) return kStaleTemporarySeconds;
+    // The naming of earlier versions is common to other programs: only beside the file it was to replace.
+    if (head.size() < 3 || head.back() != '.') return 0;
+    const std::string target = folder + "/" + head.substr(1, head.size() - 2);
+    struct stat st
+    {
+    };
+    return ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? kStaleOldTemporarySeconds : 0;
+}
+
 } // namespace
+
+int removeStaleTemporaryFiles(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.') continue;
+        const std::string name = entry->d_name;
+        const long age = staleAfter(folder, name);
+        if (age == 0) continue;
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st
+        {
+        };
+        struct stat named
+        {
+        };
+        // A running save holds its new file locked; a file written to lately may be one that is just starting.
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                           now - st.st_mtime >= age && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                           ::lstat(path.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev;
+        if (stale && ::unlink(path.c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::string writeFailureCause(int errorNumber)
 {
@@ -85,9 +148,22 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view bytes)
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return failed(path, EISDIR);
     const std::size_t slash = target.rfind('/');
-    std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
+    removeStaleTemporaryFiles(slash == 0 ? std::string("/") : target.substr(0, slash));
+    std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + kTempMark + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return failed(path, errno);
+    // Held until the new file has its name: no other program's clean-up takes it for a stale one. The lock is
+    // on a description of its own, so that closing the written one keeps it.
+    const int lockFd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
+    struct LockRelease
+    {
+        int fd;
+        ~LockRelease()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } lockRelease{lockFd};
     // The new file gets the old one's permissions, or those of a newly made file.
     if (::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~currentUmask())) != 0) {
         const int e = errno;

@@ -11,11 +11,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -358,6 +362,60 @@ TEST_F(FolderItemTest, AWriteBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)
     EXPECT_EQ(readFile(path("song.mid")), "the old song");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"song.mid"})
         << "no temporary file is left";
+}
+
+// New files that saves ended by a kill left behind are removed at the next save into their folder: only files of
+// the saves' own naming, not written to for a while and not held by a running save; everything else stays.
+TEST_F(FolderItemTest, ASaveRemovesTheStaleNewFilesOfKilledSaves)
+{
+    writeFile(path("song.mid"), "the song");
+    struct Case
+    {
+        const char* name;
+        long ageSeconds;
+        bool locked; // held by a running save
+        bool removed;
+    };
+    const Case cases[] = {
+        {".song.mid.zsave-AbC123", 3600, false, true},
+        {".new song.mid.zsave-xY0123", 700, false, true}, // its save never made the file
+        {".song.mid.zsave-Def456", 3600, true, false},
+        {".song.mid.zsave-Ghi789", 5, false, false}, // a save that is just starting
+        {".song.mid.Jkl012", 2 * 3600, false, true}, // the naming of earlier versions
+        {".song.mid.Pqr678", 1200, false, false},
+        {".notes.txt.Mno345", 2 * 3600, false, false}, // beside no file of its name: another program's
+        {".song.mid.zsave-AbC12", 3600, false, false}, // not of the naming
+        {".hidden", 3600, false, false},
+        {"song.mid.zsave-AbC123", 3600, false, false},
+    };
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        writeFile(path(c.name), "a part of a file");
+        const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(c.ageSeconds);
+        std::filesystem::last_write_time(path(c.name), old);
+        if (c.locked) {
+            const int fd = ::open(path(c.name).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(::mkdir(path(".x.zsave-AAAAAA").c_str(), 0700) == 0);
+    std::filesystem::last_write_time(path(".x.zsave-AAAAAA"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+
+    ASSERT_TRUE(writeFileAtomically(path("other.mid"), "another song"));
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(path(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(path(".x.zsave-AAAAAA")));
+    EXPECT_EQ(readFile(path("song.mid")), "the song");
+    EXPECT_EQ(readFile(path("other.mid")), "another song");
+    for (const int fd : held)
+        ::close(fd);
+
+    // Released by its save (which ended without renaming it), the locked one goes at the next save.
+    EXPECT_EQ(removeStaleTemporaryFiles(tempPath(dir)), 1);
+    EXPECT_FALSE(std::filesystem::exists(path(".song.mid.zsave-Def456")));
 }
 
 TEST(WriteFailureCause, NamesWhatTheUserCanAct)
