@@ -53,6 +53,9 @@ inline void LogLine(int32_t level, const std::string& text)
 // Writes the counts of repeated lines that are still held back (a text is written at most once a second); the
 // program's end calls it so that none is lost.
 void FlushLog();
+// The log file stays below about this size: past it, the older part is removed and the newest half kept.
+inline constexpr std::int64_t kDefaultLogMaxBytes = std::int64_t(8) << 20;
+inline std::int64_t LogMaxBytes = kDefaultLogMaxBytes; // tests lower it
 void er(std::exception_ptr error, const std::string& place);
 std::string errString(std::exception_ptr error);
 // Shows the engine's oldest pending message, if any, and lets MIDI input flow again; true when it showed one.

@@ -4,6 +4,7 @@
 
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeWrite.h"
 #include "platform/Streams.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -182,6 +184,48 @@ void FlushLog()
 
 namespace {
 
+// Bytes written to the log since its size was last looked at.
+std::int64_t& logBytesUnchecked()
+{
+    static std::int64_t bytes = INT64_MAX; // look at the first line
+    return bytes;
+}
+
+// Keeps the log below GlobalStuff::LogMaxBytes: past it, the newest half (from a line start) replaces the file,
+// written beside it first, and the log is opened again. The caller holds the log lock.
+void boundLogFile()
+{
+    using namespace GlobalStuff;
+    const std::int64_t most = std::max<std::int64_t>(LogMaxBytes, 1024);
+    // The size is looked at after every sixteenth of the bound written.
+    if (logBytesUnchecked() < most / 16) return;
+    logBytesUnchecked() = 0;
+    const auto item = logFileItem();
+    if (!item || item->Length() <= most) return;
+    const std::string path = item->AbsolutePath();
+    std::string kept;
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::int64_t keep = most / 2;
+        in.seekg(-keep, std::ios::end);
+        kept.assign(static_cast<std::size_t>(keep), '\0');
+        in.read(kept.data(), keep);
+        kept.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        if (!in.good() && !in.eof()) return;
+    }
+    const std::size_t start = kept.find('\n');
+    kept.erase(0, start == std::string::npos ? kept.size() : start + 1);
+    const std::string note = plat::LocalDateTimeText() + " The log's older lines were removed: it is kept below " +
+                             std::to_string(most) + " bytes\n";
+    if (LogFile) {
+        LogFile->Close();
+        LogFile.reset();
+    }
+    const plat::WriteResult written = plat::writeFileAtomically(path, note + kept);
+    if (!written) toStderr("The log cannot be shortened: " + written.error);
+    LogFile = plat::TextOutputStream::Append(*item);
+}
+
 // Writes one line to the log file (the caller holds the log lock); stderr when there is no log.
 void writeLogLine(const std::string& line)
 {
@@ -203,6 +247,8 @@ void writeLogLine(const std::string& line)
         } else {
             LogFile->Flush();
         }
+        logBytesUnchecked() += static_cast<std::int64_t>(line.size()) + 1;
+        boundLogFile();
     } catch (...) {
         // Every caller expects the routine to return normally: the line goes to stderr instead.
         LogFile.reset();

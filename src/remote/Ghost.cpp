@@ -8,6 +8,7 @@
 #include "remote/RemoteAddress.h"
 #include "remote/RemoteLogText.h"
 
+#include <algorithm>
 #include <map>
 
 using zel::remote::logText;
@@ -61,16 +62,43 @@ Ghost::Ghost() : txt(this, "txt")
             unfinished_.Start(UnfinishedLineTimeoutMs);
             return;
         }
-        dropApp("the app left a line unfinished for " + (UnfinishedLineTimeoutMs % 1000 == 0
-                                                             ? std::to_string(UnfinishedLineTimeoutMs / 1000) + " s"
-                                                             : std::to_string(UnfinishedLineTimeoutMs) + " ms"));
+        dropApp("the app left a line unfinished for " + durationText(UnfinishedLineTimeoutMs));
     };
     silence_.Action = [this] {
-        if (appConnected_)
-            dropApp("the app sent nothing for " + (SilentAppTimeoutMs % 1000 == 0
-                                                       ? std::to_string(SilentAppTimeoutMs / 1000) + " s"
-                                                       : std::to_string(SilentAppTimeoutMs) + " ms"));
+        if (appConnected_) dropApp("the app sent nothing for " + durationText(SilentAppTimeoutMs));
     };
+    identify_.Action = [this] {
+        if (!appConnected_ || identified_) return;
+        // An "ip" line already received and waiting for its turn counts.
+        for (const auto& piece : pending_)
+            if (piece.dropped == 0 && piece.line.compare(0, 2, "ip") == 0) {
+                identify_.Start(HeldPollMs);
+                return;
+            }
+        dropApp("the app sent no \"ip\" line within " + durationText(IdentifyTimeoutMs));
+    };
+    logInterval_.Action = [this] { endLogInterval(); };
+    relisten_.Action = [this] {
+        if (appConnected_ || TCPReceive.IsListening()) return;
+        retryMs_ = std::min(2 * retryMs_, 60'000);
+        listenAgain();
+    };
+}
+
+// Listens for the next app after one left; a listen that fails is tried again later, so that the link is not
+// left deaf by a port that was taken for a while.
+void Ghost::listenAgain()
+{
+    RemoteConnectionOpen();
+    if (listened_) return;
+    if (retryMs_ <= 0) retryMs_ = ListenRetryMs;
+    GlobalStuff::LogLine(1, "TCPReceive cannot listen again; the next try is in " + durationText(retryMs_));
+    relisten_.Start(retryMs_);
+}
+
+std::string Ghost::durationText(int ms)
+{
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 void Ghost::Event_Open()
@@ -88,10 +116,14 @@ void Ghost::RemoteConnectionOpen()
 {
     forgetApp();
     TCPReceive.Listen();
+    listened_ = TCPReceive.IsListening();
 }
 
 void Ghost::RemoteConnectionClose()
 {
+    listened_ = false;
+    relisten_.Stop();
+    retryMs_ = 0;
     TCPReceive.Close();
     TCPSend.Close();
     forgetApp();
@@ -101,6 +133,7 @@ void Ghost::forgetApp()
 {
     logCounts();
     appConnected_ = false;
+    identified_ = false;
     peerAddress_.clear();
     splitter_.Reset();
     unread_.clear();
@@ -110,6 +143,7 @@ void Ghost::forgetApp()
     countsLater_.Stop();
     silence_.Stop();
     unfinished_.Stop();
+    identify_.Stop();
 }
 
 // An app has connected: only a peer on this computer or on the local network is served.
@@ -126,6 +160,7 @@ void Ghost::TCPReceive_Connected()
     appConnected_ = true;
     peerAddress_ = peer;
     silence_.Start(SilentAppTimeoutMs);
+    identify_.Start(IdentifyTimeoutMs);
     // A connection back made for an earlier app is not this app's: it gets its own after its "ip" line.
     TCPSend.Close();
 }
@@ -229,16 +264,29 @@ void Ghost::handleWaitingLines()
         countsLater_.Start(CountsDelayMs); // a flood that goes on keeps counting
 }
 
-// A run of equal lines is logged once, then counted.
+// A run of equal lines is logged once, then counted; past LoggedLinesPerInterval lines in an interval the
+// lines are only counted until it ends.
 void Ghost::logReceived(const std::string& text)
 {
     if (repeats_ < SIZE_MAX && !lastLogged_.empty() && text == lastLogged_) {
         ++repeats_;
         return;
     }
+    if (loggedLines_ >= LoggedLinesPerInterval) {
+        if (unloggedLines_ < SIZE_MAX) ++unloggedLines_;
+        return;
+    }
     logCounts();
     GlobalStuff::LogLine(1, text);
     lastLogged_ = text;
+    ++loggedLines_;
+    if (!logInterval_.IsActive()) logInterval_.Start(LogIntervalMs);
+}
+
+void Ghost::endLogInterval()
+{
+    logCounts();
+    loggedLines_ = 0;
 }
 
 // The counts of lines not logged one by one.
@@ -253,6 +301,11 @@ void Ghost::logCounts()
     if (emptyLines_ > 0)
         GlobalStuff::LogLine(1, "TCPReceive ignored " + countText(emptyLines_, "empty line", "empty lines"));
     emptyLines_ = 0;
+    if (unloggedLines_ > 0)
+        GlobalStuff::LogLine(1, "TCPReceive did not log " + countText(unloggedLines_, "line", "lines") +
+                                    ": more than " + std::to_string(LoggedLinesPerInterval) + " lines came within " +
+                                    durationText(LogIntervalMs));
+    unloggedLines_ = 0;
 }
 
 void Ghost::handleLine(const zel::remote::RemoteLineSplitter::Piece& piece)
@@ -272,6 +325,8 @@ void Ghost::handleLine(const zel::remote::RemoteLineSplitter::Piece& piece)
         if (code == "up") message = "bt" + message.substr(2);
     }
     if (code == "ip") {
+        identified_ = true;
+        identify_.Stop();
         connectBack(message.substr(2));
         return;
     }
@@ -283,7 +338,7 @@ void Ghost::handleLine(const zel::remote::RemoteLineSplitter::Piece& piece)
 void Ghost::answerInsteadOfDialog(const plat::DialogRecord& dialog)
 {
     std::string text = dialog.text.empty() ? dialog.title : dialog.text;
-    GlobalStuff::LogLine(1, "Ghost: no dialog for the app's command; the app is told: " + logText(text));
+    logReceived("Ghost: no dialog for the app's command; the app is told: " + logText(text));
     std::string status;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -297,8 +352,7 @@ void Ghost::connectBack(const std::string& named)
 {
     if (!appConnected_ || peerAddress_.empty()) return;
     if (!zel::remote::sameAddress(named, peerAddress_))
-        GlobalStuff::LogLine(1, "TCPReceive ip line names " + logText(named) + "; connecting back to " +
-                                    logText(peerAddress_));
+        logReceived("TCPReceive ip line names " + logText(named) + "; connecting back to " + logText(peerAddress_));
     TCPSend.Address = peerAddress_;
     TCPSend.Connect();
 }
@@ -345,18 +399,26 @@ void Ghost::dropApp(const std::string& why)
     GlobalStuff::LogLine(1, "TCPReceive dropped the app's connection: " + why);
     RemoteConnectionClose();
     GlobalStuff::bRemoteConnected = false;
-    RemoteConnectionOpen();
+    listenAgain();
 }
 
 void Ghost::TCPReceive_Error(int code)
 {
     GlobalStuff::LogLine(1, "TCPReceive Error:" + std::to_string(code));
-    const bool wasServing = appConnected_;
+    // An error after the listener was up (of an app's connection, even one that ended before it was served, or of
+    // the listener) is followed by listening again; a listener that could not start (the port taken) is not
+    // retried, since it would fail again at once, over and over.
+    const bool wasUp = appConnected_ || listened_;
+    // The error of a listen that is to be tried again (after an app left) leaves the next try waiting.
+    const int retrying = relisten_.IsActive() ? retryMs_ : 0;
     RemoteConnectionClose();
     GlobalStuff::bRemoteConnected = false;
-    // Listen again for the next app; a listener that could not start (the port taken) is not retried, since
-    // it would fail again at once, over and over.
-    if (wasServing) RemoteConnectionOpen();
+    if (wasUp) {
+        listenAgain();
+    } else if (retrying > 0) {
+        retryMs_ = retrying;
+        relisten_.Start(retryMs_);
+    }
 }
 
 void Ghost::TCPSend_Connected()

@@ -29,8 +29,11 @@ struct DialogRecord;
 // (the oldest go first), a run of equal
 // log lines is written once with its count, an app that reads nothing back is dropped once MaxUnsentBytes
 // wait to go out, an app that sends nothing for SilentAppTimeoutMs is dropped, and so is one that leaves a line
-// unfinished for UnfinishedLineTimeoutMs (a few bytes now and then would otherwise hold the link for ever). A command
-// from the app never raises a dialog on the desktop: what the dialog would have said goes to the app's status line.
+// unfinished for UnfinishedLineTimeoutMs (a few bytes now and then would otherwise hold the link for ever), and so is
+// one that has not sent its "ip" line within IdentifyTimeoutMs (empty lines now and then would hold it too). At most
+// LoggedLinesPerInterval received lines are logged per LogIntervalMs; the rest are counted. After an app leaves
+// the link listens again. A command from the app never raises a dialog on the desktop: what the dialog would have
+// said goes to the app's status line.
 class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
 {
   public:
@@ -55,6 +58,17 @@ class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
     static constexpr int DefaultUnfinishedLineTimeoutMs = 10'000;
     // How long a line the app has begun may stay unfinished before its connection is dropped (tests shorten it).
     static inline int UnfinishedLineTimeoutMs = DefaultUnfinishedLineTimeoutMs;
+    static constexpr int DefaultIdentifyTimeoutMs = 10'000;
+    // How long an app may stay connected without its "ip" line (tests shorten it).
+    static inline int IdentifyTimeoutMs = DefaultIdentifyTimeoutMs;
+    static constexpr int DefaultListenRetryMs = 5'000;
+    // After an app leaves, a listen that fails (the port taken meanwhile) is tried again after this time, then
+    // after twice that, up to a minute (tests shorten it).
+    static inline int ListenRetryMs = DefaultListenRetryMs;
+    static constexpr std::size_t LoggedLinesPerInterval = 300;
+    static constexpr int DefaultLogIntervalMs = 10'000;
+    // The time in which at most LoggedLinesPerInterval received lines are logged (tests shorten it).
+    static inline int LogIntervalMs = DefaultLogIntervalMs;
 
     // The connection back to the app. A write while it is not connected does nothing: the windows write
     // their lines without looking at the connection. Line feeds and carriage returns inside a line are
@@ -105,6 +119,9 @@ class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
     void dropApp(const std::string& why);
     void watchUnfinishedLine(bool lineEnded);
     void forgetApp();
+    void endLogInterval();
+    void listenAgain();
+    static std::string durationText(int ms);
 
     zel::remote::RemoteLineSplitter splitter_;
     std::deque<zel::remote::RemoteLineSplitter::Piece> pending_;
@@ -113,12 +130,20 @@ class Ghost : public plat::Window, public zel::SingleWindow<Ghost>
     plat::Timer unfinished_; // runs while the app's current line is unfinished
     plat::Timer heldPoll_;
     plat::Timer countsLater_;
-    std::string unread_; // bytes taken from the connection whose lines have no room yet
+    plat::Timer identify_;    // runs from the connection until the app's "ip" line
+    plat::Timer logInterval_; // runs while lines logged in this interval are counted
+    plat::Timer relisten_;    // runs while a listen after an app left waits to be tried again
+    int retryMs_ = 0;         // the wait before the next try
+    std::string unread_;      // bytes taken from the connection whose lines have no room yet
     bool handlingLines_ = false;
     bool appConnected_ = false;      // TCPReceive holds an app's connection (not only a listener)
+    bool identified_ = false;        // that app has sent its "ip" line
+    bool listened_ = false;          // the last listen started: an error after it is not the listen's own
     std::string peerAddress_;        // the address of that app
     std::size_t emptyLines_ = 0;     // empty lines received since the last count was logged
     std::size_t droppedWaiting_ = 0; // waiting lines dropped since the last count was logged
     std::string lastLogged_;         // the last received line logged
     std::size_t repeats_ = 0;        // how often it came again since
+    std::size_t loggedLines_ = 0;    // received lines logged in this interval
+    std::size_t unloggedLines_ = 0;  // received lines not logged since the limit was reached
 };

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -342,3 +343,34 @@ TEST_F(LoggingTest, ARepeatGuardReportsEachKindOnceAndCountsItsRepeats)
 }
 
 } // namespace
+
+// Past its bound the log keeps its newest lines (whole, in order, the newest last) and says that older ones went;
+// the same whether it is opened again for each line or held open.
+TEST_F(LoggingTest, TheLogKeepsItsNewestPartBelowItsBound)
+{
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "opened for each line" : "held open");
+        const std::string log = openLog();
+        std::filesystem::resize_file(log, 0);
+        GlobalStuff::bLogDirect = direct;
+        constexpr std::int64_t kBound = 16384;
+        GlobalStuff::LogMaxBytes = kBound;
+        constexpr int kLines = 3000;
+        for (int i = 0; i < kLines; ++i)
+            GlobalStuff::LogLine(1, "line " + std::to_string(i) + " " + std::string(40, 'x'));
+        GlobalStuff::LogMaxBytes = GlobalStuff::kDefaultLogMaxBytes;
+        GlobalStuff::bLogDirect = true;
+
+        const std::string text = readFile(log);
+        EXPECT_LE(std::int64_t(text.size()), kBound + kBound / 16 + 200);
+        const auto l = lines(text);
+        ASSERT_GT(l.size(), 10u);
+        EXPECT_NE(textOf(l[0]).find("older lines were removed"), std::string::npos) << l[0];
+        // Every line after the note is whole and the lines run on to the newest.
+        const std::size_t kept = l.size() - 1;
+        for (std::size_t k = 1; k < l.size(); ++k)
+            ASSERT_EQ(textOf(l[k]),
+                      "line " + std::to_string(kLines - int(kept) + int(k) - 1) + " " + std::string(40, 'x'));
+        EXPECT_GE(std::int64_t(text.size()), kBound / 4) << "the newest part is kept";
+    }
+}

@@ -43,6 +43,9 @@ class RemoteFloodTest : public RemoteLinkTest
     {
         Ghost::SilentAppTimeoutMs = Ghost::DefaultSilentAppTimeoutMs;
         Ghost::UnfinishedLineTimeoutMs = Ghost::DefaultUnfinishedLineTimeoutMs;
+        Ghost::IdentifyTimeoutMs = Ghost::DefaultIdentifyTimeoutMs;
+        Ghost::LogIntervalMs = Ghost::DefaultLogIntervalMs;
+        Ghost::ListenRetryMs = Ghost::DefaultListenRetryMs;
         RemoteLinkTest::TearDown();
     }
 
@@ -348,6 +351,118 @@ TEST_F(RemoteFloodTest, AnAppThatLeavesALineUnfinishedIsDropped)
     port_ = g.TCPReceive.LocalPort();
     ASSERT_TRUE(connectAndGetForm());
     EXPECT_EQ(Ghost::DefaultUnfinishedLineTimeoutMs, 10000);
+}
+
+// A peer that connects and never sends its "ip" line, only an empty line now and then (each restarts the
+// silence time), is dropped after a short time; the link listens again and the next app is served, and an app
+// that did identify itself stays past that time.
+TEST_F(RemoteFloodTest, APeerThatNeverIdentifiesItselfIsDroppedAndTheNextAppIsServed)
+{
+    Ghost& g = Ghost::instance();
+    Ghost::IdentifyTimeoutMs = 300;
+    app_.control.abort();
+    ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
+    port_ = g.TCPReceive.LocalPort();
+
+    ASSERT_TRUE(app_.connectTo(port_));
+    const bool dropped = waitUntil(
+        [&] {
+            if (app_.control.state() != QAbstractSocket::ConnectedState) return true;
+            app_.send("\n");
+            return false;
+        },
+        kHangGuardMs);
+    ASSERT_TRUE(dropped) << logDump();
+    EXPECT_TRUE(logHas("TCPReceive dropped the app's connection: the app sent no \"ip\" line within 300 ms"))
+        << logDump();
+    EXPECT_FALSE(GlobalStuff::bRemoteConnected);
+
+    // The link listens again: a real app connects and gets its form.
+    ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
+    port_ = g.TCPReceive.LocalPort();
+    ASSERT_TRUE(connectAndGetForm()) << logDump();
+    // Identified, it is not dropped when the time has passed (a timer of twice the time, on the event loop).
+    bool passed = false;
+    QTimer::singleShot(2 * Ghost::IdentifyTimeoutMs, [&] { passed = true; });
+    ASSERT_TRUE(waitUntil([&] {
+        app_.send("zz\n");
+        return passed;
+    }));
+    EXPECT_EQ(app_.control.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(logLinesStartingWith("TCPReceive dropped the app's connection"), 1u);
+    EXPECT_EQ(Ghost::DefaultIdentifyTimeoutMs, 10000);
+}
+
+// An error on a connection that ends before it is served (or on the listener) is followed by listening again.
+TEST_F(RemoteFloodTest, AfterAnErrorOfTheListenerTheLinkListensAgain)
+{
+    Ghost& g = Ghost::instance();
+    app_.control.abort();
+    ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }));
+    g.TCPReceive_Error(plat::TcpSocket::LostConnection);
+    EXPECT_TRUE(g.TCPReceive.IsListening());
+    port_ = g.TCPReceive.LocalPort();
+    ASSERT_TRUE(connectAndGetForm());
+}
+
+// Another program takes the link's port while an app is served: when the app leaves, the link cannot listen at
+// once; it tries again and listens once the port is free.
+TEST_F(RemoteFloodTest, APortTakenWhileAnAppWasServedIsListenedOnOnceItIsFree)
+{
+    Ghost& g = Ghost::instance();
+    Ghost::ListenRetryMs = 50;
+    const quint16 port = quint16(port_);
+    g.TCPReceive.Port = port_; // the link listens on its own port again, as with the app's fixed one
+    auto taker = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(taker->listen(QHostAddress::Any, port)) << taker->errorString().toStdString();
+    app_.control.abort();
+    ASSERT_TRUE(waitForLog("TCPReceive cannot listen again; the next try is in 50 ms")) << logDump();
+    EXPECT_FALSE(g.TCPReceive.IsListening());
+    taker.reset();
+    ASSERT_TRUE(waitUntil([&] { return g.TCPReceive.IsListening(); }, kHangGuardMs)) << logDump();
+    EXPECT_EQ(g.TCPReceive.LocalPort(), port_);
+    ASSERT_TRUE(connectAndGetForm());
+}
+
+class RemoteLogBoundTest : public RemoteFloodTest
+{
+  protected:
+    void SetUp() override
+    {
+        Ghost::LogIntervalMs = 500;
+        RemoteFloodTest::SetUp();
+    }
+};
+
+// Distinct lines in a flood: at most LoggedLinesPerInterval of them are logged in an interval, each cut to a
+// bounded length; the others are counted, and after the interval lines are logged again.
+TEST_F(RemoteLogBoundTest, WhatAPeerWritesToTheLogIsBounded)
+{
+    std::string flood;
+    constexpr int kLines = 3000;
+    for (int i = 0; i < kLines; ++i)
+        flood += "zz" + std::to_string(i) + std::string(300, 'y') + "\n";
+    app_.send(flood);
+    const std::string countLine = "TCPReceive did not log (\\d+) lines?: more than 300 lines came within 500 ms";
+    auto logged = [&] {
+        std::size_t n = 0;
+        for (const std::string& line : log())
+            n += line.rfind("zz", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return logged() + countedInLog(countLine) == std::size_t(kLines); }, kHangGuardMs))
+        << logDump();
+    // Each interval that reached the bound ends with one count line: at most the bound was logged in each.
+    const std::size_t intervals = logLinesStartingWith("TCPReceive did not log ");
+    EXPECT_GE(intervals, 1u);
+    EXPECT_LE(logged(), Ghost::LoggedLinesPerInterval * (intervals + 1));
+    for (const std::string& line : log())
+        EXPECT_LE(line.size(), 210u) << "a received line is cut";
+
+    // A new interval logs lines again.
+    app_.send("zzafter\n");
+    ASSERT_TRUE(waitUntil([&] { return logHas("zzafter"); }, kHangGuardMs)) << logDump();
+    EXPECT_EQ(Ghost::LoggedLinesPerInterval, 300u);
 }
 
 namespace {
