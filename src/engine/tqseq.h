@@ -533,6 +533,10 @@ TQSEQ_API int32_t VorGetPlayingStatus(int32_t* status, int32_t* position);
 TQSEQ_API int32_t VorGetNextBarTick(void);
 /* chordSequence [2048] and the arrangement's tempo and metre. */
 TQSEQ_API int32_t VorGetArrangement(char* chordSequence, int32_t* tempo, int32_t* beatsPerBar, int32_t* ticksPerBeat);
+/* The arrangement's switches as set (record, auto-conductor) and its balance 0..100. */
+TQSEQ_API int32_t VorGetArrangementSwitches(int32_t* record, int32_t* autoConductor, int32_t* balance);
+/* One channel of the arrangement as set: auto, mute and its own volume (-1: the loop's or generator's). */
+TQSEQ_API int32_t VorGetArrangementChannel(int32_t channel, int32_t* autoInstrument, int32_t* mute, int32_t* volume);
 /* Saves a copy of the channel's generator. */
 TQSEQ_API int32_t VorSaveInstrument(int32_t channel);
 /* Restores the saved copy of the channel's generator. */

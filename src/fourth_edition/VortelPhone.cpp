@@ -194,7 +194,6 @@ void VortelPhone::Event_Open()
         plat::PushButton& edit = btnEdit.Add(i);
         edit.Top(top);
         edit.Visible(false);
-        VorActivateMidiLoop(i, -1);
     }
     for (int32_t j = 1; j < kPercussionRows; ++j) {
         PopUpMenuTq& pop = popPercussion.Add(j);
@@ -206,8 +205,9 @@ void VortelPhone::Event_Open()
     }
     PopulateInstruments();
     PopulatePercussion();
-    // The auto-conductor, on at the start, rewrites these fields while it plays: they are not for typing.
-    ShowAutoConductor();
+    // The arrangement as the last session left it (the configuration keeps it). The auto-conductor, when on,
+    // rewrites the tempo, metre and chord fields while it plays: they are not for typing then.
+    ShowArrangement();
     GlobalStuff::WindowsOpen(1);
 }
 
@@ -308,11 +308,13 @@ void VortelPhone::btnPlay_Action()
 
 void VortelPhone::sliderVolume_ValueChanged(int32_t row)
 {
+    if (showing_ > 0) return;
     SetArrangementChannel(row, sliderVolume(row)->Value());
 }
 
 void VortelPhone::chkMute_Action(int32_t row)
 {
+    if (showing_ > 0) return;
     SetArrangementChannel(row, -1);
 }
 
@@ -332,6 +334,7 @@ bool VortelPhone::chkMute_MouseDown(int32_t row)
 
 void VortelPhone::chkAutoInstrument_Action(int32_t row)
 {
+    if (showing_ > 0) return;
     SetArrangementChannel(row, -1);
 }
 
@@ -379,6 +382,7 @@ void VortelPhone::ShowAutoConductor()
 void VortelPhone::chkAuto_Action()
 {
     ShowAutoConductor();
+    if (showing_ > 0) return;
     SetArrangement();
 }
 
@@ -408,6 +412,7 @@ void VortelPhone::popTicks_Change()
 
 void VortelPhone::chkRecord_Action()
 {
+    if (showing_ > 0) return;
     SetArrangement();
 }
 
@@ -444,6 +449,7 @@ void VortelPhone::btnEditPercussion_Action(int32_t row)
 
 void VortelPhone::sliderGeneratorLoops_ValueChanged()
 {
+    if (showing_ > 0) return;
     SetArrangement();
 }
 

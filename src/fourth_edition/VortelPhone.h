@@ -110,6 +110,9 @@ class VortelPhone : public plat::Window,
     void ShowInstruments();
     void SetArrangement();
     void SetArrangementChannel(int32_t channel, int32_t volume);
+    // Shows the arrangement the engine holds (as the configuration brought it back): the bar, the channel rows and
+    // the percussion rows, without sending anything back.
+    void ShowArrangement();
 
     // The tag of a row pop-up's selected item; -1 when none is selected.
     static int32_t SelectedTag(const PopUpMenuTq& pop);
@@ -121,6 +124,7 @@ class VortelPhone : public plat::Window,
 
   private:
     void EndLoopEditing();
+    int32_t showing_ = 0; // while the controls show the engine's arrangement their handlers send nothing
 };
 
 namespace zel {

@@ -207,3 +207,38 @@ void VortelPhone::SetArrangementChannel(int32_t channel, int32_t volume)
     VorSetArrangementChannel(channel, chkAutoInstrument(channel)->Value() ? 1 : 0, chkMute(channel)->Value() ? 1 : 0,
                              volume, chkVolEdit.Value() ? 1 : 0);
 }
+
+void VortelPhone::ShowArrangement()
+{
+    ++showing_;
+    int32_t record = 0, autoConductor = 1, balance = 50;
+    VorGetArrangementSwitches(&record, &autoConductor, &balance);
+    chkRecord.Value(record != 0);
+    chkAuto.Value(autoConductor != 0);
+    sliderGeneratorLoops.Value(balance);
+    std::vector<char> chords(2048, 0);
+    int32_t tempo = 120, beats = 4, steps = 4;
+    VorGetArrangement(chords.data(), &tempo, &beats, &steps);
+    chords.back() = 0;
+    txtTempo.Text(std::to_string(tempo));
+    if (beats - 2 >= 0 && beats - 2 < popBeats.ListCount()) popBeats.SetIndexWithoutAction(beats - 2);
+    if (steps - 2 >= 0 && steps - 2 < popTicks.ListCount()) popTicks.SetIndexWithoutAction(steps - 2);
+    txtChordsSequence.Text(chords.data());
+    for (int32_t row = 0; row < kChannelRows; ++row) {
+        int32_t autoInstrument = 0, mute = 0, volume = -1;
+        VorGetArrangementChannel(row, &autoInstrument, &mute, &volume);
+        chkAutoInstrument(row)->Value(autoInstrument != 0);
+        chkMute(row)->Value(mute != 0);
+        if (volume >= 0) sliderVolume(row)->Value(volume);
+        const int32_t tag = VorGetChannelIdent(row);
+        btnEdit(row)->HelpTag(tag > 9999 ? "Edit the note generator definitions"
+                                         : "Edit the MIDI loop in the sequencer windows.");
+        btnEdit(row)->Visible(tag >= 0);
+    }
+    ShowInstruments();
+    ShowPercussion();
+    for (int32_t slot = 0; slot < kPercussionRows; ++slot)
+        btnEditPercussion(slot)->Visible(SelectedTag(*popPercussion(slot)) >= 0);
+    ShowAutoConductor();
+    --showing_;
+}

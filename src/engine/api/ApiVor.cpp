@@ -240,6 +240,27 @@ TQSEQ_API int32_t VorGetArrangement(char* chordSequence, int32_t* tempo, int32_t
     return 0;
 }
 
+TQSEQ_API int32_t VorGetArrangementSwitches(int32_t* record, int32_t* autoConductor, int32_t* balance)
+{
+    ApiCall call("VorGetArrangementSwitches");
+    const vor::Settings& s = vor::arrangement().settings();
+    vorPut(record, s.record ? 1 : 0);
+    vorPut(autoConductor, s.autoConductor ? 1 : 0);
+    vorPut(balance, s.balance);
+    return 0;
+}
+
+TQSEQ_API int32_t VorGetArrangementChannel(int32_t channel, int32_t* autoInstrument, int32_t* mute, int32_t* volume)
+{
+    ApiCall call("VorGetArrangementChannel");
+    if (!vorChannelOk(call, channel)) return -1;
+    const vor::ChannelSetting c = vor::arrangement().setting().channels[static_cast<std::size_t>(channel)];
+    vorPut(autoInstrument, c.autoInstrument ? 1 : 0);
+    vorPut(mute, c.mute ? 1 : 0);
+    vorPut(volume, c.volume);
+    return 0;
+}
+
 TQSEQ_API int32_t VorSaveInstrument(int32_t channel)
 {
     ApiCall call("VorSaveInstrument");

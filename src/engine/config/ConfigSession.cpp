@@ -21,6 +21,7 @@ constexpr std::uint32_t kTagVoices = makeTag("VOIC");
 constexpr std::uint32_t kTagPorts = makeTag("PORT");
 constexpr std::uint32_t kTagLive = makeTag("LIVE");
 constexpr std::uint32_t kTagGenerators = makeTag("VGEN");
+constexpr std::uint32_t kTagArrangement = makeTag("VARR");
 constexpr std::uint32_t kMaxGenerators = 100000;
 constexpr std::size_t kPortNameMax = 511;
 
@@ -118,6 +119,52 @@ bool decodeGenerators(ByteReader& r, std::vector<vor::NoteGen>& gens, std::vecto
             if (!r.i32(*v)) return false;
         if (p.tag < 0 || p.tag >= vor::kGeneratorTagBase || !tags.insert(p.tag).second) return false;
     }
+    if (!r.atEnd()) return false;
+    error.clear();
+    return true;
+}
+
+// VARR: the loop window's arrangement. 6 i32 (record, auto-conductor, balance, tempo, beats per bar, ticks per
+// beat), u32 length + chord sequence, 16 × 4 i32 (tag, auto, mute, volume) for the channels, 8 i32 slot tags.
+void encodeArrangement(ByteWriter& w)
+{
+    const vor::ArrangementSetting a = vor::arrangement().setting();
+    const vor::Settings& s = a.settings;
+    for (const int v : {int(s.record), int(s.autoConductor), s.balance, s.tempo, s.beats, s.steps})
+        w.i32(v);
+    w.text(s.chords);
+    for (const vor::ChannelSetting& c : a.channels)
+        for (const int v : {c.tag, int(c.autoInstrument), int(c.mute), c.volume})
+            w.i32(v);
+    for (const int tag : a.slots)
+        w.i32(tag);
+}
+
+bool decodeArrangement(ByteReader& r, vor::ArrangementSetting& a, std::string& error)
+{
+    error = "the arrangement section is damaged";
+    auto flag = [&r](bool& out) {
+        std::int32_t v = 0;
+        if (!r.i32(v) || (v != 0 && v != 1)) return false;
+        out = v != 0;
+        return true;
+    };
+    auto number = [&r](int& out, int low, int high) {
+        std::int32_t v = 0;
+        if (!r.i32(v) || v < low || v > high) return false;
+        out = v;
+        return true;
+    };
+    constexpr int kMaxTag = vor::kGeneratorTagBase + static_cast<int>(kMaxGenerators);
+    vor::Settings& s = a.settings;
+    if (!flag(s.record) || !flag(s.autoConductor) || !number(s.balance, 0, 100) || !number(s.tempo, 20, 999) ||
+        !number(s.beats, 1, 12) || !number(s.steps, 1, 12) || !r.text(s.chords, vor::kMaxChordText))
+        return false;
+    for (vor::ChannelSetting& c : a.channels)
+        if (!number(c.tag, -1, kMaxTag) || !flag(c.autoInstrument) || !flag(c.mute) || !number(c.volume, -1, 127))
+            return false;
+    for (int& tag : a.slots)
+        if (!number(tag, -1, kMaxTag)) return false;
     if (!r.atEnd()) return false;
     error.clear();
     return true;
@@ -229,6 +276,9 @@ std::vector<StateSection> encodeEngineState()
     ByteWriter gw;
     encodeGenerators(gw);
     sections.push_back({kTagGenerators, std::move(gw.bytes())});
+    ByteWriter aw;
+    encodeArrangement(aw);
+    sections.push_back({kTagArrangement, std::move(aw.bytes())});
     return sections;
 }
 
@@ -242,6 +292,7 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
     std::unique_ptr<StoredRouting> routing;
     std::unique_ptr<style::LiveKeys::Sets> liveSets;
     std::unique_ptr<std::pair<std::vector<vor::NoteGen>, std::vector<vor::PercDef>>> generators;
+    std::unique_ptr<vor::ArrangementSetting> arrangement;
     for (const StateSection& s : sections) {
         ByteReader r(s.payload.data(), s.payload.size());
         if (s.tag == kTagPrefs) {
@@ -261,6 +312,9 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
         } else if (s.tag == kTagGenerators) {
             generators = std::make_unique<std::pair<std::vector<vor::NoteGen>, std::vector<vor::PercDef>>>();
             if (!decodeGenerators(r, generators->first, generators->second, error)) return false;
+        } else if (s.tag == kTagArrangement) {
+            arrangement = std::make_unique<vor::ArrangementSetting>();
+            if (!decodeArrangement(r, *arrangement, error)) return false;
         }
         // Sections of later engine versions are skipped.
     }
@@ -268,6 +322,7 @@ bool restoreEngineState(const std::vector<StateSection>& sections, std::string& 
     if (haveVoices) voices::replace(*voiceTable);
     if (liveSets) style::liveKeys().replace(std::move(*liveSets));
     if (generators) vor::arrangement().replaceGenerators(std::move(generators->first), std::move(generators->second));
+    if (arrangement) vor::arrangement().replaceSetting(std::move(*arrangement));
     if (routing || havePrefs) applyStoredRouting(routing.get(), p);
     return true;
 }

@@ -332,6 +332,31 @@ void Arrangement::replaceGenerators(std::vector<NoteGen> generators, std::vector
     changeAt();
 }
 
+ArrangementSetting Arrangement::setting() const
+{
+    ArrangementSetting a;
+    a.settings = settings_;
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
+        const Channel& c = channels_[ch];
+        a.channels[ch] = ChannelSetting{c.tag, c.autoInstrument, c.mute, c.volume};
+    }
+    a.slots = slots_;
+    return a;
+}
+
+void Arrangement::replaceSetting(ArrangementSetting a)
+{
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
+        const ChannelSetting& c = a.channels[ch];
+        channels_[ch] =
+            Channel{c.tag < 0 ? -1 : c.tag, c.autoInstrument, c.mute, c.volume < 0 ? -1 : std::min(c.volume, 127)};
+    }
+    for (std::size_t s = 0; s < slots_.size(); ++s)
+        slots_[s] = a.slots[s] < 0 ? -1 : a.slots[s];
+    setSettings(std::move(a.settings));
+    changeAt();
+}
+
 void Arrangement::savePercussion(int slot)
 {
     if (slot < 0 || slot >= kSlots) return;

@@ -46,6 +46,23 @@ struct Settings
     std::string chords;
 };
 
+// What the window sets for one channel row.
+struct ChannelSetting
+{
+    int tag = -1; // -1 nothing, a loop's index, or kGeneratorTagBase + a generator's id
+    bool autoInstrument = false;
+    bool mute = false;
+    int volume = -1; // the arrangement's own volume; -1 the loop's or generator's
+};
+
+// The musician's arrangement as the configuration keeps it.
+struct ArrangementSetting
+{
+    Settings settings;
+    std::array<ChannelSetting, kChannels> channels{};
+    std::array<int, kSlots> slots{}; // the percussion tag of each slot, -1 none
+};
+
 struct ChordBar
 {
     std::vector<ChordNow> chords; // played one after the other, each an equal share of the bar
@@ -74,6 +91,10 @@ class Arrangement
     void activatePercussion(int slot, int tag);
     void setSettings(Settings s);
     void setChannel(int channel, bool autoInstrument, bool mute, int volume, bool changeStored);
+    const Settings& settings() const { return settings_; }
+    // The settings, channel rows and percussion slots (the configuration keeps them) and their replacement.
+    ArrangementSetting setting() const;
+    void replaceSetting(ArrangementSetting a);
 
     // Generators of the channels.
     const NoteGen* channelGenerator(int channel) const;
