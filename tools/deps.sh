@@ -8,10 +8,13 @@ packages=(
   libboost-context-dev librtmidi-dev libfluidsynth-dev
   fluid-soundfont-gm timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The faces each bundle ships (bundle/CMakeLists.txt).
+  fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
 )
 # The sanitizers' runtimes (libasan, libubsan, libtsan for the tsan preset) come with g++.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-dev clang-format)
+  # fonts-urw-base35: the second font set the layout and screenshot checks run under (./test).
+  packages+=(clang libclang-rt-dev clang-format fonts-urw-base35)
 fi
 
 missing=()

@@ -57,24 +57,31 @@ plat::FolderItem itemAt(const std::string& path)
     return *item;
 }
 
-// The edition's names and its Window-menu items.
-void applyEdition(int32_t code)
+struct Names
 {
-    struct Names
-    {
-        const char* product;
-        const char* shortName;
-        const char* cfg;
-        const char* ins;
-    };
+    const char* product;
+    const char* shortName;
+    const char* cfg;
+    const char* ins;
+};
+
+const Names* editionNames(int32_t code)
+{
     static const Names names[] = {
         {"Varnolo v12.2", "vrn", "vrn.cfg", "vrn.ins"},
         {"Vortelan v1.0", "vortelan", "vor.cfg", "vor.ins"},
         {"Lumetta v5.3", "lumetta", "lumetta.cfg", nullptr},
         {"Zelmora v3.1", "zel", "zel.cfg", nullptr},
     };
-    if (code < 1 || code > 4) return;
-    const Names& n = names[code - 1];
+    return code < 1 || code > 4 ? nullptr : &names[code - 1];
+}
+
+// The edition's names and its Window-menu items.
+void applyEdition(int32_t code)
+{
+    const Names* found = editionNames(code);
+    if (!found) return;
+    const Names& n = *found;
     GlobalStuff::CfgFileName = n.cfg;
     if (n.ins) GlobalStuff::InsFileName = n.ins;
     GlobalStuff::ProductName = n.product;
@@ -84,6 +91,12 @@ void applyEdition(int32_t code)
 }
 
 } // namespace
+
+std::string App::fontFolder(int32_t productCode)
+{
+    const Names* n = editionNames(productCode);
+    return n ? std::string(n->product) + ".app/Contents/Fonts" : std::string();
+}
 
 App::App(int32_t productCode, std::string programFolder)
     : productCode_(productCode), programFolder_(std::move(programFolder))

@@ -24,6 +24,9 @@ class App : public plat::Application
     explicit App(int32_t productCode, std::string programFolder = {});
     ~App() override;
 
+    // The folder of the edition's own fonts, relative to the program's folder ("<ProductName>.app/Contents/Fonts").
+    static std::string fontFolder(int32_t productCode);
+
     // The program's threads; all but the keyboard poll are kept where their folders reach them (zel::programThread).
     std::unique_ptr<CKeyboardPoll> KeyboardPoll;
     std::unique_ptr<CSequencerPlay>& SequencerPlay = zel::programThread<CSequencerPlay>();

@@ -9,7 +9,7 @@ namespace zel {
 
 int runProgram(int32_t productCode, const char* name, int argc, char** argv)
 {
-    plat::Toolkit toolkit(argc, argv, name);
+    plat::Toolkit toolkit(argc, argv, name, App::fontFolder(productCode));
     FileTypes::_Initialize();
     App app(productCode);
     _ApplicationAddMenuHandlers(app);

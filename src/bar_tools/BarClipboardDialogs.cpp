@@ -349,10 +349,10 @@ seqDelete::seqDelete()
 {
     Title("Delete events");
     placeClipLabel(label1, "", 20, 22, 127);
-    label1.TextAlign(3);
+    label1.TextAlign(2);
     txtBar1.SetBounds(159, 21, 53, 22);
     placeClipLabel(label2, "", 20, 58, 127);
-    label2.TextAlign(3);
+    label2.TextAlign(2);
     txtBar2.SetBounds(159, 57, 53, 22);
     PlaceButtons(63, 160, 128);
     btnOK.Action = [this] { btnOK_Action(); };

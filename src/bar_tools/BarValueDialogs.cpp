@@ -152,10 +152,10 @@ seqChannels::seqChannels()
     placeField(txtThru, "9999", 150, 19);
     txtThru.Width(44);
     placeLabel(StaticText3, "Old", 20, 70, 54);
-    StaticText3.TextAlign(3);
+    StaticText3.TextAlign(2);
     placeLabel(StaticText4, "New channel", 86, 70, 100);
     oldChannel->SetBounds(20, 98, 54, 20);
-    oldChannel->TextAlign(3);
+    oldChannel->TextAlign(2);
     oldChannel->Text("1   ->");
     popNewChannel->SetBounds(86, 96, 80, 20);
     PlaceButtons(20, 106, 509);

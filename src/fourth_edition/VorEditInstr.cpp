@@ -85,12 +85,12 @@ VorEditInstr::VorEditInstr()
     Rectangle1.BorderWidth(1);
     Rectangle1.CornerWidth(0);
     Rectangle1.CornerHeight(0);
-    vorEditLabel(lblVoice, 149, 34, 124, 20, "Voice", 2);
+    vorEditLabel(lblVoice, 149, 34, 124, 20, "Voice", 1);
     lblVoice.TextSize(8); // long instrument names fit the box
     lblVoice.MouseDown = [this](int, int) { return lblVoice_MouseDown(); };
-    vorEditLabel(StaticText3, 269, 14, 40, 14, "patch", 2);
-    vorEditLabel(StaticText2, 312, 14, 33, 14, "msb", 2);
-    vorEditLabel(StaticText1, 348, 14, 33, 14, "lsb", 2);
+    vorEditLabel(StaticText3, 269, 14, 40, 14, "patch", 1);
+    vorEditLabel(StaticText2, 312, 14, 33, 14, "msb", 1);
+    vorEditLabel(StaticText1, 348, 14, 33, 14, "lsb", 1);
     struct FieldPlace
     {
         plat::EditField* field;

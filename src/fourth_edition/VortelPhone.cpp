@@ -21,7 +21,7 @@ namespace {
 const plat::Color kVortelBack(0x4D, 0x4B, 0x4A);
 const plat::Color kVortelWhite(0xFF, 0xFF, 0xFF);
 
-// align: 0 left, 2 centred, 3 right (the platform's codes).
+// align: 0 left, 1 centred, 2 right.
 void vortelLabel(plat::StaticText& t, int left, int top, int width, int height, const std::string& text, int align = 0)
 {
     t.SetBounds(left, top, width, height);
@@ -80,7 +80,7 @@ VortelPhone::VortelPhone()
     chkAuto.HelpTag("Auto-conductor will change chordsequence and tempo automatically if checked.");
     chkAuto.Action = [this] { chkAuto_Action(); };
     vortelLabel(StaticText17, 195, 15, 46, 20, "auto");
-    vortelLabel(StaticText20, 253, 14, 67, 20, "generator", 3);
+    vortelLabel(StaticText20, 253, 14, 67, 20, "generator", 2);
     sliderGeneratorLoops.SetBounds(332, 20, 100, 16);
     sliderGeneratorLoops.Minimum(0);
     sliderGeneratorLoops.Maximum(100);
@@ -90,18 +90,18 @@ VortelPhone::VortelPhone()
     sliderGeneratorLoops.HelpTag("Adjust the choice for more note generators or more MIDI loops.");
     sliderGeneratorLoops.ValueChanged = [this] { sliderGeneratorLoops_ValueChanged(); };
     vortelLabel(StaticText21, 444, 15, 46, 20, "loops");
-    vortelLabel(StaticText11, 517, 15, 41, 20, "tempo", 3);
+    vortelLabel(StaticText11, 517, 15, 41, 20, "tempo", 2);
     txtTempo.SetBounds(570, 16, 52, 22);
     txtTempo.Text("120");
     txtTempo.LostFocus = [this] { txtTempo_LostFocus(); };
     txtTempo.KeyDown = [this](const std::string& key) { return txtTempo_KeyDown(key); };
-    vortelLabel(StaticText12, 626, 15, 63, 20, "beats/bar", 3); // wide enough for the system font
+    vortelLabel(StaticText12, 626, 15, 63, 20, "beats/bar", 2); // wide enough for the system font
     popBeats.SetBounds(701, 16, 68, 20);
     for (const char* item : {"2", "3", "4", "5", "6", "7"})
         popBeats.AddRow(item);
     popBeats.SetIndexWithoutAction(2);
     popBeats.Change = [this] { popBeats_Change(); };
-    vortelLabel(StaticText13, 781, 15, 59, 20, "ticks/beat", 3);
+    vortelLabel(StaticText13, 781, 15, 59, 20, "ticks/beat", 2);
     popTicks.SetBounds(852, 16, 68, 20);
     for (const char* item : {"2", "3", "4", "5", "6"})
         popTicks.AddRow(item);
@@ -113,10 +113,10 @@ VortelPhone::VortelPhone()
     txtChordsSequence.LostFocus = [this] { txtChordsSequence_LostFocus(); };
 
     // Column headings and channel row 0.
-    vortelLabel(StaticText8, 20, 99, 62, 20, "channel", 2);
-    vortelLabel(StaticText9, 83, 99, 37, 20, "auto", 2);
-    vortelLabel(StaticText18, 127, 99, 37, 20, "mute", 2);
-    vortelLabel(StaticText7, 184, 99, 123, 20, "instrument", 2);
+    vortelLabel(StaticText8, 20, 99, 62, 20, "channel", 1);
+    vortelLabel(StaticText9, 83, 99, 37, 20, "auto", 1);
+    vortelLabel(StaticText18, 127, 99, 37, 20, "mute", 1);
+    vortelLabel(StaticText7, 184, 99, 123, 20, "instrument", 1);
     btnNewNoteGenerator.SetBounds(319, 98, 63, 22);
     btnNewNoteGenerator.Caption("New");
     btnNewNoteGenerator.HelpTag("Add new note generator definition");
@@ -126,7 +126,7 @@ VortelPhone::VortelPhone()
                        "definitions and thus possibly effect other arrangements.  If not checked the volume will be "
                        "changed in this arrangement only.");
     vortelLabel(StaticText10, 460, 103, 62, 20, "volume");
-    vortelLabel(*txtChannel, 20, 131, 62, 20, "1", 2);
+    vortelLabel(*txtChannel, 20, 131, 62, 20, "1", 1);
     chkAutoInstrument->SetBounds(94, 131, 16, 20);
     chkAutoInstrument->HelpTag("Auto-conductor will change instrument on this channel automatically if checked.");
     chkAutoInstrument.Bind([this](plat::CheckBox& c, int i) { c.Action = [this, i] { chkAutoInstrument_Action(i); }; });
@@ -154,7 +154,7 @@ VortelPhone::VortelPhone()
     btnEdit.Bind([this](plat::PushButton& b, int i) { b.Action = [this, i] { btnEdit_Action(i); }; });
 
     // Percussion rows and the sorting list.
-    vortelLabel(StaticText19, 656, 208, 103, 20, "percussion", 2);
+    vortelLabel(StaticText19, 656, 208, 103, 20, "percussion", 1);
     btnNewPercussion.SetBounds(760, 207, 61, 22);
     btnNewPercussion.Caption("New");
     btnNewPercussion.HelpTag("Add new percussion generator definition");

@@ -26,7 +26,7 @@ Chord::Chord()
     } captions[] = {{StaticText1, "Root", 20}, {StaticText2, "Type", 131}, {StaticText3, "Bass", 256}};
     for (const auto& c : captions) {
         c.text.Text(c.caption);
-        c.text.TextAlign(2);
+        c.text.TextAlign(1);
         c.text.SetBounds(c.left, 14, 99, 20);
     }
     PopRoot.SetBounds(20, 46, 99, 20);

@@ -89,7 +89,7 @@ PresetDefinition::PresetDefinition()
     labelKey.SetBounds(300, 10, 60, 40);
     labelKey.TextFont("Arial");
     labelKey.Bold(true);
-    labelKey.TextAlign(2);
+    labelKey.TextAlign(1);
     labelKey.MultiLine(true);
     StaticText2.Text("Description:");
     StaticText2.SetBounds(20, 58, 80, 20);

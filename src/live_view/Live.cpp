@@ -155,7 +155,7 @@ Live::Live()
     KeyText->SetBounds(338, 0, 26, 20);
     for (plat::StaticText* label : {&*KeyChar, &*KeyText}) {
         label->Visible(false);
-        label->TextAlign(2); // centred
+        label->TextAlign(1); // centred
         label->TextFont("Arial");
         label->Bold(true);
     }

@@ -165,7 +165,7 @@ void Live::DisplayUserInterfacePC()
             if (FirstDisplay) {
                 kc.Visible(true);
                 kt.Visible(true);
-                kt.TextAlign(2); // centred
+                kt.TextAlign(1); // centred
                 kt.MultiLine(true);
                 k.IsAvailable = !unavailable(i);
                 kc.TextColor(k.IsAvailable ? plat::RGB(0, 0, 0xFF) : plat::RGB(0x88, 0x88, 0x88));
@@ -235,7 +235,7 @@ void Live::DisplayUserInterfaceMIDI()
             if (FirstDisplay) {
                 kc.Visible(false);
                 kt.Visible(true);
-                kt.TextAlign(2); // centred
+                kt.TextAlign(1); // centred
                 kt.MultiLine(true);
             }
             k.Height = 50;
@@ -292,7 +292,7 @@ void Live::DisplayUserInterfaceTouch()
             if (FirstDisplay) {
                 plat::StaticText& kt = zel::deref(KeyText(i), "KeyText");
                 kt.Visible(true);
-                kt.TextAlign(2); // centred
+                kt.TextAlign(1); // centred
                 kt.MultiLine(true);
             }
             k.IsBlack = false;

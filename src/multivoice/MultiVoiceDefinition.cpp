@@ -206,9 +206,9 @@ void MultiVoiceDefinition::createLayer(int layer)
     else
         label(0, "Channel for voice " + std::to_string(layer + 1) + ":", 10, 11, 11, 151, 14);
     field(txtChannel, 173, 7, 7);
-    label(1, "patch", 128, 33, 29, 42, 14, 2);
-    label(2, "msb", 173, 33, 29, 33, 14, 2);
-    label(3, "lsb", 209, 33, 29, 33, 14, 2);
+    label(1, "patch", 128, 33, 29, 42, 14, 1);
+    label(2, "msb", 173, 33, 29, 33, 14, 1);
+    label(3, "lsb", 209, 33, 29, 33, 14, 1);
     plat::RoundRectangle& frame = Rectangle1.Add(layer == 0 ? 4 : layer);
     frame.Visible(true);
     at(frame, 10, 51, 47, 124, 20);
@@ -220,7 +220,7 @@ void MultiVoiceDefinition::createLayer(int layer)
     plat::StaticText& voice = layer == 0 ? *lblVoice : lblVoice.Add(layer);
     at(voice, 10, 51, 48, 124, 20);
     voice.Text("Voice");
-    voice.TextAlign(2);
+    voice.TextAlign(1);
     voice.MouseDown = [this, layer](int, int) { return lblVoice_MouseDown(layer); };
     field(txtPatch, 137, 51, 47);
     field(txtMsb, 173, 51, 47);

@@ -32,12 +32,14 @@ std::string demangle(const char* name)
 
 } // namespace
 
-Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName)
+Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName, const std::string& fontFolder)
 {
-    // The font configuration is read beside the toolkit's and the program's own start-up.
-    FontSetUp::start();
+    // The font configuration is read, and the program's own fonts registered, beside the toolkit's and the
+    // program's own start-up.
+    FontSetUp::start(fontFolder);
     app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(applicationName));
+    FontSetUp::useSystemFace();
     FontSetUp::toolkitReady();
     FontSetUp::waitAtFirstPolish();
     ImageReaders::loadInBackground();

@@ -17,7 +17,8 @@ class Window;
 class Toolkit
 {
   public:
-    Toolkit(int& argc, char** argv, const std::string& applicationName);
+    // fontFolder: the program's own fonts (FontSetUp::registerFonts), relative to the program's folder.
+    Toolkit(int& argc, char** argv, const std::string& applicationName, const std::string& fontFolder = {});
     ~Toolkit();
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/EventMapping.h"
+#include "platform/FontSetUp.h"
 #include "platform/Graphics.h"
 #include "platform/Menu.h"
 #include "platform/Picture.h"
@@ -376,13 +377,15 @@ bool Control::HasFocus() const
 
 std::string Control::TextFont() const
 {
-    return widget_->font().family().toStdString();
+    return textFont_.empty() ? widget_->font().family().toStdString() : textFont_;
 }
 
 void Control::TextFont(const std::string& family)
 {
+    // The design's name is kept; the text is drawn with the program's face for it.
+    textFont_ = family;
     QFont f = widget_->font();
-    f.setFamily(QString::fromStdString(family));
+    f.setFamily(QString::fromStdString(FontSetUp::face(family)));
     widget_->setFont(f);
 }
 
@@ -415,8 +418,9 @@ void Control::Bold(bool bold)
 
 void Control::TextFont(const std::string& family, bool bold)
 {
+    textFont_ = family;
     QFont f = widget_->font();
-    f.setFamily(QString::fromStdString(family));
+    f.setFamily(QString::fromStdString(FontSetUp::face(family)));
     f.setBold(bold);
     widget_->setFont(f);
 }
@@ -458,6 +462,7 @@ void Control::CopyDesignFrom(const Control& o)
     // combo box) unless the design set it.
     widget_->setFocusPolicy(o.widget_->focusPolicy());
     widget_->setFont(o.widget_->font());
+    textFont_ = o.textFont_;
     // The pointer as the original shows it: a kind's own (an edit field's text cursor) unless the design set one.
     cursor_ = o.cursor_;
     if (o.widget_->testAttribute(Qt::WA_SetCursor))

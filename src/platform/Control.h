@@ -193,6 +193,7 @@ class Control
     bool opened_ = false;
     bool deferred_ = false; // widget_ is a stand-in until makeWidget()
     std::string helpTag_;
+    std::string textFont_; // the family the design named (TextFont), empty when it named none
 };
 
 // True while the mouse press being handled is a contextual click (the right button). The event routing sets

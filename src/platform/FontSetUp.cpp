@@ -3,14 +3,18 @@
 #include "platform/SideThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QObject>
 
 #include <fontconfig/fontconfig.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace plat::FontSetUp {
 
@@ -26,6 +30,8 @@ struct State
     // (toolkitReady) or someone waits first.
     enum class List { pending, yes, no } list = List::pending;
     void* configuration = nullptr;
+    // The program's font folder the thread registers, until it has.
+    std::string fontFolder;
 
     ~State()
     {
@@ -56,7 +62,16 @@ void build()
         list = s.list == State::List::yes;
     }
     // The toolkit's font list (its font database is safe to use from any thread): what it makes at its first font.
-    if (list) QFontDatabase::families();
+    // The program's own fonts go in first, so the list is made once, with them.
+    std::string folder;
+    if (list) {
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            folder.swap(s.fontFolder);
+        }
+        if (!folder.empty()) registerFonts(folder);
+        QFontDatabase::families();
+    }
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.configuration = config;
@@ -81,10 +96,11 @@ class FirstPolish : public QObject
 
 } // namespace
 
-void start()
+void start(const std::string& fontFolder)
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (!fontFolder.empty()) s.fontFolder = fontFolder;
     if (s.running) return;
     // A thread that ended has said so and is ending without the lock.
     if (s.thread.joinable()) s.thread.join();
@@ -114,6 +130,13 @@ void wait()
     }
     s.done.wait(lock, [&] { return !s.running; });
     if (s.thread.joinable()) s.thread.join();
+    // The thread was told to skip the list before the fonts could go in: they go in here.
+    if (!s.fontFolder.empty() && QCoreApplication::instance()) {
+        std::string folder;
+        folder.swap(s.fontFolder);
+        lock.unlock();
+        registerFonts(folder);
+    }
 }
 
 void waitAtFirstPolish()
@@ -134,6 +157,66 @@ void* configuration()
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.configuration;
+}
+
+namespace {
+
+struct Registered
+{
+    std::mutex mutex;
+    std::set<QString> folders;
+    bool any = false;
+};
+
+Registered& registered()
+{
+    static Registered r;
+    return r;
+}
+
+} // namespace
+
+void registerFonts(const std::string& folder)
+{
+    QString path = QString::fromStdString(folder);
+    if (QDir::isRelativePath(path)) path = QCoreApplication::applicationDirPath() + '/' + path;
+    path = QDir::cleanPath(path);
+    Registered& r = registered();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!r.folders.insert(path).second) return;
+    const QDir dir(path);
+    int count = 0;
+    for (const QString& file : dir.entryList({"*.ttf", "*.otf"}, QDir::Files, QDir::Name)) {
+        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
+            ++count;
+        else
+            qWarning("The font %s cannot be read", qPrintable(dir.filePath(file)));
+    }
+    if (count == 0) qWarning("No font in %s: the windows draw their text with the desktop's fonts", qPrintable(path));
+    r.any = r.any || count > 0;
+}
+
+bool programFontsRegistered()
+{
+    Registered& r = registered();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.any;
+}
+
+std::string face(const std::string& family)
+{
+    if (family == "Arial") return "Liberation Sans";
+    if (family == "Courier New" || family == "Courier") return "Liberation Mono";
+    if (family == "Monaco") return "DejaVu Sans Mono";
+    if (family == "System" || family == "SmallSystem") return "DejaVu Sans";
+    return family;
+}
+
+void useSystemFace()
+{
+    QFont f(QString::fromStdString(face("System")));
+    f.setPixelSize(12);
+    QGuiApplication::setFont(f);
 }
 
 } // namespace plat::FontSetUp

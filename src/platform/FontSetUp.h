@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace plat {
 
 // The system's font configuration (fontconfig: its configuration files and font caches) is read once per
@@ -9,8 +11,9 @@ namespace plat {
 // configuration is never built twice and the rest of the start-up runs beside it.
 namespace FontSetUp {
 
-// Starts the thread, unless it is running.
-void start();
+// Starts the thread, unless it is running. With a font folder (relative to the program's folder unless absolute),
+// the thread also registers the program's own fonts from it (registerFonts) once the application object exists.
+void start(const std::string& fontFolder = {});
 
 // Tells the thread that the application object exists: it then also makes the toolkit's font list. Until this,
 // the thread waits after reading the configuration; a wait() first makes it skip the list.
@@ -28,6 +31,23 @@ bool running();
 
 // The configuration that was current when the thread ended (an FcConfig*); nullptr until a thread has ended.
 void* configuration();
+
+// The program's own fonts: registers every font file of `folder` (relative to the program's folder unless absolute)
+// with the toolkit, once per folder, and logs a line when the folder holds none. Needs the application object;
+// safe from any thread.
+void registerFonts(const std::string& folder);
+
+// Whether registerFonts found the program's faces.
+bool programFontsRegistered();
+
+// The family the program draws a design's family name with: "Arial" -> "Liberation Sans", "Courier New" and
+// "Courier" -> "Liberation Mono", "Monaco" -> "DejaVu Sans Mono", "System" and "SmallSystem" -> "DejaVu Sans"; any
+// other name is itself.
+std::string face(const std::string& family);
+
+// Makes the system face at 12 pixels the application's font, whatever the desktop's font is. Needs the application
+// object; on the UI thread.
+void useSystemFace();
 
 } // namespace FontSetUp
 

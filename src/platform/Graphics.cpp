@@ -1,5 +1,6 @@
 #include "platform/Graphics.h"
 
+#include "platform/FontSetUp.h"
 #include "platform/Picture.h"
 
 #include <QFontMetricsF>
@@ -364,7 +365,8 @@ QFont Graphics::font() const
 {
     QFont f = QGuiApplication::font();
     const bool small = textFont_ == "SmallSystem";
-    if (!small && textFont_ != "System" && !textFont_.empty()) f.setFamilies({QString::fromStdString(textFont_)});
+    if (!small && textFont_ != "System" && !textFont_.empty())
+        f.setFamilies({QString::fromStdString(FontSetUp::face(textFont_))});
     const double size = textSize_ > 0 ? textSize_ : (small ? 10.0 : 12.0);
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setBold(bold_);

@@ -63,16 +63,28 @@ std::string defaultResourceFolder()
 // A resource by name from the cache, or read now and kept. It is read without the cache's lock, so other resources
 // can be had meanwhile; one asked for while it is read waits for it. While no folder is set it is read from
 // defaultFolder, or, without one, from the default folder beside the program (only the application's thread asks
-// for that); a thread of its own passes the one its caller read, or nothing, and then reads nothing.
+// for that); a thread of its own passes the one its caller read, or nothing, and then reads nothing. reserved: the
+// caller marked the name as being read (a read ahead) when it asked for the read; the mark goes when it is done.
 std::shared_ptr<Picture> cachedResource(const std::string& name, const std::optional<std::string>& defaultFolder,
-                                        bool onApplicationThread)
+                                        bool onApplicationThread, bool reserved = false)
 {
     ResourceCache& cache = resources();
     std::unique_lock lock(cache.mutex);
-    cache.read.wait(lock, [&] { return !cache.reading.count(name); });
+    if (!reserved) cache.read.wait(lock, [&] { return !cache.reading.count(name); });
+    const auto release = [&] {
+        if (!reserved) return;
+        cache.reading.erase(name);
+        cache.read.notify_all();
+    };
     auto it = cache.pictures.find(name);
-    if (it != cache.pictures.end()) return it->second;
-    if (cache.folder.empty() && !defaultFolder && !onApplicationThread) return nullptr;
+    if (it != cache.pictures.end()) {
+        release();
+        return it->second;
+    }
+    if (cache.folder.empty() && !defaultFolder && !onApplicationThread) {
+        release();
+        return nullptr;
+    }
     const std::string folder =
         !cache.folder.empty() ? cache.folder : (defaultFolder ? *defaultFolder : defaultResourceFolder());
     const std::uint64_t changes = cache.folderChanges;
@@ -140,7 +152,7 @@ void preloadAll()
             next = std::move(p.names.front());
             p.names.pop_front();
         }
-        cachedResource(next.first, next.second, false);
+        cachedResource(next.first, next.second, false, true);
     }
 }
 
@@ -190,11 +202,13 @@ void Picture::preloadResource(const std::string& name)
 {
     if (name.empty()) return;
     std::optional<std::string> defaultFolder;
+    ResourceCache& cache = resources();
     {
-        ResourceCache& cache = resources();
         std::lock_guard lock(cache.mutex);
-        if (cache.pictures.count(name)) return;
+        if (cache.pictures.count(name) || cache.reading.count(name)) return;
         if (cache.folder.empty()) defaultFolder = defaultResourceFolder();
+        // Marked as being read from now on: a Resource asked for before the thread gets to it waits for that read.
+        cache.reading.insert(name);
     }
     Preloads& p = preloads();
     std::unique_lock lock(p.mutex);
@@ -206,7 +220,14 @@ void Picture::preloadResource(const std::string& name)
         p.thread.start(preloadAll);
         p.busy = true;
     } catch (const std::system_error&) {
-        p.names.clear(); // read when first asked for
+        // Read when first asked for.
+        const auto names = std::move(p.names);
+        p.names.clear();
+        lock.unlock();
+        std::lock_guard cacheLock(cache.mutex);
+        for (const auto& n : names)
+            cache.reading.erase(n.first);
+        cache.read.notify_all();
     }
 }
 

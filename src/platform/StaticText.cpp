@@ -51,7 +51,7 @@ void StaticText::TextColor(Color color)
 void StaticText::TextAlign(int align)
 {
     align_ = align;
-    Qt::Alignment h = align == 2 ? Qt::AlignHCenter : align == 3 ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment h = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
     label(this)->setAlignment(h | Qt::AlignTop);
 }
 

@@ -15,7 +15,7 @@ class StaticText : public Control
     void Text(const std::string& text);
     Color TextColor() const { return textColor_; }
     void TextColor(Color color);
-    // 0 default (left), 1 left, 2 centre, 3 right.
+    // 0 left, 1 centred, 2 right.
     int TextAlign() const { return align_; }
     void TextAlign(int align);
     bool MultiLine() const;

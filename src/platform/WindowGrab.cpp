@@ -189,6 +189,7 @@ void checkComboBox(std::vector<CutText>& out, const QComboBox& combo)
     const QRect box = combo.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &combo);
     const QFontMetrics fm(combo.font());
     check(out, nameOf(&combo), text, inkWidth(fm, text, Qt::AlignLeft), box.width());
+    check(out, nameOf(&combo), text, inkHeight(fm, text), box.height() + 2);
 }
 
 void checkTable(std::vector<CutText>& out, const QTableWidget& table)

@@ -187,7 +187,7 @@ TEST_F(LiveLayoutTest, TheWindowHoldsItsDesignedControlsAndALabelPairForEveryKey
     for (int i = Live::kKeys; i < Live::kKeyLabels; ++i) {
         EXPECT_FALSE(live.KeyChar(i)->Visible()) << i;
         EXPECT_FALSE(live.KeyText(i)->Visible()) << i;
-        EXPECT_EQ(live.KeyText(i)->TextAlign(), 2) << i;
+        EXPECT_EQ(live.KeyText(i)->TextAlign(), 1) << i;
     }
     // The frames behind the record box and the two radio buttons.
     EXPECT_EQ(rectOf(live.RoundRectangle1), (Rect{30, 47, 101, 25}));

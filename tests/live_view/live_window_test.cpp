@@ -702,6 +702,8 @@ TEST_F(LiveWindowTest, ALyricsPageIsTheLinesTheFieldShows)
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "verse line " + std::to_string(i) + "\r";
+    // A line's height at the size the field shows its text with.
+    live.Lyrics.TextSize(live.TextSize);
     const int lineHeight = live.Lyrics.widget()->fontMetrics().lineSpacing();
     struct Case
     {

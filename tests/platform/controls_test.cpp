@@ -270,7 +270,7 @@ TEST(StaticText, TextColourAlignmentAndHelpTag)
     plat::StaticText lbl(&w, "txtChannel");
     lbl.Text("1");
     lbl.TextColor(plat::RGB(255, 255, 255));
-    lbl.TextAlign(2);
+    lbl.TextAlign(1);
     lbl.HelpTag("MIDI channel");
     auto* q = static_cast<QLabel*>(lbl.widget());
     EXPECT_EQ(q->text(), "1");

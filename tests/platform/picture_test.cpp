@@ -378,6 +378,34 @@ TEST_F(PictureResource, AMissingResourceReadAheadIsNullWithOneWarning)
     EXPECT_EQ(warnings_, 1);
 }
 
+// A resource asked for before the read-ahead thread got to it waits for that read: the thread reads it, and reports
+// a missing one, once, however late it runs.
+TEST_F(PictureResource, AResourceAskedForBeforeItsReadAheadBeginsIsReadByTheReadAhead)
+{
+    static std::thread::id asking;
+    static int onAskingThread = 0, elsewhere = 0;
+    asking = std::this_thread::get_id();
+    onAskingThread = elsewhere = 0;
+    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+        if (type == QtWarningMsg) ++(std::this_thread::get_id() == asking ? onAskingThread : elsewhere);
+    });
+    ASSERT_TRUE(halves().save(dir_.filePath("there.png"), "PNG"));
+    const std::vector<std::string> names = {"gone1.jpg", "gone2.jpg", "there.png", "gone3.jpg"};
+    for (const std::string& name : names)
+        Picture::preloadResource(name);
+    std::vector<std::shared_ptr<Picture>> got;
+    for (const std::string& name : names)
+        got.push_back(Picture::Resource(name));
+    Picture::waitForPreloads();
+    qInstallMessageHandler(old);
+    EXPECT_EQ(onAskingThread, 0);
+    EXPECT_EQ(elsewhere, 3);
+    EXPECT_EQ(got[0], nullptr);
+    ASSERT_NE(got[2], nullptr);
+    EXPECT_EQ(got[2]->Pixel(12, 7), kPictureBlue);
+    EXPECT_EQ(Picture::Resource("there.png"), got[2]);
+}
+
 // Resources are read without the cache's lock: threads asking for the same ones at once (and a read ahead) each
 // get the one object of each, read once.
 TEST_F(PictureResource, ResourcesAskedForFromSeveralThreadsAtOnceAreReadOnceEach)
