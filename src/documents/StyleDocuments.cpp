@@ -122,41 +122,40 @@ void LoadSequenceStyles(int32_t seqId)
         bStyleMissing = false;
         for (int32_t slot = 10; slot <= 50; ++slot)
             StyleClear(slot);
-        int32_t eventId = SmfGetNextEventId(seqId, 0);
+        // The engine finds the style events: the song is not walked one event at a time.
+        int32_t eventId = SmfFindNextEvent(seqId, 0, -3);
         while (eventId >= 100) {
-            if (SmfGetEventStatus(seqId, eventId) == -3) {
-                const std::string name = GetEventValue1(seqId, eventId).bytes;
-                if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
-                if (name.empty()) {
-                    // A song whose style was never chosen: there is no name to report as missing.
-                    plat::MsgBox(zel::isEdition(zel::Edition::SongPlayer)
-                                     ? "No style is chosen for this song: choose one with the Style button."
-                                     : "No style is chosen for this song.");
-                    bStyleMissing = true;
-                    if (eventId < 100) break;
-                    eventId = SmfGetNextEventId(seqId, eventId);
-                    continue;
-                }
-                // The path comes from the song: it is read only when it names a style file.
-                FileRef file = plat::FolderItem::FromPath(name);
-                if (!IsStyleFile(file)) {
-                    const std::string fileName = CleanFileName(GetEventValue1(seqId, eventId).bytes);
-                    if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles");
-                    file = fDocuments ? plat::FolderItem::FromPath(PathWithSeparator(fDocuments->AbsolutePath()) +
-                                                                   "Styles" + PathSeparator() + fileName)
-                                      : FileRef();
-                }
-                if (!IsStyleFile(file)) {
-                    plat::MsgBox("Style " + name + " doesn't exist.");
-                    bStyleMissing = true;
-                } else {
-                    int32_t styleId = -1;
-                    LoadStyle(file, styleId, seqId, eventId, "");
-                }
+            const std::string name = GetEventValue1(seqId, eventId).bytes;
+            if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles stat-3");
+            if (name.empty()) {
+                // A song whose style was never chosen: there is no name to report as missing.
+                plat::MsgBox(zel::isEdition(zel::Edition::SongPlayer)
+                                 ? "No style is chosen for this song: choose one with the Style button."
+                                 : "No style is chosen for this song.");
+                bStyleMissing = true;
+                if (eventId < 100) break;
+                eventId = SmfFindNextEvent(seqId, eventId, -3);
+                continue;
+            }
+            // The path comes from the song: it is read only when it names a style file.
+            FileRef file = plat::FolderItem::FromPath(name);
+            if (!IsStyleFile(file)) {
+                const std::string fileName = CleanFileName(GetEventValue1(seqId, eventId).bytes);
+                if (eventId == -1) LogLine(1, "Invalid eventId in GlobalStuff.LoadSequenceStyles");
+                file = fDocuments ? plat::FolderItem::FromPath(PathWithSeparator(fDocuments->AbsolutePath()) +
+                                                               "Styles" + PathSeparator() + fileName)
+                                  : FileRef();
+            }
+            if (!IsStyleFile(file)) {
+                plat::MsgBox("Style " + name + " doesn't exist.");
+                bStyleMissing = true;
+            } else {
+                int32_t styleId = -1;
+                LoadStyle(file, styleId, seqId, eventId, "");
             }
             // An event id the engine reported invalid ends the walk: there is no next event to find from it.
             if (eventId < 100) break;
-            eventId = SmfGetNextEventId(seqId, eventId);
+            eventId = SmfFindNextEvent(seqId, eventId, -3);
         }
     });
 }

@@ -102,6 +102,17 @@ TQSEQ_API int32_t SmfGetNextEventId(int32_t seqId, int32_t eventId);
    becomes 0 after the last event. */
 TQSEQ_API int32_t SmfGetNextEvent(int32_t seqId, int32_t* eventId, int32_t* tick, int32_t* status, int32_t* data1,
                                   int32_t* data2, int32_t* data3);
+/* The id of the first event after eventId (0: from the first) in time order whose status code is status, in one
+   engine call; 0 when there is none or eventId is unknown. */
+TQSEQ_API int32_t SmfFindNextEvent(int32_t seqId, int32_t eventId, int32_t status);
+/* The chase of the channels at a tick, in one pass over the sequence in time order. out [144]: for channel c
+   (0..15) nine values from out[9 * c]: the count of its channel events other than note-offs (a note-on of
+   velocity 0 is a note-off) with countFrom <= tick < countTo, then the ids of its last program change and of its
+   last controllers 0, 32, 1, 7, 10, 91 and 93 with tick <= atTick (0: none). countMap and stateMap (16 entries
+   each; NULL: the event's own channel) give the channel an event counts for and is chased for, outside 0..15
+   none. Returns the id of the last event before atTick, else of the first event; 0 for an empty sequence. */
+TQSEQ_API int32_t SmfChaseChannels(int32_t seqId, int32_t atTick, int32_t countFrom, int32_t countTo,
+                                   const int32_t* countMap, const int32_t* stateMap, int32_t* out);
 /* The event's status code (with the channel for channel messages); 0 for an unknown id. */
 TQSEQ_API int32_t SmfGetEventStatus(int32_t seqId, int32_t eventId);
 /* The event's tick; 0 for an unknown id. */

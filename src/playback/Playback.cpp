@@ -250,7 +250,6 @@ void SequencerSetBar(int32_t bar)
             CSeqChannel& r = channelRecord(ch);
             r.PatchEventId = r.MsbEventId = r.LsbEventId = r.Events = 0;
             r.ModEventId = r.VolEventId = r.PanEventId = r.ReverbEventId = r.ChorusEventId = 0;
-            yield();
         }
         const int32_t b = bar == 0 ? 1 : bar;
         const int32_t seq = DefinedSeqId();
@@ -266,30 +265,26 @@ void SequencerSetBar(int32_t bar)
         } else {
             target = SmfBarBeatTickToTicks(seq, b < std::numeric_limits<int32_t>::max() ? b + 1 : b, 1, 0);
         }
-        int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
-        SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
-        SequencerPlayEventId = id;
-        while (id != 0) {
-            if (status >= 128) {
-                const bool noteOff = (status >= 128 && status <= 143) || (status >= 144 && status <= 159 && d2 == 0);
-                if (!noteOff) {
-                    const int32_t ch = SimpleTrackToChan(-1, status % 16);
-                    if (ch >= 0 && ch < 16 && (!style || (partStart <= tick && tick < partEnd)))
-                        ++channelRecord(ch).Events;
-                }
-                const int32_t ch = SimpleTrackToChan(0, status % 16);
-                if (ch >= 0 && ch < 16 && tick <= target) {
-                    CSeqChannel& r = channelRecord(ch);
-                    if (status >= 192 && status <= 207) {
-                        r.PatchEventId = id;
-                    } else if (status >= 176 && status <= 191) {
-                        if (int32_t* slot = r.ControllerEventId(d1)) *slot = id;
-                    }
-                }
-            }
-            if (tick < target) SequencerPlayEventId = id;
-            SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
-            yield();
+        // The whole song is chased in one engine pass; the simple view maps its tracks to channels first.
+        std::array<int32_t, 16> countMap{}, stateMap{};
+        for (int32_t ch = 0; ch < 16; ++ch) {
+            countMap[size_t(ch)] = SimpleTrackToChan(-1, ch);
+            stateMap[size_t(ch)] = SimpleTrackToChan(0, ch);
+        }
+        const int32_t countFrom = style ? partStart : std::numeric_limits<int32_t>::min();
+        const int32_t countTo = style ? partEnd : std::numeric_limits<int32_t>::max();
+        std::array<int32_t, 16 * 9> chased{};
+        SequencerPlayEventId =
+            SmfChaseChannels(seq, target, countFrom, countTo, countMap.data(), stateMap.data(), chased.data());
+        for (int32_t ch = 0; ch < 16; ++ch) {
+            const int32_t* v = &chased[size_t(9 * ch)];
+            CSeqChannel& r = channelRecord(ch);
+            r.Events = v[0];
+            r.PatchEventId = v[1];
+            int32_t* const ids[] = {&r.MsbEventId, &r.LsbEventId,    &r.ModEventId,   &r.VolEventId,
+                                    &r.PanEventId, &r.ReverbEventId, &r.ChorusEventId};
+            for (size_t k = 0; k < std::size(ids); ++k)
+                *ids[k] = v[2 + k];
         }
     });
 }

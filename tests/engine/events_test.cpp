@@ -463,3 +463,55 @@ TEST_F(ExtremeValues, HugeTicksLengthsAndStepsStayInRange)
 }
 
 } // namespace
+
+TEST_F(EventsTest, ChaseChannelsCountsInItsRangeAndChasesThroughTheMaps)
+{
+    int32_t out[144];
+    EXPECT_EQ(SmfChaseChannels(0, 0, 0, 1 << 30, nullptr, nullptr, out), 0) << "an empty song";
+    EXPECT_EQ(std::count(out, out + 144, 0), 144);
+    EXPECT_EQ(SmfChaseChannels(0, 0, 0, 1, nullptr, nullptr, nullptr), 0) << "no room: refused";
+
+    const int32_t prog2 = SmfAddEventNoPointer(0, 0, 0xC2, 5, 0, 0, "");
+    const int32_t vol2 = SmfAddEventNoPointer(0, 10, 0xB2, 7, 90, 0, "");
+    const int32_t msb5 = SmfAddEventNoPointer(0, 20, 0xB5, 0, 1, 0, "");
+    SmfAddEventNoPointer(0, 30, 0x92, 60, 100, 0, "");
+    SmfAddEventNoPointer(0, 40, 0x92, 60, 0, 0, "");                           // a note-off: not counted
+    const int32_t sustain = SmfAddEventNoPointer(0, 50, 0xB5, 64, 127, 0, ""); // not chased, counted
+    SmfAddEventNoPointer(0, 500, 0xC5, 9, 0, 0, "");                           // after the tick: counted only
+    SmfAddEventNoPointer(0, 600, 81, 500000, 0, 0, "");                        // not a channel event
+
+    // The id returned is the last event before the tick, the first event's when none is before it.
+    EXPECT_EQ(SmfChaseChannels(0, 100, -1000, 1000, nullptr, nullptr, out), sustain);
+    EXPECT_EQ(SmfChaseChannels(0, 0, -1000, 1000, nullptr, nullptr, out), prog2);
+    SmfChaseChannels(0, 100, -1000, 1000, nullptr, nullptr, out);
+    EXPECT_EQ((std::vector<int32_t>(out + 18, out + 27)), (std::vector<int32_t>{3, prog2, 0, 0, 0, vol2, 0, 0, 0}));
+    EXPECT_EQ((std::vector<int32_t>(out + 45, out + 54)), (std::vector<int32_t>{3, 0, msb5, 0, 0, 0, 0, 0, 0}));
+
+    // Counted only within [from, to); channels 2 and 5 both counted for and chased for channel 0, the others for
+    // none.
+    int32_t countMap[16], stateMap[16];
+    std::fill(countMap, countMap + 16, -1);
+    std::fill(stateMap, stateMap + 16, 16);
+    countMap[2] = countMap[5] = 0;
+    stateMap[2] = stateMap[5] = 0;
+    SmfChaseChannels(0, 1000, 10, 500, countMap, stateMap, out);
+    EXPECT_EQ(out[0], 3) << "the volume, the note and the sustain";
+    EXPECT_EQ(out[1], SmfGetNextEventId(0, sustain)) << "the later program change of channel 5";
+    EXPECT_EQ(out[2], msb5);
+    EXPECT_EQ(out[5], vol2);
+    EXPECT_EQ(std::count(out + 9, out + 144, 0), 135);
+}
+
+TEST_F(EventsTest, FindNextEventFindsTheNextOfAStatusInTimeOrder)
+{
+    EXPECT_EQ(SmfFindNextEvent(0, 0, -3), 0) << "an empty song";
+    const int32_t late = SmfAddEventNoPointer(0, 960, -3, 0, 0, 0, "b.sty");
+    SmfAddEventNoPointer(0, 10, 0x90, 60, 100, 0, "");
+    const int32_t early = SmfAddEventNoPointer(0, 0, -3, 0, 0, 0, "a.sty");
+    SmfAddEventNoPointer(0, 500, -4, 0, 0, 0, "Main A");
+    EXPECT_EQ(SmfFindNextEvent(0, 0, -3), early);
+    EXPECT_EQ(SmfFindNextEvent(0, early, -3), late);
+    EXPECT_EQ(SmfFindNextEvent(0, late, -3), 0);
+    EXPECT_EQ(SmfFindNextEvent(0, 0, 0x90), SmfGetNextEventId(0, early));
+    EXPECT_EQ(SmfFindNextEvent(0, 99999, -3), 0) << "an unknown id";
+}

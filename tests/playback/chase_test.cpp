@@ -1,6 +1,13 @@
 #include "core/ViewRegistry.h"
 #include "playback_test_support.h"
 
+#include "support/TestData.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace playbacktest;
 using GlobalStuff::SeqChannel;
 
@@ -156,4 +163,72 @@ TEST_F(Chase, OutsideTheStyleEditorTheMappingIsTheIdentity)
     EXPECT_FALSE(GlobalStuff::IsAlternate(5));
     GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
     EXPECT_EQ(GlobalStuff::DefinedSeqId(), 103);
+}
+
+namespace {
+
+// The chase as the sequencer took it before: the song walked one event at a time through SmfGetNextEvent.
+struct WalkedChase
+{
+    std::array<std::array<int32_t, 9>, 16> channels{}; // events, program, controllers 0, 32, 1, 7, 10, 91, 93
+    int32_t playEventId = 0;
+};
+
+WalkedChase walkEventByEvent(int32_t seq, int32_t bar)
+{
+    const int32_t b = bar == 0 ? 1 : bar;
+    const int32_t target = SmfBarBeatTickToTicks(seq, b + 1, 1, 0);
+    const int32_t chased[] = {0, 32, 1, 7, 10, 91, 93};
+    WalkedChase w;
+    int32_t id = 0, tick = 0, status = 0, d1 = 0, d2 = 0, d3 = 0;
+    SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
+    w.playEventId = id;
+    while (id != 0) {
+        if (status >= 128) {
+            auto& c = w.channels[size_t(status % 16)];
+            const bool noteOff = status <= 143 || (status <= 159 && d2 == 0);
+            if (!noteOff) ++c[0];
+            if (tick <= target && status >= 192 && status <= 207) c[1] = id;
+            if (tick <= target && status >= 176 && status <= 191)
+                for (size_t k = 0; k < std::size(chased); ++k)
+                    if (d1 == chased[k]) c[2 + k] = id;
+        }
+        if (tick < target) w.playEventId = id;
+        SmfGetNextEvent(seq, &id, &tick, &status, &d1, &d2, &d3);
+    }
+    return w;
+}
+
+} // namespace
+
+TEST_F(Chase, EveryRealSongChasesAsTheEventByEventWalkAtEveryKindOfBar)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA("midi");
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(zeltest::testDataPath("midi")))
+        if (e.path().extension() == ".mid" || e.path().extension() == ".kar") files.push_back(e.path());
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(SmfLoad(0, bytes.data(), int32_t(bytes.size())), 0);
+        const int32_t last = SmfGetLastBar(0);
+        for (const int32_t bar : {0, 1, 2, std::max(1, last / 2), last, last + 3}) {
+            SCOPED_TRACE("bar " + std::to_string(bar));
+            const WalkedChase walked = walkEventByEvent(0, bar);
+            GlobalStuff::SequencerSetBar(bar);
+            EXPECT_EQ(GlobalStuff::SequencerPlayEventId, walked.playEventId);
+            int32_t events = 0;
+            for (int c = 0; c < 16; ++c) {
+                const CSeqChannel& r = ch(c);
+                const std::array<int32_t, 9> got{r.Events,     r.PatchEventId,  r.MsbEventId,
+                                                 r.LsbEventId, r.ModEventId,    r.VolEventId,
+                                                 r.PanEventId, r.ReverbEventId, r.ChorusEventId};
+                EXPECT_EQ(got, walked.channels[size_t(c)]) << "channel " << c + 1;
+                events += r.Events;
+            }
+            EXPECT_GT(events, 0);
+        }
+    }
 }

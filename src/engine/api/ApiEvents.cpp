@@ -195,6 +195,73 @@ TQSEQ_API int32_t SmfGetNextEvent(int32_t seqId, int32_t* eventId, int32_t* tick
     return e->id;
 }
 
+TQSEQ_API int32_t SmfFindNextEvent(int32_t seqId, int32_t eventId, int32_t status)
+{
+    ApiCall call("SmfFindNextEvent");
+    const SequenceData& d = store().dataOf(seqId);
+    std::size_t from = 0;
+    if (eventId != 0) {
+        const std::ptrdiff_t i = d.indexOf(eventId);
+        if (i < 0) return 0;
+        from = static_cast<std::size_t>(i) + 1;
+    }
+    const auto& events = d.events();
+    for (std::size_t i = from; i < d.size(); ++i)
+        if (events[i].status == status) return events[i].id;
+    return 0;
+}
+
+TQSEQ_API int32_t SmfChaseChannels(int32_t seqId, int32_t atTick, int32_t countFrom, int32_t countTo,
+                                   const int32_t* countMap, const int32_t* stateMap, int32_t* out)
+{
+    ApiCall call("SmfChaseChannels");
+    if (!call.require(out, "out")) return 0;
+    constexpr int kValues = 9;
+    std::fill(out, out + 16 * kValues, 0);
+    const SequenceData& d = store().dataOf(seqId);
+    if (d.empty()) return 0;
+    auto mapped = [](const int32_t* map, int32_t ch) { return map ? map[ch] : ch; };
+    // The slot of a controller among a channel's values; 0 for one that is not chased.
+    auto controllerSlot = [](int32_t controller) {
+        switch (controller) {
+        case 0:
+            return 2;
+        case 32:
+            return 3;
+        case 1:
+            return 4;
+        case 7:
+            return 5;
+        case 10:
+            return 6;
+        case 91:
+            return 7;
+        case 93:
+            return 8;
+        default:
+            return 0;
+        }
+    };
+    int32_t before = d.events().front().id;
+    for (const Event& e : d.events()) {
+        if (e.tick < atTick) before = e.id;
+        const int32_t st = e.status;
+        if (st < 128) continue;
+        const int32_t ch = st % 16;
+        const bool noteOff = st <= 143 || (st <= 159 && e.d2 == 0);
+        if (!noteOff && countFrom <= e.tick && e.tick < countTo) {
+            const int32_t c = mapped(countMap, ch);
+            if (c >= 0 && c < 16) ++out[kValues * c];
+        }
+        if (e.tick > atTick || st < 176 || st > 207) continue;
+        const int32_t c = mapped(stateMap, ch);
+        if (c < 0 || c >= 16) continue;
+        const int slot = st >= 192 ? 1 : controllerSlot(e.d1);
+        if (slot > 0) out[kValues * c + slot] = e.id;
+    }
+    return before;
+}
+
 TQSEQ_API int32_t SmfGetEventStatus(int32_t seqId, int32_t eventId)
 {
     ApiCall call("SmfGetEventStatus");

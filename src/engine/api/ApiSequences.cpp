@@ -16,8 +16,10 @@ TQSEQ_API int32_t SmfInit(int32_t seqId)
 {
     ApiCall call("SmfInit");
     Sequence& s = store().obtain(seqId);
+    const bool large = s.snapshot()->size() >= kLargeSongEvents;
     s.reset(std::make_shared<SequenceData>());
     s.setName("");
+    if (large) giveBackFreedMemory();
     return 0;
 }
 

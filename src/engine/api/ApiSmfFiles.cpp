@@ -52,9 +52,11 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
     }
     for (const std::string& w : warnings)
         logLine(kLogInfo, "SmfLoad: " + w);
+    const bool large = loaded->size() >= kLargeSongEvents || s.snapshot()->size() >= kLargeSongEvents;
     s.setName("");
     s.reset(std::move(loaded));
     preloadSynthPrograms(*s.snapshot(), &programPlaces);
+    if (large) giveBackFreedMemory();
     return 0;
 }
 

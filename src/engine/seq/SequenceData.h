@@ -64,6 +64,8 @@ class SequenceData
     std::shared_ptr<SequenceData> copyWithoutEvents() const;
 
     const TimeMap& timeMap() const { return *timeMap_; }
+    // The meter map itself, for a reader that needs it without holding the whole snapshot.
+    const std::shared_ptr<const TimeMap>& sharedTimeMap() const { return timeMap_; }
     // The tempo at tick 0 in microseconds per quarter.
     std::int32_t initialTempoUs() const;
     // Time signature at tick 0 (numerator, denominator).

@@ -217,7 +217,7 @@ StaffResult StaffLayout::create(const Sequence::Snapshot& data, bool cacheable, 
     systems_.clear();
     rows_.clear();
     pageExitReported_ = false;
-    data_ = data;
+    timeMap_ = data ? data->sharedTimeMap() : nullptr;
     pageStart_ = pageEnd_ = 0;
     StaffResult result;
     if (!data) return result;
@@ -1029,7 +1029,7 @@ StaffLayout::Snap StaffLayout::snapAt(std::int32_t x, std::int32_t y)
     Snap snap;
     insertMark_.clear();
     snap.channel = lastSnapChannel_;
-    if (!data_) return snap;
+    if (!timeMap_) return snap;
     const std::int32_t lh = request_.lineHeight;
     const double sc = lh / 8.0;
     const RowPlace* row = nullptr;
@@ -1069,7 +1069,7 @@ StaffLayout::Snap StaffLayout::snapAt(std::int32_t x, std::int32_t y)
     snap.pitch = pitch;
     snap.channel = lastSnapChannel_ = row->channel;
     snap.mark = s >= -1 && s <= 9 ? 1 : 0;
-    snap.startText = data_->timeMap().positionText(t);
+    snap.startText = timeMap_->positionText(t);
     snap.pitchText = names::noteName(pitch);
     const std::int32_t hx = xOfTick(*span, t);
     const std::int32_t hy = row->staffTop + 4 * lh - s * lh / 2;
@@ -1164,11 +1164,11 @@ std::int32_t StaffLayout::liveDisplay(SeqId seq, Ticks tick, std::int32_t& objec
 {
     objectIndex = -1;
     bar = 0;
-    if (!data_ || seq != request_.seq || objects_.empty() || tick < pageStart_) return 0;
+    if (!timeMap_ || seq != request_.seq || objects_.empty() || tick < pageStart_) return 0;
     if (tick >= pageEnd_) {
         if (pageExitReported_) return 0;
         pageExitReported_ = true;
-        bar = data_->timeMap().barOf(tick);
+        bar = timeMap_->barOf(tick);
         return 3;
     }
     for (std::size_t i = objects_.size(); i-- > 0;) {
@@ -1184,7 +1184,7 @@ std::int32_t StaffLayout::liveDisplay(SeqId seq, Ticks tick, std::int32_t& objec
 
 Ticks StaffLayout::nextLiveChangeAfter(SeqId seq, Ticks tick) const
 {
-    if (!data_ || seq != request_.seq || objects_.empty()) return kNoLiveChange;
+    if (!timeMap_ || seq != request_.seq || objects_.empty()) return kNoLiveChange;
     if (tick < pageStart_) return pageStart_;
     if (tick >= pageEnd_) return pageExitReported_ ? kNoLiveChange : tick;
     Ticks next = pageEnd_;
@@ -1243,7 +1243,7 @@ void StaffLayout::clear()
     insertMark_.clear();
     systems_.clear();
     rows_.clear();
-    data_.reset();
+    timeMap_.reset();
     summary_.reset();
     summaryOf_.reset();
     summaryKey_ = nullptr;

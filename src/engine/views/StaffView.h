@@ -175,7 +175,7 @@ class StaffLayout
     std::vector<StaffDrawObject> insertMark_;
     std::vector<std::vector<BarSpan>> systems_;
     std::vector<RowPlace> rows_;
-    std::shared_ptr<const SequenceData> data_;
+    std::shared_ptr<const TimeMap> timeMap_; // the laid-out page's, not its whole snapshot (freed with its song)
     Ticks pageStart_ = 0, pageEnd_ = 0;
     bool pageExitReported_ = false;
 

@@ -1,0 +1,627 @@
+// Opening a MIDI file in edition 1's sequencer window, beside the engine's own first load of the same file.
+//
+//   app_open_bench [--runs=3] [--kb=50,500,5000] [--windows]   (built into the build folder, beside the programs)
+//
+// The songs are real files of the shared test data made long: every track of Schubert_Standchen.mid (the song
+// opened) and of mozart_aveverum.mid (the second song) repeated one after another, each repetition padded to the
+// song's length so the tracks stay together, to about 50 KB, 500 KB and 5 MB. Each measurement runs a fresh
+// process (this program again) in a fresh temporary home:
+// - engine: starts the engine (ObjectsInit), reads the file and hands it to SmfLoad, as the program's open does;
+//   the time and processor time of the read and load, and the resident memory it adds.
+// - program: runs edition 1 as its entry point does; once its first window is up, shows the sequencer window and
+//   opens the song through File > Open (the open dialog answers at once with the file, as after Return in it).
+//   The open ends at the last paint of the sequencer's channel list and bar grid (no paint of them for 300 ms
+//   after); its time, the process's processor time (all threads) and the resident memory it adds. Also the longest
+//   the UI thread was held (the longest gap between two turns of a 1 ms timer while the open ran, the engine's
+//   load included) and the time the chase of the channels takes alone (the walk over the song). Then a play
+//   of 2 s and its stop twice (the memory each play leaves), the second song opened the same way, and File > New
+//   (resident memory after each, against what the first song added).
+// - with --windows, for the largest size: the event list, piano roll, staff and arranger each opened through the
+//   Window menu on the loaded song, to the last paint of the window (as above).
+// Printed: medians over the runs, each beside the engine's figures for the same file (ratios x).
+
+#include "StartupProbe.h"
+#include "app/Program.h"
+#include "core/CSeqChannel.h"
+#include "core/GlobalStuff.h"
+#include "core/ViewRegistry.h"
+#include "engine/tqseq.h"
+#include "platform/Dialogs.h"
+#include "platform/PushButton.h"
+#include "platform/Window.h"
+#include "playback/Playback.h"
+#include "sequencer/Sequencer.h"
+#include "shell/AppCommands.h"
+
+#include "BenchMidi.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using startupprobe::monotonicNs;
+using startupprobe::residentKiB;
+
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// --- The songs -------------------------------------------------------------------------------------------------
+
+uint32_t readVlq(const std::string& s, std::size_t& p)
+{
+    uint32_t v = 0;
+    while (p < s.size()) {
+        const uint8_t b = uint8_t(s[p++]);
+        v = (v << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+    }
+    return v;
+}
+
+uint32_t be(const std::string& s, std::size_t p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | uint8_t(s[p + std::size_t(i)]);
+    return v;
+}
+
+struct Track
+{
+    std::string body;      // the events before the end of track
+    uint32_t ticks = 0;    // the tick of the last of them
+    uint32_t endTicks = 0; // the tick of the end of track
+};
+
+// The tracks of a file: each one's events up to its end-of-track event.
+bool readTracks(const std::string& file, std::vector<Track>& tracks, uint32_t& division)
+{
+    if (file.size() < 14 || file.compare(0, 4, "MThd") != 0) return false;
+    division = be(file, 12, 2);
+    std::size_t p = 8 + be(file, 4, 4);
+    while (p + 8 <= file.size()) {
+        const uint32_t len = be(file, p + 4, 4);
+        const bool isTrack = file.compare(p, 4, "MTrk") == 0;
+        const std::size_t start = p + 8, end = std::min(file.size(), start + len);
+        p = end;
+        if (!isTrack) continue;
+        Track t;
+        std::size_t q = start;
+        uint32_t now = 0;
+        uint8_t running = 0;
+        while (q < end) {
+            const std::size_t eventStart = q;
+            now += readVlq(file, q);
+            if (q >= end) break;
+            uint8_t st = uint8_t(file[q]);
+            if (st < 0x80) {
+                st = running;
+            } else {
+                ++q;
+            }
+            if (st == 0xFF) {
+                const uint8_t type = uint8_t(file[q++]);
+                const uint32_t n = readVlq(file, q);
+                if (type == 0x2F) {
+                    t.body = file.substr(start, eventStart - start);
+                    t.endTicks = now;
+                    break;
+                }
+                q += n;
+            } else if (st == 0xF0 || st == 0xF7) {
+                q += readVlq(file, q);
+            } else {
+                running = st;
+                q += (st & 0xF0) == 0xC0 || (st & 0xF0) == 0xD0 ? 1 : 2;
+            }
+            t.ticks = now;
+        }
+        if (t.body.empty()) {
+            t.body = file.substr(start, end - start);
+            t.endTicks = t.ticks;
+        }
+        tracks.push_back(std::move(t));
+    }
+    return !tracks.empty();
+}
+
+std::string chunk(const char* id, const std::string& bytes)
+{
+    std::string c(id, 4);
+    const uint32_t n = uint32_t(bytes.size());
+    c += char(n >> 24);
+    c += char((n >> 16) & 0xFF);
+    c += char((n >> 8) & 0xFF);
+    c += char(n & 0xFF);
+    return c + bytes;
+}
+
+// The real file's tracks each repeated until the file has about `kb` kilobytes, as a format 1 file.
+std::string longSong(const std::string& realFile, double kb)
+{
+    std::ifstream in(realFile, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Track> tracks;
+    uint32_t division = 480;
+    if (!readTracks(file, tracks, division)) return {};
+    // Each repetition lasts the song's length rounded up to a 4/4 bar.
+    uint32_t length = 1;
+    for (const Track& t : tracks)
+        length = std::max({length, t.ticks, t.endTicks});
+    const uint32_t bar = 4 * std::max<uint32_t>(division & 0x7FFF, 1);
+    length = (length + bar - 1) / bar * bar;
+    std::size_t once = 0;
+    for (const Track& t : tracks)
+        once += t.body.size() + 8;
+    const int repeats = std::max(1, int(kb * 1000 / double(once) + 0.5));
+    std::string out("MThd\0\0\0\6\0\1", 10);
+    out += char(tracks.size() >> 8);
+    out += char(tracks.size() & 0xFF);
+    out += char(division >> 8);
+    out += char(division & 0xFF);
+    for (const Track& t : tracks) {
+        std::string body;
+        for (int r = 0; r < repeats; ++r) {
+            body += t.body;
+            // An empty text event at the repetition's end keeps the next one at its place (the next body's first
+            // delta follows it).
+            benchmidi::appendVlq(body, length - t.ticks);
+            body += std::string("\xFF\x01\x00", 3);
+        }
+        benchmidi::appendVlq(body, 0);
+        body += std::string("\xFF\x2F\x00", 3);
+        out += chunk("MTrk", body);
+    }
+    return out;
+}
+
+// --- The children ------------------------------------------------------------------------------------------------
+
+std::string argValue(int argc, char** argv, const char* name)
+{
+    const std::size_t n = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, n) == 0) return argv[i] + n;
+    return {};
+}
+
+void report(const std::map<std::string, double>& values)
+{
+    for (const auto& [k, v] : values)
+        std::printf("%s=%.3f\n", k.c_str(), v);
+    std::fflush(stdout);
+}
+
+int engineChild(const std::string& path)
+{
+    ObjectsInit(1);
+    SmfInit(0);
+    const long before = residentKiB();
+    const long long t0 = monotonicNs();
+    const double c0 = cpuMs();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int32_t loaded = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
+    const double ms = double(monotonicNs() - t0) / 1e6;
+    const double cpu = cpuMs() - c0;
+    report({{"loaded", loaded >= 0 ? 1 : 0}, {"ms", ms}, {"cpu", cpu}, {"mib", double(residentKiB() - before) / 1024}});
+    std::_Exit(0);
+}
+
+// Watches the paints of a set of widgets and the turns of the event loop.
+class PaintWatch : public QObject
+{
+  public:
+    std::function<bool(QObject*)> watched;
+    long paints = 0;
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && watched && watched(o)) ++paints;
+        return false;
+    }
+};
+
+PaintWatch& paintWatch()
+{
+    static PaintWatch w;
+    return w;
+}
+
+// The longest gap between two turns of a 1 ms timer from its start to its stop.
+class Heartbeat
+{
+  public:
+    void start()
+    {
+        longest_ = 0;
+        last_ = monotonicNs();
+        timer_.setInterval(1);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
+        timer_.start();
+    }
+    double stop()
+    {
+        beat();
+        timer_.stop();
+        QObject::disconnect(&timer_, nullptr, nullptr, nullptr);
+        return double(longest_) / 1e6;
+    }
+
+  private:
+    void beat()
+    {
+        const long long now = monotonicNs();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    long long last_ = 0;
+    long long longest_ = 0;
+};
+
+struct Done
+{
+    double ms = 0;
+    double cpu = 0;
+    double heldMs = 0;
+    bool painted = false;
+};
+
+// Runs `action`, then the event loop until the watched widgets have had no paint for 300 ms (at most 20 s);
+// the time and processor time from the start to the end of the turn that held the last paint.
+Done untilPainted(const std::function<bool(QObject*)>& watched, const std::function<void()>& action)
+{
+    PaintWatch& watch = paintWatch();
+    watch.watched = watched;
+    watch.paints = 0;
+    Heartbeat heart;
+    heart.start();
+    const long long t0 = monotonicNs();
+    const double c0 = cpuMs();
+    action();
+    Done d;
+    d.ms = double(monotonicNs() - t0) / 1e6;
+    d.cpu = cpuMs() - c0;
+    long seen = watch.paints;
+    d.painted = seen > 0;
+    long long quietSince = monotonicNs();
+    while (monotonicNs() - quietSince < 300'000'000LL && monotonicNs() - t0 < 20'000'000'000LL) {
+        // The heartbeat's timer wakes the wait every millisecond.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (watch.paints != seen) {
+            seen = watch.paints;
+            d.painted = true;
+            quietSince = monotonicNs();
+            d.ms = double(quietSince - t0) / 1e6;
+            d.cpu = cpuMs() - c0;
+        }
+    }
+    d.heldMs = heart.stop();
+    watch.watched = nullptr;
+    return d;
+}
+
+bool insideWindow(QObject* o, const plat::Window& w)
+{
+    auto* widget = qobject_cast<QWidget*>(o);
+    return widget && widget->window() == w.widget()->window();
+}
+
+void settle(int ms)
+{
+    const long long until = monotonicNs() + ms * 1'000'000LL;
+    while (monotonicNs() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+double residentMiB()
+{
+    return double(residentKiB()) / 1024;
+}
+
+void programRun(const std::string& song, const std::string& second, bool windows)
+{
+    std::map<std::string, double> out;
+    GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
+    Sequencer& seq = Sequencer::instance();
+    seq.Show();
+    settle(500);
+    QWidget* grid = seq.SeqView.widget();
+    QWidget* bars = seq.BarView.widget();
+    auto sequencerGrids = [grid, bars](QObject* o) { return o == grid || o == bars; };
+    const auto open = [](const std::string& path) {
+        return [path] {
+            plat::DialogScript::expectOpenFile(path);
+            AppCommands::_FileOpenMidiFile_Action();
+        };
+    };
+    const double before = residentMiB();
+    const Done first = untilPainted(sequencerGrids, open(song));
+    const double oneSong = residentMiB();
+    int32_t events = 0;
+    for (const auto& c : GlobalStuff::SeqChannel)
+        events += c ? c->Events : 0;
+    out["open_ms"] = first.ms;
+    out["open_cpu"] = first.cpu;
+    out["open_held_ms"] = first.heldMs;
+    out["open_painted"] = first.painted;
+    out["channel_events"] = events;
+    out["song_mib"] = oneSong - before;
+    // The chase the open makes, alone: what it holds the UI thread for.
+    const long long w0 = monotonicNs();
+    GlobalStuff::SequencerSetBar(1);
+    out["walk_ms"] = double(monotonicNs() - w0) / 1e6;
+
+    if (windows) {
+        const std::pair<const char*, zel::WindowCode> views[] = {{"eventlist", zel::WindowCode::EventList},
+                                                                 {"roll", zel::WindowCode::PianoRoll},
+                                                                 {"staff", zel::WindowCode::Staff},
+                                                                 {"arranger", zel::WindowCode::Arranger}};
+        for (const auto& [name, code] : views) {
+            const zel::ViewKind* kind = zel::viewKind(code);
+            if (!kind || kind->windowItems.empty()) continue;
+            zel::View* made = nullptr;
+            const Done d = untilPainted([&made](QObject* o) { return made && insideWindow(o, made->ViewWindow()); },
+                                        [&] {
+                                            zel::showFromWindowItem(*kind, kind->windowItems.front());
+                                            made = kind->existing();
+                                        });
+            out[std::string(name) + "_ms"] = d.ms;
+            out[std::string(name) + "_cpu"] = d.cpu;
+            out[std::string(name) + "_held_ms"] = d.heldMs;
+            if (made) made->ViewWindow().Close();
+            settle(100);
+        }
+        GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
+        seq.Show();
+        settle(200);
+    }
+
+    // Two plays of 2 s from the sequencer's Play button; the memory each leaves after its stop.
+    for (int play = 1; play <= 2; ++play) {
+        const double atRest = residentMiB();
+        GlobalStuff::StopPlayingAndWaitTime = 0;
+        seq.btnPlay.Push();
+        settle(2000);
+        seq.btnPlay.Push();
+        settle(500);
+        out["play" + std::to_string(play) + "_left_mib"] = residentMiB() - atRest;
+    }
+
+    const double beforeSecond = residentMiB();
+    const Done next = untilPainted(sequencerGrids, open(second));
+    out["second_ms"] = next.ms;
+    out["second_mib"] = residentMiB() - before;
+    out["second_growth_mib"] = residentMiB() - beforeSecond;
+    untilPainted(sequencerGrids, [] { AppCommands::_FileNewMidiFile_Action(); });
+    out["empty_mib"] = residentMiB() - before;
+    report(out);
+    std::_Exit(0);
+}
+
+std::string g_song, g_second;
+bool g_windows = false;
+
+class FirstWindow : public QObject
+{
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!started_ && event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            started_ = true;
+            QTimer::singleShot(200, [] { programRun(g_song, g_second, g_windows); });
+        }
+        return false;
+    }
+
+  private:
+    bool started_ = false;
+};
+
+bool g_programChild = false;
+
+void installFirstWindowWatch()
+{
+    if (!g_programChild) return;
+    static FirstWindow watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QCoreApplication::instance()->installEventFilter(&paintWatch());
+}
+
+// --- The parent --------------------------------------------------------------------------------------------------
+
+bool runChild(const char* self, const std::vector<std::string>& childArgs, const std::string& home,
+              std::map<std::string, double>& out)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env.emplace_back(*e);
+    env.push_back("HOME=" + home);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{self};
+    args.insert(args.end(), childArgs.begin(), childArgs.end());
+    std::vector<char*> argp;
+    for (std::string& a : args)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) out[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    }
+    return !out.empty();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Runs
+{
+    std::map<std::string, std::vector<double>> values;
+    void add(const std::map<std::string, double>& run)
+    {
+        for (const auto& [k, v] : run)
+            values[k].push_back(v);
+    }
+    double operator[](const std::string& k) const
+    {
+        const auto it = values.find(k);
+        return it == values.end() ? 0 : median(it->second);
+    }
+};
+
+} // namespace
+
+static void installOpenBenchWatch()
+{
+    installFirstWindowWatch();
+}
+Q_COREAPP_STARTUP_FUNCTION(installOpenBenchWatch)
+
+int main(int argc, char** argv)
+{
+    const std::string child = argValue(argc, argv, "--child=");
+    if (child == "engine") return engineChild(argValue(argc, argv, "--file="));
+    if (child == "program") {
+        g_programChild = true;
+        g_song = argValue(argc, argv, "--file=");
+        g_second = argValue(argc, argv, "--second=");
+        g_windows = argValue(argc, argv, "--windows=") == "1";
+        return zel::runProgram(1, "Varnolo", argc, argv);
+    }
+
+    int runs = std::max(1, std::atoi(argValue(argc, argv, "--runs=").c_str()));
+    if (argValue(argc, argv, "--runs=").empty()) runs = 3;
+    std::vector<double> sizes{50, 500, 5000};
+    if (const std::string kb = argValue(argc, argv, "--kb="); !kb.empty()) {
+        sizes.clear();
+        std::istringstream list(kb);
+        for (std::string item; std::getline(list, item, ',');)
+            sizes.push_back(std::atof(item.c_str()));
+    }
+    bool windows = false;
+    for (int i = 1; i < argc; ++i)
+        windows = windows || std::strcmp(argv[i], "--windows") == 0;
+
+    const std::string data = ZEL_TESTDATA_DIR;
+    QTemporaryDir songs;
+    std::printf("open of a song in edition 1's sequencer window beside the engine's first load of the file "
+                "(offscreen, median of %d runs, a fresh process each)\n",
+                runs);
+    for (const double kb : sizes) {
+        const std::string song = songs.filePath(QString("song_%1.mid").arg(kb)).toStdString();
+        const std::string second = songs.filePath(QString("second_%1.mid").arg(kb)).toStdString();
+        const std::string songBytes = longSong(data + "/midi/Schubert_Standchen.mid", kb);
+        const std::string secondBytes = longSong(data + "/midi/mozart_aveverum.mid", kb);
+        if (songBytes.empty() || secondBytes.empty()) {
+            std::printf("  the test data's songs could not be read\n");
+            return 1;
+        }
+        std::ofstream(song, std::ios::binary) << songBytes;
+        std::ofstream(second, std::ios::binary) << secondBytes;
+        const bool withWindows = windows && kb == sizes.back();
+        Runs engine, program;
+        for (int r = 0; r < runs; ++r) {
+            QTemporaryDir home;
+            std::map<std::string, double> e, p;
+            if (!runChild(argv[0], {"--child=engine", "--file=" + song}, home.path().toStdString(), e) ||
+                !runChild(argv[0],
+                          {"--child=program", "--file=" + song, "--second=" + second,
+                           std::string("--windows=") + (withWindows ? "1" : "0")},
+                          home.path().toStdString(), p)) {
+                std::printf("  %.0f KB: run %d failed\n", kb, r + 1);
+                return 1;
+            }
+            engine.add(e);
+            program.add(p);
+        }
+        const double ems = engine["ms"], ecpu = engine["cpu"], emib = engine["mib"];
+        std::printf("%.0f KB (%.1f KB written, %.0f channel events): engine load %.1f ms, %.1f ms processor, "
+                    "%.1f MiB\n",
+                    kb, double(songBytes.size()) / 1000, program["channel_events"], ems, ecpu, emib);
+        std::printf("  open to the filled window: %.1f ms (%.2f x), %.1f ms processor (%.2f x), UI held at most "
+                    "%.1f ms%s\n",
+                    program["open_ms"], program["open_ms"] / ems, program["open_cpu"], program["open_cpu"] / ecpu,
+                    program["open_held_ms"], program["open_painted"] > 0 ? "" : " (no paint seen)");
+        std::printf("  the chase of the channels alone (the walk over the song): %.2f ms on the UI thread\n",
+                    program["walk_ms"]);
+        const double one = program["song_mib"];
+        std::printf("  memory: one song %.1f MiB; after a second song of that size %.1f MiB (%+.0f %% of one), "
+                    "after File > New %.1f MiB (%+.0f %%); left by a play %.1f MiB, by a second play %.1f MiB\n",
+                    one, program["second_mib"], one > 0 ? (program["second_mib"] - one) / one * 100 : 0,
+                    program["empty_mib"], one > 0 ? (program["empty_mib"] - one) / one * 100 : 0,
+                    program["play1_left_mib"], program["play2_left_mib"]);
+        if (withWindows)
+            for (const char* name : {"eventlist", "roll", "staff", "arranger"})
+                std::printf("  %s window opened on the song: %.1f ms (%.2f x), %.1f ms processor (%.2f x), "
+                            "UI held at most %.1f ms\n",
+                            name, program[std::string(name) + "_ms"], program[std::string(name) + "_ms"] / ems,
+                            program[std::string(name) + "_cpu"], program[std::string(name) + "_cpu"] / ecpu,
+                            program[std::string(name) + "_held_ms"]);
+        std::fflush(stdout);
+    }
+    return 0;
+}
