@@ -523,6 +523,20 @@ void zel::registerKaraokeView()
             w.Event_Activate();
             return &w;
         }));
+        // The playlist with the notice of a row it skipped over its display.
+        shots::Shot notice = shots::view("SeqKaraoke-Notice", "WindowPlaylist", WindowCode::Karaoke);
+        notice.show = [show = notice.show]() -> plat::Window* {
+            plat::Window* window = show();
+            if (SeqKaraoke* kar = SeqKaraoke::existing())
+                kar->Karaoke.ShowNotice(
+                    "Skipped \"Tenerife.mid\": the file is not there (/home/singer/MIDI files/Tenerife.mid).");
+            return window;
+        };
+        notice.done = [done = notice.done](plat::Window& window) {
+            if (SeqKaraoke* kar = SeqKaraoke::existing()) kar->Karaoke.ClearNotice();
+            if (done) done(window);
+        };
+        list.push_back(std::move(notice));
     };
     registerViewKind(std::move(kind));
 }
