@@ -241,8 +241,9 @@ void Karaoke::InitKaraokeText(bool resetOffset, bool playerLayout)
         layOut(playerLayout);
         if (itemsDropLogged_ && !cutTold_) {
             cutTold_ = true;
-            ShowNotice("This song has more lyrics than the display holds: only its first " +
-                       std::to_string(MaxTextItems) + " items are shown.");
+            // Shown by the paint that follows the build (a refresh here would paint under the build's lock).
+            notice_ = "This song has more lyrics than the display holds: only its first " +
+                      std::to_string(MaxTextItems) + " items are shown.";
         }
 
         SubtitleVoid = GlobalStuff::bSubtitles ? clampToInt32(int64_t(Height()) - TextHeight - 20) : 0;
