@@ -86,7 +86,9 @@ void EndPause()
 void StopPlayingAndWait()
 {
     zel::guard("Global.StopPlayingAndWait", [] {
-        // A stop from any command ends the karaoke pause first, or the play thread would keep following it.
+        // A stop from any command ends the playlist (or the play thread would go on to its next row) and the karaoke
+        // pause, or the play thread would keep following it.
+        bPlaylistPlaying = false;
         EndPause();
         if (zel::player::isPlaying() != 1) return;
         StopPlayingAndWaitTime = zel::playback::nowMs();

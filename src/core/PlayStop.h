@@ -8,8 +8,9 @@ class Thread;
 
 namespace GlobalStuff {
 
-// Stops playback and returns when it has ended and the play threads have cleared their flags, or, when a
-// thread does not clear its flag within StopWaitLimitMs, gives up with a log line (the program stays usable).
+// Stops playback (a karaoke playlist ends with it) and returns when it has ended and the play threads have cleared
+// their flags, or, when a thread does not clear its flag within StopWaitLimitMs, gives up with a log line (the program
+// stays usable).
 void StopPlayingAndWait();
 // Ends the karaoke pause: unmutes the 16 channels and lets the views show it; nothing when no pause is on.
 void EndPause();

@@ -82,6 +82,9 @@ TQSEQ_API int32_t SmfSaveGetBuffer(int32_t seqId, void* buf);
 TQSEQ_API int32_t SmfIsDirty(int32_t seqId);
 /* Marks the sequence as changed. */
 TQSEQ_API int32_t SmfSetDirty(int32_t seqId);
+/* A number that changes with every change of the sequence's contents (an edit, an undo, a load, a new song)
+   and that no other state of any sequence had; 0 for a sequence that does not exist. */
+TQSEQ_API int64_t SmfGetChangeStamp(int32_t seqId);
 /* *eventId: the index-th (from 0) multi-voice event whose stored voice name names no engine voice,
    negative when none is left. */
 TQSEQ_API int32_t SmfGetUndefinedVoice(int32_t seqId, int32_t index, int32_t* eventId);
@@ -113,6 +116,14 @@ TQSEQ_API int32_t SmfFindNextEvent(int32_t seqId, int32_t eventId, int32_t statu
    none. Returns the id of the last event before atTick, else of the first event; 0 for an empty sequence. */
 TQSEQ_API int32_t SmfChaseChannels(int32_t seqId, int32_t atTick, int32_t countFrom, int32_t countTo,
                                    const int32_t* countMap, const int32_t* stateMap, int32_t* out);
+/* The text kinds of events after afterId (0: from the first) in time order: text (1), lyric (5), marker (6) and
+   chord (-2), in one walk of the song. Writes at most maxEvents of them into ids, ticks and statuses, and their
+   first values (as SmfGetEventValue1 gives them, up to a NUL byte in the text) one after another into
+   text[textSize], each ended by a NUL; stops before a value that would not fit (textSize holds one value of
+   1024 bytes at least). Returns the number written; *lastId becomes the id of the last event looked at (the next
+   call's afterId), 0 when the song has no event left (or afterId is unknown). */
+TQSEQ_API int32_t SmfGetTextEvents(int32_t seqId, int32_t afterId, int32_t maxEvents, int32_t* ids, int32_t* ticks,
+                                   int32_t* statuses, char* text, int32_t textSize, int32_t* lastId);
 /* The event's status code (with the channel for channel messages); 0 for an unknown id. */
 TQSEQ_API int32_t SmfGetEventStatus(int32_t seqId, int32_t eventId);
 /* The event's tick; 0 for an unknown id. */

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -148,6 +149,19 @@ bool Karaoke::roomForItem(int32_t i)
     return false;
 }
 
+void Karaoke::ShowNotice(const std::string& text)
+{
+    notice_ = text;
+    Refresh1();
+}
+
+void Karaoke::ClearNotice()
+{
+    if (notice_.empty()) return;
+    notice_.clear();
+    Refresh1();
+}
+
 int32_t Karaoke::TextX(int32_t x) const
 {
     return GlobalStuff::bRightToLeft ? Width() - x : x;
@@ -225,6 +239,12 @@ void Karaoke::InitKaraokeText(bool resetOffset, bool playerLayout)
         ScanState s;
         buildItems(resetOffset, s);
         layOut(playerLayout);
+        if (itemsDropLogged_ && !cutTold_) {
+            cutTold_ = true;
+            // Shown by the paint that follows the build (a refresh here would paint under the build's lock).
+            notice_ = "This song has more lyrics than the display holds: only its first " +
+                      std::to_string(MaxTextItems) + " items are shown.";
+        }
 
         SubtitleVoid = GlobalStuff::bSubtitles ? clampToInt32(int64_t(Height()) - TextHeight - 20) : 0;
 
@@ -265,12 +285,12 @@ void Karaoke::buildItems(bool resetOffset, ScanState& s)
     measureTextHeight();
 
     const int32_t mode = GlobalStuff::KaraokeMode;
-    for (int32_t id = SmfGetNextEventId(seq, 0); id >= 100; id = SmfGetNextEventId(seq, id)) {
-        const int32_t status = SmfGetEventStatus(seq, id);
-        int32_t checked = id;
-        const std::string text = GlobalStuff::GetEventValue1(seq, checked).toUtf8();
-        if (checked == -1) GlobalStuff::LogLine(1, "Invalid eventId in Karaoke.InitKaraokeText");
-        const int32_t tick = SmfGetEventTicks(seq, id);
+    for (const SongText& e : songText(seq)) {
+        const int32_t status = e.status;
+        const int32_t id = e.id;
+        const int32_t tick = e.tick;
+        // Decoded here: a "unicode:" marker earlier in the song changes how the later texts read.
+        const std::string text = GlobalStuff::Encode(e.bytes).toUtf8();
         if (status == 6)
             markerCommand(s, text, tick);
         else if (status == -2 && (mode == 2 || mode == 3))
@@ -280,6 +300,36 @@ void Karaoke::buildItems(bool resetOffset, ScanState& s)
         yieldSometimes();
     }
     if (s.pending) handOnPendingChord(s);
+}
+
+const std::vector<Karaoke::SongText>& Karaoke::songText(int32_t seq)
+{
+    const int64_t stamp = SmfGetChangeStamp(seq);
+    if (seq == songTextSeq_ && stamp == songTextStamp_) return songText_;
+    // The song's text events in one walk in the engine, a large batch at a time.
+    constexpr int32_t batch = 4096;
+    std::vector<int32_t> ids(batch), ticks(batch), statuses(batch);
+    std::vector<char> text(std::size_t(batch) * 64 + 1024);
+    songText_.clear();
+    ++songTextReads_;
+    int32_t after = 0;
+    do {
+        int32_t last = 0;
+        const int32_t n = SmfGetTextEvents(seq, after, batch, ids.data(), ticks.data(), statuses.data(), text.data(),
+                                           int32_t(text.size()), &last);
+        std::size_t at = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const char* value = text.data() + at;
+            const std::size_t length = std::strlen(value);
+            songText_.push_back({ids[size_t(i)], ticks[size_t(i)], statuses[size_t(i)], std::string(value, length)});
+            at += length + 1;
+        }
+        after = last;
+        yieldSometimes();
+    } while (after != 0);
+    songTextSeq_ = seq;
+    songTextStamp_ = stamp;
+    return songText_;
 }
 
 void Karaoke::markerCommand(ScanState& s, const std::string& text, int32_t tick)
@@ -392,9 +442,9 @@ void Karaoke::chordEvent(ScanState& s, const std::string& text, int32_t tick, in
 
 void Karaoke::textEvent(ScanState& s, std::string text, int32_t status, int32_t tick, int32_t id)
 {
-    const int32_t seq = GlobalStuff::CurrentSeqId;
     const int32_t mode = GlobalStuff::KaraokeMode;
     const int32_t verseType = GlobalStuff::KaraokeNewVerseType;
+    const std::string original = text;
 
     // An empty verse item before a text that opens with the verse mark.
     if (!text.empty() &&
@@ -414,10 +464,8 @@ void Karaoke::textEvent(ScanState& s, std::string text, int32_t status, int32_t 
     if (TextCount > 0) {
         CKaraokeText& last = item(TextCount - 1);
         if (last.Ticks == tick && last.Type != status && !last.Text.empty()) {
-            int32_t checked = id;
-            std::string again = GlobalStuff::GetEventValue1(seq, checked).toUtf8();
-            if (checked == -1) GlobalStuff::LogLine(1, "Invalid eventId in Karaoke.InitKaraokeText");
-            InitKaraokeTextLinefeed(TextCount - 1, again, SmfGetEventStatus(seq, id));
+            std::string again = original;
+            InitKaraokeTextLinefeed(TextCount - 1, again, status);
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The karaoke display: builds lyric, text and chord items from the current sequence, lays them out in lines,
 // paints them a verse at a time over a picture, wallpaper or colour, colours the sung items during playback,
@@ -57,12 +58,35 @@ class Karaoke : public CCanvasWithLock
     virtual void Paint1();
     virtual void Refresh1();
 
+    // A line for the user over the foot of the display (a playlist song skipped, a song cut short), shown until
+    // ClearNotice; it blocks nothing.
+    void ShowNotice(const std::string& text);
+    void ClearNotice();
+    const std::string& Notice() const { return notice_; }
+    // A new song was loaded: a song cut short is told again.
+    void SongLoaded() { cutTold_ = false; }
+    // How often the song's texts were read from the engine (once per change of the song).
+    int32_t SongTextReads() const { return songTextReads_; }
+
     // The pointer's x in text coordinates: mirrored in right-to-left mode, as painting mirrors the lines.
     // The hints and the contextual menu hand it to FindKaraoke.
     int32_t TextX(int32_t x) const;
 
   private:
     struct ScanState;
+    // A text, lyric, marker or chord event of the song, its first value as the engine stores it.
+    struct SongText
+    {
+        int32_t id = 0;
+        int32_t tick = 0;
+        int32_t status = 0;
+        std::string bytes;
+    };
+    // The song's text events in time order, read from the engine when the song changed since the last read.
+    const std::vector<SongText>& songText(int32_t seq);
+    std::vector<SongText> songText_;
+    int32_t songTextSeq_ = -1;
+    int64_t songTextStamp_ = -1;
 
     // Item i below TextCount; an OutOfBounds error otherwise.
     CKaraokeText& item(int32_t i);
@@ -83,6 +107,10 @@ class Karaoke : public CCanvasWithLock
     void refreshUnlocked();
     void paintLocked();
 
+    void paintNotice(plat::Graphics& g);
+    std::string notice_;
+    bool cutTold_ = false;
+    int32_t songTextReads_ = 0;
     bool itemsDropLogged_ = false;
     bool picturesDropLogged_ = false;
     std::optional<bool> songRightToLeft_; // set by a "righttoleft:" marker of the song last built

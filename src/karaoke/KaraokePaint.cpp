@@ -78,9 +78,24 @@ void Karaoke::paintLocked()
                 verseStop = false;
             zel::karaoke::yieldSometimes();
         }
+        paintNotice(g);
         // An owner's Paint handler draws over the display.
         plat::Canvas::Event_Paint(g);
     }
+}
+
+void Karaoke::paintNotice(plat::Graphics& g)
+{
+    if (notice_.empty()) return;
+    // White on a dark band across the foot of the display, readable over any picture.
+    g.TextFont("System");
+    g.TextSize(14);
+    const int band = g.TextHeight() + 8;
+    const int top = std::max(0, g.Height() - band);
+    g.ForeColor(plat::Color(40, 40, 40));
+    g.FillRect(0, top, g.Width(), band);
+    g.ForeColor(white);
+    g.DrawString(notice_, 8, top + 4 + g.TextAscent(), std::max(1, g.Width() - 16), true);
 }
 
 void Karaoke::DrawText(int32_t index, bool sung, bool drawOutline)

@@ -421,8 +421,16 @@ void SeqKaraoke::btnFullScreen_Action()
     zel::guard("SeqKaraoke.btnFullscreen", [this] { Fullscreen(!bFullscreen); });
 }
 
+void SeqKaraoke::focusOffHiddenBand()
+{
+    // A focused list that is hidden hands the focus on as a Tab key would, and the list's Tab moves its current
+    // row: the window takes the focus before the band goes.
+    if (Focus()) SetFocus();
+}
+
 void SeqKaraoke::setEditorBandVisible(bool visible)
 {
+    if (!visible) focusOffHiddenBand();
     for (plat::Control* c :
          std::initializer_list<plat::Control*>{&CanvasEditor, &btnPlay, &StaticText1, &txtFrom, &lblBar, &chkHalfSpeed,
                                                &StaticText2, &PopMode, &MouseDisplay, &Editor})
@@ -432,6 +440,7 @@ void SeqKaraoke::setEditorBandVisible(bool visible)
 
 void SeqKaraoke::setPlaylistBandVisible(bool visible)
 {
+    if (!visible) focusOffHiddenBand();
     for (plat::Control* c :
          std::initializer_list<plat::Control*>{&ListFiles, &CanvasPlayList, &btnPlayList, &btnPause, &btnFullScreen,
                                                &btnAdd, &btnRemove, &btnUp, &btnDown, &PlayList})
@@ -514,6 +523,20 @@ void zel::registerKaraokeView()
             w.Event_Activate();
             return &w;
         }));
+        // The playlist with the notice of a row it skipped over its display.
+        shots::Shot notice = shots::view("SeqKaraoke-Notice", "WindowPlaylist", WindowCode::Karaoke);
+        notice.show = [show = notice.show]() -> plat::Window* {
+            plat::Window* window = show();
+            if (SeqKaraoke* kar = SeqKaraoke::existing())
+                kar->Karaoke.ShowNotice(
+                    "Skipped \"Tenerife.mid\": the file is not there (/home/singer/MIDI files/Tenerife.mid).");
+            return window;
+        };
+        notice.done = [done = notice.done](plat::Window& window) {
+            if (SeqKaraoke* kar = SeqKaraoke::existing()) kar->Karaoke.ClearNotice();
+            if (done) done(window);
+        };
+        list.push_back(std::move(notice));
     };
     registerViewKind(std::move(kind));
 }
@@ -569,4 +592,5 @@ void SeqKaraoke::BeforeMessageBox()
 void SeqKaraoke::DocumentLoaded(bool lyricsToo)
 {
     if (lyricsToo) YScrollBar.SetValueWithoutAction(0);
+    Karaoke.SongLoaded();
 }

@@ -21,8 +21,18 @@ class Picture;
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace zel::karaoke {
+// A row of a ".lst" file: its file name and folder.
+struct PlaylistLine
+{
+    std::string name;
+    std::string folder;
+};
+} // namespace zel::karaoke
 
 // The karaoke player window (window code 9): the karaoke display under either the lyric editor (the editor
 // layout) or the file browser, the playlist and their buttons (the playlist layout); full screen shows the
@@ -187,16 +197,21 @@ class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
     void placeBands();
     void setEditorBandVisible(bool visible);
     void setPlaylistBandVisible(bool visible);
+    void focusOffHiddenBand();
     int normalTop_ = 0, normalLeft_ = 0; // the place before full screen
     int laidOutWidth_ = -1;              // the size SetSize laid the controls out for
     int laidOutHeight_ = -1;
     std::shared_ptr<plat::Picture> playlistPicture_; // the picture of the playlist's last picture row
     bool isFolderRow(int32_t row) const;
+    // Inserts the rows read from the playlist file as LoadPlaylist1 does (none when the file is not there).
+    bool insertPlaylistRows(const plat::FolderItem& file,
+                            const std::optional<std::vector<zel::karaoke::PlaylistLine>>& lines);
     void pauseStopAndWait();
     void writeRecordedKaraoke();
     void remoteSend(const std::string& line);
     bool tapsFullLogged_ = false;
     bool betweenSongs_ = false;
+    bool rowSkipped_ = false; // the playlist row last started played nothing: its file is missing or refused
 };
 
 namespace GlobalStuff {
@@ -211,12 +226,9 @@ std::string trimBlanks(const std::string& text);
 std::string playlistRowPath(const CListBox& list, int32_t row);
 // The rows a ".lst" file's text gives, in order: file name and folder. A bare name (no ":", "\" or "/") lies in
 // bareFolder.
-struct PlaylistLine
-{
-    std::string name;
-    std::string folder;
-};
 std::vector<PlaylistLine> readPlaylistText(const std::string& text, const std::string& bareFolder);
+// What keeps a playlist file's text from being a playlist ("is empty", "holds NUL bytes: ..."); "" when it is one.
+std::string playlistTextFault(const std::string& text);
 } // namespace zel::karaoke
 
 namespace zel {

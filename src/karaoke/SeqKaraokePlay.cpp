@@ -77,9 +77,12 @@ void SeqKaraoke::btnPlay_Action()
 {
     if (GlobalStuff::PlayClickTooSoon()) return;
     zel::guard("SeqKaraoke.btnPlay.Action", [this] {
+        Karaoke.ClearNotice();
         const int32_t from = zel::num::wholeOf(txtFrom.Text());
         GlobalStuff::PlayButtonAction(btnPlay, from, 0, false, chkHalfSpeed.Value());
-        Editor.SetFocus();
+        // The taps go to the lyric editor where it is shown; a hidden editor given the focus would blink its
+        // cursor unseen for as long as the window stays open.
+        if (Editor.Visible() && !bFullscreen) Editor.SetFocus();
     });
 }
 
@@ -149,8 +152,12 @@ void SeqKaraoke::StartPlaylistFile()
                 nothingStarted();
                 return;
             }
-            // A save that did not happen keeps the changed song: nothing replaces it.
-            if (answer == plat::MsgAnswer::Yes && !SaveFileAs(1)) {
+            // A save that did not happen keeps the changed song: nothing replaces it. The save's stop is no stop
+            // of the playlist.
+            const bool playlist = bPlaylistPlaying;
+            const bool saved = answer != plat::MsgAnswer::Yes || SaveFileAs(1);
+            bPlaylistPlaying = playlist;
+            if (!saved) {
                 ResetPlayButton();
                 bPlaylistPlaying = false;
                 return;
@@ -161,21 +168,44 @@ void SeqKaraoke::StartPlaylistFile()
         Karaoke.CurrentPicture = -1;
         Karaoke.CurrentTicks = 0;
         const std::string path = zel::karaoke::playlistRowPath(PlayList, row);
-        const FileRef file = path.empty() ? FileRef() : plat::FolderItem::FromPath(path);
-        if (!file || !file->Exists() || file->Directory()) {
+        if (path.empty()) {
             nothingStarted();
             return;
         }
+        // A song that cannot play is said in the log and on the display, and the playlist goes on with its next
+        // row as after a picture.
+        rowSkipped_ = false;
+        const auto skip = [&](const std::string& why) {
+            LogLine(1, "SeqKaraoke.StartPlaylistFile: skipped " + path + ": " + why);
+            Karaoke.ShowNotice("Skipped \"" + CleanFileName(path) + "\": " + why);
+            rowSkipped_ = true;
+        };
+        const FileRef file = plat::FolderItem::FromPath(path);
         const std::string ext = FileExtension(path);
         bool song = false;
         std::shared_ptr<plat::Picture> rowPicture;
-        if (ext == "mid" || ext == "kar") {
+        if (!file || !file->Exists()) {
+            skip("the file is not there (" + path + ").");
+        } else if (file->Directory()) {
+            skip("it is a folder, not a song (" + path + ").");
+        } else if (ext == "mid" || ext == "kar") {
+            // A refusal's message box would stop the show until someone answers it: its text goes on the display.
+            std::string refusal;
+            bool loaded = false;
+            {
+                const plat::DialogRedirect quiet([&refusal](const plat::DialogRecord& box) {
+                    if (refusal.empty()) refusal = box.text;
+                });
+                loaded = LoadMidiFile(file, 0);
+            }
             // Only a file that loads becomes the song's file: a later save never writes over another file.
-            if (LoadMidiFile(file, 0)) {
+            if (loaded) {
                 OpenedMidiFile = file;
                 song = true;
             } else {
-                LogLine(1, "SeqKaraoke.StartPlaylistFile: not a MIDI file, skipped: " + path);
+                for (char& c : refusal)
+                    if (c == '\n' || c == '\r') c = ' ';
+                skip(refusal.empty() ? "it is not a MIDI file." : refusal);
             }
         } else if (isPictureExtension(ext)) {
             rowPicture = plat::Picture::Open(file->AbsolutePath());
@@ -276,8 +306,10 @@ void SeqKaraoke::KaraokeFinish()
             return;
         }
         const int32_t row = PlayList.ListIndex();
-        const bool midiRow = row >= 0 && row < PlayList.ListCount() &&
+        const bool songRow = row >= 0 && row < PlayList.ListCount() &&
                              (containsNoCase(PlayList.List(row), ".kar") || containsNoCase(PlayList.List(row), ".mid"));
+        // A row skipped plays no song: no pause after it, and the playlist goes on.
+        const bool midiRow = songRow && !rowSkipped_;
         const bool stopAfterSong = KaraokeSongDelay == -1 && midiRow;
         KaraokePicture = playlistPicture_ ? playlistPicture_ : settingsPicture();
         Karaoke.bIsDirty = true;
@@ -305,7 +337,7 @@ void SeqKaraoke::KaraokeFinish()
         if (PlayList.ListIndex() < PlayList.ListCount() - 1) PlayList.SetListIndexNoAction(PlayList.ListIndex() + 1);
         bPlaylistPlaying = false;
         // The playlist has ended: its picture gives way to the settings' background again.
-        if (midiRow && playlistPicture_) {
+        if (songRow && playlistPicture_) {
             playlistPicture_.reset();
             KaraokePicture = settingsPicture();
         }

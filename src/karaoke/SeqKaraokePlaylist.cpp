@@ -5,6 +5,7 @@
 #include "core/GlobalStuff.h"
 #include "documents/SafeSave.h"
 #include "platform/Dialogs.h"
+#include "platform/FolderItem.h"
 #include "platform/Thread.h"
 #include "playback/Playback.h"
 
@@ -52,6 +53,19 @@ std::vector<PlaylistLine> readPlaylistText(const std::string& text, const std::s
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string playlistTextFault(const std::string& text)
+{
+    if (text.empty()) return "is empty";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0) return "holds NUL bytes: it is no text file";
+        if ((b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7F)
+            return "holds control bytes: it is no text file";
+    }
+    if (trimBlanks(text).empty()) return "holds no file names";
+    return std::string();
 }
 
 } // namespace zel::karaoke
@@ -118,6 +132,43 @@ std::optional<std::string> readPlaylistFile(const plat::FolderItem& file)
     return std::nullopt;
 }
 
+// The rows of the playlist file; nothing, with a log line and one message naming the file and what is wrong, when
+// it cannot be read, is no playlist or names no file that is there. Rows whose files are missing are said once.
+std::optional<std::vector<zel::karaoke::PlaylistLine>> readPlaylistRows(const plat::FolderItem& file)
+{
+    using GlobalStuff::LogLine;
+    const std::optional<std::string> text = readPlaylistFile(file);
+    if (!text) return std::nullopt;
+    const auto refuse = [&file](const std::string& why) {
+        LogLine(1, "SeqKaraoke.LoadPlaylist: " + file.AbsolutePath() + " " + why + "; not opened");
+        plat::MsgBox("The playlist " + file.AbsolutePath() + " " + why + ". It was not opened.");
+    };
+    if (const std::string fault = zel::karaoke::playlistTextFault(*text); !fault.empty()) {
+        refuse(fault);
+        return std::nullopt;
+    }
+    std::vector<zel::karaoke::PlaylistLine> rows = zel::karaoke::readPlaylistText(*text, bareNameFolder());
+    std::vector<std::string> missing;
+    for (const zel::karaoke::PlaylistLine& row : rows) {
+        if (!plat::IsFile(row.folder + row.name)) missing.push_back(row.folder + row.name);
+        playlistYield();
+    }
+    if (!rows.empty() && missing.size() == rows.size()) {
+        refuse("names no file that is there (" + std::to_string(missing.size()) +
+               " names; the first: " + missing.front() + ")");
+        return std::nullopt;
+    }
+    if (!missing.empty()) {
+        const std::string what = std::to_string(missing.size()) + " of the " + std::to_string(rows.size()) +
+                                 " files it names " + (missing.size() == 1 ? "is" : "are") +
+                                 " not there (the first: " + missing.front() + ")";
+        LogLine(1, "SeqKaraoke.LoadPlaylist: " + file.AbsolutePath() + ": " + what);
+        plat::MsgBox("In the playlist " + file.AbsolutePath() + ", " + what +
+                     ". The playlist skips them when it plays.");
+    }
+    return rows;
+}
+
 } // namespace
 
 bool SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
@@ -125,13 +176,24 @@ bool SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
     bool loaded = false;
     zel::guard("SeqKaraoke.LoadPlaylist1", [&] {
         using namespace GlobalStuff;
-        std::optional<std::string> text;
+        std::optional<std::vector<zel::karaoke::PlaylistLine>> lines;
         if (file.Exists() && !file.Directory()) {
-            text = readPlaylistFile(file);
-            if (!text) return;
+            lines = readPlaylistRows(file);
+            if (!lines) return;
         }
+        loaded = insertPlaylistRows(file, lines);
+    });
+    return loaded;
+}
+
+bool SeqKaraoke::insertPlaylistRows(const plat::FolderItem& file,
+                                    const std::optional<std::vector<zel::karaoke::PlaylistLine>>& lines)
+{
+    bool loaded = false;
+    zel::guard("SeqKaraoke.insertPlaylistRows", [&] {
+        using namespace GlobalStuff;
         InitialPlaylist = file.AbsolutePath();
-        if (text) {
+        if (lines) {
             // The songs go before the selected row, which stays selected; with none selected, to the end of the
             // songs (before the separator row).
             int32_t at = PlayList.ListIndex();
@@ -140,7 +202,7 @@ bool SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
                 const int32_t count = PlayList.ListCount();
                 at = count > 0 && PlayList.List(count - 1) == PlaylistEndRow ? count - 1 : count;
             }
-            for (const zel::karaoke::PlaylistLine& line : zel::karaoke::readPlaylistText(*text, bareNameFolder())) {
+            for (const zel::karaoke::PlaylistLine& line : *lines) {
                 if (at >= PlayList.ListCount())
                     PlayList.AddRowNoAction(line.name);
                 else
@@ -161,12 +223,17 @@ bool SeqKaraoke::LoadPlaylist1(const plat::FolderItem& file)
 void SeqKaraoke::LoadPlaylist(const plat::FolderItem& file)
 {
     zel::guard("SeqKaraoke.LoadPlaylist", [&] {
-        // A file that cannot be read leaves the open playlist, and the file it came from, as they were.
-        if (file.Exists() && !file.Directory() && !readPlaylistFile(file)) return;
+        // A file that cannot be read, or is no playlist, leaves the open playlist, and the file it came from, as
+        // they were.
+        std::optional<std::vector<zel::karaoke::PlaylistLine>> lines;
+        if (file.Exists() && !file.Directory()) {
+            lines = readPlaylistRows(file);
+            if (!lines) return;
+        }
         PlayList.DeleteAllRowsNoAction();
         PlayList.AddRowNoAction(PlaylistEndRow);
         PlayList.SetListIndexNoAction(0);
-        if (!LoadPlaylist1(file)) return;
+        if (!insertPlaylistRows(file, lines)) return;
         GlobalStuff::OpenedPlaylist = file;
         bPlayList = true;
         GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
@@ -242,6 +309,7 @@ void SeqKaraoke::btnPlayList_Action()
 {
     if (GlobalStuff::PlayClickTooSoon()) return;
     zel::guard("SeqKaraoke.btnPlayList.Action", [this] {
+        Karaoke.ClearNotice();
         const int32_t count = PlayList.ListCount();
         if (PlayList.ListIndex() < 0 || PlayList.ListIndex() >= count - 1) PlayList.SetListIndexNoAction(0);
         if (PlayList.ListIndex() < count - 1 || btnPlayList.Caption() == "Stop") {

@@ -195,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
             "seqDelete-Insert", "seqHumanize", "seqSlide", "seqTranspose", "seqProcessBarTriggers", "seqTweaker"}},
         EditionShots{3, {
             "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert",
-            "SeqKaraoke-Editor", "SeqKaraoke-Playlist", "SeqKarText", "Preferences-MIDIPorts", "Preferences-Karaoke",
-            "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress", "PatchName", "EventType",
+            "SeqKaraoke-Editor", "SeqKaraoke-Playlist", "SeqKarText", "SeqKaraoke-Notice", "Preferences-MIDIPorts",
+            "Preferences-Karaoke", "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress", "PatchName", "EventType",
             "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice", "StyleWizard",
             "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste",
             "seqDelete-Insert", "seqSlide", "seqTranspose"}},

@@ -10,6 +10,7 @@
 #include "documents/Documents.h"
 #include "documents/InstallList.h"
 #include "engine/tqseq_testing.h"
+#include "platform/Dialogs.h"
 
 #include <QDir>
 #include <QImage>
@@ -354,8 +355,11 @@ TEST_F(MidiFiles, Edition3PlaylistLoadsIntoTheKaraokeWindowWithItsSongsInTheData
     const std::string second = homePath_ + "/second.lst";
     const std::string lines = "\n   \n/elsewhere/Song one.kar\nbare.mid\n";
     songtool::saveFile(second, lines.data(), lines.size());
+    songtool::saveFile(songFolder + "bare.mid", "x", 1);
     w.PlayList.SetListIndexNoAction(1);
+    plat::DialogScript::expectMessage("OK"); // the song elsewhere is not there
     w.LoadPlaylist1(*plat::FolderItem::FromPath(second));
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
     ASSERT_EQ(w.PlayList.ListCount(), int(songs.size()) + 3);
     EXPECT_EQ(w.PlayList.List(0), songs[0]);
     EXPECT_EQ(w.PlayList.List(1), "Song one.kar");

@@ -1,11 +1,13 @@
-// Fuzzes the karaoke window's playlist reader with any file as the playlist: it ends cleanly with one row per
-// line that holds text, then the closing row, and every row keeps a folder.
+// Fuzzes the karaoke window's playlist reader with any file as the playlist: it is refused with exactly one message
+// and the list left as it was, or it ends cleanly with at most one row per line that holds text, then the closing
+// row, and at most one message.
 
 #include "FuzzSupport.h"
 #include "QtFuzzSupport.h"
 
 #include "core/GlobalStuff.h"
 #include "karaoke/SeqKaraoke.h"
+#include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
 
 #include <fstream>
@@ -51,8 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     SeqKaraoke& k = SeqKaraoke::instance();
     k.PlayList.DeleteAllRowsNoAction();
-    k.LoadPlaylist1(*plat::FolderItem::FromPath(file));
+    int messages = 0;
+    bool loaded = false;
+    {
+        const plat::DialogRedirect quiet([&messages](const plat::DialogRecord&) { ++messages; });
+        loaded = k.LoadPlaylist1(*plat::FolderItem::FromPath(file));
+    }
     const int rows = k.PlayList.ListCount();
+    if (messages > 1) fuzz::failWith(kName, "more than one message for one playlist");
+    if (!loaded) {
+        if (messages != 1) fuzz::failWith(kName, "a playlist refused without a message");
+        if (rows != 0) fuzz::failWith(kName, "a refused playlist changed the list");
+        fuzz::keepLogSmall(playlistData);
+        return 0;
+    }
     if (rows < 1 || k.PlayList.List(rows - 1) != SeqKaraoke::PlaylistEndRow)
         fuzz::failWith(kName, "the playlist does not end with its closing row");
     const int lines = linesWithText(data, size);

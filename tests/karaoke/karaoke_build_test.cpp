@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/ViewRegistry.h"
+#include "documents/Documents.h"
 
 #include <QDir>
 #include <QImage>
@@ -505,4 +506,146 @@ TEST_F(KaraokePictures, MoreThanTheTableHoldsAreDropped)
     Karaoke& k = build();
     EXPECT_EQ(k.PicturesCount, 101);
     EXPECT_EQ(countLines(coretest::readFile(log), "more picture changes"), 1);
+}
+
+namespace {
+
+struct TextEvent
+{
+    int32_t id;
+    int32_t tick;
+    int32_t status;
+    std::string text;
+    bool operator==(const TextEvent&) const = default;
+};
+
+// The song's text, lyric, marker and chord events read one engine call at a time.
+std::vector<TextEvent> textEventsOneByOne()
+{
+    std::vector<TextEvent> out;
+    for (int32_t id = SmfGetNextEventId(0, 0); id != 0; id = SmfGetNextEventId(0, id)) {
+        const int32_t status = SmfGetEventStatus(0, id);
+        if (status != 1 && status != 5 && status != 6 && status != -2) continue;
+        char buf[1024] = {};
+        int32_t read = id;
+        SmfGetEventValue1(0, &read, buf);
+        out.push_back({id, SmfGetEventTicks(0, id), status, std::string(buf)});
+    }
+    return out;
+}
+
+// The same through the engine's walk, `batch` events a call.
+std::vector<TextEvent> textEventsInBatches(int32_t batch)
+{
+    std::vector<TextEvent> out;
+    std::vector<int32_t> ids(static_cast<size_t>(batch)), ticks(ids), statuses(ids);
+    std::vector<char> text(1024);
+    int32_t after = 0;
+    do {
+        int32_t last = -1;
+        const int32_t n = SmfGetTextEvents(0, after, batch, ids.data(), ticks.data(), statuses.data(), text.data(),
+                                           int32_t(text.size()), &last);
+        std::size_t at = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const std::string value(text.data() + at);
+            out.push_back({ids[size_t(i)], ticks[size_t(i)], statuses[size_t(i)], value});
+            at += value.size() + 1;
+        }
+        EXPECT_TRUE(n > 0 || last == 0) << "a call that gives nothing ends the walk";
+        after = last;
+    } while (after != 0);
+    return out;
+}
+
+} // namespace
+
+// The engine's walk over the song's texts gives what the event-by-event walk gives, on the test data's real files
+// and on a song whose texts fill the text buffer, in small and large batches.
+TEST_F(KaraokeTest, TheEnginesTextWalkGivesWhatTheEventWalkGives)
+{
+    ZEL_SKIP_WITHOUT_TESTDATA("midi");
+    std::vector<std::string> files;
+    const QDir midi(QString::fromStdString(zeltest::testDataPath("midi")));
+    for (const QString& name : midi.entryList({"*.mid", "*.kar"}, QDir::Files))
+        files.push_back(midi.filePath(name).toStdString());
+    files.push_back(""); // the made song
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        if (file.empty()) {
+            std::vector<Meta> song;
+            for (int i = 0; i < 300; ++i)
+                song.push_back({i * 10,
+                                i % 3 == 0   ? 5
+                                : i % 3 == 1 ? 1
+                                             : 6,
+                                std::string(size_t(i % 2 ? 900 : 1), char('a' + i % 26))});
+            song.push_back({4000, 0x7F, chordC()});
+            song.push_back({4010, 5, std::string("cut\0here", 8)});
+            loadSong(song);
+        } else {
+            const std::string bytes = coretest::readFile(file);
+            ASSERT_GE(SmfLoad(0, bytes.data(), int32_t(bytes.size())), 0);
+        }
+        const std::vector<TextEvent> expected = textEventsOneByOne();
+        EXPECT_EQ(textEventsInBatches(1), expected);
+        EXPECT_EQ(textEventsInBatches(7), expected);
+        EXPECT_EQ(textEventsInBatches(4096), expected);
+    }
+    ASSERT_GE(files.size(), 3u) << "the test data's MIDI files";
+    // An unknown start gives nothing and ends the walk.
+    int32_t id = 0, tick = 0, status = 0, last = 5;
+    char text[1024];
+    EXPECT_EQ(SmfGetTextEvents(0, 99999999, 1, &id, &tick, &status, text, 1024, &last), 0);
+    EXPECT_EQ(last, 0);
+}
+
+// The display reads the song's texts from the engine once per song: a rebuild for a new size, or the window's
+// activation, reads nothing again; an edit of the song does.
+TEST_F(KaraokeTest, TheDisplayReadsTheSongOnceAndAgainOnlyWhenItChanged)
+{
+    std::vector<Meta> song;
+    for (int i = 0; i < 50; ++i)
+        song.push_back({100 + i * 10, 5, "la "});
+    loadSong(song);
+    Karaoke& k = shown();
+    k.InitKaraokeText(true, true);
+    const int32_t reads = k.SongTextReads();
+    ASSERT_EQ(k.TextCount, 50);
+    window().Width(window().Width() + 40);
+    window().Event_Deactivate();
+    window().Event_Activate();
+    k.InitKaraokeText(true, true);
+    EXPECT_EQ(k.SongTextReads(), reads);
+    EXPECT_EQ(k.TextCount, 50);
+    lyric(2000, "new ");
+    window().Event_Activate();
+    k.InitKaraokeText(true, true);
+    EXPECT_EQ(k.SongTextReads(), reads + 1);
+    EXPECT_EQ(k.TextCount, 51);
+    EXPECT_EQ(at(k, 50).Text, "new ");
+}
+
+// A song with more lyrics than the display holds says so on the display once: not again at a rebuild of the same
+// song, again for the next song loaded.
+TEST_F(KaraokeTest, ASongCutShortIsToldOnce)
+{
+    std::vector<Meta> song;
+    for (int i = 0; i < 10050; ++i)
+        song.push_back({100 + i * 10, 5, "la "});
+    loadSong(song);
+    const std::string path = homePath_ + "/long.kar";
+    ASSERT_TRUE(GlobalStuff::SaveMidiFile(plat::FolderItem::FromPath(path), 0));
+    SmfInit(0);
+    Karaoke& k = shown();
+    EXPECT_EQ(k.Notice(), "");
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(path), 0));
+    GlobalStuff::DisplaySequencerWindow(nullptr);
+    EXPECT_EQ(k.Notice(), "This song has more lyrics than the display holds: only its first 10000 items are shown.");
+    k.ClearNotice();
+    window().Width(window().Width() + 40);
+    k.InitKaraokeText(true, true);
+    EXPECT_EQ(k.Notice(), "");
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(path), 0));
+    GlobalStuff::DisplaySequencerWindow(nullptr);
+    EXPECT_NE(k.Notice(), "");
 }

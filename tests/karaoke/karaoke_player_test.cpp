@@ -4,6 +4,7 @@
 
 #include "playback/playback_test_support.h"
 
+#include "core/MenuBar1.h"
 #include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "documents/SafeSave.h"
@@ -15,12 +16,15 @@
 #include "platform/System.h"
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/computer_keys.h"
+#include "shell/AppCommands.h"
 
+#include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,7 +194,13 @@ TEST_F(KaraokePlayerTest, PlaylistRoundTripAndASafeSave)
 
     const std::vector<std::string> before = rows();
     setRows({});
+    // Two of the songs are there; the one elsewhere is said once.
+    std::ofstream(folder_ + "One.kar") << "x";
+    std::ofstream(folder_ + "Three.kar") << "x";
+    plat::DialogScript::expectMessage("OK");
     k.LoadPlaylist1(*plat::FolderItem::FromPath(file));
+    ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_NE(plat::DialogScript::shown()[0].text.find("1 of the 3 files it names is not there"), std::string::npos);
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(std::any_cast<std::string>(k.PlayList.RowTag(1)), "/other place/");
     EXPECT_EQ(k.PlayList.ListIndex(), 3) << "the end row stays selected";
@@ -251,6 +261,8 @@ TEST_F(KaraokePlayerTest, APlaylistReadWithNoRowSelectedGoesBeforeTheEndRow)
     const std::string file = folder_ + "more.lst";
     setRows({"C.kar", "D.kar"});
     ASSERT_TRUE(k.SavePlaylist(*plat::FolderItem::FromPath(file)));
+    std::ofstream(folder_ + "C.kar") << "x";
+    std::ofstream(folder_ + "D.kar") << "x";
 
     setRows({"A.mid", "B.mid"});
     k.PlayList.SetListIndexNoAction(-1);
@@ -1038,4 +1050,278 @@ TEST_F(KaraokePlayerTest, TheFromFieldReadsHugeAndNonNumbersWithinRange)
         GlobalStuff::StopPlayingAndWait();
         k.btnPlay.Caption("Play");
     }
+}
+
+namespace {
+
+// The karaoke window's song of `bars` bars at 600 bpm with a lyric at its start, written as folder + name.
+std::string writeLyricSong(const std::string& folder, const std::string& name, int bars, const std::string& lyric)
+{
+    SmfInit(0);
+    SmfSetTempo(0, 600);
+    for (int b = 1; b <= bars; ++b)
+        SmfAddEventNoPointer(0, SmfBarBeatTickToTicks(0, b, 1, 0), 0x90, 60, 100, 0, "");
+    SmfAddEventNoPointer(0, 10, 5, 0, 0, 0, lyric.c_str());
+    const std::string path = folder + name;
+    EXPECT_TRUE(GlobalStuff::SaveMidiFile(plat::FolderItem::FromPath(path), 0));
+    SmfInit(0);
+    return path;
+}
+
+int lyricCount()
+{
+    int n = 0;
+    for (int32_t id = SmfGetNextEventId(0, 0); id != 0; id = SmfGetNextEventId(0, id))
+        n += SmfGetEventStatus(0, id) == 5 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// Full screen and back, by each way there is, and the editor layout and back keep the playlist's selected row:
+// the playlist plays the song the musician chose.
+TEST_F(KaraokePlayerTest, FullScreenAndBackKeepThePlaylistsSelection)
+{
+    SeqKaraoke& k = inFront();
+    k.bPlayList = true;
+    k.Selected();
+    setRows({"one.mid", "two.mid", "three.mid", "four.mid"});
+    auto* table = static_cast<QTableWidget*>(k.PlayList.widget());
+    QWidget* display = k.Karaoke.widget();
+    const auto centre = [&] { return display->rect().center(); };
+    _ApplicationAddMenuHandlers(*app_);
+    CKeyboardPoll poll;
+    const auto pressF = [&poll] {
+        computerkeys::press(plat::Keyboard::FKeyCode);
+        poll.Pass();
+        computerkeys::release(plat::Keyboard::FKeyCode);
+        poll.Pass();
+    };
+    const auto escape = [] {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+        QApplication::sendEvent(focus, &press);
+    };
+    struct Way
+    {
+        const char* name;
+        std::function<void()> there;
+        std::function<void()> back;
+    };
+    const Way ways[] = {
+        {"button, then a click", [&] { k.btnFullScreen.Push(); }, [&] { sendClick(display, centre()); }},
+        {"button, then a double click", [&] { k.btnFullScreen.Push(); }, [&] { sendClick(display, centre(), true); }},
+        {"F, then Escape", pressF, escape},
+        {"F, then F", pressF, pressF},
+        {"Window > Editor, then Window > Playlist", [] { MenuBar1().Child("WindowEditor")->choose(); },
+         [] { MenuBar1().Child("WindowPlaylist")->choose(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // The second row clicked: the list holds the focus, as after a musician's choice.
+        sendClick(table->viewport(), table->visualItemRect(table->item(1, 0)).center());
+        ASSERT_EQ(k.PlayList.ListIndex(), 1);
+        way.there();
+        QApplication::processEvents();
+        EXPECT_FALSE(k.PlayList.Visible());
+        way.back();
+        QApplication::processEvents();
+        EXPECT_FALSE(k.bFullscreen);
+        EXPECT_TRUE(k.PlayList.Visible());
+        EXPECT_EQ(k.PlayList.ListIndex(), 1);
+        EXPECT_EQ(table->currentRow(), 1);
+    }
+}
+
+// A stop from a window resize or a menu command during playlist play ends the playlist: the next song never
+// starts, the stop does not wait out its limit, and the command works on the song that played.
+TEST_F(KaraokePlayerTest, AResizeOrAMenuCommandDuringPlaylistPlayEndsThePlaylist)
+{
+    CSequencerPlay& thread = startThread();
+    const std::string logFile = openLog();
+    const std::string one = writeLyricSong(folder_, "one.mid", 200, "first");
+    const std::string two = writeLyricSong(folder_, "two.mid", 200, "second");
+    _ApplicationAddMenuHandlers(*app_);
+    SeqKaraoke& k = inFront();
+    k.bPlayList = true;
+    k.Selected();
+    struct Stop
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Stop stops[] = {
+        {"user resize", [&k] { userResize(k.widget()->window(), 30, 0); }},
+        {"Edit > Remove all lyrics", [] { MenuBar1().Child("EditRemoveLyrics")->choose(); }},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        setRows({"one.mid", "two.mid"});
+        const int passes = thread.PlayPasses;
+        while (GlobalStuff::PlayClickTooSoon())
+            plat::DoEvents(10);
+        k.btnPlayList.Push();
+        ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying && IsPlaying() == 1; }, 60000));
+        ASSERT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), one);
+        stop.run();
+        EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
+        ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
+        EXPECT_NE(IsPlaying(), 1);
+        EXPECT_EQ(thread.PlayPasses, passes + 1) << "no second song";
+        EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), one);
+        EXPECT_EQ(k.btnPlayList.Caption(), "Play");
+    }
+    EXPECT_EQ(lyricCount(), 0) << "the lyrics of the song that played are gone";
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(two), 0));
+    EXPECT_EQ(lyricCount(), 1) << "the next song's file is untouched";
+    GlobalStuff::LogFile.reset();
+    EXPECT_EQ(coretest::readFile(logFile).find("did not end in time"), std::string::npos);
+}
+
+// A playlist row whose file is missing, is no MIDI file or is a damaged one is skipped: the log and the display
+// say so, no box waits for an answer, and the show goes on with the next song.
+TEST_F(KaraokePlayerTest, APlaylistSkipsASongThatCannotPlayAndSaysSo)
+{
+    CSequencerPlay& thread = startThread();
+    const std::string logFile = openLog();
+    const std::string one = writeLyricSong(folder_, "one.mid", 1, "la");
+    std::ofstream(folder_ + "words.mid") << "these are words, not music\n";
+    std::ofstream(folder_ + "damaged.mid", std::ios::binary)
+        << std::string("MThd\0\0\0\6\0\1\0\5\1\xE0MTrk\0\0\xFF", 21);
+    SeqKaraoke& k = inFront();
+    k.bPlayList = true;
+    k.Selected();
+    setRows({"gone.mid", "words.mid", "damaged.mid", "one.mid"});
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    k.btnPlayList.Push();
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying && !GlobalStuff::bPlaylistPlaying; }, 60000));
+    EXPECT_GE(thread.PlayPasses, 4);
+    ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), one) << "the song after the skipped rows played";
+    EXPECT_EQ(k.PlayList.ListIndex(), 4);
+    EXPECT_TRUE(plat::DialogScript::shown().empty()) << "no box stopped the show";
+    GlobalStuff::LogFile.reset();
+    const std::string log = coretest::readFile(logFile);
+    for (const char* name : {"gone.mid", "words.mid", "damaged.mid"})
+        EXPECT_NE(log.find("skipped " + folder_ + name), std::string::npos) << name << "\n" << log;
+    EXPECT_NE(k.Karaoke.Notice().find("damaged.mid"), std::string::npos) << k.Karaoke.Notice();
+    // The next Play clears the notice.
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    k.PlayList.SetListIndexNoAction(3);
+    k.btnPlayList.Push();
+    EXPECT_EQ(k.Karaoke.Notice(), "");
+    GlobalStuff::StopPlayingAndWait();
+}
+
+// A playlist file that is no playlist is refused with one message naming the file and what is wrong, and the open
+// playlist stays; one whose rows name some missing files opens, with one message for them all.
+TEST_F(KaraokePlayerTest, APlaylistFileThatIsNoPlaylistIsRefusedWithOneMessage)
+{
+    SeqKaraoke& k = window();
+    std::ofstream(folder_ + "One.kar") << "x";
+    setRows({"One.kar"});
+    const std::string open = folder_ + "open.lst";
+    ASSERT_TRUE(k.SavePlaylist(*plat::FolderItem::FromPath(open)));
+    GlobalStuff::OpenedPlaylist = plat::FolderItem::FromPath(open);
+    const std::vector<std::string> before = rows();
+    std::string manyMissing;
+    for (int i = 0; i < 300; ++i)
+        manyMissing += "/nowhere/song" + std::to_string(i) + ".mid\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"empty.lst", "", "is empty"},
+        {"blank.lst", "\r\r \n\t\n", "holds no file names"},
+        {"nul.lst", std::string("One.kar\0Two.kar\n", 16), "holds NUL bytes: it is no text file"},
+        {"binary.lst", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "holds NUL bytes: it is no text file"},
+        {"control.lst", "One.kar\x1b[2J\n", "holds control bytes: it is no text file"},
+        {"missing.lst", manyMissing, "names no file that is there (300 names; the first: /nowhere/song0.mid)"},
+    };
+    for (const Case& c : cases) {
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (insert ? " inserted" : " opened"));
+            const std::string path = folder_ + c.name;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+            plat::DialogScript::reset();
+            plat::DialogScript::expectMessage("OK");
+            if (insert)
+                EXPECT_FALSE(k.LoadPlaylist1(*plat::FolderItem::FromPath(path)));
+            else
+                k.LoadPlaylist(*plat::FolderItem::FromPath(path));
+            const auto shown = plat::DialogScript::shown();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, "The playlist " + path + " " + c.says + ". It was not opened.");
+            EXPECT_EQ(rows(), before);
+            EXPECT_EQ(GlobalStuff::OpenedPlaylist->AbsolutePath(), open);
+        }
+    }
+    // Some files missing: the playlist opens with the songs that are there and says once what is not.
+    const std::string some = folder_ + "some.lst";
+    std::ofstream(some) << folder_ << "One.kar\n/nowhere/a.mid\n/nowhere/b.mid\n";
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("OK");
+    k.LoadPlaylist(*plat::FolderItem::FromPath(some));
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "In the playlist " + some +
+                                 ", 2 of the 3 files it names are not there (the first: /nowhere/a.mid). The "
+                                 "playlist skips them when it plays.");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"One.kar", "a.mid", "b.mid", SeqKaraoke::PlaylistEndRow}));
+    EXPECT_EQ(GlobalStuff::OpenedPlaylist->AbsolutePath(), some);
+}
+
+namespace {
+
+// Whether the lyric editor's text control runs a timer (its blinking cursor).
+bool editorCursorBlinks(SeqKaraoke& k)
+{
+    for (QObject* child : k.Editor.widget()->findChildren<QObject*>())
+        if (std::strcmp(child->metaObject()->className(), "QWidgetTextControl") == 0)
+            return !QAbstractEventDispatcher::instance()->registeredTimers(child).isEmpty();
+    ADD_FAILURE() << "the editor has no text control";
+    return false;
+}
+
+} // namespace
+
+// The lyric editor's cursor blinks only while the musician types there: a play started from the playlist layout, or
+// the focus gone elsewhere, leaves no blinking cursor (and no timer waking the program) behind.
+TEST_F(KaraokePlayerTest, TheLyricEditorsCursorBlinksOnlyWhenItHasTheFocus)
+{
+    SeqKaraoke& k = inFront();
+    k.bPlayList = false;
+    k.Selected();
+    // The editor layout: Play gives the editor the focus for the taps, and its cursor blinks.
+    SmfInit(0);
+    SmfSetTempo(0, 60);
+    add(barTick(100), 0x90, 60, 100);
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    sendClick(k.btnPlay.widget(), k.btnPlay.widget()->rect().center());
+    ASSERT_EQ(IsPlaying(), 1);
+    EXPECT_TRUE(k.Editor.HasFocus());
+    EXPECT_TRUE(editorCursorBlinks(k));
+    GlobalStuff::StopPlayingAndWait();
+    // The focus goes to the start-bar field: the editor's cursor rests.
+    sendClick(k.txtFrom.widget(), k.txtFrom.widget()->rect().center());
+    EXPECT_FALSE(k.Editor.HasFocus());
+    EXPECT_FALSE(editorCursorBlinks(k));
+
+    // The playlist layout hides the editor: Play leaves it without the focus, its cursor resting.
+    k.bPlayList = true;
+    k.Selected();
+    while (GlobalStuff::PlayClickTooSoon())
+        plat::DoEvents(10);
+    k.btnPlay.Push();
+    ASSERT_EQ(IsPlaying(), 1);
+    GlobalStuff::StopPlayingAndWait();
+    QApplication::processEvents();
+    EXPECT_FALSE(k.Editor.HasFocus());
+    EXPECT_FALSE(editorCursorBlinks(k));
 }

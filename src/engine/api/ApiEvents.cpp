@@ -262,6 +262,49 @@ TQSEQ_API int32_t SmfChaseChannels(int32_t seqId, int32_t atTick, int32_t countF
     return before;
 }
 
+TQSEQ_API int32_t SmfGetTextEvents(int32_t seqId, int32_t afterId, int32_t maxEvents, int32_t* ids, int32_t* ticks,
+                                   int32_t* statuses, char* text, int32_t textSize, int32_t* lastId)
+{
+    ApiCall call("SmfGetTextEvents");
+    if (!call.require(lastId, "lastId")) return 0;
+    *lastId = 0;
+    if (!call.require(ids, "ids") || !call.require(ticks, "ticks") || !call.require(statuses, "statuses") ||
+        !call.require(text, "text buffer"))
+        return 0;
+    if (maxEvents <= 0 || textSize < int32_t(kValue1Buf)) {
+        userError(call, "SmfGetTextEvents needs room for one event and a text buffer of " + std::to_string(kValue1Buf) +
+                            " bytes at least");
+        return 0;
+    }
+    const SequenceData& d = store().dataOf(seqId);
+    std::size_t i = 0;
+    if (afterId != 0) {
+        const std::ptrdiff_t at = d.indexOf(afterId);
+        if (at < 0) return 0;
+        i = std::size_t(at) + 1;
+    }
+    const std::vector<Event>& events = d.events();
+    int32_t written = 0;
+    std::size_t used = 0;
+    for (; i < events.size(); ++i) {
+        const Event& e = events[i];
+        const int k = kindOf(e.status);
+        if (k != status::Text && k != status::Lyric && k != status::Marker && k != status::Chord) continue;
+        if (written == maxEvents) break;
+        std::string value = value1Text(e);
+        if (const std::size_t nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
+        if (used + std::min(value.size(), kValue1Buf - 1) + 1 > std::size_t(textSize)) break;
+        const std::int32_t length = copyOut(text + used, kValue1Buf, value);
+        ids[written] = e.id;
+        ticks[written] = e.tick;
+        statuses[written] = e.status;
+        used += std::size_t(length) + 1;
+        ++written;
+    }
+    *lastId = i < events.size() && i > 0 ? events[i - 1].id : 0;
+    return written;
+}
+
 TQSEQ_API int32_t SmfGetEventStatus(int32_t seqId, int32_t eventId)
 {
     ApiCall call("SmfGetEventStatus");

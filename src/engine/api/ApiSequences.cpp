@@ -30,6 +30,13 @@ TQSEQ_API int32_t SmfIsDirty(int32_t seqId)
     return s && s->dirty() ? 1 : 0;
 }
 
+TQSEQ_API int64_t SmfGetChangeStamp(int32_t seqId)
+{
+    ApiCall call("SmfGetChangeStamp");
+    const Sequence* s = store().find(seqId);
+    return s ? int64_t(s->changeStamp()) : 0;
+}
+
 TQSEQ_API int32_t SmfSetDirty(int32_t seqId)
 {
     ApiCall call("SmfSetDirty");

@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tq {
 
@@ -24,7 +25,14 @@ struct ContentsDeleter
 
 Sequence::Sequence() : current_(std::make_shared<const SequenceData>())
 {
+    stampChange();
     publishCurrent();
+}
+
+void Sequence::stampChange()
+{
+    static std::atomic<std::uint64_t> lastStamp{0};
+    changeStamp_ = ++lastStamp;
 }
 
 const SequenceData& Sequence::data() const
@@ -48,6 +56,7 @@ SequenceData& Sequence::beginEdit(const std::string& description, bool withEvent
                                 : current_->copyWithoutEvents();
     }
     dirty_ = true;
+    stampChange();
     return *editing_;
 }
 
@@ -85,6 +94,7 @@ void Sequence::insertEvent(const std::string& description, Event e)
     history_.push_back(std::move(step));
     trimHistory();
     dirty_ = true;
+    stampChange();
     // The contents replaced are kept as the spare: they are what this step's undo gives back.
     spare_ = std::const_pointer_cast<SequenceData>(std::move(current_));
     spareReadGeneration_ = readGeneration_;
@@ -141,6 +151,7 @@ void Sequence::reset(std::shared_ptr<SequenceData> contents)
     history_.clear();
     openBatch_.reset();
     dirty_ = false;
+    stampChange();
     prepared.clear();
     publishCurrent();
 }
@@ -176,6 +187,7 @@ bool Sequence::undo()
         current_ = std::move(back);
     }
     dirty_ = true;
+    stampChange();
     publishCurrent();
     return true;
 }

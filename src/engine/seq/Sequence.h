@@ -50,6 +50,9 @@ class Sequence
     void reset(std::shared_ptr<SequenceData> contents);
 
     bool dirty() const { return dirty_; }
+    // Changes with every change of the contents (an edit begun, an added event, an undo, a reset); no two
+    // states of any sequence share one.
+    std::uint64_t changeStamp() const { return changeStamp_; }
     void setDirty(bool d) { dirty_ = d; }
 
     const std::string& name() const { return name_; }
@@ -109,6 +112,8 @@ class Sequence
     std::vector<Step> history_;
     std::optional<std::string> openBatch_;
     bool dirty_ = false;
+    std::uint64_t changeStamp_ = 0;
+    void stampChange();
     std::string name_;
 };
 

@@ -1,0 +1,292 @@
+// Opening a song in edition 3's karaoke player, beside the engine's own first load of the same file.
+//
+//   app_karaoke_open_bench [--runs=3] [--file=PATH]...
+//
+// The songs (unless --file names them): a generated 5 MB format-1 song (16 channel tracks of notes, a lyric track
+// with a syllable every beat), the test data's karaoke file "midi/twinkle.kar", and a generated song of 8.4 million
+// note events (about 25 MB, under the program's size limit). Each measurement starts this program afresh:
+//   - engine: the engine started, the file read and handed to SmfLoad, as the program's open does;
+//   - program: edition 3 started as a user starts it (from the build's bundle when there is one), its karaoke window
+//     in front; then File > Open MIDI File with the file chosen in the dialog, until the window has drawn the song.
+//     Then, with the song open, a File > Open MIDI File whose dialog is cancelled, and the window activated again.
+// Printed per song: the medians of the wall time and the process's processor time of each step, and the program's
+// open as a multiple of the engine's load.
+
+#include "app/App.h"
+#include "core/GlobalStuff.h"
+#include "documents/Documents.h"
+#include "engine/ports/MidiPorts.h"
+#include "engine/ports/SynthPort.h"
+#include "engine/tqseq.h"
+#include "engine/tqseq_testing.h"
+#include "karaoke/SeqKaraoke.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+
+#include "BenchMidi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double nowSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string trackChunk(const std::string& events)
+{
+    std::string chunk("MTrk", 4);
+    const uint32_t n = uint32_t(events.size());
+    chunk += char(n >> 24);
+    chunk += char((n >> 16) & 0xFF);
+    chunk += char((n >> 8) & 0xFF);
+    chunk += char(n & 0xFF);
+    return chunk + events;
+}
+
+// A format-1 song of `tracks` channel tracks of `notesPerTrack` sixteenth notes (on and off, running status) and,
+// with lyrics, a track with a syllable every beat over the same length.
+std::string song(int tracks, long notesPerTrack, bool lyrics)
+{
+    std::string file("MThd\0\0\0\6\0\1", 10);
+    file += char(0);
+    file += char(tracks + (lyrics ? 1 : 0));
+    file += std::string("\x01\xE0", 2);
+    for (int c = 0; c < tracks; ++c) {
+        std::string t;
+        t.reserve(std::size_t(notesPerTrack) * 7);
+        for (long s = 0; s < notesPerTrack; ++s) {
+            const char pitch = char(36 + (s * 5 + c * 3) % 48);
+            benchmidi::appendVlq(t, s == 0 ? 0 : 20);
+            if (s == 0) t += char(0x90 + c % 16);
+            t += pitch;
+            t += char(90);
+            benchmidi::appendVlq(t, 100);
+            t += pitch;
+            t += char(0);
+        }
+        t += std::string("\x00\xFF\x2F\x00", 4);
+        file += trackChunk(t);
+    }
+    if (lyrics) {
+        std::string t;
+        const long beats = notesPerTrack * 120 / 480;
+        for (long b = 0; b < beats; ++b) {
+            const std::string text = b % 8 == 7 ? "la/" : "la ";
+            benchmidi::appendVlq(t, b == 0 ? 0 : 480);
+            t += std::string("\xFF\x05", 2);
+            benchmidi::appendVlq(t, uint32_t(text.size()));
+            t += text;
+        }
+        t += std::string("\x00\xFF\x2F\x00", 4);
+        file += trackChunk(t);
+    }
+    return file;
+}
+
+// The engine's first load of the file in this process: prints "wall cpu".
+int engineChild(const char* path)
+{
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    TestSynthWithoutAudio();
+    ObjectsInit(4);
+    const double wall0 = nowSeconds(), cpu0 = cpuSeconds();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    const int32_t result = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
+    std::printf("%.6f %.6f\n", nowSeconds() - wall0, cpuSeconds() - cpu0);
+    ObjectsClose();
+    return result == 0 ? 0 : 1;
+}
+
+// Runs the event loop until done() or the limit.
+void waitUntil(const std::function<bool()>& done, double limitSeconds)
+{
+    const double end = nowSeconds() + limitSeconds;
+    while (!done() && nowSeconds() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Edition 3 opens the file, cancels an open, is activated again: prints "open-wall open-cpu cancel-wall cancel-cpu
+// activate-wall activate-cpu items".
+int programChild(int argc, char** argv, const char* path)
+{
+    QTemporaryDir home;
+    setenv("HOME", home.path().toUtf8().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    TestSynthWithoutAudio();
+    QApplication qapp(argc, argv);
+    const std::string buildDir = std::string(ZEL_BUNDLE_BUILD_DIR) + "/..";
+    const bool bundled = QDir(QString::fromStdString(buildDir + "/Lumetta v5.3.app")).exists();
+    int status = 0;
+    {
+        App app(3, bundled ? buildDir : std::string());
+        app.Event_Open();
+        GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
+        SeqKaraoke& karaoke = SeqKaraoke::instance();
+        waitUntil([&karaoke] { return plat::Window::front() == &karaoke; }, 30);
+        waitUntil([] { return false; }, 0.3);
+        // File > Open MIDI File, the file chosen in the dialog, until the display has drawn the song.
+        double wall0 = nowSeconds(), cpu0 = cpuSeconds();
+        plat::DialogScript::expectOpenFile(path);
+        GlobalStuff::OpenMidiFile();
+        waitUntil([&karaoke] { return !karaoke.Karaoke.bIsDirty; }, 600);
+        QApplication::processEvents();
+        const double openWall = nowSeconds() - wall0, openCpu = cpuSeconds() - cpu0;
+        // File > Open MIDI File, cancelled: the window comes to the front again over the same song.
+        wall0 = nowSeconds();
+        cpu0 = cpuSeconds();
+        plat::DialogScript::expectCancel();
+        GlobalStuff::OpenMidiFile();
+        QApplication::processEvents();
+        const double cancelWall = nowSeconds() - wall0, cancelCpu = cpuSeconds() - cpu0;
+        wall0 = nowSeconds();
+        cpu0 = cpuSeconds();
+        karaoke.Event_Deactivate();
+        karaoke.Event_Activate();
+        QApplication::processEvents();
+        const double activateWall = nowSeconds() - wall0, activateCpu = cpuSeconds() - cpu0;
+        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %d\n", openWall, openCpu, cancelWall, cancelCpu, activateWall,
+                    activateCpu, int(karaoke.Karaoke.TextCount));
+        status = GlobalStuff::OpenedMidiFile && GlobalStuff::OpenedMidiFile->AbsolutePath() == path ? 0 : 1;
+        GlobalStuff::bClosing = true;
+        app.Event_Close();
+    }
+    std::fflush(stdout);
+    return status;
+}
+
+// Runs this program with the arguments; what it printed, or "" when it failed.
+std::string runChild(char* self, const std::vector<std::string>& arguments)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv{self};
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ) != 0) return "";
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, std::size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--engine=", 9) == 0) return engineChild(argv[i] + 9);
+        if (std::strncmp(argv[i], "--program=", 10) == 0) return programChild(1, argv, argv[i] + 10);
+        if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+        if (std::strncmp(argv[i], "--file=", 7) == 0) files.push_back(argv[i] + 7);
+    }
+    QTemporaryDir made;
+    if (files.empty()) {
+        const std::string five = made.path().toStdString() + "/five-megabytes.mid";
+        const std::string bytes5 = song(16, 5000000 / 16 / 6, true);
+        std::ofstream(five, std::ios::binary).write(bytes5.data(), std::streamsize(bytes5.size()));
+        files.push_back(five);
+        files.push_back(std::string(ZEL_TESTDATA_DIR) + "/midi/twinkle.kar");
+        const std::string huge = made.path().toStdString() + "/eight-million-events.mid";
+        const std::string bytesH = song(16, 8400000 / 16 / 2, true);
+        std::ofstream(huge, std::ios::binary).write(bytesH.data(), std::streamsize(bytesH.size()));
+        files.push_back(huge);
+    }
+    std::printf("edition 3 opening a song in its karaoke player, beside the engine's first load; a fresh process "
+                "each, medians of %d runs\n",
+                runs);
+    for (const std::string& file : files) {
+        std::ifstream probe(file, std::ios::binary | std::ios::ate);
+        const double size = double(probe.tellg());
+        std::vector<double> engineWall, engineCpu, openWall, openCpu, cancelWall, cancelCpu, activateWall,
+            activateCpu;
+        int items = 0;
+        for (int r = 0; r < runs; ++r) {
+            double w = 0, c = 0;
+            const std::string e = runChild(argv[0], {"--engine=" + file});
+            if (std::sscanf(e.c_str(), "%lf %lf", &w, &c) != 2) {
+                std::printf("%s: the engine's load failed\n", file.c_str());
+                return 1;
+            }
+            engineWall.push_back(w);
+            engineCpu.push_back(c);
+            const std::string p = runChild(argv[0], {"--program=" + file});
+            double ow = 0, oc = 0, cw = 0, cc = 0, aw = 0, ac = 0;
+            if (std::sscanf(p.c_str(), "%lf %lf %lf %lf %lf %lf %d", &ow, &oc, &cw, &cc, &aw, &ac, &items) != 7) {
+                std::printf("%s: the program's open failed: %s\n", file.c_str(), p.c_str());
+                return 1;
+            }
+            openWall.push_back(ow);
+            openCpu.push_back(oc);
+            cancelWall.push_back(cw);
+            cancelCpu.push_back(cc);
+            activateWall.push_back(aw);
+            activateCpu.push_back(ac);
+        }
+        const double ew = median(engineWall), ec = median(engineCpu);
+        std::printf("%s (%.2f MB, %d karaoke items)\n", file.c_str(), size / 1e6, items);
+        std::printf("  engine's first load      %8.3f s wall %8.3f s processor\n", ew, ec);
+        std::printf("  program: open to drawn   %8.3f s wall %8.3f s processor  (%.2fx / %.2fx the engine's)\n",
+                    median(openWall), median(openCpu), ew > 0 ? median(openWall) / ew : 0,
+                    ec > 0 ? median(openCpu) / ec : 0);
+        std::printf("  program: a cancelled open %7.3f s wall %8.3f s processor\n", median(cancelWall),
+                    median(cancelCpu));
+        std::printf("  program: an activation   %8.3f s wall %8.3f s processor\n", median(activateWall),
+                    median(activateCpu));
+    }
+    return 0;
+}
