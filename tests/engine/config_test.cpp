@@ -418,6 +418,69 @@ TEST_F(ConfigSessionTest, NoteGeneratorsTravelInTheImage)
     ObjectsClose();
 }
 
+// The loop window's arrangement (switches, balance, tempo, metre, chord sequence, channel rows and percussion
+// slots) travels in the image; a damaged section is refused, and an image of an older program without it leaves the
+// arrangement as it is.
+TEST_F(ConfigSessionTest, TheLoopArrangementTravelsInTheImage)
+{
+    ObjectsClose(); // the defaults
+    VorSetArrangement(1, 0, 70, 140, 3, 2, "C Am F G7");
+    VorActivateMidiLoop(0, 100002);
+    VorSetArrangementChannel(0, 1, 0, 99, 0);
+    VorSetArrangementChannel(3, 0, 1, -1, 0);
+    VorActivatePercussion(2, 4);
+    ConfigSession s;
+    const auto image = s.prepare(10, {}, false);
+    ObjectsClose();
+
+    auto expectArrangement = [] {
+        char chords[2048] = {};
+        std::int32_t tempo = 0, beats = 0, steps = 0, record = 0, conductor = 0, balance = 0;
+        VorGetArrangement(chords, &tempo, &beats, &steps);
+        VorGetArrangementSwitches(&record, &conductor, &balance);
+        EXPECT_EQ(std::string(chords), "C Am F G7");
+        EXPECT_EQ(std::vector<std::int32_t>({tempo, beats, steps, record, conductor, balance}),
+                  std::vector<std::int32_t>({140, 3, 2, 1, 0, 70}));
+        EXPECT_EQ(VorGetChannelIdent(0), 100002);
+        std::int32_t autoInstrument = 0, mute = 0, volume = 0;
+        VorGetArrangementChannel(0, &autoInstrument, &mute, &volume);
+        EXPECT_EQ(std::vector<std::int32_t>({autoInstrument, mute, volume}), std::vector<std::int32_t>({1, 0, 99}));
+        VorGetArrangementChannel(3, &autoInstrument, &mute, &volume);
+        EXPECT_EQ(std::vector<std::int32_t>({autoInstrument, mute, volume}), std::vector<std::int32_t>({0, 1, -1}));
+        std::int32_t tag = -1, v = 0;
+        VorGetSlotPerc(2, &tag, &v, &v, &v, &v, &v);
+        EXPECT_EQ(tag, 4);
+    };
+    LoadResult res = s.load(image.data(), image.size(), "");
+    ASSERT_TRUE(res.ok) << res.error;
+    expectArrangement();
+
+    ConfigImage decoded;
+    std::string error;
+    ASSERT_TRUE(decodeConfigImage(image.data(), image.size(), decoded, error));
+    // Without the section (an older program's image) the arrangement stays as it is.
+    ConfigImage older = decoded;
+    older.state.erase(std::remove_if(older.state.begin(), older.state.end(),
+                                     [](const StateSection& sec) { return sec.tag == makeTag("VARR"); }),
+                      older.state.end());
+    ASSERT_EQ(older.state.size() + 1, decoded.state.size());
+    const auto olderBytes = encodeConfigImage(older);
+    res = s.load(olderBytes.data(), olderBytes.size(), "");
+    ASSERT_TRUE(res.ok) << res.error;
+    expectArrangement();
+
+    // A tempo out of range: the image is refused and nothing is applied.
+    for (auto& sec : decoded.state)
+        if (sec.tag == makeTag("VARR")) putU32(sec.payload, 12, 5000);
+    const auto bad = encodeConfigImage(decoded);
+    ObjectsClose();
+    const LoadResult refused = s.load(bad.data(), bad.size(), "");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("arrangement section is damaged"), std::string::npos) << refused.error;
+    EXPECT_EQ(VorGetChannelIdent(0), -1);
+    ObjectsClose();
+}
+
 TEST_F(ConfigSessionTest, AnImageWithoutStateSectionsKeepsTheState)
 {
     tq::voices::setName(9, "Mine");
