@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -55,6 +57,13 @@ void build()
     FcInit();
     void* config = FcConfigGetCurrent();
     State& s = state();
+    // The program's own fonts go in before the toolkit lists the fonts, so its list is made once, with them.
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        folder.swap(s.fontFolder);
+    }
+    if (!folder.empty()) registerFonts(folder);
     bool list = false;
     {
         std::unique_lock<std::mutex> lock(s.mutex);
@@ -62,16 +71,7 @@ void build()
         list = s.list == State::List::yes;
     }
     // The toolkit's font list (its font database is safe to use from any thread): what it makes at its first font.
-    // The program's own fonts go in first, so the list is made once, with them.
-    std::string folder;
-    if (list) {
-        {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            folder.swap(s.fontFolder);
-        }
-        if (!folder.empty()) registerFonts(folder);
-        QFontDatabase::families();
-    }
+    if (list) QFontDatabase::families();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.configuration = config;
@@ -130,13 +130,6 @@ void wait()
     }
     s.done.wait(lock, [&] { return !s.running; });
     if (s.thread.joinable()) s.thread.join();
-    // The thread was told to skip the list before the fonts could go in: they go in here.
-    if (!s.fontFolder.empty() && QCoreApplication::instance()) {
-        std::string folder;
-        folder.swap(s.fontFolder);
-        lock.unlock();
-        registerFonts(folder);
-    }
 }
 
 void waitAtFirstPolish()
@@ -179,21 +172,22 @@ Registered& registered()
 void registerFonts(const std::string& folder)
 {
     QString path = QString::fromStdString(folder);
-    if (QDir::isRelativePath(path)) path = QCoreApplication::applicationDirPath() + '/' + path;
+    // Relative to the program's own folder (known before the application object exists).
+    if (QDir::isRelativePath(path)) path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + '/' + path;
     path = QDir::cleanPath(path);
     Registered& r = registered();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (!r.folders.insert(path).second) return;
-    const QDir dir(path);
-    int count = 0;
-    for (const QString& file : dir.entryList({"*.ttf", "*.otf"}, QDir::Files, QDir::Name)) {
-        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
-            ++count;
-        else
-            qWarning("The font %s cannot be read", qPrintable(dir.filePath(file)));
+    const bool any = !QDir(path).entryList({"*.ttf", "*.otf"}, QDir::Files).isEmpty();
+    // The font configuration's application fonts, which the toolkit lists with the system's: read from the
+    // configuration's cache of the folder (made at the first start), not font by font.
+    FcInit();
+    const QByteArray bytes = QFile::encodeName(path);
+    if (!any || !FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(bytes.constData()))) {
+        qWarning("No font in %s: the windows draw their text with the desktop's fonts", qPrintable(path));
+        return;
     }
-    if (count == 0) qWarning("No font in %s: the windows draw their text with the desktop's fonts", qPrintable(path));
-    r.any = r.any || count > 0;
+    r.any = true;
 }
 
 bool programFontsRegistered()

@@ -12,7 +12,7 @@ namespace plat {
 namespace FontSetUp {
 
 // Starts the thread, unless it is running. With a font folder (relative to the program's folder unless absolute),
-// the thread also registers the program's own fonts from it (registerFonts) once the application object exists.
+// the thread first registers the program's own fonts from it (registerFonts).
 void start(const std::string& fontFolder = {});
 
 // Tells the thread that the application object exists: it then also makes the toolkit's font list. Until this,
@@ -32,9 +32,9 @@ bool running();
 // The configuration that was current when the thread ended (an FcConfig*); nullptr until a thread has ended.
 void* configuration();
 
-// The program's own fonts: registers every font file of `folder` (relative to the program's folder unless absolute)
-// with the toolkit, once per folder, and logs a line when the folder holds none. Needs the application object;
-// safe from any thread.
+// The program's own fonts: adds every font file of `folder` (relative to the program's folder unless absolute) to
+// the font configuration's application fonts, once per folder, and logs a line when the folder holds none. Before
+// the toolkit's first font (it lists the fonts once); safe from any thread.
 void registerFonts(const std::string& folder);
 
 // Whether registerFonts found the program's faces.
