@@ -143,6 +143,7 @@ void SeqKaraoke::StartPlaylistFile()
             ResetPlayButton();
             if (onUi) bPlaylistPlaying = false;
         };
+        rowSkipped_ = false;
         const int row = PlayList.ListIndex();
         if (row < 0 || row >= PlayList.ListCount()) throw zel::OutOfBoundsException("no playlist row selected");
         if (SmfIsDirty(CurrentSeqId) == 1) {
@@ -174,7 +175,6 @@ void SeqKaraoke::StartPlaylistFile()
         }
         // A song that cannot play is said in the log and on the display, and the playlist goes on with its next
         // row as after a picture.
-        rowSkipped_ = false;
         const auto skip = [&](const std::string& why) {
             LogLine(1, "SeqKaraoke.StartPlaylistFile: skipped " + path + ": " + why);
             Karaoke.ShowNotice("Skipped \"" + CleanFileName(path) + "\": " + why);
@@ -209,7 +209,7 @@ void SeqKaraoke::StartPlaylistFile()
             }
         } else if (isPictureExtension(ext)) {
             rowPicture = plat::Picture::Open(file->AbsolutePath());
-            if (!rowPicture) LogLine(1, "SeqKaraoke.StartPlaylistFile: not a picture: " + path);
+            if (!rowPicture) skip("it does not read as a picture.");
         }
         DisplaySequencerWindow(nullptr);
         // A picture row stays the background of the playlist's next songs (a display rebuild drops it).
