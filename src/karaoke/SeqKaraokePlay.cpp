@@ -80,9 +80,12 @@ void SeqKaraoke::btnPlay_Action()
         Karaoke.ClearNotice();
         const int32_t from = zel::num::wholeOf(txtFrom.Text());
         GlobalStuff::PlayButtonAction(btnPlay, from, 0, false, chkHalfSpeed.Value());
-        // The taps go to the lyric editor where it is shown; a hidden editor given the focus would blink its
-        // cursor unseen for as long as the window stays open.
-        if (Editor.Visible() && !bFullscreen) Editor.SetFocus();
+        // The taps go to the lyric editor where it is shown (a hidden editor given the focus would blink its
+        // cursor unseen); the play's end takes the focus back, so no cursor blinks at rest.
+        if (Editor.Visible() && !bFullscreen && zel::player::isPlaying() == 1) {
+            Editor.SetFocus();
+            editorFocusedForPlay_ = true;
+        }
     });
 }
 
@@ -283,6 +286,10 @@ void SeqKaraoke::EndOfPlaybackReset(bool recordingEnded)
 {
     (void)recordingEnded;
     if (!karaokeStillOpen(*this)) return;
+    if (editorFocusedForPlay_ && !GlobalStuff::bPlaylistPlaying) {
+        editorFocusedForPlay_ = false;
+        if (Editor.HasFocus()) SetFocus();
+    }
     KaraokeFinish();
     if (!GlobalStuff::bPlaylistPlaying && karaokeStillOpen(*this)) ShowPlayButton(false);
 }
