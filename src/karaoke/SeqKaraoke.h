@@ -211,6 +211,7 @@ class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
     void remoteSend(const std::string& line);
     bool tapsFullLogged_ = false;
     bool betweenSongs_ = false;
+    bool editorFocusedForPlay_ = false; // Play gave the lyric editor the focus for the taps
     bool rowSkipped_ = false; // the playlist row last started played nothing: its file is missing or refused
 };
 

@@ -80,9 +80,12 @@ void SeqKaraoke::btnPlay_Action()
         Karaoke.ClearNotice();
         const int32_t from = zel::num::wholeOf(txtFrom.Text());
         GlobalStuff::PlayButtonAction(btnPlay, from, 0, false, chkHalfSpeed.Value());
-        // The taps go to the lyric editor where it is shown; a hidden editor given the focus would blink its
-        // cursor unseen for as long as the window stays open.
-        if (Editor.Visible() && !bFullscreen) Editor.SetFocus();
+        // The taps go to the lyric editor where it is shown (a hidden editor given the focus would blink its
+        // cursor unseen); the play's end takes the focus back, so no cursor blinks at rest.
+        if (Editor.Visible() && !bFullscreen && zel::player::isPlaying() == 1) {
+            Editor.SetFocus();
+            editorFocusedForPlay_ = true;
+        }
     });
 }
 
@@ -143,6 +146,7 @@ void SeqKaraoke::StartPlaylistFile()
             ResetPlayButton();
             if (onUi) bPlaylistPlaying = false;
         };
+        rowSkipped_ = false;
         const int row = PlayList.ListIndex();
         if (row < 0 || row >= PlayList.ListCount()) throw zel::OutOfBoundsException("no playlist row selected");
         if (SmfIsDirty(CurrentSeqId) == 1) {
@@ -174,7 +178,6 @@ void SeqKaraoke::StartPlaylistFile()
         }
         // A song that cannot play is said in the log and on the display, and the playlist goes on with its next
         // row as after a picture.
-        rowSkipped_ = false;
         const auto skip = [&](const std::string& why) {
             LogLine(1, "SeqKaraoke.StartPlaylistFile: skipped " + path + ": " + why);
             Karaoke.ShowNotice("Skipped \"" + CleanFileName(path) + "\": " + why);
@@ -209,7 +212,7 @@ void SeqKaraoke::StartPlaylistFile()
             }
         } else if (isPictureExtension(ext)) {
             rowPicture = plat::Picture::Open(file->AbsolutePath());
-            if (!rowPicture) LogLine(1, "SeqKaraoke.StartPlaylistFile: not a picture: " + path);
+            if (!rowPicture) skip("it does not read as a picture.");
         }
         DisplaySequencerWindow(nullptr);
         // A picture row stays the background of the playlist's next songs (a display rebuild drops it).
@@ -283,6 +286,10 @@ void SeqKaraoke::EndOfPlaybackReset(bool recordingEnded)
 {
     (void)recordingEnded;
     if (!karaokeStillOpen(*this)) return;
+    if (editorFocusedForPlay_ && !GlobalStuff::bPlaylistPlaying) {
+        editorFocusedForPlay_ = false;
+        if (Editor.HasFocus()) SetFocus();
+    }
     KaraokeFinish();
     if (!GlobalStuff::bPlaylistPlaying && karaokeStillOpen(*this)) ShowPlayButton(false);
 }

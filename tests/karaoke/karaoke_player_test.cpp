@@ -1290,14 +1290,14 @@ bool editorCursorBlinks(SeqKaraoke& k)
 
 } // namespace
 
-// The lyric editor's cursor blinks only while the musician types there: a play started from the playlist layout, or
-// the focus gone elsewhere, leaves no blinking cursor (and no timer waking the program) behind.
-TEST_F(KaraokePlayerTest, TheLyricEditorsCursorBlinksOnlyWhenItHasTheFocus)
+// The lyric editor's cursor blinks only while a play takes the musician's taps there: the end of the play, or a
+// play started from the playlist layout, leaves no blinking cursor (and no timer waking the program) behind.
+TEST_F(KaraokePlayerTest, TheLyricEditorsCursorBlinksOnlyWhileAPlayTakesTaps)
 {
+    startThread();
     SeqKaraoke& k = inFront();
     k.bPlayList = false;
     k.Selected();
-    // The editor layout: Play gives the editor the focus for the taps, and its cursor blinks.
     SmfInit(0);
     SmfSetTempo(0, 60);
     add(barTick(100), 0x90, 60, 100);
@@ -1305,11 +1305,11 @@ TEST_F(KaraokePlayerTest, TheLyricEditorsCursorBlinksOnlyWhenItHasTheFocus)
         plat::DoEvents(10);
     sendClick(k.btnPlay.widget(), k.btnPlay.widget()->rect().center());
     ASSERT_EQ(IsPlaying(), 1);
-    EXPECT_TRUE(k.Editor.HasFocus());
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
+    EXPECT_TRUE(k.Editor.HasFocus()) << "the taps go to the editor";
     EXPECT_TRUE(editorCursorBlinks(k));
-    GlobalStuff::StopPlayingAndWait();
-    // The focus goes to the start-bar field: the editor's cursor rests.
-    sendClick(k.txtFrom.widget(), k.txtFrom.widget()->rect().center());
+    sendClick(k.btnPlay.widget(), k.btnPlay.widget()->rect().center());
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_FALSE(k.Editor.HasFocus());
     EXPECT_FALSE(editorCursorBlinks(k));
 
@@ -1320,8 +1320,7 @@ TEST_F(KaraokePlayerTest, TheLyricEditorsCursorBlinksOnlyWhenItHasTheFocus)
         plat::DoEvents(10);
     k.btnPlay.Push();
     ASSERT_EQ(IsPlaying(), 1);
-    GlobalStuff::StopPlayingAndWait();
-    QApplication::processEvents();
     EXPECT_FALSE(k.Editor.HasFocus());
     EXPECT_FALSE(editorCursorBlinks(k));
+    GlobalStuff::StopPlayingAndWait();
 }
