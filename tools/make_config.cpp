@@ -43,17 +43,18 @@ struct Edition
     std::int32_t karaokeMode;    // 0 words, 3 chords and lyrics
     const char* initialPlaylist; // a bare name is taken from the data folder's "MIDI files"
     // Stored references, relative to the data folder the installation fills (the engine completes them on the
-    // first load): the style folder that style dialogs and the live style browser start in, and the style
-    // that the arranger loads at its first start.
+    // first load): the style folder that style dialogs and the live style browser start in, the style that the
+    // arranger loads at its first start, and the folder the dialogs for MIDI files and songs start in.
     const char* styleFolder;
     const char* styleFile;
+    const char* midiFolder;
 };
 
 const Edition kEditions[] = {
-    {4, 0, "", "Styles/", "Styles/PopBallad.sty"}, // 1, the arranger: the live window with a style
-    {10, 0, "", "", ""},                           // 2, the loop and arrangement edition
-    {9, 0, "playlist.lst", "", ""},                // 3, the karaoke player: its installed playlist
-    {11, 3, "", "Styles/", ""},                    // 4, the song player always shows chords and lyrics
+    {4, 0, "", "Styles/", "Styles/PopBallad.sty", "MIDI files/"}, // 1, the arranger: the live window with a style
+    {10, 0, "", "", "", ""},                                      // 2, the loop and arrangement edition
+    {9, 0, "playlist.lst", "", "", "MIDI files/"},                // 3, the karaoke player: its installed playlist
+    {11, 3, "", "Styles/", "", "Songs/"},                         // 4, the song player always shows chords and lyrics
 };
 
 constexpr int kChordKeys = 20;
@@ -195,8 +196,8 @@ int main(int argc, char** argv)
     }
     // Marked as the installation default, so that the first load starts a first session and places the
     // stored references in the data folder.
-    const std::int32_t size = ConfigSavePrepare(edition.window, edition.styleFolder, 0, nullptr, "", 0, nullptr,
-                                                edition.styleFile, 0, nullptr, 1);
+    const std::int32_t size = ConfigSavePrepare(edition.window, edition.styleFolder, 0, nullptr, edition.midiFolder, 0,
+                                                nullptr, edition.styleFile, 0, nullptr, 1);
     if (size <= 0) {
         std::fprintf(stderr, "make_config: the engine prepared no image\n");
         ObjectsClose();

@@ -7,6 +7,7 @@
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
 #include "core/PlayStop.h"
+#include "core/ScopeGuard.h"
 #include "core/ViewRegistry.h"
 #include "playback/Playback.h"
 
@@ -402,10 +403,15 @@ void SeqArranger::btnGenerate_Action()
         GlobalStuff::StopPlayingAndWait();
         const int32_t seq = GlobalStuff::CurrentSeqId;
         SmfSaveBatchMut(seq, "Generate");
-        if (chkAccomp.Value()) AccompDeleteSequence(seq);
-        if (chkHarmony.Value()) HarmonyDeleteSequence(seq);
-        if (chkAccomp.Value()) AccompCreateSequence(seq);
-        if (chkHarmony.Value()) HarmonyCreateSequence(seq);
+        {
+            // The removals and creations below are the one undo step "Generate".
+            SmfBatchMut(seq, "Generate");
+            const zel::ScopeExit closeStep([seq] { SmfBatchMut(seq, "Generate"); });
+            if (chkAccomp.Value()) AccompDeleteSequence(seq);
+            if (chkHarmony.Value()) HarmonyDeleteSequence(seq);
+            if (chkAccomp.Value()) AccompCreateSequence(seq);
+            if (chkHarmony.Value()) HarmonyCreateSequence(seq);
+        }
         GlobalStuff::DisplaySequencerWindow(this);
     });
 }

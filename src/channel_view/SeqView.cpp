@@ -266,6 +266,7 @@ void SeqView::DrawInstrument(int32_t row, bool lock)
             if (auto e = cell(4)) e->caption = std::to_string(lsb);
         }
         if (auto e = cell(1)) {
+            const bool songChannel = ContainingWindow != zel::WindowCode::StyleEditor;
             if (GlobalStuff::ProductCode == 3 || GlobalStuff::ProductCode == 4) {
                 char buffer[512] = {};
                 GetPatchName(patch, buffer);
@@ -273,8 +274,11 @@ void SeqView::DrawInstrument(int32_t row, bool lock)
                 const auto dash = name.find('-');
                 if (dash != std::string::npos) name = name.substr(dash + 1);
                 e->caption = name;
+                if (songChannel && (row == 9 || msb == 127) && patch >= 0)
+                    e->caption = GlobalStuff::ChannelInstrumentName(row, msb, lsb, patch);
             } else {
-                e->caption = GlobalStuff::InstrumentName(msb, lsb, patch);
+                e->caption = songChannel ? GlobalStuff::ChannelInstrumentName(row, msb, lsb, patch)
+                                         : GlobalStuff::InstrumentName(msb, lsb, patch);
                 if (ContainingWindow == zel::WindowCode::StyleEditor) {
                     int32_t midiOut = 0, compatibility = 0, gmMsb = 0, gmLsb = 0, syncMaster = 0, masterIn = 0;
                     GetPrefMidiDevices(&midiOut, &compatibility, &gmMsb, &gmLsb, &syncMaster, &masterIn);

@@ -87,6 +87,13 @@ int32_t GetPatchName(int32_t program, char* name)
     return (program >= 0 && program <= 127) ? 0 : -1;
 }
 
+int32_t GetDrumKitName(int32_t program, char* name)
+{
+    tq::ApiCall call("GetDrumKitName");
+    tq::copyOut(name, kNameBuffer, tq::names::drumKitName(program));
+    return (program >= 0 && program <= 127) ? 0 : -1;
+}
+
 int32_t GetNoteName(int32_t note, char* name)
 {
     tq::ApiCall call("GetNoteName");

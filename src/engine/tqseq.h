@@ -812,6 +812,8 @@ TQSEQ_API int32_t SetVoiceChannel(int32_t voice, int32_t layer, int32_t mode, in
 TQSEQ_API int32_t SetVoice(int32_t voice);
 /* name [512]: the bare General MIDI name of program 0..127; "" otherwise. */
 TQSEQ_API int32_t GetPatchName(int32_t program, char* name);
+/* name [512]: the name of the drum kit that program 0..127 selects on a drum channel; "" otherwise. */
+TQSEQ_API int32_t GetDrumKitName(int32_t program, char* name);
 /* name [10]: the note's name, "C0" for 0 to "G10" for 127 (middle C 60 is "C5"). */
 TQSEQ_API int32_t GetNoteName(int32_t note, char* name);
 /* name [512]: the name of root 0..11 (0 is "C"). */

@@ -115,8 +115,10 @@ void SeqEventList::Event_Open()
         EventListScroll = &EventListScrollBar;
         GlobalStuff::OpenWindowEventList = true;
         bResizeEventList = true;
-        SetBounds(GlobalStuff::seqEventListLeft, GlobalStuff::seqEventListTop, GlobalStuff::seqEventListWidth,
-                  GlobalStuff::seqEventListHeight);
+        // At least as wide as the filters above the grid, so that the channel pop-up is whole.
+        const int32_t filters = popIncludeChannels.Left() + popIncludeChannels.Width() + 10;
+        SetBounds(GlobalStuff::seqEventListLeft, GlobalStuff::seqEventListTop,
+                  std::max(GlobalStuff::seqEventListWidth, filters), GlobalStuff::seqEventListHeight);
         GlobalStuff::CorrectBorders(this);
         bResizeEventList = false;
         Event_Resized();

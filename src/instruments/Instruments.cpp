@@ -355,4 +355,18 @@ std::string InstrumentName(int32_t msb, int32_t lsb, int32_t program)
     return name;
 }
 
+std::string ChannelInstrumentName(int32_t channel, int32_t msb, int32_t lsb, int32_t program)
+{
+    if (program < 0 || program > 127) return {};
+    const bool drumBank = msb >= 0 && msb <= 127 && zel::ins::isDrumBank(msb);
+    if (channel != 9 && !drumBank) return InstrumentName(msb, lsb, program);
+    std::string name = drumBank ? InstrumentName(msb, lsb, program) : InstrumentName(127, 0, program);
+    if (name.empty()) {
+        char kit[512] = {};
+        GetDrumKitName(program, kit);
+        name = kit;
+    }
+    return name;
+}
+
 } // namespace GlobalStuff

@@ -99,4 +99,8 @@ void SaveIns(const FileRef& file);
 // The name of a program in a bank (msb * 128 + lsb; either negative or beyond 127: no bank): the bank's own
 // name, else the name of the program in bank GmBank, else "". Deleted patches give no name.
 std::string InstrumentName(int32_t msb, int32_t lsb, int32_t program);
+// The name of what a channel (0..15) plays with that bank and program: on a drum channel (channel 10, or a
+// drum bank selected) its kit, from the definitions' drum bank or else the engine's kit names; otherwise the
+// instrument of InstrumentName.
+std::string ChannelInstrumentName(int32_t channel, int32_t msb, int32_t lsb, int32_t program);
 } // namespace GlobalStuff

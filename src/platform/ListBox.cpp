@@ -62,7 +62,19 @@ void ListBox::widgetMade()
     watch(view_->viewport());
     // What the calls before would have done to a view made with the list.
     if (widthsSet_) applyWidths();
-    if (scrollTo_ >= 0 && scrollTo_ < ListCount()) view_->scrollToItem(view_->item(scrollTo_, 0));
+    showSelectedRow();
+}
+
+void ListBox::showSelectedRow()
+{
+    if (!view_ || scrollTo_ < 0) return;
+    if (scrollTo_ >= ListCount()) {
+        scrollTo_ = -1;
+        return;
+    }
+    view_->scrollToItem(view_->item(scrollTo_, 0));
+    // A view not yet shown, or not yet given its size, scrolls again when it is.
+    if (view_->isVisible() && view_->viewport()->height() > 0) scrollTo_ = -1;
 }
 
 // ---- columns ----
@@ -301,8 +313,8 @@ void ListBox::ListIndex(int row)
     if (row == listIndex_) return;
     listIndex_ = row;
     selectInView(row);
-    if (row >= 0 && view_) view_->scrollToItem(view_->item(row, 0));
-    if (!view_) scrollTo_ = row;
+    scrollTo_ = row;
+    showSelectedRow();
     Event_Change();
 }
 

@@ -83,6 +83,9 @@ class ListBox : public Control
 
     void CopyDesignFrom(const Control& other) override;
 
+    // For the view: scrolls the row the program selected into view once the view is shown with its size.
+    void showSelectedRow();
+
   protected:
     bool usesWheel() const override { return true; }
     // The list's view is made when it is first to be seen or asked for: a list kept hidden (one that only sorts
@@ -107,7 +110,7 @@ class ListBox : public Control
     ListBoxView* view();          // makes it
     bool heading_ = false;        // shown heading, for the view still to be made
     bool widthsSet_ = false;      // the columns were counted or given widths (a view made later applies them)
-    int scrollTo_ = -1;           // the row last selected by the program, for a view still to be made to show
+    int scrollTo_ = -1;           // the row last selected by the program, until a shown view has scrolled to it
     std::vector<Row> rows_;
     int columns_ = 1;
     std::string columnWidths_;

@@ -95,6 +95,13 @@ void ListBoxView::resizeEvent(QResizeEvent* e)
 {
     QTableWidget::resizeEvent(e);
     if (owner) owner->ColumnWidths(owner->ColumnWidths());
+    if (owner) owner->showSelectedRow();
+}
+
+void ListBoxView::showEvent(QShowEvent* e)
+{
+    QTableWidget::showEvent(e);
+    if (owner) owner->showSelectedRow();
 }
 
 } // namespace plat

@@ -16,6 +16,7 @@ class ListBoxView : public QTableWidget
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 };
 
 } // namespace plat

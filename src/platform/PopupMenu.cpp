@@ -12,6 +12,12 @@ QComboBox* box(const Control* c)
 {
     return static_cast<QComboBox*>(c->widget());
 }
+
+// A row's text as the menu shows it: "&&" stands for one "&", as in menu captions.
+QString shown(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 } // namespace
 
 PopupMenu::PopupMenu(Window* window, std::string name) : Control(window, std::move(name), new QComboBox)
@@ -29,7 +35,7 @@ void PopupMenu::InsertRow(int row, const std::string& text)
     row = std::clamp(row, 0, ListCount());
     QSignalBlocker block(widget());
     const int before = box(this)->currentIndex();
-    box(this)->insertItem(row, QString::fromStdString(text));
+    box(this)->insertItem(row, shown(text), QString::fromStdString(text));
     tags_.insert(tags_.begin() + row, std::any());
     if (before < 0) box(this)->setCurrentIndex(-1); // adding rows selects nothing
 }
@@ -66,7 +72,7 @@ int PopupMenu::ListCount() const
 std::string PopupMenu::List(int row) const
 {
     if (row < 0 || row >= ListCount()) return {};
-    return box(this)->itemText(row).toStdString();
+    return box(this)->itemData(row).toString().toStdString();
 }
 
 int PopupMenu::ListIndex() const
@@ -86,7 +92,7 @@ void PopupMenu::ListIndex(int index)
 
 std::string PopupMenu::Text() const
 {
-    return box(this)->currentText().toStdString();
+    return List(ListIndex());
 }
 
 std::any PopupMenu::RowTag(int row) const
@@ -113,7 +119,7 @@ void PopupMenu::CopyDesignFrom(const Control& other)
         QSignalBlocker block(widget());
         box(this)->clear();
         for (int i = 0; i < o->ListCount(); ++i)
-            box(this)->addItem(QString::fromStdString(o->List(i)));
+            box(this)->addItem(shown(o->List(i)), QString::fromStdString(o->List(i)));
         tags_ = o->tags_;
         box(this)->setCurrentIndex(o->ListIndex());
         Change = o->Change;

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -62,7 +63,16 @@ WindowWidget::WindowWidget(Window* owner) : owner_(owner)
 
 void WindowWidget::closeEvent(QCloseEvent* e)
 {
-    if (!owner_ || owner_->closed_ || owner_->requestClose(false))
+    if (!owner_ || owner_->closed_) {
+        e->accept();
+        return;
+    }
+    const bool before = owner_->closeFromFrame_;
+    owner_->closeFromFrame_ = true;
+    std::weak_ptr<bool> alive = owner_->alive_;
+    const bool closed = owner_->requestClose(false);
+    if (!alive.expired()) owner_->closeFromFrame_ = before;
+    if (closed)
         e->accept();
     else
         e->ignore();
@@ -284,6 +294,14 @@ void Window::applyFrame()
         flags = Qt::Dialog;
         break;
     }
+    if (!closeBox_) {
+        if (!(flags & Qt::CustomizeWindowHint))
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     (frame_ == FrameKind::Document || frame_ == FrameKind::FullScreen
+                          ? Qt::WindowMinimizeButtonHint | (maximizeBox_ ? Qt::WindowMaximizeButtonHint : Qt::Widget)
+                          : Qt::Widget);
+        flags &= ~Qt::WindowCloseButtonHint;
+    }
     const bool shown = top_->isVisible();
     top_->setWindowFlags(flags);
     top_->setWindowModality(frame_ == FrameKind::Modal || frame_ == FrameKind::MovableModal ? Qt::ApplicationModal
@@ -294,6 +312,12 @@ void Window::applyFrame()
 void Window::MaximizeBox(bool box)
 {
     maximizeBox_ = box;
+    applyFrame();
+}
+
+void Window::CloseBox(bool box)
+{
+    closeBox_ = box;
     applyFrame();
 }
 
@@ -315,6 +339,7 @@ void Window::Show()
     const auto controls = controls_;
     for (plat::Control* c : controls)
         if (c->deferred_ && c->visible_ && !c->pageHidden_) c->ensureWidget();
+    if (!top_->isVisible()) placeOverFrontWindow();
     programSizing([this] {
         if (frame_ == FrameKind::FullScreen || fullScreenWanted_)
             top_->showFullScreen();
@@ -324,6 +349,30 @@ void Window::Show()
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) top_->raise();
     top_->activateWindow();
     toFront(this);
+}
+
+void Window::placeOverFrontWindow()
+{
+    // A dialog the code never placed opens centred over the window in front, inside that window's screen.
+    if (frame_ != FrameKind::Modal && frame_ != FrameKind::MovableModal) return;
+    if (top_->testAttribute(Qt::WA_Moved)) return;
+    QWidget* over = QApplication::activeWindow();
+    if (!over || over == top_) {
+        const auto& order = windowOrder();
+        auto it = std::find_if(order.begin(), order.end(),
+                               [this](Window* w) { return w != this && w->top_ && w->top_->isVisible(); });
+        over = it != order.end() ? (*it)->top_ : nullptr;
+    }
+    if (!over || over == top_ || !over->isVisible()) return;
+    const QRect around = over->frameGeometry();
+    QRect mine(QPoint(0, 0), top_->frameGeometry().size());
+    mine.moveCenter(around.center());
+    if (const QScreen* screen = over->screen()) {
+        const QRect room = screen->availableGeometry();
+        mine.moveLeft(std::clamp(mine.left(), room.left(), std::max(room.left(), room.right() + 1 - mine.width())));
+        mine.moveTop(std::clamp(mine.top(), room.top(), std::max(room.top(), room.bottom() + 1 - mine.height())));
+    }
+    top_->move(mine.topLeft());
 }
 
 void Window::Hide()

@@ -80,6 +80,12 @@ class Window
     // Whether a document window's title bar offers to maximise it (on by default).
     bool MaximizeBox() const { return maximizeBox_; }
     void MaximizeBox(bool box);
+    // Whether the title bar offers to close the window (on by default). Without it the window closes only as
+    // the program closes it (the window system may still ask, through CancelClose).
+    bool CloseBox() const { return closeBox_; }
+    void CloseBox(bool box);
+    // True while the window closes because its frame was asked to (the window system), not by Close().
+    bool CloseFromFrame() const { return closeFromFrame_; }
     bool LiveResize() const { return liveResize_; }
     void LiveResize(bool live) { liveResize_ = live; }
     bool FullScreen() const;
@@ -200,6 +206,7 @@ class Window
     bool requestClose(bool appQuitting);
     void finishClose();
     void applyFrame();
+    void placeOverFrontWindow();
     void applySizeLimits();
     void installMenuBar();
     int menuBarHeight() const;
@@ -215,6 +222,8 @@ class Window
     bool resizable_ = true;
     bool liveResize_ = true;
     bool maximizeBox_ = true;
+    bool closeBox_ = true;
+    bool closeFromFrame_ = false;
     // The size changes the program makes itself: only the user's resizing raises Resizing.
     void programSizing(const std::function<void()>& change);
     int programSizing_ = 0;

@@ -117,6 +117,20 @@ void Preferences::btnExit_Action()
     });
 }
 
+bool Preferences::Event_CancelClose(bool appQuitting)
+{
+    if (appQuitting || !CloseFromFrame()) return false;
+    plat::SetMouseCursor(plat::AppCursor::Wait);
+    const bool applied = applyExitValues();
+    plat::SetMouseCursor(plat::AppCursor::Arrow);
+    if (!applied) return true; // reported; the window stays open
+    zel::guard("Preferences.Close", [this] {
+        if (liveRebuildPending_ && OpenWindowLive) rebuildLiveWindow();
+        liveRebuildPending_ = false;
+    });
+    return false;
+}
+
 void Preferences::rebuildLiveWindow()
 {
     if (Live* live = Live::existing()) live->Close();

@@ -250,6 +250,9 @@ class Preferences : public plat::Window, public zel::SingleWindow<Preferences>
     // --- Window ---
     void Event_Open() override;
     bool Event_KeyDown(const std::string& key) override;
+    // A close the window system asks for (the window has no close box) applies the changes as Exit does; the
+    // program's own Close does not.
+    bool Event_CancelClose(bool appQuitting) override;
     void FillPanels();
 
     // --- Frame buttons ---

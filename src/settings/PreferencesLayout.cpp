@@ -75,6 +75,7 @@ Preferences::Preferences()
 {
     Title("Preferences");
     Frame(FrameKind::MovableModal);
+    CloseBox(false);
     Resizable(false);
     BackColor(plat::RGB(0x9F, 0xA2, 0xB0));
     Width(838);

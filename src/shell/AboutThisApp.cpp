@@ -17,7 +17,6 @@ AboutThisApp::AboutThisApp() : aboutName(this, "aboutName"), aboutCopyright(this
     // The labels reach to the window's right margin, so that the notice is shown whole in any system font.
     aboutName.SetBounds(174, 14, 331, 20);
     aboutCopyright.SetBounds(174, 192, 331, 20);
-    aboutCopyright.Text("Copyright the makers of Zelmora. All rights reserved.");
 }
 
 std::string AboutThisApp::LogoFile(int32_t productCode)
@@ -34,10 +33,18 @@ std::string AboutThisApp::LogoFile(int32_t productCode)
     }
 }
 
+std::string AboutThisApp::CopyrightNotice(const std::string& productName)
+{
+    // The edition's name without its version ("Varnolo v12.2" is Varnolo's).
+    const std::string edition = productName.substr(0, productName.find(' '));
+    return "Copyright the makers of " + edition + ". All rights reserved.";
+}
+
 void AboutThisApp::Event_Open()
 {
     zel::guard("AboutThisApp.open", [this] {
         aboutName.Text(GlobalStuff::ProductName);
+        aboutCopyright.Text(CopyrightNotice(GlobalStuff::ProductName));
         Title("About " + GlobalStuff::ProductName);
         // The window takes the keys, so that Escape reaches it.
         SetFocus();

@@ -18,6 +18,8 @@ class AboutThisApp : public plat::Window, public zel::SingleWindow<AboutThisApp>
 
     // The logo picture of an edition ("" for none).
     static std::string LogoFile(int32_t productCode);
+    // The maker's notice of the edition named by the product name.
+    static std::string CopyrightNotice(const std::string& productName);
 
     void Event_Paint(plat::Graphics& g) override;
     void Event_Open() override;

@@ -97,22 +97,6 @@ void StyleVelocity::Event_Open()
         Height(294);
 }
 
-bool StyleVelocity::valueInRange(int32_t operation, int32_t value, std::string& message)
-{
-    struct Range
-    {
-        int32_t low, high;
-        const char* what;
-    };
-    static const Range ranges[] = {{-99, 99, "The change"}, {1, 127, "The velocity"}, {1, 9, "The random variety"}};
-    if (operation < 1 || operation > 3) return true;
-    const Range& r = ranges[operation - 1];
-    if (value >= r.low && value <= r.high) return true;
-    message =
-        std::string(r.what) + " must be between " + std::to_string(r.low) + " and " + std::to_string(r.high) + ".";
-    return false;
-}
-
 void StyleVelocity::btnOK_Action()
 {
     using namespace GlobalStuff;
@@ -121,12 +105,8 @@ void StyleVelocity::btnOK_Action()
                               : optRandom.Value() ? 3
                               : optFadeIn.Value() ? 4
                                                   : 5;
+    // Passed as typed, whatever its size: the engine keeps each velocity within 1..127.
     const int32_t value = zel::num::wholeOf(txtValue.Text());
-    std::string message;
-    if (!valueInRange(operation, value, message)) {
-        plat::MsgBox(message);
-        return;
-    }
     static const char* const prefixes[] = {"Change Velocity (", "Fixed Velocity (", "Random Velocity (", "Fade In (",
                                            "Fade Out ("};
     std::string description = prefixes[operation - 1] + popParts.Text();

@@ -30,9 +30,6 @@ class StyleVelocity : public CWindowWithItems, public zel::SingleWindow<class St
     void Event_Open() override;
     void btnOK_Action();
 
-    // The operation's allowed values (fades take none); false with the message's text when out of range.
-    static bool valueInRange(int32_t operation, int32_t value, std::string& message);
-
   private:
     void select(plat::RadioButton& option, const char* value);
     std::string name_;

@@ -20,6 +20,7 @@
 
 #include "platform/Picture.h"
 
+#include <QAction>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -252,6 +253,25 @@ TEST_F(EditionStart, TheFirstStartInstallsTheBundleAndOpensTheFirstWindowWithThe
         expectFirstWindow(e.firstWindow);
         for (int i = 0; i < 9; ++i)
             EXPECT_EQ(MenuItemNamed(kWindowItems[i]).Visible(), kWindowItemShown[e.code - 1][i]) << kWindowItems[i];
+        quit();
+    }
+}
+
+TEST_F(EditionStart, TheFirstOpenMidiFileStartsInTheInstalledMidiFiles)
+{
+    for (int code : {1, 3}) {
+        SCOPED_TRACE(code);
+        const EditionCase& e = editionOf(code);
+        plat::DialogScript::reset();
+        start(code);
+        const std::string data = dataFolder(e).toStdString();
+        EXPECT_EQ(GlobalStuff::InitialMidiFolder, data + "MIDI files/");
+        plat::DialogScript::expectCancel();
+        MenuItemNamed("FileOpenMidiFile").qaction()->trigger();
+        const auto dialogs = plat::DialogScript::shown();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].title, "Select a MIDI file");
+        EXPECT_EQ(dialogs[0].initialFolder + "/", data + "MIDI files/");
         quit();
     }
 }

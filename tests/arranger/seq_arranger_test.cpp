@@ -4,11 +4,18 @@
 
 #include "arranger/SeqArranger.h"
 #include "arranger/SeqArrangerEdit.h"
+#include "documents/Documents.h"
+#include "platform/Dialogs.h"
+#include "platform/FolderItem.h"
 #include "support/TestData.h"
 
 #include "platform/Thread.h"
 
 #include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
 
 #include <filesystem>
 #include <fstream>
@@ -374,6 +381,101 @@ TEST_F(SeqArrangerTest, GenerateBuildsAndRemovesAccompanimentAndHarmony)
     a.btnGenerate_Action();
     EXPECT_EQ(notesOn(1, 1), 0);
     EXPECT_EQ(notesOn(8, 15), accomp);
+}
+
+namespace {
+
+// The channel events of a sequence by channel, each as "tick status value value length", sorted.
+using ChannelEvents = std::array<std::vector<std::string>, 16>;
+
+ChannelEvents channelEvents(int32_t seq)
+{
+    ChannelEvents out;
+    for (int32_t id = SmfGetNextEventId(seq, 0); id > 0; id = SmfGetNextEventId(seq, id)) {
+        const int32_t status = SmfGetEventStatus(seq, id);
+        if (status < 128 || status > 239) continue;
+        int32_t probe = id, d1 = 0, d2 = 0, d3 = 0;
+        SmfGetEventDB(seq, &probe, &d1, &d2, &d3);
+        char length[512] = {};
+        if ((status & 0xF0) == 0x90) SmfGetEventNoteLengthA(seq, id, length);
+        out[size_t(status & 15)].push_back(std::to_string(SmfGetEventTicks(seq, id)) + " " + std::to_string(status) +
+                                           " " + std::to_string(d1) + " " + std::to_string(d2) + " " + length);
+    }
+    for (auto& channel : out)
+        std::sort(channel.begin(), channel.end());
+    return out;
+}
+
+int notesIn(const std::vector<std::string>& channel)
+{
+    return int(std::count_if(channel.begin(), channel.end(), [](const std::string& e) {
+        const int status = std::stoi(e.substr(e.find(' ') + 1));
+        return (status & 0xF0) == 0x90;
+    }));
+}
+
+} // namespace
+
+TEST_F(SeqArrangerTest, GenerateIntoARealSongLeavesTheSongsChannelsWholeAndIsOneUndoStep)
+{
+    ZEL_TESTDATA_OR_SKIP(songPath, "midi/Schubert_Standchen.mid"); // flute on 1, guitars on 2 and 3
+    ZEL_TESTDATA_OR_SKIP(stylePath, "styles/JazzWaltzMed.S351.sst");
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(songPath), 0));
+    const ChannelEvents original = channelEvents(0);
+    SeqArranger& a = arranger();
+    const char* const chords[] = {"C", "F", "G7"};
+    for (int b = 1; b <= 3; ++b)
+        editBar(a, b, [&](SeqArrangerEdit& e) {
+            if (b == 1) {
+                plat::DialogScript::expectOpenFile(stylePath);
+                e.btnStyle_Action();
+            }
+            e.txtChords.Text(chords[b - 1]);
+            e.btnOK_Action();
+        });
+    char undo[512] = {};
+    SmfGetUndoDescription(0, undo);
+    const std::string undoBefore = undo;
+    ASSERT_EQ(channelEvents(0), original) << "the bar editor writes no channel event";
+
+    QWidget* button = a.btnGenerate.widget();
+    playbacktest::sendClick(button, button->rect().center());
+    SmfGetUndoDescription(0, undo);
+    EXPECT_STREQ(undo, "Generate");
+
+    // Saved and read again, as the musician finds the song.
+    const std::string saved = homePath_ + "/generated.mid";
+    ASSERT_TRUE(GlobalStuff::SaveMidiFile(plat::FolderItem::FromPath(saved), 0));
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(saved), 1));
+    const ChannelEvents after = channelEvents(1);
+    // The melody and the second guitar: exactly as they were.
+    EXPECT_EQ(after[0], original[0]);
+    EXPECT_EQ(after[2], original[2]);
+    // The harmony channel: the guitar's own events all still there, each note at its length.
+    EXPECT_GT(notesIn(after[1]), notesIn(original[1])) << "harmony made";
+    EXPECT_TRUE(std::includes(after[1].begin(), after[1].end(), original[1].begin(), original[1].end()));
+    // The accompaniment channels: those that play get their set-up; the others nothing.
+    int playing = 0;
+    for (int ch = 3; ch < 16; ++ch) {
+        if (notesIn(after[size_t(ch)]) == 0) {
+            EXPECT_EQ(after[size_t(ch)], original[size_t(ch)]) << "channel " << ch + 1 << " plays nothing";
+            continue;
+        }
+        ++playing;
+        EXPECT_GE(ch, 8) << "accompaniment on channels 9 to 16";
+        const auto program = std::find_if(after[size_t(ch)].begin(), after[size_t(ch)].end(), [](const std::string& e) {
+            return e.rfind("0 ", 0) == 0 && (std::stoi(e.substr(2)) & 0xF0) == 0xC0;
+        });
+        EXPECT_NE(program, after[size_t(ch)].end()) << "a program at the start of channel " << ch + 1;
+    }
+    EXPECT_GE(playing, 3);
+    EXPECT_GT(notesIn(after[9]), 0) << "drums on channel 10";
+
+    // One Undo takes the whole Generate back.
+    SmfUndo(0);
+    EXPECT_EQ(channelEvents(0), original);
+    SmfGetUndoDescription(0, undo);
+    EXPECT_EQ(undo, undoBefore);
 }
 
 TEST_F(SeqArrangerTest, LivePagingHighlightsAndTurnsPagesAlsoDuringAPaint)

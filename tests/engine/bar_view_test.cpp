@@ -55,6 +55,33 @@ TEST_F(BarViewTest, OccupiedCellsAndProgramLabelsFollowTheEvents)
     EXPECT_EQ(cell(1, 9).kind, 1);
 }
 
+TEST_F(BarViewTest, ADrumChannelNamesItsKit)
+{
+    // Channel 10 always plays drums; another channel plays them from a drum bank's select on.
+    SmfAddEventNoPointer(0, barTick(1), 192 + 9, 40, 0, 0, "");
+    SmfAddEventNoPointer(0, barTick(1), 192 + 0, 40, 0, 0, "");
+    SmfAddEventNoPointer(0, barTick(2), 176 + 0, 0, 127, 0, "");
+    SmfAddEventNoPointer(0, barTick(2), 192 + 0, 0, 0, 0, "");
+    SmfAddEventNoPointer(0, barTick(3), 176 + 0, 0, 0, 0, "");
+    SmfAddEventNoPointer(0, barTick(3), 192 + 0, 40, 0, 0, "");
+    SmfAddEventNoPointer(0, barTick(2), 176 + 9, 0, 0, 0, "");
+    SmfAddEventNoPointer(0, barTick(2), 192 + 9, 127, 0, 0, "");
+    BarViewCreate(0, 1, 3);
+    EXPECT_EQ(cell(0, 9).label, "Brush Kit");
+    EXPECT_EQ(cell(0, 0).label, tq::names::patchName(40));
+    EXPECT_EQ(cell(1, 0).label, "Standard Kit");
+    EXPECT_EQ(cell(2, 0).label, tq::names::patchName(40));
+    EXPECT_EQ(cell(1, 9).label, "Drum Kit 128");
+    // The kit in force before the first bar shown.
+    BarViewCreate(0, 2, 1);
+    EXPECT_EQ(cell(0, 0).label, "Standard Kit");
+    char name[512] = {};
+    EXPECT_EQ(GetDrumKitName(25, name), 0);
+    EXPECT_STREQ(name, "Analog Kit");
+    EXPECT_EQ(GetDrumKitName(128, name), -1);
+    EXPECT_STREQ(name, "");
+}
+
 TEST_F(BarViewTest, ElementsOutsideTheLayoutAreEmpty)
 {
     note(1, 0);

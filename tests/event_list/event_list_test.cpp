@@ -22,6 +22,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Picture.h"
 
+#include <QComboBox>
 #include <QTimer>
 
 #include <array>
@@ -312,6 +313,35 @@ TEST_F(EventListTest, CellsAreEditedInPlaceAndUndone)
     EXPECT_EQ(value2(note), "100");
     SmfUndo(0);
     EXPECT_EQ(SmfGetEventTicks(0, note), barTick(1) + 480 + 10);
+}
+
+TEST_F(EventListTest, TheTypeFilterShowsOneAmpersandAndFiltersByTheRowPicked)
+{
+    SeqEventList& w = openList();
+    auto* box = qobject_cast<QComboBox*>(w.popIncludeTypes.widget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->itemText(4).toStdString(), "Wheel & Aftertouch");
+    EXPECT_EQ(box->itemText(5).toStdString(), "Tempo & TimeSign");
+    EXPECT_EQ(box->itemText(9).toStdString(), "Styles & Variations");
+    for (int row = 0; row < box->count(); ++row)
+        EXPECT_EQ(box->itemText(row).toStdString().find("&&"), std::string::npos) << row;
+    // The row the user picks in the menu: its text and its filter.
+    add(0, 0xE0, 0, 64);
+    add(10, 0x90, 60, 100);
+    box->setCurrentIndex(4);
+    EXPECT_EQ(w.popIncludeTypes.Text(), "Wheel && Aftertouch");
+    EXPECT_EQ(w.EventList.SelectedType, 4);
+    EXPECT_EQ(w.EventList.EventCount, 1);
+}
+
+TEST_F(EventListTest, TheChannelFilterIsWholeAtTheDefaultWidth)
+{
+    GlobalStuff::seqEventListWidth = 500; // the configured default
+    SeqEventList& w = openList();
+    QWidget* channels = w.popIncludeChannels.widget();
+    const QRect shown = channels->geometry().intersected(w.content()->rect());
+    EXPECT_EQ(shown, channels->geometry()) << "the channel pop-up reaches past the window's right edge";
+    EXPECT_GE(w.Width(), w.popIncludeChannels.Left() + w.popIncludeChannels.Width());
 }
 
 TEST_F(EventListTest, ARealSongIsPagedEditedAndUndone)

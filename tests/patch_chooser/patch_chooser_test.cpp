@@ -8,11 +8,13 @@
 #include "platform/System.h"
 
 #include "core/CSeqChannel.h"
+#include "playback/Playback.h"
 #include "sequencer/Sequencer.h"
 
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -305,6 +307,47 @@ TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
 namespace {
 
 // Load asks for an instrument definition file in the data folder and lists its patches; a cancel keeps the lists.
+TEST_F(PatchChooser, TheChooserOpensWithTheChannelsInstrumentInView)
+{
+    for (auto& channel : GlobalStuff::SeqChannel)
+        channel = std::make_shared<CSeqChannel>();
+    SmfInit(0);
+    SmfAddEventNoPointer(0, 0, 192 + 3, 19, 0, 0, ""); // Church Organ
+    Sequencer& sequencer = Sequencer::instance();
+    sequencer.Show();
+    GlobalStuff::SequencerSetBar(1);
+    sequencer.SeqView.CreateElements(false);
+    GlobalStuff::PatchNameOption = 0;
+    int tries = 0;
+    bool seen = false, checked = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        PatchName* chooser = PatchName::existing();
+        if (chooser && chooser->PatchList.ListCount() == 128 && chooser->PatchList.widget()->isVisible()) {
+            timer.stop();
+            checked = true;
+            EXPECT_EQ(chooser->PatchList.ListIndex(), 19);
+            auto* view = qobject_cast<QTableWidget*>(chooser->PatchList.widget());
+            if (view && view->item(19, 0)) {
+                const QRect row = view->visualItemRect(view->item(19, 0));
+                seen = view->viewport()->rect().contains(row);
+            }
+            chooser->btnCancel_Action();
+        } else if (++tries > 1000) {
+            timer.stop();
+            if (chooser) chooser->btnCancel_Action();
+        }
+    });
+    timer.start();
+    const auto cell = sequencer.SeqView.Element(11 * 4 + 1);
+    ASSERT_TRUE(cell);
+    sequencer.SeqView_MouseDown(cell->left + cell->width / 2, cell->top + cell->height / 2);
+    ASSERT_TRUE(checked) << "the chooser was not filled";
+    EXPECT_TRUE(seen) << "the channel's instrument is selected out of view";
+    sequencer.Close();
+}
+
 TEST_F(PatchChooser, LoadAsksForAnInstrumentFileAndListsItsPatches)
 {
     doctest::writeFile(path("other.ins"), ".Patch Names\n[Organ Set]\n3=Drawbar\n.Instrument Definitions\n"

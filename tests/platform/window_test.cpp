@@ -162,6 +162,42 @@ TEST(Window, ShowModalReturnsWhenClosedFromTimer)
     EXPECT_EQ(w.log.back(), "btnOK.Close");
 }
 
+TEST(Window, ADialogOpensOverTheWindowInFrontAndHasACloseBoxUnlessTakenAway)
+{
+    RecordingApp app;
+    LogWindow document;
+    document.SetBounds(300, 200, 400, 300);
+    document.Show();
+    LogWindow dialog;
+    dialog.Frame(plat::Window::FrameKind::MovableModal);
+    dialog.Width(200);
+    dialog.Height(100);
+    EXPECT_FALSE(dialog.widget()->windowFlags().testFlag(Qt::CustomizeWindowHint)) << "the system's frame";
+    QTimer::singleShot(0, [&] {
+        const QRect under = document.widget()->frameGeometry();
+        const QRect over = dialog.widget()->frameGeometry();
+        EXPECT_TRUE(under.contains(over.center()))
+            << "the dialog opens over the window, not at " << over.x() << "," << over.y();
+        dialog.Close();
+    });
+    dialog.ShowModal();
+
+    // Without a close box: the title bar alone.
+    LogWindow plain;
+    plain.Frame(plat::Window::FrameKind::MovableModal);
+    plain.CloseBox(false);
+    const Qt::WindowFlags flags = plain.widget()->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    // A window placed by the code stays where it was put.
+    plain.SetBounds(10, 20, 200, 100);
+    plain.Show();
+    EXPECT_EQ(plain.Left(), 10);
+    plain.Close();
+    document.Close();
+}
+
 TEST(Window, ShowModalNestedInsideAnotherModal)
 {
     RecordingApp app;

@@ -1,4 +1,7 @@
+#include "documents/Documents.h"
+#include "platform/FolderItem.h"
 #include "playback/playback_test_support.h"
+#include "support/TestData.h"
 
 #include "event_list/SeqEventList.h"
 #include "piano_roll/SeqRoll.h"
@@ -312,6 +315,23 @@ TEST_F(SequencerGridTest, BarGridShowsTheOccupiedCellsAndItsMenuSelectsBarAndCha
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(base.Item(i)->Text(), texts[i]);
     }
+}
+
+TEST_F(SequencerGridTest, ADrumChannelOfARealSongShowsItsKitInTheChannelsAndTheBarGrid)
+{
+    ZEL_TESTDATA_OR_SKIP(file, "midi/twinkle.kar"); // drums on channel 10, program 0, no bank select
+    ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(file), 0));
+    Sequencer& s = *seq_;
+    s.SeqView.Refresh(true);
+    s.BarView.Refresh(true);
+    EXPECT_EQ(s.SeqView.Element(11 * 10 + 1)->caption, "Standard Kit");
+    int32_t kind = 0;
+    char label[512] = {};
+    BarViewGetElement(9, &kind, label);
+    EXPECT_STREQ(label, "Standard Kit");
+    // A melodic channel keeps its instrument's name.
+    EXPECT_NE(s.SeqView.Element(11 * 13 + 1)->caption, "");
+    EXPECT_EQ(s.SeqView.Element(11 * 13 + 1)->caption.find("Kit"), std::string::npos);
 }
 
 TEST_F(SequencerGridTest, EventsCellMenuAndHeaderClicks)

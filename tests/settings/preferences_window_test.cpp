@@ -9,8 +9,12 @@
 #include "platform/System.h"
 #include "remote/Ghost.h"
 
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -242,6 +246,33 @@ TEST_F(SettingsTest, ExitWithoutChangesWritesOnlyTheAdvancedPreferencesInsideThe
     EXPECT_EQ(calls_, (std::vector<std::string>{"SetBlockMidiIn(1)", "SetPrefAdvanced", "SetBlockMidiIn(0)"}));
     EXPECT_TRUE(p.isClosed());
     EXPECT_EQ(engineMidiDevices(), (std::vector<int32_t>{0, 0, 3, 4, 0, 0}));
+}
+
+TEST_F(SettingsTest, TheWindowHasNoCloseBoxAndAClosedFrameAppliesTheChangesAsExitDoes)
+{
+    edition(3);
+    Preferences& p = Preferences::instance();
+    p.Show();
+    QWidget* frame = p.widget()->window();
+    EXPECT_TRUE(frame->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    p.popMidiFileType.ListIndex(1);
+    // The window system closes the frame (a key of the window manager, a close the program did not make).
+    ASSERT_TRUE(frame->windowHandle());
+    frame->windowHandle()->close();
+    EXPECT_TRUE(p.isClosed());
+    EXPECT_EQ(midiFileType, 1) << "the change is applied, not dropped";
+    EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "SetPrefAdvanced"), 1);
+
+    // Exit applies once, and its own close applies nothing more.
+    calls_.clear();
+    Preferences& q = Preferences::instance();
+    q.Show();
+    q.popMidiFileType.ListIndex(0);
+    QTest::mouseClick(q.btnExit.widget(), Qt::LeftButton);
+    EXPECT_TRUE(q.isClosed());
+    EXPECT_EQ(midiFileType, 0);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"SetBlockMidiIn(1)", "SetPrefAdvanced", "SetBlockMidiIn(0)"}));
 }
 
 TEST_F(SettingsTest, ExitWritesTheChangedMidiPortsInsideTheBlockWithTheBankClamped)

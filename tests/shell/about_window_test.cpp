@@ -114,3 +114,27 @@ TEST_F(AboutWindowTest, ClosesWithItsCloseBoxAndWithEscape)
     })) << "Escape closed it";
     EXPECT_EQ(AboutThisApp::existing(), nullptr);
 }
+
+TEST_F(AboutWindowTest, EachEditionShowsItsOwnMakersNotice)
+{
+    struct Case
+    {
+        int32_t code;
+        const char* product;
+        const char* notice;
+    };
+    const Case cases[] = {{1, "Varnolo v12.2", "Copyright the makers of Varnolo. All rights reserved."},
+                          {2, "Vortelan v1.0", "Copyright the makers of Vortelan. All rights reserved."},
+                          {3, "Lumetta v5.3", "Copyright the makers of Lumetta. All rights reserved."},
+                          {4, "Zelmora v3.1", "Copyright the makers of Zelmora. All rights reserved."}};
+    for (const Case& c : cases) {
+        GlobalStuff::ProductCode = c.code;
+        GlobalStuff::ProductName = c.product;
+        std::string shown;
+        ASSERT_TRUE(aboutCommand([&](AboutThisApp& a) {
+            shown = a.aboutCopyright.Text();
+            a.Close();
+        }));
+        EXPECT_EQ(shown, c.notice);
+    }
+}

@@ -1,4 +1,4 @@
-// The velocity dialog: the engine change it makes as one undo step, the value checks, the scope list.
+// The velocity dialog: the engine change it makes as one undo step, values passed as typed, the scope list.
 
 #include "core/core_test_support.h"
 
@@ -8,6 +8,9 @@
 #include "style_tools/StyleDialogHooks.h"
 #include "style_tools/StyleVelocity.h"
 #include "style_tools/StyleWizard.h"
+
+#include <QTest>
+#include <QWidget>
 
 #include <array>
 #include <set>
@@ -75,31 +78,49 @@ TEST_F(StyleVelocityTest, OkChangesTheTrackOrVariationAsOneUndoStep)
     EXPECT_EQ(velocities(1, 10), (std::multiset<int>{80, 80, 80, 80}));
 }
 
-TEST_F(StyleVelocityTest, ValuesOutsideTheOperationsRangeAreRefused)
+TEST_F(StyleVelocityTest, ValuesBeyondTheHelpTextsAreAppliedAndVelocitiesStayWithinRange)
 {
     struct Case
     {
-        int op;
-        int value;
-        bool ok;
+        const char* option;
+        const char* typed;
+        std::multiset<int> expected; // empty: only changed, within 1..127
     };
-    const Case cases[] = {{1, -99, true},  {1, 99, true}, {1, 150, false}, {2, 0, false}, {2, 127, true},
-                          {2, 128, false}, {3, 9, true},  {3, 20, false},  {4, 0, true},  {5, 1000, true}};
+    const Case cases[] = {{"optChange", "150", {127, 127, 127, 127}},
+                          {"optChange", "-150", {1, 1, 1, 1}},
+                          {"optFixed", "0", {1, 1, 1, 1}},
+                          {"optFixed", "300", {127, 127, 127, 127}},
+                          {"optRandom", "20", {}},
+                          {"optRandom", "2147483647", {}},
+                          {"optRandom", "-2147483648", {}}};
     for (const Case& c : cases) {
-        std::string message;
-        EXPECT_EQ(StyleVelocity::valueInRange(c.op, c.value, message), c.ok) << c.op << " " << c.value;
-        EXPECT_EQ(message.empty(), c.ok);
+        SCOPED_TRACE(std::string(c.option) + " " + c.typed);
+        class StyleVelocity& v = zel::SingleWindow<class StyleVelocity>::instance();
+        v.Part = 1;
+        v.Track = -1;
+        v.Show();
+        QWidget* option = c.option == std::string("optChange")  ? v.optChange.widget()
+                          : c.option == std::string("optFixed") ? v.optFixed.widget()
+                                                                : v.optRandom.widget();
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+        QWidget* field = v.txtValue.widget();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, c.typed);
+        ASSERT_EQ(v.txtValue.Text(), c.typed);
+        QTest::mouseClick(v.btnOK.widget(), Qt::LeftButton);
+        ASSERT_TRUE(v.isClosed()) << "no refusal";
+        const std::multiset<int> got = velocities(1, 10);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(got, c.expected);
+        } else {
+            EXPECT_NE(got, (std::multiset<int>{80, 80, 80, 80}));
+            EXPECT_GE(*got.begin(), 1);
+            EXPECT_LE(*got.rbegin(), 127);
+        }
+        SmfUndo(GlobalStuff::CurrentStyleId + 100);
+        ASSERT_EQ(velocities(1, 10), (std::multiset<int>{80, 80, 80, 80}));
     }
-    class StyleVelocity& v = zel::SingleWindow<class StyleVelocity>::instance();
-    v.Part = 1;
-    v.Track = -1;
-    v.optRandom.Value(true);
-    v.txtValue.Text("20");
-    plat::DialogScript::expectMessage("OK");
-    v.btnOK_Action();
-    EXPECT_FALSE(v.isClosed());
-    EXPECT_EQ(velocities(1, 10), (std::multiset<int>{80, 80, 80, 80}));
-    v.Close();
 }
 
 } // namespace

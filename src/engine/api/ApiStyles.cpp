@@ -889,7 +889,8 @@ TQSEQ_API int32_t StyleVelocity(int32_t styleId, int32_t part, int32_t track, in
                 v = value;
                 break;
             case 3: {
-                std::uniform_real_distribution<double> d(-std::abs(value) / 100.0, std::abs(value) / 100.0);
+                const double spread = std::abs(static_cast<double>(value)) / 100.0;
+                std::uniform_real_distribution<double> d(-spread, spread);
                 v = e.d2 * (1.0 + d(random));
                 break;
             }
@@ -900,7 +901,7 @@ TQSEQ_API int32_t StyleVelocity(int32_t styleId, int32_t part, int32_t track, in
                 v = e.d2 * (1.0 - pos);
                 break;
             }
-            e.d2 = std::clamp(static_cast<int>(v + 0.5), 1, 127);
+            e.d2 = static_cast<int>(std::clamp(v, 1.0, 127.0) + 0.5); // any value the dialog passes
         }
     }
     SequenceData& d = beginStyleEdit(*s, sq, "Velocity");

@@ -59,6 +59,22 @@ const char* patchName(std::int32_t program)
     return kPrograms[program];
 }
 
+std::string drumKitName(std::int32_t program)
+{
+    if (program < 0 || program > 127) return {};
+    struct Kit
+    {
+        std::int32_t program;
+        const char* name;
+    };
+    static constexpr Kit kKits[] = {{0, "Standard Kit"},    {8, "Room Kit"},       {16, "Power Kit"},
+                                    {24, "Electronic Kit"}, {25, "Analog Kit"},    {32, "Jazz Kit"},
+                                    {40, "Brush Kit"},      {48, "Orchestra Kit"}, {56, "SFX Kit"}};
+    for (const Kit& k : kKits)
+        if (k.program == program) return k.name;
+    return "Drum Kit " + std::to_string(program + 1);
+}
+
 std::string noteName(std::int32_t note)
 {
     if (note < 0 || note > 127) return {};

@@ -200,8 +200,11 @@ void Sequence::batch(const std::string& description)
         openBatch_.reset(); // closes the step
         return;
     }
-    // A different description closes the open step and opens a new one.
-    pushStep(description);
+    // A different description closes the open step and opens a new one. An undo point recorded just before
+    // under the same description, with nothing changed since, becomes the step itself.
+    if (openBatch_ || history_.empty() || history_.back().description != description ||
+        history_.back().before != current_)
+        pushStep(description);
     openBatch_ = description;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <limits>
+#include <optional>
 
 namespace tq::style {
 
@@ -55,6 +56,17 @@ int resolveVariation(const Style& s, const std::string& name)
     return 0;
 }
 
+// A GM, GS or XG system on: it resets every channel, the song's own included.
+bool isSystemReset(const Event& e)
+{
+    const std::string_view m = e.text;
+    auto byte = [&](std::size_t i) { return i < m.size() ? static_cast<unsigned char>(m[i]) : -1; };
+    if (byte(0) != 0xF0) return false;
+    if (byte(1) == 0x7E && byte(3) == 0x09) return true;                                       // GM / GM2 on
+    if (byte(1) == 0x41 && byte(3) == 0x42 && byte(5) == 0x40 && byte(7) == 0x7F) return true; // GS reset
+    return byte(1) == 0x43 && (byte(2) & 0xF0) == 0x10 && byte(3) == 0x4C && byte(6) == 0x7E;  // XG on
+}
+
 class Generator
 {
   public:
@@ -95,13 +107,29 @@ class Generator
         }
     }
 
-    // Control-area set-up of the style at tick t.
-    void initialise(const StyleSource& src, Ticks t)
+    // Control-area set-up of the style at tick t, each channel event on the channel where the track's notes
+    // play: the destination of variation var (-1 none resolved yet: the first variation that has the track).
+    // A channel no variation plays gets no set-up, so the song's own channels keep theirs.
+    void initialise(const StyleSource& src, Ticks t, int var)
     {
+        const Style& style = *src.style;
+        auto destOf = [&](int source) {
+            const TrackSettings* tr = nullptr;
+            if (var >= 0 && static_cast<std::size_t>(var) < style.variations.size())
+                tr = &style.variations[static_cast<std::size_t>(var)].tracks[static_cast<std::size_t>(source)];
+            if (!tr || !tr->defined())
+                for (const Variation& v : style.variations)
+                    if (v.tracks[static_cast<std::size_t>(source)].defined()) {
+                        tr = &v.tracks[static_cast<std::size_t>(source)];
+                        break;
+                    }
+            if (!tr || !tr->defined()) return -1;
+            return tr->destChan >= 0 ? tr->destChan : source;
+        };
         const Ticks barEnd = src.events->timeMap().ticksOf(2, 1, 0);
         for (const Event& e : src.events->events()) {
             if (e.tick >= barEnd) break;
-            if (e.status == status::SysEx || e.status == status::MultiVoice) {
+            if (e.status == status::MultiVoice || (e.status == status::SysEx && !isSystemReset(e))) {
                 Event out = e;
                 out.tick = t;
                 out.id = 0;
@@ -109,8 +137,8 @@ class Generator
                 out.track = -1;
                 out_.push_back(std::move(out));
             } else if (isChannelStatus(e.status) && !isNote(e.status) && tq::kindOf(e.status) != status::NoteOff) {
-                const TrackSettings& tr = src.style->control[channelOf(e.status)];
-                const int dest = tr.destChan >= 0 ? tr.destChan : channelOf(e.status);
+                const int dest = destOf(channelOf(e.status));
+                if (dest < 0) continue;
                 Event out = e;
                 out.status = tq::kindOf(e.status) + dest;
                 out.tick = t;
@@ -453,9 +481,11 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
     Ticks t = 0;
     for (int guard = 0; guard < 1000000; ++guard) {
         bool restart = false;
+        std::optional<Ticks> setUpAt;
         while (si < styles.size() && styles[si].first <= t) {
             current = styles[si].second;
-            if (current.style && styles[si].first >= range.from) gen.initialise(current, styles[si].first);
+            setUpAt =
+                current.style && styles[si].first >= range.from ? std::optional<Ticks>(styles[si].first) : std::nullopt;
             ++si;
             restart = true;
         }
@@ -465,6 +495,7 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             restart = true;
         }
         if (restart) start(t);
+        if (setUpAt) gen.initialise(current, *setUpAt, var);
         const bool finite = var >= 0 && kindOf(current.style->variations[static_cast<std::size_t>(var)].name) != "Main";
         const std::int64_t varEnd = finite ? varStart + varLen : std::numeric_limits<std::int64_t>::max();
         const bool endingAtEnd =

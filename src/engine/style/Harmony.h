@@ -5,7 +5,8 @@
 // Each note of channel 1 that sounds under a chord gets up to three harmony notes on channels 2, 3 and 4: the
 // chord tones next below its pitch, the nearest on channel 2. Multi-voice events steer the number of voices from
 // their tick on: a voice that selects none stops the harmony, a multi voice gives one harmony voice per layer set
-// after its first (at least one). Without a multi-voice event there is one harmony voice.
+// after its first (at least one). Without a multi-voice event there is one harmony voice. A harmony note is left
+// out where a note of the song itself sounds on its channel and key, so that the song's notes stay whole.
 
 #include "engine/seq/SequenceData.h"
 

@@ -1,6 +1,7 @@
 #include "engine/views/BarView.h"
 
 #include "engine/names/GmNames.h"
+#include "engine/ports/SynthPort.h"
 
 #include <algorithm>
 
@@ -11,9 +12,10 @@ namespace {
 constexpr std::int32_t kRows = 16;
 constexpr std::int32_t kMaxBars = 100000;
 
-std::string programLabel(std::int32_t program)
+// A drum channel (channel 10, or a drum bank selected) names its kit, any other its General MIDI instrument.
+std::string programLabel(std::int32_t program, bool drums)
 {
-    return names::patchName(program);
+    return drums ? names::drumKitName(program) : std::string(names::patchName(program));
 }
 
 } // namespace
@@ -35,13 +37,21 @@ void BarViewLayout::create(const SequenceData& data, std::int32_t firstBar, std:
     };
     std::int32_t programBefore[kRows];
     std::fill(std::begin(programBefore), std::end(programBefore), -1);
+    bool drumsBefore[kRows] = {};
+    bool drums[kRows] = {};
+    for (std::int32_t row = 0; row < kRows; ++row)
+        drums[row] = row == 9;
     for (const Event& e : data.events()) {
         if (e.tick >= rangeEnd) break;
         if (e.status < 128 || e.status > 239) continue;
         const std::int32_t row = e.status & 15;
         const bool program = (e.status & 0xF0) == 0xC0;
+        if ((e.status & 0xF0) == 0xB0 && e.d1 == 0) drums[row] = row == 9 || SynthPort::isDrumBank(e.d2);
         if (e.tick < rangeStart) {
-            if (program) programBefore[row] = e.d1;
+            if (program) {
+                programBefore[row] = e.d1;
+                drumsBefore[row] = drums[row];
+            }
             const bool note = (e.status & 0xF0) == 0x90;
             if (!note || e.tick + e.length <= rangeStart) continue;
         }
@@ -52,11 +62,11 @@ void BarViewLayout::create(const SequenceData& data, std::int32_t firstBar, std:
         for (std::int32_t j = first; j <= last; ++j)
             cells_[std::size_t(j) * kRows + std::size_t(row)].occupied = true;
         if (program && e.tick >= rangeStart)
-            cells_[std::size_t(first) * kRows + std::size_t(row)].label = programLabel(e.d1);
+            cells_[std::size_t(first) * kRows + std::size_t(row)].label = programLabel(e.d1, drums[row]);
     }
     for (std::int32_t row = 0; row < kRows; ++row) {
         BarCell& c = cells_[std::size_t(row)];
-        if (c.label.empty() && programBefore[row] >= 0) c.label = programLabel(programBefore[row]);
+        if (c.label.empty() && programBefore[row] >= 0) c.label = programLabel(programBefore[row], drumsBefore[row]);
     }
 }
 
