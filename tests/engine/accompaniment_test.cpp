@@ -86,16 +86,17 @@ TEST_F(AccompanimentTest, MajorSeventhPatternPerTableAndRule)
          3,
          11,
          {{69, 72, 76, 79}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {64, 64, 67, 71}}},
+        // The minor scales' seventh (G#) would clash with the seventh of Am7: it goes up to the root.
         {"root trans, melodic minor",
          0,
          4,
          11,
-         {{69, 72, 76, 80}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
+         {{69, 72, 76, 81}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
         {"root trans, harmonic minor",
          0,
          5,
          11,
-         {{69, 72, 76, 80}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
+         {{69, 72, 76, 81}, {67, 71, 74, 77}, {66, 69, 72, 76}, {70, 74, 77, 81}, {60, 64, 67, 71}}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.label);

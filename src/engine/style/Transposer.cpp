@@ -99,6 +99,37 @@ int byDegree(int rel, const Scale& from, const Scale& to)
     return to[best] + (rel - from[best]);
 }
 
+int toneBits(const TypeInfo& type)
+{
+    int tones = 0;
+    for (int v : type.tones)
+        tones |= 1 << mod12(v);
+    return tones;
+}
+
+// The places a chord allows over its root, bit i for i semitones: its tones and the notes of the scale that lie a
+// semitone above none of them (the fourth over a major chord does not, the ninth does).
+int allowedPlaces(const Scale& scale, const TypeInfo& type)
+{
+    const int tones = toneBits(type);
+    int places = tones;
+    for (int s : scale)
+        if ((tones >> mod12(s - 1) & 1) == 0) places |= 1 << mod12(s);
+    return places;
+}
+
+// A place that clashes with the chord (a semitone above one of its tones and not allowed) moves up to the next place
+// the chord allows; any other place stays.
+int clearOfClash(int interval, const Scale& scale, const TypeInfo& type)
+{
+    const int places = allowedPlaces(scale, type);
+    const int at = mod12(interval);
+    if ((places >> at & 1) != 0 || (toneBits(type) >> mod12(at - 1) & 1) == 0) return interval;
+    for (int step = 1; step < 12; ++step)
+        if (places >> mod12(at + step) & 1) return interval + step;
+    return interval;
+}
+
 // Interval above the chord's root for a note `rel` semitones above the source root.
 int mapInterval(const TrackSettings& t, int rel, const ChordSound& chord)
 {
@@ -109,10 +140,16 @@ int mapInterval(const TrackSettings& t, int rel, const ChordSound& chord)
     if (table == NttChord) {
         for (int i = 0; i < 4; ++i)
             if (mod12(src.slots[i]) == rel) return dst.slots[i];
+        return clearOfClash(byDegree(rel, src.scale, dst.scale), dst.scale, dst);
     }
-    if (table == NttMelodicMinor && isMinor(chord.type)) return byDegree(rel, src.scale, kMelodicMinor);
-    if (table == NttHarmonicMinor && isMinor(chord.type)) return byDegree(rel, src.scale, kHarmonicMinor);
-    return byDegree(rel, src.scale, dst.scale);
+    const Scale* scale = &dst.scale;
+    if (table == NttMelodicMinor && isMinor(chord.type)) scale = &kMelodicMinor;
+    if (table == NttHarmonicMinor && isMinor(chord.type)) scale = &kHarmonicMinor;
+    const int target = byDegree(rel, src.scale, *scale);
+    // A note the source chord allows does not clash with the chord; a passing note keeps its degree. The bass table
+    // leaves the bass line as written.
+    if (table != NttBass && (allowedPlaces(src.scale, src) >> rel & 1) != 0) return clearOfClash(target, *scale, dst);
+    return target;
 }
 
 } // namespace

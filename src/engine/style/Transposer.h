@@ -12,9 +12,15 @@
 // - melody: each note keeps its degree of the chord's scale (C major seventh: the major scale; m7: dorian;
 //   7: mixolydian; m7b5: locrian with a natural second; ...), chromatic notes keep their distance to it;
 // - chord: the source chord's root, third, fifth and seventh go to the chord's own (a triad doubles its root
-//   for the seventh, sixth chords take the sixth), other notes as by melody;
-// - bass: melody, with the bass note of a slash chord ("bass on");
+//   for the seventh, sixth chords take the sixth); other notes (the source chord's further tones, as the eleventh
+//   of m7(11), and notes outside it) go by degree and, where that clashes with the chord, up to its next allowed
+//   place;
+// - bass: melody, with the bass note of a slash chord ("bass on"); the line keeps its degrees as written;
 // - melodic / harmonic minor: melody, with the melodic or harmonic minor scale over minor chords.
+// A chord allows its tones and the notes of its scale that lie a semitone above none of them (over a major chord the
+// ninth and sixth, not the fourth); a place a semitone above a tone that it does not allow clashes. With the melody
+// and minor tables a note that the source chord allows moves up out of a clash as with the chord table; a passing
+// note of the pattern keeps its degree.
 // "Bass on" (any table): with a slash chord the notes on the source root play the bass note (the nearest one,
 // at most a fifth away). The note limits then fold the note by octaves into [low, high]; a note that no octave
 // fits is dropped. Drum tracks are never transposed.
