@@ -32,6 +32,9 @@ FileRef GetFolderItemWithSaveInfo(std::string& path, std::string& saveInfo);
 // MIDI file (no "MThd" at its start), false with a message box giving the engine's reason when the engine
 // refuses it; the sequence is then unchanged.
 bool LoadMidiFile(const FileRef& file, int32_t seqId);
+// As LoadMidiFile, for a file the user chose through a menu: a file that is not a MIDI file is also told in a
+// message naming it.
+bool LoadChosenMidiFile(const FileRef& file, int32_t seqId);
 // Asks the user for a replacement of the multivoice `name` that event eventId of sequence seqId names but the
 // voice list lacks; a MIDI load in edition 1 calls it for each such event. Without one, the load logs a line.
 using UndefinedVoiceAsker = std::function<void(int32_t seqId, int32_t eventId, const std::string& name)>;

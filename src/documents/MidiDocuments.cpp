@@ -63,6 +63,13 @@ std::string folderOf(const plat::FolderItem& file)
     return parent ? PathWithSeparator(parent->AbsolutePath()) : std::string();
 }
 
+// Why the last load took a file for no MIDI file at all (empty when it did not).
+std::string& notMidiReason()
+{
+    static std::string reason;
+    return reason;
+}
+
 // Shows at once why the engine refused a file, with the file's path.
 void showRefusal(const plat::FolderItem& file)
 {
@@ -98,6 +105,18 @@ std::string TakeEngineMessages()
     return messages;
 }
 
+bool LoadChosenMidiFile(const FileRef& file, int32_t seqId)
+{
+    notMidiReason().clear();
+    if (LoadMidiFile(file, seqId)) return true;
+    // The engine's refusal was shown by the load; a file that is no MIDI file at all is told here.
+    if (!notMidiReason().empty() && file)
+        plat::MsgBox("The file " + file->AbsolutePath() + " is not a MIDI file: " + notMidiReason() +
+                     ". It was not opened.");
+    notMidiReason().clear();
+    return false;
+}
+
 bool LoadMidiFile(const FileRef& file, int32_t seqId)
 {
     bool loaded = false;
@@ -118,6 +137,7 @@ bool LoadMidiFile(const FileRef& file, int32_t seqId)
             LogLine(1, "Global.LoadMidiFile: " + file->AbsolutePath() +
                            (bytes.empty() ? " is empty" : " does not start with \"MThd\"") +
                            ": it is not a MIDI file and was not opened");
+            notMidiReason() = bytes.empty() ? "it is empty" : "it does not begin as a MIDI file does";
             return;
         }
         if (SmfLoad(seqId, bytes.data(), int32_t(bytes.size())) < 0) {
@@ -184,7 +204,7 @@ void OpenMidiFile()
         if (FileExists(file)) {
             InitialMidiFolder = folderOf(*file);
             // Only a file that loaded becomes the song's file: a later Save must never write over a refused one.
-            if (LoadMidiFile(file, CurrentSeqId)) {
+            if (LoadChosenMidiFile(file, CurrentSeqId)) {
                 OpenedMidiFile = file;
                 LoadSequenceStyles(CurrentSeqId);
                 for (int32_t channel = 0; channel < 16; ++channel)

@@ -61,6 +61,13 @@ void openStyle(int32_t askFor, bool unmute)
     } else {
         OpenedStyleFile = previous;
         retitleStyleEditorIfInFront();
+        // A file the load could not read was told there; the engine's refusal is told here, naming the file.
+        const std::string reason = TakeEngineMessages();
+        LogLine(1, "Global.OpenStyle: " + file->AbsolutePath() + " was not loaded" +
+                       (reason.empty() ? std::string() : ": " + reason));
+        if (!reason.empty())
+            plat::MsgBox("The style " + file->AbsolutePath() + " cannot be loaded: " + reason +
+                         "\n\nThe open style stays as it was.");
     }
     if (unmute)
         for (int32_t channel = 0; channel < 16; ++channel)
@@ -147,7 +154,9 @@ void LoadSequenceStyles(int32_t seqId)
                                   : FileRef();
             }
             if (!IsStyleFile(file)) {
-                plat::MsgBox("Style " + name + " doesn't exist.");
+                std::error_code ec;
+                const bool exists = std::filesystem::exists(name, ec);
+                plat::MsgBox(exists ? "Style " + name + " is not a style file." : "Style " + name + " doesn't exist.");
                 bStyleMissing = true;
             } else {
                 int32_t styleId = -1;

@@ -13,6 +13,7 @@
 #include "platform/System.h"
 
 #include <any>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -199,6 +200,14 @@ void VortelPhone::SetArrangement()
     VorSetArrangement(chkRecord.Value() ? 1 : 0, chkAuto.Value() ? 1 : 0, sliderGeneratorLoops.Value(),
                       zel::vorfields::textNumber(txtTempo.Text()), popBeats.ListIndex() + 2, popTicks.ListIndex() + 2,
                       chords.c_str());
+    // The field shows the tempo the arrangement plays (a typed text that is no tempo, or one out of range,
+    // is taken as the nearest the engine plays).
+    if (!chkAuto.Value()) {
+        std::array<char, 2048> used{};
+        int32_t tempo = 0, beats = 0, ticks = 0;
+        VorGetArrangement(used.data(), &tempo, &beats, &ticks);
+        if (tempo > 0 && txtTempo.Text() != std::to_string(tempo)) txtTempo.Text(std::to_string(tempo));
+    }
     if (auto& play = zel::programThread<CVorPlay>()) play->Wake();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -104,10 +105,39 @@ static QString widgetText(QWidget* w, bool multiLine)
     return static_cast<QLineEdit*>(w)->text();
 }
 
+namespace {
+
+// A multi-line field takes plain text only. A paste (key, menu or drop) reads the clipboard's text once, into a
+// copy of its own, before the document changes: the clipboard's data (another program's, fetched from the window
+// system) is never asked again while the text is inserted, however large it is. The insertion is one undo step.
+class PlainTextEdit : public QTextEdit
+{
+  public:
+    using QTextEdit::QTextEdit;
+
+  protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override { return source && source->hasText(); }
+
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source || isReadOnly()) return;
+        const QString text = source->text();
+        if (text.isEmpty()) return;
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+};
+
+} // namespace
+
 static QWidget* makeField(bool multiLine)
 {
     if (multiLine) {
-        auto* e = new QTextEdit;
+        auto* e = new PlainTextEdit;
         e->setAcceptRichText(false);
         e->setTabChangesFocus(true);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,10 +7,13 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 namespace plat {
 
@@ -75,7 +78,7 @@ double Microseconds()
     return double(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
 }
 
-bool ShowURL(const std::string& address)
+bool ShowURL(const std::string& address, std::function<void(const std::string&)> failed)
 {
     if (showUrlHook) {
         showUrlHook(address);
@@ -83,7 +86,38 @@ bool ShowURL(const std::string& address)
     }
     const QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
     if (!url.isValid()) return false;
-    return QDesktopServices::openUrl(url);
+    // The desktop's opener starts the browser; it tells by its exit code when nothing could show the address,
+    // which the toolkit's own opening (detached) never reports.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (opener.isEmpty() || !app) return QDesktopServices::openUrl(url);
+    auto* process = new QProcess(app);
+    process->setProgram(opener);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [failed = std::move(failed), told](const std::string& why) {
+        if (*told) return;
+        *told = true;
+        if (failed) failed(why);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit)
+            tell("the program that opens web pages (xdg-open) ended abnormally");
+        else if (code == 3)
+            tell("no web browser was found (xdg-open found no program to show the page)");
+        else if (code != 0)
+            tell("the web browser could not show the page (xdg-open ended with code " + std::to_string(code) + ")");
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        process->deleteLater();
+        tell("the program that opens web pages (xdg-open) could not be started");
+    });
+    process->start();
+    return true;
 }
 
 void setShowUrlHook(std::function<void(const std::string&)> hook)

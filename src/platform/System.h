@@ -39,8 +39,9 @@ std::vector<std::string> InstalledFontFamilies();
 // The file: address of a local path, fully percent-encoded (spaces and non-ASCII characters escaped).
 std::string FileURL(const std::string& path);
 
-// Opens an address (http:, file: …, or a path) in the browser; false when no browser could be started.
-bool ShowURL(const std::string& address);
+// Opens an address (http:, file: …, or a path) in the browser; false when no browser could be started. When the
+// desktop's opener reports later that nothing could show the address, `failed` gets the reason (on the UI thread).
+bool ShowURL(const std::string& address, std::function<void(const std::string& why)> failed = {});
 // Tests: while set, ShowURL hands the address to the hook instead of starting a browser.
 void setShowUrlHook(std::function<void(const std::string&)> hook);
 

@@ -101,6 +101,9 @@ std::string makerWebsite();
 // The edition's page on the maker's site for that base address, or the local manual's address when the base
 // is empty.
 std::string websiteAddress(const std::string& base);
+// Shows an address in the web browser; when none can show it, a notice gives the reason and `where` (the page's
+// file or address) to open by hand.
+void showPage(const std::string& address, const std::string& where);
 // The new-style skeleton's copyright text.
 extern const char* const skeletonCopyright;
 } // namespace zel::shell

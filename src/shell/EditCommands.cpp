@@ -146,7 +146,7 @@ bool _EditImport_Action()
         const FileRef file = dialog.ShowModal();
         if (!FileExists(file)) return;
         // A file that is not a MIDI file leaves sequence 98 as it was: there is nothing new to paste.
-        if (!LoadMidiFile(file, 98)) {
+        if (!LoadChosenMidiFile(file, 98)) {
             LogLine(1, "Import MIDI File: " + file->AbsolutePath() + " is not a MIDI file");
             return;
         }

@@ -148,7 +148,7 @@ bool _FileImportMidiFile_Action()
                                                          : FileTypes::MidifilesAndStyles());
         if (!file) return;
         CurrentSeqId = 95;
-        if (!LoadMidiFile(file, 95)) {
+        if (!LoadChosenMidiFile(file, 95)) {
             LogLine(1, "Import MIDI File: " + file->AbsolutePath() + " is not a MIDI file");
             return;
         }

@@ -6,6 +6,7 @@
 #include "core/PlayStop.h"
 #include "settings/Preferences.h"
 
+#include "platform/Dialogs.h"
 #include "platform/System.h"
 
 #ifndef ZEL_MAKER_WEBSITE
@@ -36,6 +37,15 @@ std::string websiteAddress(const std::string& base)
     return address + GlobalStuff::ProductNameShort + "/index.htm";
 }
 
+void showPage(const std::string& address, const std::string& where)
+{
+    const auto tell = [where](const std::string& why) {
+        GlobalStuff::LogLine(1, "Help: " + where + " was not shown: " + why);
+        plat::Notice("The page cannot be shown: " + why + ".\n\nOpen " + where + " in a web browser.");
+    };
+    if (!plat::ShowURL(address, tell)) tell("no web browser was found");
+}
+
 } // namespace zel::shell
 
 namespace GlobalStuff {
@@ -44,7 +54,8 @@ void ShowHelpTopic(const std::string& topic)
 {
     zel::guard("Global.ShowHelpTopic", [&topic] {
         if (!fStartFolder) throw zel::NilObjectException("the application bundle's Contents folder");
-        plat::ShowURL(zel::shell::helpAddress(fStartFolder->AbsolutePath(), topic));
+        const std::string page = PathWithSeparator(fStartFolder->AbsolutePath()) + "help/" + topic + ".htm";
+        zel::shell::showPage(zel::shell::helpAddress(fStartFolder->AbsolutePath(), topic), page);
     });
 }
 
@@ -87,7 +98,10 @@ bool _HelpManual_Action()
 
 bool _HelpWebsite_Action()
 {
-    return zel::guard("App.HelpWebsite", [] { plat::ShowURL(zel::shell::websiteAddress(zel::shell::makerWebsite())); });
+    return zel::guard("App.HelpWebsite", [] {
+        const std::string address = zel::shell::websiteAddress(zel::shell::makerWebsite());
+        zel::shell::showPage(address, address);
+    });
 }
 
 } // namespace AppCommands

@@ -281,7 +281,12 @@ void Zel::Event_Close()
 void Zel::Event_Activate()
 {
     zel::guard("zel.Activate", [] {
-        GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
+        // Coming back to the front while current already (after a dialog, or the system's late activation once
+        // a file dialog closed) keeps a song playing and its Stop button.
+        if (zel::isCurrentWindow(zel::WindowCode::SongSheet))
+            zel::setMenusForWindowCode(zel::WindowCode::SongSheet);
+        else
+            GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
         SetForeGroundWindow(zel::WindowCode::SongSheet);
     });
 }

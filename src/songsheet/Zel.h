@@ -49,6 +49,8 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>, public zel::
 
     // --- Properties ---
     std::string songStyleName;
+    // The style file the window loaded for chord-by-chord play (empty: none yet).
+    std::string loadedStyleName;
     std::string chordLine;
     std::string lyricLine;
     int32_t chordLinePos = 0;

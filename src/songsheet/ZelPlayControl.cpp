@@ -27,6 +27,19 @@ int32_t leadingNumber(const std::string& text)
     return zel::num::wholeOf(text);
 }
 
+// True when the text holds nothing but blanks and line ends from character `from` (counted in characters) on.
+bool onlyBlanksFrom(const std::string& text, int32_t from)
+{
+    int32_t character = 0;
+    for (const char c : text) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts && character++ < from) continue;
+        if (!starts && character <= from) continue;
+        if (c != ' ' && c != '\r' && c != '\n' && c != '\t') return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void Zel::btnPlay_Action()
@@ -61,7 +74,17 @@ void Zel::btnPlay_Action()
                     ticksFrom = 0;
                     selStart = txtSong.SelStart();
                     selLength = txtSong.SelLength();
+                    // The caret where typing the song left it (nothing but blanks after it) plays the whole song.
+                    if (selLength == 0 && onlyBlanksFrom(txtSong.Text(), selStart)) selStart = 0;
                     if (selStart > 0 || selLength > 0) FindPlayRange(fromBar, toBar);
+                    // A range that starts where the song has ended already plays the song from its first bar.
+                    if (fromBar > 0 && SmfBarBeatTickToTicks(95, fromBar, 1, 0) >= SmfGetLastTick(95)) {
+                        GlobalStuff::LogLine(1, "zel.btnPlay: nothing to play from bar " + std::to_string(fromBar) +
+                                                    "; the song plays from its first bar");
+                        fromBar = 0;
+                        toBar = 0;
+                        ticksFrom = 0;
+                    }
                     GlobalStuff::SequencerSetBar(fromBar);
                     GlobalStuff::SequencerSendChannels();
                     SmfPlay(95, fromBar, toBar, 0, 0, 0, 0);

@@ -64,8 +64,26 @@ bool Zel::OpenSongFile(const GlobalStuff::FileRef& file)
             const GlobalStuff::FileRef style =
                 songStyleName.empty() ? GlobalStuff::FileRef() : plat::FolderItem::FromPath(songStyleName);
             GlobalStuff::LoadStyle(style, styleId, -1, -1, style ? style->AbsolutePath() : std::string());
-            if (styleId >= 0) GlobalStuff::CurrentStyleId = styleId;
-            txtTempo.Text(std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
+            if (styleId >= 0) {
+                GlobalStuff::CurrentStyleId = styleId;
+                loadedStyleName = songStyleName;
+            } else if (style) {
+                // The song keeps naming its style (a save writes it back as it was read); the label and the
+                // tempo show the style that plays. A file the load could not read was told there; the engine's
+                // refusal is told here, once.
+                const std::string reason = GlobalStuff::TakeEngineMessages();
+                GlobalStuff::LogLine(1, "zel.OpenSongFile: the style " + songStyleName + " was not loaded" +
+                                            (reason.empty() ? std::string() : ": " + reason));
+                if (!reason.empty())
+                    plat::MsgBox("The style " + songStyleName + " of the song " + file->AbsolutePath() +
+                                 " cannot be loaded: " + reason +
+                                 (loadedStyleName.empty() ? std::string("\n\nChoose a style with the Style button.")
+                                                          : "\n\nThe song plays with the style " +
+                                                                GlobalStuff::CleanFileName(loadedStyleName) +
+                                                                " until another is chosen with the Style button."));
+            }
+            lblStyle.Text(loadedStyleName.empty() ? std::string() : GlobalStuff::CleanFileName(loadedStyleName));
+            if (!loadedStyleName.empty()) txtTempo.Text(std::to_string(SmfGetTempo(GlobalStuff::CurrentStyleId + 100)));
         } else {
             PopType.ListIndex(0);
         }

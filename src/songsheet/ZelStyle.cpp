@@ -50,6 +50,7 @@ void Zel::btnStyle_Action()
                 return;
             }
             GlobalStuff::CurrentStyleId = styleId;
+            loadedStyleName = chosen;
             // The song file stores the style: another style is a change of the song.
             if (chosen != songStyleName) bSongIsDirty = true;
             songStyleName = chosen;

@@ -106,6 +106,7 @@ TEST_F(MidiDocumentsTest, ARefusedFileIsNeverTheSongsFileNorOverwritten)
     const std::string refused = data_ + "Docs/notes.mid";
     doctest::writeFile(refused, "These are my notes, not a song.");
     plat::DialogScript::expectOpenFile(refused);
+    plat::DialogScript::expectMessage("OK");
     OpenMidiFile();
     EXPECT_FALSE(OpenedMidiFile.has_value());
     EXPECT_EQ(InitialMidiFolder, data_ + "Docs/");
@@ -114,8 +115,11 @@ TEST_F(MidiDocumentsTest, ARefusedFileIsNeverTheSongsFileNorOverwritten)
     plat::DialogScript::expectCancel();
     EXPECT_FALSE(SaveFileAs(1));
     const auto shown = plat::DialogScript::shown();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].suggestedName, "untitled.mid");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].text, "The file " + refused +
+                                 " is not a MIDI file: it does not begin as a MIDI file does. It "
+                                 "was not opened.");
+    EXPECT_EQ(shown[2].suggestedName, "untitled.mid");
     EXPECT_EQ(coretest::readFile(refused), "These are my notes, not a song.");
 }
 

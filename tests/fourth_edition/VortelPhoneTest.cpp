@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -269,6 +270,34 @@ TEST_F(VortelPhoneTest, ArrangementBarGoesToTheEngine)
     EXPECT_FALSE(w.txtTempo.Enabled());
     EXPECT_FALSE(w.popBeats.Enabled());
     EXPECT_FALSE(w.txtChordsSequence.Enabled());
+}
+
+TEST_F(VortelPhoneTest, TheTempoFieldShowsTheTempoTheArrangementPlays)
+{
+    struct Case
+    {
+        const char* typed;
+        bool byReturn; // else the field is left with Tab
+        const char* shown;
+    };
+    VortelPhone& w = window();
+    w.widget()->activateWindow();
+    ASSERT_TRUE(runUntil([&] { return QApplication::activeWindow() == w.widget()->window(); }));
+    w.chkAuto.Value(false);
+    for (const Case& c : {Case{"abc", true, "20"}, Case{"999999", true, "999"}, Case{"5", false, "20"},
+                          Case{"1500", false, "999"}, Case{"132", true, "132"}}) {
+        SCOPED_TRACE(c.typed);
+        w.txtTempo.SetFocus();
+        QWidget* field = w.txtTempo.widget();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, c.byReturn ? Qt::Key_Return : Qt::Key_Tab);
+        QApplication::processEvents();
+        int32_t tempo = 0;
+        arrangementText(&tempo);
+        EXPECT_EQ(std::to_string(tempo), c.shown);
+        EXPECT_EQ(w.txtTempo.Text(), c.shown);
+    }
 }
 
 TEST_F(VortelPhoneTest, RightClickOnAMuteBoxSolos)

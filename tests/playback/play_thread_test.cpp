@@ -8,13 +8,16 @@
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "piano_roll/SeqRoll.h"
+#include "platform/Dialogs.h"
 #include "playback/Playback.h"
 #include "sequencer/Sequencer.h"
 #include "staff/SeqStaff.h"
 
 #include <QColor>
+#include <QTest>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -587,4 +590,73 @@ TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
     zel::playback::wakeSequencerPlay();
     EXPECT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     EXPECT_EQ(thread.WakeUps, 2);
+}
+
+// The first Play of a fresh start with no audio device: the synthesizer plays without sound and a notice says
+// so. The notice, or any window, taking the activation and giving it back to the sequencer keeps the song
+// playing; every click on Play plays, and the next one stops.
+TEST_F(PlayThread, TheFirstPlayWithoutAnAudioDevicePlaysThroughTheNoticeAndTheWindowsActivation)
+{
+    // The synthesizer's audio output opens but takes no sound, as without a device (until the test ends).
+    struct SilentOutput
+    {
+        SilentOutput() { TestSynthSilentDevice(); }
+        ~SilentOutput()
+        {
+            TestSynthWithoutAudio();
+            ObjectsClose();
+            ObjectsInit(4);
+        }
+    } silent;
+    TestCaptureClose();
+    ObjectsClose();
+    ObjectsInit(4);
+    SmfInit(0);
+    SmfSetTempo(0, 120);
+    for (int32_t channel = 0; channel < 16; ++channel)
+        MidiPortSetChannelDevice(channel, 0);
+    MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer now
+    ASSERT_TRUE(waitFor(
+        [] {
+            int32_t index = 0;
+            std::array<char, 512> name{};
+            MidiPortGetNameDest(&index, name.data());
+            return std::string(name.data()) == "Built-in synthesizer (no audio device)";
+        },
+        60000));
+    song(40);
+    startThread();
+    Sequencer& seq = Sequencer::instance();
+    seq.Show();
+    seq.widget()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == seq.widget()->window(); }, 60000));
+    ASSERT_TRUE(zel::isCurrentWindow(zel::WindowCode::Sequencer));
+    QWidget* play = seq.btnPlay.widget();
+
+    plat::DialogScript::reset();
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(seq.btnPlay.Caption(), "Stop");
+    EXPECT_EQ(IsPlaying(), 1);
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("No audio device was found"), std::string::npos) << shown[0].text;
+
+    // The notice comes to the front, then the sequencer is clicked on again.
+    QWidget notice;
+    notice.setWindowTitle("notice");
+    notice.show();
+    notice.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &notice; }, 60000));
+    seq.widget()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == seq.widget()->window(); }, 60000));
+    ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
+    EXPECT_EQ(IsPlaying(), 1) << "the song plays on";
+    EXPECT_EQ(seq.btnPlay.Caption(), "Stop");
+
+    GlobalStuff::StopPlayingAndWaitTime = 0;
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(IsPlaying(), 0);
+    EXPECT_EQ(seq.btnPlay.Caption(), "Play");
+    notice.close();
 }

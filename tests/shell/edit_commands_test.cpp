@@ -113,9 +113,14 @@ TEST_F(EditCommandsTest, ImportOfAFileThatIsNotMidiOpensNoPasteDialog)
     Seen paste;
     recordAndClose<seqPaste>(paste);
     plat::DialogScript::expectOpenFile((folder + "/notes.mid").toStdString());
+    plat::DialogScript::expectMessage("OK");
     EXPECT_TRUE(AppCommands::_EditImport_Action());
     EXPECT_EQ(seqPaste::existing(), nullptr);
     EXPECT_EQ(paste.shown, 0);
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "The file " + (folder + "/notes.mid").toStdString() +
+                                 " is not a MIDI file: it does not begin as a MIDI file does. It was not opened.");
     EXPECT_EQ(GlobalStuff::InitialMidiFolder, homePath_ + "/Documents/") << "the Edit import keeps the folder";
 }
 

@@ -7,6 +7,7 @@
 #include "style_editor/StyleEditor.h"
 #include "style_tools/StyleNewPart.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -291,4 +292,26 @@ TEST_F(FileCommandsTest, NewVariationDialogAddsAVariationTheStyleLacks)
     int32_t part = int32_t(expected.size()), offset = 0, length = 0;
     StyleGetPartBars(0, &part, &offset, &length);
     EXPECT_EQ(length, 2);
+}
+
+// A file that is no style, opened as one: one message names it and says why; the open style stays.
+TEST_F(FileCommandsTest, OpenStyleWithAFileThatIsNoStyleSaysSoAndKeepsTheStyle)
+{
+    const int32_t before = eventCount(100);
+    const std::string notes = folder_ + "notes.sty";
+    {
+        QFile f(QString::fromStdString(notes));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("These are my notes, not a style.\n");
+    }
+    GlobalStuff::OpenedStyleFile.reset();
+    plat::DialogScript::expectOpenFile(notes);
+    plat::DialogScript::expectMessage("OK");
+    EXPECT_TRUE(app_->handleMenu("FileOpenStyleFile"));
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.rfind("The style " + notes + " cannot be loaded: ", 0), 0u) << shown[1].text;
+    EXPECT_FALSE(GlobalStuff::OpenedStyleFile.has_value());
+    EXPECT_EQ(eventCount(100), before);
+    EXPECT_EQ(GlobalStuff::TakeEngineMessages(), "") << "nothing is left for a later message box";
 }

@@ -123,6 +123,7 @@ TEST_F(SongCommandsTest, ImportOfAFileThatIsNotMidiChangesNothing)
     GlobalStuff::KaraokeMode = 1;
     const std::string file = notMidiFile();
     plat::DialogScript::expectOpenFile(file);
+    plat::DialogScript::expectMessage("OK");
     EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
     EXPECT_EQ(zel.txtSong.Text(), "my sheet");
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
@@ -130,8 +131,11 @@ TEST_F(SongCommandsTest, ImportOfAFileThatIsNotMidiChangesNothing)
     EXPECT_EQ(eventCount(95), 0);
     EXPECT_EQ(GlobalStuff::InitialMidiFolder, homePath_ + "/texts/");
     const auto shown = plat::DialogScript::shown();
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title, "Select a MIDI file");
+    EXPECT_EQ(shown[1].text, "The file " + file +
+                                 " is not a MIDI file: it does not begin as a MIDI file does. It was "
+                                 "not opened.");
 }
 
 TEST_F(SongCommandsTest, ImportRestoresSequenceAndKaraokeMode)

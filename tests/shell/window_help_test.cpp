@@ -5,13 +5,19 @@
 #include "shell/AboutThisApp.h"
 #include "songsheet/Zel.h"
 
+#include "platform/Application.h"
 #include "platform/Color.h"
+#include "platform/Dialogs.h"
 #include "platform/Picture.h"
 #include "platform/System.h"
 
 #include "bundle/BundleFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTimer>
+
+#include <chrono>
 
 using shelltest::ShellTest;
 
@@ -53,6 +59,48 @@ TEST_F(WindowHelpTest, ManualWithoutABundleOpensNothing)
     GlobalStuff::fStartFolder.reset();
     EXPECT_TRUE(AppCommands::_HelpManual_Action());
     EXPECT_TRUE(opened_.empty());
+}
+
+// Without a web browser (no opener at all, or one that finds no browser) the manual's page is named in a notice.
+TEST_F(WindowHelpTest, ManualWithoutAWebBrowserSaysWhyAndWhereItsPageIs)
+{
+    plat::setShowUrlHook(nullptr);
+    struct Environment
+    {
+        QByteArray path = qgetenv("PATH");
+        QByteArray browser = qgetenv("BROWSER");
+        ~Environment()
+        {
+            qputenv("PATH", path);
+            if (!browser.isEmpty()) qputenv("BROWSER", browser);
+        }
+    } const environment;
+    qunsetenv("BROWSER");
+    const QString bin = QString::fromStdString(homePath_ + "/bin");
+    QDir().mkpath(bin);
+    qputenv("PATH", bin.toUtf8());
+    GlobalStuff::fStartFolder = plat::FolderItem::FromPath(homePath_ + "/Zelmora v3.1.app/Contents");
+    const std::string page = homePath_ + "/Zelmora v3.1.app/Contents/help/index.htm";
+    for (const bool withOpener : {false, true}) {
+        SCOPED_TRACE(withOpener ? "an opener that finds no browser" : "no opener");
+        if (withOpener) {
+            // As the desktop's opener ends when it finds no program for the page.
+            QFile script(bin + "/xdg-open");
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 3\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        plat::DialogScript::reset();
+        EXPECT_TRUE(app_->handleMenu("HelpManual"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (plat::DialogScript::shown().empty() && std::chrono::steady_clock::now() < end)
+            plat::DoEvents(10);
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("no web browser was found"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("Open " + page + " in a web browser."), std::string::npos) << shown[0].text;
+    }
 }
 
 TEST_F(WindowHelpTest, WebsiteIsTheEditionsPageOrTheLocalManual)
