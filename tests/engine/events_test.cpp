@@ -495,7 +495,7 @@ TEST_F(EventsTest, ChaseChannelsCountsInItsRangeAndChasesThroughTheMaps)
     countMap[2] = countMap[5] = 0;
     stateMap[2] = stateMap[5] = 0;
     SmfChaseChannels(0, 1000, 10, 500, countMap, stateMap, out);
-    EXPECT_EQ(out[0], 3) << "the volume, the note and the sustain";
+    EXPECT_EQ(out[0], 4) << "the volume, the bank select, the note and the sustain";
     EXPECT_EQ(out[1], SmfGetNextEventId(0, sustain)) << "the later program change of channel 5";
     EXPECT_EQ(out[2], msb5);
     EXPECT_EQ(out[5], vol2);
