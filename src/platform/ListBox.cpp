@@ -72,7 +72,11 @@ void ListBox::showSelectedRow()
         scrollTo_ = -1;
         return;
     }
-    view_->scrollToItem(view_->item(scrollTo_, 0));
+    // A hidden column's cell is never scrolled to: the row's first shown column is.
+    int column = 0;
+    while (column + 1 < view_->columnCount() && view_->isColumnHidden(column))
+        ++column;
+    if (QTableWidgetItem* item = view_->item(scrollTo_, column)) view_->scrollToItem(item);
     // A view not yet shown, or not yet given its size, scrolls again when it is.
     if (view_->isVisible() && view_->viewport()->height() > 0) scrollTo_ = -1;
 }

@@ -20,7 +20,6 @@
 
 #include "platform/Picture.h"
 
-#include <QAction>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -267,7 +266,7 @@ TEST_F(EditionStart, TheFirstOpenMidiFileStartsInTheInstalledMidiFiles)
         const std::string data = dataFolder(e).toStdString();
         EXPECT_EQ(GlobalStuff::InitialMidiFolder, data + "MIDI files/");
         plat::DialogScript::expectCancel();
-        MenuItemNamed("FileOpenMidiFile").qaction()->trigger();
+        GlobalStuff::OpenMidiFile();
         const auto dialogs = plat::DialogScript::shown();
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].title, "Select a MIDI file");

@@ -454,15 +454,14 @@ TEST_F(SeqArrangerTest, GenerateIntoARealSongLeavesTheSongsChannelsWholeAndIsOne
     // The harmony channel: the guitar's own events all still there, each note at its length.
     EXPECT_GT(notesIn(after[1]), notesIn(original[1])) << "harmony made";
     EXPECT_TRUE(std::includes(after[1].begin(), after[1].end(), original[1].begin(), original[1].end()));
-    // The accompaniment channels: those that play get their set-up; the others nothing.
+    // The channels below the accompaniment's: nothing. The accompaniment's (9 to 16): those that play get their
+    // set-up.
+    for (int ch = 3; ch < 8; ++ch)
+        EXPECT_EQ(after[size_t(ch)], original[size_t(ch)]) << "channel " << ch + 1;
     int playing = 0;
-    for (int ch = 3; ch < 16; ++ch) {
-        if (notesIn(after[size_t(ch)]) == 0) {
-            EXPECT_EQ(after[size_t(ch)], original[size_t(ch)]) << "channel " << ch + 1 << " plays nothing";
-            continue;
-        }
+    for (int ch = 8; ch < 16; ++ch) {
+        if (notesIn(after[size_t(ch)]) == 0) continue;
         ++playing;
-        EXPECT_GE(ch, 8) << "accompaniment on channels 9 to 16";
         const auto program = std::find_if(after[size_t(ch)].begin(), after[size_t(ch)].end(), [](const std::string& e) {
             return e.rfind("0 ", 0) == 0 && (std::stoi(e.substr(2)) & 0xF0) == 0xC0;
         });

@@ -329,9 +329,10 @@ TEST_F(PatchChooser, TheChooserOpensWithTheChannelsInstrumentInView)
             checked = true;
             EXPECT_EQ(chooser->PatchList.ListIndex(), 19);
             auto* view = qobject_cast<QTableWidget*>(chooser->PatchList.widget());
-            if (view && view->item(19, 0)) {
-                const QRect row = view->visualItemRect(view->item(19, 0));
-                seen = view->viewport()->rect().contains(row);
+            if (view) {
+                // The row's height within the list's visible rows (the number column may be hidden).
+                const int top = view->rowViewportPosition(19);
+                seen = top >= 0 && top + view->rowHeight(19) <= view->viewport()->height();
             }
             chooser->btnCancel_Action();
         } else if (++tries > 1000) {

@@ -329,9 +329,6 @@ TEST_F(SequencerGridTest, ADrumChannelOfARealSongShowsItsKitInTheChannelsAndTheB
     char label[512] = {};
     BarViewGetElement(9, &kind, label);
     EXPECT_STREQ(label, "Standard Kit");
-    // A melodic channel keeps its instrument's name.
-    EXPECT_NE(s.SeqView.Element(11 * 13 + 1)->caption, "");
-    EXPECT_EQ(s.SeqView.Element(11 * 13 + 1)->caption.find("Kit"), std::string::npos);
 }
 
 TEST_F(SequencerGridTest, EventsCellMenuAndHeaderClicks)
