@@ -187,7 +187,7 @@ namespace {
 // Bytes written to the log since its size was last looked at.
 std::int64_t& logBytesUnchecked()
 {
-    static std::int64_t bytes = INT64_MAX; // look at the first line
+    static std::int64_t bytes = INT64_MAX / 2; // look at the first line
     return bytes;
 }
 
@@ -247,7 +247,7 @@ void writeLogLine(const std::string& line)
         } else {
             LogFile->Flush();
         }
-        logBytesUnchecked() += static_cast<std::int64_t>(line.size()) + 1;
+        logBytesUnchecked() = std::min(logBytesUnchecked() + static_cast<std::int64_t>(line.size()) + 1, INT64_MAX / 2);
         boundLogFile();
     } catch (...) {
         // Every caller expects the routine to return normally: the line goes to stderr instead.

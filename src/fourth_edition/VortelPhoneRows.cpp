@@ -239,13 +239,16 @@ void VortelPhone::ShowArrangement()
         chkAutoInstrument(row)->Value(autoInstrument != 0);
         chkMute(row)->Value(mute != 0);
         if (volume >= 0) sliderVolume(row)->Value(volume);
-        const int32_t tag = VorGetChannelIdent(row);
+    }
+    ShowInstruments();
+    ShowPercussion();
+    // A row whose loop or generator is no longer listed shows None and has nothing to edit.
+    for (int32_t row = 0; row < kChannelRows; ++row) {
+        const int32_t tag = SelectedTag(*popChannelInstrument(row));
         btnEdit(row)->HelpTag(tag > 9999 ? "Edit the note generator definitions"
                                          : "Edit the MIDI loop in the sequencer windows.");
         btnEdit(row)->Visible(tag >= 0);
     }
-    ShowInstruments();
-    ShowPercussion();
     for (int32_t slot = 0; slot < kPercussionRows; ++slot)
         btnEditPercussion(slot)->Visible(SelectedTag(*popPercussion(slot)) >= 0);
     ShowAutoConductor();

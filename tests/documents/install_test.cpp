@@ -85,7 +85,10 @@ TEST_F(InstallTest, EditionFourCopiesTheDataAndTheBundleKeepsIt)
     EXPECT_EQ(filesIn(data_), (std::set<std::string>{"zel.cfg", "Styles", "Songs", "installed.txt"}))
         << "no MIDI files folder in edition 4";
     EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "bundle zel.cfg");
-    EXPECT_EQ(coretest::readFile(data_ + "installed.txt"), "3.1\n");
+    const auto record = zel::docs::readInstalledRecord(coretest::readFile(data_ + "installed.txt"));
+    EXPECT_EQ(record.version, "3.1");
+    EXPECT_EQ(record.sums.size(), 1u + 63u + 5u) << "a sum for every installed file";
+    EXPECT_EQ(record.sums.at("Files/zel.cfg"), zel::docs::contentSum("bundle zel.cfg"));
     const auto& styles = zel::docs::installedStyles();
     EXPECT_EQ(styles.size(), 63u);
     EXPECT_EQ(filesIn(data_ + "Styles"), std::set<std::string>(styles.begin(), styles.end()));
@@ -352,7 +355,8 @@ TEST_F(InstallTest, ABundleWithoutItsDataOrWithoutAVersion)
     fs::remove(contents_ + "Version");
     ASSERT_TRUE(FirstSessionInstallPending());
     FirstSessionInstall();
-    EXPECT_EQ(coretest::readFile(data_ + "installed.txt"), "\n");
+    const std::string record = coretest::readFile(data_ + "installed.txt");
+    EXPECT_EQ(record.substr(0, record.find('\n') + 1), "\n") << "an empty version line";
     EXPECT_FALSE(FirstSessionInstallPending());
 
     fs::remove_all(data_);

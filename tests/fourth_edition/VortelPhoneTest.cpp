@@ -138,20 +138,23 @@ class VortelPhoneTest : public coretest::CoreTest
 
 TEST_F(VortelPhoneTest, OpensWithSixteenChannelRowsAndEightPercussionRows)
 {
-    VorActivateMidiLoop(5, 0); // opening clears channels 2 to 16
+    VorActivateMidiLoop(5, 0); // a loop the loops file does not hold (there is none)
+    VorActivateMidiLoop(6, 100001);
     VortelPhone& w = window();
     for (int32_t r = 0; r < 16; ++r) {
         SCOPED_TRACE(r);
         ASSERT_NE(w.popChannelInstrument(r), nullptr);
         EXPECT_EQ(w.popChannelInstrument(r)->Top(), 131 + 24 * r);
         EXPECT_EQ(w.txtChannel(r)->Text(), r == 9 ? "drums" : r == 10 ? "bass" : std::to_string(r + 1));
-        EXPECT_FALSE(w.btnEdit(r)->Visible());
+        // Opening shows the arrangement the engine holds (the configuration brings it back), changing nothing.
+        EXPECT_EQ(w.btnEdit(r)->Visible(), r == 6);
         EXPECT_EQ(w.sliderVolume(r)->Value(), 80);
-        EXPECT_EQ(w.popChannelInstrument(r)->ListIndex(), 0);
-        if (r > 0) {
-            EXPECT_EQ(w.chkMute(r)->Top(), w.popChannelInstrument(r)->Top());
-            EXPECT_EQ(VorGetChannelIdent(r), -1);
-        }
+        if (r == 6)
+            EXPECT_EQ(VortelPhone::SelectedTag(*w.popChannelInstrument(r)), 100001);
+        else
+            EXPECT_EQ(w.popChannelInstrument(r)->ListIndex(), 0);
+        if (r > 0) EXPECT_EQ(w.chkMute(r)->Top(), w.popChannelInstrument(r)->Top());
+        EXPECT_EQ(VorGetChannelIdent(r), r == 5 ? 0 : r == 6 ? 100001 : -1);
     }
     for (int32_t s = 0; s < 8; ++s) {
         EXPECT_EQ(w.popPercussion(s)->Top(), 240 + 24 * s);

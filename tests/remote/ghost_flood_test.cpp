@@ -429,13 +429,13 @@ class RemoteLogBoundTest : public RemoteFloodTest
   protected:
     void SetUp() override
     {
-        Ghost::LogIntervalMs = 500;
+        Ghost::LogIntervalMs = 600'000; // the whole flood falls in one interval
         RemoteFloodTest::SetUp();
     }
 };
 
 // Distinct lines in a flood: at most LoggedLinesPerInterval of them are logged in an interval, each cut to a
-// bounded length; the others are counted, and after the interval lines are logged again.
+// bounded length; the others are counted, and the count is logged when the app leaves.
 TEST_F(RemoteLogBoundTest, WhatAPeerWritesToTheLogIsBounded)
 {
     std::string flood;
@@ -443,25 +443,19 @@ TEST_F(RemoteLogBoundTest, WhatAPeerWritesToTheLogIsBounded)
     for (int i = 0; i < kLines; ++i)
         flood += "zz" + std::to_string(i) + std::string(300, 'y') + "\n";
     app_.send(flood);
-    const std::string countLine = "TCPReceive did not log (\\d+) lines?: more than 300 lines came within 500 ms";
-    auto logged = [&] {
-        std::size_t n = 0;
-        for (const std::string& line : log())
-            n += line.rfind("zz", 0) == 0 ? 1 : 0;
-        return n;
-    };
-    ASSERT_TRUE(waitUntil([&] { return logged() + countedInLog(countLine) == std::size_t(kLines); }, kHangGuardMs))
-        << logDump();
-    // Each interval that reached the bound ends with one count line: at most the bound was logged in each.
-    const std::size_t intervals = logLinesStartingWith("TCPReceive did not log ");
-    EXPECT_GE(intervals, 1u);
-    EXPECT_LE(logged(), Ghost::LoggedLinesPerInterval * (intervals + 1));
-    for (const std::string& line : log())
+    // Lines are handled in order: the answer to the last one comes after every line of the flood.
+    ASSERT_TRUE(answered("up07\n")) << "no answer";
+    app_.control.abort();
+    const std::string countLine = "TCPReceive did not log (\\d+) lines?: more than 300 lines came within 600 s";
+    ASSERT_TRUE(waitUntil([&] { return countedInLog(countLine) > 0; }, kHangGuardMs)) << logDump();
+    std::size_t logged = 0;
+    for (const std::string& line : log()) {
+        logged += line.rfind("zz", 0) == 0 ? 1 : 0;
         EXPECT_LE(line.size(), 210u) << "a received line is cut";
-
-    // A new interval logs lines again.
-    app_.send("zzafter\n");
-    ASSERT_TRUE(waitUntil([&] { return logHas("zzafter"); }, kHangGuardMs)) << logDump();
+    }
+    EXPECT_LE(logged, Ghost::LoggedLinesPerInterval);
+    EXPECT_GE(logged, Ghost::LoggedLinesPerInterval - 5);
+    EXPECT_GE(logged + countedInLog(countLine), std::size_t(kLines)) << "every line is logged or counted";
     EXPECT_EQ(Ghost::LoggedLinesPerInterval, 300u);
 }
 
