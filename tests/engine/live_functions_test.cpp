@@ -22,9 +22,9 @@ namespace {
 constexpr int32_t kBpm = 125; // a tick lasts a millisecond
 constexpr int64_t kNsPerTick = 1'000'000;
 constexpr int32_t kBar = 1920;
-constexpr int32_t kAskedAt = kBar + 480;   // the function is asked for on the second beat of bar 2
-constexpr int32_t kBar3 = 2 * kBar;        // where a variation asked for starts
-constexpr int32_t kEnd = 3 * kBar + 960;   // the clock stops in bar 4
+constexpr int32_t kAskedAt = kBar + 480; // the function is asked for on the second beat of bar 2
+constexpr int32_t kBar3 = 2 * kBar;      // where a variation asked for starts
+constexpr int32_t kEnd = 3 * kBar + 960; // the clock stops in bar 4
 constexpr uint8_t kDrums = 0x99, kBass = 0x9A, kChords = 0x9B;
 
 struct Dashboard
@@ -101,7 +101,7 @@ class LiveFunctionsTest : public ManualClockPlaybackTest
         chords.ntr = st::NtrRootTrans;
         chords.ntt = st::NttChord;
         chords.highKey = 11;
-        const std::vector<VariationSpec> variations = {{"Main A", 1},     {"Main B", 1},   {"Fill In AA", 1},
+        const std::vector<VariationSpec> variations = {{"Main A", 1},     {"Main B", 1},  {"Fill In AA", 1},
                                                        {"Fill In BB", 1}, {"Intro A", 1}, {"Ending A", 1}};
         const int chordPitch[] = {60, 64, 72, 76, 67, 55};
         std::vector<NoteSpec> notes;
@@ -204,11 +204,10 @@ TEST_F(LiveFunctionsTest, VariationsPlayFromTheNextBar)
         const char* partInBar4;
     };
     const Case cases[] = {
-        {0, {}, 64, 64, "Main B"},         {1, {5}, 60, 60, "Main A"},        {2, {}, 72, 60, "Main A"},
-        {4, {5}, 60, 60, "Main A"},        {5, {}, 64, 64, "Main B"},         {8, {}, 72, 60, "Main A"},
-        {9, {}, 76, 64, "Main B"},         {12, {}, 67, 60, "Main A"},        {18, {}, -1, 60, "Main A"},
-        {69, {}, 64, 64, "Main B"},        {70, {}, 64, 64, "Main B"},        {71, {}, 72, 64, "Main B"},
-        {3, {}, 55, -1, "Main A"},         {15, {}, 55, -1, "Main A"},
+        {0, {}, 64, 64, "Main B"},  {1, {5}, 60, 60, "Main A"}, {2, {}, 72, 60, "Main A"},  {4, {5}, 60, 60, "Main A"},
+        {5, {}, 64, 64, "Main B"},  {8, {}, 72, 60, "Main A"},  {9, {}, 76, 64, "Main B"},  {12, {}, 67, 60, "Main A"},
+        {18, {}, -1, 60, "Main A"}, {69, {}, 64, 64, "Main B"}, {70, {}, 64, 64, "Main B"}, {71, {}, 72, 64, "Main B"},
+        {3, {}, 55, -1, "Main A"},  {15, {}, 55, -1, "Main A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("function " + std::to_string(c.id));
@@ -291,12 +290,16 @@ TEST_F(LiveFunctionsTest, VolumesAreSentAsChannelVolumeAtOnce)
         int Dashboard::*field;
     };
     const Case cases[] = {
-        {19, {0xB9}, 110, &Dashboard::drumsVol},  {20, {0xB9}, 90, &Dashboard::drumsVol},
-        {21, {0xBA}, 110, &Dashboard::bassVol},   {22, {0xBA}, 90, &Dashboard::bassVol},
-        {23, {0xBB}, 110, &Dashboard::otherVol},  {24, {0xBB}, 90, &Dashboard::otherVol},
+        {19, {0xB9}, 110, &Dashboard::drumsVol},
+        {20, {0xB9}, 90, &Dashboard::drumsVol},
+        {21, {0xBA}, 110, &Dashboard::bassVol},
+        {22, {0xBA}, 90, &Dashboard::bassVol},
+        {23, {0xBB}, 110, &Dashboard::otherVol},
+        {24, {0xBB}, 90, &Dashboard::otherVol},
         {25, {0xB9, 0xBA, 0xBB}, 110, &Dashboard::accompVol},
         {26, {0xB9, 0xBA, 0xBB}, 90, &Dashboard::accompVol},
-        {27, {0xB0}, 110, &Dashboard::rightVol},  {28, {0xB0}, 90, &Dashboard::rightVol},
+        {27, {0xB0}, 110, &Dashboard::rightVol},
+        {28, {0xB0}, 90, &Dashboard::rightVol},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("function " + std::to_string(c.id));
@@ -305,7 +308,8 @@ TEST_F(LiveFunctionsTest, VolumesAreSentAsChannelVolumeAtOnce)
         const Seen seen = function(c.id);
         for (uint8_t status : {0xB0, 0xB9, 0xBA, 0xBB}) {
             const bool to = std::find(c.channels.begin(), c.channels.end(), status) != c.channels.end();
-            EXPECT_EQ(seen.controller(static_cast<uint8_t>(status), 7), to ? std::vector<int>{c.value} : std::vector<int>{})
+            EXPECT_EQ(seen.controller(static_cast<uint8_t>(status), 7),
+                      to ? std::vector<int>{c.value} : std::vector<int>{})
                 << "status " << int(status);
         }
         EXPECT_EQ(seen.now.*c.field, c.value);
@@ -347,12 +351,13 @@ TEST_F(LiveFunctionsTest, TempoFunctions)
     // Tap tempo: taps half a second apart make 120 beats a minute.
     TearDown();
     SetUp();
-    const Seen tapped = run([&] { LiveDoFunction(37); }, [&] {
-        playTo(kAskedAt + 500);
-        LiveDoFunction(37);
-        playTo(kAskedAt + 1000);
-        LiveDoFunction(37);
-    });
+    const Seen tapped = run([&] { LiveDoFunction(37); },
+                            [&] {
+                                playTo(kAskedAt + 500);
+                                LiveDoFunction(37);
+                                playTo(kAskedAt + 1000);
+                                LiveDoFunction(37);
+                            });
     EXPECT_EQ(tapped.later.tempo, 120);
 }
 
@@ -448,12 +453,12 @@ TEST_F(LiveFunctionsTest, ChordFingeringModes)
         const char* chord; // the chord shown in bar 4
     };
     const Case cases[] = {
-        {39, {}, {46, 50}, "Dm"},         // single finger: D with a black key below
-        {40, {}, {40, 43, 48}, "C"},      // fingered: the inversion is a C chord
-        {65, {40}, {40, 43, 48}, "C/E"},  // bass: the lowest key is the bass note
-        {41, {}, {64, 67, 71}, "Em"},     // full keyboard: above the highest chord key too
-        {50, {41}, {64, 67, 71}, "C"},    // lower: above the highest chord key nothing is read
-        {42, {}, {50, 54, 57}, "C"},      // recognition off
+        {39, {}, {46, 50}, "Dm"},        // single finger: D with a black key below
+        {40, {}, {40, 43, 48}, "C"},     // fingered: the inversion is a C chord
+        {65, {40}, {40, 43, 48}, "C/E"}, // bass: the lowest key is the bass note
+        {41, {}, {64, 67, 71}, "Em"},    // full keyboard: above the highest chord key too
+        {50, {41}, {64, 67, 71}, "C"},   // lower: above the highest chord key nothing is read
+        {42, {}, {50, 54, 57}, "C"},     // recognition off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("function " + std::to_string(c.id));
@@ -477,27 +482,30 @@ TEST_F(LiveFunctionsTest, ChordFingeringModes)
 TEST_F(LiveFunctionsTest, ChordHold)
 {
     // Hold off: letting the chord go leaves the drums alone from the next beat.
-    const Seen off = run([&] { LiveDoFunction(44); }, [&] {
-        inject({48, 52, 55}, true);
-        poll();
-        inject({48, 52, 55}, false);
-        poll();
-    });
+    const Seen off = run([&] { LiveDoFunction(44); },
+                         [&] {
+                             inject({48, 52, 55}, true);
+                             poll();
+                             inject({48, 52, 55}, false);
+                             poll();
+                         });
     EXPECT_TRUE(off.pitches(kChords, kBar3, kEnd).empty());
     EXPECT_TRUE(off.pitches(kBass, kBar3, kEnd).empty());
     EXPECT_FALSE(off.pitches(kDrums, kBar3, kEnd).empty());
     // Hold on: the chord stays.
     TearDown();
     SetUp();
-    const Seen on = run([&] {
-        LiveDoFunction(44);
-        LiveDoFunction(43);
-    }, [&] {
-        inject({48, 52, 55}, true);
-        poll();
-        inject({48, 52, 55}, false);
-        poll();
-    });
+    const Seen on = run(
+        [&] {
+            LiveDoFunction(44);
+            LiveDoFunction(43);
+        },
+        [&] {
+            inject({48, 52, 55}, true);
+            poll();
+            inject({48, 52, 55}, false);
+            poll();
+        });
     EXPECT_EQ(on.pitches(kChords, kBar3, kEnd), Pitches{60});
 }
 
@@ -593,7 +601,8 @@ TEST_F(LiveFunctionsTest, PanicResetPauseMetronomeAndLyrics)
         const Seen panic = function(47);
         std::set<int> channels;
         for (const Captured& c : panic.atOnce)
-            if (c.bytes.size() >= 3 && (c.bytes[0] & 0xF0) == 0xB0 && c.bytes[1] == 123) channels.insert(c.bytes[0] & 15);
+            if (c.bytes.size() >= 3 && (c.bytes[0] & 0xF0) == 0xB0 && c.bytes[1] == 123)
+                channels.insert(c.bytes[0] & 15);
         EXPECT_EQ(channels.size(), 16u);
         EXPECT_FALSE(panic.playingLater);
         EXPECT_TRUE(panic.pitches(kChords, kAskedAt + 1, kEnd).empty());
@@ -657,10 +666,23 @@ TEST_F(LiveFunctionsTest, EveryOfferedFunctionIsTakenByTheArranger)
 {
     const std::vector<int> offered = [] {
         std::vector<int> ids;
-        for (auto [a, b] : std::initializer_list<std::pair<int, int>>{{0, 18}, {69, 72}, {19, 28}, {29, 30}, {37, 37},
-                                                                       {55, 55}, {31, 32}, {33, 36}, {39, 44}, {50, 50},
-                                                                       {65, 65}, {73, 78}, {51, 54}, {59, 60}, {47, 48},
-                                                                       {56, 57}, {66, 68}})
+        for (auto [a, b] : std::initializer_list<std::pair<int, int>>{{0, 18},
+                                                                      {69, 72},
+                                                                      {19, 28},
+                                                                      {29, 30},
+                                                                      {37, 37},
+                                                                      {55, 55},
+                                                                      {31, 32},
+                                                                      {33, 36},
+                                                                      {39, 44},
+                                                                      {50, 50},
+                                                                      {65, 65},
+                                                                      {73, 78},
+                                                                      {51, 54},
+                                                                      {59, 60},
+                                                                      {47, 48},
+                                                                      {56, 57},
+                                                                      {66, 68}})
             for (int id = a; id <= b; ++id)
                 ids.push_back(id);
         return ids;
