@@ -196,6 +196,88 @@ void BM_MidiChordToNextBeat(benchmark::State& state)
 }
 BENCHMARK(BM_MidiChordToNextBeat)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
 
+// A function key while the accompaniment plays at 240 bpm (a tick is 250000/480 us): from the press until the
+// first message of the change is in the output. A volume key (19, volume 20 back between presses) sends channel
+// volume at once, a part switch (33, switched on again between presses) all-notes-off at once; a transposition key (31
+// and 32 in turn) is heard with the band's next note on a channel that is not the drums', made again at the new pitch
+// (counter note_wait_us: how much of that time the band's pattern had no note due yet). Counter press_us: the engine's
+// own time for the press.
+void functionKeyToChange(benchmark::State& state, int function)
+{
+    ZEL_BENCH_SKIP_WITHOUT_TESTDATA(state, kStyle);
+    startEngine();
+    if (!loadLiveStyle()) {
+        state.SkipWithError("style not loaded");
+        return;
+    }
+    LiveSetKeyAction(0, 1, function, 0, 60, 0, 0, -1, "", "", 0, 0, "", "");
+    // key 1: the opposite change (down, unmuted, down), pressed between the timed presses except for the
+    // transposition, whose both ways are timed
+    LiveSetKeyAction(1, 1, function + (function == 33 ? 0 : 1), 0, 60, 0, 0, -1, "", "", 0, 0, "", "");
+    LiveSetTempo(240);
+    LiveSetChord(0, 0, -1);
+    int32_t fileType = 0, length = 0;
+    char file[512];
+    uint8_t info[4000];
+    int i = 0;
+    double pressUs = 0, waitUs = 0;
+    std::vector<uint8_t> b(512);
+    const auto isChange = [&](int32_t index, double pressedAtUs) {
+        int32_t len = 0;
+        int64_t due = -1, sent = -1;
+        TestCaptureGet(index, b.data(), 512, &len, &due, &sent);
+        if (len < 3) return false;
+        if (function == 19) return (b[0] & 0xF0) == 0xB0 && b[1] == 7;
+        if (function == 33) return (b[0] & 0xF0) == 0xB0 && b[1] == 123;
+        if ((b[0] & 0xF0) != 0x90 || b[2] == 0 || (b[0] & 0x0F) == 9 || (b[0] & 0x0F) == 8) return false;
+        waitUs += std::max(0.0, double(due) - pressedAtUs);
+        return true;
+    };
+    for (auto _ : state) {
+        const int32_t before = TestCaptureCount();
+        const double pressedAtUs = double(GetSeqPlayTime()) / 1000.0 * 250000.0 / 480.0;
+        const auto t0 = Clock::now();
+        const int key = function == 31 ? (i++) & 1 : 0;
+        LiveDoKeyAction(0, key, 0, &fileType, file, info, &length);
+        pressUs += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        bool seen = false;
+        for (int32_t next = before; !seen;) {
+            for (; next < TestCaptureCount() && !seen; ++next)
+                seen = isChange(next, pressedAtUs);
+            if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        state.PauseTiming();
+        LiveDoKeyAction(0, key, 1, &fileType, nullptr, info, &length);
+        if (function != 31) {
+            LiveDoKeyAction(0, 1, 0, &fileType, file, info, &length);
+            LiveDoKeyAction(0, 1, 1, &fileType, nullptr, info, &length);
+        }
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["press_us"] = pressUs / n;
+    if (function == 31) state.counters["note_wait_us"] = waitUs / n;
+    stopEngine();
+}
+
+void BM_VolumeKeyToOutput(benchmark::State& state)
+{
+    functionKeyToChange(state, 19);
+}
+BENCHMARK(BM_VolumeKeyToOutput)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
+
+void BM_PartSwitchKeyToOutput(benchmark::State& state)
+{
+    functionKeyToChange(state, 33);
+}
+BENCHMARK(BM_PartSwitchKeyToOutput)->Unit(benchmark::kMicrosecond)->Iterations(50)->UseRealTime();
+
+void BM_TransposeKeyToFirstNote(benchmark::State& state)
+{
+    functionKeyToChange(state, 31);
+}
+BENCHMARK(BM_TransposeKeyToFirstNote)->Unit(benchmark::kMicrosecond)->Iterations(20)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -145,6 +145,48 @@ std::vector<CfgValue> defaultValues(const Edition& edition)
     return v;
 }
 
+// Edition 1's live window starts with a small key set; each key is the computer key at its place in the
+// keyboard table (0 Esc ... 77 Right arrow). No label is given: the engine names each key after what it plays.
+bool setLiveKeys()
+{
+    struct LiveKey
+    {
+        std::int32_t key, type, func, chordNote, chordType;
+        const char* label = ""; // "": the engine's name
+    };
+    constexpr std::int32_t kFunction = 1, kChord = 3;
+    const LiveKey keys[] = {
+        // Arrow keys, as in the song player: Right variation up, Left variation down, Down fill, Up intro/ending.
+        {77, kFunction, 0, 0, 0},
+        {74, kFunction, 1, 0, 0},
+        {75, kFunction, 2, 0, 0},
+        {76, kFunction, 3, 0, 0},
+        // The row A S D F G H J: the chords of C major (and G7); the first chord starts the band.
+        {43, kChord, 0, 0, 0},
+        {44, kChord, 0, 2, 8},
+        {45, kChord, 0, 4, 8},
+        {46, kChord, 0, 5, 0},
+        {47, kChord, 0, 7, 0},
+        {48, kChord, 0, 9, 8},
+        {49, kChord, 0, 7, 19},
+        // - and =: tempo down and up.
+        {25, kFunction, 30, 0, 0},
+        {26, kFunction, 29, 0, 0},
+        // Z X C: drums, bass and the other parts on and off.
+        {56, kFunction, 33, 0, 0},
+        {57, kFunction, 34, 0, 0},
+        {58, kFunction, 35, 0, 0},
+        // [ and ]: the lyrics a page up and down.
+        {39, kFunction, 60, 0, 0, "Page up"}, // the function names are too wide for a key
+        {40, kFunction, 59, 0, 0, "Page down"},
+    };
+    for (const LiveKey& k : keys)
+        if (LiveSetKeyAction(k.key, k.type, k.func, 0, 60, k.chordNote, k.chordType, -1, "", "", 0, 0, k.label, "") !=
+            0)
+            return false;
+    return true;
+}
+
 bool writeFile(const std::filesystem::path& target, const std::vector<unsigned char>& bytes)
 {
     std::filesystem::path temp = target;
@@ -183,6 +225,12 @@ int main(int argc, char** argv)
     // no synchronisation master.
     if (SetPrefMidiDevices(0, 0, 0, 0, 0, 0) != 0) {
         std::fprintf(stderr, "make_config: the engine refused the MIDI device settings\n");
+        ObjectsClose();
+        return 1;
+    }
+
+    if (productCode == 1 && !setLiveKeys()) {
+        std::fprintf(stderr, "make_config: the engine refused a live key\n");
         ObjectsClose();
         return 1;
     }

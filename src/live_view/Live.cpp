@@ -361,6 +361,28 @@ zel::shots::Shot liveLayout(std::string name, int32_t type, int32_t buttons)
     return shot;
 }
 
+// The live window with a few live functions applied (the other parts off, two semitones up, the drums louder);
+// the live settings go back to their defaults afterwards.
+zel::shots::Shot liveWithFunctions()
+{
+    zel::shots::Shot shot = zel::shots::withStyle(
+        zel::shots::view("Live-Functions", "WindowLive", zel::WindowCode::Live), zel::shots::kStyle, true);
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        plat::Window* w = show();
+        for (int32_t function : {35, 31, 31, 19})
+            LiveDoFunction(function);
+        if (Live* live = Live::existing()) live->DisplayLiveWindow();
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        LiveDoFunction(48);
+        if (done) done(w);
+    };
+    return shot;
+}
+
 } // namespace
 
 void zel::registerLiveView()
@@ -378,6 +400,7 @@ void zel::registerLiveView()
         list.push_back(shots::withStyle(shots::view("Live", "WindowLive", WindowCode::Live), shots::kStyle, true));
         list.push_back(shots::withStyle(liveLayout("Live-MIDI", 1, 0), shots::kStyle, true));
         list.push_back(shots::withStyle(liveLayout("Live-Touch", 2, 2), shots::kStyle, true));
+        list.push_back(liveWithFunctions());
         list.push_back(shots::overView("LiveRecordings", shots::view("Live", "WindowLive", WindowCode::Live),
                                        [](plat::Window&) -> plat::Window* {
                                            LiveRecordings& w = LiveRecordings::instance();

@@ -174,7 +174,7 @@ TEST_F(KeyActionDialogs, TheNotePickerCommitsTheClickedNote)
     const Action a = actionOf(6);
     EXPECT_EQ(a.type, 4);
     EXPECT_EQ(a.note, 127);
-    EXPECT_EQ(a.label, ""); // the submenu's texts go
+    EXPECT_EQ(a.label, "G10"); // the submenu's texts go: the key is named after its note
     assigning(6);
     EXPECT_EQ(NotePicker::instance().NoteList.ListIndex(), 127);
     NotePicker::instance().btnCancel.Push();

@@ -105,6 +105,32 @@ class LivePerformance : public coretest::CoreTest
 
     static int32_t playTick() { return int32_t(GetSeqPlayTime() / 1000); }
 
+    // The assignment menu as a contextual click opens it on the key; the act runs on the dialog once it is up.
+    static void assign(int32_t key, int item, const std::function<void()>& act)
+    {
+        Live& live = *Live::existing();
+        live.SelectedKey = key;
+        live.LoadSelectedKeyAction();
+        plat::MenuItem menu;
+        live.BuildKeyMenu(menu);
+        QTimer::singleShot(0, act);
+        live.KeyMenuChosen(menu.Item(item));
+    }
+
+    // The items of the key's assignment menu that carry a check mark.
+    static std::vector<std::string> checkedItems(int32_t key)
+    {
+        Live& live = *Live::existing();
+        live.SelectedKey = key;
+        live.LoadSelectedKeyAction();
+        plat::MenuItem menu;
+        live.BuildKeyMenu(menu);
+        std::vector<std::string> out;
+        for (int i = 0; i < menu.Count(); ++i)
+            if (menu.Item(i)->Checked()) out.push_back(menu.Item(i)->Text());
+        return out;
+    }
+
     std::string styleFile_;
     std::unique_ptr<App> app_;
 };
@@ -371,6 +397,93 @@ TEST_F(LivePerformance, KeysAssignedInTheDialogsDoTheSameAfterARestart)
     app_->Event_Open();
     ASSERT_NE(Live::existing(), nullptr);
     EXPECT_EQ(played(), before);
+}
+
+// The first start of the arranger: the bundled configuration gives the live window labelled keys, and pressing
+// the computer key A (the chord key C) starts the band on the installed style.
+TEST_F(LivePerformance, TheFirstStartsKeysAreLabelledAndAChordKeyStartsTheBand)
+{
+    Live& live = *Live::existing();
+    live.Event_Activate();
+    const std::pair<int, const char*> labels[] = {
+        {43, "C"},       {44, "Dm"},           {49, "G7"},       {77, "Variation up"}, {74, "Variation down"},
+        {75, "Fill in"}, {76, "Intro/Ending"}, {26, "Tempo up"}, {56, "Drums on/off"}, {40, "Page down"}};
+    for (const auto& [key, label] : labels)
+        EXPECT_EQ(live.KeyText(key)->Text(), label) << "key " << key;
+    ASSERT_EQ(IsPlaying(), 0);
+    const int32_t code = GetKeyCode(43);
+    ASSERT_GT(computerkeys::qtKeyOf(code), 0);
+    computerkeys::press(code);
+    ASSERT_TRUE(waitFor([] { return IsPlaying() == 1; }));
+    computerkeys::release(code);
+    // The band's notes reach the output.
+    const auto notes = [] {
+        int n = 0;
+        for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+            uint8_t b[3] = {};
+            int32_t len = 0;
+            TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+            if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++n;
+        }
+        return n;
+    };
+    EXPECT_TRUE(waitFor([&] { return notes() >= 4; })) << notes();
+    EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "C"; })) << live.ChordName.Text();
+}
+
+// A function, a voice, a chord and a note given to keys through the dialogs (which pass no label) show their
+// names on the keys, a check mark in the assignment menu and the function's description as the key's hint.
+TEST_F(LivePerformance, KeysAssignedAFunctionVoiceChordOrNoteShowTheirNames)
+{
+    Live& live = *Live::existing();
+    ASSERT_EQ(SetVoiceName(140, "Organ"), 0);
+    ASSERT_EQ(SetVoiceChannel(140, 0, 1, 0, 17, 0, 0, 100, 64, 0, 0, 0, 4), 0);
+    EXPECT_TRUE(checkedItems(20).empty());
+    EXPECT_EQ(live.KeyText(20)->HelpTag(), "Right click to assign an action to a key.");
+    // The picker fills its list with turns for the other threads: tempo up (29) is chosen once its row is there.
+    std::function<void()> pickTempoUp;
+    pickTempoUp = [&pickTempoUp] {
+        FunctionPicker* p = FunctionPicker::existing();
+        int row = -1;
+        for (int r = 0; p && r < p->FunctionList.ListCount(); ++r)
+            if (std::any_cast<int32_t>(p->FunctionList.RowTag(r)) == 29) row = r;
+        if (row < 0) {
+            QTimer::singleShot(5, pickTempoUp);
+            return;
+        }
+        p->FunctionList.ListIndex(row);
+        p->btnOK_Action();
+    };
+    assign(20, 0, pickTempoUp);
+    assign(21, 1, [] {
+        VoicePicker& p = *VoicePicker::existing();
+        for (int r = 0; r < p.VoiceList.ListCount(); ++r)
+            if (p.VoiceList.List(r) == "Organ") p.VoiceList.ListIndex(r);
+        p.btnOK_Action();
+    });
+    assign(22, 4, [] {
+        Chord& p = *Chord::existing();
+        p.PopRoot.ListIndex(10); // A
+        p.PopType.ListIndex(8);  // minor
+        p.PopBass.ListIndex(0);
+        p.btnOK_Action();
+    });
+    assign(23, 5, [] { NotePicker::existing()->NoteList_CellClick(64); });
+    EXPECT_EQ(live.KeyText(20)->Text(), "Tempo up");
+    EXPECT_EQ(live.KeyText(21)->Text(), "Organ");
+    EXPECT_EQ(live.KeyText(22)->Text(), "Am");
+    EXPECT_EQ(live.KeyText(23)->Text(), "E5");
+    EXPECT_EQ(checkedItems(20), std::vector<std::string>{"Assign to Function..."});
+    EXPECT_EQ(checkedItems(21), std::vector<std::string>{"Assign to Voice..."});
+    EXPECT_EQ(checkedItems(22), std::vector<std::string>{"Assign to Chord..."});
+    EXPECT_EQ(checkedItems(23), std::vector<std::string>{"Assign to Note..."});
+    EXPECT_EQ(live.KeyText(20)->HelpTag(), "Raises the tempo by 5 beats a minute.");
+    EXPECT_EQ(live.KeyText(21)->HelpTag(), "Multivoice");
+    // The key does what its label says.
+    const int32_t tempo = LiveGetTempo();
+    live.ProcessKey(0, 20, 0);
+    live.ProcessKey(0, 20, 1);
+    EXPECT_EQ(LiveGetTempo(), tempo + 5);
 }
 
 // A whole performance: a style from the browser, chords from the MIDI input, variations and voices from keys,

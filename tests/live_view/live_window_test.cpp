@@ -490,8 +490,10 @@ TEST_F(LiveWindowTest, KeyLabelsTakeTheColourAndHelpOfTheirAction)
         EXPECT_EQ(live.KeyChar(c.key)->HelpTag(), c.help) << c.key;
     }
     EXPECT_EQ(live.KeyText(5)->Text(), "R&&B");
-    EXPECT_EQ(live.KeyText(7)->TextColor(), plat::RGB(1, 2, 3)); // a function without label keeps its colour
-    EXPECT_EQ(live.KeyText(7)->HelpTag(), "Right click to assign an action to a key.");
+    // A function given without a label is named by the engine and looks like any function key.
+    EXPECT_EQ(live.KeyText(7)->Text(), "Variation up");
+    EXPECT_EQ(live.KeyText(7)->TextColor(), plat::RGB(0, 0, 1));
+    EXPECT_EQ(live.KeyText(7)->HelpTag(), "x");
 
     // Touch grid: label 1 shows key 14, and labels from 56 on keep their text.
     GlobalStuff::LiveUItype = 2;

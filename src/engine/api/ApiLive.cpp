@@ -2,6 +2,8 @@
 // window's key actions, presets, lyrics, MIDI input and recordings.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/names/Chords.h"
+#include "engine/names/GmNames.h"
 #include "engine/style/LiveArranger.h"
 #include "engine/style/LiveKeys.h"
 #include "engine/voices/MultiVoices.h"
@@ -20,6 +22,25 @@ inline constexpr std::size_t kVoiceNameBuf = 512;
 void put(int32_t* p, int32_t v)
 {
     if (p) *p = v;
+}
+
+std::string defaultLabel(const style::KeyAction& a)
+{
+    switch (a.type) {
+    case 1:
+        return style::functionName(a.func);
+    case 2: {
+        const std::string name = voices::name(a.voice);
+        return name == voices::kUnusedName ? std::string() : name;
+    }
+    case 3:
+        return a.chordNote >= 0 && a.chordNote <= 11 ? names::chordName(a.chordNote, a.chordType, a.chordBass)
+                                                     : std::string();
+    case 4:
+        return names::noteName(a.note);
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -94,26 +115,27 @@ TQSEQ_API int32_t LiveGetDashboardInfo(char* partName, char* chordName, int32_t*
         copyOut(voiceName, kVoiceNameBuf, name == voices::kUnusedName ? std::string() : name);
     }
     put(tempo, live.tempo());
-    put(tempoHighlight, 0);
-    put(transposition, 0);
-    // The live mixer is not part of the live arranger: nothing muted, full volumes.
-    put(drumsMuted, 0);
-    put(drumsVol, 100);
-    put(bassMuted, 0);
-    put(bassVol, 100);
-    put(otherMuted, 0);
-    put(otherVol, 100);
-    put(accompVol, 100);
-    put(leftMuted, 0);
-    put(leftVol, 100);
-    put(rightVol, 100);
+    put(tempoHighlight, live.tempo() != live.styleTempo() ? 1 : 0); // a tempo of the musician's own
+    const style::LiveArranger::Settings& m = live.settings();
+    using P = style::LiveArranger::Part;
+    put(transposition, m.transposition);
+    put(drumsMuted, m.muted[P::Drums] ? 1 : 0);
+    put(drumsVol, m.volume[P::Drums]);
+    put(bassMuted, m.muted[P::Bass] ? 1 : 0);
+    put(bassVol, m.volume[P::Bass]);
+    put(otherMuted, m.muted[P::Other] ? 1 : 0);
+    put(otherVol, m.volume[P::Other]);
+    put(accompVol, m.volume[P::Accomp]);
+    put(leftMuted, m.muted[P::Left] ? 1 : 0);
+    put(leftVol, m.volume[P::Left]);
+    put(rightVol, m.volume[P::Right]);
     put(lyricsFullSize, live.fullSizeRequest());
     put(lyricsPage, live.takePageRequest());
     put(unused19, 0);
-    put(paused, 0);
-    put(varVelocity, 0);
-    put(varPitch, 0);
-    put(varBass, 0);
+    put(paused, live.paused() ? 1 : 0);
+    put(varVelocity, m.variety[0]);
+    put(varPitch, m.variety[1]);
+    put(varBass, m.variety[2]);
     return 0;
 }
 
@@ -195,6 +217,9 @@ TQSEQ_API int32_t LiveSetKeyAction(int32_t key, int32_t type, int32_t func, int3
     a->label = std::string(textArg(label));
     a->description = std::string(textArg(description));
     if (type == 6) a->preset = keep;
+    // The dialogs of functions, voices, chords and notes pass no label: the key shows what it plays.
+    if (a->label.empty()) a->label = defaultLabel(*a);
+    if (a->description.empty() && type == 1) a->description = style::functionDescription(func);
     return 0;
 }
 

@@ -998,7 +998,9 @@ TQSEQ_API int32_t StyleEditorSetChord(int32_t root, int32_t type, int32_t /*zero
 TQSEQ_API int32_t SwitchStyle(int32_t styleId)
 {
     ApiCall call("SwitchStyle");
+    const bool changed = registry().currentStyle != styleId;
     registry().currentStyle = styleId;
+    if (changed) style::live().styleLoaded(styleId); // the live window shows the style now in use
     return 0;
 }
 

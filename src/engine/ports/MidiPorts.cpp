@@ -5,6 +5,7 @@
 #include "engine/play/PlayPosition.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/voices/LiveLayers.h"
+#include "engine/voices/LivePlayed.h"
 
 #include <algorithm>
 #include <utility>
@@ -376,7 +377,8 @@ void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscR
     }
     const std::size_t n = channelMessageLength(status);
     if (length < n) return;
-    if (self.liveListening.load(std::memory_order_acquire)) {
+    const bool live = self.liveListening.load(std::memory_order_acquire);
+    if (live) {
         InputMessage l;
         std::copy(bytes, bytes + n, l.bytes);
         l.length = static_cast<std::uint8_t>(n);
@@ -404,6 +406,15 @@ void MidiPorts::handleInput(const std::uint8_t* bytes, std::size_t length, SpscR
     const int kind = status & 0xF0;
     bool taken = false;
     if (kind == 0x90 || kind == 0x80) { // the live voice's layers play the note
+        int key = m.bytes[1];
+        if (!voices::livePlayed().shape(kind == 0x90 && m.bytes[2] > 0, channel, key, live)) {
+            if (rec) {
+                m.tick = static_cast<Ticks>(playPosition().milliNow() / 1000);
+                ring.push(m);
+            }
+            return; // the muted left hand
+        }
+        m.bytes[1] = static_cast<std::uint8_t>(key);
         voices::LiveLayers::Messages layered;
         const int k =
             voices::liveLayers().note(kind == 0x90 && m.bytes[2] > 0, channel, m.bytes[1], m.bytes[2], layered, taken);

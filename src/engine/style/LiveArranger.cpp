@@ -5,8 +5,11 @@
 #include "engine/names/Chords.h"
 #include "engine/play/PlayPosition.h"
 #include "engine/play/Playback.h"
+#include "engine/ports/MidiPorts.h"
 #include "engine/style/LiveKeys.h"
 #include "engine/style/StyleRegistry.h"
+#include "engine/voices/LivePlayed.h"
+#include "engine/voices/MultiVoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,16 @@ namespace {
 
 constexpr int kBarsAhead = 16; // generated ahead of a change
 constexpr int kBarsMargin = 8; // generate further when the position comes this close to the end
+constexpr int kVolumeStep = 10;
+constexpr int kTempoStep = 5;
+constexpr int kMinTempo = 1; // the tempo range setTempo takes
+constexpr int kMaxTempo = 999;
+constexpr int kMaxTransposition = 12;
+constexpr int kMaxVariety = 10;
+constexpr std::size_t kTaps = 4;           // the tempo of the last taps' spacing
+constexpr Nanos kTapGapNs = 2'000'000'000; // a longer pause starts the taps afresh
+constexpr int kMetronomeChannel = 9;
+constexpr int kClickAccent = 76, kClick = 77;
 
 } // namespace
 
@@ -133,10 +146,13 @@ bool LiveArranger::start(const ChordNow& chord)
     data->setBaseTimeSignature(meter.numerator, meter.denominator);
     seq_.reset(std::move(data));
     addScript(0, status::Style, "");
-    addScript(0, status::StylePart, levelName(introArmed_ ? "Intro" : "Main"));
+    addScript(0, status::StylePart, introArmed_ ? introName_ : levelName("Main"));
     addScript(0, status::Chord, "", &chord);
     introArmed_ = false;
     horizon_ = 0;
+    classifyChannels();
+    baseVolume_.fill(100);
+    paused_ = false;
     regenerate(0);
 
     if (playback().isPlaying()) playback().stop();
@@ -163,6 +179,7 @@ void LiveArranger::regenerate(Ticks from)
         std::vector<std::string> log;
         generated = generateAccompaniment(
             song, [&](const Event&) { return src; }, log, {from, until}, &sections_);
+        shape(generated, from, until);
     }
     horizon_ = until;
     endAt_ = -1;
@@ -219,6 +236,7 @@ void LiveArranger::setChord(int root, int type, int bass)
     } else {
         const Ticks at = nextBeat();
         addScript(at, status::Chord, "", &c);
+        if (!settings_.hold) addScript(at, status::SheetCommand, "i"); // every part again after a release
         regenerate(at);
     }
     ringLiveNotify(); // the live window shows the start or the chord
@@ -227,6 +245,7 @@ void LiveArranger::setChord(int root, int type, int bass)
 void LiveArranger::doFunction(int id)
 {
     const bool playing = running();
+    const auto letter = [](int first, int id) { return static_cast<char>('A' + (id - first)); };
     switch (id) {
     case 0:
     case 1:
@@ -254,10 +273,173 @@ void LiveArranger::doFunction(int id)
             regenerate(at);
         } else {
             introArmed_ = true;
+            introName_ = levelName("Intro");
         }
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        variation(std::string("Main ") + letter(4, id), false);
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        variation(std::string("Fill In ") + letter(8, id) + letter(8, id), false);
+        break;
+    case 12:
+    case 13:
+    case 14:
+        variation(std::string("Intro ") + letter(12, id), true);
+        break;
+    case 15:
+    case 16:
+    case 17:
+        variation(std::string("Ending ") + letter(15, id), false);
+        break;
+    case 18:
+        if (playing) {
+            const Ticks at = nextBar();
+            addScript(at, status::SheetCommand, "t1"); // one bar of silence
+            regenerate(at);
+        }
+        break;
+    case 69:
+    case 70:
+    case 71:
+    case 72: {
+        char top = 'A';
+        int stId = -1;
+        if (const Style* st = style(stId))
+            for (const Variation& v : st->variations)
+                if (kindOf(v.name) == "Main") top = std::max(top, levelOf(v.name));
+        const bool up = id == 69 || id == 71;
+        const char next = up ? (level_ >= top ? 'A' : static_cast<char>(level_ + 1))
+                             : (level_ <= 'A' ? top : static_cast<char>(level_ - 1));
+        if (id >= 71 && playing) {
+            const std::string fill = levelName("Fill In");
+            Ticks at = nextBar();
+            addScript(at, status::StylePart, fill);
+            int bars = 1;
+            if (const Style* st = style(stId))
+                for (const Variation& v : st->variations)
+                    if (v.name == fill) bars = std::max(1, v.bars);
+            const TimeMap& tm = seq_.data().timeMap();
+            const Ticks after = tm.ticksOf(tm.barOf(at) + bars, 1, 0);
+            level_ = next;
+            addScript(after, status::StylePart, levelName("Main"));
+            regenerate(at);
+        } else {
+            level_ = next;
+            if (playing) {
+                const Ticks at = nextBar();
+                addScript(at, status::StylePart, levelName("Main"));
+                regenerate(at);
+            }
+        }
+        break;
+    }
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28: {
+        const Part part = static_cast<Part>((id - 19) / 2);
+        setVolume(part, settings_.volume[part] + ((id - 19) % 2 == 0 ? kVolumeStep : -kVolumeStep));
+        break;
+    }
+    case 29:
+    case 30:
+        setTempo(std::clamp(bpm_ + (id == 29 ? kTempoStep : -kTempoStep), kMinTempo, kMaxTempo));
+        break;
+    case 37:
+        tapTempo();
+        break;
+    case 55:
+        setTempo(styleTempo());
+        tempoSet_ = false;
+        break;
+    case 31:
+    case 32:
+        setTransposition(settings_.transposition + (id == 31 ? 1 : -1));
+        break;
+    case 33:
+    case 34:
+    case 35:
+        setMuted(static_cast<Part>(id - 33), !settings_.muted[id - 33]);
+        break;
+    case 36:
+        setMuted(Left, !settings_.muted[Left]);
+        break;
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 50:
+    case 65:
+        settings_.fingering = id;
+        break;
+    case 43:
+    case 44:
+        settings_.hold = id == 43;
+        break;
+    case 73:
+    case 74:
+    case 75:
+    case 76:
+    case 77:
+    case 78: {
+        int& v = settings_.variety[static_cast<std::size_t>((id - 73) / 2)];
+        v = std::clamp(v + ((id - 73) % 2 == 0 ? 1 : -1), 0, kMaxVariety);
+        applyNow();
+        break;
+    }
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+        liveKeys().presetVoice(id - 50);
+        break;
+    case 67:
+    case 68:
+        liveKeys().stepPreset(id == 67 ? 1 : -1, nullptr, nullptr, nullptr, nullptr);
+        break;
+    case 47: // panic
+        paused_ = false;
+        stopPlayerReadingSequence();
+        finishRun();
+        ports().silenceAll();
+        break;
+    case 48:
+        resetSettings();
+        break;
+    case 56:
+        if (playing) {
+            paused_ = true;
+            stopPlayerReadingSequence();
+            finishRun();
+        } else if (paused_) {
+            paused_ = false;
+            if (chord_.root >= 0) start(chord_);
+        } else {
+            logLine(kLogInfo, "LiveDoFunction: no accompaniment plays to pause");
+        }
+        break;
+    case 57:
+        settings_.metronome = !settings_.metronome;
+        applyNow();
         break;
     case 58:
         fullSize_ = 0;
+        break;
+    case 66:
+        fullSize_ = fullSize_ ? 0 : 1;
         break;
     case 59:
     case 60:
@@ -269,6 +451,251 @@ void LiveArranger::doFunction(int id)
         return;
     }
     ringLiveNotify();
+}
+
+bool LiveArranger::lacks(const std::string& name)
+{
+    int id = -1;
+    const Style* st = style(id);
+    if (!st) return false; // nothing plays yet: the name is kept for the style to come
+    for (const Variation& v : st->variations)
+        if (v.name == name) return false;
+    if (lackLogged_.insert(std::to_string(id) + "|" + name).second)
+        logLine(kLogInfo, "LiveDoFunction: the style has no " + name + "; the accompaniment plays on as it is");
+    return true;
+}
+
+void LiveArranger::variation(const std::string& name, bool armIntro)
+{
+    if (lacks(name)) return;
+    const std::string kind = kindOf(name);
+    if (!running()) {
+        if (kind == "Main") level_ = levelOf(name);
+        if (armIntro) {
+            introArmed_ = true;
+            introName_ = name;
+            level_ = levelOf(name);
+        }
+        return;
+    }
+    if (kind != "Ending") level_ = levelOf(name);
+    const Ticks at = nextBar();
+    addScript(at, status::StylePart, name);
+    regenerate(at);
+}
+
+void LiveArranger::applyNow()
+{
+    if (!running()) return;
+    regenerate(position() + 1);
+}
+
+int LiveArranger::styleTempo()
+{
+    int id = -1;
+    if (!style(id)) return bpm_;
+    const SequenceData& styleData = engine().sequences.dataOf(100 + id);
+    return static_cast<int>(std::lround(60'000'000.0 / std::max(1, styleData.initialTempoUs())));
+}
+
+void LiveArranger::tapTempo()
+{
+    const Nanos now = playNowNs();
+    if (!taps_.empty() && now - taps_.back() > kTapGapNs) taps_.clear();
+    taps_.push_back(now);
+    if (taps_.size() > kTaps) taps_.erase(taps_.begin());
+    if (taps_.size() < 2 || taps_.back() <= taps_.front()) return;
+    const double each = double(taps_.back() - taps_.front()) / double(taps_.size() - 1);
+    setTempo(std::clamp(static_cast<int>(std::lround(60e9 / each)), kMinTempo, kMaxTempo));
+}
+
+void LiveArranger::classifyChannels()
+{
+    channelPart_.fill(-1);
+    int id = -1;
+    const Style* st = style(id);
+    if (!st) return;
+    const auto take = [&](const TrackTable& tracks) {
+        for (int t = 0; t < kTracks; ++t) {
+            const TrackSettings& tr = tracks[static_cast<std::size_t>(t)];
+            if (!tr.defined()) continue;
+            const int dest = (tr.destChan >= 0 ? tr.destChan : t) & 15;
+            channelPart_[static_cast<std::size_t>(dest)] = tr.drum                          ? Drums
+                                                           : (tr.ntt == NttBass || t == 10) ? Bass
+                                                                                            : Other;
+        }
+    };
+    take(st->control);
+    for (const Variation& v : st->variations)
+        take(v.tracks);
+}
+
+void LiveArranger::sendVolumes(Part part)
+{
+    std::array<bool, 16> to{};
+    if (part == Right || part == Left) {
+        voices::Layer l{};
+        bool any = false;
+        for (int i = 0; i < voices::kLayerCount; ++i) {
+            // mode 1..4 the right hand, 5 the left hand
+            if (!voices::layer(voices::current(), i, l) || l[0] <= 0) continue;
+            if ((part == Right) == (l[0] <= 4)) {
+                to[static_cast<std::size_t>(l[10] & 15)] = true;
+                any = true;
+            }
+        }
+        if (part == Right && !any) to[voices::kMelodyChannel] = true;
+        for (int ch = 0; ch < 16; ++ch)
+            if (to[static_cast<std::size_t>(ch)]) {
+                const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | ch), 7,
+                                           static_cast<std::uint8_t>(std::clamp(settings_.volume[part], 0, 127))};
+                ports().sendChannel(m, 3, -1);
+            }
+        return;
+    }
+    for (int ch = 0; ch < 16; ++ch) {
+        const int p = channelPart_[static_cast<std::size_t>(ch)];
+        if (p < 0 || (part != Accomp && p != part)) continue;
+        const std::uint8_t m[3] = {
+            static_cast<std::uint8_t>(0xB0 | ch), 7,
+            static_cast<std::uint8_t>(scaledVolume(ch, baseVolume_[static_cast<std::size_t>(ch)]))};
+        ports().sendChannel(m, 3, -1);
+    }
+}
+
+int LiveArranger::scaledVolume(int channel, int base) const
+{
+    const int p = channelPart_[static_cast<std::size_t>(channel & 15)];
+    const int part = p < 0 ? 100 : settings_.volume[static_cast<std::size_t>(p)];
+    return std::clamp(static_cast<int>(std::lround(base * part * settings_.volume[Accomp] / 10000.0)), 0, 127);
+}
+
+void LiveArranger::silence(Part part)
+{
+    for (int ch = 0; ch < 16; ++ch) {
+        if (channelPart_[static_cast<std::size_t>(ch)] != part) continue;
+        for (std::uint8_t cc : {std::uint8_t(120), std::uint8_t(123)}) {
+            const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | ch), cc, 0};
+            ports().sendChannel(m, 3, -1);
+        }
+    }
+}
+
+void LiveArranger::setVolume(Part part, int volume)
+{
+    if (part < 0 || part >= kParts) return;
+    settings_.volume[part] = std::clamp(volume, 0, 127);
+    sendVolumes(part);
+    ringLiveNotify();
+}
+
+void LiveArranger::setMuted(Part part, bool muted)
+{
+    if (part != Drums && part != Bass && part != Other && part != Left) return;
+    settings_.muted[part] = muted;
+    if (part == Left) {
+        voices::livePlayed().setLeftMuted(muted, voices::keyboardAreasFromPreferences());
+    } else {
+        applyNow();
+        if (muted && started_) silence(part);
+    }
+    ringLiveNotify();
+}
+
+void LiveArranger::setTransposition(int semitones)
+{
+    settings_.transposition = std::clamp(semitones, -kMaxTransposition, kMaxTransposition);
+    voices::livePlayed().setTransposition(settings_.transposition);
+    applyNow();
+    ringLiveNotify();
+}
+
+void LiveArranger::chordReleased()
+{
+    if (settings_.hold || !running()) return;
+    const Ticks at = nextBeat();
+    addScript(at, status::SheetCommand, "d"); // drums only until the next chord
+    regenerate(at);
+    ringLiveNotify();
+}
+
+void LiveArranger::resetSettings()
+{
+    settings_ = Settings{};
+    taps_.clear();
+    voices::livePlayed().clear();
+    for (Part p : {Drums, Bass, Other, Right})
+        sendVolumes(p);
+    setTempo(styleTempo());
+    tempoSet_ = false;
+    applyNow();
+}
+
+namespace {
+
+// A value from the event's place, the same each time the accompaniment is made again.
+std::uint32_t placeHash(Ticks tick, int status, int key)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(tick) * 2654435761u ^ static_cast<std::uint32_t>(status) * 40503u ^
+                      static_cast<std::uint32_t>(key) * 97u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return h;
+}
+
+} // namespace
+
+void LiveArranger::shape(std::vector<Event>& generated, Ticks from, Ticks until)
+{
+    const Settings& s = settings_;
+    std::vector<Event> out;
+    out.reserve(generated.size() + 64);
+    for (Event& e : generated) {
+        if (isChannelStatus(e.status)) {
+            const int ch = channelOf(e.status);
+            const int p = channelPart_[static_cast<std::size_t>(ch)];
+            const int kind = tq::kindOf(e.status);
+            if (isNote(e.status) && e.d2 > 0) {
+                if (p >= 0 && s.muted[static_cast<std::size_t>(p)]) continue;
+                if (p != Drums) {
+                    e.d1 += s.transposition;
+                    if (e.d1 < 0 || e.d1 > 127) continue;
+                }
+                const int vel = s.variety[0] * 3 + (p == Drums ? s.variety[1] * 2 : p == Bass ? s.variety[2] * 2 : 0);
+                const int late = p == Drums ? s.variety[1] : p == Bass ? s.variety[2] : 0;
+                if (vel > 0 || late > 0) {
+                    const std::uint32_t h = placeHash(e.tick, e.status, e.d1);
+                    if (vel > 0)
+                        e.d2 = std::clamp(e.d2 + static_cast<int>(h % std::uint32_t(2 * vel + 1)) - vel, 1, 127);
+                    if (late > 0) e.tick += static_cast<Ticks>((h >> 12) % std::uint32_t(late + 1));
+                }
+            } else if (kind == status::Controller && e.d1 == 7) {
+                baseVolume_[static_cast<std::size_t>(ch)] = e.d2;
+                e.d2 = scaledVolume(ch, e.d2);
+            }
+        }
+        out.push_back(std::move(e));
+    }
+    if (s.metronome) {
+        const TimeMap& tm = seq_.data().timeMap();
+        for (Ticks t = from; t < until;) {
+            const Meter& m = tm.meterAt(t);
+            const Ticks beat = std::max<Ticks>(1, m.beatTicks);
+            Ticks b = m.start + (t - m.start + beat - 1) / beat * beat;
+            if (b >= until) break;
+            Event click;
+            click.tick = b;
+            click.status = status::NoteOn + kMetronomeChannel;
+            click.d1 = (b - m.start) % std::max<Ticks>(1, m.barTicks) == 0 ? kClickAccent : kClick;
+            click.d2 = 100;
+            click.length = beat / 4;
+            out.push_back(click);
+            t = b + 1;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    generated = std::move(out);
 }
 
 void LiveArranger::setTempo(int bpm)
@@ -338,12 +765,17 @@ LiveArranger::Actions LiveArranger::actions()
         a.refresh = 1;
         changes_.erase(due, changes_.end());
     }
+    // The part heard changes by itself too (an intro or fill goes on with its main variation).
+    if (std::string part = partName(); part != lastPart_) {
+        lastPart_ = std::move(part);
+        a.refresh = 1;
+    }
     return a;
 }
 
 std::string LiveArranger::partName()
 {
-    if (!running()) return levelName(introArmed_ ? "Intro" : "Main");
+    if (!running()) return introArmed_ ? introName_ : levelName("Main");
     const Ticks pos = position();
     std::string name;
     for (const SectionAt& s : sections_)
@@ -390,6 +822,15 @@ void LiveArranger::reset()
     pageRequest_ = 0;
     styleRefresh_ = false;
     keepTempo_ = false;
+    settings_ = Settings{};
+    voices::livePlayed().clear();
+    channelPart_.fill(-1);
+    baseVolume_.fill(100);
+    lackLogged_.clear();
+    taps_.clear();
+    introName_.clear();
+    lastPart_.clear();
+    paused_ = false;
 }
 
 LiveArranger& live()

@@ -9,10 +9,20 @@
 // change reaches it before its next message.
 // - A chord (setChord) takes effect on the next beat; the first chord starts the accompaniment (with the intro
 //   when one was armed). A negative root changes nothing.
-// - Functions: 0 variation up, 1 variation down (A..D), 2 fill in, 3 intro (armed while stopped) or ending
-//   (while playing; the accompaniment stops when the ending has played); each takes effect at the next bar.
-//   58 clears the full-size-lyrics request; 59 and 60 ask the live window for one page of lyrics down or up
-//   (a request is reported once, and makes the window refresh its dashboard).
+// - Functions (doFunction; names and descriptions in LiveKeys.cpp):
+//   - variations 0-18 and 69-72 take effect at the next bar (an intro while stopped is armed for the start; an
+//     ending stops the accompaniment when it has played; a variation the style lacks is logged once and
+//     changes nothing; 18 is a bar of silence);
+//   - the live mixer (19-28 volumes in steps of 10, 33-36 mutes, 31/32 transposition within +-12, 73-78
+//     variety 0..10) and the metronome (57) act at once: the accompaniment is made again from the position
+//     now, volumes are sent as channel volume (the style's own channel volume scaled by the part's and the
+//     accompaniment's volume), a muted part is silenced at once; the played notes (right hand, left hand)
+//     follow the transposition and the left hand's mute through voices/LivePlayed;
+//   - tempo 29/30 (steps of 5), 37 tap, 55 the style's tempo: from the next beat;
+//   - chord fingering 39-44, 50, 65 (LiveKeys reads it), 47 panic, 48 reset, 56 pause/continue;
+//   - 51-54 and 67/68 go to LiveKeys (the preset's voices, the next or previous preset);
+//   - 58 clears the full-size-lyrics request, 66 switches it; 59 and 60 ask the live window for one page of
+//     lyrics down or up (a request is reported once, and makes the window refresh its dashboard).
 // - The tempo takes effect on the next beat.
 // - Bars and beats count from 1.
 // Program's thread only (inside ApiCall).
@@ -21,7 +31,9 @@
 #include "engine/seq/Sequence.h"
 #include "engine/style/Accompaniment.h"
 
+#include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +54,31 @@ class LiveArranger
     int tempo() const { return bpm_; }
     // Bar and beat where the accompaniment stands (0, 0 while it does not play).
     void barBeat(int& bar, int& beat);
+
+    // The live settings the dashboard shows and presets set.
+    enum Part { Drums = 0, Bass = 1, Other = 2, Accomp = 3, Right = 4, Left = 5, kParts = 6 };
+    enum Fingering { Single = 39, Fingered = 40, FullKeyboard = 41, RecognitionOff = 42, Lower = 50, Bass65 = 65 };
+    struct Settings
+    {
+        std::array<int, kParts> volume{100, 100, 100, 100, 100, 100};
+        std::array<bool, kParts> muted{}; // drums, bass, other and left hand
+        int transposition = 0;            // -12..12
+        std::array<int, 3> variety{};     // velocity, drums, bass: 0..10
+        int fingering = Bass65;
+        bool hold = true;
+        bool metronome = false;
+        bool operator==(const Settings&) const = default;
+    };
+    const Settings& settings() const { return settings_; }
+    // Sets a volume (0..127) or mute, or the transposition, as a preset does; acts as the functions do.
+    void setVolume(Part part, int volume);
+    void setMuted(Part part, bool muted);
+    void setTransposition(int semitones);
+    bool paused() const { return paused_; }
+    // The style's own tempo (the tempo shown while the style's tempo is in force).
+    int styleTempo();
+    // Hold off: the chord keys were let go; the accompaniment plays drums only from the next beat.
+    void chordReleased();
 
     struct Actions
     {
@@ -75,6 +112,16 @@ class LiveArranger
     // The accompaniment ended (or is replaced): hands what was played to the live recording.
     void finishRun();
     const Style* style(int& id) const;
+    void variation(const std::string& name, bool armIntro);
+    bool lacks(const std::string& name);
+    void applyNow(); // makes the accompaniment again from the position now
+    void sendVolumes(Part part);
+    int scaledVolume(int channel, int base) const;
+    void silence(Part part);
+    void classifyChannels();
+    void shape(std::vector<Event>& generated, Ticks from, Ticks until);
+    void tapTempo();
+    void resetSettings();
     bool start(const ChordNow& chord);
     Ticks position();
     Ticks nextBeat();
@@ -108,6 +155,14 @@ class LiveArranger
     bool keepTempo_ = false;
     std::vector<Event> played_; // events dropped from the sequence while it played
     Ticks lastPos_ = 0;
+    Settings settings_;
+    std::array<int, 16> channelPart_{}; // Drums, Bass or Other by destination channel
+    std::array<int, 16> baseVolume_{};  // the style's last channel volume by channel
+    std::set<std::string> lackLogged_;
+    std::vector<Nanos> taps_;
+    std::string introName_;
+    std::string lastPart_;
+    bool paused_ = false;
 };
 
 LiveArranger& live();

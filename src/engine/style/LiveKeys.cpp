@@ -7,6 +7,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/style/LiveArranger.h"
 #include "engine/voices/LiveLayers.h"
+#include "engine/voices/LivePlayed.h"
 #include "engine/voices/MultiVoices.h"
 
 #include <algorithm>
@@ -47,40 +48,40 @@ constexpr FunctionText kFunctions[79] = {
     {"Fill in CC", "Fill of variation C."}, {"Fill in DD", "Fill of variation D."}, {"Intro A", "Intro A."},
     {"Intro B", "Intro B."}, {"Intro C", "Intro C."}, {"Ending A", "Ending A."}, {"Ending B", "Ending B."},
     {"Ending C", "Ending C."}, {"Break", "A bar of silence in the accompaniment."},
-    {"Drums volume up", "Raises the drums volume."}, {"Drums volume down", "Lowers the drums volume."},
-    {"Bass volume up", "Raises the bass volume."}, {"Bass volume down", "Lowers the bass volume."},
-    {"Other volume up", "Raises the volume of the other parts."},
-    {"Other volume down", "Lowers the volume of the other parts."},
-    {"Accompaniment volume up", "Raises the accompaniment volume."},
-    {"Accompaniment volume down", "Lowers the accompaniment volume."},
-    {"Right hand volume up", "Raises the right-hand volume."},
-    {"Right hand volume down", "Lowers the right-hand volume."},
-    {"Tempo up", "Raises the tempo."}, {"Tempo down", "Lowers the tempo."},
-    {"Transpose up", "Transposes one semitone up."}, {"Transpose down", "Transposes one semitone down."},
+    {"Drums volume up", "Raises the drums volume by 10."}, {"Drums volume down", "Lowers the drums volume by 10."},
+    {"Bass volume up", "Raises the bass volume by 10."}, {"Bass volume down", "Lowers the bass volume by 10."},
+    {"Other volume up", "Raises the volume of the other parts by 10."},
+    {"Other volume down", "Lowers the volume of the other parts by 10."},
+    {"Accompaniment volume up", "Raises the volume of the whole accompaniment by 10."},
+    {"Accompaniment volume down", "Lowers the volume of the whole accompaniment by 10."},
+    {"Right hand volume up", "Raises the volume of the notes you play by 10."},
+    {"Right hand volume down", "Lowers the volume of the notes you play by 10."},
+    {"Tempo up", "Raises the tempo by 5 beats a minute."}, {"Tempo down", "Lowers the tempo by 5 beats a minute."},
+    {"Transpose up", "The accompaniment and the notes you play one semitone up (up to 12)."}, {"Transpose down", "The accompaniment and the notes you play one semitone down (down to -12)."},
     {"Drums on/off", "Mutes or unmutes the drums."}, {"Bass on/off", "Mutes or unmutes the bass."},
-    {"Other on/off", "Mutes or unmutes the other parts."}, {"Left hand on/off", "Mutes or unmutes the left hand."},
-    {"Tap tempo", "Sets the tempo from taps."}, {"Start/Stop", "Starts or stops the accompaniment."},
-    {"Chord fingering single", "Chords from one finger."}, {"Chord fingering fingered", "Chords as played."},
-    {"Chord fingering full keyboard", "Chords over the whole keyboard."},
-    {"Chord recognition off", "No chord recognition."}, {"Chord hold on", "Keeps the chord after the keys are let go."},
-    {"Chord hold off", "The chord ends when the keys are let go."}, {"Sync start", "Starts with the first chord."},
-    {"Sync stop", "Stops when the keys are let go."}, {"Panic", "Silences every channel."},
-    {"Reset", "Resets the live settings."}, {"Split point", "Sets the keyboard split."},
-    {"Chord fingering lower", "Chords below the split."}, {"Preset voice 1", "Voice of preset 1."},
-    {"Preset voice 2", "Voice of preset 2."}, {"Preset voice 3", "Voice of preset 3."},
-    {"Preset voice 4", "Voice of preset 4."}, {"Tempo reset", "Back to the style's tempo."},
-    {"Pause", "Pauses or continues."}, {"Metronome", "Switches the metronome."},
+    {"Other on/off", "Mutes or unmutes the other parts."}, {"Left hand on/off", "Mutes or unmutes the notes you play in the chord area."},
+    {"Tap tempo", "Sets the tempo from the spacing of the last taps."}, {"Start/Stop", "Starts or stops the accompaniment."},
+    {"Chord fingering single", "One key plays a major chord; a black key below it makes it minor, a white key a seventh."}, {"Chord fingering fingered", "Chords as played in the chord area."},
+    {"Chord fingering full keyboard", "Chords as played anywhere on the keyboard."},
+    {"Chord recognition off", "The keyboard changes no chord; the chord keys still do."}, {"Chord hold on", "Keeps the chord after the keys are let go."},
+    {"Chord hold off", "When the chord keys are let go only the drums play on."}, {"Sync start", "Starts with the first chord."},
+    {"Sync stop", "Stops when the keys are let go."}, {"Panic", "Stops the accompaniment and silences every channel at once."},
+    {"Reset", "Volumes, mutes, transposition, variety, tempo and chord modes back to their defaults."}, {"Split point", "Sets the keyboard split."},
+    {"Chord fingering lower", "Chords as played up to the highest chord key."}, {"Preset voice 1", "Voice 1 of the preset played last for the right hand."},
+    {"Preset voice 2", "Voice 2 of the preset played last for the right hand."}, {"Preset voice 3", "Voice 3 of the preset played last for the right hand."},
+    {"Preset voice 4", "Voice 4 of the preset played last for the right hand."}, {"Tempo reset", "Back to the style's tempo."},
+    {"Pause", "Stops the accompaniment, or starts it again on the same chord and variation."}, {"Metronome", "Switches a click on every beat on or off."},
     {"Lyrics normal size", "Shows the lyrics beside the keys again."}, {"Lyrics page down", "Lyrics one page down."},
     {"Lyrics page up", "Lyrics one page up."}, {"Record", "Switches live recording."},
     {"Octave up", "Right hand one octave up."}, {"Octave down", "Right hand one octave down."},
-    {"Sustain", "Sustain pedal."}, {"Chord fingering bass", "Bass note from the lowest key."},
-    {"Harmony on/off", "Switches the harmony."}, {"Next song", "Loads the next song."},
-    {"Previous song", "Loads the previous song."}, {"Main up wrap", "Next main variation, D wraps to A."},
-    {"Main down wrap", "Previous main variation, A wraps to D."}, {"Fill to next", "Fill, then the next variation."},
-    {"Fill to previous", "Fill, then the previous variation."}, {"Variety velocity up", "More velocity variety."},
-    {"Variety velocity down", "Less velocity variety."}, {"Variety drums up", "More drum variety."},
-    {"Variety drums down", "Less drum variety."}, {"Variety bass up", "More bass variety."},
-    {"Variety bass down", "Less bass variety."},
+    {"Sustain", "Sustain pedal."}, {"Chord fingering bass", "Chords as played; the lowest key gives the bass note."},
+    {"Lyrics full size on/off", "Shows the lyrics over the whole window, or beside the keys again."}, {"Next song", "Plays the next preset key."},
+    {"Previous song", "Plays the previous preset key."}, {"Main up wrap", "Next main variation, D wraps to A."},
+    {"Main down wrap", "Previous main variation, A wraps to D."}, {"Fill to next", "The fill, then the next main variation (D wraps to A)."},
+    {"Fill to previous", "The fill, then the previous main variation (A wraps to D)."}, {"Variety velocity up", "More variety in the loudness of the accompaniment's notes."},
+    {"Variety velocity down", "Less variety in the loudness of the accompaniment's notes."}, {"Variety drums up", "More variety in the drums' timing and loudness."},
+    {"Variety drums down", "Less variety in the drums' timing and loudness."}, {"Variety bass up", "More variety in the bass's timing and loudness."},
+    {"Variety bass down", "Less variety in the bass's timing and loudness."},
 };
 // clang-format on
 
@@ -214,8 +215,9 @@ void LiveKeys::sendVoice(int voice)
 
 void LiveKeys::playNote(int key, bool released)
 {
-    const std::uint8_t m[3] = {static_cast<std::uint8_t>(released ? 0x80 : 0x90),
-                               static_cast<std::uint8_t>(std::clamp(key, 0, 127)),
+    int played = std::clamp(key, 0, 127);
+    if (!voices::livePlayed().shape(!released, 0, played, true)) return;
+    const std::uint8_t m[3] = {static_cast<std::uint8_t>(released ? 0x80 : 0x90), static_cast<std::uint8_t>(played),
                                static_cast<std::uint8_t>(released ? 64 : 100)};
     voices::LiveLayers::Messages layered;
     bool taken = false;
@@ -238,13 +240,20 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
     int redraw = 0;
     switch (a.type) {
     case 1:
-        if (!released) live().doFunction(a.func);
+        if (released) break;
+        if (a.func == 67 || a.func == 68)
+            redraw = stepPreset(a.func == 67 ? 1 : -1, fileType, fileBuf, saveInfo, saveInfoLength);
+        else
+            live().doFunction(a.func);
         break;
     case 2:
         if (!released) sendVoice(a.voice);
         break;
     case 3:
-        if (!released) live().setChord(a.chordNote, a.chordType, a.chordBass);
+        if (!released)
+            live().setChord(a.chordNote, a.chordType, a.chordBass);
+        else
+            live().chordReleased();
         break;
     case 4:
         playNote(a.note, released);
@@ -254,20 +263,10 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
         break;
     case 6:
         if (!released) {
-            const LivePreset& p = a.preset;
-            if (fileBuf && !p.path.empty()) {
-                copyText(fileBuf, kFileBuf, p.path);
-                if (fileType) *fileType = p.fileType;
-                const std::size_t n = std::min(p.saveInfo.size(), kSaveInfoBuf);
-                if (saveInfo && n) std::memcpy(saveInfo, p.saveInfo.data(), n);
-                if (saveInfoLength) *saveInfoLength = static_cast<std::int32_t>(saveInfo ? n : 0);
-            }
-            if (p.values[0] > 0) {
-                live().setTempo(p.values[0]);
-                if (fileBuf && !p.path.empty() && p.fileType == 0) live().keepTempoForNextStyle();
-            }
-            lyrics_ = p.text;
-            redraw = 1; // the preset's lyrics are shown
+            redraw = playPreset(a, fileType, fileBuf, saveInfo, saveInfoLength);
+            const auto list = presets();
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (list[i].second == action(key)) presetPlayed_ = static_cast<int>(i);
         }
         break;
     case 7:
@@ -288,6 +287,74 @@ int LiveKeys::doKey(int source, int key, bool released, std::int32_t* fileType, 
         }
     }
     return redraw;
+}
+
+namespace {
+
+bool applied(std::int32_t v)
+{
+    return v > -kPresetUnapplied / 2;
+}
+
+} // namespace
+
+int LiveKeys::playPreset(const KeyAction& a, std::int32_t* fileType, char* fileBuf, std::uint8_t* saveInfo,
+                         std::int32_t* saveInfoLength)
+{
+    const LivePreset& p = a.preset;
+    if (fileBuf && !p.path.empty()) {
+        copyText(fileBuf, kFileBuf, p.path);
+        if (fileType) *fileType = p.fileType;
+        const std::size_t n = std::min(p.saveInfo.size(), kSaveInfoBuf);
+        if (saveInfo && n) std::memcpy(saveInfo, p.saveInfo.data(), n);
+        if (saveInfoLength) *saveInfoLength = static_cast<std::int32_t>(saveInfo ? n : 0);
+    }
+    LiveArranger& arranger = live();
+    if (p.values[0] > 0) {
+        arranger.setTempo(p.values[0]);
+        if (fileBuf && !p.path.empty() && p.fileType == 0) arranger.keepTempoForNextStyle();
+    }
+    if (applied(p.values[5])) arranger.setTransposition(p.values[5]);
+    // (mute, volume) of drums, bass, other and the left hand; then the accompaniment and the right hand
+    const std::pair<LiveArranger::Part, std::size_t> mixer[] = {
+        {LiveArranger::Drums, 6}, {LiveArranger::Bass, 8}, {LiveArranger::Other, 10}, {LiveArranger::Left, 12}};
+    for (const auto& [part, at] : mixer) {
+        if (!applied(p.values[at + 1])) continue;
+        arranger.setVolume(part, p.values[at + 1]);
+        if (arranger.settings().muted[part] != (p.values[at] == 1)) arranger.setMuted(part, p.values[at] == 1);
+    }
+    if (applied(p.values[14])) arranger.setVolume(LiveArranger::Accomp, p.values[14]);
+    if (applied(p.values[15])) arranger.setVolume(LiveArranger::Right, p.values[15]);
+    lastPreset_ = p;
+    havePreset_ = true;
+    lyrics_ = p.text;
+    return 1; // the preset's lyrics are shown
+}
+
+void LiveKeys::presetVoice(int slot)
+{
+    if (slot < 1 || slot > 4) return;
+    const std::int32_t v = havePreset_ ? lastPreset_.values[static_cast<std::size_t>(slot)] : -kPresetUnapplied;
+    if (!applied(v)) {
+        logLine(kLogInfo, "LiveDoFunction: the preset played last has no voice " + std::to_string(slot));
+        return;
+    }
+    sendVoice(v);
+}
+
+int LiveKeys::stepPreset(int step, std::int32_t* fileType, char* fileBuf, std::uint8_t* saveInfo,
+                         std::int32_t* saveInfoLength)
+{
+    const auto list = presets();
+    if (list.empty()) {
+        logLine(kLogInfo, "LiveDoFunction: no key holds a preset to play next");
+        return 0;
+    }
+    const int n = static_cast<int>(list.size());
+    const int at =
+        presetPlayed_ < 0 || presetPlayed_ >= n ? (step > 0 ? 0 : n - 1) : ((presetPlayed_ + step) % n + n) % n;
+    presetPlayed_ = at;
+    return playPreset(*list[static_cast<std::size_t>(at)].second, fileType, fileBuf, saveInfo, saveInfoLength);
 }
 
 void LiveKeys::cut(int key)
@@ -347,10 +414,32 @@ bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass)
     return false;
 }
 
+bool recogniseSingleFinger(const std::set<int>& notes, int& root, int& type, int& bass)
+{
+    if (notes.empty()) return false;
+    const int top = *notes.rbegin();
+    bool black = false, white = false;
+    for (int n : notes) {
+        if (n == top) continue;
+        const int pc = n % 12;
+        (pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10 ? black : white) = true;
+    }
+    root = top % 12;
+    type = black && white ? 10 : black ? 8 : white ? 19 : 0;
+    bass = -1;
+    return true;
+}
+
 void LiveKeys::recogniseChord(const std::set<int>& notes)
 {
     int root = -1, type = 0, bass = -1;
-    if (style::recogniseChord(notes, root, type, bass)) live().setChord(root, type, bass);
+    const int mode = live().settings().fingering;
+    if (mode == LiveArranger::RecognitionOff) return;
+    const bool found = mode == LiveArranger::Single ? recogniseSingleFinger(notes, root, type, bass)
+                                                    : style::recogniseChord(notes, root, type, bass);
+    if (!found) return;
+    if (mode != LiveArranger::Bass65) bass = -1; // the bass note comes from the lowest key in bass mode only
+    live().setChord(root, type, bass);
 }
 
 void LiveKeys::pollInput()
@@ -364,7 +453,9 @@ void LiveKeys::pollInput()
     const int highestChordKey = lc[2]; // 0: the whole keyboard
     const int uiChannel = lc[9];       // 0 none
     voices::liveLayers().setAreas(voices::keyboardAreasFromPreferences());
+    const int fingering = live().settings().fingering;
     bool chordChanged = false;
+    bool released = false;
     std::set<int> chord; // the held notes after the last key that went down: a chord let go in this batch counts
     for (const InputMessage& m : take) {
         const int kind = m.bytes[0] & 0xF0;
@@ -377,17 +468,20 @@ void LiveKeys::pollInput()
             continue;
         }
         if (chordChannel != 0 && ch != chordChannel) continue;
-        if (highestChordKey != 0 && note > highestChordKey) continue;
+        if (highestChordKey != 0 && note > highestChordKey && fingering != LiveArranger::FullKeyboard) continue;
         if (off) {
             held_.erase(note);
+            if (held_.empty()) released = true;
         } else {
+            released = false;
             held_.insert(note);
             chordChanged = true;
             chord = held_;
         }
     }
-    // A chord is read when a key goes down; letting keys go keeps the chord.
+    // A chord is read when a key goes down; letting every key go keeps the chord while hold is on.
     if (chordChanged) recogniseChord(chord);
+    if (released) live().chordReleased();
 }
 
 bool LiveKeys::takeNote(int& note, int& released)
@@ -467,6 +561,9 @@ void LiveKeys::reset()
     notes_.clear();
     recording_ = recordingRun_ = false;
     recordings_ = 0;
+    presetPlayed_ = -1;
+    lastPreset_ = {};
+    havePreset_ = false;
     voices::liveLayers().clear();
     ports().liveListening.store(false);
     std::vector<InputMessage> drop;

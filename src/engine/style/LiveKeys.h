@@ -86,6 +86,13 @@ class LiveKeys
     void pollInput();
     bool takeNote(int& note, int& released);
 
+    // The right-hand voice of slot 1..4 of the preset played last.
+    void presetVoice(int slot);
+    // Plays the preset key after (step 1) or before (-1) the one played last, in key order (main set first), as
+    // its press does; the file it names goes to the buffers when they are given.
+    int stepPreset(int step, std::int32_t* fileType, char* fileBuf, std::uint8_t* saveInfo,
+                   std::int32_t* saveInfoLength);
+
     void setRecording(bool on);
     // The arranger started or stopped (stop: the played ticks).
     void accompanimentStarted();
@@ -113,6 +120,8 @@ class LiveKeys
     void sendVoice(int voice);
     void playNote(int key, bool released);
     void recogniseChord(const std::set<int>& notes);
+    int playPreset(const KeyAction& a, std::int32_t* fileType, char* fileBuf, std::uint8_t* saveInfo,
+                   std::int32_t* saveInfoLength);
 
     std::vector<KeyAction> main_;
     std::map<int, std::vector<KeyAction>> menus_;
@@ -125,12 +134,18 @@ class LiveKeys
     bool recording_ = false;
     bool recordingRun_ = false;
     int recordings_ = 0;
+    int presetPlayed_ = -1; // index in presets() of the preset played last
+    LivePreset lastPreset_;
+    bool havePreset_ = false;
 };
 
 LiveKeys& liveKeys();
 
 // Chord type (0..33) and root of a set of held notes; false when they make no chord the arranger knows.
 bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass);
+// The chord of one-finger play: the highest key is the root, a major chord; with a black key below it minor,
+// with a white key below it a seventh, with both a minor seventh.
+bool recogniseSingleFinger(const std::set<int>& notes, int& root, int& type, int& bass);
 
 // Name and description of live function 0..78 ("" outside).
 std::string functionName(int id);
