@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <spawn.h>
@@ -179,7 +180,9 @@ int programChild(int argc, char** argv, const char* path)
         const double activateWall = nowSeconds() - wall0, activateCpu = cpuSeconds() - cpu0;
         std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %d\n", openWall, openCpu, cancelWall, cancelCpu, activateWall,
                     activateCpu, int(karaoke.Karaoke.TextCount));
-        status = GlobalStuff::OpenedMidiFile && GlobalStuff::OpenedMidiFile->AbsolutePath() == path ? 0 : 1;
+        const QString opened =
+            GlobalStuff::OpenedMidiFile ? QString::fromStdString(GlobalStuff::OpenedMidiFile->AbsolutePath()) : "";
+        status = QFileInfo(opened).canonicalFilePath() == QFileInfo(QString(path)).canonicalFilePath() ? 0 : 1;
         GlobalStuff::bClosing = true;
         app.Event_Close();
     }
@@ -252,8 +255,7 @@ int main(int argc, char** argv)
     for (const std::string& file : files) {
         std::ifstream probe(file, std::ios::binary | std::ios::ate);
         const double size = double(probe.tellg());
-        std::vector<double> engineWall, engineCpu, openWall, openCpu, cancelWall, cancelCpu, activateWall,
-            activateCpu;
+        std::vector<double> engineWall, engineCpu, openWall, openCpu, cancelWall, cancelCpu, activateWall, activateCpu;
         int items = 0;
         for (int r = 0; r < runs; ++r) {
             double w = 0, c = 0;

@@ -300,6 +300,9 @@ const std::vector<AllowedCut>& allowedCuts()
         {"SeqKaraoke-Playlist", "PlayList row *",
          "a song's file name is as long as its maker made it; the playlist column is what the window's width "
          "leaves, and the row shows its start"},
+        {"SeqKaraoke-Notice", "PlayList row *",
+         "a song's file name is as long as its maker made it; the playlist column is what the window's width "
+         "leaves, and the row shows its start"},
         {"VortelPhone*", "popChannelInstrument",
          "a note generator's name holds its whole definition; the row's menu shows its start, the opened menu the "
          "whole"},

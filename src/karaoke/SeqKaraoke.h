@@ -212,7 +212,7 @@ class SeqKaraoke : public CWindowWithItems, public zel::SingleWindow<SeqKaraoke>
     bool tapsFullLogged_ = false;
     bool betweenSongs_ = false;
     bool editorFocusedForPlay_ = false; // Play gave the lyric editor the focus for the taps
-    bool rowSkipped_ = false; // the playlist row last started played nothing: its file is missing or refused
+    bool rowSkipped_ = false;           // the playlist row last started played nothing: its file is missing or refused
 };
 
 namespace GlobalStuff {

@@ -1082,6 +1082,7 @@ int lyricCount()
 // the playlist plays the song the musician chose.
 TEST_F(KaraokePlayerTest, FullScreenAndBackKeepThePlaylistsSelection)
 {
+    GlobalStuff::ProductCode = 3; // the edition whose Window menu offers the editor and the playlist
     SeqKaraoke& k = inFront();
     k.bPlayList = true;
     k.Selected();
@@ -1239,7 +1240,7 @@ TEST_F(KaraokePlayerTest, APlaylistFileThatIsNoPlaylistIsRefusedWithOneMessage)
         {"empty.lst", "", "is empty"},
         {"blank.lst", "\r\r \n\t\n", "holds no file names"},
         {"nul.lst", std::string("One.kar\0Two.kar\n", 16), "holds NUL bytes: it is no text file"},
-        {"binary.lst", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "holds NUL bytes: it is no text file"},
+        {"binary.lst", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "holds control bytes: it is no text file"},
         {"control.lst", "One.kar\x1b[2J\n", "holds control bytes: it is no text file"},
         {"missing.lst", manyMissing, "names no file that is there (300 names; the first: /nowhere/song0.mid)"},
     };
@@ -1294,6 +1295,7 @@ bool editorCursorBlinks(SeqKaraoke& k)
 // play started from the playlist layout, leaves no blinking cursor (and no timer waking the program) behind.
 TEST_F(KaraokePlayerTest, TheLyricEditorsCursorBlinksOnlyWhileAPlayTakesTaps)
 {
+    GlobalStuff::ProductCode = 3; // the edition whose playlist layout hides the editor
     startThread();
     SeqKaraoke& k = inFront();
     k.bPlayList = false;
