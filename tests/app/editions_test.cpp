@@ -142,8 +142,8 @@ TEST(EditionBundles, EachHoldsExactlyWhatItsFirstStartInstalls)
                 << "the folder is there exactly when the edition installs from it";
             EXPECT_EQ(filesBelow(path), listed != wanted.end() ? listed->second : std::set<std::string>());
         }
-        // Beside them only the pictures, the manual and the version.
-        std::set<std::string> folders = {"Resources", "help"};
+        // Beside them only the pictures, the fonts, the manual and the version.
+        std::set<std::string> folders = {"Resources", "Fonts", "help"};
         for (const auto& [folder, files] : wanted)
             folders.insert(folder);
         EXPECT_EQ(foldersIn(contents), folders);

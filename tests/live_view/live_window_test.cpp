@@ -17,16 +17,21 @@
 #include "platform/Menu.h"
 #include "platform/Picture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -704,9 +709,11 @@ TEST_F(LiveWindowTest, ALyricsPageIsTheLinesTheFieldShows)
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "verse line " + std::to_string(i) + "\r";
-    // A line's height at the size the field shows its text with.
+    // A line's height as the field lays its text out (in fractions of a pixel), at the size it shows it with.
     live.Lyrics.TextSize(live.TextSize);
-    const int lineHeight = live.Lyrics.widget()->fontMetrics().lineSpacing();
+    live.Lyrics.Text(text);
+    QTextDocument* document = static_cast<QTextEdit*>(live.Lyrics.widget())->document();
+    const double lineHeight = document->documentLayout()->blockBoundingRect(document->firstBlock()).height();
     struct Case
     {
         int linesHigh; // about this many lines shown
@@ -716,7 +723,7 @@ TEST_F(LiveWindowTest, ALyricsPageIsTheLinesTheFieldShows)
         live.Lyrics.Text(text);
         live.Lyrics.TextSize(live.TextSize);
         // Whole lines and the field's margins (the frame and the text's border above and below).
-        live.Lyrics.Height(c.linesHigh * lineHeight + 10);
+        live.Lyrics.Height(int(std::lround(c.linesHigh * lineHeight)) + 10);
         live.Lyrics.ScrollPosition(10);
         ASSERT_EQ(LiveDoFunction(59), 0);
         live.DisplayLiveWindow();
