@@ -154,9 +154,8 @@ void LoadSequenceStyles(int32_t seqId)
                                   : FileRef();
             }
             if (!IsStyleFile(file)) {
-                std::error_code ec;
-                const bool exists = std::filesystem::exists(name, ec);
-                plat::MsgBox(exists ? "Style " + name + " is not a style file." : "Style " + name + " doesn't exist.");
+                // A path from a song is not probed: the message tells nothing of the files outside the styles.
+                plat::MsgBox("Style " + name + " doesn't exist.");
                 bStyleMissing = true;
             } else {
                 int32_t styleId = -1;

@@ -80,8 +80,8 @@ TEST_F(BundleConfig, DecodesAsTheInstallationDefaultOfTheSongPlayer)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(window, zel::codeOf(zel::WindowCode::SongSheet));
     EXPECT_EQ(firstSession, 1);
-    // The style folder is the installed one in the data folder; no MIDI folder, no style file in this edition.
-    EXPECT_EQ(paths, (std::vector<std::string>{"/tmp/Zelmora v3.1/Styles/", "", ""}));
+    // The style and song folders are the installed ones in the data folder; no style file in this edition.
+    EXPECT_EQ(paths, (std::vector<std::string>{"/tmp/Zelmora v3.1/Styles/", "/tmp/Zelmora v3.1/Songs/", ""}));
     EXPECT_EQ(values.size(), 278u);
     EXPECT_EQ(afterLast, -1) << "the list holds more than 278 values";
 }

@@ -137,14 +137,16 @@ TEST_F(StyleDocumentsTest, ARefusedStyleIsNeverTheOpenedStyle)
     const std::string bad = data_ + "Other/Bad.sty";
     doctest::writeFile(bad, "no style in here");
     plat::DialogScript::expectOpenFile(bad);
+    plat::DialogScript::expectMessage("OK");
     OpenStyle();
     ASSERT_TRUE(OpenedStyleFile.has_value());
     EXPECT_EQ(OpenedStyleFile->AbsolutePath(), good) << "the refused file did not become the style's file";
     EXPECT_EQ(CurrentStyleId, 0);
     EXPECT_EQ(coretest::readFile(bad), "no style in here");
     const auto shown = plat::DialogScript::shown();
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].title, "Select a style file");
+    EXPECT_NE(shown[2].text.find(bad + " cannot be loaded"), std::string::npos) << shown[2].text;
     EXPECT_EQ(shown[0].filter, std::vector<std::string>{FileTypes::StyleFiles().filterText()});
 }
 

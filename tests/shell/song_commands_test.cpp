@@ -275,7 +275,9 @@ TEST_F(SongCommandsTest, NewPlaylistLeavesOnlyTheEndRowSelected)
 TEST_F(SongCommandsTest, OpenPlaylistReplacesThePlaylistAndShowsItsLayout)
 {
     const std::string file = startFolder_ + "party.lst";
-    std::ofstream(file) << "/music/One.kar\n\n/music/Two.mid\n";
+    std::ofstream(startFolder_ + "One.kar") << "song";
+    std::ofstream(startFolder_ + "Two.mid") << "song";
+    std::ofstream(file) << startFolder_ << "One.kar\n\n" << startFolder_ << "Two.mid\n";
     GlobalStuff::ProductCode = 3;
     SeqKaraoke& karaoke = SeqKaraoke::instance();
     karaoke.PlayList.AddRowNoAction("old.mid");

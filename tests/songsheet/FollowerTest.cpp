@@ -291,10 +291,17 @@ TEST_F(ZelFollower, ActivationAndModeSwitchStopTheSong)
         SCOPED_TRACE(how);
         start(w);
         ASSERT_TRUE(runUntil([&] { return GlobalStuff::bZelPlaying && IsPlaying() == 1; }));
-        if (std::string(how) == "activation")
+        if (std::string(how) == "activation") {
+            // A re-activation of the current view (after a notice or a dialog) keeps the song; coming to the
+            // front from another view stops it.
             w.Event_Activate();
-        else
+            EXPECT_EQ(IsPlaying(), 1);
+            EXPECT_TRUE(GlobalStuff::bZelPlaying);
+            GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
+            w.Event_Activate();
+        } else {
             w.PopType.ListIndex(1);
+        }
         EXPECT_EQ(IsPlaying(), 0);
         EXPECT_FALSE(GlobalStuff::bZelPlaying) << "the stop returned after the follower's end steps";
         expectWindowBack(w);

@@ -104,6 +104,8 @@ class StyleDialogsTest : public playbacktest::PlaybackTest
         GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::StyleEditor);
         editor_ = &StyleEditor::instance();
         editor_->Show();
+        // The editor's activation sets the channel mutes: let it come before a test sets its own.
+        waitFor([this] { return editor_->IsActive(); }, 3000);
         if (editor_->bSimple) editor_->btnAdvanced.Push();
         editor_->ShowStyle();
         editor_->PopPart.ListIndex(0);
