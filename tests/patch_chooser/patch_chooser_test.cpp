@@ -325,15 +325,17 @@ TEST_F(PatchChooser, TheChooserOpensWithTheChannelsInstrumentInView)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         PatchName* chooser = PatchName::existing();
         if (chooser && chooser->PatchList.ListCount() == 128 && chooser->PatchList.widget()->isVisible()) {
-            timer.stop();
-            checked = true;
-            EXPECT_EQ(chooser->PatchList.ListIndex(), 19);
             auto* view = qobject_cast<QTableWidget*>(chooser->PatchList.widget());
             if (view) {
                 // The row's height within the list's visible rows (the number column may be hidden).
                 const int top = view->rowViewportPosition(19);
                 seen = top >= 0 && top + view->rowHeight(19) <= view->viewport()->height();
             }
+            // The scroll to the row may come with the list's first layout, a few events after it shows.
+            if (!seen && ++tries <= 1000) return;
+            timer.stop();
+            checked = true;
+            EXPECT_EQ(chooser->PatchList.ListIndex(), 19);
             chooser->btnCancel_Action();
         } else if (++tries > 1000) {
             timer.stop();
