@@ -356,8 +356,9 @@ TEST_F(LoggingTest, TheLogKeepsItsNewestPartBelowItsBound)
         constexpr std::int64_t kBound = 16384;
         GlobalStuff::LogMaxBytes = kBound;
         constexpr int kLines = 3000;
+        // Each pass writes texts of its own: a text repeated within a second is only counted.
         for (int i = 0; i < kLines; ++i)
-            GlobalStuff::LogLine(1, "line " + std::to_string(i) + " " + std::string(40, 'x'));
+            GlobalStuff::LogLine(1, "line " + std::to_string(i) + " " + std::string(40, direct ? 'x' : 'y'));
         GlobalStuff::LogMaxBytes = GlobalStuff::kDefaultLogMaxBytes;
         GlobalStuff::bLogDirect = true;
 
@@ -369,8 +370,8 @@ TEST_F(LoggingTest, TheLogKeepsItsNewestPartBelowItsBound)
         // Every line after the note is whole and the lines run on to the newest.
         const std::size_t kept = l.size() - 1;
         for (std::size_t k = 1; k < l.size(); ++k)
-            ASSERT_EQ(textOf(l[k]),
-                      "line " + std::to_string(kLines - int(kept) + int(k) - 1) + " " + std::string(40, 'x'));
+            ASSERT_EQ(textOf(l[k]), "line " + std::to_string(kLines - int(kept) + int(k) - 1) + " " +
+                                        std::string(40, direct ? 'x' : 'y'));
         EXPECT_GE(std::int64_t(text.size()), kBound / 4) << "the newest part is kept";
     }
 }

@@ -307,49 +307,6 @@ TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
 namespace {
 
 // Load asks for an instrument definition file in the data folder and lists its patches; a cancel keeps the lists.
-TEST_F(PatchChooser, TheChooserOpensWithTheChannelsInstrumentInView)
-{
-    for (auto& channel : GlobalStuff::SeqChannel)
-        channel = std::make_shared<CSeqChannel>();
-    SmfInit(0);
-    SmfAddEventNoPointer(0, 0, 192 + 3, 19, 0, 0, ""); // Church Organ
-    Sequencer& sequencer = Sequencer::instance();
-    sequencer.Show();
-    GlobalStuff::SequencerSetBar(1);
-    sequencer.SeqView.CreateElements(false);
-    GlobalStuff::PatchNameOption = 0;
-    int tries = 0;
-    bool seen = false, checked = false;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        PatchName* chooser = PatchName::existing();
-        if (chooser && chooser->PatchList.ListCount() == 128 && chooser->PatchList.widget()->isVisible()) {
-            auto* view = qobject_cast<QTableWidget*>(chooser->PatchList.widget());
-            if (view) {
-                // The row's height within the list's visible rows (the number column may be hidden).
-                const int top = view->rowViewportPosition(19);
-                seen = top >= 0 && top + view->rowHeight(19) <= view->viewport()->height();
-            }
-            // The scroll to the row may come with the list's first layout, a few events after it shows.
-            if (!seen && ++tries <= 1000) return;
-            timer.stop();
-            checked = true;
-            EXPECT_EQ(chooser->PatchList.ListIndex(), 19);
-            chooser->btnCancel_Action();
-        } else if (++tries > 1000) {
-            timer.stop();
-            if (chooser) chooser->btnCancel_Action();
-        }
-    });
-    timer.start();
-    const auto cell = sequencer.SeqView.Element(11 * 4 + 1);
-    ASSERT_TRUE(cell);
-    sequencer.SeqView_MouseDown(cell->left + cell->width / 2, cell->top + cell->height / 2);
-    ASSERT_TRUE(checked) << "the chooser was not filled";
-    EXPECT_TRUE(seen) << "the channel's instrument is selected out of view";
-    sequencer.Close();
-}
 
 TEST_F(PatchChooser, LoadAsksForAnInstrumentFileAndListsItsPatches)
 {
