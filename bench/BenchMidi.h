@@ -19,17 +19,22 @@ inline void appendVlq(std::string& out, uint32_t v)
         out += buf[--n];
 }
 
+// A track chunk holding the given event bytes (end of track included).
+inline std::string trackChunk(const std::string& events)
+{
+    std::string chunk("MTrk", 4);
+    const uint32_t n = uint32_t(events.size());
+    chunk += char(n >> 24);
+    chunk += char((n >> 16) & 0xFF);
+    chunk += char((n >> 8) & 0xFF);
+    chunk += char(n & 0xFF);
+    return chunk + events;
+}
+
 // A format 0 file at 480 ticks per quarter holding one track's event bytes (end of track included).
 inline std::string singleTrackFile(const std::string& track)
 {
-    std::string file("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk", 18);
-    const uint32_t n = uint32_t(track.size());
-    file += char(n >> 24);
-    file += char((n >> 16) & 0xFF);
-    file += char((n >> 8) & 0xFF);
-    file += char(n & 0xFF);
-    file += track;
-    return file;
+    return std::string("MThd\0\0\0\6\0\0\0\1\x01\xE0", 14) + trackChunk(track);
 }
 
 } // namespace benchmidi

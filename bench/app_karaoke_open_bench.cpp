@@ -62,17 +62,6 @@ double nowSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string trackChunk(const std::string& events)
-{
-    std::string chunk("MTrk", 4);
-    const uint32_t n = uint32_t(events.size());
-    chunk += char(n >> 24);
-    chunk += char((n >> 16) & 0xFF);
-    chunk += char((n >> 8) & 0xFF);
-    chunk += char(n & 0xFF);
-    return chunk + events;
-}
-
 // A format-1 song of `tracks` channel tracks of `notesPerTrack` sixteenth notes (on and off, running status) and,
 // with lyrics, a track with a syllable every beat over the same length.
 std::string song(int tracks, long notesPerTrack, bool lyrics)
@@ -95,7 +84,7 @@ std::string song(int tracks, long notesPerTrack, bool lyrics)
             t += char(0);
         }
         t += std::string("\x00\xFF\x2F\x00", 4);
-        file += trackChunk(t);
+        file += benchmidi::trackChunk(t);
     }
     if (lyrics) {
         std::string t;
@@ -108,7 +97,7 @@ std::string song(int tracks, long notesPerTrack, bool lyrics)
             t += text;
         }
         t += std::string("\x00\xFF\x2F\x00", 4);
-        file += trackChunk(t);
+        file += benchmidi::trackChunk(t);
     }
     return file;
 }

@@ -36,17 +36,6 @@ extern char** environ;
 
 namespace {
 
-std::string trackChunk(const std::string& events)
-{
-    std::string chunk("MTrk", 4);
-    const uint32_t n = uint32_t(events.size());
-    chunk += char(n >> 24);
-    chunk += char((n >> 16) & 0xFF);
-    chunk += char((n >> 8) & 0xFF);
-    chunk += char(n & 0xFF);
-    return chunk + events;
-}
-
 std::string song(double megabytes)
 {
     const std::size_t target = std::size_t(megabytes * 1e6);
@@ -61,7 +50,7 @@ std::string song(double megabytes)
     tempo += std::string("\xFF\x58\x04\x04\x02\x18\x08", 7);
     benchmidi::appendVlq(tempo, 0);
     tempo += std::string("\xFF\x2F\x00", 3);
-    file += trackChunk(tempo);
+    file += benchmidi::trackChunk(tempo);
     for (int c = 0; c < 16; ++c) {
         std::string t;
         uint32_t now = 0;
@@ -97,7 +86,7 @@ std::string song(double megabytes)
         }
         at(now);
         t += std::string("\xFF\x2F\x00", 3);
-        file += trackChunk(t);
+        file += benchmidi::trackChunk(t);
     }
     return file;
 }
