@@ -315,8 +315,15 @@ TEST_F(SynthOutputTest, TheOutputEndsAReleasedVoiceOnceItCanNoLongerBeHeard)
     restart();
     MidiPortSendShort(0xC0, 9, 0);
     ASSERT_TRUE(synth().waitReady(20s));
-    ASSERT_TRUE(SteppingDevice::step(256)); // (an output that asked for nothing for a second would count as silent)
-    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
+    // The output asks again until the synthesizer has seen it take sound (frames asked for before its writer first
+    // looked are not news to it, and an output that asks for nothing for a second counts as silent).
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (synth().audibleKnown() && synth().audible()) return true;
+            SteppingDevice::step(256);
+            return false;
+        },
+        30s));
     // WHEN the same note is played and released while the output waits
     MidiPortSendShort(0x90, 72, 100);
     MidiPortSendShort(0x80, 72, 0);
