@@ -29,8 +29,10 @@ namespace {
 class PlayThread : public PlaybackTest
 {
   protected:
-    // waitFor's hang guard in the tests of a wake-up: the rest they end lasts more than ten times as long.
-    static constexpr int kGuardMs = 3000;
+    // The tests of a wake-up end a rest longer than kRestMs; waitFor's guard, half of it, tells the wake-up from the
+    // rest's own end however slowly a loaded machine runs the test.
+    static constexpr int kRestMs = 30000;
+    static constexpr int kGuardMs = kRestMs / 2;
     // A song of whole-note beats at 4 bpm, a minute each, 32 to the bar, with a note in bar 2.
     void longBeats()
     {
@@ -443,7 +445,7 @@ TEST_F(PlayThread, ATempoSetInTheSequencerWindowEndsTheDisplaysRestAtOnce)
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
     // It rests until the next beat, longer than any wait below may take.
-    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > 10 * kGuardMs; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > kRestMs; }, 60000));
     const int64_t resting = thread.PollSteps;
     seq.SetTempo(600);
     EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting; }, kGuardMs));
@@ -484,7 +486,7 @@ TEST_F(PlayThread, AWindowShownAScrollOrAKeyDuringAPlayEndsTheDisplaysRestAtOnce
         const int64_t passes = thread.PlayPasses;
         SmfPlay(0, 1, 0, 0, 0, 0, 0);
         zel::playback::wakeSequencerPlay();
-        ASSERT_TRUE(waitFor([&] { return thread.PlayPasses > passes && thread.LastPauseMs > 10 * kGuardMs; }, 60000))
+        ASSERT_TRUE(waitFor([&] { return thread.PlayPasses > passes && thread.LastPauseMs > kRestMs; }, 60000))
             << c.what;
         const int64_t resting = thread.PollSteps;
         c.act();
@@ -506,7 +508,7 @@ TEST_F(PlayThread, TheKaraokePauseAndResumeEndTheDisplaysRestAtOnce)
     longBeats();
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     zel::playback::wakeSequencerPlay();
-    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > 10 * kGuardMs; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return thread.LastPauseMs > kRestMs; }, 60000));
     int64_t resting = thread.PollSteps;
     kar.btnPause_Action();
     ASSERT_TRUE(GlobalStuff::bPaused);
@@ -516,7 +518,7 @@ TEST_F(PlayThread, TheKaraokePauseAndResumeEndTheDisplaysRestAtOnce)
     kar.btnPause_Action();
     ASSERT_FALSE(GlobalStuff::bPaused);
     resting = thread.PollSteps;
-    EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting && thread.LastPauseMs > 10 * kGuardMs; }, kGuardMs));
+    EXPECT_TRUE(waitFor([&] { return thread.PollSteps > resting && thread.LastPauseMs > kRestMs; }, kGuardMs));
     GlobalStuff::StopPlayingAndWait();
     EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
     thread.LongestPollPauseMs = CSequencerPlay::kLongestPollPauseMs;
