@@ -9,7 +9,7 @@ packages=(
   fluid-soundfont-gm timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   # The faces each bundle ships (bundle/CMakeLists.txt).
-  fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra
+  fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue
 )
 # The sanitizers' runtimes (libasan, libubsan, libtsan for the tsan preset) come with g++.
 if [ "${1:-}" = "--test" ]; then

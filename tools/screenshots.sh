@@ -11,6 +11,9 @@
 #   tools/screenshots.sh OUTDIR                builds the programs (preset release, as ./run does), then takes them
 #   tools/screenshots.sh --build DIR OUTDIR    takes them with the programs already built in DIR (build/asan, say)
 #
+# With ZEL_SCREENSHOTS_SCRATCH set, the programs' data folders are made in that folder (emptied first) rather than
+# in a new temporary one: windows that show a path of their data folder then draw the same in two runs.
+#
 # The windows are listed in src/app/Screenshots.cpp (allShots), one line each. Beside each folder of pictures,
 # OUTDIR/<program>.out holds the program's output and OUTDIR/<program>-log.txt its log.
 set -euo pipefail
@@ -51,7 +54,14 @@ else
   echo "screenshots: no test data in $testdata: the views are drawn without songs and styles"
 fi
 
-scratch=$(mktemp -d)
+if [ -n "${ZEL_SCREENSHOTS_SCRATCH:-}" ]; then
+  scratch=$ZEL_SCREENSHOTS_SCRATCH
+  rm -rf "${scratch:?}"
+  mkdir -p "$scratch"
+  scratch=$(cd "$scratch" && pwd)
+else
+  scratch=$(mktemp -d)
+fi
 trap 'rm -rf "$scratch"' EXIT
 # A desktop-sized screen, so that wide windows are not clamped to the offscreen platform's 800 x 600.
 cat >"$scratch/screen.json" <<'JSON'

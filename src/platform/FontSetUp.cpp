@@ -14,7 +14,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -197,13 +199,28 @@ bool programFontsRegistered()
     return r.any;
 }
 
+namespace {
+
+// A family name as the font configuration compares it: without blanks, in lower case.
+std::string familyKey(const std::string& family)
+{
+    std::string key;
+    for (const char c : family)
+        if (c != ' ' && c != '\t') key += char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace
+
 std::string face(const std::string& family)
 {
-    if (family == "Arial") return "Liberation Sans";
-    if (family == "Courier New" || family == "Courier") return "Liberation Mono";
-    if (family == "Monaco") return "DejaVu Sans Mono";
-    if (family == "System" || family == "SmallSystem") return "DejaVu Sans";
-    return family;
+    static const std::map<std::string, std::string> faces = {
+        {"arial", "Liberation Sans"},   {"couriernew", "Liberation Mono"}, {"courier", "Liberation Mono"},
+        {"monaco", "DejaVu Sans Mono"}, {"system", "DejaVu Sans"},         {"smallsystem", "DejaVu Sans"},
+        {"comicsansms", "Comic Neue"},
+    };
+    const auto it = faces.find(familyKey(family));
+    return it == faces.end() ? family : it->second;
 }
 
 void useSystemFace()

@@ -41,8 +41,9 @@ void registerFonts(const std::string& folder);
 bool programFontsRegistered();
 
 // The family the program draws a design's family name with: "Arial" -> "Liberation Sans", "Courier New" and
-// "Courier" -> "Liberation Mono", "Monaco" -> "DejaVu Sans Mono", "System" and "SmallSystem" -> "DejaVu Sans"; any
-// other name is itself.
+// "Courier" -> "Liberation Mono", "Monaco" -> "DejaVu Sans Mono", "System" and "SmallSystem" -> "DejaVu Sans",
+// "Comic Sans MS" -> "Comic Neue"; names compare as the font configuration compares them (case and blanks aside).
+// Any other name is itself.
 std::string face(const std::string& family);
 
 // Makes the system face at 12 pixels the application's font, whatever the desktop's font is. Needs the application

@@ -21,16 +21,17 @@ TEST(BundleFonts, EveryEditionShipsItsFacesWithTheirLicences)
         ASSERT_TRUE(fonts.exists()) << fonts.path().toStdString();
         std::set<std::string> families;
         int files = 0;
-        for (const QString& name : fonts.entryList({"*.ttf"}, QDir::Files)) {
+        for (const QString& name : fonts.entryList({"*.ttf", "*.otf"}, QDir::Files)) {
             const QRawFont face(fonts.filePath(name), 12);
             ASSERT_TRUE(face.isValid()) << name.toStdString();
             families.insert(face.familyName().toStdString());
             ++files;
         }
-        EXPECT_EQ(files, 16);
-        for (const char* design : {"Arial", "Courier New", "Courier", "Monaco", "System", "SmallSystem"})
+        EXPECT_EQ(files, 20);
+        for (const char* design :
+             {"Arial", "Courier New", "Courier", "Monaco", "System", "SmallSystem", "Comic Sans MS"})
             EXPECT_TRUE(families.count(plat::FontSetUp::face(design))) << design;
-        for (const char* licence : {"LICENCE-Liberation.txt", "LICENCE-DejaVu.txt"}) {
+        for (const char* licence : {"LICENCE-Liberation.txt", "LICENCE-DejaVu.txt", "LICENCE-ComicNeue.txt"}) {
             QFile f(fonts.filePath(licence));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << licence;
             EXPECT_TRUE(f.readAll().contains("icense")) << licence;

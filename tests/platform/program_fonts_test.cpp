@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using uitest::RecordingApp;
 
@@ -30,9 +31,10 @@ struct Face
 };
 
 constexpr Face kFaces[] = {
-    {"Arial", "Liberation Sans", false},  {"Courier New", "Liberation Mono", true},
-    {"Courier", "Liberation Mono", true}, {"Monaco", "DejaVu Sans Mono", true},
-    {"System", "DejaVu Sans", false},     {"SmallSystem", "DejaVu Sans", false},
+    {"Arial", "Liberation Sans", false},    {"Courier New", "Liberation Mono", true},
+    {"Courier", "Liberation Mono", true},   {"Monaco", "DejaVu Sans Mono", true},
+    {"System", "DejaVu Sans", false},       {"SmallSystem", "DejaVu Sans", false},
+    {"Comic Sans MS", "Comic Neue", false},
 };
 
 QFont faceAt(const char* family, int pixels, bool bold = false)
@@ -48,7 +50,7 @@ QFont faceAt(const char* family, int pixels, bool bold = false)
 TEST(ProgramFonts, TheBundlesFacesAreRegisteredInEveryStyle)
 {
     ASSERT_TRUE(plat::FontSetUp::programFontsRegistered());
-    for (const char* family : {"Liberation Sans", "Liberation Mono", "DejaVu Sans", "DejaVu Sans Mono"}) {
+    for (const char* family : {"Liberation Sans", "Liberation Mono", "DejaVu Sans", "DejaVu Sans Mono", "Comic Neue"}) {
         ASSERT_TRUE(QFontDatabase::hasFamily(family)) << family;
         for (const bool bold : {false, true})
             for (const bool italic : {false, true}) {
@@ -90,6 +92,19 @@ TEST(ProgramFonts, EveryDesignNameDrawsWithItsFace)
     }
     // A name the program has no face for stays the name.
     EXPECT_EQ(plat::FontSetUp::face("Nimbus Sans"), "Nimbus Sans");
+}
+
+// A name written otherwise (a karaoke file's font command, a configuration typed by hand) finds the same face, as
+// the font configuration would match it: case and blanks aside.
+TEST(ProgramFonts, ADesignNameFindsItsFaceWhateverItsCaseAndBlanks)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"arial", "Liberation Sans"},      {" Arial ", "Liberation Sans"},     {"COURIER NEW", "Liberation Mono"},
+        {"CourierNew", "Liberation Mono"}, {"comic sans ms", "Comic Neue"},    {"ComicSansMS", "Comic Neue"},
+        {"Small System", "DejaVu Sans"},   {"Courier Prime", "Courier Prime"}, {"", ""},
+    };
+    for (const auto& [name, face] : names)
+        EXPECT_EQ(plat::FontSetUp::face(name), face) << '"' << name << '"';
 }
 
 // A control the design gives no font shows the system face at 12 pixels, whatever the desktop's font is.
