@@ -127,6 +127,8 @@ bool Playback::stop()
     const bool wasPlaying = player_.playing();
     if (wasPlaying) takeEnd_ = static_cast<Ticks>(playPosition().milliNow() / 1000);
     player_.stop();
+    temposOf_.reset(); // the played contents are not kept alive after the play
+    tempos_.clear();
     drain();
     if (wasPlaying) ringPlayNotify();
     return recordingPlay_ && !take_.empty();
