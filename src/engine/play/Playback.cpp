@@ -138,7 +138,12 @@ bool Playback::isPlaying()
 {
     player_.reap();
     drain();
-    return player_.playing();
+    const bool playing = player_.playing();
+    if (!playing) { // a play that ended by itself keeps nothing of its contents either
+        temposOf_.reset();
+        tempos_.clear();
+    }
+    return playing;
 }
 
 std::int64_t Playback::positionMilli()
