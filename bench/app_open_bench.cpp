@@ -614,6 +614,12 @@ int main(int argc, char** argv)
                     one, program["second_mib"], one > 0 ? (program["second_mib"] - one) / one * 100 : 0,
                     program["empty_mib"], one > 0 ? (program["empty_mib"] - one) / one * 100 : 0,
                     program["play1_left_mib"], program["play2_left_mib"]);
+        // What the plays left is the synthesizer's samples of the song's programs, kept for the next play.
+        const double plays = program["play1_left_mib"] + program["play2_left_mib"];
+        std::printf("  beside what the plays left: a second song %.1f MiB (%+.0f %% of one), File > New %.1f MiB "
+                    "(%+.0f %%)\n",
+                    program["second_mib"] - plays, one > 0 ? (program["second_mib"] - plays - one) / one * 100 : 0,
+                    program["empty_mib"] - plays, one > 0 ? (program["empty_mib"] - plays - one) / one * 100 : 0);
         if (withWindows)
             for (const char* name : {"eventlist", "roll", "staff", "arranger"})
                 std::printf("  %s window opened on the song: %.1f ms (%.2f x), %.1f ms processor (%.2f x), "

@@ -118,6 +118,13 @@ void Canvas::Refresh(bool eraseBackground)
     c->repaint();
 }
 
+void Canvas::Invalidate()
+{
+    CanvasWidget* c = canvas();
+    c->invalidate();
+    c->update();
+}
+
 void Canvas::RefreshIfChanged(bool eraseBackground)
 {
     CanvasWidget* c = canvas();

@@ -27,6 +27,9 @@ class Canvas : public Control
     // Repaints at once: erases the surface first when eraseBackground is true, then runs Paint.
     void Refresh(bool eraseBackground);
     void Refresh() override { Refresh(true); }
+    // Repaints at the event loop's next paint (erasing first); several calls before it make one paint, and a
+    // Refresh in between makes it a plain copy of the surface.
+    void Invalidate();
     // Refresh, unless the surface shows the present State already: it was last painted (and shown) for that
     // state, at this size, and nothing was drawn on it or invalidated since. Without State, a plain Refresh.
     void RefreshIfChanged(bool eraseBackground);

@@ -426,5 +426,11 @@ void Sequencer::SpinWheelStep()
 
 void Sequencer::DocumentLoaded(bool)
 {
-    BarViewScrollBar.Value(0);
+    // Back to the first bar. The grids show the new song at the next paint: an open redisplays the window at
+    // once, and the grid is not painted once for each view reset before it.
+    bResizing = true;
+    BarViewScrollBar.Value(BarViewScrollBar.Minimum());
+    bResizing = false;
+    BarViewFirstBar = BarViewScrollBar.Value();
+    BarView.Invalidate();
 }

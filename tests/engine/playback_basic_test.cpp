@@ -184,6 +184,48 @@ TEST_F(PlaybackTest, StopInTheMiddleOfHeldNotesSendsTheirNoteOffs)
     EXPECT_EQ(std::find(tail.begin(), tail.end(), bytesOf({0xB5, 123, 0})), tail.end()); // unused channel
 }
 
+TEST_F(PlaybackTest, AStoppedPlayKeepsNoContentsOfASongThatIsReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        bool stopped; // stopped in the middle, else played to its end
+        bool newSong; // replaced by an empty song, else by a loaded file
+    };
+    for (const Case c : {Case{"stopped, new song", true, true}, Case{"stopped, file loaded", true, false},
+                         Case{"played to the end, new song", false, true}}) {
+        SCOPED_TRACE(c.name);
+        // GIVEN a song that played (its wait for a tick asked while it played), and a reference that does not
+        // keep its contents alive
+        addEvents({event(0, NoteOn, 60, 100, c.stopped ? 19200 : 240), event(240, NoteOn + 1, 64, 100, 240)});
+        std::weak_ptr<const tq::SequenceData> played;
+        {
+            tq::ApiCall call("test");
+            played = tq::engine().sequences.find(0)->snapshot();
+        }
+        const std::size_t notesBefore = withStatus(captured(), 0x90).size();
+        SmfPlay(0, 0, 0, 0, 0, 0, 0);
+        ASSERT_TRUE(waitForMessages(0x90, notesBefore + 1));
+        EXPECT_GE(GetSeqPlayWait(240), -1);
+        if (c.stopped) EXPECT_EQ(StopPlaying(), 0);
+        ASSERT_TRUE(waitForEnd());
+
+        // WHEN the song is replaced
+        if (c.newSong) {
+            SmfInit(0);
+        } else {
+            const std::vector<uint8_t> file = bytesOf({'M',  'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    1,
+                                                       0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0});
+            ASSERT_EQ(SmfLoad(0, file.data(), int32_t(file.size())), 0);
+        }
+
+        // THEN nothing holds the played contents any more
+        EXPECT_TRUE(played.expired());
+        SmfInit(0);
+        edit([](tq::SequenceData& d) { d.setBaseTempoUs(kUsPerQuarter); });
+    }
+}
+
 TEST_F(PlaybackTest, MutedChannelStaysSilentAndMutesPersist)
 {
     addEvents(

@@ -6,10 +6,15 @@
 #include "event_list/SeqEventList.h"
 #include "piano_roll/SeqRoll.h"
 #include "platform/Control.h"
+#include "platform/Dialogs.h"
 #include "platform/Menu.h"
 #include "platform/System.h"
 #include "sequencer/Sequencer.h"
+#include "shell/AppCommands.h"
 #include "staff/SeqStaff.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -66,6 +71,18 @@ class SequencerGridTest : public playbacktest::PlaybackTest
         return n;
     }
     Sequencer* seq_ = nullptr;
+};
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject
+{
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
 };
 
 TEST_F(SequencerGridTest, MuteAndSoloSendTheirMessagesAndHints)
@@ -314,6 +331,70 @@ TEST_F(SequencerGridTest, BarGridShowsTheOccupiedCellsAndItsMenuSelectsBarAndCha
         const char* texts[] = {"Event List", "Staff", "Piano Roll", "Play from here"};
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(base.Item(i)->Text(), texts[i]);
+    }
+}
+
+TEST_F(SequencerGridTest, ALoadedSongShowsInTheBarGridFromItsFirstBarPaintedOnce)
+{
+    Sequencer& s = *seq_;
+    // A song file with a note on channel 4 in bar 1 and one on channel 1 in bar 3.
+    add(barTick(1), 144 + 3, 60, 100);
+    add(barTick(3), 144 + 0, 62, 100);
+    const int32_t size = SmfSavePrepare(0, "grid.mid");
+    ASSERT_GT(size, 0);
+    std::string bytes(std::size_t(size), '\0');
+    SmfSaveGetBuffer(0, bytes.data());
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("grid.mid").toStdString();
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    const int S = s.BarViewSquareSize, T = s.BarViewTopMargin, L = s.BarViewLeftMargin;
+    auto cellColour = [&](int column, int row) {
+        const QRgb p = surface(s.BarView).pixel(L + column * S + 8, T + row * S + 15);
+        return plat::Color(qRed(p), qGreen(p), qBlue(p));
+    };
+    const plat::Color occupied(0x40, 0x5B, 0x68), empty(0x69, 0x8F, 0xA3);
+
+    struct Case
+    {
+        const char* name;
+        bool throughMenu; // File > Open, else a load by another window (no redisplay of the sequencer after it)
+    };
+    for (const Case c : {Case{"File > Open", true}, Case{"a load without a redisplay", false}}) {
+        SCOPED_TRACE(c.name);
+        // GIVEN the sequencer on a long song of other notes, scrolled to its fifth bar
+        SmfInit(0);
+        for (int32_t bar = 1; bar <= 60; ++bar)
+            add(barTick(bar), 144 + 8, 64, 100);
+        s.BarView.Refresh(true);
+        s.BarViewScrollBar.Value(5);
+        ASSERT_EQ(s.BarViewFirstBar, 5);
+        PaintCount count;
+        s.BarView.widget()->installEventFilter(&count);
+
+        // WHEN the song file is loaded
+        if (c.throughMenu) {
+            plat::DialogScript::expectMessage("No"); // the changed song is not saved
+            plat::DialogScript::expectOpenFile(path);
+            EXPECT_TRUE(AppCommands::_FileOpenMidiFile_Action());
+        } else {
+            ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(path), 0));
+        }
+        EXPECT_TRUE(waitFor([&] { return count.paints > 0; }, 2000));
+        plat::DoEvents(0);
+        s.BarView.widget()->removeEventFilter(&count);
+
+        // THEN the grid shows the loaded song from its first bar, painted once by the open
+        if (c.throughMenu) EXPECT_EQ(count.paints, 1);
+        EXPECT_EQ(s.BarViewScrollBar.Value(), s.BarViewScrollBar.Minimum());
+        EXPECT_EQ(s.BarViewFirstBar, 1);
+        EXPECT_EQ(cellColour(0, 3), occupied);
+        EXPECT_EQ(cellColour(2, 0), occupied);
+        EXPECT_EQ(cellColour(0, 0), empty);
+        EXPECT_EQ(cellColour(0, 8), empty);
     }
 }
 

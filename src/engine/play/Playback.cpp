@@ -127,6 +127,8 @@ bool Playback::stop()
     const bool wasPlaying = player_.playing();
     if (wasPlaying) takeEnd_ = static_cast<Ticks>(playPosition().milliNow() / 1000);
     player_.stop();
+    temposOf_.reset(); // the played contents are not kept alive after the play
+    tempos_.clear();
     drain();
     if (wasPlaying) ringPlayNotify();
     return recordingPlay_ && !take_.empty();
@@ -136,7 +138,12 @@ bool Playback::isPlaying()
 {
     player_.reap();
     drain();
-    return player_.playing();
+    const bool playing = player_.playing();
+    if (!playing) { // a play that ended by itself keeps nothing of its contents either
+        temposOf_.reset();
+        tempos_.clear();
+    }
+    return playing;
 }
 
 std::int64_t Playback::positionMilli()

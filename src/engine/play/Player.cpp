@@ -117,6 +117,7 @@ void Player::start(const PlayRequest& request)
     TQ_ASSERT_NOT_PLAYER_THREAD();
     stop();
     req_ = request;
+    req_.snapshot.reset(); // snap_ is the thread's only reference: stop() drops it, and with it a replaced song
     cell_ = request.cell;
     halfSpeed_ = request.halfSpeed;
     cell_->setWaker(&wake_); // an edit reaches the thread at once, not after its sleep (the player outlives cells)
