@@ -179,6 +179,8 @@ bool setLiveKeys()
         // [ and ]: the lyrics a page up and down.
         {39, kFunction, 60, 0, 0, "Page up"}, // the function names are too wide for a key
         {40, kFunction, 59, 0, 0, "Page down"},
+        // Backslash: the lyrics over the whole window and back.
+        {41, kFunction, 61, 0, 0, "Full size"},
     };
     for (const LiveKey& k : keys)
         if (LiveSetKeyAction(k.key, k.type, k.func, 0, 60, k.chordNote, k.chordType, -1, "", "", 0, 0, k.label, "") !=

@@ -651,14 +651,77 @@ TEST_F(LiveFunctionsTest, PanicResetPauseMetronomeAndLyrics)
         EXPECT_EQ(function(id).now.page, page);
         EXPECT_EQ(dashboard().page, 0) << "reported once";
     }
+    // Full size: the bundled key set's function (not in the function list) switches it; 58 leaves it.
     TearDown();
     SetUp();
-    EXPECT_EQ(function(66).now.fullSize, 1);
-    LiveDoFunction(66);
+    EXPECT_EQ(function(61).now.fullSize, 1);
+    LiveDoFunction(61);
     EXPECT_EQ(dashboard().fullSize, 0);
-    LiveDoFunction(66);
+    LiveDoFunction(61);
     LiveDoFunction(58);
     EXPECT_EQ(dashboard().fullSize, 0) << "58 leaves full size";
+    EXPECT_EQ(function(66).now.fullSize, 0) << "the harmony switch leaves the lyrics alone";
+}
+
+// Harmony on: each right-hand note gets the chord tones below it on channels 2 to 4 (one a layer of the live
+// voice after its first, at least one), at the preferences' harmony velocity; each ends with its note.
+TEST_F(LiveFunctionsTest, HarmonyAddsTheChordTonesBelowTheRightHand)
+{
+    using Messages = std::vector<std::vector<uint8_t>>;
+    struct Case
+    {
+        const char* name;
+        std::vector<int> first; // functions before the notes
+        int layers;             // layers of the live voice (0: no voice)
+        int key;
+        Messages expected; // the notes sent, harmony included, in order
+    };
+    const Case cases[] = {
+        {"off", {}, 0, 72, {{0x90, 72, 100}, {0x80, 72, 0}}},
+        {"on", {66}, 0, 72, {{0x91, 67, 60}, {0x90, 72, 100}, {0x81, 67, 0}, {0x80, 72, 0}}},
+        {"on and off again", {66, 66}, 0, 72, {{0x90, 72, 100}, {0x80, 72, 0}}},
+        {"left hand", {66}, 0, 48, {{0x90, 48, 100}, {0x80, 48, 0}}},
+        {"transposed", {66, 31}, 0, 72, {{0x91, 68, 60}, {0x90, 73, 100}, {0x81, 68, 0}, {0x80, 73, 0}}},
+        {"three layers",
+         {66},
+         3,
+         72,
+         {{0x90, 72, 100},
+          {0x94, 72, 100},
+          {0x95, 72, 100},
+          {0x91, 67, 60},
+          {0x92, 64, 60},
+          {0x80, 72, 0},
+          {0x84, 72, 0},
+          {0x85, 72, 0},
+          {0x81, 67, 0},
+          {0x82, 64, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.layers > 0) {
+            SetVoiceName(5, "Layered");
+            for (int layer = 0; layer < c.layers; ++layer)
+                SetVoiceChannel(5, layer, 1, 0, -1, -1, -1, -1, -1, -1, -1, -1, layer == 0 ? 0 : 3 + layer);
+            LiveSetKeyAction(1, 2, 0, 5, 0, 0, 0, 0, "", "", 0, 0, "", "");
+        }
+        run([&] {
+            int32_t ft = 0;
+            if (c.layers > 0) LiveDoKeyAction(0, 1, 0, &ft, nullptr, nullptr, nullptr);
+            for (int f : c.first)
+                LiveDoFunction(f);
+            const size_t from = captured().size();
+            inject({c.key}, true);
+            inject({c.key}, false);
+            Messages sent;
+            const std::vector<Captured> all = captured();
+            for (size_t i = from; i < all.size(); ++i)
+                if ((all[i].bytes[0] & 0xE0) == 0x80) sent.push_back(all[i].bytes);
+            EXPECT_EQ(sent, c.expected);
+        });
+    }
 }
 
 // Every function of the list, each asked for once while the band plays: none is left without an effect.

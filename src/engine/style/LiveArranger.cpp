@@ -6,8 +6,11 @@
 #include "engine/play/PlayPosition.h"
 #include "engine/play/Playback.h"
 #include "engine/ports/MidiPorts.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/style/LiveKeys.h"
 #include "engine/style/StyleRegistry.h"
+#include "engine/style/Transposer.h"
+#include "engine/voices/LiveLayers.h"
 #include "engine/voices/LivePlayed.h"
 #include "engine/voices/MultiVoices.h"
 
@@ -231,6 +234,7 @@ void LiveArranger::setChord(int root, int type, int bass)
     if (root < 0 || root > 11) return;
     ChordNow c{root, std::clamp(type, 0, 33), bass >= 0 && bass <= 11 ? bass : -1};
     chord_ = c;
+    updateHarmony();
     if (!running()) {
         start(c);
     } else {
@@ -438,8 +442,12 @@ void LiveArranger::doFunction(int id)
     case 58:
         fullSize_ = 0;
         break;
-    case 66:
+    case 61:
         fullSize_ = fullSize_ ? 0 : 1;
+        break;
+    case 66:
+        settings_.harmony = !settings_.harmony;
+        updateHarmony();
         break;
     case 59:
     case 60:
@@ -606,8 +614,18 @@ void LiveArranger::setTransposition(int semitones)
 {
     settings_.transposition = std::clamp(semitones, -kMaxTransposition, kMaxTransposition);
     voices::livePlayed().setTransposition(settings_.transposition);
+    updateHarmony();
     applyNow();
     ringLiveNotify();
+}
+
+void LiveArranger::updateHarmony()
+{
+    int tones = 0;
+    if (chord_.root >= 0)
+        for (int t : chordTones(chord_.type))
+            tones |= 1 << (((chord_.root + settings_.transposition + t) % 12 + 12) % 12);
+    voices::liveLayers().setHarmony(settings_.harmony, tones, prefs::current().advanced[prefs::HarmonyPerc]);
 }
 
 void LiveArranger::chordReleased()
@@ -624,6 +642,7 @@ void LiveArranger::resetSettings()
     settings_ = Settings{};
     taps_.clear();
     voices::livePlayed().clear();
+    updateHarmony();
     for (Part p : {Drums, Bass, Other, Right})
         sendVolumes(p);
     setTempo(styleTempo());
@@ -824,6 +843,7 @@ void LiveArranger::reset()
     keepTempo_ = false;
     settings_ = Settings{};
     voices::livePlayed().clear();
+    updateHarmony();
     channelPart_.fill(-1);
     baseVolume_.fill(100);
     lackLogged_.clear();

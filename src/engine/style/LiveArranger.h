@@ -21,7 +21,9 @@
 //   - tempo 29/30 (steps of 5), 37 tap, 55 the style's tempo: from the next beat;
 //   - chord fingering 39-44, 50, 65 (LiveKeys reads it), 47 panic, 48 reset, 56 pause/continue;
 //   - 51-54 and 67/68 go to LiveKeys (the preset's voices, the next or previous preset);
-//   - 58 clears the full-size-lyrics request, 66 switches it; 59 and 60 ask the live window for one page of
+//   - 66 switches the live harmony: the chord tones below the right hand's notes (voices/LiveLayers), following
+//     the chord in force and the transposition;
+//   - 58 clears the full-size-lyrics request, 61 switches it; 59 and 60 ask the live window for one page of
 //     lyrics down or up (a request is reported once, and makes the window refresh its dashboard).
 // - The tempo takes effect on the next beat.
 // - Bars and beats count from 1.
@@ -67,6 +69,7 @@ class LiveArranger
         int fingering = Bass65;
         bool hold = true;
         bool metronome = false;
+        bool harmony = false;
         bool operator==(const Settings&) const = default;
     };
     const Settings& settings() const { return settings_; }
@@ -114,7 +117,8 @@ class LiveArranger
     const Style* style(int& id) const;
     void variation(const std::string& name, bool armIntro);
     bool lacks(const std::string& name);
-    void applyNow(); // makes the accompaniment again from the position now
+    void applyNow();      // makes the accompaniment again from the position now
+    void updateHarmony(); // hands the harmony switch and the sounding chord to the live notes
     void sendVolumes(Part part);
     int scaledVolume(int channel, int base) const;
     void silence(Part part);

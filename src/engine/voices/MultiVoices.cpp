@@ -241,6 +241,11 @@ bool modeTakes(std::int32_t mode, KeyArea area)
 
 } // namespace
 
+bool inMelodyArea(const KeyboardAreas& areas, int channel, int key)
+{
+    return keyAreaOf(areas, channel, key) == KeyArea::Melody;
+}
+
 bool anyLayerEnabled(const Layers& layers)
 {
     for (const Layer& l : layers)

@@ -105,6 +105,8 @@ using LayerNotes = std::array<LayerNote, kLayerCount>;
 // whether some layer took the note (the layers then play it in place of the note itself). Only notes of the
 // melody channel, the chord channel and the bass channel are taken. Neither locks nor allocates.
 int layerNotes(const Layers& layers, const KeyboardAreas& areas, int channel, int key, LayerNotes& out, bool& taken);
+// Whether a note of `channel` (0..15) with `key` lies in the melody (right-hand) area.
+bool inMelodyArea(const KeyboardAreas& areas, int channel, int key);
 // Whether some layer of the voice is enabled.
 bool anyLayerEnabled(const Layers& layers);
 
