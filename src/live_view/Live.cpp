@@ -398,9 +398,10 @@ void zel::registerLiveView()
                           [] { Live::instance().RemoteInitForm(); }});
     kind.addShots = [](std::vector<shots::Shot>& list) {
         list.push_back(shots::withStyle(shots::view("Live", "WindowLive", WindowCode::Live), shots::kStyle, true));
+        // (before the other layouts: a window laid out again in another layout keeps that layout's unused keys)
+        list.push_back(liveWithFunctions());
         list.push_back(shots::withStyle(liveLayout("Live-MIDI", 1, 0), shots::kStyle, true));
         list.push_back(shots::withStyle(liveLayout("Live-Touch", 2, 2), shots::kStyle, true));
-        list.push_back(liveWithFunctions());
         list.push_back(shots::overView("LiveRecordings", shots::view("Live", "WindowLive", WindowCode::Live),
                                        [](plat::Window&) -> plat::Window* {
                                            LiveRecordings& w = LiveRecordings::instance();
