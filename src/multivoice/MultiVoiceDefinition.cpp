@@ -70,6 +70,26 @@ std::string mvValueText(int32_t v)
     return v == -1 ? "-" : mvNumber(v);
 }
 
+// The engine marks a voice nobody has set up with a name beginning with "ZZZ" (the pickers leave it out).
+bool mvIsUnusedName(const std::string& name)
+{
+    return name.compare(0, 3, "ZZZ") == 0;
+}
+
+// What the list and the name field call such a voice: its number as a musician counts, from 1.
+std::string mvUnusedLabel(int32_t voice)
+{
+    return "Multi voice " + std::to_string(voice + 1);
+}
+
+std::string mvStoredName(int32_t voice)
+{
+    char name[80] = {};
+    GetVoiceName(voice, name);
+    name[sizeof name - 1] = '\0';
+    return name;
+}
+
 void mvPlace(plat::Control& c, int left, int top, int width, int height)
 {
     c.SetBounds(left, top, width, height);
@@ -396,10 +416,12 @@ void MultiVoiceDefinition::UpdateMultiVoice()
 
 void MultiVoiceDefinition::commitVoice(int32_t voice)
 {
-    const std::string name = txtName.Text();
-    SetVoiceName(voice, name.c_str());
+    std::string name = txtName.Text();
+    // A voice not yet set up keeps the engine's unused mark until it is named or a layer of it is enabled.
+    const bool keepUnused = name == mvUnusedLabel(voice) && mvIsUnusedName(mvStoredName(voice));
     const int row = rowOfVoice(voice);
-    if (row >= 0) VoiceList.Cell(row, 0, name);
+    if (!keepUnused) SetVoiceName(voice, name.c_str());
+    bool enabled = false;
     for (int layer = 0; layer < kLayers; ++layer) {
         const int32_t octave = zel::num::whole(mvVal(txtOctave(layer)->Text()), -2, 2);
         const int32_t channel = zel::num::whole(mvVal(txtChannel(layer)->Text()), -1000000, 1000000) - 1;
@@ -420,7 +442,10 @@ void MultiVoiceDefinition::commitVoice(int32_t voice)
         SetVoiceChannel(voice, layer, mode, octave, value(txtPatch(layer)), value(txtMsb(layer)), value(txtLsb(layer)),
                         value(txtVolume(layer)), value(txtPan(layer)), value(txtReverb(layer)), value(txtChorus(layer)),
                         value(txtModulation(layer)), channel);
+        enabled = enabled || mode > 0;
     }
+    if (keepUnused && enabled) SetVoiceName(voice, name.c_str());
+    if (row >= 0) VoiceList.Cell(row, 0, name);
     // Show the voice afresh from the engine, unless another voice is being selected meanwhile.
     const int selected = VoiceList.ListIndex();
     if (selected >= 0 && selected == row) {
@@ -471,16 +496,23 @@ bool MultiVoiceDefinition::lblVoice_MouseDown(int32_t layer)
 void MultiVoiceDefinition::Event_Open()
 {
     zel::guard("MultiVoiceDefinition.Open", [&] {
-        char name[80];
+        // The named voices by name, then the voices not yet set up, by number.
+        std::vector<int32_t> unused;
         for (int32_t v = 0; v < 500; ++v) {
-            name[0] = '\0';
-            GetVoiceName(v, name);
-            name[sizeof name - 1] = '\0';
-            VoiceList.AddRow(std::string(name));
+            const std::string name = mvStoredName(v);
+            if (mvIsUnusedName(name)) {
+                unused.push_back(v);
+                continue;
+            }
+            VoiceList.AddRow(name);
             VoiceList.CellTag(VoiceList.ListCount() - 1, 0, v);
         }
         VoiceList.SortedColumn(0);
         VoiceList.Sort();
+        for (const int32_t v : unused) {
+            VoiceList.AddRow(mvUnusedLabel(v));
+            VoiceList.CellTag(VoiceList.ListCount() - 1, 0, v);
+        }
         const int32_t current = LiveGetCurrentVoiceNr();
         const int row = rowOfVoice(current);
         if (row >= 0) VoiceList.ListIndex(row);

@@ -67,18 +67,21 @@ void ListBox::widgetMade()
 
 void ListBox::showSelectedRow()
 {
-    if (!view_ || scrollTo_ < 0) return;
+    if (!view_ || scrollTo_ < 0 || scrolling_) return;
     if (scrollTo_ >= ListCount()) {
         scrollTo_ = -1;
         return;
     }
+    scrolling_ = true;
     // A hidden column's cell is never scrolled to: the row's first shown column is.
     int column = 0;
     while (column + 1 < view_->columnCount() && view_->isColumnHidden(column))
         ++column;
-    if (QTableWidgetItem* item = view_->item(scrollTo_, column)) view_->scrollToItem(item);
-    // A view not yet shown, or not yet given its size, scrolls again when it is.
-    if (view_->isVisible() && view_->viewport()->height() > 0) scrollTo_ = -1;
+    // The scroll bar's range comes with the view's layout: scrolled before it, the row would be clamped away.
+    const bool inView = view_->scrollRowIntoView(scrollTo_, column);
+    scrolling_ = false;
+    // A view not yet shown, laid out or given its size scrolls again when it is.
+    if (inView && view_->isVisible()) scrollTo_ = -1;
 }
 
 // ---- columns ----
@@ -331,6 +334,7 @@ void ListBox::syncSelection()
     }
     if (row == listIndex_) return;
     listIndex_ = row;
+    scrollTo_ = -1; // the user's choice: the view has scrolled to it itself
     Event_Change();
 }
 
@@ -356,6 +360,7 @@ void ListBox::Sort()
     rows_ = std::move(sorted);
     for (int i = 0; i < ListCount(); ++i)
         showRow(i);
+    if (scrollTo_ >= 0 && scrollTo_ == listIndex_) scrollTo_ = newSelected;
     listIndex_ = newSelected; // the same row stays selected
     selectInView(listIndex_);
 }
@@ -367,6 +372,7 @@ int ListBox::ScrollPosition() const
 
 void ListBox::ScrollPosition(int row)
 {
+    scrollTo_ = -1;
     view()->verticalScrollBar()->setValue(row);
 }
 

@@ -83,7 +83,8 @@ class ListBox : public Control
 
     void CopyDesignFrom(const Control& other) override;
 
-    // For the view: scrolls the row the program selected into view once the view is shown with its size.
+    // For the view: scrolls the row the program selected into view once the view is shown and laid out with its
+    // size.
     void showSelectedRow();
 
   protected:
@@ -111,6 +112,7 @@ class ListBox : public Control
     bool heading_ = false;        // shown heading, for the view still to be made
     bool widthsSet_ = false;      // the columns were counted or given widths (a view made later applies them)
     int scrollTo_ = -1;           // the row last selected by the program, until a shown view has scrolled to it
+    bool scrolling_ = false;      // within showSelectedRow (the view's layout it runs calls it again)
     std::vector<Row> rows_;
     int columns_ = 1;
     std::string columnWidths_;

@@ -104,4 +104,23 @@ void ListBoxView::showEvent(QShowEvent* e)
     if (owner) owner->showSelectedRow();
 }
 
+void ListBoxView::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    // The scroll bar's range is set here, at the view's (delayed) layout.
+    if (owner) owner->showSelectedRow();
+}
+
+bool ListBoxView::scrollRowIntoView(int row, int column)
+{
+    executeDelayedItemsLayout();
+    const QModelIndex index = model()->index(row, column);
+    if (!index.isValid()) return false;
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+    const int height = viewport()->height();
+    const int top = rowViewportPosition(row);
+    // A viewport lower than a row shows what it can of it.
+    return height > 0 && top >= 0 && (top + rowHeight(row) <= height || top == 0);
+}
+
 } // namespace plat

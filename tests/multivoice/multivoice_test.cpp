@@ -203,6 +203,55 @@ TEST_F(MultiVoiceTest, OpeningListsTheVoicesByNameAndShowsTheCurrentOne)
     EXPECT_EQ(LiveGetCurrentVoiceNr(), 18);
 }
 
+TEST_F(MultiVoiceTest, AVoiceNotYetSetUpShowsByItsNumberAndIsNamedSoOnceALayerIsEnabled)
+{
+    MultiVoiceDefinition& w = editor();
+    ASSERT_EQ(w.VoiceList.ListCount(), 500);
+    // The named voices first, by name; then the others by number, none of them shown as the engine's mark.
+    EXPECT_EQ(w.VoiceList.List(0), "Brass");
+    EXPECT_EQ(w.VoiceList.List(1), "Piano & Strings");
+    EXPECT_EQ(w.VoiceList.List(2), "Multi voice 1");
+    EXPECT_EQ(w.VoiceList.List(499), "Multi voice 500");
+    for (int r = 2; r < 500; ++r) {
+        const int32_t voice = std::any_cast<int32_t>(w.VoiceList.CellTag(r, 0));
+        EXPECT_EQ(w.VoiceList.List(r), "Multi voice " + std::to_string(voice + 1)) << "row " << r;
+    }
+    for (int r = 0; r < 500; ++r)
+        ASSERT_NE(w.VoiceList.List(r).rfind("ZZZ", 0), 0u) << "row " << r;
+
+    // Looking at one and leaving its fields changes nothing: it stays out of the pickers.
+    w.VoiceList.ListIndex(rowOf(w.VoiceList, 41));
+    EXPECT_EQ(w.txtName.Text(), "Multi voice 42");
+    w.txtName.LostFocus();
+    typeAndLeave(*w.txtVolume(0), "-");
+    EXPECT_EQ(storedName(41), "ZZZ");
+    EXPECT_EQ(w.VoiceList.List(rowOf(w.VoiceList, 41)), "Multi voice 42");
+    // A value set on a layer that plays nothing yet keeps it out too; enabling the layer names it.
+    typeAndLeave(*w.txtPatch(1), "19");
+    EXPECT_EQ(storedName(41), "ZZZ");
+    EXPECT_EQ(storedLayer(41, 1)[2], 19);
+    w.optRightHand(1)->Value(true);
+    EXPECT_EQ(storedName(41), "Multi voice 42");
+    EXPECT_EQ(w.txtName.Text(), "Multi voice 42");
+    // A name the musician gives is kept as given, also for a voice with no layer enabled.
+    w.VoiceList.ListIndex(rowOf(w.VoiceList, 7));
+    typeAndLeave(w.txtName, "Pad to come");
+    EXPECT_EQ(storedName(7), "Pad to come");
+    EXPECT_EQ(w.VoiceList.List(rowOf(w.VoiceList, 7)), "Pad to come");
+    w.Close();
+
+    // Reopened, the named voices sort among the names; the user's names stand as they were.
+    MultiVoiceDefinition& again = editor();
+    EXPECT_EQ(again.VoiceList.List(0), "Brass");
+    EXPECT_EQ(again.VoiceList.List(1), "Multi voice 42");
+    EXPECT_EQ(again.VoiceList.List(2), "Pad to come");
+    EXPECT_EQ(again.VoiceList.List(3), "Piano & Strings");
+    EXPECT_EQ(again.VoiceList.List(4), "Multi voice 1");
+    EXPECT_EQ(storedName(17), "Piano & Strings");
+    EXPECT_EQ(storedName(18), "Brass");
+    again.Close();
+}
+
 TEST_F(MultiVoiceTest, EachEditIsCheckedAndTheWholeVoiceWritten)
 {
     MultiVoiceDefinition& w = editor();

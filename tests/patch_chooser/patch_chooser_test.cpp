@@ -348,6 +348,70 @@ void mouseAt(plat::Window& w, QPoint local, bool press, int delay)
 
 } // namespace
 
+TEST_F(PatchChooser, TheChooserOpensWithTheChannelsInstrumentSelectedInView)
+{
+    for (auto& channel : GlobalStuff::SeqChannel)
+        channel = std::make_shared<CSeqChannel>();
+    SmfInit(0);
+    SmfAddEventNoPointer(0, 0, 0xC3, 19, 0, 0, ""); // Church Organ on channel 4
+    Sequencer& sequencer = Sequencer::instance();
+    sequencer.Show();
+    GlobalStuff::SequencerSetBar(1);
+    sequencer.SeqView.CreateElements(false);
+    sequencer.SeqView.Refresh(true);
+    const auto cell = sequencer.SeqView.Element(11 * 4 + 1);
+    ASSERT_TRUE(cell);
+    const QPoint onCell = sequencer.SeqView.widget()->mapTo(
+        sequencer.content(), QPoint(cell->left + cell->width / 2, cell->top + cell->height / 2));
+
+    // The row's place in the list's viewport, looked at as soon as the chooser shows and again once the events
+    // queued behind its showing (the view's delayed layout among them) have run.
+    GlobalStuff::PatchNameOption = 0;
+    enum class Seen { Nothing, Shown, Settled };
+    Seen seen = Seen::Nothing;
+    int selectedAtShow = -2, tries = 0;
+    bool inViewAtShow = false, inViewLater = false;
+    const auto rowInView = [](PatchName& chooser) {
+        auto* view = qobject_cast<QTableWidget*>(chooser.PatchList.widget());
+        if (!view) return false;
+        const int row = chooser.PatchList.ListIndex();
+        const int top = view->rowViewportPosition(row);
+        return row >= 0 && top >= 0 && top + view->rowHeight(row) <= view->viewport()->height();
+    };
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        PatchName* chooser = PatchName::existing();
+        const bool shown = chooser && chooser->PatchList.ListCount() == 128 && chooser->PatchList.widget()->isVisible();
+        if (!shown) {
+            if (++tries > 1000) {
+                timer.stop();
+                if (chooser) chooser->btnCancel_Action();
+            }
+            return;
+        }
+        if (seen == Seen::Nothing) {
+            seen = Seen::Shown;
+            selectedAtShow = chooser->PatchList.ListIndex();
+            inViewAtShow = rowInView(*chooser);
+            return;
+        }
+        seen = Seen::Settled;
+        inViewLater = rowInView(*chooser);
+        timer.stop();
+        chooser->btnCancel_Action();
+    });
+    timer.start();
+    mouseAt(sequencer, onCell, true, 1000);
+    mouseAt(sequencer, onCell, false, 1);
+    EXPECT_EQ(GlobalStuff::SelectedChannel, 3);
+    ASSERT_EQ(seen, Seen::Settled) << "the chooser was not shown filled";
+    EXPECT_EQ(selectedAtShow, 19);
+    EXPECT_TRUE(inViewAtShow) << "the channel's instrument is selected out of view";
+    EXPECT_TRUE(inViewLater) << "the list's layout scrolled the instrument out of view";
+    sequencer.Close();
+}
+
 TEST_F(PatchChooser, ADoubleClickOnTheInstrumentCellOpensTheChooserWithoutChoosing)
 {
     for (auto& channel : GlobalStuff::SeqChannel)
