@@ -591,6 +591,8 @@ void SeqKaraoke::BeforeMessageBox()
 
 void SeqKaraoke::DocumentLoaded(bool lyricsToo)
 {
-    if (lyricsToo) YScrollBar.SetValueWithoutAction(0);
+    // Without the lyrics (an open that was cancelled or refused) the song is the one shown: it is not new.
+    if (!lyricsToo) return;
+    YScrollBar.SetValueWithoutAction(0);
     Karaoke.SongLoaded();
 }

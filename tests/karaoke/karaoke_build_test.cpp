@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/ViewRegistry.h"
 #include "documents/Documents.h"
+#include "platform/Dialogs.h"
 
 #include <QDir>
 #include <QImage>
@@ -626,7 +627,7 @@ TEST_F(KaraokeTest, TheDisplayReadsTheSongOnceAndAgainOnlyWhenItChanged)
 }
 
 // A song with more lyrics than the display holds says so on the display once: not again at a rebuild of the same
-// song, again for the next song loaded.
+// song nor after a File > Open that was cancelled, again for the next song loaded.
 TEST_F(KaraokeTest, ASongCutShortIsToldOnce)
 {
     std::vector<Meta> song;
@@ -644,6 +645,10 @@ TEST_F(KaraokeTest, ASongCutShortIsToldOnce)
     k.ClearNotice();
     window().Width(window().Width() + 40);
     k.InitKaraokeText(true, true);
+    EXPECT_EQ(k.Notice(), "");
+    plat::DialogScript::expectCancel();
+    GlobalStuff::OpenMidiFile();
+    EXPECT_EQ(k.TextCount, 10000);
     EXPECT_EQ(k.Notice(), "");
     ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(path), 0));
     GlobalStuff::DisplaySequencerWindow(nullptr);
