@@ -54,7 +54,13 @@ inline std::string keyText(const QKeyEvent* e)
     default:
         break;
     }
-    return e->text().toStdString();
+    // A control character typed with Ctrl (Ctrl+A gives 1, Ctrl+C 3) is a shortcut of the field or the menu, not
+    // the named key that has the same code (Home, Enter).
+    const QString text = e->text();
+    if ((e->modifiers() & Qt::ControlModifier) && text.size() == 1 &&
+        (text[0].unicode() < 32 || text[0].unicode() == 127))
+        return {};
+    return text.toStdString();
 }
 
 // Wheel steps: positive deltaY when the wheel turns towards the user (content scrolls down), positive deltaX

@@ -157,6 +157,33 @@ TEST_F(FieldFixture, KeyDownGetsTheKeyAndCanSwallowIt)
     EXPECT_EQ(tempo.Text(), "1");
 }
 
+// Ctrl with a letter types a control character on X11 (Ctrl+A gives 1, the code of Home): the field's shortcut
+// acts and the handler is not told of a named key.
+TEST_F(FieldFixture, ACtrlShortcutIsNotTheNamedKeyOfItsCharacter)
+{
+    std::vector<std::string> keys;
+    sheet.KeyDown = [&](const std::string& key) {
+        keys.push_back(key);
+        return true; // would swallow it
+    };
+    sheet.Text("C  G\rla la");
+    sheet.SelStart(0);
+    const struct
+    {
+        int qtKey;
+        const char* text;
+    } shortcuts[] = {{Qt::Key_A, "\x01"}, {Qt::Key_C, "\x03"}, {Qt::Key_D, "\x04"}};
+    for (const auto& s : shortcuts) {
+        QKeyEvent e(QEvent::KeyPress, s.qtKey, Qt::ControlModifier, QString::fromLatin1(s.text));
+        QApplication::sendEvent(sheet.widget(), &e);
+    }
+    EXPECT_TRUE(keys.empty()) << keys.size();
+    EXPECT_EQ(sheet.SelLength(), sheet.Length()); // Ctrl+A selected all
+    // Home itself is still the named key
+    uitest::key(sheet.widget(), Qt::Key_Home);
+    EXPECT_EQ(keys, std::vector<std::string>{std::string(1, char(1))});
+}
+
 // A Return typed into an empty field (a new song sheet) makes a line, whatever the field's alignment; so does
 // each one after it.
 TEST_F(FieldFixture, AReturnTypedIntoAnEmptyFieldMakesALine)
