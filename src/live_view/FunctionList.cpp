@@ -66,7 +66,7 @@ void PopulateFunctionList(plat::ListBox& list, bool withVoices)
         addGroup(list, "---------------Chordfingering---------------", {{39, 44}, {50, 50}, {65, 65}});
         addGroup(list, "---------------Humanization---------------", {{73, 78}});
         addGroup(list, "---------------Preset voices---------------", {{51, 54}});
-        addGroup(list, "---------------Lyrics---------------", {{59, 60}});
+        addGroup(list, "---------------Lyrics---------------", {{59, 61}});
         addGroup(list, "---------------Other functions---------------", {{47, 48}, {56, 57}, {66, 68}});
         if (!withVoices) return;
         addRow(list, "---------------Multivoices---------------", -1);

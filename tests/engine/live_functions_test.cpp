@@ -742,7 +742,7 @@ TEST_F(LiveFunctionsTest, EveryOfferedFunctionIsTakenByTheArranger)
                                                                       {65, 65},
                                                                       {73, 78},
                                                                       {51, 54},
-                                                                      {59, 60},
+                                                                      {59, 61},
                                                                       {47, 48},
                                                                       {56, 57},
                                                                       {66, 68}})
@@ -750,7 +750,7 @@ TEST_F(LiveFunctionsTest, EveryOfferedFunctionIsTakenByTheArranger)
                 ids.push_back(id);
         return ids;
     }();
-    ASSERT_EQ(offered.size(), 70u);
+    ASSERT_EQ(offered.size(), 71u);
     startBand();
     playTo(kAskedAt);
     for (int id : offered) {

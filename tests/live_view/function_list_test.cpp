@@ -154,11 +154,11 @@ TEST_F(FunctionListTest, OneFunctionRowAndTheTurnsTheFillingGives)
     // And each of the 500 voices read, and each multivoice row added.
     EXPECT_GE(withVoices - withoutVoices, 500);
 
-    // The list without multivoices: 80 rows, the functions in the order of their groups.
-    ASSERT_EQ(list.ListCount(), 80);
+    // The list without multivoices: 81 rows, the functions in the order of their groups.
+    ASSERT_EQ(list.ListCount(), 81);
     EXPECT_EQ(std::any_cast<int32_t>(list.RowTag(0)), -1);
     EXPECT_EQ(std::any_cast<int32_t>(list.RowTag(1)), 0);
-    EXPECT_EQ(std::any_cast<int32_t>(list.RowTag(79)), 68);
+    EXPECT_EQ(std::any_cast<int32_t>(list.RowTag(80)), 68);
     bool tempoSeen = false;
     for (int row = 0; row + 4 < list.ListCount(); ++row) {
         if (list.List(row) != "---------------Tempo---------------") continue;
