@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
     Editions, ScreenshotList,
     ::testing::Values(
         EditionShots{1, {
-            "Sequencer", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Live", "Live-MIDI",
-            "Live-Touch", "Live-Functions", "LiveRecordings", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song",
+            "Sequencer", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Live", "Live-Functions",
+            "Live-MIDI", "Live-Touch", "LiveRecordings", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song",
             "StaffInsert", "SeqArranger", "SeqArrangerEdit", "SeqKaraoke", "Zel", "Zel-Song", "Preferences-MIDIPorts",
             "Preferences-LiveControl", "Preferences-SoundControl", "Preferences-Karaoke", "Preferences-Remote",
             "Preferences-MIDIFiles", "Preferences-VoiceList", "Preferences-Keyboard", "About", "Progress",
