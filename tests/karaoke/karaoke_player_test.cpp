@@ -1123,6 +1123,8 @@ TEST_F(KaraokePlayerTest, FullScreenAndBackKeepThePlaylistsSelection)
         // The second row clicked: the list holds the focus, as after a musician's choice.
         sendClick(table->viewport(), table->visualItemRect(table->item(1, 0)).center());
         ASSERT_EQ(k.PlayList.ListIndex(), 1);
+        table->setFocus(Qt::MouseFocusReason); // (a click gives it only in an active window)
+        ASSERT_TRUE(table->hasFocus());
         way.there();
         QApplication::processEvents();
         EXPECT_FALSE(k.PlayList.Visible());

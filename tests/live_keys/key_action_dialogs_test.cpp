@@ -106,7 +106,7 @@ TEST_F(KeyActionDialogs, TheFunctionPickerSelectsTheKeysFunctionAndNeverCommitsA
     ASSERT_EQ(LiveSetKeyAction(4, 1, 37, 0, 60, 0, 0, -1, "", "", 0, 0, "Tap", ""), 0);
     assigning(4);
     FunctionPicker& picker = FunctionPicker::instance();
-    ASSERT_EQ(picker.FunctionList.ListCount(), 80);
+    ASSERT_EQ(picker.FunctionList.ListCount(), 81);
     const int row = picker.FunctionList.ListIndex();
     ASSERT_GE(row, 0);
     EXPECT_EQ(tagOf(picker.FunctionList, row), 37);
