@@ -175,7 +175,7 @@ class LiveFunctionsTest : public ManualClockPlaybackTest
         return seen;
     }
 
-    Seen function(int id, std::initializer_list<int> first = {})
+    Seen function(int id, const std::vector<int>& first = {})
     {
         return run([&] {
             for (int f : first)
@@ -213,11 +213,7 @@ TEST_F(LiveFunctionsTest, VariationsPlayFromTheNextBar)
         SCOPED_TRACE("function " + std::to_string(c.id));
         TearDown();
         SetUp();
-        const Seen seen = run([&] {
-            for (int f : c.first)
-                LiveDoFunction(f);
-            LiveDoFunction(c.id);
-        });
+        const Seen seen = function(c.id, c.first);
         EXPECT_EQ(seen.pitches(kChords, kAskedAt + 1, kBar3), Pitches{60}) << "bar 2 plays on as it was";
         EXPECT_EQ(seen.pitches(kChords, kBar3, 3 * kBar), c.bar3 < 0 ? Pitches{} : Pitches{c.bar3});
         EXPECT_EQ(seen.pitches(kChords, 3 * kBar, kEnd), c.bar4 < 0 ? Pitches{} : Pitches{c.bar4});
@@ -528,11 +524,7 @@ TEST_F(LiveFunctionsTest, VarietyChangesTheAccompanimentFromNowOn)
         SCOPED_TRACE("function " + std::to_string(c.id));
         TearDown();
         SetUp();
-        const Seen seen = run([&] {
-            for (int f : c.first)
-                LiveDoFunction(f);
-            LiveDoFunction(c.id);
-        });
+        const Seen seen = function(c.id, c.first);
         EXPECT_EQ(seen.now.*c.field, c.value);
         bool varied = false;
         for (const Seen::Note& n : seen.notes(c.status, kAskedAt + 1, kEnd)) {

@@ -1,5 +1,6 @@
 #include "platform/ui_test_support.h"
 #include "playback_test_support.h"
+#include "support/SilentAudioOutput.h"
 
 #include "arranger/SeqArranger.h"
 #include "core/ViewRegistry.h"
@@ -600,16 +601,7 @@ TEST_F(PlayThread, WithNoViewOpenThePlayBarIsFollowedAndClearedAfterTheStop)
 TEST_F(PlayThread, TheFirstPlayWithoutAnAudioDevicePlaysThroughTheNoticeAndTheWindowsActivation)
 {
     // The synthesizer's audio output opens but takes no sound, as without a device (until the test ends).
-    struct SilentOutput
-    {
-        SilentOutput() { TestSynthSilentDevice(); }
-        ~SilentOutput()
-        {
-            TestSynthWithoutAudio();
-            ObjectsClose();
-            ObjectsInit(4);
-        }
-    } silent;
+    const testsupport::SilentAudioOutput silent;
     TestCaptureClose();
     ObjectsClose();
     ObjectsInit(4);

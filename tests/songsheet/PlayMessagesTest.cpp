@@ -2,6 +2,7 @@
 // built-in synthesizer that is not heard.
 
 #include "WindowFixture.h"
+#include "support/SilentAudioOutput.h"
 #include "support/TestData.h"
 
 #include "engine/tqseq_testing.h"
@@ -97,16 +98,7 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
     const std::string style = homePath_ + "/LingusFunk.S066.sty";
     ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
     // The synthesizer's audio output opens but takes no sound (until the test ends).
-    struct SilentOutput
-    {
-        SilentOutput() { TestSynthSilentDevice(); }
-        ~SilentOutput()
-        {
-            TestSynthWithoutAudio();
-            ObjectsClose();
-            ObjectsInit(4);
-        }
-    } silent;
+    const testsupport::SilentAudioOutput silent;
     ObjectsClose();
     ObjectsInit(4);
     SmfInit(0);
