@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -1487,6 +1488,13 @@ TEST_F(StyleEditorTest, AChosenPatchIsHeardOnTheRightChannelAndOnlyTheAdvancedVi
     GlobalStuff::ProductCode = 1;
     StyleEditor& e = open(zeltest::testDataPath(kStyle));
     GlobalStuff::PatchNameOption = 0;
+    // The editor is the active window again, as after a user's click on it: its activation shows the style afresh,
+    // so it comes before the test sets the pop-ups, not while the chooser is open.
+    const auto activate = [&] {
+        e.widget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(e.widget()));
+    };
+    activate();
     // Clicks the instrument cell of a row; the chooser, once filled, takes GM program 7.
     const auto choose = [&](int32_t row) {
         bool chosen = false;
@@ -1509,6 +1517,7 @@ TEST_F(StyleEditorTest, AChosenPatchIsHeardOnTheRightChannelAndOnlyTheAdvancedVi
         const int32_t top = cell->top - (e.bSimple ? 144 : 0);
         e.SeqView_MouseDown(cell->left + 2, top + 2);
         EXPECT_TRUE(chosen) << row;
+        activate();
     };
     const auto controlDestinations = [] {
         std::vector<int32_t> out;
