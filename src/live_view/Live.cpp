@@ -383,6 +383,35 @@ zel::shots::Shot liveWithFunctions()
     return shot;
 }
 
+// The live window's lyrics viewer on a karaoke song, as after a key that plays the song; the window shows the style
+// list again afterwards.
+zel::shots::Shot liveWithLyrics()
+{
+    zel::shots::Shot shot = liveAtItsSize(zel::shots::withSong(
+        zel::shots::view("Live-Lyrics", "WindowLive", zel::WindowCode::Live), zel::shots::kKaraokeSong));
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show]() -> plat::Window* {
+        plat::Window* w = show();
+        if (Live* live = Live::existing()) {
+            GlobalStuff::liveFileType = 2;
+            live->optLyricsViewer.Value(true);
+            live->optLyricsViewer_Action();
+            live->DisplayLiveWindow();
+        }
+        return w;
+    };
+    shot.done = [done](plat::Window& w) {
+        GlobalStuff::liveFileType = 0;
+        if (Live* live = Live::existing()) {
+            live->optStyleBrowser.Value(true);
+            live->optStyleBrowser_Action();
+        }
+        if (done) done(w);
+    };
+    return shot;
+}
+
 } // namespace
 
 void zel::registerLiveView()
@@ -400,6 +429,7 @@ void zel::registerLiveView()
         list.push_back(shots::withStyle(shots::view("Live", "WindowLive", WindowCode::Live), shots::kStyle, true));
         // (before the other layouts: a window laid out again in another layout keeps that layout's unused keys)
         list.push_back(liveWithFunctions());
+        list.push_back(liveWithLyrics());
         list.push_back(shots::withStyle(liveLayout("Live-MIDI", 1, 0), shots::kStyle, true));
         list.push_back(shots::withStyle(liveLayout("Live-Touch", 2, 2), shots::kStyle, true));
         list.push_back(shots::overView("LiveRecordings", shots::view("Live", "WindowLive", WindowCode::Live),
