@@ -9,6 +9,7 @@
 #include "live_view/Live.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <any>
 #include <cerrno>
 #include <cstdlib>
@@ -206,14 +207,6 @@ void PresetDefinition::Event_Open()
             PopFileType.AddRow(t);
         for (const char* v : kVariations)
             PopPart.AddRow(v);
-        for (int32_t i = 0; i < 60; ++i) {
-            SortList.AddRowNoAction(GlobalStuff::MultiVoiceName(i));
-            SortList.RowTag(SortList.LastIndex(), i);
-        }
-        SortList.Sort();
-        for (PopUpMenuTq* pop : voicePops())
-            for (int r = 0; r < SortList.ListCount(); ++r)
-                pop->AddRow(SortList.List(r));
         if (plat::StaticText* keyText = live.KeyText(live.SelectedKey)) {
             labelKey.Width(keyText->Width());
             labelKey.Height(keyText->Height());
@@ -252,6 +245,21 @@ void PresetDefinition::Event_Open()
             voiceBoxes()[i]->Value(applied);
             enableFor(*voiceBoxes()[i]);
         }
+        // The voices set up (a name not beginning with "ZZZ"), and any other voice the preset already uses, by its
+        // number.
+        for (int32_t voice = 0; voice < 500; ++voice) {
+            std::string name = GlobalStuff::MultiVoiceName(voice);
+            if (name.compare(0, 3, "ZZZ") == 0) {
+                if (std::find(openedVoices_.begin(), openedVoices_.end(), voice) == openedVoices_.end()) continue;
+                name = "Multi voice " + std::to_string(voice + 1);
+            }
+            SortList.AddRowNoAction(name);
+            SortList.RowTag(SortList.LastIndex(), voice);
+        }
+        SortList.Sort();
+        for (PopUpMenuTq* pop : voicePops())
+            for (int r = 0; r < SortList.ListCount(); ++r)
+                pop->AddRow(SortList.List(r));
         for (int r = 0; r < SortList.ListCount(); ++r)
             for (size_t i = 0; i < 4; ++i)
                 if (presetTag(SortList, r) == openedVoices_[i]) voicePops()[i]->ListIndex(r);

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <chrono>
@@ -341,7 +342,7 @@ TEST_F(KeyActionDialogs, ThePresetDefinitionRoundTripsEverySettingAndRefusesBadE
     assigning(11);
     PresetDefinition& preset = PresetDefinition::instance();
     EXPECT_EQ(preset.PopPart.ListCount(), 18);
-    EXPECT_EQ(preset.PopVoice1.ListCount(), 60);
+    EXPECT_GT(preset.PopVoice1.ListCount(), 0);
     EXPECT_EQ(preset.PopSplit.ListCount(), 129);
     EXPECT_EQ(preset.lblFile.Text(), ""); // "filename" is replaced
     // A key without a preset: neutral values, none applied.
@@ -430,6 +431,73 @@ TEST_F(KeyActionDialogs, ThePresetDefinitionRoundTripsEverySettingAndRefusesBadE
     EXPECT_EQ(again.popHighestChordKey.ListIndex(), 59);
     EXPECT_EQ(again.lblFile.Text(), "swing.sty");
     again.btnCancel.Push();
+}
+
+TEST_F(KeyActionDialogs, ThePresetsVoicePopUpsOfferTheVoicesSetUpAndKeepAnUnsetVoiceThePresetUses)
+{
+    // Voice 200 is set up under a name, voice 7 is not (yet); both names are put back afterwards.
+    const auto nameOf = [](int32_t voice) {
+        std::array<char, 80> name{};
+        GetVoiceName(voice, name.data());
+        name.back() = 0;
+        return std::string(name.data());
+    };
+    struct Names
+    {
+        std::string v7, v200;
+        ~Names()
+        {
+            SetVoiceName(7, v7.c_str());
+            SetVoiceName(200, v200.c_str());
+        }
+    } saved{nameOf(7), nameOf(200)};
+    SetVoiceName(200, "Velvet Strings");
+    SetVoiceName(7, "Brass Stack");
+    const auto rows = [](const PopUpMenuTq& pop) {
+        std::vector<std::string> out;
+        for (int r = 0; r < pop.ListCount(); ++r)
+            out.push_back(pop.List(r));
+        return out;
+    };
+    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+
+    // Every pop-up offers the voices set up, from the whole list, and no unused voice.
+    assigning(13);
+    PresetDefinition& preset = PresetDefinition::instance();
+    for (PopUpMenuTq* pop : {&preset.PopVoice1, &preset.PopVoice2, &preset.PopVoice3, &preset.PopVoice4}) {
+        const std::vector<std::string> offered = rows(*pop);
+        EXPECT_TRUE(has(offered, "Velvet Strings"));
+        EXPECT_TRUE(has(offered, "Brass Stack"));
+        for (const std::string& name : offered)
+            EXPECT_NE(name.rfind("ZZZ", 0), 0u) << name;
+    }
+    // The preset takes voice 7 as its first voice.
+    const std::vector<std::string> offered = rows(preset.PopVoice1);
+    preset.PopVoice1.ListIndex(int(std::find(offered.begin(), offered.end(), "Brass Stack") - offered.begin()));
+    preset.chkVoice1.Value(true);
+    preset.Label.Text("Brass");
+    preset.btnOK_Action();
+    ASSERT_TRUE(preset.isClosed());
+
+    // Voice 7 is no longer set up: the preset still shows it, by its number, and keeps it on OK.
+    SetVoiceName(7, "ZZZ");
+    assigning(13);
+    PresetDefinition& again = PresetDefinition::instance();
+    EXPECT_EQ(again.PopVoice1.Text(), "Multi voice 8");
+    EXPECT_FALSE(has(rows(again.PopVoice1), "ZZZ"));
+    again.btnOK_Action();
+    ASSERT_TRUE(again.isClosed());
+    int32_t fileType = -1;
+    std::array<char, 512> path{};
+    std::array<char, 80> variation{}, font{};
+    std::vector<char> text(10000);
+    std::array<int32_t, 21> v{};
+    LiveGetPreset(13, &fileType, path.data(), variation.data(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                  &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], font.data(), &v[17], &v[18],
+                  text.data(), &v[19], &v[20]);
+    EXPECT_EQ(v[1], 7);
 }
 
 TEST_F(KeyActionDialogs, ThePresetsFileChoiceAsksToSaveAChangedStyleFirst)
