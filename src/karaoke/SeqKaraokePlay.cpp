@@ -229,7 +229,9 @@ void SeqKaraoke::StartPlaylistFile()
             btnPlay.Caption("Stop");
             btnPlayList.Caption("Stop");
         }
-        zel::playback::wakeSequencerPlay(true);
+        // From a button the play thread may still be ending its last pass: the wake-up is kept for it. At the end
+        // of a song it is the play thread that gets here, and its next pass takes the wake-up.
+        zel::playback::wakeSequencerPlay();
     });
 }
 

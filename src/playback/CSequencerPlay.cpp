@@ -26,8 +26,9 @@ void CSequencerPlay::Event_Run()
     const zel::playback::Follower follower(*this);
     timeBuffer_.fill(0);
     for (;;) {
-        // A play command's wake-up that came while the last pass was ending is not lost: its play runs.
-        if (!WakeRequested || zel::player::isPlaying() != 1) Suspend();
+        // A play command's wake-up that came while the last pass was ending is not lost: its pass runs, also when
+        // its song has ended already or it plays nothing (a playlist row that is no song goes on to the next).
+        if (!WakeRequested) Suspend();
         WakeRequested = false;
         plat::DoEvents(1);
         if (bClosing) return;
@@ -70,6 +71,8 @@ void CSequencerPlay::PlayPass()
         LastPauseMs = NextPollPauseMs();
         plat::DoEvents(LastPauseMs);
     }
+    // The wake-ups of the plays it followed are taken; one that comes from here on is for a pass of its own.
+    WakeRequested = false;
     EndOfPlaybackReset();
     plat::Thread::YieldToNext();
 }

@@ -30,6 +30,7 @@ class CSequencerPlay : public plat::Thread
     void EndOfPlaybackReset();
 
     // Set by a play command's wake-up; the thread starts a pass for it even when it was still ending the last one.
+    // Cleared when a pass stops following the play.
     bool WakeRequested = false;
 
     // Counters that tell what the thread did (wake-ups taken, play passes and poll steps run, messages shown).

@@ -54,14 +54,13 @@ CSequencerPlay* sequencerPlay()
     return zel::programThread<CSequencerPlay>().get();
 }
 
-void wakeSequencerPlay(bool onlyWhenSuspended)
+void wakeSequencerPlay()
 {
     CSequencerPlay* play = sequencerPlay();
     if (!play) {
         GlobalStuff::LogLine(1, "The playback display thread is not running");
         return;
     }
-    if (onlyWhenSuspended && play->State() != plat::Thread::Suspended) return;
     play->WakeRequested = true;
     play->Resume();
 }

@@ -42,9 +42,9 @@ namespace zel::playback {
 
 // The application's playback-display thread, or nullptr when there is none.
 CSequencerPlay* sequencerPlay();
-// Wakes the playback-display thread after the engine was started (only when it is suspended with
-// onlyWhenSuspended).
-void wakeSequencerPlay(bool onlyWhenSuspended = false);
+// Wakes the playback-display thread after the engine was started (or a playlist row that plays nothing was
+// opened): it runs a pass for it, also when it was still ending its last one.
+void wakeSequencerPlay();
 // The rest of a thread that follows a play until the play position reaches `tick`: the milliseconds until then
 // at the tempo playing now, at most longestMs; usualMs when the tick is reached already or nothing plays.
 int followPauseMs(int32_t tick, int usualMs, int longestMs);

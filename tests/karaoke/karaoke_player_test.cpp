@@ -126,6 +126,22 @@ class KaraokePlayerTest : public PlaybackTest
         list.SetListIndexNoAction(selected);
     }
 
+    // A playlist that plays while the play thread waits for a wake-up goes no further.
+    static bool playlistStalled(const CSequencerPlay& thread)
+    {
+        return GlobalStuff::bPlaylistPlaying && thread.State() == plat::Thread::Suspended;
+    }
+
+    // Where the playlist play stands, for a failure's message.
+    std::string playState(const CSequencerPlay& thread)
+    {
+        return "passes " + std::to_string(thread.PlayPasses) + ", playlist " +
+               std::to_string(GlobalStuff::bPlaylistPlaying) + ", display " +
+               std::to_string(GlobalStuff::bSequencerPlaying) + ", engine " + std::to_string(IsPlaying()) +
+               ", thread state " + std::to_string(thread.State()) + ", between songs " +
+               std::to_string(window().BetweenSongs()) + ", row " + std::to_string(window().PlayList.ListIndex());
+    }
+
     std::vector<std::string> rows()
     {
         std::vector<std::string> out;
@@ -514,7 +530,10 @@ TEST_F(KaraokePlayerTest, APlaylistPlaysThroughAndAStopInThePauseBetweenSongsCan
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying && !GlobalStuff::bPlaylistPlaying; }, 60000));
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying && !GlobalStuff::bPlaylistPlaying; },
+                        [&] { return playlistStalled(thread); }, 60000))
+        << playState(thread) << "\n"
+        << coretest::readFile(logFile);
     EXPECT_EQ(thread.PlayPasses, 3) << coretest::readFile(logFile);
     EXPECT_EQ(k.PlayList.ListIndex(), 3) << "the end row is selected after the last song";
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), folder_ + "three.mid");
@@ -526,11 +545,18 @@ TEST_F(KaraokePlayerTest, APlaylistPlaysThroughAndAStopInThePauseBetweenSongsCan
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses == 4 && k.BetweenSongs(); }, 60000));
+    // The pause cannot come once the playlist has ended, stalled or gone past the first song.
+    ASSERT_TRUE(waitFor(
+        [&] { return thread.PlayPasses == 4 && k.BetweenSongs(); },
+        [&] { return thread.PlayPasses > 4 || !GlobalStuff::bPlaylistPlaying || playlistStalled(thread); }, 60000))
+        << playState(thread) << "\n"
+        << coretest::readFile(logFile);
     EXPECT_TRUE(GlobalStuff::bPlaylistPlaying) << "in the pause between songs";
     k.btnPlay.Push();
     EXPECT_FALSE(GlobalStuff::bPlaylistPlaying);
-    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 60000));
+    // A fifth pass is the next song, which the stop was to cancel.
+    ASSERT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, [&] { return thread.PlayPasses > 4; }, 60000))
+        << playState(thread);
     EXPECT_EQ(thread.PlayPasses, 4);
     EXPECT_EQ(k.PlayList.ListIndex(), 0);
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), folder_ + "one.mid");
@@ -554,7 +580,9 @@ TEST_F(KaraokePlayerTest, RowsThatAreNoSongNeverBecomeTheSongsFile)
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 1 && !GlobalStuff::bSequencerPlaying; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 1 && !GlobalStuff::bSequencerPlaying; },
+                        [&] { return playlistStalled(thread); }, 60000))
+        << playState(thread);
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), song);
 
     // A picture row shows the picture, also after the end of the playlist.
@@ -562,7 +590,9 @@ TEST_F(KaraokePlayerTest, RowsThatAreNoSongNeverBecomeTheSongsFile)
     while (GlobalStuff::PlayClickTooSoon())
         plat::DoEvents(10);
     k.btnPlayList.Push();
-    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 2 && !GlobalStuff::bSequencerPlaying; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return thread.PlayPasses >= 2 && !GlobalStuff::bSequencerPlaying; },
+                        [&] { return playlistStalled(thread); }, 60000))
+        << playState(thread);
     ASSERT_NE(GlobalStuff::KaraokePicture, nullptr);
     EXPECT_EQ(GlobalStuff::KaraokePicture->Width(), 8);
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), song);

@@ -113,6 +113,12 @@ class PlaybackTest : public coretest::CoreTest
         return true;
     }
 
+    // As waitFor, but false as soon as never() tells that pred can no longer hold.
+    static bool waitFor(const std::function<bool()>& pred, const std::function<bool()>& never, int timeoutMs)
+    {
+        return waitFor([&] { return pred() || never(); }, timeoutMs) && pred();
+    }
+
     static int32_t add(int32_t tick, int32_t status, int32_t v1, int32_t v2 = 0)
     {
         const int32_t id = SmfAddEventNoPointer(0, tick, status, v1, v2, 0, "");
