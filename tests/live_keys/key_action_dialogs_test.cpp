@@ -53,6 +53,31 @@ Action actionOf(int32_t key)
     return a;
 }
 
+// The preset of a key as the engine stores it: its file, variation, text and the 21 values in the engine's order.
+struct Preset
+{
+    std::string path, variation, text;
+    std::array<int32_t, 21> v{};
+};
+
+Preset presetOf(int32_t key)
+{
+    Preset p;
+    int32_t fileType = -1;
+    std::array<char, 512> path{};
+    std::array<char, 80> variation{}, font{};
+    std::vector<char> text(10000);
+    std::array<int32_t, 21>& v = p.v;
+    LiveGetPreset(key, &fileType, path.data(), variation.data(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                  &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], font.data(), &v[17], &v[18],
+                  text.data(), &v[19], &v[20]);
+    text.back() = 0;
+    p.path = path.data();
+    p.variation = variation.data();
+    p.text = text.data();
+    return p;
+}
+
 class KeyActionDialogs : public coretest::CoreTest
 {
   protected:
@@ -395,23 +420,17 @@ TEST_F(KeyActionDialogs, ThePresetDefinitionRoundTripsEverySettingAndRefusesBadE
     const Action a = actionOf(11);
     EXPECT_EQ(a.type, 6);
     EXPECT_EQ(a.label, "Swing");
-    int32_t fileType = -1;
-    std::array<char, 512> path{};
-    std::array<char, 80> variation{}, font{};
-    std::vector<char> text(10000);
-    std::array<int32_t, 21> v{};
-    LiveGetPreset(11, &fileType, path.data(), variation.data(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
-                  &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], font.data(), &v[17], &v[18],
-                  text.data(), &v[19], &v[20]);
-    EXPECT_STREQ(path.data(), "/no/such/swing.sty");
-    EXPECT_STREQ(variation.data(), "*Fill In AA");
+    const Preset stored = presetOf(11);
+    const std::array<int32_t, 21>& v = stored.v;
+    EXPECT_EQ(stored.path, "/no/such/swing.sty");
+    EXPECT_EQ(stored.variation, "*Fill In AA");
     EXPECT_EQ(v[0], 120 - PresetDefinition::kUnapplied);
     EXPECT_EQ(v[5], -600);
     EXPECT_EQ(v[6], 1);
     EXPECT_EQ(v[7], 90 - PresetDefinition::kUnapplied);
     EXPECT_EQ(v[19], 59);
     EXPECT_EQ(v[20], 61);
-    EXPECT_STREQ(text.data(), "Line one");
+    EXPECT_EQ(stored.text, "Line one");
 
     // Reopened, every entry reads as it was typed.
     assigning(11);
@@ -489,15 +508,7 @@ TEST_F(KeyActionDialogs, ThePresetsVoicePopUpsOfferTheVoicesSetUpAndKeepAnUnsetV
     EXPECT_FALSE(has(rows(again.PopVoice1), "ZZZ"));
     again.btnOK_Action();
     ASSERT_TRUE(again.isClosed());
-    int32_t fileType = -1;
-    std::array<char, 512> path{};
-    std::array<char, 80> variation{}, font{};
-    std::vector<char> text(10000);
-    std::array<int32_t, 21> v{};
-    LiveGetPreset(13, &fileType, path.data(), variation.data(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
-                  &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], font.data(), &v[17], &v[18],
-                  text.data(), &v[19], &v[20]);
-    EXPECT_EQ(v[1], 7);
+    EXPECT_EQ(presetOf(13).v[1], 7);
 }
 
 TEST_F(KeyActionDialogs, ThePresetsFileChoiceAsksToSaveAChangedStyleFirst)
