@@ -22,9 +22,9 @@
 //   the channels takes alone (the walk over the song). Then a play of 2 s and its stop twice (the memory each play
 //   leaves), the second song opened the same way, and File > New (resident memory after each, with the samples of
 //   the songs' programs in, against what the first song added).
-// - samples: starts the engine, waits for its synthesizer, then loads the song (which has the synthesizer load
-//   the samples of its programs) and waits for them; the resident memory added, less the engine's load of the
-//   song, is what the synthesizer keeps of each song's samples. The program's memory is also shown less those.
+// - samples: starts the engine, waits for its synthesizer, then loads the real song the long one is made of (the
+//   same programs; it has the synthesizer load their samples) and waits for them; the resident memory added is
+//   what the synthesizer keeps of each song's samples. The program's memory is also shown less those.
 // - with --windows, for the largest size: the event list, piano roll, staff and arranger each opened through the
 //   Window menu on the loaded song, to the last paint of the window (as above).
 // Printed: medians over the runs, each beside the engine's figures for the same file (ratios x).
@@ -251,8 +251,8 @@ int engineChild(const std::string& path)
 }
 
 // The resident memory the built-in synthesizer's samples of a song's programs take: the engine started and its
-// synthesizer loaded, the song loaded (which has the synthesizer load the samples of its programs), against the
-// same load without the synthesizer's samples (engineChild's figure, subtracted by the parent).
+// synthesizer loaded, the real song the long one is made of loaded (a few kilobytes with the same programs, which
+// has the synthesizer load their samples), until the samples are in.
 int samplesChild(const std::string& path)
 {
     ObjectsInit(1);
@@ -688,8 +688,10 @@ int main(int argc, char** argv)
     for (const double kb : sizes) {
         const std::string song = songs.filePath(QString("song_%1.mid").arg(kb)).toStdString();
         const std::string second = songs.filePath(QString("second_%1.mid").arg(kb)).toStdString();
-        const std::string songBytes = longSong(data + "/midi/Schubert_Standchen.mid", kb);
-        const std::string secondBytes = longSong(data + "/midi/mozart_aveverum.mid", kb);
+        const std::string firstReal = data + "/midi/Schubert_Standchen.mid";
+        const std::string secondReal = data + "/midi/mozart_aveverum.mid";
+        const std::string songBytes = longSong(firstReal, kb);
+        const std::string secondBytes = longSong(secondReal, kb);
         if (songBytes.empty() || secondBytes.empty()) {
             std::printf("  the test data's songs could not be read\n");
             return 1;
@@ -715,8 +717,8 @@ int main(int argc, char** argv)
             if (r == 0) {
                 // The samples of each song's programs, once (as much for every run).
                 std::map<std::string, double> one, two;
-                if (!runChild(argv[0], {"--child=samples", "--file=" + song}, home.path().toStdString(), one) ||
-                    !runChild(argv[0], {"--child=samples", "--file=" + second}, home.path().toStdString(), two)) {
+                if (!runChild(argv[0], {"--child=samples", "--file=" + firstReal}, home.path().toStdString(), one) ||
+                    !runChild(argv[0], {"--child=samples", "--file=" + secondReal}, home.path().toStdString(), two)) {
                     std::printf("  %.0f KB: the samples' run failed\n", kb);
                     return 1;
                 }
@@ -754,7 +756,7 @@ int main(int argc, char** argv)
                     program["play1_left_mib"], program["play2_left_mib"]);
         // The synthesizer keeps the samples of the programs a song uses (for its next play, or the next song's):
         // the figures above hold those of the first song, and after the second also those of the second's.
-        const double s1 = std::max(0.0, firstSamples - emib), s2 = std::max(0.0, secondSamples - emib);
+        const double s1 = firstSamples, s2 = secondSamples;
         const double oneOwn = one - s1, secondOwn = program["second_mib"] - s1 - s2,
                      emptyOwn = program["empty_mib"] - s1 - s2;
         std::printf("  the synthesizer's samples of the songs' programs: the first song's %.1f MiB, the second's %.1f "
