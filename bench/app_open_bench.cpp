@@ -9,13 +9,22 @@
 // - engine: starts the engine (ObjectsInit), reads the file and hands it to SmfLoad, as the program's open does;
 //   the time and processor time of the read and load, and the resident memory it adds.
 // - program: runs edition 1 as its entry point does; once its first window is up, shows the sequencer window and
-//   opens the song through File > Open (the open dialog answers at once with the file, as after Return in it).
-//   The open ends at the last paint of the sequencer's channel list and bar grid (no paint of them for 300 ms
-//   after); its time, the process's processor time (all threads) and the resident memory it adds. Also the longest
-//   the UI thread was held (the longest gap between two turns of a 1 ms timer while the open ran, the engine's
-//   load included) and the time the chase of the channels takes alone (the walk over the song). Then a play
-//   of 2 s and its stop twice (the memory each play leaves), the second song opened the same way, and File > New
-//   (resident memory after each, against what the first song added).
+//   waits, as a user would before opening a song, until the program's start-up work has ended: the built-in
+//   synthesizer has loaded its SoundFont (it begins shortly after the start and takes a few hundred ms and some
+//   15 MiB) and the process has been all but idle for 250 ms. Then it opens the song through File > Open (the open
+//   dialog answers at once with the file, as after Return in it). The open ends at the last paint of the
+//   sequencer's channel list and bar grid (no paint of them for 300 ms after); its time, the process's processor
+//   time (all threads: the samples of the song's programs the open has the synthesizer load meanwhile included)
+//   and the UI thread's share, the time the UI thread waited for a processor (the machine's load), and the
+//   resident memory it adds once those samples are in (and the processor time the synthesizer's loader thread took
+//   for them, from the open until they are in). Also the longest the UI thread was held (the longest gap
+//   between two turns of a 1 ms timer while the open ran, the engine's load included) and the time the chase of
+//   the channels takes alone (the walk over the song). Then a play of 2 s and its stop twice (the memory each play
+//   leaves), the second song opened the same way, and File > New (resident memory after each, with the samples of
+//   the songs' programs in, against what the first song added).
+// - samples: starts the engine, waits for its synthesizer, then loads the real song the long one is made of (the
+//   same programs; it has the synthesizer load their samples) and waits for them; the resident memory added is
+//   what the synthesizer keeps of each song's samples. The program's memory is also shown less those.
 // - with --windows, for the largest size: the event list, piano roll, staff and arranger each opened through the
 //   Window menu on the loaded song, to the last paint of the window (as above).
 // Printed: medians over the runs, each beside the engine's figures for the same file (ratios x).
@@ -25,6 +34,8 @@
 #include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"
 #include "core/ViewRegistry.h"
+#include "engine/ports/MidiPorts.h"
+#include "engine/ports/SynthPort.h"
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 #include "platform/PushButton.h"
@@ -36,6 +47,7 @@
 #include "BenchMidi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
@@ -238,6 +250,26 @@ int engineChild(const std::string& path)
     std::_Exit(0);
 }
 
+// The resident memory the built-in synthesizer's samples of a song's programs take: the engine started and its
+// synthesizer loaded, the real song the long one is made of loaded (a few kilobytes with the same programs, which
+// has the synthesizer load their samples), until the samples are in.
+int samplesChild(const std::string& path)
+{
+    ObjectsInit(1);
+    SmfInit(0);
+    tq::SynthPort& synth = tq::ports().synth();
+    synth.waitReady(std::chrono::seconds(20));
+    const long before = residentKiB();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int32_t loaded = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
+    const long long limit = monotonicNs() + 20'000'000'000LL;
+    while (!synth.preloaded() && monotonicNs() < limit)
+        usleep(2000);
+    report({{"loaded", loaded >= 0 && synth.preloaded() ? 1 : 0}, {"mib", double(residentKiB() - before) / 1024}});
+    std::_Exit(0);
+}
+
 // Watches the paints of a set of widgets and the turns of the event loop.
 class PaintWatch : public QObject
 {
@@ -291,10 +323,45 @@ class Heartbeat
     long long longest_ = 0;
 };
 
+// The calling thread's time on a processor and its time waiting for one (ready to run), in ms.
+struct ThreadTimes
+{
+    double running = 0;
+    double queued = 0;
+};
+
+ThreadTimes threadTimes()
+{
+    std::ifstream f("/proc/thread-self/schedstat");
+    long long running = 0, queued = 0;
+    f >> running >> queued;
+    return {double(running) / 1e6, double(queued) / 1e6};
+}
+
+// The processor time of the process's threads named `name`, in ms.
+double threadsCpu(const std::string& name)
+{
+    double ms = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream comm(tasks.filePath(tid + "/comm").toStdString());
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream stat(tasks.filePath(tid + "/schedstat").toStdString());
+        long long running = 0;
+        stat >> running;
+        ms += double(running) / 1e6;
+    }
+    return ms;
+}
+
 struct Done
 {
     double ms = 0;
     double cpu = 0;
+    double uiCpu = 0;    // the UI thread's share of cpu
+    double uiQueued = 0; // the time the UI thread waited for a processor (the machine's load)
     double heldMs = 0;
     bool painted = false;
 };
@@ -308,12 +375,19 @@ Done untilPainted(const std::function<bool(QObject*)>& watched, const std::funct
     watch.paints = 0;
     Heartbeat heart;
     heart.start();
+    const ThreadTimes ui0 = threadTimes();
     const long long t0 = monotonicNs();
     const double c0 = cpuMs();
-    action();
     Done d;
-    d.ms = double(monotonicNs() - t0) / 1e6;
-    d.cpu = cpuMs() - c0;
+    const auto measure = [&] {
+        d.ms = double(monotonicNs() - t0) / 1e6;
+        d.cpu = cpuMs() - c0;
+        const ThreadTimes ui = threadTimes();
+        d.uiCpu = ui.running - ui0.running;
+        d.uiQueued = ui.queued - ui0.queued;
+    };
+    action();
+    measure();
     long seen = watch.paints;
     d.painted = seen > 0;
     long long quietSince = monotonicNs();
@@ -324,8 +398,7 @@ Done untilPainted(const std::function<bool(QObject*)>& watched, const std::funct
             seen = watch.paints;
             d.painted = true;
             quietSince = monotonicNs();
-            d.ms = double(quietSince - t0) / 1e6;
-            d.cpu = cpuMs() - c0;
+            measure();
         }
     }
     d.heldMs = heart.stop();
@@ -339,11 +412,39 @@ bool insideWindow(QObject* o, const plat::Window& w)
     return widget && widget->window() == w.widget()->window();
 }
 
+// Runs the event loop for `ms` (waiting for events, so that the program's other threads have the processors).
 void settle(int ms)
 {
-    const long long until = monotonicNs() + ms * 1'000'000LL;
-    while (monotonicNs() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` holds and the process (all threads) used under a twentieth of a processor
+// over the last 250 ms; at most 20 s. Whether it did.
+bool settleUntil(const std::function<bool()>& done)
+{
+    const long long limit = monotonicNs() + 20'000'000'000LL;
+    double cpu = cpuMs();
+    while (monotonicNs() < limit) {
+        settle(250);
+        const double now = cpuMs();
+        const bool quiet = now - cpu < 12.5;
+        cpu = now;
+        if (quiet && done()) return true;
+    }
+    return false;
+}
+
+// The program's start-up work has ended: the built-in synthesizer loaded its SoundFont (it begins shortly after
+// the start) and the samples of the programs it was asked to load are in.
+// The name of the synthesizer's thread that loads the samples.
+const std::string kSynthLoader = "zel synth load";
+
+bool synthSettled()
+{
+    const tq::SynthPort& synth = tq::ports().synth();
+    return synth.ready() && synth.preloaded();
 }
 
 double residentMiB()
@@ -358,6 +459,9 @@ void programRun(const std::string& song, const std::string& second, bool windows
     Sequencer& seq = Sequencer::instance();
     seq.Show();
     settle(500);
+    // As a user would, opens the song once the program's start-up has ended (else the SoundFont's load, a
+    // start-up cost, runs beside the open and is counted in its processor time and memory).
+    out["started_up"] = settleUntil(synthSettled);
     QWidget* grid = seq.SeqView.widget();
     QWidget* bars = seq.BarView.widget();
     auto sequencerGrids = [grid, bars](QObject* o) { return o == grid || o == bars; };
@@ -368,13 +472,20 @@ void programRun(const std::string& song, const std::string& second, bool windows
         };
     };
     const double before = residentMiB();
+    const double loaderBefore = threadsCpu(kSynthLoader);
     const Done first = untilPainted(sequencerGrids, open(song));
+    // The open has the synthesizer load the samples of the song's programs in the background: the memory is
+    // read once they are in (here and below).
+    out["samples_in"] = settleUntil(synthSettled);
+    out["samples_cpu"] = threadsCpu(kSynthLoader) - loaderBefore;
     const double oneSong = residentMiB();
     int32_t events = 0;
     for (const auto& c : GlobalStuff::SeqChannel)
         events += c ? c->Events : 0;
     out["open_ms"] = first.ms;
     out["open_cpu"] = first.cpu;
+    out["open_ui_cpu"] = first.uiCpu;
+    out["open_ui_queued"] = first.uiQueued;
     out["open_held_ms"] = first.heldMs;
     out["open_painted"] = first.painted;
     out["channel_events"] = events;
@@ -423,9 +534,11 @@ void programRun(const std::string& song, const std::string& second, bool windows
     const double beforeSecond = residentMiB();
     const Done next = untilPainted(sequencerGrids, open(second));
     out["second_ms"] = next.ms;
+    out["samples_in"] = out["samples_in"] && settleUntil(synthSettled);
     out["second_mib"] = residentMiB() - before;
     out["second_growth_mib"] = residentMiB() - beforeSecond;
     untilPainted(sequencerGrids, [] { AppCommands::_FileNewMidiFile_Action(); });
+    out["samples_in"] = out["samples_in"] && settleUntil(synthSettled);
     out["empty_mib"] = residentMiB() - before;
     report(out);
     std::_Exit(0);
@@ -545,6 +658,7 @@ int main(int argc, char** argv)
 {
     const std::string child = argValue(argc, argv, "--child=");
     if (child == "engine") return engineChild(argValue(argc, argv, "--file="));
+    if (child == "samples") return samplesChild(argValue(argc, argv, "--file="));
     if (child == "program") {
         g_programChild = true;
         g_song = argValue(argc, argv, "--file=");
@@ -574,8 +688,10 @@ int main(int argc, char** argv)
     for (const double kb : sizes) {
         const std::string song = songs.filePath(QString("song_%1.mid").arg(kb)).toStdString();
         const std::string second = songs.filePath(QString("second_%1.mid").arg(kb)).toStdString();
-        const std::string songBytes = longSong(data + "/midi/Schubert_Standchen.mid", kb);
-        const std::string secondBytes = longSong(data + "/midi/mozart_aveverum.mid", kb);
+        const std::string firstReal = data + "/midi/Schubert_Standchen.mid";
+        const std::string secondReal = data + "/midi/mozart_aveverum.mid";
+        const std::string songBytes = longSong(firstReal, kb);
+        const std::string secondBytes = longSong(secondReal, kb);
         if (songBytes.empty() || secondBytes.empty()) {
             std::printf("  the test data's songs could not be read\n");
             return 1;
@@ -584,6 +700,7 @@ int main(int argc, char** argv)
         std::ofstream(second, std::ios::binary) << secondBytes;
         const bool withWindows = windows && kb == sizes.back();
         Runs engine, program;
+        double firstSamples = 0, secondSamples = 0;
         for (int r = 0; r < runs; ++r) {
             QTemporaryDir home;
             std::map<std::string, double> e, p;
@@ -597,15 +714,38 @@ int main(int argc, char** argv)
             }
             engine.add(e);
             program.add(p);
+            if (r == 0) {
+                // The samples of each song's programs, once (as much for every run).
+                std::map<std::string, double> one, two;
+                if (!runChild(argv[0], {"--child=samples", "--file=" + firstReal}, home.path().toStdString(), one) ||
+                    !runChild(argv[0], {"--child=samples", "--file=" + secondReal}, home.path().toStdString(), two)) {
+                    std::printf("  %.0f KB: the samples' run failed\n", kb);
+                    return 1;
+                }
+                firstSamples = one["mib"];
+                secondSamples = two["mib"];
+            }
         }
         const double ems = engine["ms"], ecpu = engine["cpu"], emib = engine["mib"];
-        std::printf("%.0f KB (%.1f KB written, %.0f channel events): engine load %.1f ms, %.1f ms processor, "
-                    "%.1f MiB\n",
-                    kb, double(songBytes.size()) / 1000, program["channel_events"], ems, ecpu, emib);
-        std::printf("  open to the filled window: %.1f ms (%.2f x), %.1f ms processor (%.2f x), UI held at most "
-                    "%.1f ms%s\n",
+        double load[1] = {0};
+        getloadavg(load, 1);
+        std::printf("%.0f KB (%.1f KB written, %.0f channel events; load average %.1f): engine load %.1f ms, %.1f ms "
+                    "processor, %.1f MiB\n",
+                    kb, double(songBytes.size()) / 1000, program["channel_events"], load[0], ems, ecpu, emib);
+        std::printf("  open to the filled window: %.1f ms (%.2f x), %.1f ms processor (%.2f x; the UI thread %.1f ms, "
+                    "%.2f x), UI held at most %.1f ms, waiting for a processor %.1f ms%s\n",
                     program["open_ms"], program["open_ms"] / ems, program["open_cpu"], program["open_cpu"] / ecpu,
-                    program["open_held_ms"], program["open_painted"] > 0 ? "" : " (no paint seen)");
+                    program["open_ui_cpu"], program["open_ui_cpu"] / ecpu, program["open_held_ms"],
+                    program["open_ui_queued"], program["open_painted"] > 0 ? "" : " (no paint seen)");
+        std::printf("  the samples of the song's programs, loaded by the synthesizer in the background from the open "
+                    "on: %.1f ms processor (%.2f x; part of it in the open's)\n",
+                    program["samples_cpu"], program["samples_cpu"] / ecpu);
+        std::printf("  each run's open beside its engine load: ");
+        const std::vector<double>& opens = program.values["open_ms"];
+        const std::vector<double>& loads = engine.values["ms"];
+        for (std::size_t i = 0; i < opens.size() && i < loads.size(); ++i)
+            std::printf("%s%.1f / %.1f ms", i ? ", " : "", opens[i], loads[i]);
+        std::printf("\n");
         std::printf("  the chase of the channels alone (the walk over the song): %.2f ms on the UI thread\n",
                     program["walk_ms"]);
         const double one = program["song_mib"];
@@ -614,12 +754,18 @@ int main(int argc, char** argv)
                     one, program["second_mib"], one > 0 ? (program["second_mib"] - one) / one * 100 : 0,
                     program["empty_mib"], one > 0 ? (program["empty_mib"] - one) / one * 100 : 0,
                     program["play1_left_mib"], program["play2_left_mib"]);
-        // What the plays left is the synthesizer's samples of the song's programs, kept for the next play.
-        const double plays = program["play1_left_mib"] + program["play2_left_mib"];
-        std::printf("  beside what the plays left: a second song %.1f MiB (%+.0f %% of one), File > New %.1f MiB "
-                    "(%+.0f %%)\n",
-                    program["second_mib"] - plays, one > 0 ? (program["second_mib"] - plays - one) / one * 100 : 0,
-                    program["empty_mib"] - plays, one > 0 ? (program["empty_mib"] - plays - one) / one * 100 : 0);
+        // The synthesizer keeps the samples of the programs a song uses (for its next play, or the next song's):
+        // the figures above hold those of the first song, and after the second also those of the second's.
+        const double s1 = firstSamples, s2 = secondSamples;
+        const double oneOwn = one - s1, secondOwn = program["second_mib"] - s1 - s2,
+                     emptyOwn = program["empty_mib"] - s1 - s2;
+        std::printf("  the synthesizer's samples of the songs' programs: the first song's %.1f MiB, the second's %.1f "
+                    "MiB; beside them: one song %.1f MiB, a second song %.1f MiB (%+.0f %% of one), File > New "
+                    "%.1f MiB (%+.0f %%)\n",
+                    s1, s2, oneOwn, secondOwn, oneOwn > 0 ? (secondOwn - oneOwn) / oneOwn * 100 : 0, emptyOwn,
+                    oneOwn > 0 ? (emptyOwn - oneOwn) / oneOwn * 100 : 0);
+        if (program["started_up"] < 1 || program["samples_in"] < 1)
+            std::printf("  (the program's start-up or the samples' load did not end within 20 s)\n");
         if (withWindows)
             for (const char* name : {"eventlist", "roll", "staff", "arranger"})
                 std::printf("  %s window opened on the song: %.1f ms (%.2f x), %.1f ms processor (%.2f x), "
