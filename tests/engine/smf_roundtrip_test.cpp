@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <set>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -735,17 +738,27 @@ TEST_F(Convert, AFileReadTrackByTrackOrHandedOverConvertsAsOneLeftAlone)
         }
     }
 #if defined(__linux__)
-    // No thread of a load outlives it.
-    const auto threadsNow = [] {
-        const std::filesystem::path tasks("/proc/self/task");
-        return std::distance(std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator());
+    // No thread of a load outlives it. A thread that has been joined can stay listed a moment longer while the
+    // kernel ends it, so the threads are compared by id and a new one is given time to leave the list.
+    const auto threadIds = [] {
+        std::set<std::string> ids;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            ids.insert(task.path().filename().string());
+        return ids;
     };
-    const auto before = threadsNow();
+    const auto before = threadIds();
     std::string error;
     std::vector<std::string> warnings;
     ASSERT_TRUE(
         tq::smfconv::load(sources[largeFile].data(), sources[largeFile].size(), newIds, error, warnings, nullptr, 4));
-    EXPECT_EQ(threadsNow(), before);
+    const auto onlyOldThreads = [&] {
+        const auto now = threadIds();
+        return std::includes(before.begin(), before.end(), now.begin(), now.end());
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!onlyOldThreads() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(onlyOldThreads());
 #endif
 
     const auto first = tq::smfconv::fromFile(std::move(files[0]), [](std::size_t) { return tq::EventId(100); });
