@@ -4,6 +4,7 @@
 #include "PlaybackFixture.h"
 #include "StyleTestSupport.h"
 #include "SynthTestSupport.h"
+#include "smf_test_bytes.h"
 
 #include "engine/play/Playback.h"
 #include "engine/ports/FluidApi.h"
@@ -196,6 +197,58 @@ TEST_F(SynthPlayTest, OpeningASongPinsItsProgramsInTheBackgroundAndItRendersWith
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(waitFor([&] { return synth.framesRenderedQuietly() > framesBefore; }, std::chrono::seconds(5)));
+}
+
+TEST_F(SynthPlayTest, ASongReplacedOrClearedGivesBackThePresetsNoOtherSequenceStillAsksFor)
+{
+    // GIVEN channels 1 and 2 on the built-in synthesizer
+    tq::SynthPort& synth = tq::ports().synth();
+    ASSERT_EQ(MidiPortSetChannelDevice(0, tq::MidiPorts::kSynthDevice), 0);
+    ASSERT_EQ(MidiPortSetChannelDevice(1, tq::MidiPorts::kSynthDevice), 0);
+    ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    const auto songOf = [](std::initializer_list<std::uint8_t> programs) {
+        smftest::Bytes events;
+        std::uint8_t channel = 0;
+        for (const std::uint8_t p : programs)
+            smftest::append(events, {0x00, std::uint8_t(0xC0 | channel++), p});
+        smftest::append(events, {0x00, 0x90, 60, 90, 0x60, 0x80, 60, 0});
+        smftest::append(events, smftest::kEndOfTrack);
+        return smftest::smf({events}, 0);
+    };
+    const auto open = [&](std::int32_t seq, const smftest::Bytes& song) {
+        ASSERT_EQ(SmfLoad(seq, song.data(), static_cast<std::int32_t>(song.size())), 0);
+        ASSERT_TRUE(waitFor([&] { return synth.preloaded(); }, std::chrono::seconds(20)));
+    };
+    const auto pinned = [&](std::uint8_t program) { return synth.pinned({0, 0, program, false}); };
+    // AND a song with two programs, one of which another song open beside it also selects
+    open(0, songOf({21, 33}));
+    open(1, songOf({33}));
+    ASSERT_TRUE(pinned(21));
+    ASSERT_TRUE(pinned(33));
+
+    // WHEN another song replaces the first
+    open(0, songOf({52}));
+    // THEN its program is pinned, the old song's own one is given back, the one the other song selects stays
+    EXPECT_TRUE(pinned(52));
+    EXPECT_FALSE(pinned(21));
+    EXPECT_TRUE(pinned(33));
+
+    // WHEN the first song plays after an edit that selects one more program
+    ASSERT_GE(SmfAddEventNoPointer(0, 0, 0xC1, 74, 0, 0, nullptr), 100);
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(waitFor([&] { return synth.preloaded(); }, std::chrono::seconds(20)));
+    // THEN the play's programs are kept
+    EXPECT_TRUE(pinned(52));
+    EXPECT_TRUE(pinned(74));
+
+    // WHEN the other song is cleared (File > New)
+    ASSERT_EQ(SmfInit(1), 0);
+    ASSERT_TRUE(waitFor([&] { return synth.preloaded(); }, std::chrono::seconds(20)));
+    // THEN its program is given back and the first song's stay
+    EXPECT_FALSE(pinned(33));
+    EXPECT_TRUE(pinned(52));
+    EXPECT_TRUE(pinned(74));
 }
 
 TEST_F(SynthPlayTest, TheWriterSleepsUntilSomethingIsSentOrPlayedAndRendersOnlyWhileAVoiceSounds)

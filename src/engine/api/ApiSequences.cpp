@@ -1,6 +1,7 @@
 // Sequences: documents and their state. Loading and saving files live in ApiSmfFiles.cpp.
 
 #include "engine/api/ApiSupport.h"
+#include "engine/play/Playback.h"
 #include "engine/tqseq.h"
 #include "engine/voices/MultiVoices.h"
 
@@ -19,6 +20,7 @@ TQSEQ_API int32_t SmfInit(int32_t seqId)
     const bool large = s.snapshot()->size() >= kLargeSongEvents;
     s.reset(std::make_shared<SequenceData>());
     s.setName("");
+    preloadSynthPrograms(s); // the old song's samples are given back
     if (large) giveBackFreedMemory();
     return 0;
 }

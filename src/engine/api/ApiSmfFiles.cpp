@@ -55,7 +55,7 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
     const bool large = loaded->size() >= kLargeSongEvents || s.snapshot()->size() >= kLargeSongEvents;
     s.setName("");
     s.reset(std::move(loaded));
-    preloadSynthPrograms(*s.snapshot(), &programPlaces);
+    preloadSynthPrograms(s, &programPlaces);
     if (large) giveBackFreedMemory();
     return 0;
 }

@@ -264,7 +264,7 @@ TQSEQ_API int32_t StyleLoad(int32_t* styleId, const void* bytes, int32_t seqId, 
         kept->fileBytes.assign(first, first + size);
         kept->fileContents = sq.snapshot();
     }
-    preloadSynthPrograms(*sq.snapshot());
+    preloadSynthPrograms(sq);
     *styleId = id;
     style::live().styleLoaded(id);
     return 0;
@@ -275,7 +275,9 @@ TQSEQ_API int32_t StyleClear(int32_t styleId)
     ApiCall call("StyleClear");
     if (!validId(styleId)) return 0;
     registry().erase(styleId);
-    store().obtain(seqOf(styleId)).reset(nullptr);
+    Sequence& sq = store().obtain(seqOf(styleId));
+    sq.reset(nullptr);
+    preloadSynthPrograms(sq); // the style's samples are given back
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/PreparedBuffer.h"
 #include "engine/api/ApiSupport.h"
+#include "engine/play/Playback.h"
 #include "engine/style/StyleRegistry.h"
 #include "engine/style/StyleUndo.h"
 #include "engine/style/Wizard.h"
@@ -62,6 +63,7 @@ TQSEQ_API int32_t WizardFinish(void)
     sq.reset(std::move(built.events));
     sq.setName("");
     sq.setDirty(true);
+    preloadSynthPrograms(sq);
     registry().currentStyle = id;
     return id;
 }

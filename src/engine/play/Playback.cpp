@@ -43,10 +43,19 @@ std::vector<ChannelProgram> synthPrograms(const SequenceData& d, const std::vect
 
 } // namespace
 
-void preloadSynthPrograms(const SequenceData& data, const std::vector<std::size_t>* places)
+namespace {
+
+// The owner of a sequence's programs is its cell of published contents, which a play's request also names.
+void preload(const SequenceData& data, const std::vector<std::size_t>* places, const void* owner)
 {
-    std::vector<ChannelProgram> programs = synthPrograms(data, places);
-    if (!programs.empty()) ports().synth().preload(programs);
+    ports().synth().preload(synthPrograms(data, places), owner);
+}
+
+} // namespace
+
+void preloadSynthPrograms(const Sequence& sequence, const std::vector<std::size_t>* places)
+{
+    preload(*sequence.snapshot(), places, &sequence.published());
 }
 
 // The engine state and the ports outlive the player (statics end in reverse order of construction).
@@ -101,7 +110,7 @@ Nanos Playback::startPlayer(PlayRequest& r)
 {
     // The samples load on the synthesizer's loader thread, not when the player's program change reaches it
     // (nothing happens for programs loaded when the song was opened).
-    preloadSynthPrograms(*r.snapshot);
+    preload(*r.snapshot, nullptr, r.cell);
     playPosition().setStill(std::int64_t(r.fromTick) * 1000);
     r.startNs = playNowNs() + kStartLeadNs;
     playStartNs().store(r.startNs);

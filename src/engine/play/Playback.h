@@ -67,7 +67,8 @@ Playback& playback();
 // Has the built-in synthesizer load, in the background, the samples of the programs the sequence selects on
 // the channels it plays (a song or style just opened), so that Play does not wait for them.
 // places, when given, are where the sequence's bank selects and program changes are, in store order (the other
-// events are not looked at).
-void preloadSynthPrograms(const SequenceData& data, const std::vector<std::size_t>* places = nullptr);
+// events are not looked at). They replace what the sequence asked for before: the samples of programs it no
+// longer selects, and no other sequence does, are given back.
+void preloadSynthPrograms(const Sequence& sequence, const std::vector<std::size_t>* places = nullptr);
 
 } // namespace tq

@@ -829,12 +829,21 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
     return true;
 }
 
-void SynthPort::preload(const std::vector<ChannelProgram>& programs)
+void SynthPort::preload(const std::vector<ChannelProgram>& programs, const void* owner)
 {
     TQ_ASSERT_NOT_PLAYER_THREAD();
     std::lock_guard<std::mutex> lock(pinMutex_);
-    for (const ChannelProgram& p : programs)
+    std::vector<ChannelProgram>& claim = claims_[owner];
+    if (owner != nullptr) {
+        claimsChanged_ = claimsChanged_ || claim != programs;
+        claim.clear();
+    }
+    for (const ChannelProgram& p : programs) {
         if (std::find(toPin_.begin(), toPin_.end(), p) == toPin_.end()) toPin_.push_back(p);
+        if (std::find(claim.begin(), claim.end(), p) == claim.end()) claim.push_back(p);
+    }
+    if (claim.empty()) claims_.erase(owner);
+    if (programs.empty() && !claimsChanged_) return;
     ++pinAsked_;
     if (!pinner_.joinable()) {
         pinStop_ = false;
@@ -872,7 +881,17 @@ void SynthPort::loaderRun()
         const std::int64_t asked = pinAsked_;
         std::vector<ChannelProgram> programs;
         programs.swap(toPin_);
+        std::vector<ChannelProgram> claimed;
+        const bool release = claimsChanged_;
+        claimsChanged_ = false;
+        if (release)
+            for (const auto& [owner, claim] : claims_)
+                claimed.insert(claimed.end(), claim.begin(), claim.end());
         lock.unlock();
+        if (release) // what was asked and is no longer wanted is not loaded
+            std::erase_if(programs, [&](const ChannelProgram& p) {
+                return std::find(claimed.begin(), claimed.end(), p) == claimed.end();
+            });
         std::vector<Preset> presets;
         for (const ChannelProgram& p : programs)
             if (const Preset q = presetFor(p); std::find(presets.begin(), presets.end(), q) == presets.end())
@@ -893,6 +912,21 @@ void SynthPort::loaderRun()
             if (pinned_.size() > static_cast<std::size_t>(kMaxPinned)) {
                 fluid().fluid_synth_unpin_preset(synth_, font_, pinned_.front().bank, pinned_.front().program);
                 pinned_.erase(pinned_.begin());
+            }
+        }
+        if (release) {
+            // Presets no owner asks for any more: the samples go once no channel selects them.
+            std::vector<Preset> kept;
+            for (const ChannelProgram& p : claimed)
+                kept.push_back(presetFor(p));
+            std::lock_guard<std::mutex> again(pinMutex_);
+            for (auto it = pinned_.begin(); it != pinned_.end();) {
+                if (std::find(kept.begin(), kept.end(), *it) != kept.end()) {
+                    ++it;
+                    continue;
+                }
+                fluid().fluid_synth_unpin_preset(synth_, font_, it->bank, it->program);
+                it = pinned_.erase(it);
             }
         }
         lock.lock();

@@ -35,7 +35,9 @@
 // milliseconds to seconds. preload() (a song or style opened, and every play's start) asks a loader thread of
 // the port to pin the presets those programs play (fluid_synth_pin_preset): their samples load in the
 // background and stay loaded, so that Play never waits and a program change while playing only switches a
-// pointer. The most recently asked kMaxPinned presets stay pinned.
+// pointer. Each owner (a sequence) has the presets it last asked for pinned; a preset no owner asks for any more
+// is unpinned, and its samples are given back once no channel selects it. At most kMaxPinned presets stay pinned
+// (the least recently asked go first).
 //
 // Released voices that can no longer be heard are ended early by the render path (QuietVoices), so that long
 // releases (a banjo's lasts 10 s) do not keep FluidSynth rendering voices nobody hears.
@@ -52,6 +54,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -202,8 +205,10 @@ class SynthPort : public OutputPort
     std::int64_t loadMillis() const { return loadMillis_.load(); }
 
     // Any thread but the player's. Has the loader thread load the samples of these programs and keep them
-    // loaded; returns at once. Asked before the synthesizer is ready, it loads them once it is.
-    void preload(const std::vector<ChannelProgram>& programs);
+    // loaded; returns at once. Asked before the synthesizer is ready, it loads them once it is. With an owner,
+    // the programs replace those the owner asked for before, whose presets no other owner asks for are unpinned
+    // (an empty list gives all of the owner's back). Without one, they are kept with the others asked that way.
+    void preload(const std::vector<ChannelProgram>& programs, const void* owner = nullptr);
     // Whether everything asked of preload so far is loaded (tests, benchmarks).
     bool preloaded() const;
     // Whether the preset this program plays is pinned (tests).
@@ -317,11 +322,13 @@ class SynthPort : public OutputPort
     std::atomic<bool> levelsStop_{false}; // stop(): the levels reader ends at its next read
     mutable std::mutex pinMutex_;
     std::condition_variable pinWake_;
-    std::vector<ChannelProgram> toPin_; // pinMutex_
-    std::vector<Preset> pinned_;        // pinMutex_: most recent last
-    std::int64_t pinAsked_ = 0;         // pinMutex_
-    std::int64_t pinDone_ = 0;          // pinMutex_
-    bool pinStop_ = false;              // pinMutex_
+    std::vector<ChannelProgram> toPin_;                         // pinMutex_
+    std::map<const void*, std::vector<ChannelProgram>> claims_; // pinMutex_: what each owner asked for
+    bool claimsChanged_ = false;                                // pinMutex_
+    std::vector<Preset> pinned_;                                // pinMutex_: most recent last
+    std::int64_t pinAsked_ = 0;                                 // pinMutex_
+    std::int64_t pinDone_ = 0;                                  // pinMutex_
+    bool pinStop_ = false;                                      // pinMutex_
 
     // Channel settings sent before ready (-1: none).
     std::array<std::atomic<std::int16_t>, 16> program_;
