@@ -21,7 +21,8 @@
 //   between two turns of a 1 ms timer while the open ran, the engine's load included) and the time the chase of
 //   the channels takes alone (the walk over the song). Then a play of 2 s and its stop twice (the memory each play
 //   leaves), the second song opened the same way, and File > New (resident memory after each, with the samples of
-//   the songs' programs in, against what the first song added).
+//   the songs' programs in, against what the first song added). The second song is also opened alone, in a
+//   process of its own, the same way: what it needs by itself, beside what it takes after the first song.
 // - samples: starts the engine, waits for its synthesizer, then loads the real song the long one is made of (the
 //   same programs; it has the synthesizer load their samples) and waits for them; the resident memory added is
 //   what the synthesizer keeps of each song's samples. The program's memory is also shown less those.
@@ -494,6 +495,10 @@ void programRun(const std::string& song, const std::string& second, bool windows
     const long long w0 = monotonicNs();
     GlobalStuff::SequencerSetBar(1);
     out["walk_ms"] = double(monotonicNs() - w0) / 1e6;
+    if (second.empty()) { // a song alone
+        report(out);
+        std::_Exit(0);
+    }
 
     if (windows) {
         const std::pair<const char*, zel::WindowCode> views[] = {{"eventlist", zel::WindowCode::EventList},
@@ -699,7 +704,7 @@ int main(int argc, char** argv)
         std::ofstream(song, std::ios::binary) << songBytes;
         std::ofstream(second, std::ios::binary) << secondBytes;
         const bool withWindows = windows && kb == sizes.back();
-        Runs engine, program;
+        Runs engine, program, secondAlone;
         double firstSamples = 0, secondSamples = 0;
         for (int r = 0; r < runs; ++r) {
             QTemporaryDir home;
@@ -714,6 +719,14 @@ int main(int argc, char** argv)
             }
             engine.add(e);
             program.add(p);
+            // The second song opened alone, the same way: the memory it needs by itself.
+            std::map<std::string, double> alone;
+            if (!runChild(argv[0], {"--child=program", "--file=" + second, "--second=", "--windows=0"},
+                          home.path().toStdString(), alone)) {
+                std::printf("  %.0f KB: run %d of the second song alone failed\n", kb, r + 1);
+                return 1;
+            }
+            secondAlone.add(alone);
             if (r == 0) {
                 // The samples of each song's programs, once (as much for every run).
                 std::map<std::string, double> one, two;
@@ -749,11 +762,14 @@ int main(int argc, char** argv)
         std::printf("  the chase of the channels alone (the walk over the song): %.2f ms on the UI thread\n",
                     program["walk_ms"]);
         const double one = program["song_mib"];
-        std::printf("  memory: one song %.1f MiB; after a second song of that size %.1f MiB (%+.0f %% of one), "
-                    "after File > New %.1f MiB (%+.0f %%); left by a play %.1f MiB, by a second play %.1f MiB\n",
-                    one, program["second_mib"], one > 0 ? (program["second_mib"] - one) / one * 100 : 0,
-                    program["empty_mib"], one > 0 ? (program["empty_mib"] - one) / one * 100 : 0,
-                    program["play1_left_mib"], program["play2_left_mib"]);
+        const double alone = secondAlone["song_mib"];
+        std::printf("  memory: one song %.1f MiB; after a second song of that size %.1f MiB (%+.0f %% of one; the "
+                    "second song opened alone takes %.1f MiB: %+.0f %% of it), after File > New %.1f MiB (%+.0f %% of "
+                    "one); left by a play %.1f MiB, by a second play %.1f MiB\n",
+                    one, program["second_mib"], one > 0 ? (program["second_mib"] - one) / one * 100 : 0, alone,
+                    alone > 0 ? (program["second_mib"] - alone) / alone * 100 : 0, program["empty_mib"],
+                    one > 0 ? (program["empty_mib"] - one) / one * 100 : 0, program["play1_left_mib"],
+                    program["play2_left_mib"]);
         // The synthesizer keeps the samples of the programs a song uses (for its next play, or the next song's):
         // the figures above hold those of the first song, and after the second also those of the second's.
         const double s1 = firstSamples, s2 = secondSamples;
