@@ -11,6 +11,10 @@
 #include <cmath>
 #include <mutex>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tq {
 
 namespace {
@@ -919,15 +923,22 @@ void SynthPort::loaderRun()
             std::vector<Preset> kept;
             for (const ChannelProgram& p : claimed)
                 kept.push_back(presetFor(p));
-            std::lock_guard<std::mutex> again(pinMutex_);
-            for (auto it = pinned_.begin(); it != pinned_.end();) {
-                if (std::find(kept.begin(), kept.end(), *it) != kept.end()) {
-                    ++it;
-                    continue;
+            bool unpinned = false;
+            {
+                std::lock_guard<std::mutex> again(pinMutex_);
+                for (auto it = pinned_.begin(); it != pinned_.end();) {
+                    if (std::find(kept.begin(), kept.end(), *it) != kept.end()) {
+                        ++it;
+                        continue;
+                    }
+                    fluid().fluid_synth_unpin_preset(synth_, font_, it->bank, it->program);
+                    it = pinned_.erase(it);
+                    unpinned = true;
                 }
-                fluid().fluid_synth_unpin_preset(synth_, font_, it->bank, it->program);
-                it = pinned_.erase(it);
             }
+#if defined(__GLIBC__)
+            if (unpinned) malloc_trim(0); // the old song's data and samples, freed in the heap, go back to the system
+#endif
         }
         lock.lock();
         pinDone_ = asked; // what was asked since is done in the next pass
