@@ -770,16 +770,16 @@ int main(int argc, char** argv)
                     alone > 0 ? (program["second_mib"] - alone) / alone * 100 : 0, program["empty_mib"],
                     one > 0 ? (program["empty_mib"] - one) / one * 100 : 0, program["play1_left_mib"],
                     program["play2_left_mib"]);
-        // The synthesizer keeps the samples of the programs a song uses (for its next play, or the next song's):
-        // the figures above hold those of the first song, and after the second also those of the second's.
+        // The synthesizer keeps the samples of the programs the open song uses; those of a song replaced go once
+        // the channels select others (the open sends every channel's program), and after File > New the channels
+        // still select the second song's.
         const double s1 = firstSamples, s2 = secondSamples;
-        const double oneOwn = one - s1, secondOwn = program["second_mib"] - s1 - s2,
-                     emptyOwn = program["empty_mib"] - s1 - s2;
+        const double oneOwn = one - s1, secondOwn = program["second_mib"] - s2, emptyOwn = program["empty_mib"] - s2,
+                     aloneOwn = alone - s2;
         std::printf("  the synthesizer's samples of the songs' programs: the first song's %.1f MiB, the second's %.1f "
-                    "MiB; beside them: one song %.1f MiB, a second song %.1f MiB (%+.0f %% of one), File > New "
-                    "%.1f MiB (%+.0f %%)\n",
-                    s1, s2, oneOwn, secondOwn, oneOwn > 0 ? (secondOwn - oneOwn) / oneOwn * 100 : 0, emptyOwn,
-                    oneOwn > 0 ? (emptyOwn - oneOwn) / oneOwn * 100 : 0);
+                    "MiB; beside them: one song %.1f MiB, the second song alone %.1f MiB, after the first %.1f MiB, "
+                    "File > New %.1f MiB\n",
+                    s1, s2, oneOwn, aloneOwn, secondOwn, emptyOwn);
         if (program["started_up"] < 1 || program["samples_in"] < 1)
             std::printf("  (the program's start-up or the samples' load did not end within 20 s)\n");
         if (withWindows)
