@@ -115,6 +115,7 @@ Nanos Playback::startPlayer(PlayRequest& r)
     r.startNs = playNowNs() + kStartLeadNs;
     playStartNs().store(r.startNs);
     player_.start(r);
+    played_ = true;
     ringPlayNotify();
     return r.startNs;
 }
@@ -130,6 +131,13 @@ Nanos Playback::startEndless(Sequence& s)
     return startPlayer(r);
 }
 
+void Playback::playEnded()
+{
+    if (!played_) return;
+    played_ = false;
+    ports().synth().giveBackSoon(); // what the play let go of
+}
+
 bool Playback::stop()
 {
     ports().recording = false;
@@ -140,6 +148,7 @@ bool Playback::stop()
     tempos_.clear();
     drain();
     if (wasPlaying) ringPlayNotify();
+    playEnded();
     return recordingPlay_ && !take_.empty();
 }
 
@@ -151,6 +160,7 @@ bool Playback::isPlaying()
     if (!playing) { // a play that ended by itself keeps nothing of its contents either
         temposOf_.reset();
         tempos_.clear();
+        playEnded();
     }
     return playing;
 }

@@ -49,6 +49,7 @@ class Playback
 
   private:
     void drain();
+    void playEnded();
 
     Player player_;
     // The tempo changes of a sequence's contents, in tick order, for nanosUntil; made again when the contents or
@@ -59,6 +60,7 @@ class Playback
     std::vector<InputMessage> take_;
     Ticks takeEnd_ = 0;
     bool recordingPlay_ = false;
+    bool played_ = false; // a play started whose end has not given its memory back yet
     SeqId playedSeq_ = -1;
 };
 

@@ -557,6 +557,7 @@ void SynthPort::stop()
         pinned_.clear();
         toPin_.clear();
         pinDone_ = pinAsked_;
+        giveBack_.reset();
     }
     device_.reset();
     audible_ = false;
@@ -856,10 +857,19 @@ void SynthPort::preload(const std::vector<ChannelProgram>& programs, const void*
     pinWake_.notify_one();
 }
 
+void SynthPort::giveBackSoon()
+{
+    TQ_ASSERT_NOT_PLAYER_THREAD();
+    std::lock_guard<std::mutex> lock(pinMutex_);
+    if (!pinner_.joinable()) return; // nothing was loaded
+    giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
+    pinWake_.notify_one();
+}
+
 bool SynthPort::preloaded() const
 {
     std::lock_guard<std::mutex> lock(pinMutex_);
-    return pinDone_ == pinAsked_;
+    return pinDone_ == pinAsked_ && !giveBack_;
 }
 
 bool SynthPort::pinned(const ChannelProgram& program) const
@@ -874,15 +884,27 @@ void SynthPort::loaderRun()
 {
     nameCurrentThread("zel synth load");
     std::unique_lock<std::mutex> lock(pinMutex_);
+    const auto asked = [this] { return pinStop_ || pinDone_ != pinAsked_; };
     for (;;) {
         // Waits for a request (stop() ends the wait); one made before the synthesizer is ready waits for it.
         if (pinDone_ != pinAsked_ && !ready())
             pinWake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pinStop_ || ready(); });
+        else if (giveBack_)
+            pinWake_.wait_until(lock, *giveBack_, asked);
         else
-            pinWake_.wait(lock, [this] { return pinStop_ || pinDone_ != pinAsked_; });
+            pinWake_.wait(lock, [&] { return asked() || giveBack_; });
         if (pinStop_) return;
+        if (giveBack_ && std::chrono::steady_clock::now() >= *giveBack_) {
+            lock.unlock();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+            lock.lock();
+            giveBack_.reset();
+            continue;
+        }
         if (pinDone_ == pinAsked_ || !ready()) continue;
-        const std::int64_t asked = pinAsked_;
+        const std::int64_t askedNow = pinAsked_;
         std::vector<ChannelProgram> programs;
         programs.swap(toPin_);
         std::vector<ChannelProgram> claimed;
@@ -936,12 +958,16 @@ void SynthPort::loaderRun()
                     unpinned = true;
                 }
             }
-#if defined(__GLIBC__)
-            if (unpinned) malloc_trim(0); // the old song's data and samples, freed in the heap, go back to the system
-#endif
+            // The old song's data and samples, freed in the heap once the program has let go of them and its
+            // channels select other presets, go back to the system when things have settled.
+            if (unpinned) {
+                lock.lock();
+                giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
+                lock.unlock();
+            }
         }
         lock.lock();
-        pinDone_ = asked; // what was asked since is done in the next pass
+        pinDone_ = askedNow; // what was asked since is done in the next pass
     }
 }
 
