@@ -117,6 +117,9 @@ void SeqView::CreateElements(bool lock)
         if (lock) held.emplace(*this);
         const int32_t h = ChannelElementHeight;
         const auto knob = seqViewPicture("knob.bmp");
+        // What a song's cells show besides: read ahead, not at the first paint of a song.
+        for (const char* picture : {"knobActive.bmp", "muteYes.bmp"})
+            plat::Picture::preloadResource(picture);
         for (int32_t r = -1; r <= 15; ++r) {
             const int32_t p = 11 * (r + 1);
             for (int32_t k = 0; k <= 10; ++k) {
@@ -325,8 +328,10 @@ void SeqView::Event_Paint(plat::Graphics& g)
             DrawInstrument(row, false);
             YieldToThreads();
         }
+        // The instrument, pat, msb and lsb cells were drawn with their captions above.
         for (int32_t i = 0; i < kElements && elements_[size_t(i)]; ++i) {
-            if (elements_[size_t(i)]->type != 4 && elements_[size_t(i)]->type != 5) DrawElement(i, true, false);
+            const int32_t type = elements_[size_t(i)]->type;
+            if (type < 3 || type > 6) DrawElement(i, true, false);
             YieldToThreads();
         }
     });

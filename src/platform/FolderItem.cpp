@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -165,6 +166,17 @@ std::string userName()
 {
     if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
     return qEnvironmentVariable("USER").toStdString();
+}
+
+// Whether a path can be one of Volumes(): the root, the home folder or a folder where volumes are mounted. Any other
+// path is none, without the mounts being read.
+bool couldBeVolume(const std::string& path)
+{
+    const auto under = [&path](std::string_view dir) {
+        return path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/';
+    };
+    return path == "/" || path == "/mnt" || under("/mnt") || under("/media") || under("/run/media") ||
+           path == normalize(fromQString(QDir::homePath()));
 }
 
 // Mount points listed by the kernel, with the escapes of /proc/self/mounts undone.
@@ -353,8 +365,9 @@ std::optional<FolderItem> FolderItem::Child(const std::string& name) const
 std::optional<FolderItem> FolderItem::Parent() const
 {
     if (path_ == "/") return std::nullopt;
-    for (const FolderItem& v : Volumes())
-        if (v.path_ == path_) return std::nullopt;
+    if (couldBeVolume(path_))
+        for (const FolderItem& v : Volumes())
+            if (v.path_ == path_) return std::nullopt;
     const auto slash = path_.rfind('/');
     return FolderItem(slash == 0 ? std::string("/") : path_.substr(0, slash));
 }

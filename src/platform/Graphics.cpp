@@ -11,8 +11,12 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -63,20 +67,96 @@ QSize logicalSize(const QPaintDevice* device)
     return QSize(device->width(), device->height());
 }
 
+// The measures of the text a thread draws, by font and text: a grid draws the same captions at every paint, and
+// each one is measured to be centred or shortened. Forgotten when the fonts change.
+class TextMeasures
+{
+  public:
+    static TextMeasures& forThisThread()
+    {
+        thread_local TextMeasures measures;
+        measures.forgetOnFontChange();
+        return measures;
+    }
+
+    double width(const QFont& font, const QString& text)
+    {
+        const Key key{font, text};
+        const auto it = widths_.find(key);
+        if (it != widths_.end()) return it->second;
+        if (widths_.size() >= kMaxEntries) widths_.clear();
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        widths_.emplace(key, w);
+        return w;
+    }
+
+    // Height, line spacing and ascent.
+    const std::array<double, 3>& lines(const QFont& font)
+    {
+        for (const auto& [f, m] : lines_)
+            if (f == font) return m;
+        if (lines_.size() >= 16) lines_.clear();
+        const QFontMetricsF fm(font);
+        lines_.emplace_back(font, std::array<double, 3>{fm.height(), fm.lineSpacing(), fm.ascent()});
+        return lines_.back().second;
+    }
+
+  private:
+    static constexpr std::size_t kMaxEntries = 4096;
+    struct Key
+    {
+        QFont font;
+        QString text;
+        bool operator==(const Key& o) const { return text == o.text && font == o.font; }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key& k) const { return qHash(k.text, qHash(k.font)); }
+    };
+
+    // A font added to or taken from the font database can change any measure.
+    static std::atomic<unsigned>& fontChanges()
+    {
+        static std::atomic<unsigned> changes{0};
+        static std::once_flag watched;
+        if (qGuiApp)
+            std::call_once(watched, [] {
+                QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                                 [] { fontChanges().fetch_add(1); });
+            });
+        return changes;
+    }
+    void forgetOnFontChange()
+    {
+        const unsigned now = fontChanges().load();
+        if (now == seen_) return;
+        seen_ = now;
+        widths_.clear();
+        lines_.clear();
+    }
+
+    unsigned seen_ = 0;
+    std::unordered_map<Key, double, KeyHash> widths_;
+    std::vector<std::pair<QFont, std::array<double, 3>>> lines_;
+};
+
 } // namespace
 
 // Gives a ready painter for one operation: the caller's painter (state saved and restored) or a new one
 // on the device. Applies the origin and clip of a Clip surface. isActive() is false when nothing can be
-// drawn (empty surface, painter not active).
+// drawn (empty surface, painter not active). An operation that changes no painter state (keepsState) draws
+// through the caller's painter as it is when that painter already draws as the scope would set it up.
 class Graphics::PainterScope
 {
   public:
-    explicit PainterScope(Graphics& g) : root_(*g.root_)
+    explicit PainterScope(Graphics& g, bool keepsState = false) : root_(*g.root_)
     {
         root_.beforeDraw();
         if (root_.painter_) {
             if (!root_.painter_->isActive()) return;
             p_ = root_.painter_;
+            if (keepsState && !g.clipped_ && !g.originX_ && !g.originY_ && !p_->testRenderHint(QPainter::Antialiasing))
+                return;
             p_->save();
             saved_ = true;
         } else {
@@ -186,10 +266,11 @@ void Graphics::changed()
 void Graphics::DrawLine(int x1, int y1, int x2, int y2)
 {
     {
-        PainterScope p(*this);
+        const bool straight = x1 == x2 || y1 == y2; // a filled rectangle
+        PainterScope p(*this, straight);
         if (!p.isActive()) return;
         const QColor c = toQColor(foreColor_);
-        if (x1 == x2 || y1 == y2) {
+        if (straight) {
             p->fillRect(QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + penWidth_,
                               std::abs(y2 - y1) + penHeight_),
                         c);
@@ -223,7 +304,7 @@ void Graphics::FillRect(int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0) return;
     {
-        PainterScope p(*this);
+        PainterScope p(*this, true);
         if (!p.isActive()) return;
         p->fillRect(QRect(x, y, width, height), toQColor(foreColor_));
     }
@@ -234,7 +315,7 @@ void Graphics::DrawRect(int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0) return;
     {
-        PainterScope p(*this);
+        PainterScope p(*this, true);
         if (!p.isActive()) return;
         const QColor c = toQColor(foreColor_);
         const int pw = std::min(penWidth_, width), ph = std::min(penHeight_, height);
@@ -380,7 +461,6 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
     if (text.empty()) return;
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     const QFont f = font();
-    const QFontMetricsF fm(f);
     {
         PainterScope p(*this);
         if (!p.isActive()) return;
@@ -390,10 +470,14 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
         if (wrapWidth <= 0) {
             p->drawText(QPointF(x, y), s);
         } else if (condense) {
-            const QString shown = fm.horizontalAdvance(s) > wrapWidth ? fm.elidedText(s, Qt::ElideRight, wrapWidth) : s;
-            p->setClipRect(QRectF(x, y - 4 * fm.height(), wrapWidth, 8 * fm.height()), Qt::IntersectClip);
+            TextMeasures& measures = TextMeasures::forThisThread();
+            const QString shown =
+                measures.width(f, s) > wrapWidth ? QFontMetricsF(f).elidedText(s, Qt::ElideRight, wrapWidth) : s;
+            const double height = measures.lines(f)[0];
+            p->setClipRect(QRectF(x, y - 4 * height, wrapWidth, 8 * height), Qt::IntersectClip);
             p->drawText(QPointF(x, y), shown);
         } else {
+            const QFontMetricsF fm(f);
             QTextLayout layout(s, f);
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -416,17 +500,17 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
 double Graphics::StringWidth(const std::string& text) const
 {
     if (text.empty()) return 0;
-    return QFontMetricsF(font()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return TextMeasures::forThisThread().width(font(), QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 int Graphics::TextHeight() const
 {
-    return int(std::lround(QFontMetricsF(font()).lineSpacing()));
+    return int(std::lround(TextMeasures::forThisThread().lines(font())[1]));
 }
 
 int Graphics::TextAscent() const
 {
-    return int(std::lround(QFontMetricsF(font()).ascent()));
+    return int(std::lround(TextMeasures::forThisThread().lines(font())[2]));
 }
 
 void Graphics::DrawPicture(const Picture* picture, int x, int y)

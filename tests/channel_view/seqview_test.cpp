@@ -179,4 +179,32 @@ TEST_F(SeqViewTest, AFailingPaintReleasesTheGuardAndTheLock)
     EXPECT_EQ(v.Element(11 * 1 + 5)->caption, "0");
 }
 
+TEST_F(SeqViewTest, APaintShowsEachCellAsItsOwnDrawingDoes)
+{
+    // A song with a program and bank on channel 3, a volume on channel 1 and notes on both.
+    SeqView& v = grid(zel::WindowCode::Sequencer);
+    add(0, 176 + 2, 0, 5);
+    add(0, 176 + 2, 32, 2);
+    add(0, 192 + 2, 20);
+    add(0, 176 + 0, 7, 90);
+    add(10, 144 + 2, 60, 100);
+    add(20, 144 + 0, 62, 100);
+    v.Refresh(true);
+    EXPECT_EQ(v.Element(11 * 3 + 2)->caption, "20");
+    EXPECT_EQ(v.Element(11 * 3 + 5)->caption, "4");
+    const QImage painted = surface(v).copy();
+
+    // Each cell drawn alone again over the painted grid changes nothing: the paint drew the same.
+    for (int32_t i = 11; i < SeqView::kCells; ++i)
+        v.DrawElement(i, false, true);
+    const QImage redrawn = surface(v).copy();
+    for (int32_t i = 11; i < SeqView::kCells; ++i) {
+        const auto e = v.Element(i);
+        for (int y = e->top; y < e->top + e->height; ++y)
+            for (int x = e->left; x < e->left + e->width; ++x)
+                ASSERT_EQ(redrawn.pixel(x, y), painted.pixel(x, y)) << "cell " << i << " at " << x << "," << y;
+    }
+    EXPECT_FALSE(v.bLock);
+}
+
 } // namespace

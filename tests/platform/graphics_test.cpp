@@ -580,3 +580,107 @@ TEST(Graphics, AHoldDrawsTheSameAndReportsOneChangeAtItsEnd)
 }
 
 } // namespace
+
+TEST(Graphics, AHoldDrawsAMixOfOperationsAsWithoutIt)
+{
+    // Operations that set up the painter (clip, origin, composition, smoothing, font) between ones that only fill:
+    // none leaves its set-up to the next under a hold.
+    auto mark = std::make_shared<Picture>(4, 4);
+    mark->Graphics().ForeColor(kBlue);
+    mark->Graphics().FillRect(1, 1, 2, 2);
+    mark->Transparent(true);
+    auto draw = [&mark](Graphics& g) {
+        g.ForeColor(kRed);
+        g.FillRect(0, 0, 40, 6);
+        auto clip = g.Clip(5, 5, 10, 10);
+        clip->ForeColor(kBlue);
+        clip->FillRect(0, 0, 40, 40);
+        clip->DrawLine(0, 0, 30, 0);
+        g.ForeColor(kBlack);
+        g.FillRect(20, 20, 30, 3);
+        g.DrawLine(0, 30, 59, 30);
+        g.ClearColor(RGB(0, 255, 0));
+        g.ClearRect(30, 0, 5, 5);
+        g.DrawPicture(mark, 29, 0);
+        g.FillOval(40, 8, 15, 9);
+        g.DrawRect(0, 34, 50, 10);
+        g.PenWidth(3);
+        g.DrawLine(2, 50, 40, 58);
+        g.PenWidth(1);
+        g.Bold(true);
+        g.DrawString("A long caption", 2, 48, 30, true);
+        g.FillRect(0, 45, 3, 3);
+        g.DrawLine(59, 0, 59, 59);
+    };
+    Surface plain(60, 60), held(60, 60);
+    draw(*plain.g);
+    {
+        Graphics::Hold hold(*held.g);
+        draw(*held.g);
+    }
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(held.at(x, y), plain.at(x, y)) << x << "," << y;
+}
+
+TEST(Graphics, FillsThroughACallersPainterKeepItsState)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const bool smooth : {false, true}) {
+        painter.setRenderHint(QPainter::Antialiasing, smooth);
+        Graphics g(&painter);
+        g.ForeColor(kRed);
+        g.FillRect(0, 0, 5, 5);
+        g.DrawLine(0, 10, 19, 10);
+        g.DrawRect(10, 0, 5, 5);
+        auto clip = g.Clip(0, 15, 2, 2);
+        clip->FillRect(0, 0, 20, 20);
+        EXPECT_EQ(painter.testRenderHint(QPainter::Antialiasing), smooth);
+        EXPECT_FALSE(painter.hasClipping());
+        EXPECT_TRUE(painter.transform().isIdentity());
+    }
+    painter.end();
+    EXPECT_EQ(image.pixelColor(4, 4), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(19, 10), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(12, 2), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(1, 16), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(3, 16), QColor(255, 255, 255));
+}
+
+TEST(Graphics, TextIsMeasuredInTheFontOfTheMoment)
+{
+    // The same text measured again, in other fonts in between and on other surfaces, measures as at first.
+    Surface s(10, 10), t(10, 10);
+    const double plain = s.g->StringWidth("Measured caption");
+    const int height = s.g->TextHeight(), ascent = s.g->TextAscent();
+    s.g->Bold(true);
+    const double bold = s.g->StringWidth("Measured caption");
+    EXPECT_GT(bold, plain);
+    s.g->Bold(false);
+    s.g->TextSize(30);
+    EXPECT_GT(s.g->StringWidth("Measured caption"), 2 * plain);
+    EXPECT_GT(s.g->TextHeight(), height);
+    s.g->TextSize(0);
+    EXPECT_EQ(s.g->StringWidth("Measured caption"), plain);
+    EXPECT_EQ(s.g->TextHeight(), height);
+    EXPECT_EQ(s.g->TextAscent(), ascent);
+    t.g->Bold(true);
+    EXPECT_EQ(t.g->StringWidth("Measured caption"), bold);
+    EXPECT_GT(t.g->StringWidth("Measured caption!"), bold);
+
+    // A text too wide at one size is whole at a smaller one: it is shortened by its width in the font it is drawn in.
+    const std::string text = "Caption";
+    Surface big(300, 60);
+    big.g->TextSize(40);
+    const double wide = big.g->StringWidth(text);
+    big.g->TextSize(0);
+    ASSERT_LT(big.g->StringWidth(text) + 2, wide);
+    big.g->ForeColor(kBlack);
+    big.g->DrawString(text, 10, 40, wide - 1, true);
+    Surface whole(300, 60);
+    whole.g->ForeColor(kBlack);
+    whole.g->DrawString(text, 10, 40);
+    EXPECT_EQ(big.pic->image(), whole.pic->image());
+}

@@ -372,8 +372,9 @@ TEST_F(SequencerGridTest, ALoadedSongShowsInTheBarGridFromItsFirstBarPaintedOnce
         s.BarView.Refresh(true);
         s.BarViewScrollBar.Value(5);
         ASSERT_EQ(s.BarViewFirstBar, 5);
-        PaintCount count;
+        PaintCount count, listCount;
         s.BarView.widget()->installEventFilter(&count);
+        s.SeqView.widget()->installEventFilter(&listCount);
 
         // WHEN the song file is loaded
         if (c.throughMenu) {
@@ -386,9 +387,14 @@ TEST_F(SequencerGridTest, ALoadedSongShowsInTheBarGridFromItsFirstBarPaintedOnce
         EXPECT_TRUE(waitFor([&] { return count.paints > 0; }, 2000));
         plat::DoEvents(0);
         s.BarView.widget()->removeEventFilter(&count);
+        s.SeqView.widget()->removeEventFilter(&listCount);
 
-        // THEN the grid shows the loaded song from its first bar, painted once by the open
-        if (c.throughMenu) EXPECT_EQ(count.paints, 1);
+        // THEN the grid shows the loaded song from its first bar, painted once by the open, as is the channel list
+        if (c.throughMenu) {
+            EXPECT_EQ(count.paints, 1);
+            EXPECT_EQ(listCount.paints, 1);
+            EXPECT_EQ(s.SeqView.Element(11 * 4 + 5)->caption, "1") << "channel 4's note";
+        }
         EXPECT_EQ(s.BarViewScrollBar.Value(), s.BarViewScrollBar.Minimum());
         EXPECT_EQ(s.BarViewFirstBar, 1);
         EXPECT_EQ(cellColour(0, 3), occupied);
