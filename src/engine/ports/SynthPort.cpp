@@ -558,6 +558,8 @@ void SynthPort::stop()
         toPin_.clear();
         pinDone_ = pinAsked_;
         giveBack_.reset();
+        claims_.clear(); // the engine closes: the sequences that asked are gone
+        claimsChanged_ = false;
     }
     device_.reset();
     audible_ = false;
