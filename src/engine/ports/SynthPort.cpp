@@ -942,33 +942,27 @@ void SynthPort::loaderRun()
                 pinned_.erase(pinned_.begin());
             }
         }
+        bool unpinned = false;
         if (release) {
             // Presets no owner asks for any more: the samples go once no channel selects them.
             std::vector<Preset> kept;
             for (const ChannelProgram& p : claimed)
                 kept.push_back(presetFor(p));
-            bool unpinned = false;
-            {
-                std::lock_guard<std::mutex> again(pinMutex_);
-                for (auto it = pinned_.begin(); it != pinned_.end();) {
-                    if (std::find(kept.begin(), kept.end(), *it) != kept.end()) {
-                        ++it;
-                        continue;
-                    }
-                    fluid().fluid_synth_unpin_preset(synth_, font_, it->bank, it->program);
-                    it = pinned_.erase(it);
-                    unpinned = true;
+            std::lock_guard<std::mutex> again(pinMutex_);
+            for (auto it = pinned_.begin(); it != pinned_.end();) {
+                if (std::find(kept.begin(), kept.end(), *it) != kept.end()) {
+                    ++it;
+                    continue;
                 }
-            }
-            // The old song's data and samples, freed in the heap once the program has let go of them and its
-            // channels select other presets, go back to the system when things have settled.
-            if (unpinned) {
-                lock.lock();
-                giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
-                lock.unlock();
+                fluid().fluid_synth_unpin_preset(synth_, font_, it->bank, it->program);
+                it = pinned_.erase(it);
+                unpinned = true;
             }
         }
         lock.lock();
+        // The old song's data and samples, freed in the heap once the program has let go of them and its channels
+        // select other presets, go back to the system when things have settled.
+        if (unpinned) giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
         pinDone_ = askedNow; // what was asked since is done in the next pass
     }
 }
