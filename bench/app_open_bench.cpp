@@ -22,7 +22,8 @@
 //   the channels takes alone (the walk over the song). Then a play of 2 s and its stop twice (the memory each play
 //   leaves), the second song opened the same way, and File > New (resident memory after each, with the samples of
 //   the songs' programs in, against what the first song added). The second song is also opened alone, in a
-//   process of its own, the same way: what it needs by itself, beside what it takes after the first song.
+//   process of its own, the same way: what it needs by itself, beside what it takes after the first song; then
+//   it is played twice as the first song was (a process's first play pages in the code and buffers of playing).
 // - samples: starts the engine, waits for its synthesizer, then loads the real song the long one is made of (the
 //   same programs; it has the synthesizer load their samples) and waits for them; the resident memory added is
 //   what the synthesizer keeps of each song's samples. The program's memory is also shown less those.
@@ -453,6 +454,20 @@ double residentMiB()
     return double(residentKiB()) / 1024;
 }
 
+// Two plays of 2 s from the sequencer's Play button; the memory each leaves after its stop.
+void playTwice(Sequencer& seq, std::map<std::string, double>& out)
+{
+    for (int play = 1; play <= 2; ++play) {
+        const double atRest = residentMiB();
+        GlobalStuff::StopPlayingAndWaitTime = 0;
+        seq.btnPlay.Push();
+        settle(2000);
+        seq.btnPlay.Push();
+        settle(500);
+        out["play" + std::to_string(play) + "_left_mib"] = residentMiB() - atRest;
+    }
+}
+
 void programRun(const std::string& song, const std::string& second, bool windows)
 {
     std::map<std::string, double> out;
@@ -495,7 +510,9 @@ void programRun(const std::string& song, const std::string& second, bool windows
     const long long w0 = monotonicNs();
     GlobalStuff::SequencerSetBar(1);
     out["walk_ms"] = double(monotonicNs() - w0) / 1e6;
-    if (second.empty()) { // a song alone
+    if (second.empty()) { // a song alone; then played as the first song is
+        playTwice(seq, out);
+        out["played_mib"] = residentMiB() - before;
         report(out);
         std::_Exit(0);
     }
@@ -525,16 +542,7 @@ void programRun(const std::string& song, const std::string& second, bool windows
         settle(200);
     }
 
-    // Two plays of 2 s from the sequencer's Play button; the memory each leaves after its stop.
-    for (int play = 1; play <= 2; ++play) {
-        const double atRest = residentMiB();
-        GlobalStuff::StopPlayingAndWaitTime = 0;
-        seq.btnPlay.Push();
-        settle(2000);
-        seq.btnPlay.Push();
-        settle(500);
-        out["play" + std::to_string(play) + "_left_mib"] = residentMiB() - atRest;
-    }
+    playTwice(seq, out);
 
     const double beforeSecond = residentMiB();
     const Done next = untilPainted(sequencerGrids, open(second));
@@ -762,12 +770,15 @@ int main(int argc, char** argv)
         std::printf("  the chase of the channels alone (the walk over the song): %.2f ms on the UI thread\n",
                     program["walk_ms"]);
         const double one = program["song_mib"];
-        const double alone = secondAlone["song_mib"];
+        const double alone = secondAlone["song_mib"], alonePlayed = secondAlone["played_mib"];
         std::printf("  memory: one song %.1f MiB; after a second song of that size %.1f MiB (%+.0f %% of one; the "
-                    "second song opened alone takes %.1f MiB: %+.0f %% of it), after File > New %.1f MiB (%+.0f %% of "
+                    "second song opened alone takes %.1f MiB: %+.0f %% of it; alone and played as the first was, "
+                    "%.1f MiB: %+.0f %% of it), after File > New %.1f MiB (%+.0f %% of "
                     "one); left by a play %.1f MiB, by a second play %.1f MiB\n",
                     one, program["second_mib"], one > 0 ? (program["second_mib"] - one) / one * 100 : 0, alone,
-                    alone > 0 ? (program["second_mib"] - alone) / alone * 100 : 0, program["empty_mib"],
+                    alone > 0 ? (program["second_mib"] - alone) / alone * 100 : 0, alonePlayed,
+                    alonePlayed > 0 ? (program["second_mib"] - alonePlayed) / alonePlayed * 100 : 0,
+                    program["empty_mib"],
                     one > 0 ? (program["empty_mib"] - one) / one * 100 : 0, program["play1_left_mib"],
                     program["play2_left_mib"]);
         // The synthesizer keeps the samples of the programs the open song uses; those of a song replaced go once

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QThreadPool>
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -32,12 +33,18 @@ std::string demangle(const char* name)
 
 } // namespace
 
+void paintWithOneHelperThread()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
+
 Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName, const std::string& fontFolder)
 {
     // The font configuration is read, and the program's own fonts registered, beside the toolkit's and the
     // program's own start-up.
     FontSetUp::start(fontFolder);
     app_ = std::make_unique<QApplication>(argc, argv);
+    paintWithOneHelperThread();
     QApplication::setApplicationName(QString::fromStdString(applicationName));
     FontSetUp::useSystemFace();
     FontSetUp::toolkitReady();

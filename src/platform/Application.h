@@ -12,6 +12,11 @@ namespace plat {
 
 class Window;
 
+// The toolkit's painter hands every fill of more than a few dozen spans (a semi-transparent line across a scroll
+// bar is one) to the global thread pool and waits for it: on a machine with many processors, waking those
+// threads costs many times the fill. This keeps the pool to one thread; the pixels are the same.
+void paintWithOneHelperThread();
+
 // The toolkit under the platform layer, with the program's name. main() makes it first, before the Application
 // object and any window, and keeps it until the end; argc must outlive it.
 class Toolkit

@@ -1,6 +1,7 @@
 // Test entry point for suites that need Qt: a QApplication exists before any test runs, with the program's own
-// fonts (those of the bundle built beside the tests) as the program has them, and a dialog that a test did not
+// fonts (those of the bundle built beside the tests) and painting as the program has them, and a dialog that a test did not
 // script fails that test even where the program catches the exception it throws.
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/FontSetUp.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    plat::paintWithOneHelperThread();
     plat::FontSetUp::registerFonts("../Zelmora v3.1.app/Contents/Fonts");
     plat::FontSetUp::useSystemFace();
     ::testing::InitGoogleTest(&argc, argv);
