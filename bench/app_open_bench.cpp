@@ -778,9 +778,8 @@ int main(int argc, char** argv)
                     one, program["second_mib"], one > 0 ? (program["second_mib"] - one) / one * 100 : 0, alone,
                     alone > 0 ? (program["second_mib"] - alone) / alone * 100 : 0, alonePlayed,
                     alonePlayed > 0 ? (program["second_mib"] - alonePlayed) / alonePlayed * 100 : 0,
-                    program["empty_mib"],
-                    one > 0 ? (program["empty_mib"] - one) / one * 100 : 0, program["play1_left_mib"],
-                    program["play2_left_mib"]);
+                    program["empty_mib"], one > 0 ? (program["empty_mib"] - one) / one * 100 : 0,
+                    program["play1_left_mib"], program["play2_left_mib"]);
         // The synthesizer keeps the samples of the programs the open song uses; those of a song replaced go once
         // the channels select others (the open sends every channel's program), and after File > New the channels
         // still select the second song's.

@@ -5,8 +5,8 @@
 //
 // The toolkit's painter splits a fill of more than a few dozen spans over that pool and waits for it.
 // BM_ScrollBarPaint paints the sequencer window's bar grid scroll bar (its groove and handle draw
-// semi-transparent lines across it); BM_TranslucentLine draws such a line, 342 pixels long, on an image. Both report the process's processor time (all threads) per paint. Argument 0: the
-// pool as Qt sets it; 1: one helper thread.
+// semi-transparent lines across it); BM_TranslucentLine draws such a line, 342 pixels long, on an image. Both report
+// the process's processor time (all threads) per paint. Argument 0: the pool as Qt sets it; 1: one helper thread.
 
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"

@@ -1,6 +1,6 @@
 // Test entry point for suites that need Qt: a QApplication exists before any test runs, with the program's own
-// fonts (those of the bundle built beside the tests) and painting as the program has them, and a dialog that a test did not
-// script fails that test even where the program catches the exception it throws.
+// fonts (those of the bundle built beside the tests) and painting as the program has them, and a dialog that a test did
+// not script fails that test even where the program catches the exception it throws.
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/FontSetUp.h"
