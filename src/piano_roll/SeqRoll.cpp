@@ -64,6 +64,11 @@ void rollDrawNote(plat::Graphics& g, const RollNoteRect& n, plat::Color fill)
 
 // ---- PianoRoll -----------------------------------------------------------------------------------------------
 
+void PianoRoll::ReleasePaintBuffer()
+{
+    rollBufferSlot().reset();
+}
+
 plat::Picture* PianoRoll::PaintBuffer()
 {
     return rollBufferSlot().get();
@@ -728,6 +733,7 @@ void SeqRoll::Event_Close()
         GlobalStuff::seqRollTop = Top();
         GlobalStuff::seqRollLeft = Left();
         GlobalStuff::WindowsOpen(-1);
+        PianoRoll::ReleasePaintBuffer();
     });
 }
 

@@ -43,8 +43,10 @@ class PianoRoll : public CCanvasWithLock
     // The window whose view update and note fields the wheel uses.
     SeqRoll* Owner = nullptr;
 
-    // The buffer every roll paints into; it grows to the largest canvas painted.
+    // The buffer every roll paints into; it grows to the largest canvas painted. At least the screen's size, it is
+    // kept while the window is open and given back when it closes (ReleasePaintBuffer; null until the next paint).
     static plat::Picture* PaintBuffer();
+    static void ReleasePaintBuffer();
 
     void Event_Open() override;
     void Event_Paint(plat::Graphics& g) override;

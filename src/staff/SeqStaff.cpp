@@ -156,6 +156,16 @@ void Staff::PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, 
     });
 }
 
+void Staff::ReleasePicture()
+{
+    staffPictureState() = StaffPictureState{};
+}
+
+bool Staff::HoldsPicture()
+{
+    return staffPictureState().buffer != nullptr;
+}
+
 void Staff::DrawStaff(plat::Graphics& g, int32_t left, int32_t right, int32_t top, int32_t bottom)
 {
     zel::guard("Staff.DrawStaff", [&] {
@@ -981,6 +991,7 @@ void SeqStaff::Event_Close()
         GlobalStuff::seqStaffTop = Top();
         GlobalStuff::seqStaffLeft = Left();
         GlobalStuff::WindowsOpen(-1);
+        Staff::ReleasePicture(); // a screen-sized picture: the window draws it afresh when it opens again
     });
 }
 

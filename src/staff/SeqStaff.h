@@ -63,10 +63,16 @@ class Staff : public CCanvasWithLock
                     bool highlighted);
     void EndDrag();
     // right 0: the whole staff from a fresh layout's objects; else the remembered area restored and a new one kept.
+    // The off-screen picture is the screen's width and twice its height; it is kept from the first draw until the
+    // window closes (ReleasePicture), and made again at the next draw.
     void DrawStaff(plat::Graphics& g, int32_t left, int32_t right, int32_t top, int32_t bottom);
     void DragNote(int32_t x, int32_t y);
     // Lays the staff out for g (and draws it when draw is true); firstRow and firstBar come back from the engine.
     void PaintStaff(plat::Graphics& g, int32_t printFlag, int32_t& firstRow, int32_t& firstBar, bool draw);
+
+    static void ReleasePicture();
+    // Whether the off-screen picture is held (tests).
+    static bool HoldsPicture();
 
   private:
     void insertAt();

@@ -13,6 +13,7 @@
 
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,25 @@ TEST_F(PianoRollTest, PaintDrawsKeyRowsBeatsAndTheChannelsNotesInOneColour)
     w.Roll.Event_Paint(blank.Graphics());
     ASSERT_NE(PianoRoll::PaintBuffer(), nullptr);
     EXPECT_GE(PianoRoll::PaintBuffer()->Width(), plat::MainScreenWidth() + 300);
+
     w.Close();
+
+    // A closed window gives the buffer back; opened again, it paints the same.
+    SeqRoll* opened = nullptr;
+    const auto paintOpened = [&] {
+        opened = &openRoll();
+        auto target = std::make_unique<plat::Picture>(opened->Roll.Width(), opened->Roll.Height());
+        opened->Roll.Event_Paint(target->Graphics());
+        return target;
+    };
+    const auto first = paintOpened();
+    ASSERT_NE(PianoRoll::PaintBuffer(), nullptr);
+    opened->Close();
+    EXPECT_EQ(PianoRoll::PaintBuffer(), nullptr);
+    const auto second = paintOpened();
+    EXPECT_NE(PianoRoll::PaintBuffer(), nullptr);
+    EXPECT_TRUE(second->image() == first->image());
+    opened->Close();
 }
 
 TEST_F(PianoRollTest, MouseInsertsMovesResizesAndDeletesWithTheEnginesUndo)

@@ -144,6 +144,23 @@ TEST_F(StaffTest, PaintDrawsTheNotationFromTheEnginesObjects)
     w.Close();
 }
 
+TEST_F(StaffTest, AClosedWindowGivesBackItsPictureAndDrawsTheSameWhenItOpensAgain)
+{
+    for (int i = 0; i < 4; ++i)
+        add(i * 480, 0x90, 72 + i, 100);
+    SeqStaff& w = openStaff();
+    w.Staff.Refresh(true);
+    const QImage before = surface(w.Staff).copy();
+    EXPECT_TRUE(Staff::HoldsPicture());
+    w.Close();
+    EXPECT_FALSE(Staff::HoldsPicture());
+    SeqStaff& again = openStaff();
+    again.Staff.Refresh(true);
+    EXPECT_TRUE(Staff::HoldsPicture());
+    EXPECT_EQ(surface(again.Staff), before);
+    again.Close();
+}
+
 TEST_F(StaffTest, GlyphsScaleWithTheLineHeightAndHighlightRed)
 {
     SeqStaff& w = openStaff();
