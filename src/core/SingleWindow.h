@@ -21,7 +21,12 @@ template <class T> class SingleWindow
     {
         Slot& s = slot();
         if (!s.current || s.current->isClosed()) {
-            if (s.current) s.closed.push_back(std::move(s.current)); // it may still be on the stack of its own events
+            if (s.current) {
+                // A window that closed may still be on the stack of its own events: the last one is kept until the
+                // next one closes, and the one kept before it goes.
+                s.closed.clear();
+                s.closed.push_back(std::move(s.current));
+            }
             s.current = std::make_unique<T>();
             s.current->open();
         }
