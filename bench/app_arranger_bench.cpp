@@ -10,6 +10,7 @@
 // box asked of the engine, measured, placed and drawn). Argument: the canvas size, 653 x 240 (the window at its
 // first-start size, 90 boxes) and 1900 x 1100 (all 1000 boxes of a page).
 
+#include "AppBenchMain.h"
 #include "arranger/SeqArranger.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
@@ -76,15 +77,5 @@ BENCHMARK(BM_ArrangerPage)->Args({653, 240})->Args({1900, 1100})->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ObjectsInit(1);
-    SmfInit(0);
-    GlobalStuff::CurrentSeqId = 0;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zel::destroyAllWindows();
-    ObjectsClose();
-    return 0;
+    return benchapp::runWindowBenchmarks(argc, argv);
 }

@@ -12,6 +12,7 @@
 //     filter alternates between controllers and notes, so every listing gathers anew).
 //   BM_PageTurnFiltered: page turns under the controller filter once it is gathered.
 
+#include "AppBenchMain.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -133,15 +134,5 @@ BENCHMARK(BM_PageTurnFiltered)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benc
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ObjectsInit(1);
-    SmfInit(0);
-    GlobalStuff::CurrentSeqId = 0;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zel::destroyAllWindows();
-    ObjectsClose();
-    return 0;
+    return benchapp::runWindowBenchmarks(argc, argv);
 }

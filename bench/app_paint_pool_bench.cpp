@@ -8,21 +8,16 @@
 // semi-transparent lines across it); BM_TranslucentLine draws such a line, 342 pixels long, on an image. Both report
 // the process's processor time (all threads) per paint. Argument 0: the pool as Qt sets it; 1: one helper thread.
 
-#include "core/GlobalStuff.h"
-#include "core/SingleWindow.h"
-#include "engine/tqseq.h"
+#include "AppBenchMain.h"
 #include "platform/Application.h"
 #include "sequencer/Sequencer.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -66,15 +61,5 @@ BENCHMARK(BM_TranslucentLine)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(ben
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ObjectsInit(1);
-    SmfInit(0);
-    GlobalStuff::CurrentSeqId = 0;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zel::destroyAllWindows();
-    ObjectsClose();
-    return 0;
+    return benchapp::runWindowBenchmarks(argc, argv);
 }

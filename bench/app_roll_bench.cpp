@@ -11,6 +11,7 @@
 //     with the canvas's repaint).
 //   BM_PageLayout: the engine's layout of that page alone (RollPrepare), read back by RollGetNote.
 
+#include "AppBenchMain.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -106,15 +107,5 @@ BENCHMARK(BM_PageLayout)->Arg(40)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ObjectsInit(1);
-    SmfInit(0);
-    GlobalStuff::CurrentSeqId = 0;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zel::destroyAllWindows();
-    ObjectsClose();
-    return 0;
+    return benchapp::runWindowBenchmarks(argc, argv);
 }

@@ -15,6 +15,7 @@
 //   BM_PageTurn: a page turn in the middle of the song: the next page's layout and repaint, alternating
 //     between two neighbouring pages.
 
+#include "AppBenchMain.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -182,15 +183,5 @@ BENCHMARK(BM_PageTurn)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ObjectsInit(1);
-    SmfInit(0);
-    GlobalStuff::CurrentSeqId = 0;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zel::destroyAllWindows();
-    ObjectsClose();
-    return 0;
+    return benchapp::runWindowBenchmarks(argc, argv);
 }
