@@ -22,8 +22,8 @@ template <class T> class SingleWindow
         Slot& s = slot();
         if (!s.current || s.current->isClosed()) {
             if (s.current) {
-                // A window that closed may still be on the stack of its own events: the last one is kept until the
-                // next one closes, and the one kept before it goes.
+                // A window that closed may still be on the stack of its own events: the one closed last is kept,
+                // and the one kept before it goes.
                 s.closed.clear();
                 s.closed.push_back(std::move(s.current));
             }
