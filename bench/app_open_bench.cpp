@@ -8,6 +8,10 @@
 // process (this program again) in a fresh temporary home:
 // - engine: starts the engine (ObjectsInit), reads the file and hands it to SmfLoad, as the program's open does;
 //   the time and processor time of the read and load, and the resident memory it adds.
+// - engine-synth: the same once the engine's synthesizer is ready, as it is in the program when a song is opened;
+//   the load, and the load with the samples of the song's programs it has the synthesizer load, until they are in
+//   (all threads). Beside it, the program's open to the filled window and those samples in: what the program
+//   costs beyond the engine, like for like.
 // - program: runs edition 1 as its entry point does; once its first window is up, shows the sequencer window and
 //   waits, as a user would before opening a song, until the program's start-up work has ended: the built-in
 //   synthesizer has loaded its SoundFont (it begins shortly after the start and takes a few hundred ms and some
@@ -252,6 +256,37 @@ int engineChild(const std::string& path)
     std::_Exit(0);
 }
 
+// The engine's load of the file with its synthesizer ready, as in the program when a song is opened: the load, then
+// the samples of the song's programs the load has the synthesizer load, until they are in.
+int engineWithSynthChild(const std::string& path)
+{
+    ObjectsInit(1);
+    SmfInit(0);
+    tq::SynthPort& synth = tq::ports().synth();
+    synth.waitReady(std::chrono::seconds(20));
+    const auto samplesIn = [&synth](long long limit) {
+        while (!synth.preloaded() && monotonicNs() < limit)
+            usleep(200);
+        return synth.preloaded();
+    };
+    bool settled = samplesIn(monotonicNs() + 20'000'000'000LL);
+    usleep(300'000);
+    const long long t0 = monotonicNs();
+    const double c0 = cpuMs();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int32_t loaded = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
+    const double ms = double(monotonicNs() - t0) / 1e6;
+    const double cpu = cpuMs() - c0;
+    settled = samplesIn(monotonicNs() + 20'000'000'000LL) && settled;
+    report({{"loaded", loaded >= 0 && settled ? 1 : 0},
+            {"ms", ms},
+            {"cpu", cpu},
+            {"whole_ms", double(monotonicNs() - t0) / 1e6},
+            {"whole_cpu", cpuMs() - c0}});
+    std::_Exit(0);
+}
+
 // The resident memory the built-in synthesizer's samples of a song's programs take: the engine started and its
 // synthesizer loaded, the real song the long one is made of loaded (a few kilobytes with the same programs, which
 // has the synthesizer load their samples), until the samples are in.
@@ -366,11 +401,15 @@ struct Done
     double uiQueued = 0; // the time the UI thread waited for a processor (the machine's load)
     double heldMs = 0;
     bool painted = false;
+    // From the start to the end of the turn that found `alsoDone` held (the later of it and the last paint).
+    double wholeMs = -1;
+    double wholeCpu = -1;
 };
 
 // Runs `action`, then the event loop until the watched widgets have had no paint for 300 ms (at most 20 s);
 // the time and processor time from the start to the end of the turn that held the last paint.
-Done untilPainted(const std::function<bool(QObject*)>& watched, const std::function<void()>& action)
+Done untilPainted(const std::function<bool(QObject*)>& watched, const std::function<void()>& action,
+                  const std::function<bool()>& alsoDone = {})
 {
     PaintWatch& watch = paintWatch();
     watch.watched = watched;
@@ -388,8 +427,16 @@ Done untilPainted(const std::function<bool(QObject*)>& watched, const std::funct
         d.uiCpu = ui.running - ui0.running;
         d.uiQueued = ui.queued - ui0.queued;
     };
+    double doneMs = -1, doneCpu = -1;
+    const auto checkDone = [&] {
+        if (alsoDone && doneMs < 0 && alsoDone()) {
+            doneMs = double(monotonicNs() - t0) / 1e6;
+            doneCpu = cpuMs() - c0;
+        }
+    };
     action();
     measure();
+    checkDone();
     long seen = watch.paints;
     d.painted = seen > 0;
     long long quietSince = monotonicNs();
@@ -402,6 +449,11 @@ Done untilPainted(const std::function<bool(QObject*)>& watched, const std::funct
             quietSince = monotonicNs();
             measure();
         }
+        checkDone();
+    }
+    if (doneMs >= 0) {
+        d.wholeMs = std::max(doneMs, d.ms);
+        d.wholeCpu = doneMs > d.ms ? doneCpu : d.cpu;
     }
     d.heldMs = heart.stop();
     watch.watched = nullptr;
@@ -489,7 +541,7 @@ void programRun(const std::string& song, const std::string& second, bool windows
     };
     const double before = residentMiB();
     const double loaderBefore = threadsCpu(kSynthLoader);
-    const Done first = untilPainted(sequencerGrids, open(song));
+    const Done first = untilPainted(sequencerGrids, open(song), synthSettled);
     // The open has the synthesizer load the samples of the song's programs in the background: the memory is
     // read once they are in (here and below).
     out["samples_in"] = settleUntil(synthSettled);
@@ -504,6 +556,8 @@ void programRun(const std::string& song, const std::string& second, bool windows
     out["open_ui_queued"] = first.uiQueued;
     out["open_held_ms"] = first.heldMs;
     out["open_painted"] = first.painted;
+    out["whole_ms"] = first.wholeMs;
+    out["whole_cpu"] = first.wholeCpu;
     out["channel_events"] = events;
     out["song_mib"] = oneSong - before;
     // The chase the open makes, alone: what it holds the UI thread for.
@@ -671,6 +725,7 @@ int main(int argc, char** argv)
 {
     const std::string child = argValue(argc, argv, "--child=");
     if (child == "engine") return engineChild(argValue(argc, argv, "--file="));
+    if (child == "engine-synth") return engineWithSynthChild(argValue(argc, argv, "--file="));
     if (child == "samples") return samplesChild(argValue(argc, argv, "--file="));
     if (child == "program") {
         g_programChild = true;
@@ -712,7 +767,7 @@ int main(int argc, char** argv)
         std::ofstream(song, std::ios::binary) << songBytes;
         std::ofstream(second, std::ios::binary) << secondBytes;
         const bool withWindows = windows && kb == sizes.back();
-        Runs engine, program, secondAlone;
+        Runs engine, engineSynth, program, secondAlone;
         double firstSamples = 0, secondSamples = 0;
         for (int r = 0; r < runs; ++r) {
             QTemporaryDir home;
@@ -727,6 +782,14 @@ int main(int argc, char** argv)
             }
             engine.add(e);
             program.add(p);
+            // The engine's load again, its synthesizer ready: with the samples it has it load.
+            std::map<std::string, double> es;
+            if (!runChild(argv[0], {"--child=engine-synth", "--file=" + song}, home.path().toStdString(), es) ||
+                es["loaded"] < 1) {
+                std::printf("  %.0f KB: run %d of the engine with its synthesizer failed\n", kb, r + 1);
+                return 1;
+            }
+            engineSynth.add(es);
             // The second song opened alone, the same way: the memory it needs by itself.
             std::map<std::string, double> alone;
             if (!runChild(argv[0], {"--child=program", "--file=" + second, "--second=", "--windows=0"},
@@ -761,6 +824,15 @@ int main(int argc, char** argv)
         std::printf("  the samples of the song's programs, loaded by the synthesizer in the background from the open "
                     "on: %.1f ms processor (%.2f x; part of it in the open's)\n",
                     program["samples_cpu"], program["samples_cpu"] / ecpu);
+        const double wholeCpu = engineSynth["whole_cpu"];
+        std::printf(
+            "  the engine's load with its synthesizer ready, to the samples of the song's programs in: %.1f ms, "
+            "%.1f ms processor (the load %.1f ms); the program's open to the filled window and those samples "
+            "in: %.1f ms (%.2f x), %.1f ms processor (%.2f x)%s\n",
+            engineSynth["whole_ms"], wholeCpu, engineSynth["cpu"], program["whole_ms"],
+            program["whole_ms"] / engineSynth["whole_ms"], program["whole_cpu"],
+            wholeCpu > 0 ? program["whole_cpu"] / wholeCpu : 0,
+            program["whole_cpu"] > 0 ? "" : " (the samples were not seen in)");
         std::printf("  each run's open beside its engine load: ");
         const std::vector<double>& opens = program.values["open_ms"];
         const std::vector<double>& loads = engine.values["ms"];
