@@ -240,19 +240,37 @@ void report(const std::map<std::string, double>& values)
     std::fflush(stdout);
 }
 
+// Reads the file and hands it to SmfLoad, as the program's open does; timed from the start of the read.
+struct TimedLoad
+{
+    bool loaded = false;
+    long long t0 = 0;
+    double c0 = 0;
+    double ms = 0;
+    double cpu = 0;
+};
+
+TimedLoad timedLoad(const std::string& path)
+{
+    TimedLoad l;
+    l.t0 = monotonicNs();
+    l.c0 = cpuMs();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    l.loaded = SmfLoad(0, bytes.data(), int32_t(bytes.size())) >= 0;
+    l.ms = double(monotonicNs() - l.t0) / 1e6;
+    l.cpu = cpuMs() - l.c0;
+    return l;
+}
+
 int engineChild(const std::string& path)
 {
     ObjectsInit(1);
     SmfInit(0);
     const long before = residentKiB();
-    const long long t0 = monotonicNs();
-    const double c0 = cpuMs();
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const int32_t loaded = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
-    const double ms = double(monotonicNs() - t0) / 1e6;
-    const double cpu = cpuMs() - c0;
-    report({{"loaded", loaded >= 0 ? 1 : 0}, {"ms", ms}, {"cpu", cpu}, {"mib", double(residentKiB() - before) / 1024}});
+    const TimedLoad l = timedLoad(path);
+    report(
+        {{"loaded", l.loaded ? 1 : 0}, {"ms", l.ms}, {"cpu", l.cpu}, {"mib", double(residentKiB() - before) / 1024}});
     std::_Exit(0);
 }
 
@@ -271,19 +289,13 @@ int engineWithSynthChild(const std::string& path)
     };
     bool settled = samplesIn(monotonicNs() + 20'000'000'000LL);
     usleep(300'000);
-    const long long t0 = monotonicNs();
-    const double c0 = cpuMs();
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const int32_t loaded = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
-    const double ms = double(monotonicNs() - t0) / 1e6;
-    const double cpu = cpuMs() - c0;
+    const TimedLoad l = timedLoad(path);
     settled = samplesIn(monotonicNs() + 20'000'000'000LL) && settled;
-    report({{"loaded", loaded >= 0 && settled ? 1 : 0},
-            {"ms", ms},
-            {"cpu", cpu},
-            {"whole_ms", double(monotonicNs() - t0) / 1e6},
-            {"whole_cpu", cpuMs() - c0}});
+    report({{"loaded", l.loaded && settled ? 1 : 0},
+            {"ms", l.ms},
+            {"cpu", l.cpu},
+            {"whole_ms", double(monotonicNs() - l.t0) / 1e6},
+            {"whole_cpu", cpuMs() - l.c0}});
     std::_Exit(0);
 }
 
@@ -297,13 +309,11 @@ int samplesChild(const std::string& path)
     tq::SynthPort& synth = tq::ports().synth();
     synth.waitReady(std::chrono::seconds(20));
     const long before = residentKiB();
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const int32_t loaded = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
+    const bool loaded = timedLoad(path).loaded;
     const long long limit = monotonicNs() + 20'000'000'000LL;
     while (!synth.preloaded() && monotonicNs() < limit)
         usleep(2000);
-    report({{"loaded", loaded >= 0 && synth.preloaded() ? 1 : 0}, {"mib", double(residentKiB() - before) / 1024}});
+    report({{"loaded", loaded && synth.preloaded() ? 1 : 0}, {"mib", double(residentKiB() - before) / 1024}});
     std::_Exit(0);
 }
 
