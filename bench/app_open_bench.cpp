@@ -61,6 +61,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -71,6 +72,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -86,11 +88,60 @@ namespace {
 using startupprobe::monotonicNs;
 using startupprobe::residentKiB;
 
+double clockMs(clockid_t clock)
+{
+    timespec t{};
+    return clock_gettime(clock, &t) == 0 ? double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6 : 0;
+}
+
+// The processor time of a thread of this process, in ms, from its own scheduler clock.
+double threadCpuMs(long tid)
+{
+    return clockMs(clockid_t((~clockid_t(tid) << 3) | 6));
+}
+
+// The time a thread's schedstat counts, in ms (what the kernel's totals for the process count of it); -1 when the
+// thread has ended.
+double countedMs(long tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", tid);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[96] = {};
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    return n > 0 ? std::atof(text) / 1e6 : -1;
+}
+
+// The processor time of the process, ended threads included, in ms. The kernel's total for the process (its
+// processor clock) brings the calling thread up to date, but counts each other thread only up to its last scheduler
+// tick (4 ms at 250 Hz), much of a short open. So each other live thread's own clock replaces what the total counts
+// of it; read again when a tick falls between the reads.
 double cpuMs()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    const long self = gettid();
+    std::vector<long> others;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(tasks))
+            if (const long tid = std::atol(e->d_name); tid > 0 && tid != self) others.push_back(tid);
+        closedir(tasks);
+    }
+    const auto counted = [&others] {
+        std::vector<double> ms;
+        for (const long tid : others)
+            ms.push_back(countedMs(tid));
+        return ms;
+    };
+    for (int attempt = 0;; ++attempt) {
+        const std::vector<double> before = counted();
+        double ms = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+        const std::vector<double> after = counted();
+        if (before != after && attempt < 10) continue;
+        for (std::size_t i = 0; i < others.size(); ++i)
+            if (after[i] >= 0) ms += std::max(0.0, threadCpuMs(others[i]) - after[i]);
+        return ms;
+    }
 }
 
 // --- The songs -------------------------------------------------------------------------------------------------
@@ -370,7 +421,7 @@ class Heartbeat
     long long longest_ = 0;
 };
 
-// The calling thread's time on a processor and its time waiting for one (ready to run), in ms.
+// The calling thread's time on a processor (its own clock) and its time waiting for one (ready to run), in ms.
 struct ThreadTimes
 {
     double running = 0;
@@ -382,7 +433,7 @@ ThreadTimes threadTimes()
     std::ifstream f("/proc/thread-self/schedstat");
     long long running = 0, queued = 0;
     f >> running >> queued;
-    return {double(running) / 1e6, double(queued) / 1e6};
+    return {clockMs(CLOCK_THREAD_CPUTIME_ID), double(queued) / 1e6};
 }
 
 // The processor time of the process's threads named `name`, in ms.
@@ -394,11 +445,7 @@ double threadsCpu(const std::string& name)
         std::ifstream comm(tasks.filePath(tid + "/comm").toStdString());
         std::string n;
         std::getline(comm, n);
-        if (n != name) continue;
-        std::ifstream stat(tasks.filePath(tid + "/schedstat").toStdString());
-        long long running = 0;
-        stat >> running;
-        ms += double(running) / 1e6;
+        if (n == name) ms += threadCpuMs(tid.toLong());
     }
     return ms;
 }
