@@ -13,9 +13,15 @@
 #include "engine/prefs/SoundFontPref.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tqtest;
 
@@ -31,6 +37,22 @@ struct MissingSynthLibrary
 };
 using synthtest::rms;
 using synthtest::waitFor;
+
+// The nice values of this process's threads of that name.
+std::vector<int> threadNiceValues(const std::string& name)
+{
+    std::vector<int> values;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(std::stol(task.path().filename().string())));
+        if (errno == 0) values.push_back(nice);
+    }
+    return values;
+}
 
 } // namespace
 
@@ -191,6 +213,10 @@ TEST_F(SynthPlayTest, OpeningASongPinsItsProgramsInTheBackgroundAndItRendersWith
     EXPECT_TRUE(synth.pinned({8, 0, 4, false}));
     EXPECT_TRUE(synth.pinned({0, 0, 25, true}));
     EXPECT_FALSE(synth.pinned({0, 0, 60, false}));
+    // AND the thread that loads them gives way to the one that opened the song
+    const std::vector<int> loaders = threadNiceValues("zel synth load");
+    ASSERT_EQ(loaders.size(), 1u);
+    EXPECT_GT(loaders.front(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
 
     // AND the synthesizer renders the note into memory when it plays
     const std::int64_t framesBefore = synth.framesRenderedQuietly();

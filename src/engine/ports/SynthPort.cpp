@@ -885,6 +885,8 @@ bool SynthPort::pinned(const ChannelProgram& program) const
 void SynthPort::loaderRun()
 {
     nameCurrentThread("zel synth load");
+    // Woken by an open, it would otherwise share the opening thread's processor and hold back the window's paint.
+    lowerCurrentThreadPriority();
     std::unique_lock<std::mutex> lock(pinMutex_);
     const auto asked = [this] { return pinStop_ || pinDone_ != pinAsked_; };
     for (;;) {
