@@ -646,6 +646,8 @@ void programRun(const std::string& song, const std::string& second, bool windows
             out[std::string(name) + "_cpu"] = d.cpu;
             out[std::string(name) + "_held_ms"] = d.heldMs;
             if (made) made->ViewWindow().Close();
+            // What the event loop does once the close's handler has returned.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             settle(100);
         }
         GlobalStuff::SetWindow(zel::WindowCode::Sequencer);

@@ -65,6 +65,7 @@ void CanvasWidget::paintEvent(QPaintEvent*)
 void CanvasWidget::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    fitSurface(size()); // given back while hidden
     // Painted as it shows, so that drawing on the surface right after Show() is not wiped by a first paint.
     if (dirty_) paintSurface(true);
 }
@@ -72,7 +73,12 @@ void CanvasWidget::showEvent(QShowEvent* e)
 void CanvasWidget::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    const QSize size = e->size().expandedTo(QSize(1, 1));
+    fitSurface(e->size());
+}
+
+void CanvasWidget::fitSurface(QSize to)
+{
+    const QSize size = to.expandedTo(QSize(1, 1));
     if (size == surface.size()) return;
     QImage next(size, QImage::Format_ARGB32_Premultiplied);
     next.fill(background());
@@ -81,6 +87,13 @@ void CanvasWidget::resizeEvent(QResizeEvent* e)
         p.drawImage(0, 0, surface);
     }
     surface = std::move(next); // the same object: the Graphics on it stays valid
+    dirty_ = true;
+}
+
+void CanvasWidget::releaseSurface()
+{
+    surface = QImage(1, 1, QImage::Format_ARGB32_Premultiplied); // the same object: the Graphics stays valid
+    surface.fill(Qt::transparent);
     dirty_ = true;
 }
 

@@ -33,6 +33,8 @@ class CanvasWidget : public QWidget
         painted_ = false;
         update();
     }
+    // Gives back the surface's memory (its window closed): a surface of one pixel until it shows again.
+    void releaseSurface();
     // The canvas object is going away.
     void detach()
     {
@@ -50,6 +52,8 @@ class CanvasWidget : public QWidget
 
   private:
     QColor background() const;
+    // Makes the surface the widget's size, keeping what it shows.
+    void fitSurface(QSize to);
     Canvas* owner_ = nullptr;
     bool dirty_ = true;
     bool painting_ = false;

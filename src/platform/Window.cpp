@@ -15,9 +15,13 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace plat {
 
@@ -59,6 +63,16 @@ void forget(Window* w)
 WindowWidget::WindowWidget(Window* owner) : owner_(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void WindowWidget::releaseSurfaces()
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* canvas = dynamic_cast<CanvasWidget*>(w)) canvas->releaseSurface();
+    destroy(true, true);
+#if defined(__GLIBC__)
+    malloc_trim(0); // the C library keeps freed memory inside its heap otherwise
+#endif
 }
 
 void WindowWidget::closeEvent(QCloseEvent* e)
@@ -416,6 +430,21 @@ void Window::ShowModal()
 
 namespace {
 
+// Gives back the surfaces of a closed window from the event loop, once no handler of the loop level that closed
+// it is running (one of them may be painting).
+class SurfaceReaper : public QObject
+{
+  public:
+    explicit SurfaceReaper(WindowWidget* w) : top_(w) {}
+    ~SurfaceReaper() override
+    {
+        if (top_ && !top_->isVisible()) top_->releaseSurfaces();
+    }
+
+  private:
+    QPointer<WindowWidget> top_;
+};
+
 // Deletes a window from the event loop, once no handler of the loop level that retired it is running.
 class WindowReaper : public QObject
 {
@@ -464,6 +493,7 @@ void Window::finishClose()
     visible_ = false;
     forget(this);
     top_->hide();
+    (new SurfaceReaper(top_))->deleteLater(); // a closed window is not shown again
     if (endModal_) endModal_();
 }
 

@@ -15,6 +15,9 @@ class WindowWidget : public QMainWindow
   public:
     explicit WindowWidget(Window* owner);
     Window* owner_;
+    // Gives back what the window was painted into: each canvas's surface, and the window system's window with
+    // its own surface (made again if it is shown).
+    void releaseSurfaces();
 
   protected:
     void closeEvent(QCloseEvent* e) override;

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using uitest::RecordingApp;
@@ -298,6 +300,40 @@ TEST(Canvas, ArrayElementMadeOnAShownWindowPaints)
     c1.SetBounds(150, 10, 20, 20);
     EXPECT_EQ(pixelOf(c1.widget(), 10, 10), red);
     EXPECT_GE(paints, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A closed window is not shown again: what it was painted into goes back to the system, but only once the handler
+// that closed it has returned (it runs inside the window's own events).
+TEST(Canvas, AClosedWindowGivesBackItsSurfacesOnceTheHandlerThatClosedItReturns)
+{
+    RecordingApp app;
+    CanvasWindow w;
+    w.Show();
+    ASSERT_EQ(pixelOf(w.Roll.widget(), 50, 40), blue);
+    QWindow* frame = w.widget()->windowHandle();
+    ASSERT_NE(frame, nullptr);
+    int widthAfterClose = 0;
+    w.Roll.MouseDown = [&](int, int) {
+        w.Close();
+        w.Roll.Graphics().FillRect(0, 0, 10, 10); // still drawable here
+        widthAfterClose = w.Roll.Graphics().Width();
+        return false;
+    };
+    // Through the window system's window, as a user's click comes.
+    const QPoint at = w.Roll.widget()->mapTo(w.widget(), QPoint(20, 20));
+    QTest::mouseClick(frame, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(w.isClosed());
+    EXPECT_EQ(widthAfterClose, 100);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(w.widget()->windowHandle(), nullptr) << "the window system's window and its surface are given back";
+    EXPECT_EQ(w.Roll.Graphics().Width(), 1) << "the canvas's surface is given back";
+    w.Roll.Graphics().FillRect(0, 0, 10, 10); // drawing on it still does no harm
+    EXPECT_EQ(w.Roll.Width(), 100) << "the control keeps its size";
 }
 
 } // namespace
