@@ -327,21 +327,25 @@ int engineChild(const std::string& path)
 
 // The engine's load of the file with its synthesizer ready, as in the program when a song is opened: the load, then
 // the samples of the song's programs the load has the synthesizer load, until they are in.
+// Waits, 20 s at most, until the synthesizer has loaded the samples asked of it and given back what it let go.
+bool untilSamplesIn(tq::SynthPort& synth)
+{
+    const long long limit = monotonicNs() + 20'000'000'000LL;
+    while (!synth.preloaded() && monotonicNs() < limit)
+        usleep(200);
+    return synth.preloaded();
+}
+
 int engineWithSynthChild(const std::string& path)
 {
     ObjectsInit(1);
     SmfInit(0);
     tq::SynthPort& synth = tq::ports().synth();
     synth.waitReady(std::chrono::seconds(20));
-    const auto samplesIn = [&synth](long long limit) {
-        while (!synth.preloaded() && monotonicNs() < limit)
-            usleep(200);
-        return synth.preloaded();
-    };
-    bool settled = samplesIn(monotonicNs() + 20'000'000'000LL);
+    bool settled = untilSamplesIn(synth);
     usleep(300'000);
     const TimedLoad l = timedLoad(path);
-    settled = samplesIn(monotonicNs() + 20'000'000'000LL) && settled;
+    settled = untilSamplesIn(synth) && settled;
     report({{"loaded", l.loaded && settled ? 1 : 0},
             {"ms", l.ms},
             {"cpu", l.cpu},
@@ -361,10 +365,8 @@ int samplesChild(const std::string& path)
     synth.waitReady(std::chrono::seconds(20));
     const long before = residentKiB();
     const bool loaded = timedLoad(path).loaded;
-    const long long limit = monotonicNs() + 20'000'000'000LL;
-    while (!synth.preloaded() && monotonicNs() < limit)
-        usleep(2000);
-    report({{"loaded", loaded && synth.preloaded() ? 1 : 0}, {"mib", double(residentKiB() - before) / 1024}});
+    const bool in = untilSamplesIn(synth);
+    report({{"loaded", loaded && in ? 1 : 0}, {"mib", double(residentKiB() - before) / 1024}});
     std::_Exit(0);
 }
 

@@ -88,6 +88,8 @@ class PatchName : public plat::Window, public zel::SingleWindow<PatchName>
     void Event_Open() override;
     void UpdatePatch(int32_t row);
     void ShowPatches();
+    // True while a list is being filled (a click or a cancel that comes in then is not taken).
+    bool Filling() const { return filling_; }
 
   private:
     void fillBankPatches();

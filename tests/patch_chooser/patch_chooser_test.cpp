@@ -274,13 +274,13 @@ TEST_F(PatchChooser, AClickOnAChannelsInstrumentOpensTheChooserForThatChannel)
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         PatchName* chooser = PatchName::existing();
-        if (chooser && chooser->PatchList.ListCount() == 128) {
+        if (chooser && chooser->PatchList.ListCount() == 128 && !chooser->Filling()) {
             timer.stop();
             chosen = true;
             chooser->PatchList_CellClick(7, 2, 5, 5);
         } else if (++tries > 1000) {
-            timer.stop();
-            if (chooser) chooser->btnCancel_Action();
+            if (chooser) chooser->btnCancel_Action(); // taken once a running fill has ended
+            if (!PatchName::existing()) timer.stop();
         }
     });
     timer.start();
@@ -382,11 +382,12 @@ TEST_F(PatchChooser, TheChooserOpensWithTheChannelsInstrumentSelectedInView)
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         PatchName* chooser = PatchName::existing();
-        const bool shown = chooser && chooser->PatchList.ListCount() == 128 && chooser->PatchList.widget()->isVisible();
+        const bool shown = chooser && chooser->PatchList.ListCount() == 128 && !chooser->Filling() &&
+                           chooser->PatchList.widget()->isVisible();
         if (!shown) {
             if (++tries > 1000) {
-                timer.stop();
-                if (chooser) chooser->btnCancel_Action();
+                if (chooser) chooser->btnCancel_Action(); // taken once a running fill has ended
+                if (!PatchName::existing()) timer.stop();
             }
             return;
         }
@@ -436,7 +437,7 @@ TEST_F(PatchChooser, ADoubleClickOnTheInstrumentCellOpensTheChooserWithoutChoosi
     QObject::connect(&timer, &QTimer::timeout, [&] {
         PatchName* chooser = PatchName::existing();
         if (!chooser || !chooser->Visible()) return;
-        if (!secondSent && chooser->PatchList.ListCount() == 128) {
+        if (!secondSent && chooser->PatchList.ListCount() == 128 && !chooser->Filling()) {
             // The chooser's patch list lies under the pointer, as a chooser opened over the grid does.
             const QPoint inList(40, 60);
             const QPoint listAt = chooser->PatchList.widget()->mapTo(chooser->content(), inList);
@@ -449,8 +450,8 @@ TEST_F(PatchChooser, ADoubleClickOnTheInstrumentCellOpensTheChooserWithoutChoosi
             return;
         }
         if (secondSent || ++tries > 1000) {
-            timer.stop();
-            if (PatchName* still = PatchName::existing()) still->btnCancel_Action();
+            if (PatchName* still = PatchName::existing()) still->btnCancel_Action(); // taken once a fill has ended
+            if (!PatchName::existing()) timer.stop();
         }
     });
     timer.start();
