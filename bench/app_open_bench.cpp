@@ -325,8 +325,6 @@ int engineChild(const std::string& path)
     std::_Exit(0);
 }
 
-// The engine's load of the file with its synthesizer ready, as in the program when a song is opened: the load, then
-// the samples of the song's programs the load has the synthesizer load, until they are in.
 // Waits, 20 s at most, until the synthesizer has loaded the samples asked of it and given back what it let go.
 bool untilSamplesIn(tq::SynthPort& synth)
 {
@@ -336,6 +334,8 @@ bool untilSamplesIn(tq::SynthPort& synth)
     return synth.preloaded();
 }
 
+// The engine's load of the file with its synthesizer ready, as in the program when a song is opened: the load, then
+// the samples of the song's programs the load has the synthesizer load, until they are in.
 int engineWithSynthChild(const std::string& path)
 {
     ObjectsInit(1);

@@ -430,37 +430,28 @@ void Window::ShowModal()
 
 namespace {
 
-// Gives back the surfaces of a closed window from the event loop, once no handler of the loop level that closed
-// it is running (one of them may be painting).
-class SurfaceReaper : public QObject
+// Runs a function from the event loop, once no handler of the loop level that asked for it is running (Qt's
+// deferred delete).
+class LaterCall : public QObject
 {
   public:
-    explicit SurfaceReaper(WindowWidget* w) : top_(w) {}
-    ~SurfaceReaper() override
-    {
-        if (top_ && !top_->isVisible()) top_->releaseSurfaces();
-    }
+    explicit LaterCall(std::function<void()> call) : call_(std::move(call)) {}
+    ~LaterCall() override { call_(); }
 
   private:
-    QPointer<WindowWidget> top_;
+    std::function<void()> call_;
 };
 
-// Deletes a window from the event loop, once no handler of the loop level that retired it is running.
-class WindowReaper : public QObject
+void callLater(std::function<void()> call)
 {
-  public:
-    explicit WindowReaper(Window* w) : window_(w) {}
-    ~WindowReaper() override { delete window_; }
-
-  private:
-    Window* window_;
-};
+    (new LaterCall(std::move(call)))->deleteLater();
+}
 
 } // namespace
 
 void Window::deleteLater()
 {
-    (new WindowReaper(this))->deleteLater();
+    callLater([this] { delete this; });
 }
 
 bool Window::Close()
@@ -493,7 +484,10 @@ void Window::finishClose()
     visible_ = false;
     forget(this);
     top_->hide();
-    (new SurfaceReaper(top_))->deleteLater(); // a closed window is not shown again
+    // A closed window is not shown again; a handler that closed it may still be painting into its surfaces.
+    callLater([top = QPointer<WindowWidget>(top_)] {
+        if (top && !top->isVisible()) top->releaseSurfaces();
+    });
     if (endModal_) endModal_();
 }
 
