@@ -24,10 +24,11 @@
 //   for them, from the open until they are in). Also the longest the UI thread was held (the longest gap
 //   between two turns of a 1 ms timer while the open ran, the engine's load included) and the time the chase of
 //   the channels takes alone (the walk over the song). Then a play of 2 s and its stop twice (the memory each play
-//   leaves), the second song opened the same way, and File > New (resident memory after each, with the samples of
-//   the songs' programs in, against what the first song added). The second song is also opened alone, in a
-//   process of its own, the same way: what it needs by itself, beside what it takes after the first song; then
-//   it is played twice as the first song was (a process's first play pages in the code and buffers of playing).
+//   leaves once the notes its stop released have died away: a sounding voice keeps its sample), the second song opened
+//   the same way, and File > New (resident memory after each, with the samples of the songs' programs in, against what
+//   the first song added). The second song is also opened alone, in a process of its own, the same way: what it needs
+//   by itself, beside what it takes after the first song; then it is played twice as the first song was (a process's
+//   first play pages in the code and buffers of playing).
 // - samples: starts the engine, waits for its synthesizer, then loads the real song the long one is made of (the
 //   same programs; it has the synthesizer load their samples) and waits for them; the resident memory added is
 //   what the synthesizer keeps of each song's samples. The program's memory is also shown less those.
@@ -565,7 +566,14 @@ double residentMiB()
     return double(residentKiB()) / 1024;
 }
 
-// Two plays of 2 s from the sequencer's Play button; the memory each leaves after its stop.
+// The notes a stop released have died away: the synthesizer plays no voice. A sounding voice keeps its sample,
+// whose memory is given back only once the voice has ended (the release of a plucked string lasts a second or two).
+bool synthSilent()
+{
+    return tq::ports().synth().activeVoices() == 0;
+}
+
+// Two plays of 2 s from the sequencer's Play button; the memory each leaves once its last notes have died away.
 void playTwice(Sequencer& seq, std::map<std::string, double>& out)
 {
     for (int play = 1; play <= 2; ++play) {
@@ -574,7 +582,7 @@ void playTwice(Sequencer& seq, std::map<std::string, double>& out)
         seq.btnPlay.Push();
         settle(2000);
         seq.btnPlay.Push();
-        settle(500);
+        out["silent"] = settleUntil(synthSilent) && (play == 1 || out["silent"]);
         out["play" + std::to_string(play) + "_left_mib"] = residentMiB() - atRest;
     }
 }
@@ -925,6 +933,8 @@ int main(int argc, char** argv)
                     s1, s2, oneOwn, aloneOwn, secondOwn, emptyOwn);
         if (program["started_up"] < 1 || program["samples_in"] < 1)
             std::printf("  (the program's start-up or the samples' load did not end within 20 s)\n");
+        if (program["silent"] < 1 || secondAlone["silent"] < 1)
+            std::printf("  (the synthesizer's voices did not end within 20 s of a stop)\n");
         if (withWindows)
             for (const char* name : {"eventlist", "roll", "staff", "arranger"})
                 std::printf("  %s window opened on the song: %.1f ms (%.2f x), %.1f ms processor (%.2f x), "
