@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -897,6 +898,13 @@ void SynthPort::loaderRun()
             pinWake_.wait_until(lock, *giveBack_, asked);
         else
             pinWake_.wait(lock, [&] { return asked() || giveBack_; });
+        if (pinStop_) return;
+        // The thread that woke this one (an open) goes on first: where the scheduler knows of no cache the
+        // processors share, it looks for no idle one and runs this thread on the waker's processor at once, and
+        // the waker then waits until another processor takes it.
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
         if (pinStop_) return;
         if (giveBack_ && std::chrono::steady_clock::now() >= *giveBack_) {
             lock.unlock();
