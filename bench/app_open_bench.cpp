@@ -576,13 +576,14 @@ bool synthSilent()
 // Two plays of 2 s from the sequencer's Play button; the memory each leaves once its last notes have died away.
 void playTwice(Sequencer& seq, std::map<std::string, double>& out)
 {
+    out["silent"] = 1;
     for (int play = 1; play <= 2; ++play) {
         const double atRest = residentMiB();
         GlobalStuff::StopPlayingAndWaitTime = 0;
         seq.btnPlay.Push();
         settle(2000);
         seq.btnPlay.Push();
-        out["silent"] = settleUntil(synthSilent) && (play == 1 || out["silent"]);
+        if (!settleUntil(synthSilent)) out["silent"] = 0;
         out["play" + std::to_string(play) + "_left_mib"] = residentMiB() - atRest;
     }
 }
