@@ -270,14 +270,14 @@ int main(int argc, char** argv)
         }
         const double ew = median(engineWall), ec = median(engineCpu);
         std::printf("%s (%.2f MB, %d karaoke items)\n", file.c_str(), size / 1e6, items);
-        std::printf("  engine's first load      %8.3f s wall %8.3f s processor\n", ew, ec);
-        std::printf("  program: open to drawn   %8.3f s wall %8.3f s processor  (%.2fx / %.2fx the engine's)\n",
-                    median(openWall), median(openCpu), ew > 0 ? median(openWall) / ew : 0,
+        std::printf("  engine's first load      %9.1f ms wall %9.1f ms processor\n", ew * 1e3, ec * 1e3);
+        std::printf("  program: open to drawn   %9.1f ms wall %9.1f ms processor  (%.2fx / %.2fx the engine's)\n",
+                    median(openWall) * 1e3, median(openCpu) * 1e3, ew > 0 ? median(openWall) / ew : 0,
                     ec > 0 ? median(openCpu) / ec : 0);
-        std::printf("  program: a cancelled open %7.3f s wall %8.3f s processor\n", median(cancelWall),
-                    median(cancelCpu));
-        std::printf("  program: an activation   %8.3f s wall %8.3f s processor\n", median(activateWall),
-                    median(activateCpu));
+        std::printf("  program: a cancelled open %8.1f ms wall %9.1f ms processor\n", median(cancelWall) * 1e3,
+                    median(cancelCpu) * 1e3);
+        std::printf("  program: an activation   %9.1f ms wall %9.1f ms processor\n", median(activateWall) * 1e3,
+                    median(activateCpu) * 1e3);
     }
     return 0;
 }

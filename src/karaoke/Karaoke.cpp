@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 namespace zel::karaoke {
@@ -307,19 +308,24 @@ const std::vector<Karaoke::SongText>& Karaoke::songText(int32_t seq)
     const int64_t stamp = SmfGetChangeStamp(seq);
     if (seq == songTextSeq_ && stamp == songTextStamp_) return songText_;
     // The song's text events in one walk in the engine, a large batch at a time.
+    // The buffers are left unwritten: the engine fills what it returns, and a short song touches a page or two
+    // of them, not a quarter of a megabyte.
     constexpr int32_t batch = 4096;
-    std::vector<int32_t> ids(batch), ticks(batch), statuses(batch);
-    std::vector<char> text(std::size_t(batch) * 64 + 1024);
+    constexpr std::size_t textSize = std::size_t(batch) * 64 + 1024;
+    const auto ids = std::make_unique_for_overwrite<int32_t[]>(batch);
+    const auto ticks = std::make_unique_for_overwrite<int32_t[]>(batch);
+    const auto statuses = std::make_unique_for_overwrite<int32_t[]>(batch);
+    const auto text = std::make_unique_for_overwrite<char[]>(textSize);
     songText_.clear();
     ++songTextReads_;
     int32_t after = 0;
     do {
         int32_t last = 0;
-        const int32_t n = SmfGetTextEvents(seq, after, batch, ids.data(), ticks.data(), statuses.data(), text.data(),
-                                           int32_t(text.size()), &last);
+        const int32_t n = SmfGetTextEvents(seq, after, batch, ids.get(), ticks.get(), statuses.get(), text.get(),
+                                           int32_t(textSize), &last);
         std::size_t at = 0;
         for (int32_t i = 0; i < n; ++i) {
-            const char* value = text.data() + at;
+            const char* value = text.get() + at;
             const std::size_t length = std::strlen(value);
             songText_.push_back({ids[size_t(i)], ticks[size_t(i)], statuses[size_t(i)], std::string(value, length)});
             at += length + 1;

@@ -110,10 +110,7 @@ void Karaoke::DrawText(int32_t index, bool sung, bool drawOutline)
         const int32_t thickness = GlobalStuff::KaraokeOutlineThickness;
         auto outline = [&](const std::string& text, double baseline) {
             g.ForeColor(black);
-            g.DrawString(text, x + thickness, baseline);
-            g.DrawString(text, x, baseline + thickness);
-            g.DrawString(text, x - thickness, baseline);
-            g.DrawString(text, x, baseline - thickness);
+            g.DrawStringOutline(text, x, baseline, thickness);
         };
         if (!t.Text.empty()) {
             if (thickness > 0 && drawOutline) outline(t.Text, y);

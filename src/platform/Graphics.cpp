@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 #include <QTextLayout>
@@ -492,6 +493,57 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
             }
             layout.endLayout();
             layout.draw(p.get(), QPointF(x, y - fm.ascent()));
+        }
+    }
+    changed();
+}
+
+void Graphics::DrawStringOutline(const std::string& text, double x, double y, int distance)
+{
+    if (text.empty()) return;
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QFont f = font();
+    const std::array<QPointF, 4> offsets{QPointF(distance, 0), QPointF(0, distance), QPointF(-distance, 0),
+                                         QPointF(0, -distance)};
+    {
+        PainterScope p(*this);
+        if (!p.isActive()) return;
+        p->setRenderHint(QPainter::TextAntialiasing, true);
+        p->setFont(f);
+        p->setPen(toQColor(foreColor_));
+        const bool raster = p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
+        if (!raster || p->deviceTransform().type() > QTransform::TxTranslate) {
+            for (const QPointF& o : offsets)
+                p->drawText(QPointF(x, y) + o, s);
+        } else {
+            // Text blended into the surface costs far more per pixel than a picture laid on it: the text is
+            // drawn once on a layer of its own, and the layer is laid down at the four places.
+            const QRect cell = QFontMetricsF(f).boundingRect(s).translated(x, y).toAlignedRect().adjusted(-1, -1, 1, 1);
+            const qreal ratio = p->device()->devicePixelRatioF();
+            const QSize pixels(int(std::ceil(cell.width() * ratio)), int(std::ceil(cell.height() * ratio)));
+            std::unique_ptr<QImage>& layer = root_->layer_;
+            if (!layer || layer->width() < pixels.width() || layer->height() < pixels.height()) {
+                layer = std::make_unique<QImage>(layer ? pixels.expandedTo(layer->size()) : pixels,
+                                                 QImage::Format_ARGB32_Premultiplied);
+                if (layer->isNull()) {
+                    layer.reset();
+                    return;
+                }
+            }
+            layer->setDevicePixelRatio(ratio);
+            {
+                QPainter lp(layer.get());
+                lp.setCompositionMode(QPainter::CompositionMode_Source);
+                lp.fillRect(QRect(QPoint(0, 0), cell.size()), Qt::transparent);
+                lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                lp.setRenderHint(QPainter::TextAntialiasing, true);
+                lp.setFont(f);
+                lp.setPen(toQColor(foreColor_));
+                lp.drawText(QPointF(x - cell.x(), y - cell.y()), s);
+            }
+            const QRectF source(QPointF(0, 0), QSizeF(pixels));
+            for (const QPointF& o : offsets)
+                p->drawImage(QPointF(cell.topLeft()) + o, *layer, source);
         }
     }
     changed();

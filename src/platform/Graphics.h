@@ -8,6 +8,7 @@
 #include <vector>
 
 class QFont;
+class QImage;
 class QPaintDevice;
 class QPainter;
 
@@ -92,6 +93,9 @@ class Graphics
     // width: with condense, on one line shortened with an ellipsis; without, wrapped onto further lines
     // TextHeight apart. With wrapWidth 0 it is one line of any width.
     void DrawString(const std::string& text, double x, double y, double wrapWidth = 0, bool condense = false);
+    // The text in ForeColor four times, `distance` pixels to the right of, below, to the left of and above
+    // (x, y): an outline for text drawn over it at (x, y).
+    void DrawStringOutline(const std::string& text, double x, double y, int distance);
     double StringWidth(const std::string& text) const;
     int TextHeight() const; // distance between two lines
     int TextAscent() const; // height above the baseline
@@ -160,6 +164,7 @@ class Graphics
     int areaX_ = 0, areaY_ = 0, areaW_ = 0, areaH_ = 0; // the paint area in this surface's coordinates
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0; // clip rectangle in root coordinates
     std::function<void()> touched_;                     // the owner's own change hook (a picture's revision)
+    std::unique_ptr<QImage> layer_;                     // an outline's text, kept for the next outline
 
     Color foreColor_;
     Color clearColor_ = Color(255, 255, 255);

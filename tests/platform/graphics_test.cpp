@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 using plat::Color;
 using plat::Graphics;
@@ -683,4 +686,112 @@ TEST(Graphics, TextIsMeasuredInTheFontOfTheMoment)
     whole.g->ForeColor(kBlack);
     whole.g->DrawString(text, 10, 40);
     EXPECT_EQ(big.pic->image(), whole.pic->image());
+}
+
+namespace {
+
+// Pixels that are ink (far from the background) in one image and not in the other.
+int inkDifference(const QImage& a, const QImage& b, QRgb background)
+{
+    auto ink = [background](QRgb p) {
+        return std::max({std::abs(qRed(p) - qRed(background)), std::abs(qGreen(p) - qGreen(background)),
+                         std::abs(qBlue(p) - qBlue(background))}) > 64;
+    };
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (ink(a.pixel(x, y)) != ink(b.pixel(x, y))) ++n;
+    return n;
+}
+
+int inkCount(const QImage& a, QRgb background)
+{
+    QImage blank(a.size(), a.format());
+    blank.fill(background);
+    return inkDifference(a, blank, background);
+}
+
+} // namespace
+
+TEST(Graphics, AnOutlineIsTheTextDrawnAtFourPlaces)
+{
+    // Each surface draws the outline once with DrawStringOutline and once as four DrawString calls; the two
+    // agree but for the odd pixel of antialiasing, wherever the surface's origin, clip, painter or scale is.
+    struct Case
+    {
+        const char* name;
+        double ratio; // the image's device pixel ratio
+        double scale; // a painter scaled by this (a printed page's points)
+        bool clipped; // through a Clip surface whose edge cuts the text
+        bool held;    // inside a Hold
+        bool italic;
+        int distance;
+        double x;
+    };
+    const Case cases[] = {
+        {"plain", 1, 0, false, false, false, 2, 20},
+        {"fractional x, one pixel", 1, 0, false, false, false, 1, 20.5},
+        {"italic, wide", 1, 0, false, false, true, 4, 12},
+        {"clipped", 1, 0, true, false, false, 2, 20},
+        {"held", 1, 0, false, true, false, 2, 20},
+        {"device pixel ratio 2", 2, 0, false, false, false, 2, 20},
+        {"scaled painter", 1, 1.5, false, false, false, 2, 20},
+    };
+    const QRgb background = qRgb(30, 60, 140);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&c, background](bool outline) {
+            QImage image(int(320 * c.ratio), int(90 * c.ratio), QImage::Format_RGB32);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(background);
+            auto paint = [&](Graphics& root) {
+                std::unique_ptr<Graphics> clip = c.clipped ? root.Clip(40, 10, 150, 70) : nullptr;
+                Graphics& g = clip ? *clip : root;
+                std::optional<Graphics::Hold> hold;
+                if (c.held) hold.emplace(g);
+                g.ForeColor(kBlack);
+                g.TextSize(32);
+                g.Italic(c.italic);
+                const std::string text = "Wönder fly";
+                if (outline) {
+                    g.DrawStringOutline(text, c.x, 50, c.distance);
+                } else {
+                    g.DrawString(text, c.x + c.distance, 50);
+                    g.DrawString(text, c.x, 50 + c.distance);
+                    g.DrawString(text, c.x - c.distance, 50);
+                    g.DrawString(text, c.x, 50 - c.distance);
+                }
+                g.ForeColor(RGB(255, 230, 0));
+                g.DrawString(text, c.x, 50);
+            };
+            if (c.scale > 0) {
+                QPainter painter(&image);
+                painter.scale(c.scale, c.scale);
+                Graphics g(&painter, int(320 / c.scale), int(90 / c.scale));
+                paint(g);
+            } else {
+                Graphics g(&image);
+                paint(g);
+            }
+            return image;
+        };
+        const QImage direct = draw(false), outlined = draw(true);
+        const int ink = inkCount(direct, background);
+        ASSERT_GT(ink, 500);
+        EXPECT_LE(inkDifference(direct, outlined, background), ink / 50);
+    }
+}
+
+TEST(Graphics, AnEmptyOutlineDrawsNothing)
+{
+    Surface s(40, 40);
+    int calls = 0;
+    s.g->onChanged = [&] { ++calls; };
+    s.g->ForeColor(kBlack);
+    s.g->DrawStringOutline("", 5, 20, 2);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(s.inked(0, 0, 40, 40), 0);
+    s.g->DrawStringOutline("x", 5, 20, 2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_GT(s.inked(0, 0, 40, 40), 0);
 }
