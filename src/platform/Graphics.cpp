@@ -498,6 +498,22 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
     changed();
 }
 
+// The surface's layer for an outline, at least `pixels` large (grown, never shrunk); null when it cannot be made.
+static QImage* transparentLayer(std::unique_ptr<QImage>& layer, QSize pixels, qreal ratio)
+{
+    if (pixels.isEmpty()) return nullptr;
+    if (!layer || layer->width() < pixels.width() || layer->height() < pixels.height()) {
+        layer = std::make_unique<QImage>(layer ? pixels.expandedTo(layer->size()) : pixels,
+                                         QImage::Format_ARGB32_Premultiplied);
+        if (layer->isNull()) {
+            layer.reset();
+            return nullptr;
+        }
+    }
+    layer->setDevicePixelRatio(ratio);
+    return layer.get();
+}
+
 void Graphics::DrawStringOutline(const std::string& text, double x, double y, int distance)
 {
     if (text.empty()) return;
@@ -511,28 +527,24 @@ void Graphics::DrawStringOutline(const std::string& text, double x, double y, in
         p->setRenderHint(QPainter::TextAntialiasing, true);
         p->setFont(f);
         p->setPen(toQColor(foreColor_));
+        // Text blended into the surface costs far more per pixel than a picture laid on it: on a raster surface the
+        // text is drawn once on a layer of its own, and the layer is laid down at the four places.
         const bool raster = p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
-        if (!raster || p->deviceTransform().type() > QTransform::TxTranslate) {
+        QImage* layer = nullptr;
+        QRect cell;
+        QSize pixels;
+        const qreal ratio = p->device()->devicePixelRatioF();
+        if (raster && p->deviceTransform().type() <= QTransform::TxTranslate) {
+            cell = QFontMetricsF(f).boundingRect(s).translated(x, y).toAlignedRect().adjusted(-1, -1, 1, 1);
+            pixels = QSize(int(std::ceil(cell.width() * ratio)), int(std::ceil(cell.height() * ratio)));
+            layer = transparentLayer(root_->layer_, pixels, ratio);
+        }
+        if (!layer) {
             for (const QPointF& o : offsets)
                 p->drawText(QPointF(x, y) + o, s);
         } else {
-            // Text blended into the surface costs far more per pixel than a picture laid on it: the text is
-            // drawn once on a layer of its own, and the layer is laid down at the four places.
-            const QRect cell = QFontMetricsF(f).boundingRect(s).translated(x, y).toAlignedRect().adjusted(-1, -1, 1, 1);
-            const qreal ratio = p->device()->devicePixelRatioF();
-            const QSize pixels(int(std::ceil(cell.width() * ratio)), int(std::ceil(cell.height() * ratio)));
-            std::unique_ptr<QImage>& layer = root_->layer_;
-            if (!layer || layer->width() < pixels.width() || layer->height() < pixels.height()) {
-                layer = std::make_unique<QImage>(layer ? pixels.expandedTo(layer->size()) : pixels,
-                                                 QImage::Format_ARGB32_Premultiplied);
-                if (layer->isNull()) {
-                    layer.reset();
-                    return;
-                }
-            }
-            layer->setDevicePixelRatio(ratio);
             {
-                QPainter lp(layer.get());
+                QPainter lp(layer);
                 lp.setCompositionMode(QPainter::CompositionMode_Source);
                 lp.fillRect(QRect(QPoint(0, 0), cell.size()), Qt::transparent);
                 lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
