@@ -1503,13 +1503,14 @@ TEST_F(StyleEditorTest, AChosenPatchIsHeardOnTheRightChannelAndOnlyTheAdvancedVi
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             PatchName* chooser = PatchName::existing();
-            if (chooser && chooser->PatchList.ListCount() == 128) {
+            // The list yields while it fills, and ignores a click until the fill has ended.
+            if (chooser && chooser->PatchList.ListCount() == 128 && !chooser->Filling()) {
                 timer.stop();
                 chosen = true;
                 chooser->PatchList_CellClick(7, 2, 5, 5);
             } else if (++tries > 1000) {
-                timer.stop();
-                if (chooser) chooser->btnCancel_Action();
+                if (chooser) chooser->btnCancel_Action(); // taken once a running fill has ended
+                if (!PatchName::existing()) timer.stop();
             }
         });
         timer.start();
