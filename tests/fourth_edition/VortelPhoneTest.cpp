@@ -742,6 +742,15 @@ TEST_F(VortelPhoneTest, TheChooserReadsTheGeneratorsBankWithoutTestingIt)
     };
     for (const Case& c : {Case{"5", "1", "2", 130}, Case{"5", "-", "2", 2}, Case{"9", "-1", "3", -125}}) {
         int32_t seen = -7, patch = -7;
+        // A chooser still filling its list takes a cancel only once the fill has ended.
+        QTimer closer;
+        closer.setInterval(1);
+        QObject::connect(&closer, &QTimer::timeout, [&closer] {
+            if (PatchName* chooser = PatchName::existing())
+                chooser->btnCancel_Action();
+            else
+                closer.stop();
+        });
         QTimer::singleShot(0, [&] {
             VorEditInstr& e = *VorEditInstr::existing();
             e.Event_Activate();
@@ -753,7 +762,7 @@ TEST_F(VortelPhoneTest, TheChooserReadsTheGeneratorsBankWithoutTestingIt)
                 chooser.Event_Activate();
                 seen = chooser.bankNr;
                 patch = chooser.patch;
-                chooser.btnCancel_Action();
+                closer.start();
             });
             e.lblVoice_MouseDown();
             e.btnCancel.Push();
