@@ -11,7 +11,9 @@
 // --seconds, then a song plays for --play seconds in the edition's main window: edition 1 a MIDI file opened
 // into the sequencer window, edition 2 the loop arrangement (a fresh one has no instrument: the first loop of three
 // rows and a percussion are chosen), edition 3 a karaoke file in the karaoke player,
-// edition 4 a sheet and a style from the shared test data in the song player. Then it rests again.
+// edition 4 a sheet and a style from the shared test data in the song player. Then it rests again, from half a
+// second after the Stop (the notes the Stop released still sound in its first seconds), and once more for as long
+// once no note sounds.
 // For each stretch it prints the UI thread's and the whole process's processor time as a share of one core,
 // the UI thread's wake-ups (voluntary context switches) and the timer events it delivered per second, with the
 // receivers of most timer events, the resident memory at its end and each thread's share (/proc counts in clock
@@ -384,6 +386,9 @@ int runEdition(int argc, char** argv, int edition, int seconds, int play, bool s
         stopPlay(edition);
         plat::DoEvents(500);
         const Idle after = measure(seconds);
+        // The same again once the notes the Stop released have ended: the program alone, at rest.
+        waitWhile([] { return tq::ports().synth().activeVoices() > 0; }, 20000);
+        const Idle settled = measure(seconds);
         print("at rest after a fresh start:", fresh);
         std::printf("  playing: %s%s\n", what.c_str(),
                     !played         ? " (NOT PLAYING)"
@@ -391,6 +396,7 @@ int runEdition(int argc, char** argv, int edition, int seconds, int play, bool s
                                     : "");
         print("while playing:", playing);
         print("at rest after the play:", after);
+        print("the next stretch, no note sounding:", settled);
         // How much of that is freed heap the allocator still holds.
         const double beforeTrim = residentMiB();
         malloc_trim(0);
