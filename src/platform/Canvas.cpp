@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include "platform/Application.h"
 #include "platform/CanvasWidget.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
@@ -155,6 +156,25 @@ void Canvas::Backdrop(std::shared_ptr<Picture> picture)
 void Canvas::Event_Paint(plat::Graphics& g)
 {
     if (Paint) guarded([&] { Paint(g); });
+}
+
+void Canvas::PrepareText(std::string text, std::vector<bool> bold)
+{
+    CanvasWidget* c = canvas(); // the surface's Graphics lives with the widget: no call once it is gone
+    QMetaObject::invokeMethod(
+        c,
+        [c, text = std::move(text), bold = std::move(bold)] {
+            Application::runGuarded([&] {
+                plat::Graphics& g = *c->graphics;
+                const bool was = g.Bold();
+                for (const bool b : bold) {
+                    g.Bold(b);
+                    g.PrepareText(text);
+                }
+                g.Bold(was);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void Canvas::CopyDesignFrom(const Control& other)

@@ -3,6 +3,8 @@
 #include "platform/Control.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace plat {
 
@@ -42,6 +44,11 @@ class Canvas : public Control
 
     std::function<void(plat::Graphics& g)> Paint;
     virtual void Event_Paint(plat::Graphics& g);
+
+    // Makes the glyphs of `text` ready for the surface, in each of the fonts its Graphics draws in with the given
+    // boldness, once the events queued now have been handled (not when the canvas is gone by then): the first
+    // paint that draws them does not render them first. Draws nothing.
+    void PrepareText(std::string text, std::vector<bool> bold);
 
     void CopyDesignFrom(const Control& other) override;
 

@@ -572,6 +572,29 @@ int Graphics::TextHeight() const
     return int(std::lround(TextMeasures::forThisThread().lines(font())[1]));
 }
 
+void Graphics::PrepareText(const std::string& text)
+{
+    if (text.empty()) return;
+    const QPaintDevice* device = root_->painter_ ? root_->painter_->device() : root_->device_;
+    const double ratio = device ? device->devicePixelRatioF() : 1.0;
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QFont f = font();
+    TextMeasures& measures = TextMeasures::forThisThread();
+    const std::array<double, 3>& lines = measures.lines(f);
+    // A scratch image of the surfaces' own kind: the glyphs rendered on it serve every such surface.
+    const QSize pixels(std::clamp(int(std::ceil((measures.width(f, s) + lines[0]) * ratio)), 1, 8192),
+                       std::clamp(int(std::ceil(2 * lines[0] * ratio)), 1, 8192));
+    QImage scratch(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (scratch.isNull()) return;
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(0, lines[2]), s);
+}
+
 int Graphics::TextAscent() const
 {
     return int(std::lround(TextMeasures::forThisThread().lines(font())[2]));

@@ -97,6 +97,9 @@ class Graphics
     // (x, y): an outline for text drawn over it at (x, y).
     void DrawStringOutline(const std::string& text, double x, double y, int distance);
     double StringWidth(const std::string& text) const;
+    // Renders the glyphs of `text` in the current font as this surface draws them, once, so that drawing them
+    // here later does not render them first. Draws nothing on the surface.
+    void PrepareText(const std::string& text);
     int TextHeight() const; // distance between two lines
     int TextAscent() const; // height above the baseline
 

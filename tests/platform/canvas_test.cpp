@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using uitest::RecordingApp;
 
@@ -334,6 +335,30 @@ TEST(Canvas, AClosedWindowGivesBackItsSurfacesOnceTheHandlerThatClosedItReturns)
     EXPECT_EQ(w.Roll.Graphics().Width(), 1) << "the canvas's surface is given back";
     w.Roll.Graphics().FillRect(0, 0, 10, 10); // drawing on it still does no harm
     EXPECT_EQ(w.Roll.Width(), 100) << "the control keeps its size";
+}
+
+TEST(Canvas, PreparingTextDrawsNothingAndIsDroppedWithTheCanvas)
+{
+    RecordingApp app;
+    {
+        CanvasWindow w;
+        w.Show();
+        QApplication::processEvents();
+        w.Roll.Graphics().Bold(true);
+        const int paints = w.paints;
+        const QImage before = w.Roll.widget()->grab().toImage();
+        w.Roll.PrepareText("Acoustic Grand Piano 0123", {false, true});
+        QApplication::processEvents();
+        EXPECT_EQ(w.paints, paints);
+        EXPECT_EQ(w.Roll.widget()->grab().toImage(), before);
+        EXPECT_TRUE(w.Roll.Graphics().Bold());
+    }
+    {
+        auto w = std::make_unique<CanvasWindow>();
+        w->Roll.PrepareText("Strings", {true});
+        w.reset(); // before the prepared text's turn
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -795,3 +795,26 @@ TEST(Graphics, AnEmptyOutlineDrawsNothing)
     EXPECT_EQ(calls, 1);
     EXPECT_GT(s.inked(0, 0, 40, 40), 0);
 }
+
+TEST(Graphics, PreparedTextDrawsNothingAndLaterTextIsDrawnAsWithoutIt)
+{
+    for (const char* text : {"", "Acoustic Grand Piano", "Ägäis 12", "W"}) {
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(text) + (bold ? " bold" : " plain"));
+            Surface prepared(160, 40), plain(160, 40);
+            int calls = 0;
+            prepared.g->onChanged = [&] { ++calls; };
+            for (Graphics* g : {prepared.g, plain.g}) {
+                g->Bold(bold);
+                g->ForeColor(kBlack);
+            }
+            prepared.g->PrepareText(text);
+            EXPECT_EQ(calls, 0);
+            EXPECT_EQ(prepared.inked(0, 0, 160, 40), 0);
+            EXPECT_EQ(prepared.g->Bold(), bold);
+            prepared.g->DrawString(text, 4, 24);
+            plain.g->DrawString(text, 4, 24);
+            EXPECT_EQ(prepared.pic->image(), plain.pic->image());
+        }
+    }
+}
