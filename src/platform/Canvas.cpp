@@ -59,8 +59,26 @@ void CanvasWidget::paintSurface(bool erase)
 void CanvasWidget::paintEvent(QPaintEvent*)
 {
     if (dirty_) paintSurface(true);
-    QPainter p(this);
-    p.drawImage(0, 0, surface);
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, surface);
+    }
+    if (!whenShown_.empty()) {
+        std::vector<std::function<void()>> work;
+        work.swap(whenShown_);
+        for (auto& w : work)
+            whenShown(std::move(w));
+    }
+}
+
+void CanvasWidget::whenShown(std::function<void()> work)
+{
+    if (!isVisible()) {
+        whenShown_.push_back(std::move(work)); // not on the way to the window's first picture
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [work = std::move(work)] { Application::runGuarded(work); }, Qt::QueuedConnection);
 }
 
 void CanvasWidget::showEvent(QShowEvent* e)
@@ -160,21 +178,16 @@ void Canvas::Event_Paint(plat::Graphics& g)
 
 void Canvas::PrepareText(std::string text, std::vector<bool> bold)
 {
-    CanvasWidget* c = canvas(); // the surface's Graphics lives with the widget: no call once it is gone
-    QMetaObject::invokeMethod(
-        c,
-        [c, text = std::move(text), bold = std::move(bold)] {
-            Application::runGuarded([&] {
-                plat::Graphics& g = *c->graphics;
-                const bool was = g.Bold();
-                for (const bool b : bold) {
-                    g.Bold(b);
-                    g.PrepareText(text);
-                }
-                g.Bold(was);
-            });
-        },
-        Qt::QueuedConnection);
+    CanvasWidget* c = canvas(); // the surface's Graphics lives with the widget, which drops the work with it
+    c->whenShown([c, text = std::move(text), bold = std::move(bold)] {
+        plat::Graphics& g = *c->graphics;
+        const bool was = g.Bold();
+        for (const bool b : bold) {
+            g.Bold(b);
+            g.PrepareText(text);
+        }
+        g.Bold(was);
+    });
 }
 
 void Canvas::CopyDesignFrom(const Control& other)

@@ -46,8 +46,8 @@ class Canvas : public Control
     virtual void Event_Paint(plat::Graphics& g);
 
     // Makes the glyphs of `text` ready for the surface, in each of the fonts its Graphics draws in with the given
-    // boldness, once the events queued now have been handled (not when the canvas is gone by then): the first
-    // paint that draws them does not render them first. Draws nothing.
+    // boldness, in a turn of its own once the canvas shows (after its first paint when it does not show yet; not
+    // when the canvas is gone by then): a later paint that draws them does not render them first. Draws nothing.
     void PrepareText(std::string text, std::vector<bool> bold);
 
     void CopyDesignFrom(const Control& other) override;

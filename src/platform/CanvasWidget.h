@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -42,6 +44,9 @@ class CanvasWidget : public QWidget
         graphics->onChanged = nullptr;
     }
 
+    // Runs `work` in a turn of its own once the widget shows: now when it shows already, else after its first paint.
+    void whenShown(std::function<void()> work);
+
     QImage surface;
     std::unique_ptr<Graphics> graphics; // on surface, for drawing outside Paint
 
@@ -59,6 +64,7 @@ class CanvasWidget : public QWidget
     bool painting_ = false;
     bool painted_ = false;     // paintedState_ is what the surface shows
     std::string paintedState_; // the owner's State at the last repaint of the surface
+    std::vector<std::function<void()>> whenShown_;
 };
 
 } // namespace plat
