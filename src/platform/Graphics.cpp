@@ -4,6 +4,7 @@
 #include "platform/Picture.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEngine>
@@ -68,8 +69,8 @@ QSize logicalSize(const QPaintDevice* device)
     return QSize(device->width(), device->height());
 }
 
-// The measures of the text a thread draws, by font and text: a grid draws the same captions at every paint, and
-// each one is measured to be centred or shortened. Forgotten when the fonts change.
+// The measures and shapes of the text a thread draws, by font and text: a grid draws the same captions at every
+// paint, and each one is measured to be centred or shortened. Forgotten when the fonts change.
 class TextMeasures
 {
   public:
@@ -91,6 +92,37 @@ class TextMeasures
         return w;
     }
 
+    // One line of text shaped in a font: its glyph runs, with the baseline at `ascent`.
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        double ascent = 0;
+    };
+    // The text shaped as a painter's drawText shapes it; null for text it may lay out otherwise (a script
+    // written right to left or with a layout of its own, a control character, a decorated font) and for large
+    // text, which is drawn as outlines that the shaping costs little beside.
+    const Shaped* shaped(const QFont& font, const QString& text)
+    {
+        if (!shapesAsDrawText(font, text)) return nullptr;
+        const Key key{font, text};
+        const auto it = shaped_.find(key);
+        if (it != shaped_.end()) return it->second ? &*it->second : nullptr;
+        if (shaped_.size() >= kMaxShaped) shaped_.clear();
+        std::optional<Shaped> made;
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        const bool oneLine = line.isValid() && !layout.createLine().isValid();
+        layout.endLayout();
+        if (oneLine) made = Shaped{layout.glyphRuns(), layout.lineAt(0).ascent()};
+        const std::optional<Shaped>& entry = shaped_.emplace(key, std::move(made)).first->second;
+        return entry ? &*entry : nullptr;
+    }
+
     // Height, line spacing and ascent.
     const std::array<double, 3>& lines(const QFont& font)
     {
@@ -104,6 +136,17 @@ class TextMeasures
 
   private:
     static constexpr std::size_t kMaxEntries = 4096;
+    static constexpr std::size_t kMaxShaped = 2048;
+    // Text below the size Qt keeps glyph images for, in scripts before Hebrew, without control characters.
+    static bool shapesAsDrawText(const QFont& font, const QString& text)
+    {
+        if (font.pixelSize() <= 0 || font.pixelSize() >= 64 || font.underline() || font.strikeOut() || font.overline())
+            return false;
+        return std::all_of(text.begin(), text.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 0x20 && (u < 0x7F || u >= 0xA0) && u < 0x0590;
+        });
+    }
     struct Key
     {
         QFont font;
@@ -134,12 +177,29 @@ class TextMeasures
         seen_ = now;
         widths_.clear();
         lines_.clear();
+        shaped_.clear();
     }
 
     unsigned seen_ = 0;
     std::unordered_map<Key, double, KeyHash> widths_;
+    std::unordered_map<Key, std::optional<Shaped>, KeyHash> shaped_;
     std::vector<std::pair<QFont, std::array<double, 3>>> lines_;
 };
+
+// Draws one line of text with its baseline at `at`, as drawText does, shaping it only the first time.
+void drawLineOfText(QPainter& p, const QFont& font, const QString& text, QPointF at)
+{
+    // Text in a painter that lays it out right to left by default is left to drawText.
+    const TextMeasures::Shaped* shaped =
+        p.layoutDirection() != Qt::RightToLeft ? TextMeasures::forThisThread().shaped(font, text) : nullptr;
+    if (!shaped) {
+        p.drawText(at, text);
+        return;
+    }
+    const QPointF origin(at.x(), at.y() - shaped->ascent);
+    for (const QGlyphRun& run : shaped->runs)
+        p.drawGlyphRun(origin, run);
+}
 
 } // namespace
 
@@ -469,14 +529,14 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
         p->setFont(f);
         p->setPen(toQColor(foreColor_));
         if (wrapWidth <= 0) {
-            p->drawText(QPointF(x, y), s);
+            drawLineOfText(*p.get(), f, s, QPointF(x, y));
         } else if (condense) {
             TextMeasures& measures = TextMeasures::forThisThread();
             const QString shown =
                 measures.width(f, s) > wrapWidth ? QFontMetricsF(f).elidedText(s, Qt::ElideRight, wrapWidth) : s;
             const double height = measures.lines(f)[0];
             p->setClipRect(QRectF(x, y - 4 * height, wrapWidth, 8 * height), Qt::IntersectClip);
-            p->drawText(QPointF(x, y), shown);
+            drawLineOfText(*p.get(), f, shown, QPointF(x, y));
         } else {
             const QFontMetricsF fm(f);
             QTextLayout layout(s, f);

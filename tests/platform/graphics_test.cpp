@@ -1,12 +1,15 @@
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -704,6 +707,21 @@ int inkDifference(const QImage& a, const QImage& b, QRgb background)
     return n;
 }
 
+// Runs `paint` with a Graphics on the image, or, for a scale above 0, through a painter on it scaled by that much.
+void paintOn(QImage& image, double scale, const std::function<void(Graphics&)>& paint)
+{
+    if (scale > 0) {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        const QSize size = image.deviceIndependentSize().toSize();
+        Graphics g(&painter, int(size.width() / scale), int(size.height() / scale));
+        paint(g);
+    } else {
+        Graphics g(&image);
+        paint(g);
+    }
+}
+
 int inkCount(const QImage& a, QRgb background)
 {
     QImage blank(a.size(), a.format());
@@ -764,15 +782,7 @@ TEST(Graphics, AnOutlineIsTheTextDrawnAtFourPlaces)
                 g.ForeColor(RGB(255, 230, 0));
                 g.DrawString(text, c.x, 50);
             };
-            if (c.scale > 0) {
-                QPainter painter(&image);
-                painter.scale(c.scale, c.scale);
-                Graphics g(&painter, int(320 / c.scale), int(90 / c.scale));
-                paint(g);
-            } else {
-                Graphics g(&image);
-                paint(g);
-            }
+            paintOn(image, c.scale, paint);
             return image;
         };
         const QImage direct = draw(false), outlined = draw(true);
@@ -815,6 +825,76 @@ TEST(Graphics, PreparedTextDrawsNothingAndLaterTextIsDrawnAsWithoutIt)
             prepared.g->DrawString(text, 4, 24);
             plain.g->DrawString(text, 4, 24);
             EXPECT_EQ(prepared.pic->image(), plain.pic->image());
+        }
+    }
+}
+
+TEST(Graphics, TextDrawnAgainIsDrawnAsThePaintersOwnText)
+{
+    // Text is shaped once per font and text; every drawing of it, the first and the later ones, gives the
+    // pixels of the painter's own drawText, in any script and wherever the surface's scale or the text's place is.
+    struct Case
+    {
+        const char* text;
+        int size;
+        bool bold;
+        bool italic;
+        double x;
+        double ratio;           // the image's device pixel ratio
+        double scale;           // a painter scaled by this; 0: a Graphics on the image
+        bool condensed = false; // drawn condensed to a width it fits in
+    };
+    const Case cases[] = {
+        {"Acoustic Grand Piano", 12, false, false, 4, 1, 0},
+        {"Condensed, fits", 12, false, false, 4, 1, 0, true},
+        {"128", 10, true, false, 4, 1, 0},
+        {"Fiddle fi ffl AV To", 15, false, true, 4.4, 1, 0},
+        {"Ägäis Œuvre Ελλάδα Москва", 14, false, false, 3.5, 1, 0},
+        {"e\u0301 combined", 13, false, false, 4, 1, 0},
+        {"High density", 12, true, false, 4, 2, 0},
+        {"Scaled painter", 12, false, false, 4, 1, 1.5},
+        {"Large 48", 48, false, false, 2, 1, 0},
+        {"Right \u05E9\u05DC\u05D5\u05DD left", 12, false, false, 4, 1, 0},
+        {"tab\there", 12, false, false, 4, 1, 0},
+        {"  ", 12, false, false, 4, 1, 0},
+    };
+    const QRgb background = qRgb(105, 143, 163);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QSize pixels(int(420 * c.ratio), int(100 * c.ratio));
+        auto blank = [&] {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(background);
+            return image;
+        };
+        QImage reference = blank();
+        {
+            QFont font = QGuiApplication::font();
+            font.setPixelSize(c.size);
+            font.setBold(c.bold);
+            font.setItalic(c.italic);
+            QPainter p(&reference);
+            if (c.scale > 0) p.scale(c.scale, c.scale);
+            p.setFont(font);
+            p.setPen(QColor(255, 255, 255));
+            p.drawText(QPointF(c.x, 56), QString::fromUtf8(c.text));
+        }
+        if (std::string(c.text).find_first_not_of(' ') != std::string::npos) {
+            ASSERT_GT(inkCount(reference, background), 20);
+        }
+        for (int drawing = 1; drawing <= 2; ++drawing) {
+            SCOPED_TRACE(drawing);
+            QImage image = blank();
+            auto paint = [&](Graphics& g) {
+                g.TextSize(c.size);
+                g.Bold(c.bold);
+                g.Italic(c.italic);
+                g.ForeColor(kWhite);
+                g.DrawString(c.text, c.x, 56, c.condensed ? 400 : 0, c.condensed);
+            };
+            paintOn(image, c.scale, paint);
+            EXPECT_EQ(image, reference);
         }
     }
 }
