@@ -92,6 +92,16 @@ class TextMeasures
         return w;
     }
 
+    // The box the text's glyphs cover, from the baseline's start.
+    QRectF ink(const QFont& font, const QString& text)
+    {
+        const Key key{font, text};
+        const auto it = inks_.find(key);
+        if (it != inks_.end()) return it->second;
+        if (inks_.size() >= kMaxEntries) inks_.clear();
+        return inks_.emplace(key, QFontMetricsF(font).boundingRect(text)).first->second;
+    }
+
     // One line of text shaped in a font: its glyph runs, with the baseline at `ascent`.
     struct Shaped
     {
@@ -176,12 +186,14 @@ class TextMeasures
         if (now == seen_) return;
         seen_ = now;
         widths_.clear();
+        inks_.clear();
         lines_.clear();
         shaped_.clear();
     }
 
     unsigned seen_ = 0;
     std::unordered_map<Key, double, KeyHash> widths_;
+    std::unordered_map<Key, QRectF, KeyHash> inks_;
     std::unordered_map<Key, std::optional<Shaped>, KeyHash> shaped_;
     std::vector<std::pair<QFont, std::array<double, 3>>> lines_;
 };
@@ -595,13 +607,13 @@ void Graphics::DrawStringOutline(const std::string& text, double x, double y, in
         QSize pixels;
         const qreal ratio = p->device()->devicePixelRatioF();
         if (raster && p->deviceTransform().type() <= QTransform::TxTranslate) {
-            cell = QFontMetricsF(f).boundingRect(s).translated(x, y).toAlignedRect().adjusted(-1, -1, 1, 1);
+            cell = TextMeasures::forThisThread().ink(f, s).translated(x, y).toAlignedRect().adjusted(-1, -1, 1, 1);
             pixels = QSize(int(std::ceil(cell.width() * ratio)), int(std::ceil(cell.height() * ratio)));
             layer = transparentLayer(root_->layer_, pixels, ratio);
         }
         if (!layer) {
             for (const QPointF& o : offsets)
-                p->drawText(QPointF(x, y) + o, s);
+                drawLineOfText(*p.get(), f, s, QPointF(x, y) + o);
         } else {
             {
                 QPainter lp(layer);
@@ -611,7 +623,7 @@ void Graphics::DrawStringOutline(const std::string& text, double x, double y, in
                 lp.setRenderHint(QPainter::TextAntialiasing, true);
                 lp.setFont(f);
                 lp.setPen(toQColor(foreColor_));
-                lp.drawText(QPointF(x - cell.x(), y - cell.y()), s);
+                drawLineOfText(lp, f, s, QPointF(x - cell.x(), y - cell.y()));
             }
             const QRectF source(QPointF(0, 0), QSizeF(pixels));
             for (const QPointF& o : offsets)

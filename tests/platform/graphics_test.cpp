@@ -734,7 +734,8 @@ int inkCount(const QImage& a, QRgb background)
 TEST(Graphics, AnOutlineIsTheTextDrawnAtFourPlaces)
 {
     // Each surface draws the outline once with DrawStringOutline and once as four DrawString calls; the two
-    // agree but for the odd pixel of antialiasing, wherever the surface's origin, clip, painter or scale is.
+    // agree but for the odd pixel of antialiasing, wherever the surface's origin, clip, painter or scale is. An
+    // outline drawn a second time is the first to the pixel.
     struct Case
     {
         const char* name;
@@ -789,6 +790,8 @@ TEST(Graphics, AnOutlineIsTheTextDrawnAtFourPlaces)
         const int ink = inkCount(direct, background);
         ASSERT_GT(ink, 500);
         EXPECT_LE(inkDifference(direct, outlined, background), ink / 50);
+        // Drawn again from the text's stored shape and box: the very same pixels.
+        EXPECT_EQ(draw(true), outlined);
     }
 }
 
