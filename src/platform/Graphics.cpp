@@ -83,23 +83,14 @@ class TextMeasures
 
     double width(const QFont& font, const QString& text)
     {
-        const Key key{font, text};
-        const auto it = widths_.find(key);
-        if (it != widths_.end()) return it->second;
-        if (widths_.size() >= kMaxEntries) widths_.clear();
-        const double w = QFontMetricsF(font).horizontalAdvance(text);
-        widths_.emplace(key, w);
-        return w;
+        return remembered(widths_, kMaxEntries, Key{font, text},
+                          [&] { return QFontMetricsF(font).horizontalAdvance(text); });
     }
 
     // The box the text's glyphs cover, from the baseline's start.
     QRectF ink(const QFont& font, const QString& text)
     {
-        const Key key{font, text};
-        const auto it = inks_.find(key);
-        if (it != inks_.end()) return it->second;
-        if (inks_.size() >= kMaxEntries) inks_.clear();
-        return inks_.emplace(key, QFontMetricsF(font).boundingRect(text)).first->second;
+        return remembered(inks_, kMaxEntries, Key{font, text}, [&] { return QFontMetricsF(font).boundingRect(text); });
     }
 
     // One line of text shaped in a font: its glyph runs, with the baseline at `ascent`.
@@ -114,22 +105,19 @@ class TextMeasures
     const Shaped* shaped(const QFont& font, const QString& text)
     {
         if (!shapesAsDrawText(font, text)) return nullptr;
-        const Key key{font, text};
-        const auto it = shaped_.find(key);
-        if (it != shaped_.end()) return it->second ? &*it->second : nullptr;
-        if (shaped_.size() >= kMaxShaped) shaped_.clear();
-        std::optional<Shaped> made;
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        const bool oneLine = line.isValid() && !layout.createLine().isValid();
-        layout.endLayout();
-        if (oneLine) made = Shaped{layout.glyphRuns(), layout.lineAt(0).ascent()};
-        const std::optional<Shaped>& entry = shaped_.emplace(key, std::move(made)).first->second;
+        const std::optional<Shaped>& entry = remembered(shaped_, kMaxShaped, Key{font, text}, [&] {
+            QTextLayout layout(text, font);
+            QTextOption option;
+            option.setTextDirection(Qt::LeftToRight);
+            option.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            const bool oneLine = line.isValid() && !layout.createLine().isValid();
+            layout.endLayout();
+            return oneLine ? std::optional<Shaped>(Shaped{layout.glyphRuns(), layout.lineAt(0).ascent()})
+                           : std::nullopt;
+        });
         return entry ? &*entry : nullptr;
     }
 
@@ -167,6 +155,16 @@ class TextMeasures
     {
         std::size_t operator()(const Key& k) const { return qHash(k.text, qHash(k.font)); }
     };
+
+    // The value stored for `key`, made and stored first when there is none; a full store starts afresh.
+    template <class Value, class Make>
+    static const Value& remembered(std::unordered_map<Key, Value, KeyHash>& store, std::size_t most, Key key, Make make)
+    {
+        const auto it = store.find(key);
+        if (it != store.end()) return it->second;
+        if (store.size() >= most) store.clear();
+        return store.emplace(std::move(key), make()).first->second;
+    }
 
     // A font added to or taken from the font database can change any measure.
     static std::atomic<unsigned>& fontChanges()
