@@ -121,10 +121,7 @@ void SeqView::CreateElements(bool lock)
         for (const char* picture : {"knobActive.bmp", "muteYes.bmp"})
             plat::Picture::preloadResource(picture);
         // And the glyphs of the cells' texts, plain and bold, once the window is up.
-        std::string printable;
-        for (char c = ' '; c <= '~'; ++c)
-            printable += c;
-        PrepareText(std::move(printable), {false, true});
+        PrepareText(plat::Graphics::PrintableAscii(), {false, true});
         for (int32_t r = -1; r <= 15; ++r) {
             const int32_t p = 11 * (r + 1);
             for (int32_t k = 0; k <= 10; ++k) {

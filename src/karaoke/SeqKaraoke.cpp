@@ -243,6 +243,8 @@ void SeqKaraoke::Event_Open()
             if (const FileRef picture = plat::FolderItem::FromPath(KaraokePictureFileName))
                 KaraokePicture = picture->Exists() ? plat::Picture::Open(picture->AbsolutePath()) : nullptr;
         }
+        // The lyrics' glyphs in the display's font, once the window is up: not rendered at a song's first paint.
+        Karaoke.PrepareText(plat::Graphics::PrintableAscii(), {false}, SaveFontName, SaveFontSize);
         WindowsOpen(1);
     });
 }

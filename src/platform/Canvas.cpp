@@ -176,18 +176,24 @@ void Canvas::Event_Paint(plat::Graphics& g)
     if (Paint) guarded([&] { Paint(g); });
 }
 
-void Canvas::PrepareText(std::string text, std::vector<bool> bold)
+void Canvas::PrepareText(std::string text, std::vector<bool> bold, std::string font, double size)
 {
     CanvasWidget* c = canvas(); // the surface's Graphics lives with the widget, which drops the work with it
-    c->whenShown([c, text = std::move(text), bold = std::move(bold)] {
-        plat::Graphics& g = *c->graphics;
-        const bool was = g.Bold();
-        for (const bool b : bold) {
+    // One turn of the event loop for each font.
+    for (const bool b : bold)
+        c->whenShown([c, text, b, font, size] {
+            plat::Graphics& g = *c->graphics;
+            const std::string wasFont = g.TextFont();
+            const double wasSize = g.TextSize();
+            const bool wasBold = g.Bold();
+            if (!font.empty()) g.TextFont(font);
+            if (size > 0) g.TextSize(size);
             g.Bold(b);
             g.PrepareText(text);
-        }
-        g.Bold(was);
-    });
+            g.TextFont(wasFont);
+            g.TextSize(wasSize);
+            g.Bold(wasBold);
+        });
 }
 
 void Canvas::CopyDesignFrom(const Control& other)

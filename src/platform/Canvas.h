@@ -46,9 +46,10 @@ class Canvas : public Control
     virtual void Event_Paint(plat::Graphics& g);
 
     // Makes the glyphs of `text` ready for the surface, in each of the fonts its Graphics draws in with the given
-    // boldness, in a turn of its own once the canvas shows (after its first paint when it does not show yet; not
-    // when the canvas is gone by then): a later paint that draws them does not render them first. Draws nothing.
-    void PrepareText(std::string text, std::vector<bool> bold);
+    // boldness (in `font` and `size` where given), in a turn of its own for each once the canvas shows (after its
+    // first paint when it does not show yet; not when the canvas is gone by then): a later paint that draws them
+    // does not render them first. Draws nothing and leaves the Graphics' font as it was.
+    void PrepareText(std::string text, std::vector<bool> bold, std::string font = {}, double size = 0);
 
     void CopyDesignFrom(const Control& other) override;
 

@@ -646,23 +646,54 @@ void Graphics::PrepareText(const std::string& text)
 {
     if (text.empty()) return;
     const QPaintDevice* device = root_->painter_ ? root_->painter_->device() : root_->device_;
-    const double ratio = device ? device->devicePixelRatioF() : 1.0;
+    const double ratio = device && device->devicePixelRatioF() > 0 ? device->devicePixelRatioF() : 1.0;
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     const QFont f = font();
-    TextMeasures& measures = TextMeasures::forThisThread();
-    const std::array<double, 3>& lines = measures.lines(f);
-    // A scratch image of the surfaces' own kind: the glyphs rendered on it serve every such surface.
-    const QSize pixels(std::clamp(int(std::ceil((measures.width(f, s) + lines[0]) * ratio)), 1, 8192),
-                       std::clamp(int(std::ceil(2 * lines[0] * ratio)), 1, 8192));
+    // The text's glyphs as a painter shapes them (a glyph another font gives included).
+    QTextLayout layout(s, f);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty()) return;
+    // A glyph is kept for each place within a device pixel it starts at: the four quarters, and the last
+    // 64th, which counts as the next whole pixel. Each glyph is drawn at each, all of them over each other on
+    // a scratch image of the surfaces' own kind: the glyphs rendered on it serve every such surface.
+    const double lineHeight = TextMeasures::forThisThread().lines(f)[0];
+    const QFontMetricsF metrics(f);
+    const int whole = int(std::ceil(ratio));
+    const QSize pixels(
+        std::clamp(int(std::ceil((std::max(lineHeight, metrics.maxWidth()) + 2) * ratio)) + whole, 1, 4096),
+        std::clamp(int(std::ceil(2 * lineHeight * ratio)) + whole, 1, 4096));
     QImage scratch(pixels, QImage::Format_ARGB32_Premultiplied);
     if (scratch.isNull()) return;
     scratch.setDevicePixelRatio(ratio);
     scratch.fill(Qt::transparent);
     QPainter p(&scratch);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QPointF(0, lines[2]), s);
+    const double baseline = std::ceil(metrics.ascent() * ratio) + whole;
+    for (const double fraction : {0.0, 0.25, 0.5, 0.75, 63.0 / 64}) {
+        const QPointF at((whole + fraction) / ratio, baseline / ratio);
+        for (QGlyphRun& run : runs) {
+            run.setPositions(QList<QPointF>(run.glyphIndexes().size(), at));
+            p.drawGlyphRun(QPointF(0, 0), run);
+        }
+    }
+}
+
+const std::string& Graphics::PrintableAscii()
+{
+    static const std::string text = [] {
+        std::string t;
+        for (char c = ' '; c <= '~'; ++c)
+            t += c;
+        return t;
+    }();
+    return text;
 }
 
 int Graphics::TextAscent() const

@@ -97,9 +97,12 @@ class Graphics
     // (x, y): an outline for text drawn over it at (x, y).
     void DrawStringOutline(const std::string& text, double x, double y, int distance);
     double StringWidth(const std::string& text) const;
-    // Renders the glyphs of `text` in the current font as this surface draws them, once, so that drawing them
-    // here later does not render them first. Draws nothing on the surface.
+    // Renders the glyphs of `text` in the current font as this surface draws them, at every place within a pixel
+    // that they are kept for, so that drawing them here later, anywhere, does not render them first. Draws
+    // nothing on the surface.
     void PrepareText(const std::string& text);
+    // The characters ' ' to '~', for PrepareText.
+    static const std::string& PrintableAscii();
     int TextHeight() const; // distance between two lines
     int TextAscent() const; // height above the baseline
 

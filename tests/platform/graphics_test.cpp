@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -828,6 +832,46 @@ TEST(Graphics, PreparedTextDrawsNothingAndLaterTextIsDrawnAsWithoutIt)
             prepared.g->DrawString(text, 4, 24);
             plain.g->DrawString(text, 4, 24);
             EXPECT_EQ(prepared.pic->image(), plain.pic->image());
+        }
+    }
+}
+
+namespace {
+
+// The glyphs the font library is asked for: each one a glyph the painter renders because it has not kept it.
+std::atomic<long> glyphLoads{0};
+
+} // namespace
+
+extern "C" int FT_Load_Glyph(void* face, unsigned glyph, int32_t flags)
+{
+    using Load = int (*)(void*, unsigned, int32_t);
+    static const Load load = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "FT_Load_Glyph"));
+    ++glyphLoads;
+    return load(face, glyph, flags);
+}
+
+TEST(Graphics, PreparedGlyphsAreNotRenderedAgainWhereverTheTextStarts)
+{
+    // A glyph is kept for each place within a pixel it starts at, and a caption centred in a cell or placed after
+    // another word starts anywhere. Sizes of their own, so that no other drawing in this process kept these glyphs.
+    const char* text = "Acoustic Guitar (nylon) 1974 -1 Choir Aahs";
+    const double starts[] = {4, 4.25, 4.5, 4.75, 5.99, 7.1, 9.6, 12.37, 15.999};
+    for (const bool prepared : {false, true}) {
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(prepared ? "prepared" : "not prepared") + (bold ? ", bold" : ", plain"));
+            Surface s(400, 40);
+            s.g->TextSize(prepared ? 29 : 31);
+            s.g->Bold(bold);
+            s.g->ForeColor(kBlack);
+            if (prepared) s.g->PrepareText(Graphics::PrintableAscii());
+            const long before = glyphLoads.load();
+            for (const double x : starts)
+                s.g->DrawString(text, x, 30);
+            if (prepared)
+                EXPECT_EQ(glyphLoads.load() - before, 0);
+            else
+                EXPECT_GT(glyphLoads.load() - before, 0); // the count sees what the painter renders
         }
     }
 }
