@@ -81,8 +81,11 @@ class TextMeasures
         return measures;
     }
 
+    // Text that is drawn from its shape is measured from it (the same advance): a caption measured to be placed
+    // is then shaped once for its measure and its drawing.
     double width(const QFont& font, const QString& text)
     {
+        if (const Shaped* s = shaped(font, text)) return s->advance;
         return remembered(widths_, kMaxEntries, Key{font, text},
                           [&] { return QFontMetricsF(font).horizontalAdvance(text); });
     }
@@ -98,6 +101,7 @@ class TextMeasures
     {
         QList<QGlyphRun> runs;
         double ascent = 0;
+        double advance = 0; // the text's width
     };
     // The text shaped as a painter's drawText shapes it; null for text it may lay out otherwise (a script
     // written right to left or with a layout of its own, a control character, a decorated font) and for large
@@ -115,7 +119,8 @@ class TextMeasures
             QTextLine line = layout.createLine();
             const bool oneLine = line.isValid() && !layout.createLine().isValid();
             layout.endLayout();
-            return oneLine ? std::optional<Shaped>(Shaped{layout.glyphRuns(), layout.lineAt(0).ascent()})
+            return oneLine ? std::optional<Shaped>(Shaped{layout.glyphRuns(), layout.lineAt(0).ascent(),
+                                                          layout.lineAt(0).horizontalAdvance()})
                            : std::nullopt;
         });
         return entry ? &*entry : nullptr;

@@ -2,6 +2,7 @@
 #include "platform/Picture.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -879,7 +880,8 @@ TEST(Graphics, PreparedGlyphsAreNotRenderedAgainWhereverTheTextStarts)
 TEST(Graphics, TextDrawnAgainIsDrawnAsThePaintersOwnText)
 {
     // Text is shaped once per font and text; every drawing of it, the first and the later ones, gives the
-    // pixels of the painter's own drawText, in any script and wherever the surface's scale or the text's place is.
+    // pixels of the painter's own drawText, in any script and wherever the surface's scale or the text's place is,
+    // and its width is the painter's own measure.
     struct Case
     {
         const char* text;
@@ -916,11 +918,11 @@ TEST(Graphics, TextDrawnAgainIsDrawnAsThePaintersOwnText)
             return image;
         };
         QImage reference = blank();
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(c.size);
+        font.setBold(c.bold);
+        font.setItalic(c.italic);
         {
-            QFont font = QGuiApplication::font();
-            font.setPixelSize(c.size);
-            font.setBold(c.bold);
-            font.setItalic(c.italic);
             QPainter p(&reference);
             if (c.scale > 0) p.scale(c.scale, c.scale);
             p.setFont(font);
@@ -933,15 +935,20 @@ TEST(Graphics, TextDrawnAgainIsDrawnAsThePaintersOwnText)
         for (int drawing = 1; drawing <= 2; ++drawing) {
             SCOPED_TRACE(drawing);
             QImage image = blank();
+            double measured = -1;
             auto paint = [&](Graphics& g) {
                 g.TextSize(c.size);
                 g.Bold(c.bold);
                 g.Italic(c.italic);
                 g.ForeColor(kWhite);
+                // Measured before the first drawing and after the second: the painter's own measure.
+                if (drawing == 1) measured = g.StringWidth(c.text);
                 g.DrawString(c.text, c.x, 56, c.condensed ? 400 : 0, c.condensed);
+                if (drawing == 2) measured = g.StringWidth(c.text);
             };
             paintOn(image, c.scale, paint);
             EXPECT_EQ(image, reference);
+            EXPECT_EQ(measured, QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(c.text)));
         }
     }
 }
