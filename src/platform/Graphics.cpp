@@ -654,6 +654,7 @@ void Graphics::PrepareText(const std::string& text)
     const double ratio = device && device->devicePixelRatioF() > 0 ? device->devicePixelRatioF() : 1.0;
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     const QFont f = font();
+    if (f.pixelSize() * ratio >= 64) return; // drawn as outlines: no glyph image is kept
     // The text's glyphs as a painter shapes them (a glyph another font gives included).
     QTextLayout layout(s, f);
     QTextOption option;
