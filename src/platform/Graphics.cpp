@@ -69,6 +69,23 @@ QSize logicalSize(const QPaintDevice* device)
     return QSize(device->width(), device->height());
 }
 
+// Text of this many pixels and more is drawn as outlines: Qt keeps no glyph images for it.
+constexpr int kOutlinedTextPixels = 64;
+
+// Lays the text out unwrapped, left to right (the glyph runs of a painter's drawText); whether it took one line.
+bool layOutOneLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    const bool oneLine = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    return oneLine;
+}
+
 // The measures and shapes of the text a thread draws, by font and text: a grid draws the same captions at every
 // paint, and each one is measured to be centred or shortened. Forgotten when the fonts change.
 class TextMeasures
@@ -111,17 +128,9 @@ class TextMeasures
         if (!shapesAsDrawText(font, text)) return nullptr;
         const std::optional<Shaped>& entry = remembered(shaped_, kMaxShaped, Key{font, text}, [&] {
             QTextLayout layout(text, font);
-            QTextOption option;
-            option.setTextDirection(Qt::LeftToRight);
-            option.setWrapMode(QTextOption::NoWrap);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            const bool oneLine = line.isValid() && !layout.createLine().isValid();
-            layout.endLayout();
-            return oneLine ? std::optional<Shaped>(Shaped{layout.glyphRuns(), layout.lineAt(0).ascent(),
-                                                          layout.lineAt(0).horizontalAdvance()})
-                           : std::nullopt;
+            return layOutOneLine(layout) ? std::optional<Shaped>(Shaped{layout.glyphRuns(), layout.lineAt(0).ascent(),
+                                                                        layout.lineAt(0).horizontalAdvance()})
+                                         : std::nullopt;
         });
         return entry ? &*entry : nullptr;
     }
@@ -143,7 +152,8 @@ class TextMeasures
     // Text below the size Qt keeps glyph images for, in scripts before Hebrew, without control characters.
     static bool shapesAsDrawText(const QFont& font, const QString& text)
     {
-        if (font.pixelSize() <= 0 || font.pixelSize() >= 64 || font.underline() || font.strikeOut() || font.overline())
+        if (font.pixelSize() <= 0 || font.pixelSize() >= kOutlinedTextPixels || font.underline() || font.strikeOut() ||
+            font.overline())
             return false;
         return std::all_of(text.begin(), text.end(), [](QChar c) {
             const char16_t u = c.unicode();
@@ -654,25 +664,20 @@ void Graphics::PrepareText(const std::string& text)
     const double ratio = device && device->devicePixelRatioF() > 0 ? device->devicePixelRatioF() : 1.0;
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     const QFont f = font();
-    if (f.pixelSize() * ratio >= 64) return; // drawn as outlines: no glyph image is kept
+    if (f.pixelSize() * ratio >= kOutlinedTextPixels) return;
     // The text's glyphs as a painter shapes them (a glyph another font gives included).
     QTextLayout layout(s, f);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
+    layOutOneLine(layout);
     QList<QGlyphRun> runs = layout.glyphRuns();
     if (runs.isEmpty()) return;
     // A glyph is kept for each place within a device pixel it starts at: the four quarters, and the last
     // 64th, which counts as the next whole pixel. Each glyph is drawn at each, all of them over each other on
     // a scratch image of the surfaces' own kind: the glyphs rendered on it serve every such surface.
-    const double lineHeight = TextMeasures::forThisThread().lines(f)[0];
-    const QFontMetricsF metrics(f);
+    const std::array<double, 3>& lines = TextMeasures::forThisThread().lines(f);
+    const double lineHeight = lines[0];
     const int whole = int(std::ceil(ratio));
     const QSize pixels(
-        std::clamp(int(std::ceil((std::max(lineHeight, metrics.maxWidth()) + 2) * ratio)) + whole, 1, 4096),
+        std::clamp(int(std::ceil((std::max(lineHeight, QFontMetricsF(f).maxWidth()) + 2) * ratio)) + whole, 1, 4096),
         std::clamp(int(std::ceil(2 * lineHeight * ratio)) + whole, 1, 4096));
     QImage scratch(pixels, QImage::Format_ARGB32_Premultiplied);
     if (scratch.isNull()) return;
@@ -681,7 +686,7 @@ void Graphics::PrepareText(const std::string& text)
     QPainter p(&scratch);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setPen(Qt::black);
-    const double baseline = std::ceil(metrics.ascent() * ratio) + whole;
+    const double baseline = std::ceil(lines[2] * ratio) + whole;
     for (const double fraction : {0.0, 0.25, 0.5, 0.75, 63.0 / 64}) {
         const QPointF at((whole + fraction) / ratio, baseline / ratio);
         for (QGlyphRun& run : runs) {
