@@ -1,4 +1,4 @@
-// The sequencer window's bar grid on a 16-channel, 500-bar song.
+// The sequencer window's bar grid and channel grid on a 16-channel, 500-bar song.
 //
 //   app_bargrid_bench [benchmark flags]
 //
@@ -7,7 +7,10 @@
 // BM_BarGridRepaint times the bar grid's full repaint in the sequencer window 830 (its default) and 1920 pixels
 // wide, scrolled to the middle of the song: its paint lays the shown bars out with BarViewCreate, then draws every
 // cell, label and bar number. BM_BarViewCreateAllBars times BarViewCreate of all 500 bars at once.
+// BM_ChannelGridRepaint times the channel grid's full repaint at bar 241: the chase of the channels to the bar,
+// then every cell (its frame, caption, knob and mute button).
 
+#include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -65,6 +68,17 @@ void BM_BarGridRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_BarGridRepaint)->Arg(830)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_ChannelGridRepaint(benchmark::State& state)
+{
+    Sequencer& window = Sequencer::instance();
+    window.Show();
+    GlobalStuff::playbar = 241;
+    for (auto _ : state)
+        window.SeqView.Refresh(true);
+    state.counters["events"] = double(GlobalStuff::SeqChannel.at(0)->Events);
+}
+BENCHMARK(BM_ChannelGridRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_BarViewCreateAllBars(benchmark::State& state)
 {
     for (auto _ : state)
@@ -83,6 +97,8 @@ int main(int argc, char** argv)
     const std::string song = barGridSong();
     SmfLoad(0, song.data(), int32_t(song.size()));
     GlobalStuff::CurrentSeqId = 0;
+    for (auto& channel : GlobalStuff::SeqChannel)
+        channel = std::make_shared<CSeqChannel>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,9 +3,13 @@
 
 #include "engine/tqseq.h"
 #include "platform/Graphics.h"
+#include "platform/Picture.h"
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -195,29 +199,56 @@ void DrawStringCentered(const std::string& text, plat::Graphics& g, int32_t x, i
     g.DrawString(text, x + offset, y, width, true);
 }
 
+namespace {
+
+// A raised cell: its fill, then two lines of shade on each edge.
+void drawBevel(plat::Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h, plat::Color colour)
+{
+    g.ForeColor(colour);
+    g.FillRect(x, y, w, h);
+    struct Line
+    {
+        uint32_t rgb;
+        int x1, y1, x2, y2;
+    };
+    const Line lines[] = {
+        {0x999999, x + 1, y, x + 1, y + h - 1},
+        {0x999999, x, y + 1, x + w - 1, y + 1},
+        {0xBBBBBB, x, y + h - 2, x + w - 1, y + h - 2},
+        {0xBBBBBB, x + w - 2, y, x + w - 2, y + h - 1},
+        {0xDDDDDD, x, y, x, y + h - 1},
+        {0xDDDDDD, x, y, x + w - 1, y},
+        {0xFFFFFF, x, y + h - 1, x + w - 1, y + h - 1},
+        {0xFFFFFF, x + w - 1, y, x + w - 1, y + h - 1},
+    };
+    for (const Line& l : lines) {
+        g.ForeColor(plat::Color::fromRgb(l.rgb));
+        g.DrawLine(l.x1, l.y1, l.x2, l.y2);
+    }
+}
+
+} // namespace
+
 void DrawRect(plat::Graphics& g, int32_t x, int32_t y, int32_t w, int32_t h, plat::Color colour)
 {
     zel::guard("DrawRect", [&] {
-        g.ForeColor(colour);
-        g.FillRect(x, y, w, h);
-        struct Line
-        {
-            uint32_t rgb;
-            int x1, y1, x2, y2;
-        };
-        const Line lines[] = {
-            {0x999999, x + 1, y, x + 1, y + h - 1},
-            {0x999999, x, y + 1, x + w - 1, y + 1},
-            {0xBBBBBB, x, y + h - 2, x + w - 1, y + h - 2},
-            {0xBBBBBB, x + w - 2, y, x + w - 2, y + h - 1},
-            {0xDDDDDD, x, y, x, y + h - 1},
-            {0xDDDDDD, x, y, x + w - 1, y},
-            {0xFFFFFF, x, y + h - 1, x + w - 1, y + h - 1},
-            {0xFFFFFF, x + w - 1, y, x + w - 1, y + h - 1},
-        };
-        for (const Line& l : lines) {
-            g.ForeColor(plat::Color::fromRgb(l.rgb));
-            g.DrawLine(l.x1, l.y1, l.x2, l.y2);
+        // A grid draws the same cells at every paint: a cell's size and colour is drawn once, as a picture
+        // (nine drawing operations become one). Large rectangles are drawn as they are.
+        constexpr int64_t kKeptArea = 128 * 64;
+        constexpr std::size_t kKeptCells = 64;
+        if (w > 0 && h > 0 && int64_t(w) * h <= kKeptArea) {
+            thread_local std::map<std::tuple<int32_t, int32_t, uint32_t>, std::shared_ptr<plat::Picture>> kept;
+            const auto key = std::make_tuple(w, h, colour.rgb());
+            auto found = kept.find(key);
+            if (found == kept.end()) {
+                if (kept.size() >= kKeptCells) kept.clear();
+                auto cell = std::make_shared<plat::Picture>(w, h);
+                drawBevel(cell->Graphics(), 0, 0, w, h, colour);
+                found = kept.emplace(key, std::move(cell)).first;
+            }
+            g.DrawPicture(found->second, x, y);
+        } else {
+            drawBevel(g, x, y, w, h, colour);
         }
         g.ForeColor(plat::Color(255, 255, 255));
     });

@@ -198,6 +198,9 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     int32_t savedBarScroll_ = 0;
     // Turned bar-number pictures by bar, look and text size.
     std::map<std::tuple<int32_t, int32_t, bool, double>, std::shared_ptr<plat::Picture>> barNumbers_;
+    // A bar grid cell where the channel plays, drawn once for the cells' size: most cells of a song are.
+    const std::shared_ptr<plat::Picture>& playedCell(int32_t w, int32_t h);
+    std::shared_ptr<plat::Picture> playedCell_;
     // The channel event follower's pending event: its data and the id they belong to.
     int32_t pendingId_ = 0;
     int32_t pendingTick_ = 0;

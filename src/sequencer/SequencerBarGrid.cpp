@@ -9,6 +9,7 @@
 #include "piano_roll/SeqRoll.h"
 #include "platform/Graphics.h"
 #include "platform/Menu.h"
+#include "platform/Picture.h"
 #include "platform/Thread.h"
 #include "playback/Playback.h"
 #include "staff/SeqStaff.h"
@@ -19,6 +20,22 @@ void Sequencer::BarViewScrollBar_ValueChanged()
         BarViewFirstBar = BarViewScrollBar.Value();
         if (!bResizing) BarView.Refresh(true);
     });
+}
+
+const std::shared_ptr<plat::Picture>& Sequencer::playedCell(int32_t w, int32_t h)
+{
+    if (playedCell_ && playedCell_->Width() == w && playedCell_->Height() == h) return playedCell_;
+    playedCell_ = std::make_shared<plat::Picture>(w, h);
+    plat::Graphics& g = playedCell_->Graphics();
+    g.ForeColor(plat::Color(0x40, 0x5B, 0x68));
+    g.FillRect(0, 0, w, h);
+    g.ForeColor(plat::Color(0x50, 0x6B, 0x78));
+    g.DrawLine(0, 0, 0, h - 1);
+    g.DrawLine(0, 0, w - 1, 0);
+    g.ForeColor(plat::Color(0x30, 0x4B, 0x58));
+    g.DrawLine(0, h - 1, w - 1, h - 1);
+    g.DrawLine(w - 1, 0, w - 1, h - 1);
+    return playedCell_;
 }
 
 void Sequencer::BarView_Paint()
@@ -47,15 +64,11 @@ void Sequencer::BarView_Paint()
             label[0] = 0;
             BarViewGetElement(j * 16 + i, &kind, label);
             const int32_t x = L + j * S + 1, y = T + i * S + 1, w = S - 1, h = S - 1;
-            g.ForeColor(kind == 1 ? plat::Color(0x40, 0x5B, 0x68) : plat::Color(0x69, 0x8F, 0xA3));
-            g.FillRect(x, y, w, h);
             if (kind == 1) {
-                g.ForeColor(plat::Color(0x50, 0x6B, 0x78));
-                g.DrawLine(x, y, x, y + h - 1);
-                g.DrawLine(x, y, x + w - 1, y);
-                g.ForeColor(plat::Color(0x30, 0x4B, 0x58));
-                g.DrawLine(x, y + h - 1, x + w - 1, y + h - 1);
-                g.DrawLine(x + w - 1, y, x + w - 1, y + h - 1);
+                g.DrawPicture(playedCell(w, h), x, y);
+            } else {
+                g.ForeColor(plat::Color(0x69, 0x8F, 0xA3));
+                g.FillRect(x, y, w, h);
             }
             const std::string text = label;
             if (!text.empty()) {

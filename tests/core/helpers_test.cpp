@@ -180,15 +180,45 @@ TEST_F(HelpersTest, GetEventValue1OfVoiceEventsNamesTheMultiVoice)
 
 TEST_F(HelpersTest, DrawRectLeavesLightEdgesAndWhiteForeColour)
 {
-    plat::Picture pic(20, 10);
-    plat::Graphics& g = pic.Graphics();
-    GlobalStuff::DrawRect(g, 2, 1, 10, 6, plat::Color(0, 0, 255));
-    EXPECT_EQ(pic.Pixel(2, 1).rgb(), 0xDDDDDDu);  // outer top-left corner
-    EXPECT_EQ(pic.Pixel(11, 6).rgb(), 0xFFFFFFu); // outer bottom-right corner
-    EXPECT_EQ(pic.Pixel(11, 3).rgb(), 0xFFFFFFu); // right edge
-    EXPECT_EQ(pic.Pixel(3, 3).rgb(), 0x999999u);  // inner left line
-    EXPECT_EQ(pic.Pixel(6, 3).rgb(), 0x0000FFu);  // fill
-    EXPECT_EQ(g.ForeColor().rgb(), 0xFFFFFFu);
+    // Small cells are drawn from a picture kept for their size and colour, large rectangles directly: each is
+    // drawn twice (the second time from what was kept), in two colours, and once through a clipped surface.
+    struct Case
+    {
+        int w, h;
+        plat::Color fill;
+    };
+    for (const Case& c : {Case{10, 6, plat::Color(0, 0, 255)}, Case{10, 6, plat::Color(255, 0, 0)},
+                          Case{300, 120, plat::Color(0, 0, 255)}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.fill.rgb());
+        const plat::Color ground(10, 20, 30);
+        plat::Picture pic(2 * c.w + 20, c.h + 10);
+        plat::Graphics& g = pic.Graphics();
+        g.ForeColor(ground);
+        g.FillRect(0, 0, pic.Width(), pic.Height());
+        for (const int x : {2, c.w + 5}) {
+            g.ForeColor(plat::Color(1, 2, 3));
+            GlobalStuff::DrawRect(g, x, 1, c.w, c.h, c.fill);
+            EXPECT_EQ(pic.Pixel(x, 1).rgb(), 0xDDDDDDu);                        // outer top-left corner
+            EXPECT_EQ(pic.Pixel(x + c.w - 1, c.h).rgb(), 0xFFFFFFu);            // outer bottom-right corner
+            EXPECT_EQ(pic.Pixel(x + c.w - 1, 3).rgb(), 0xFFFFFFu);              // right edge
+            EXPECT_EQ(pic.Pixel(x + c.w - 2, 3).rgb(), 0xBBBBBBu);              // inner right line
+            EXPECT_EQ(pic.Pixel(x + 1, 3).rgb(), 0x999999u);                    // inner left line
+            EXPECT_EQ(pic.Pixel(x + c.w / 2, c.h / 2 + 1).rgb(), c.fill.rgb()); // fill
+            EXPECT_EQ(pic.Pixel(x + c.w, 3), ground) << "nothing beside it";
+            EXPECT_EQ(g.ForeColor().rgb(), 0xFFFFFFu);
+        }
+        // Through a surface clipped to the cell's left half, its origin at the clip.
+        plat::Picture clipped(c.w + 10, c.h + 10);
+        clipped.Graphics().ForeColor(ground);
+        clipped.Graphics().FillRect(0, 0, clipped.Width(), clipped.Height());
+        const std::unique_ptr<plat::Graphics> half = clipped.Graphics().Clip(3, 2, c.w / 2, c.h);
+        GlobalStuff::DrawRect(*half, 0, 0, c.w, c.h, c.fill);
+        EXPECT_EQ(clipped.Pixel(3, 2).rgb(), 0xDDDDDDu);
+        EXPECT_EQ(clipped.Pixel(4, 4).rgb(), 0x999999u);
+        EXPECT_EQ(clipped.Pixel(3 + c.w / 2 - 1, 2 + c.h / 2).rgb(), c.fill.rgb());
+        EXPECT_EQ(clipped.Pixel(3 + c.w / 2, 2 + c.h / 2), ground) << "clipped off";
+        EXPECT_EQ(clipped.Pixel(2, 2), ground) << "left of the origin";
+    }
 }
 
 TEST_F(HelpersTest, DrawStringCenteredStartsAWideTextAtX)

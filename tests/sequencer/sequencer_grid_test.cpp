@@ -312,6 +312,20 @@ TEST_F(SequencerGridTest, BarGridShowsTheOccupiedCellsAndItsMenuSelectsBarAndCha
     EXPECT_EQ(cellColour(0, 3), occupied);
     EXPECT_EQ(cellColour(2, 3), empty);
     EXPECT_EQ(s.BarViewScrollBar.Maximum(), 1);
+    // An occupied cell is raised: light top and left edges, dark bottom and right ones, in the 1-pixel gaps of
+    // the grid's ground; an empty cell is flat.
+    auto at = [&](int x, int y) { return surface(s.BarView).pixel(x, y) & 0xFFFFFFu; };
+    for (const auto& [column, row] : {std::pair{1, 0}, std::pair{0, 3}}) {
+        const int x = L + column * S + 1, y = T + row * S + 1, w = S - 1;
+        SCOPED_TRACE(testing::Message() << "cell " << column << "," << row);
+        EXPECT_EQ(at(x, y + 5), 0x506B78u);
+        EXPECT_EQ(at(x + 5, y), 0x506B78u);
+        EXPECT_EQ(at(x + w - 1, y + 5), 0x304B58u);
+        EXPECT_EQ(at(x + 5, y + w - 1), 0x304B58u);
+        EXPECT_EQ(at(x + w, y + 5), 0x55788Au) << "the gap on its right";
+        EXPECT_EQ(at(x + 5, y - 1), 0x55788Au) << "the gap above it";
+    }
+    EXPECT_EQ(at(L + 1, T + 1), 0x698FA3u) << "an empty cell's corner";
 
     s.BarViewFirstBar = 5;
     struct Click
