@@ -11,6 +11,7 @@
 #include "platform/Thread.h"
 #include "playback/Playback.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -27,6 +28,25 @@ std::shared_ptr<plat::Picture> seqViewPicture(const char* file)
     auto p = plat::Picture::Resource(file);
     if (p) p->Transparent(true);
     return p;
+}
+
+// The General MIDI name of a program, as the editions without instrument files show it.
+std::string patchCaption(int32_t patch)
+{
+    char buffer[512] = {};
+    GetPatchName(patch, buffer);
+    const std::string name = buffer;
+    const auto dash = name.find('-');
+    return dash != std::string::npos ? name.substr(dash + 1) : name;
+}
+
+// A song channel's instrument caption for its program (-1: none) and bank.
+std::string songChannelCaption(int32_t row, int32_t msb, int32_t lsb, int32_t patch)
+{
+    if (GlobalStuff::ProductCode != 3 && GlobalStuff::ProductCode != 4)
+        return GlobalStuff::ChannelInstrumentName(row, msb, lsb, patch);
+    if ((row == 9 || msb == 127) && patch >= 0) return GlobalStuff::ChannelInstrumentName(row, msb, lsb, patch);
+    return patchCaption(patch);
 }
 
 CSeqChannel& seqViewChannel(int32_t channel)
@@ -122,6 +142,8 @@ void SeqView::CreateElements(bool lock)
             plat::Picture::preloadResource(picture);
         // And the glyphs of the cells' texts, plain and bold, once the window is up.
         PrepareText(plat::Graphics::PrintableAscii(), {false, true});
+        // And the captions a song's cells show most: programs and banks, and the instruments of bank 0.
+        if (ContainingWindow != zel::WindowCode::StyleEditor) PrepareCaptions(PreparedCaptions, {true});
         for (int32_t r = -1; r <= 15; ++r) {
             const int32_t p = 11 * (r + 1);
             for (int32_t k = 0; k <= 10; ++k) {
@@ -169,6 +191,20 @@ std::shared_ptr<CSeqElement> SeqView::GetElement(int32_t x, int32_t y, bool lock
         }
     });
     return found;
+}
+
+std::vector<std::string> SeqView::PreparedCaptions()
+{
+    std::vector<std::string> captions;
+    for (int32_t n = -1; n <= 127; ++n) // -1: a bank not selected
+        captions.push_back(std::to_string(n));
+    for (const int32_t row : {0, 9})
+        for (int32_t n = 0; n <= 127; ++n) {
+            std::string name = songChannelCaption(row, 0, 0, n);
+            if (std::find(captions.begin(), captions.end(), name) == captions.end())
+                captions.push_back(std::move(name));
+        }
+    return captions;
 }
 
 void SeqView::KnobDot(int32_t value, int32_t left, int32_t top, int32_t width, int32_t height, double& x, double& y)
@@ -272,18 +308,12 @@ void SeqView::DrawInstrument(int32_t row, bool lock)
         }
         if (auto e = cell(1)) {
             const bool songChannel = ContainingWindow != zel::WindowCode::StyleEditor;
-            if (GlobalStuff::ProductCode == 3 || GlobalStuff::ProductCode == 4) {
-                char buffer[512] = {};
-                GetPatchName(patch, buffer);
-                std::string name = buffer;
-                const auto dash = name.find('-');
-                if (dash != std::string::npos) name = name.substr(dash + 1);
-                e->caption = name;
-                if (songChannel && (row == 9 || msb == 127) && patch >= 0)
-                    e->caption = GlobalStuff::ChannelInstrumentName(row, msb, lsb, patch);
+            if (songChannel) {
+                e->caption = songChannelCaption(row, msb, lsb, patch);
+            } else if (GlobalStuff::ProductCode == 3 || GlobalStuff::ProductCode == 4) {
+                e->caption = patchCaption(patch);
             } else {
-                e->caption = songChannel ? GlobalStuff::ChannelInstrumentName(row, msb, lsb, patch)
-                                         : GlobalStuff::InstrumentName(msb, lsb, patch);
+                e->caption = GlobalStuff::InstrumentName(msb, lsb, patch);
                 if (ContainingWindow == zel::WindowCode::StyleEditor) {
                     int32_t midiOut = 0, compatibility = 0, gmMsb = 0, gmLsb = 0, syncMaster = 0, masterIn = 0;
                     GetPrefMidiDevices(&midiOut, &compatibility, &gmMsb, &gmLsb, &syncMaster, &masterIn);

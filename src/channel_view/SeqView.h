@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Picture;
@@ -79,6 +80,10 @@ class SeqView : public CCanvasWithLock
     // Gives the other cooperative threads a turn from a loop of the grid; on the user-interface thread
     // outside any thread it does nothing (a nested event loop inside a paint or a hit test could reenter it).
     static void YieldToThreads();
+
+    // The captions shaped ahead once the grid shows: the numbers -1 to 127 and the names of bank 0's instruments and
+    // kits, as a song channel's cells show them.
+    static std::vector<std::string> PreparedCaptions();
 
     // Where a knob's dot goes for a value, in the control's pixels (reals, before rounding).
     static void KnobDot(int32_t value, int32_t left, int32_t top, int32_t width, int32_t height, double& x, double& y);

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace plat {
 
 // ---- CanvasWidget ----
@@ -194,6 +196,25 @@ void Canvas::PrepareText(std::string text, std::vector<bool> bold, std::string f
             g.TextSize(wasSize);
             g.Bold(wasBold);
         });
+}
+
+void Canvas::PrepareCaptions(std::function<std::vector<std::string>()> captions, std::vector<bool> bold)
+{
+    CanvasWidget* c = canvas();
+    c->whenShown([c, captions = std::move(captions), bold = std::move(bold)] {
+        auto texts = std::make_shared<const std::vector<std::string>>(captions());
+        static constexpr std::size_t kPerTurn = 48; // some 7 µs each
+        for (const bool b : bold)
+            for (std::size_t from = 0; from < texts->size(); from += kPerTurn)
+                c->whenShown([c, texts, b, from] {
+                    plat::Graphics& g = *c->graphics;
+                    const bool wasBold = g.Bold();
+                    g.Bold(b);
+                    const auto first = texts->begin() + std::ptrdiff_t(from);
+                    g.PrepareCaptions({first, first + std::ptrdiff_t(std::min(kPerTurn, texts->size() - from))});
+                    g.Bold(wasBold);
+                });
+    });
 }
 
 void Canvas::CopyDesignFrom(const Control& other)

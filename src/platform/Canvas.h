@@ -50,6 +50,10 @@ class Canvas : public Control
     // first paint when it does not show yet; not when the canvas is gone by then): a later paint that draws them
     // does not render them first. Draws nothing and leaves the Graphics' font as it was.
     void PrepareText(std::string text, std::vector<bool> bold, std::string font = {}, double size = 0);
+    // Shapes the texts `captions` gives (asked once the canvas shows) in the Graphics' font with each given boldness,
+    // as PrepareCaptions of its Graphics does, in turns of the event loop of a few dozen texts each: a later paint
+    // that measures and draws them does not shape them first. Leaves the Graphics' boldness as it was.
+    void PrepareCaptions(std::function<std::vector<std::string>()> captions, std::vector<bool> bold);
 
     void CopyDesignFrom(const Control& other) override;
 

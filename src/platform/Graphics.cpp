@@ -135,6 +135,19 @@ class TextMeasures
         return entry ? &*entry : nullptr;
     }
 
+    // The text shortened with an ellipsis to `width`, as elidedText gives it: a caption is drawn at the same few
+    // widths at every paint.
+    QString elided(const QFont& font, const QString& text, double width)
+    {
+        std::vector<std::pair<double, QString>>& forText =
+            remembered(elided_, kMaxEntries, Key{font, text}, [] { return std::vector<std::pair<double, QString>>(); });
+        for (const auto& [w, shown] : forText)
+            if (w == width) return shown;
+        if (forText.size() >= 8) forText.clear();
+        forText.emplace_back(width, QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        return forText.back().second;
+    }
+
     // Height, line spacing and ascent.
     const std::array<double, 3>& lines(const QFont& font)
     {
@@ -149,7 +162,8 @@ class TextMeasures
   private:
     static constexpr std::size_t kMaxEntries = 4096;
     static constexpr std::size_t kMaxShaped = 2048;
-    // Text below the size Qt keeps glyph images for, in scripts before Hebrew, without control characters.
+    // Text below the size Qt keeps glyph images for, in scripts before Hebrew (and the ellipsis of a shortened
+    // caption), without control characters.
     static bool shapesAsDrawText(const QFont& font, const QString& text)
     {
         if (font.pixelSize() <= 0 || font.pixelSize() >= kOutlinedTextPixels || font.underline() || font.strikeOut() ||
@@ -157,7 +171,7 @@ class TextMeasures
             return false;
         return std::all_of(text.begin(), text.end(), [](QChar c) {
             const char16_t u = c.unicode();
-            return u >= 0x20 && (u < 0x7F || u >= 0xA0) && u < 0x0590;
+            return (u >= 0x20 && (u < 0x7F || u >= 0xA0) && u < 0x0590) || u == 0x2026;
         });
     }
     struct Key
@@ -173,7 +187,7 @@ class TextMeasures
 
     // The value stored for `key`, made and stored first when there is none; a full store starts afresh.
     template <class Value, class Make>
-    static const Value& remembered(std::unordered_map<Key, Value, KeyHash>& store, std::size_t most, Key key, Make make)
+    static Value& remembered(std::unordered_map<Key, Value, KeyHash>& store, std::size_t most, Key key, Make make)
     {
         const auto it = store.find(key);
         if (it != store.end()) return it->second;
@@ -202,12 +216,14 @@ class TextMeasures
         inks_.clear();
         lines_.clear();
         shaped_.clear();
+        elided_.clear();
     }
 
     unsigned seen_ = 0;
     std::unordered_map<Key, double, KeyHash> widths_;
     std::unordered_map<Key, QRectF, KeyHash> inks_;
     std::unordered_map<Key, std::optional<Shaped>, KeyHash> shaped_;
+    std::unordered_map<Key, std::vector<std::pair<double, QString>>, KeyHash> elided_;
     std::vector<std::pair<QFont, std::array<double, 3>>> lines_;
 };
 
@@ -557,8 +573,7 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
             drawLineOfText(*p.get(), f, s, QPointF(x, y));
         } else if (condense) {
             TextMeasures& measures = TextMeasures::forThisThread();
-            const QString shown =
-                measures.width(f, s) > wrapWidth ? QFontMetricsF(f).elidedText(s, Qt::ElideRight, wrapWidth) : s;
+            const QString shown = measures.width(f, s) > wrapWidth ? measures.elided(f, s, wrapWidth) : s;
             const double height = measures.lines(f)[0];
             p->setClipRect(QRectF(x, y - 4 * height, wrapWidth, 8 * height), Qt::IntersectClip);
             drawLineOfText(*p.get(), f, shown, QPointF(x, y));
@@ -694,6 +709,14 @@ void Graphics::PrepareText(const std::string& text)
             p.drawGlyphRun(QPointF(0, 0), run);
         }
     }
+}
+
+void Graphics::PrepareCaptions(const std::vector<std::string>& texts)
+{
+    const QFont f = font();
+    TextMeasures& measures = TextMeasures::forThisThread();
+    for (const std::string& text : texts)
+        if (!text.empty()) measures.width(f, QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 const std::string& Graphics::PrintableAscii()

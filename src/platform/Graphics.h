@@ -103,6 +103,9 @@ class Graphics
     void PrepareText(const std::string& text);
     // The characters ' ' to '~', for PrepareText.
     static const std::string& PrintableAscii();
+    // Shapes and measures each text in the current font as StringWidth and a one-line DrawString do, and keeps it
+    // with the texts drawn before, so that measuring and drawing it later does not shape it first. Draws nothing.
+    void PrepareCaptions(const std::vector<std::string>& texts);
     int TextHeight() const; // distance between two lines
     int TextAscent() const; // height above the baseline
 

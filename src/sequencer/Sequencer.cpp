@@ -153,6 +153,7 @@ Sequencer::Sequencer()
     }
     BarViewScrollBar.ValueChanged = [this] { BarViewScrollBar_ValueChanged(); };
     BarView.Paint = [this](plat::Graphics&) { BarView_Paint(); };
+    BarView.PrepareCaptions(barViewLabels, {false});
     BarView.ConstructContextualMenu = [this](plat::MenuItem& base, int x, int y) {
         return BarView_ConstructContextualMenu(base, x, y);
     };

@@ -16,12 +16,13 @@
 #include "platform/ScrollBar.h"
 #include "platform/StaticText.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
-
-#include <array>
+#include <vector>
 
 namespace plat {
 class Graphics;
@@ -198,6 +199,8 @@ class Sequencer : public CWindowWithItems, public zel::SingleWindow<Sequencer>, 
     int32_t savedBarScroll_ = 0;
     // Turned bar-number pictures by bar, look and text size.
     std::map<std::tuple<int32_t, int32_t, bool, double>, std::shared_ptr<plat::Picture>> barNumbers_;
+    // The labels of the bar grid's cells: the General MIDI instruments and the drum kits, shaped ahead.
+    static std::vector<std::string> barViewLabels();
     // A bar grid cell where the channel plays, drawn once for the cells' size: most cells of a song are.
     const std::shared_ptr<plat::Picture>& playedCell(int32_t w, int32_t h);
     std::shared_ptr<plat::Picture> playedCell_;

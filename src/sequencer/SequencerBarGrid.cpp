@@ -14,12 +14,29 @@
 #include "playback/Playback.h"
 #include "staff/SeqStaff.h"
 
+#include <algorithm>
+
 void Sequencer::BarViewScrollBar_ValueChanged()
 {
     zel::guard("Sequencer.BarViewScrollBar.ValueChanged", [this] {
         BarViewFirstBar = BarViewScrollBar.Value();
         if (!bResizing) BarView.Refresh(true);
     });
+}
+
+std::vector<std::string> Sequencer::barViewLabels()
+{
+    std::vector<std::string> labels;
+    char name[512];
+    for (int32_t program = 0; program <= 127; ++program) {
+        name[0] = 0;
+        GetPatchName(program, name);
+        labels.emplace_back(name);
+        name[0] = 0;
+        GetDrumKitName(program, name);
+        if (std::find(labels.begin(), labels.end(), name) == labels.end()) labels.emplace_back(name);
+    }
+    return labels;
 }
 
 const std::shared_ptr<plat::Picture>& Sequencer::playedCell(int32_t w, int32_t h)

@@ -2,10 +2,21 @@
 
 #include "channel_view/SeqView.h"
 #include "core/Errors.h"
+#include "core/GlobalStuff.h"
+#include "instruments/Instruments.h"
+#include "platform/FolderItem.h"
 #include "platform/Picture.h"
 #include "platform/Window.h"
+#include "support/ShapingCount.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
+
+using testsupport::shapings;
 
 namespace {
 
@@ -205,6 +216,46 @@ TEST_F(SeqViewTest, APaintShowsEachCellAsItsOwnDrawingDoes)
                 ASSERT_EQ(redrawn.pixel(x, y), painted.pixel(x, y)) << "cell " << i << " at " << x << "," << y;
     }
     EXPECT_FALSE(v.bLock);
+}
+
+TEST_F(SeqViewTest, ASongsFirstPaintShapesNoCaptionTheGridPreparedOnceUp)
+{
+    QTemporaryDir dir;
+    const std::string ins = dir.filePath("gm.ins").toStdString();
+    std::ofstream(ins) << ".Patch Names\n\n[General MIDI]\n20=Reed Organ\n127=Gunshot\n\n"
+                          ".Instrument Definitions\n\nPatch[0]=General MIDI\n";
+    GlobalStuff::LoadIns(*plat::FolderItem::FromPath(ins));
+    ASSERT_EQ(GlobalStuff::InstrumentName(0, 0, 20), "Reed Organ");
+
+    SeqView& v = grid(zel::WindowCode::Sequencer);
+    v.widget()->grab(); // the window's first picture: the empty song's captions; then the preparation's turns
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::sendPostedEvents();
+
+    // Programs of bank 0 on a melodic channel and on the drum channel, their numbers and the event counts.
+    add(0, 192 + 0, 20);
+    add(0, 192 + 4, 127);
+    add(0, 192 + 9, 0);
+    for (const int32_t channel : {0, 4, 9})
+        add(10, 144 + channel, 60, 100);
+    long before = shapings.load();
+    v.Refresh(true);
+    EXPECT_EQ(shapings.load() - before, 0);
+    const std::vector<std::string> prepared = SeqView::PreparedCaptions();
+    for (const int32_t row : {0, 4, 9})
+        for (int32_t k = 1; k <= 5; ++k) {
+            const std::string caption = v.Element(11 * (row + 1) + k)->caption;
+            EXPECT_FALSE(caption.empty()) << "row " << row << " cell " << k;
+            EXPECT_NE(std::find(prepared.begin(), prepared.end(), caption), prepared.end()) << caption;
+        }
+
+    // A caption beyond them is shaped at its first paint: the count sees it.
+    for (int32_t i = 0; i < 200; ++i)
+        add(20 + i, 144 + 0, 62, 100);
+    before = shapings.load();
+    v.Refresh(true);
+    EXPECT_EQ(v.Element(11 * 1 + 5)->caption, "202");
+    EXPECT_GT(shapings.load() - before, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
+#include "support/ShapingCount.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -877,6 +878,70 @@ TEST(Graphics, PreparedGlyphsAreNotRenderedAgainWhereverTheTextStarts)
     }
 }
 
+using testsupport::shapings;
+
+TEST(Graphics, PreparedCaptionsAreMeasuredAndDrawnWithoutShapingThemAgain)
+{
+    // A size of its own, so that no other drawing in this process shaped these texts.
+    const std::vector<std::string> captions = {"Acoustic Grand Piano", "127", "Standard Kit", "Ägäis", ""};
+    for (const bool prepared : {false, true}) {
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(prepared ? "prepared" : "not prepared") + (bold ? ", bold" : ", plain"));
+            Surface s(400, 40);
+            int calls = 0;
+            s.g->onChanged = [&] { ++calls; };
+            s.g->TextSize(prepared ? 23 : 25);
+            s.g->Bold(bold);
+            s.g->ForeColor(kBlack);
+            if (prepared) {
+                s.g->PrepareCaptions(captions);
+                EXPECT_EQ(calls, 0);
+                EXPECT_EQ(s.inked(0, 0, 400, 40), 0);
+                EXPECT_EQ(s.g->Bold(), bold);
+            }
+            const long before = shapings.load();
+            for (const std::string& c : captions) {
+                const double width = s.g->StringWidth(c);
+                s.g->DrawString(c, 4, 30);
+                s.g->DrawString(c, 4, 30, width + 2, true); // centred in a cell it fits in
+            }
+            if (prepared)
+                EXPECT_EQ(shapings.load() - before, 0);
+            else
+                EXPECT_GT(shapings.load() - before, 0); // the count sees the shaping
+        }
+    }
+}
+
+TEST(Graphics, ACaptionShortenedToSeveralWidthsKeepsEachOne)
+{
+    // A label is drawn shortened to the room before the next label; the room differs from place to place.
+    const std::string text = "Synth Strings 2 over the whole song";
+    auto draw = [&](double width) {
+        Surface s(300, 40);
+        s.g->TextSize(19);
+        s.g->ForeColor(kBlack);
+        s.g->DrawString(text, 10, 25, width, true);
+        return s.pic->image();
+    };
+    const QImage narrow = draw(60), wide = draw(140);
+    EXPECT_NE(narrow, wide);
+    const long before = shapings.load();
+    EXPECT_EQ(draw(60), narrow);
+    EXPECT_EQ(draw(140), wide);
+    EXPECT_EQ(shapings.load() - before, 0);
+    // What each shows is the font's own shortening to its width.
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(19);
+    Surface s(300, 40);
+    s.g->TextSize(19);
+    s.g->ForeColor(kBlack);
+    const QString shown = QFontMetricsF(font).elidedText(QString::fromStdString(text), Qt::ElideRight, 60);
+    ASSERT_NE(shown.toStdString(), text);
+    s.g->DrawString(shown.toStdString(), 10, 25, 60, true); // fits: drawn whole, within the same bounds
+    EXPECT_EQ(s.pic->image(), narrow);
+}
+
 TEST(Graphics, TextDrawnAgainIsDrawnAsThePaintersOwnText)
 {
     // Text is shaped once per font and text; every drawing of it, the first and the later ones, gives the
@@ -896,6 +961,7 @@ TEST(Graphics, TextDrawnAgainIsDrawnAsThePaintersOwnText)
     const Case cases[] = {
         {"Acoustic Grand Piano", 12, false, false, 4, 1, 0},
         {"Condensed, fits", 12, false, false, 4, 1, 0, true},
+        {"Shortened Stri…", 12, false, false, 4, 1, 0},
         {"128", 10, true, false, 4, 1, 0},
         {"Fiddle fi ffl AV To", 15, false, true, 4.4, 1, 0},
         {"Ägäis Œuvre Ελλάδα Москва", 14, false, false, 3.5, 1, 0},
