@@ -5,9 +5,11 @@
 // The songs (unless --file names them): a generated 5 MB format-1 song (16 channel tracks of notes, a lyric track
 // with a syllable every beat), the test data's karaoke file "midi/twinkle.kar", and a generated song of 8.4 million
 // note events (about 25 MB, under the program's size limit). Each measurement starts this program afresh:
-//   - engine: the engine started, the file read and handed to SmfLoad, as the program's open does;
+//   - engine: the engine started and its synthesizer with it, then the file read and handed to SmfLoad, as the
+//     program's open does;
 //   - program: edition 3 started as a user starts it (from the build's bundle when there is one), its karaoke window
-//     in front; then File > Open MIDI File with the file chosen in the dialog, until the window has drawn the song.
+//     in front, and its start-up work ended (the synthesizer started, the process all but idle for 250 ms); then
+//     File > Open MIDI File with the file chosen in the dialog, until the window has drawn the song.
 //     Then, with the song open, a File > Open MIDI File whose dialog is cancelled, and the window activated again.
 // Printed per song: the medians of the wall time and the process's processor time of each step, and the program's
 // open as a multiple of the engine's load.
@@ -27,9 +29,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -108,6 +112,9 @@ int engineChild(const char* path)
     setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
     TestSynthWithoutAudio();
     ObjectsInit(4);
+    // As in the program when a user opens a song: the synthesizer has started (it loads its library and looks
+    // for its SoundFont shortly after the start; a load before would have it start beside the load).
+    tq::ports().synth().waitReady(std::chrono::seconds(20));
     const double wall0 = nowSeconds(), cpu0 = cpuSeconds();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::vector<char> bytes(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
@@ -125,6 +132,24 @@ void waitUntil(const std::function<bool()>& done, double limitSeconds)
     const double end = nowSeconds() + limitSeconds;
     while (!done() && nowSeconds() < end)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until the program's start-up work has ended, as it has when a user opens a song: the
+// synthesizer has started, and the process (all threads) used under a twentieth of a processor over the last
+// 250 ms; at most 20 s.
+void untilStartedUp()
+{
+    const double end = nowSeconds() + 20;
+    double cpu = cpuSeconds();
+    while (nowSeconds() < end) {
+        QEventLoop loop; // waits for events, so that the other threads have the processors
+        QTimer::singleShot(250, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double now = cpuSeconds();
+        const bool quiet = now - cpu < 0.0125;
+        cpu = now;
+        if (quiet && tq::ports().synth().ready()) return;
+    }
 }
 
 // Edition 3 opens the file, cancels an open, is activated again: prints "open-wall open-cpu cancel-wall cancel-cpu
@@ -146,7 +171,7 @@ int programChild(int argc, char** argv, const char* path)
         GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
         SeqKaraoke& karaoke = SeqKaraoke::instance();
         waitUntil([&karaoke] { return plat::Window::front() == &karaoke; }, 30);
-        waitUntil([] { return false; }, 0.3);
+        untilStartedUp();
         // File > Open MIDI File, the file chosen in the dialog, until the display has drawn the song.
         double wall0 = nowSeconds(), cpu0 = cpuSeconds();
         plat::DialogScript::expectOpenFile(path);
