@@ -10,6 +10,7 @@
 #include "support/ShapingCount.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -227,6 +228,7 @@ TEST_F(SeqViewTest, ASongsFirstPaintShapesNoCaptionTheGridPreparedOnceUp)
     GlobalStuff::LoadIns(*plat::FolderItem::FromPath(ins));
     ASSERT_EQ(GlobalStuff::InstrumentName(0, 0, 20), "Reed Organ");
 
+    emit qGuiApp->fontDatabaseChanged(); // the texts shaped so far in this process are forgotten: a store of its own
     SeqView& v = grid(zel::WindowCode::Sequencer);
     v.widget()->grab(); // the window's first picture: the empty song's captions; then the preparation's turns
     for (int turn = 0; turn < 4; ++turn)

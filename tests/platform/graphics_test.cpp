@@ -882,7 +882,9 @@ using testsupport::shapings;
 
 TEST(Graphics, PreparedCaptionsAreMeasuredAndDrawnWithoutShapingThemAgain)
 {
-    // A size of its own, so that no other drawing in this process shaped these texts.
+    // A size of its own, so that no other drawing in this process shaped these texts, and the texts shaped so far
+    // forgotten, so that the store has room for these.
+    emit qGuiApp->fontDatabaseChanged();
     const std::vector<std::string> captions = {"Acoustic Grand Piano", "127", "Standard Kit", "Ägäis", ""};
     for (const bool prepared : {false, true}) {
         for (const bool bold : {false, true}) {
@@ -924,6 +926,7 @@ TEST(Graphics, ACaptionShortenedToSeveralWidthsKeepsEachOne)
         s.g->DrawString(text, 10, 25, width, true);
         return s.pic->image();
     };
+    emit qGuiApp->fontDatabaseChanged(); // the texts shaped so far forgotten: room for these
     const QImage narrow = draw(60), wide = draw(140);
     EXPECT_NE(narrow, wide);
     const long before = shapings.load();
