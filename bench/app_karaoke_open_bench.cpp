@@ -7,7 +7,8 @@
 // note events (about 25 MB, under the program's size limit). Each measurement starts this program afresh:
 //   - engine: the engine started and its synthesizer with it, then the file read and handed to SmfLoad, as the
 //     program's open does;
-//   - program: edition 3 started as a user starts it (from the build's bundle when there is one), its karaoke window
+//   - program: edition 3 started as its entry point starts it (from the build's bundle when there is one), its karaoke
+//   window
 //     in front, and its start-up work ended (the synthesizer started, the process all but idle for 250 ms); then
 //     File > Open MIDI File with the file chosen in the dialog, until the window has drawn the song.
 //     Then, with the song open, a File > Open MIDI File whose dialog is cancelled, and the window activated again.
@@ -17,6 +18,7 @@
 #include "app/App.h"
 #include "core/GlobalStuff.h"
 #include "documents/Documents.h"
+#include "documents/FileTypes.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/ports/SynthPort.h"
 #include "engine/tqseq.h"
@@ -24,6 +26,7 @@
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "shell/AppCommands.h"
 
 #include "BenchMidi.h"
 
@@ -161,12 +164,16 @@ int programChild(int argc, char** argv, const char* path)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
     TestSynthWithoutAudio();
-    QApplication qapp(argc, argv);
+    // Started as the program's entry point starts it (the toolkit set up with the edition's fonts, its file types
+    // and menu handlers), with the bundle of the build.
     const std::string buildDir = std::string(ZEL_BUNDLE_BUILD_DIR) + "/..";
     const bool bundled = QDir(QString::fromStdString(buildDir + "/Lumetta v5.3.app")).exists();
+    plat::Toolkit toolkit(argc, argv, "Lumetta", bundled ? buildDir + "/" + App::fontFolder(3) : std::string());
+    FileTypes::_Initialize();
     int status = 0;
     {
         App app(3, bundled ? buildDir : std::string());
+        _ApplicationAddMenuHandlers(app);
         app.Event_Open();
         GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
         SeqKaraoke& karaoke = SeqKaraoke::instance();
@@ -200,6 +207,7 @@ int programChild(int argc, char** argv, const char* path)
         GlobalStuff::bClosing = true;
         app.Event_Close();
     }
+    FileTypes::_Release();
     std::fflush(stdout);
     return status;
 }

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/BandedScrollBars.h"
 #include "platform/FontSetUp.h"
 #include "platform/ImageReaders.h"
 #include "platform/Keyboard.h"
@@ -45,6 +46,7 @@ Toolkit::Toolkit(int& argc, char** argv, const std::string& applicationName, con
     FontSetUp::start(fontFolder);
     app_ = std::make_unique<QApplication>(argc, argv);
     paintWithOneHelperThread();
+    paintScrollBarsInBands();
     QApplication::setApplicationName(QString::fromStdString(applicationName));
     FontSetUp::useSystemFace();
     FontSetUp::toolkitReady();

@@ -2,6 +2,7 @@
 // fonts (those of the bundle built beside the tests) and painting as the program has them, and a dialog that a test did
 // not script fails that test even where the program catches the exception it throws.
 #include "platform/Application.h"
+#include "platform/BandedScrollBars.h"
 #include "platform/Dialogs.h"
 #include "platform/FontSetUp.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     plat::paintWithOneHelperThread();
+    plat::paintScrollBarsInBands();
     plat::FontSetUp::registerFonts("../Zelmora v3.1.app/Contents/Fonts");
     plat::FontSetUp::useSystemFace();
     ::testing::InitGoogleTest(&argc, argv);
