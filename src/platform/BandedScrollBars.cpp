@@ -34,8 +34,8 @@ bool opaque(const QImage& image)
 
 BandedScrollBars::BandedScrollBars(QStyle* base) : QProxyStyle(base) {}
 
-void BandedScrollBars::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                          QPainter* painter, const QWidget* widget) const
+void BandedScrollBars::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                          const QWidget* widget) const
 {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || bar == nullptr || bar->orientation != Qt::Vertical || painter == nullptr ||
@@ -51,8 +51,8 @@ void BandedScrollBars::drawComplexControl(ComplexControl control, const QStyleOp
     const QPointF at = t.map(QPointF(r.topLeft()));
     const int width = int(std::lround(r.width() * scale)), height = int(std::lround(r.height() * scale));
     const bool banded = t.type() <= QTransform::TxScale && scale >= 1 && t.m22() == scale && whole(scale) &&
-                        whole(at.x()) && whole(at.y()) && height >= kPoolRows && width > 0 &&
-                        painter->opacity() == 1 && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+                        whole(at.x()) && whole(at.y()) && height >= kPoolRows && width > 0 && painter->opacity() == 1 &&
+                        painter->compositionMode() == QPainter::CompositionMode_SourceOver;
     if (!banded) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;

@@ -167,6 +167,43 @@ TEST_F(EngineTest, BuiltInSynthesizerStartsInTheBackgroundWhenUsed)
     tq::prefs::setSoundFontPath("");
 }
 
+TEST_F(EngineTest, WithoutASoundFontTheSynthesizerSaysSoOnceNotForEveryChannelAndProgram)
+{
+    // Named where there is none (the chosen one missing, the synthesizer would take the system's).
+    const char* before = std::getenv("ZEL_SOUNDFONT");
+    const std::string kept = before ? before : "";
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    struct Restore
+    {
+        std::string value;
+        bool had;
+        ~Restore() { had ? (void)setenv("ZEL_SOUNDFONT", value.c_str(), 1) : (void)unsetenv("ZEL_SOUNDFONT"); }
+    } restore{kept, before != nullptr};
+    tq::SynthPort& synth = tq::ports().synth();
+    MidiPortSendShort(0x90, 60, 100); // a note starts the load at once
+    MidiPortSendShort(0x80, 60, 0);
+    ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
+    // A song's channels, twice, as two songs opened one after the other send them.
+    for (int round = 0; round < 2; ++round)
+        for (int channel = 0; channel < 16; ++channel) {
+            MidiPortSendShort(0xB0 | channel, 0, 0);
+            MidiPortSendShort(0xC0 | channel, 19 + round, 0);
+        }
+    // The last one taken (the channel keeps the program asked for, with no preset to play it).
+    int bank = -1, program = -1;
+    EXPECT_TRUE(
+        waitFor([&] { return synth.channelPreset(15, bank, program) && program == 20; }, std::chrono::seconds(20)))
+        << "program " << program;
+    IsPlaying(); // delivers the synthesizer's log lines
+    int missing = 0, perChannel = 0;
+    for (const std::string& l : logLines()) {
+        missing += l.find("the SoundFont \"/nonexistent/none.sf2\" cannot be loaded") != std::string::npos;
+        perChannel += l.find("No preset found") != std::string::npos;
+    }
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(perChannel, 0);
+}
+
 TEST(SoundFontPrefTest, PathDefaultsAndOverrides)
 {
     tq::prefs::setSoundFontPath("");

@@ -22,9 +22,9 @@ struct BarCase
 {
     const char* name;
     Qt::Orientation orientation;
-    int length;   // rows of a vertical bar, columns of a horizontal one
-    qreal ratio;  // the device's pixel ratio
-    int value;    // 0-100, page 10
+    int length;  // rows of a vertical bar, columns of a horizontal one
+    qreal ratio; // the device's pixel ratio
+    int value;   // 0-100, page 10
     QStyle::State state;
     QStyle::SubControls active;
     bool pooledWhole; // painted whole, some of its fills go through the pool
@@ -61,7 +61,8 @@ QImage paintBar(const QStyle& style, const BarCase& c)
 }
 
 class Bars : public ::testing::TestWithParam<BarCase>
-{};
+{
+};
 
 TEST_P(Bars, BandedPaintIsTheBaseStylesWithoutThePool)
 {
@@ -89,22 +90,21 @@ const QStyle::State on = QStyle::State_Enabled;
 
 INSTANTIATE_TEST_SUITE_P(
     ScrollBars, Bars,
-    ::testing::Values(
-        BarCase{"short", Qt::Vertical, 60, 1, 50, on, QStyle::SC_None, false, true},
-        BarCase{"under_the_pools_rows", Qt::Vertical, 95, 1, 0, on, QStyle::SC_None, false, true},
-        BarCase{"tall", Qt::Vertical, 400, 1, 50, on, QStyle::SC_None, true, true},
-        BarCase{"tall_at_the_end", Qt::Vertical, 401, 1, 100, on, QStyle::SC_None, true, true},
-        BarCase{"very_tall", Qt::Vertical, 1500, 1, 30, on, QStyle::SC_None, true, true},
-        BarCase{"slider_under_the_mouse", Qt::Vertical, 400, 1, 20,
-                on | QStyle::State_MouseOver, QStyle::SC_ScrollBarSlider, true, true},
-        BarCase{"slider_pressed", Qt::Vertical, 400, 1, 70, on | QStyle::State_Sunken,
-                QStyle::SC_ScrollBarSlider, true, true},
-        BarCase{"arrow_pressed", Qt::Vertical, 400, 1, 70, on | QStyle::State_Sunken,
-                QStyle::SC_ScrollBarAddLine, true, true},
-        BarCase{"disabled", Qt::Vertical, 400, 1, 40, QStyle::State_None, QStyle::SC_None, true, true},
-        BarCase{"double_density", Qt::Vertical, 300, 2, 50, on, QStyle::SC_None, true, true},
-        BarCase{"one_and_a_half_density", Qt::Vertical, 333, 1.5, 50, on, QStyle::SC_None, false, false},
-        BarCase{"horizontal_untouched", Qt::Horizontal, 600, 1, 50, on, QStyle::SC_None, false, false}),
+    ::testing::Values(BarCase{"short", Qt::Vertical, 60, 1, 50, on, QStyle::SC_None, false, true},
+                      BarCase{"under_the_pools_rows", Qt::Vertical, 95, 1, 0, on, QStyle::SC_None, false, true},
+                      BarCase{"tall", Qt::Vertical, 400, 1, 50, on, QStyle::SC_None, true, true},
+                      BarCase{"tall_at_the_end", Qt::Vertical, 401, 1, 100, on, QStyle::SC_None, true, true},
+                      BarCase{"very_tall", Qt::Vertical, 1500, 1, 30, on, QStyle::SC_None, true, true},
+                      BarCase{"slider_under_the_mouse", Qt::Vertical, 400, 1, 20, on | QStyle::State_MouseOver,
+                              QStyle::SC_ScrollBarSlider, true, true},
+                      BarCase{"slider_pressed", Qt::Vertical, 400, 1, 70, on | QStyle::State_Sunken,
+                              QStyle::SC_ScrollBarSlider, true, true},
+                      BarCase{"arrow_pressed", Qt::Vertical, 400, 1, 70, on | QStyle::State_Sunken,
+                              QStyle::SC_ScrollBarAddLine, true, true},
+                      BarCase{"disabled", Qt::Vertical, 400, 1, 40, QStyle::State_None, QStyle::SC_None, true, true},
+                      BarCase{"double_density", Qt::Vertical, 300, 2, 50, on, QStyle::SC_None, true, true},
+                      BarCase{"one_and_a_half_density", Qt::Vertical, 333, 1.5, 50, on, QStyle::SC_None, false, false},
+                      BarCase{"horizontal_untouched", Qt::Horizontal, 600, 1, 50, on, QStyle::SC_None, false, false}),
     [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
 // A window's tall scroll bar, repainted as an open changes its range, waits for no helper thread: the programs'

@@ -8,6 +8,7 @@
 #include "engine/prefs/SoundFontPref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -20,9 +21,15 @@ namespace tq {
 
 namespace {
 
+// The built-in synthesizer started without a SoundFont (which it logged): every program it is given, and every
+// channel at a reset, has no preset, and FluidSynth would say so for each, at every song opened.
+std::atomic<bool> startedWithoutSoundFont{false};
+
 void fluidLog(int, const char* message, void*)
 {
-    logLine(kLogInfo, std::string("FluidSynth: ") + (message ? message : ""));
+    const std::string text = message ? message : "";
+    if (startedWithoutSoundFont.load(std::memory_order_relaxed) && text.rfind("No preset found", 0) == 0) return;
+    logLine(kLogInfo, "FluidSynth: " + text);
 }
 
 // FluidSynth's own messages go to the engine's log (errors and warnings only), never to the terminal.
@@ -586,6 +593,7 @@ void SynthPort::stop()
     nextVoiceCheck_ = 0;
     lastTimedFrame_ = 0;
     font_ = -1;
+    startedWithoutSoundFont.store(false, std::memory_order_relaxed);
     drumChannel_ = {};
     drumChannel_[9] = true;
     bankMsb_ = {};
@@ -761,6 +769,7 @@ bool SynthPort::load()
         logLine(kLogError, "built-in synthesizer: the SoundFont \"" + path + "\" cannot be loaded");
     else if (path != prefs::soundFontPath())
         logLine(kLogInfo, "built-in synthesizer: using the SoundFont \"" + path + "\"");
+    startedWithoutSoundFont.store(font_ < 0, std::memory_order_relaxed);
     if (font_ >= 0 && !quietVoices_->install(synth_, kSampleRate, minNoteLengthMs(settings_)))
         logLine(kLogInfo, "built-in synthesizer: released voices play out to the end of their release");
     else if (font_ >= 0) {
