@@ -7,10 +7,9 @@
 // note events (about 25 MB, under the program's size limit). Each measurement starts this program afresh:
 //   - engine: the engine started and its synthesizer with it, then the file read and handed to SmfLoad, as the
 //     program's open does;
-//   - program: edition 3 started as its entry point starts it (from the build's bundle when there is one), its karaoke
-//   window
-//     in front, and its start-up work ended (the synthesizer started, the process all but idle for 250 ms); then
-//     File > Open MIDI File with the file chosen in the dialog, until the window has drawn the song.
+//   - program: edition 3 started as its entry point starts it (from the build's bundle when there is one), its
+//     karaoke window in front, and its start-up work ended (the synthesizer started, the process all but idle for
+//     250 ms); then File > Open MIDI File with the file chosen in the dialog, until the window has drawn the song.
 //     Then, with the song open, a File > Open MIDI File whose dialog is cancelled, and the window activated again.
 // Printed per song: the medians of the wall time and the process's processor time of each step, and the program's
 // open as a multiple of the engine's load.
