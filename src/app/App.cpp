@@ -29,7 +29,9 @@
 #include "platform/MemoryBlock.h"
 #include "platform/Picture.h"
 #include "platform/Streams.h"
+#include "platform/Thread.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -41,6 +43,22 @@ void engineLog(int32_t level, const char* text) noexcept
         GlobalStuff::LogLine(level, text);
     } catch (...) {
         std::fprintf(stderr, "%s\n", text ? text : "");
+    }
+}
+
+// Set while the engine takes calls: the doorbell's call, queued, is not made after the engine closed.
+std::atomic<bool> engineLogOpen{false};
+
+// The engine's log doorbell: lines its threads logged wait for the program's next call, made here soon, so that
+// they are logged when they happened.
+void engineLogWaiting() noexcept
+{
+    try {
+        plat::postToUiThread([] {
+            if (engineLogOpen.load()) StartLog(&engineLog);
+        });
+    } catch (...) {
+        // Left for the next call.
     }
 }
 
@@ -126,6 +144,8 @@ void App::Event_Open()
         ProductCode = productCode_;
         bLogDirect = true;
         StartLog(&engineLog);
+        engineLogOpen = true;
+        SetLogNotify(&engineLogWaiting);
 
         // The user's Documents folder; made when the home folder exists but it does not.
         fDocuments = plat::SpecialFolder::Documents();
@@ -329,6 +349,8 @@ void App::Event_Close()
         if (VorPlay) VorPlay->Kill();
         if (ZelPlay) ZelPlay->Kill();
     });
+    engineLogOpen = false;
+    zel::guard("App.Close", [] { SetLogNotify(nullptr); });
     if (engineReady_) {
         engineReady_ = false;
         zel::guard("App.Close", [] { ObjectsClose(); });

@@ -29,6 +29,7 @@ struct Shared
     std::atomic<TqLogCallback> callback{nullptr};
     std::atomic<TqNotifyCallback> liveNotify{nullptr};
     std::atomic<TqNotifyCallback> playNotify{nullptr};
+    std::atomic<TqNotifyCallback> logNotify{nullptr};
     std::deque<LogLine> queuedLog;
     std::size_t droppedLog = 0;
 
@@ -47,12 +48,19 @@ std::uint64_t outerCalls = 0; // guarded by apiMutex
 void queueLine(int level, std::string text)
 {
     Shared& s = shared();
-    std::lock_guard<std::mutex> lock(s.logMutex);
-    if (s.queuedLog.size() >= kMaxQueuedLog) {
-        ++s.droppedLog;
-        return;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(s.logMutex);
+        if (s.queuedLog.size() >= kMaxQueuedLog) {
+            ++s.droppedLog;
+            return;
+        }
+        first = s.queuedLog.empty();
+        s.queuedLog.push_back({level, std::move(text)});
     }
-    s.queuedLog.push_back({level, std::move(text)});
+    // Once for the lines waiting together: the program's next call hands them all on.
+    if (first)
+        if (const TqNotifyCallback notify = s.logNotify.load(std::memory_order_acquire)) notify();
 }
 
 } // namespace
@@ -81,6 +89,11 @@ void ringLiveNotify()
 void setPlayNotify(TqNotifyCallback callback)
 {
     shared().playNotify.store(callback, std::memory_order_release);
+}
+
+void setLogNotify(TqNotifyCallback callback)
+{
+    shared().logNotify.store(callback, std::memory_order_release);
 }
 
 void ringPlayNotify()

@@ -41,8 +41,12 @@ std::string takeMessage();
 void clearMessages();
 
 // Reports a log line. Inside a call from the program it goes to the callback at once; from any other
-// thread it is queued until the next call. Level 0 is never raised from an engine thread: it is demoted to 1.
+// thread it is queued until the next call, and the log doorbell rings when it is the first one waiting. Level 0
+// is never raised from an engine thread: it is demoted to 1.
 void logLine(int level, std::string text);
+
+// The program's log doorbell (SetLogNotify, nullptr: none).
+void setLogNotify(TqNotifyCallback callback);
 
 // Registers the log callback (nullptr: none) and delivers the queued lines.
 void setLogCallback(TqLogCallback callback);

@@ -42,7 +42,8 @@ extern "C" {
    file, 3 and above are ignored by the program. */
 typedef void (*TqLogCallback)(int32_t level, const char* text);
 
-/* Registers the log callback (NULL: no logging). Queued lines are delivered on the next call. */
+/* Registers the log callback (NULL: no logging) and hands it the lines queued so far. Lines the engine's own
+   threads log are queued and handed on at the program's next call. */
 TQSEQ_API int32_t StartLog(TqLogCallback callback);
 /* Prepares the engine for the edition 1..4; called once before any sequence call. */
 TQSEQ_API int32_t ObjectsInit(int32_t productCode);
@@ -63,6 +64,10 @@ TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback);
    stops or the contents of a sequence change (an edit, a new tempo): a play may then move otherwise than the
    waits GetSeqPlayWait told. NULL: none. */
 TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback);
+/* The log doorbell: called on an engine thread when it has queued a log line and no other was waiting, so that
+   the program makes a call soon (StartLog again will do) and the line is logged when it happened. It may be
+   called from any thread, so it only passes the news on. NULL: none. */
+TQSEQ_API int32_t SetLogNotify(TqNotifyCallback callback);
 
 /* ---- Sequences -------------------------------------------------------------------------------------- */
 

@@ -699,4 +699,10 @@ void runOnUiThread(std::function<void()> f)
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
 }
 
+void postToUiThread(std::function<void()> f)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
 } // namespace plat

@@ -79,5 +79,8 @@ bool isInCooperativeThread();
 bool isUiThread();
 // Runs f on the UI thread: at once when called there, else queued to the event loop. Safe from any thread.
 void runOnUiThread(std::function<void()> f);
+// Queues f to the UI thread's event loop, from any thread, the UI thread too; dropped when there is no
+// application object.
+void postToUiThread(std::function<void()> f);
 
 } // namespace plat

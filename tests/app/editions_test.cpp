@@ -20,6 +20,7 @@
 
 #include "platform/Picture.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -254,6 +255,32 @@ TEST_F(EditionStart, TheFirstStartInstallsTheBundleAndOpensTheFirstWindowWithThe
             EXPECT_EQ(MenuItemNamed(kWindowItems[i]).Visible(), kWindowItemShown[e.code - 1][i]) << kWindowItems[i];
         quit();
     }
+}
+
+TEST_F(EditionStart, TheSynthesizersStartIsLoggedWhenItHappensNotAtTheNextSongOpened)
+{
+    // A SoundFont named where there is none: the synthesizer, loading on its own thread a while after the start,
+    // says so.
+    const QByteArray before = qgetenv("ZEL_SOUNDFONT");
+    const bool had = qEnvironmentVariableIsSet("ZEL_SOUNDFONT");
+    qputenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2");
+    struct Restore
+    {
+        QByteArray value;
+        bool had;
+        ~Restore() { had ? (void)qputenv("ZEL_SOUNDFONT", value) : (void)qunsetenv("ZEL_SOUNDFONT"); }
+    } restore{before, had};
+    const EditionCase& e = editionOf(3);
+    start(3);
+    const QString log = dataFolder(e) + "log.txt";
+    const std::string line = "the SoundFont \"/nonexistent/none.sf2\" cannot be loaded";
+    // Nothing is opened or played: the program waits for events, as it does at rest.
+    QElapsedTimer waited;
+    waited.start();
+    while (countOf(bytesOf(log), line) == 0 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_EQ(countOf(bytesOf(log), line), 1);
+    quit();
 }
 
 TEST_F(EditionStart, TheFirstOpenMidiFileStartsInTheInstalledMidiFiles)

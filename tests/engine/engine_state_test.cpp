@@ -1,5 +1,6 @@
 #include "engine/EngineState.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -64,6 +65,43 @@ TEST_F(EngineStateTest, LinesFromAnotherThreadWaitForTheNextCall)
     EXPECT_EQ(g_lines[0].second, "from the player");
     EXPECT_EQ(g_lines[1].second, "second");
     EXPECT_EQ(g_callbackThread, std::this_thread::get_id());
+}
+
+TEST_F(EngineStateTest, TheLogDoorbellRingsOnceForTheLinesThatWaitTogether)
+{
+    static std::atomic<int> rings{0};
+    rings = 0;
+    tq::setLogNotify([] { rings.fetch_add(1); });
+    struct Unset
+    {
+        ~Unset() { tq::setLogNotify(nullptr); }
+    } unset;
+    const auto fromAnEngineThread = [](std::vector<std::string> lines) {
+        std::thread t([&lines] {
+            for (std::string& line : lines)
+                tq::logLine(1, std::move(line));
+        });
+        t.join();
+    };
+    fromAnEngineThread({"one", "two"});
+    EXPECT_EQ(rings.load(), 1);
+    EXPECT_TRUE(g_lines.empty()) << "handed on by the program's next call, not by the doorbell";
+    {
+        tq::ApiCall call("Test");
+    }
+    ASSERT_EQ(g_lines.size(), 2u);
+    // Nothing waits any more: the next line rings again.
+    fromAnEngineThread({"three"});
+    EXPECT_EQ(rings.load(), 2);
+    // A line the program's own call logs goes out at once and rings nothing.
+    {
+        tq::ApiCall call("Test");
+        tq::logLine(1, "four");
+    }
+    EXPECT_EQ(rings.load(), 2);
+    ASSERT_EQ(g_lines.size(), 4u);
+    EXPECT_EQ(g_lines[2].second, "three");
+    EXPECT_EQ(g_lines[3].second, "four");
 }
 
 TEST_F(EngineStateTest, RequireLogsTheFunctionName)

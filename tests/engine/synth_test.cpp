@@ -183,12 +183,18 @@ TEST_F(EngineTest, WithoutASoundFontTheSynthesizerSaysSoOnceNotForEveryChannelAn
     MidiPortSendShort(0x90, 60, 100); // a note starts the load at once
     MidiPortSendShort(0x80, 60, 0);
     ASSERT_TRUE(synth.waitReady(std::chrono::seconds(20)));
-    // A song's channels, twice, as two songs opened one after the other send them.
-    for (int round = 0; round < 2; ++round)
+    // A song's channels, twice, as two songs opened one after the other send them, and the samples of their
+    // programs asked for.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<tq::ChannelProgram> programs;
         for (int channel = 0; channel < 16; ++channel) {
             MidiPortSendShort(0xB0 | channel, 0, 0);
             MidiPortSendShort(0xC0 | channel, 19 + round, 0);
+            programs.push_back({0, 0, std::uint8_t(19 + round), channel == 9});
         }
+        synth.preload(programs, &synth);
+    }
+    EXPECT_TRUE(waitFor([&] { return synth.preloaded(); }, std::chrono::seconds(20)));
     // The last one taken (the channel keeps the program asked for, with no preset to play it).
     int bank = -1, program = -1;
     EXPECT_TRUE(
@@ -198,7 +204,7 @@ TEST_F(EngineTest, WithoutASoundFontTheSynthesizerSaysSoOnceNotForEveryChannelAn
     int missing = 0, perChannel = 0;
     for (const std::string& l : logLines()) {
         missing += l.find("the SoundFont \"/nonexistent/none.sf2\" cannot be loaded") != std::string::npos;
-        perChannel += l.find("No preset found") != std::string::npos;
+        perChannel += l.find("No preset found") != std::string::npos || l.find("no preset with") != std::string::npos;
     }
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(perChannel, 0);

@@ -89,6 +89,13 @@ TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback)
     return 0;
 }
 
+TQSEQ_API int32_t SetLogNotify(TqNotifyCallback callback)
+{
+    ApiCall call("SetLogNotify");
+    setLogNotify(callback);
+    return 0;
+}
+
 TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback)
 {
     ApiCall call("SetPlayNotify");

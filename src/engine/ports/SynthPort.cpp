@@ -939,6 +939,8 @@ void SynthPort::loaderRun()
             std::erase_if(programs, [&](const ChannelProgram& p) {
                 return std::find(claimed.begin(), claimed.end(), p) == claimed.end();
             });
+        // Without a SoundFont there are no samples to load (and FluidSynth would say so for every program).
+        if (font_ < 0) programs.clear();
         std::vector<Preset> presets;
         for (const ChannelProgram& p : programs)
             if (const Preset q = presetFor(p); std::find(presets.begin(), presets.end(), q) == presets.end())
