@@ -599,11 +599,17 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
 }
 
 // The surface's layer for an outline, at least `pixels` large (grown, never shrunk); null when it cannot be made.
-static QImage* transparentLayer(std::unique_ptr<QImage>& layer, QSize pixels, qreal ratio)
+// The painter kept on it ends first when it is made again or its density changes.
+static QImage* transparentLayer(std::unique_ptr<QImage>& layer, std::unique_ptr<QPainter>& painter, QSize pixels,
+                                qreal ratio)
 {
     if (pixels.isEmpty()) return nullptr;
+    if (layer && layer->devicePixelRatio() != ratio) painter.reset();
     if (!layer || layer->width() < pixels.width() || layer->height() < pixels.height()) {
-        layer = std::make_unique<QImage>(layer ? pixels.expandedTo(layer->size()) : pixels,
+        painter.reset();
+        // Made with room for longer words: each new layer costs a new paint engine and fresh memory.
+        const QSize room(pixels.width() * 2, pixels.height() * 3 / 2);
+        layer = std::make_unique<QImage>(layer ? room.expandedTo(layer->size()) : room,
                                          QImage::Format_ARGB32_Premultiplied);
         if (layer->isNull()) {
             layer.reset();
@@ -637,22 +643,22 @@ void Graphics::DrawStringOutline(const std::string& text, double x, double y, in
         if (raster && p->deviceTransform().type() <= QTransform::TxTranslate) {
             cell = TextMeasures::forThisThread().ink(f, s).translated(x, y).toAlignedRect().adjusted(-1, -1, 1, 1);
             pixels = QSize(int(std::ceil(cell.width() * ratio)), int(std::ceil(cell.height() * ratio)));
-            layer = transparentLayer(root_->layer_, pixels, ratio);
+            layer = transparentLayer(root_->layer_, root_->layerPainter_, pixels, ratio);
         }
         if (!layer) {
             for (const QPointF& o : offsets)
                 drawLineOfText(*p.get(), f, s, QPointF(x, y) + o);
         } else {
-            {
-                QPainter lp(layer);
-                lp.setCompositionMode(QPainter::CompositionMode_Source);
-                lp.fillRect(QRect(QPoint(0, 0), cell.size()), Qt::transparent);
-                lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                lp.setRenderHint(QPainter::TextAntialiasing, true);
-                lp.setFont(f);
-                lp.setPen(toQColor(foreColor_));
-                drawLineOfText(lp, f, s, QPointF(x - cell.x(), y - cell.y()));
-            }
+            // One painter on the layer for every outline: beginning one costs more than drawing a word.
+            if (!root_->layerPainter_) root_->layerPainter_ = std::make_unique<QPainter>(layer);
+            QPainter& lp = *root_->layerPainter_;
+            lp.setCompositionMode(QPainter::CompositionMode_Source);
+            lp.fillRect(QRect(QPoint(0, 0), cell.size()), Qt::transparent);
+            lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            lp.setRenderHint(QPainter::TextAntialiasing, true);
+            lp.setFont(f);
+            lp.setPen(toQColor(foreColor_));
+            drawLineOfText(lp, f, s, QPointF(x - cell.x(), y - cell.y()));
             const QRectF source(QPointF(0, 0), QSizeF(pixels));
             for (const QPointF& o : offsets)
                 p->drawImage(QPointF(cell.topLeft()) + o, *layer, source);
@@ -687,18 +693,20 @@ void Graphics::PrepareText(const std::string& text)
     if (runs.isEmpty()) return;
     // A glyph is kept for each place within a device pixel it starts at: the four quarters, and the last
     // 64th, which counts as the next whole pixel. Each glyph is drawn at each, all of them over each other on
-    // a scratch image of the surfaces' own kind: the glyphs rendered on it serve every such surface.
+    // a scratch image of the surfaces' own kind: the glyphs rendered on it serve every such surface. The scratch
+    // image is the surface's outline layer, made here with room for a few letters rather than at the first
+    // outline the surface draws.
     const std::array<double, 3>& lines = TextMeasures::forThisThread().lines(f);
     const double lineHeight = lines[0];
     const int whole = int(std::ceil(ratio));
-    const QSize pixels(
-        std::clamp(int(std::ceil((std::max(lineHeight, QFontMetricsF(f).maxWidth()) + 2) * ratio)) + whole, 1, 4096),
-        std::clamp(int(std::ceil(2 * lineHeight * ratio)) + whole, 1, 4096));
-    QImage scratch(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (scratch.isNull()) return;
-    scratch.setDevicePixelRatio(ratio);
-    scratch.fill(Qt::transparent);
-    QPainter p(&scratch);
+    const double maxWidth = QFontMetricsF(f).maxWidth();
+    const QSize pixels(std::clamp(int(std::ceil((std::max(lineHeight, 4 * maxWidth) + 2) * ratio)) + whole, 1, 4096),
+                       std::clamp(int(std::ceil(2 * lineHeight * ratio)) + whole, 1, 4096));
+    QImage* scratch = transparentLayer(root_->layer_, root_->layerPainter_, pixels, ratio);
+    if (!scratch) return;
+    root_->layerPainter_.reset();
+    scratch->fill(Qt::transparent);
+    QPainter p(scratch);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setPen(Qt::black);
     const double baseline = std::ceil(lines[2] * ratio) + whole;

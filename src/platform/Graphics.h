@@ -174,6 +174,7 @@ class Graphics
     int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0; // clip rectangle in root coordinates
     std::function<void()> touched_;                     // the owner's own change hook (a picture's revision)
     std::unique_ptr<QImage> layer_;                     // an outline's text, kept for the next outline
+    std::unique_ptr<QPainter> layerPainter_;            // kept on the layer from one outline to the next
 
     Color foreColor_;
     Color clearColor_ = Color(255, 255, 255);

@@ -834,6 +834,14 @@ TEST(Graphics, PreparedTextDrawsNothingAndLaterTextIsDrawnAsWithoutIt)
             prepared.g->DrawString(text, 4, 24);
             plain.g->DrawString(text, 4, 24);
             EXPECT_EQ(prepared.pic->image(), plain.pic->image());
+            // Outlines (drawn on the layer the preparation made), the text prepared again between them, and a
+            // longer one that needs a larger layer: the same pixels as without.
+            for (Graphics* g : {prepared.g, plain.g}) {
+                g->DrawStringOutline(text, 4, 30, 1);
+                if (g == prepared.g) g->PrepareText(text);
+                g->DrawStringOutline(std::string(text) + " and a much longer line after it", 2, 36, 2);
+            }
+            EXPECT_EQ(prepared.pic->image(), plain.pic->image());
         }
     }
 }
