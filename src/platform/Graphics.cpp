@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -107,10 +108,29 @@ class TextMeasures
                           [&] { return QFontMetricsF(font).horizontalAdvance(text); });
     }
 
-    // The box the text's glyphs cover, from the baseline's start.
+    // The box the text's glyphs cover, from the baseline's start: the line's height, and the glyphs' own boxes at
+    // their places, each to the whole pixel after its start (as QFontMetricsF::boundingRect boxes a text, which
+    // would shape it again).
     QRectF ink(const QFont& font, const QString& text)
     {
-        return remembered(inks_, kMaxEntries, Key{font, text}, [&] { return QFontMetricsF(font).boundingRect(text); });
+        return remembered(inks_, kMaxEntries, Key{font, text}, [&] {
+            const Shaped* s = shaped(font, text);
+            if (!s) return QFontMetricsF(font).boundingRect(text);
+            double left = 0, top = -s->ascent, right = 0, bottom = s->descent;
+            for (const QGlyphRun& run : s->runs) {
+                const QRawFont raw = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> places = run.positions();
+                for (qsizetype i = 0; i < std::min(glyphs.size(), places.size()); ++i) {
+                    const QRectF box = raw.boundingRect(glyphs[i]).translated(places[i].x(), places[i].y() - s->ascent);
+                    left = std::min(left, box.left());
+                    top = std::min(top, box.top());
+                    right = std::max(right, std::ceil(box.left()) + box.width());
+                    bottom = std::max(bottom, box.bottom());
+                }
+            }
+            return QRectF(QPointF(left, top), QPointF(right, bottom));
+        });
     }
 
     // One line of text shaped in a font: its glyph runs, with the baseline at `ascent`.
@@ -118,6 +138,7 @@ class TextMeasures
     {
         QList<QGlyphRun> runs;
         double ascent = 0;
+        double descent = 0;
         double advance = 0; // the text's width
     };
     // The text shaped as a painter's drawText shapes it; null for text it may lay out otherwise (a script
@@ -128,9 +149,10 @@ class TextMeasures
         if (!shapesAsDrawText(font, text)) return nullptr;
         const std::optional<Shaped>& entry = remembered(shaped_, kMaxShaped, Key{font, text}, [&] {
             QTextLayout layout(text, font);
-            return layOutOneLine(layout) ? std::optional<Shaped>(Shaped{layout.glyphRuns(), layout.lineAt(0).ascent(),
-                                                                        layout.lineAt(0).horizontalAdvance()})
-                                         : std::nullopt;
+            if (!layOutOneLine(layout)) return std::optional<Shaped>();
+            const QTextLine line = layout.lineAt(0);
+            return std::optional<Shaped>(
+                Shaped{layout.glyphRuns(), line.ascent(), line.descent(), line.horizontalAdvance()});
         });
         return entry ? &*entry : nullptr;
     }

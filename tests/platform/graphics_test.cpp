@@ -801,6 +801,63 @@ TEST(Graphics, AnOutlineIsTheTextDrawnAtFourPlaces)
     }
 }
 
+TEST(Graphics, AnOutlineKeepsAllTheInkOfItsText)
+{
+    // The outline's layer is only as large as the box the text's measures give: laid down at the four places it is
+    // the very text drawn on a layer as large as the surface and laid down at the same places.
+    struct Case
+    {
+        const char* text;
+        int size;
+        bool italic;
+        double x;
+    };
+    const Case cases[] = {
+        {"Twinkle, twinkle", 36, false, 20.25},
+        {"fjord (j) ff", 36, true, 30.5},
+        {"\u00c4g\u00e4is \u00c9\u00e9", 48, false, 24},
+        {"W", 12, false, 7.75},
+        {"y, \u00fd", 20, true, 10.5},
+        {"\u2014!? Q", 24, false, 16},
+    };
+    const QRgb background = qRgb(208, 208, 208);
+    const int distance = 2;
+    const double y = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto setUp = [&c](Graphics& g) {
+            g.TextFont("Comic Sans MS");
+            g.TextSize(c.size);
+            g.Italic(c.italic);
+            g.ForeColor(kBlack);
+        };
+        QImage outlined(420, 110, QImage::Format_RGB32);
+        outlined.fill(background);
+        {
+            Graphics g(&outlined);
+            setUp(g);
+            g.DrawStringOutline(c.text, c.x, y, distance);
+        }
+        QImage layer(outlined.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            Graphics g(&layer);
+            setUp(g);
+            g.DrawString(c.text, c.x, y);
+        }
+        QImage expected(outlined.size(), QImage::Format_RGB32);
+        expected.fill(background);
+        {
+            QPainter p(&expected);
+            for (const QPoint o :
+                 {QPoint(distance, 0), QPoint(0, distance), QPoint(-distance, 0), QPoint(0, -distance)})
+                p.drawImage(o, layer);
+        }
+        EXPECT_GT(inkCount(expected, background), 100);
+        EXPECT_TRUE(outlined == expected) << inkDifference(outlined, expected, background) << " pixels differ";
+    }
+}
+
 TEST(Graphics, AnEmptyOutlineDrawsNothing)
 {
     Surface s(40, 40);
