@@ -50,12 +50,12 @@ void engineLog(int32_t level, const char* text) noexcept
 std::atomic<bool> engineLogOpen{false};
 
 // The engine's log doorbell: lines its threads logged wait for the program's next call, made here soon, so that
-// they are logged when they happened.
+// they are logged when they happened. Any call hands them on; this one changes nothing.
 void engineLogWaiting() noexcept
 {
     try {
         plat::postToUiThread([] {
-            if (engineLogOpen.load()) StartLog(&engineLog);
+            if (engineLogOpen.load()) IsPlaying();
         });
     } catch (...) {
         // Left for the next call.

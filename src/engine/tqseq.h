@@ -65,8 +65,8 @@ TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback);
    waits GetSeqPlayWait told. NULL: none. */
 TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback);
 /* The log doorbell: called on an engine thread when it has queued a log line and no other was waiting, so that
-   the program makes a call soon (StartLog again will do) and the line is logged when it happened. It may be
-   called from any thread, so it only passes the news on. NULL: none. */
+   the program makes a call soon (any call hands the waiting lines on) and the line is logged when it happened. It
+   may be called from any thread, so it only passes the news on. NULL: none. */
 TQSEQ_API int32_t SetLogNotify(TqNotifyCallback callback);
 
 /* ---- Sequences -------------------------------------------------------------------------------------- */
