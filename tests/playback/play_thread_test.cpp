@@ -66,6 +66,9 @@ TEST_F(PlayThread, PlayFromABarChasesSendsPlaysAndStops)
     GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::EventList);
     SeqEventList& list = SeqEventList::instance();
     ASSERT_EQ(list.btnPlay.Caption(), "Play");
+    // As for a user, the window is active before its Play is pressed: its activation stops any play, and the
+    // press must not depend on that activation running inside it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list.widget()));
 
     const int32_t before = TestCaptureCount();
     GlobalStuff::PlayButtonAction(list.btnPlay, 3, 0, false, false);
