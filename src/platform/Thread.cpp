@@ -691,18 +691,18 @@ bool isUiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+void postToUiThread(std::function<void()> f)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
 void runOnUiThread(std::function<void()> f)
 {
     if (isUiThread())
         f();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
-}
-
-void postToUiThread(std::function<void()> f)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+        postToUiThread(std::move(f));
 }
 
 } // namespace plat
