@@ -8,7 +8,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -126,4 +129,33 @@ TEST(PortQueue, ALongMessageIsPutTogetherAgainAfterThePopulate)
     const std::vector<std::uint8_t> tooLong(tq::PortQueue::kMaxMessage + 1, 0xF0);
     EXPECT_FALSE(queue.push(tooLong.data(), tooLong.size(), 0));
     EXPECT_EQ(queue.dropped(), 1);
+}
+
+TEST(PortQueue, BurstsOfPushesWakeTheSleepingWriterAndNoneIsLeftWaiting)
+{
+    tq::PortQueue queue;
+    constexpr int kMessages = 20000;
+    std::atomic<int> seen{0};
+    std::atomic<bool> stop{false};
+    // The writer as the synthesizer's: sleeps until rung, then drains what is queued.
+    std::thread writer([&] {
+        while (!stop.load()) {
+            queue.wait(-1);
+            queue.drain([&](const std::uint8_t*, std::size_t, std::int64_t) { seen.fetch_add(1); });
+        }
+    });
+    for (int i = 0; i < kMessages; ++i) {
+        const std::uint8_t m[3] = {0xB0, 7, std::uint8_t(i & 0x7F)};
+        while (!queue.push(m, sizeof m, -1)) // a full ring: the writer catches up
+            std::this_thread::yield();
+        if (i % 8 == 7) std::this_thread::yield(); // bursts, with the writer asleep or awake in between
+    }
+    // A ring lost while the writer fell asleep would leave the last messages queued for good.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (seen.load() < kMessages && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(seen.load(), kMessages);
+    stop = true;
+    queue.wake();
+    writer.join();
 }

@@ -17,9 +17,10 @@ namespace tq {
 
 void Doorbell::ring()
 {
-    rung_.fetch_add(1, std::memory_order_release);
+    rung_.fetch_add(1, std::memory_order_seq_cst);
 #if defined(__linux__)
-    if (sleeping_.load(std::memory_order_acquire) != 0)
+    // The first ring that finds the waiter asleep wakes it; the rest of a burst make no system call.
+    if (sleeping_.load(std::memory_order_seq_cst) != 0 && sleeping_.exchange(0, std::memory_order_seq_cst) != 0)
         syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&rung_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 #endif
 }
