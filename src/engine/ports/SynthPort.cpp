@@ -639,6 +639,11 @@ void SynthPort::run()
     }
     ready_.store(true, std::memory_order_release);
     applyRemembered();
+    // The loader thread is made now, not by the first song opened.
+    if (font_ >= 0) {
+        std::lock_guard<std::mutex> lock(pinMutex_);
+        startPinnerLocked();
+    }
     // Loaded: from now on the writer hands the player's messages on in time, like the player itself (a step
     // below it).
     raiseCurrentThreadPriority(35);
@@ -862,11 +867,21 @@ void SynthPort::preload(const std::vector<ChannelProgram>& programs, const void*
     if (claim.empty()) claims_.erase(owner);
     if (programs.empty() && !claimsChanged_) return;
     ++pinAsked_;
-    if (!pinner_.joinable()) {
-        pinStop_ = false;
-        pinner_ = std::thread([this] { loaderRun(); });
+    if (ready() && font_ < 0) { // without a SoundFont there are no samples to load
+        toPin_.clear();
+        claimsChanged_ = false;
+        pinDone_ = pinAsked_;
+        return;
     }
+    startPinnerLocked();
     pinWake_.notify_one();
+}
+
+void SynthPort::startPinnerLocked()
+{
+    if (pinner_.joinable()) return;
+    pinStop_ = false;
+    pinner_ = std::thread([this] { loaderRun(); });
 }
 
 void SynthPort::giveBackSoon()

@@ -314,6 +314,8 @@ class SynthPort : public OutputPort
 
     // The loader thread (pins presets) and what it is asked.
     void loaderRun();
+    // Starts the loader thread unless it runs (pinMutex_ held).
+    void startPinnerLocked();
     struct Preset
     {
         int bank = 0;
