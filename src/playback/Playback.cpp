@@ -83,9 +83,10 @@ CSeqChannel& channelRecord(int32_t ch)
     return zel::deref(SeqChannel.at(size_t(ch)).get());
 }
 
+// Lets the other cooperative threads run. On the UI thread these loops are too short to turn the event loop for.
 void yield()
 {
-    plat::Thread::YieldToNext();
+    if (plat::isInCooperativeThread()) plat::Thread::YieldToNext();
 }
 
 } // namespace

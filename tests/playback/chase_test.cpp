@@ -3,6 +3,9 @@
 
 #include "support/TestData.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +57,20 @@ TEST_F(Chase, EmptySongSendsProgramZeroAndDefaultsOnEverySixteenChannels)
         for (const Bytes& b : defaultsFor(c))
             expected.push_back(b);
     EXPECT_EQ(captured(before), expected);
+}
+
+TEST_F(Chase, OnTheUiThreadTheSendRunsNoOtherEventInBetween)
+{
+    GlobalStuff::SequencerSetBar(1);
+    QObject context;
+    bool ran = false;
+    QTimer::singleShot(0, &context, [&ran] { ran = true; });
+    const int32_t before = TestCaptureCount();
+    GlobalStuff::SequencerSendChannels();
+    EXPECT_EQ(captured(before).size(), 16u * defaultsFor(0).size());
+    EXPECT_FALSE(ran) << "the channels are sent in one go, not between other events";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(Chase, SongWithBankProgramAndControllersSendsTheChasedValuesInOrder)
