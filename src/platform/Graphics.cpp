@@ -74,8 +74,10 @@ QSize logicalSize(const QPaintDevice* device)
 constexpr int kOutlinedTextPixels = 64;
 
 // Lays the text out unwrapped, left to right (the glyph runs of a painter's drawText); whether it took one line.
+// The shaped glyphs are kept past the layout, so that taking the glyph runs does not shape the text again.
 bool layOutOneLine(QTextLayout& layout)
 {
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
@@ -602,6 +604,7 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
         } else {
             const QFontMetricsF fm(f);
             QTextLayout layout(s, f);
+            layout.setCacheEnabled(true); // drawn from the layout's own glyphs, not shaped again
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             layout.setTextOption(option);

@@ -980,6 +980,24 @@ TEST(Graphics, PreparedCaptionsAreMeasuredAndDrawnWithoutShapingThemAgain)
     }
 }
 
+TEST(Graphics, ANewTextIsShapedOnceForItsMeasureAndItsDrawings)
+{
+    // Lyrics are measured to be laid out, then drawn outlined and filled: each new syllable is shaped once.
+    emit qGuiApp->fontDatabaseChanged(); // the texts shaped so far forgotten
+    const std::vector<std::string> syllables = {"Twin", "kle, ", "lit", "tle star; ", "How I won", "der"};
+    Surface s(400, 60);
+    s.g->TextSize(29); // a size of its own: no other drawing in this process shaped these texts
+    s.g->ForeColor(kBlack);
+    const long before = shapings.load();
+    for (const std::string& text : syllables) {
+        EXPECT_GT(s.g->StringWidth(text), 0);
+        s.g->DrawStringOutline(text, 4, 40, 2);
+        s.g->DrawString(text, 4, 40);
+    }
+    EXPECT_EQ(shapings.load() - before, long(syllables.size()));
+    EXPECT_GT(s.inked(0, 0, 400, 60), 0);
+}
+
 TEST(Graphics, ACaptionShortenedToSeveralWidthsKeepsEachOne)
 {
     // A label is drawn shortened to the room before the next label; the room differs from place to place.
