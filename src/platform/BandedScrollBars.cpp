@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -28,6 +30,28 @@ bool opaque(const QImage& image)
             if ((line[x] >> 24) != 0xff) return false;
     }
     return true;
+}
+
+// The property of a scroll bar this style has marked as painted opaque.
+constexpr char kOpaqueMark[] = "zelBandedOpaque";
+
+// A scroll bar painted opaque over the whole of its widget needs nothing painted under it: marked so, the toolkit
+// repaints neither its parent nor a sibling beneath it with it. Marked after the paint (not while the toolkit is
+// painting), and unmarked and repainted once the bar comes out partly transparent.
+void markOpaque(const QWidget* widget, const QRect& rect, bool opaque)
+{
+    auto* bar = const_cast<QScrollBar*>(qobject_cast<const QScrollBar*>(widget));
+    if (bar == nullptr || rect != bar->rect() || bar->property(kOpaqueMark).toBool() == opaque) return;
+    if (opaque && bar->testAttribute(Qt::WA_OpaquePaintEvent)) return; // opaque by its own account
+    QMetaObject::invokeMethod(
+        bar,
+        [bar, opaque] {
+            if (bar->property(kOpaqueMark).toBool() == opaque) return;
+            bar->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+            bar->setProperty(kOpaqueMark, opaque);
+            if (!opaque) bar->update();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -57,22 +81,38 @@ void BandedScrollBars::drawComplexControl(ComplexControl control, const QStyleOp
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
+    // The parts of the bar each band draws: the groove (a style may fill the whole bar with it) and those within
+    // a few pixels of the band (the arrows only at the ends).
+    static constexpr std::array<SubControl, 7> parts{SC_ScrollBarAddLine, SC_ScrollBarSubLine, SC_ScrollBarAddPage,
+                                                     SC_ScrollBarSubPage, SC_ScrollBarFirst,   SC_ScrollBarLast,
+                                                     SC_ScrollBarSlider};
+    std::array<QRect, parts.size()> areas;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        areas[i] = QProxyStyle::subControlRect(control, bar, parts[i], widget);
+    QStyleOptionSlider bandOption(*bar);
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     for (int top = 0; top < height; top += kBandRows) {
+        const int rows = std::min(kBandRows, height - top);
+        const QRect near(r.x(), r.y() + int(std::floor(top / scale)) - kPartMargin, r.width(),
+                         int(std::ceil(rows / scale)) + 2 * kPartMargin + 1);
+        bandOption.subControls = bar->subControls & SC_ScrollBarGroove;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if ((bar->subControls & parts[i]) && areas[i].intersects(near)) bandOption.subControls |= parts[i];
         // A band is an image of its own over the rows of the whole one: what falls outside it is not drawn.
-        QImage band(image.scanLine(top), width, std::min(kBandRows, height - top), image.bytesPerLine(),
-                    image.format());
+        QImage band(image.scanLine(top), width, rows, image.bytesPerLine(), image.format());
         band.setDevicePixelRatio(scale);
         QPainter p(&band);
         p.setRenderHints(painter->renderHints());
         p.setFont(painter->font());
         p.setLayoutDirection(painter->layoutDirection());
         p.translate(-r.x(), -r.y() - top / scale);
-        QProxyStyle::drawComplexControl(control, option, &p, widget);
+        QProxyStyle::drawComplexControl(control, &bandOption, &p, widget);
     }
     // A bar its style leaves partly transparent is painted where it stands, to blend with what is under it.
-    if (!opaque(image)) {
+    const bool covers = opaque(image);
+    markOpaque(widget, r, covers);
+    if (!covers) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }

@@ -10,14 +10,18 @@ namespace plat {
 // scroll bar as its base style does, on an image of the bar's pixels, in bands of fewer rows than that, each band
 // an image of its own (the base style's drawing may leave a clip), and lays the image down at once. The pixels are
 // the same; a bar the base style leaves partly transparent, or a painter that is scaled by a fraction of a pixel,
-// turned or faded, is painted as the base style paints it. All else is the base style's.
+// turned or faded, is painted as the base style paints it. A scroll bar widget painted opaque is marked so
+// (Qt::WA_OpaquePaintEvent): nothing under it is repainted with it. All else is the base style's.
 class BandedScrollBars : public QProxyStyle
 {
   public:
     // The fewest spans (rows of a fill) the painter hands to its pool.
     static constexpr int kPoolRows = 96;
     // Device pixel rows of one band: fewer spans than that for a shape of two spans a row (a rectangle's outline).
-    static constexpr int kBandRows = 40;
+    static constexpr int kBandRows = 47;
+    // Pixels around a band within which a part of the bar is drawn with it: a style may draw a part's edge just
+    // outside its area.
+    static constexpr int kPartMargin = 4;
 
     // Over `base` (taken over), or over the application's default style when null.
     explicit BandedScrollBars(QStyle* base = nullptr);

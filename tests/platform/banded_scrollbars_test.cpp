@@ -3,6 +3,7 @@
 #include "platform/BandedScrollBars.h"
 #include "platform/ScrollBar.h"
 #include "platform/Window.h"
+#include "support/PaintCount.h"
 #include "support/PoolStarts.h"
 #include "ui_test_support.h"
 
@@ -109,19 +110,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A window's tall scroll bar, repainted as an open changes its range, waits for no helper thread: the programs'
 // style is the banded one over the style they had.
+// A window with a tall vertical scroll bar down its right edge, over a range of 10.
+struct TallBarWindow
+{
+    plat::Window w;
+    plat::ScrollBar sb{&w, "YScrollBar"};
+    TallBarWindow()
+    {
+        w.Width(200);
+        w.Height(500);
+        sb.SetBounds(184, 0, 16, 480);
+        sb.Minimum(0);
+        sb.Maximum(10);
+    }
+    QScrollBar* bar() { return static_cast<QScrollBar*>(sb.widget()); }
+};
+
 TEST(BandedScrollBars, AWindowsScrollBarRepaintsWithoutThePool)
 {
     uitest::RecordingApp app;
     ASSERT_NE(dynamic_cast<plat::BandedScrollBars*>(QApplication::style()), nullptr);
-    plat::Window w;
-    w.Width(200);
-    w.Height(500);
-    plat::ScrollBar sb(&w, "YScrollBar");
-    sb.SetBounds(184, 0, 16, 480);
-    sb.Minimum(0);
-    sb.Maximum(10);
-    w.Show();
-    auto* q = static_cast<QScrollBar*>(sb.widget());
+    TallBarWindow tall;
+    plat::ScrollBar& sb = tall.sb;
+    tall.w.Show();
+    QScrollBar* q = tall.bar();
     ASSERT_EQ(q->orientation(), Qt::Vertical);
     q->repaint();
     testsupport::poolStarts = 0;
@@ -132,6 +144,56 @@ TEST(BandedScrollBars, AWindowsScrollBarRepaintsWithoutThePool)
     const QImage shown = q->grab().toImage();
     EXPECT_EQ(testsupport::poolStarts, 0);
     EXPECT_EQ(shown.height(), int(480 * shown.devicePixelRatio()));
+}
+
+// A style whose scroll bars leave their lower half see-through.
+class HalfBars : public QProxyStyle
+{
+  public:
+    HalfBars() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control != CC_ScrollBar) return QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const QRect r = option->rect;
+        painter->fillRect(QRect(r.x(), r.y(), r.width(), r.height() / 2), Qt::darkGray);
+    }
+};
+
+// A tall bar painted opaque needs nothing painted under it: its repaint repaints neither the window's content nor a
+// control it overlaps. A bar that comes out partly transparent is painted over what is under it again.
+TEST(BandedScrollBars, AnOpaqueBarRepaintsNothingUnderIt)
+{
+    uitest::RecordingApp app;
+    plat::BandedScrollBars halfBars(new HalfBars); // outlives the bar that uses it
+    TallBarWindow tall;
+    QScrollBar* q = tall.bar();
+    QWidget under(q->parentWidget()); // a control the bar overlaps
+    under.setGeometry(180, 100, 20, 20);
+    under.lower();
+    tall.w.Show();
+    QApplication::processEvents();
+    q->repaint(); // the first paint finds the bar opaque
+    QApplication::processEvents();
+    EXPECT_TRUE(q->testAttribute(Qt::WA_OpaquePaintEvent));
+
+    testsupport::PaintCount content, control;
+    q->parentWidget()->installEventFilter(&content);
+    under.installEventFilter(&control);
+    tall.sb.Maximum(300); // an open changes the range
+    q->repaint();
+    EXPECT_EQ(content.paints, 0);
+    EXPECT_EQ(control.paints, 0);
+
+    // Half see-through, the bar blends with what is under it, which is painted with it again.
+    q->setStyle(&halfBars);
+    q->repaint();
+    QApplication::processEvents();
+    EXPECT_FALSE(q->testAttribute(Qt::WA_OpaquePaintEvent));
+    content.paints = control.paints = 0;
+    q->repaint();
+    EXPECT_GT(content.paints, 0);
+    EXPECT_GT(control.paints, 0);
 }
 
 } // namespace

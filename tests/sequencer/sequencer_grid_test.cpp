@@ -1,6 +1,7 @@
 #include "documents/Documents.h"
 #include "platform/FolderItem.h"
 #include "playback/playback_test_support.h"
+#include "support/PaintCount.h"
 #include "support/TestData.h"
 
 #include "event_list/SeqEventList.h"
@@ -73,17 +74,7 @@ class SequencerGridTest : public playbacktest::PlaybackTest
     Sequencer* seq_ = nullptr;
 };
 
-// Counts the paint events a widget receives.
-class PaintCount : public QObject
-{
-  public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using testsupport::PaintCount;
 
 TEST_F(SequencerGridTest, MuteAndSoloSendTheirMessagesAndHints)
 {
