@@ -11,8 +11,9 @@
 //     karaoke window in front, and its start-up work ended (the synthesizer started, the process all but idle for
 //     250 ms); then File > Open MIDI File with the file chosen in the dialog, until the window has drawn the song.
 //     Then, with the song open, a File > Open MIDI File whose dialog is cancelled, and the window activated again.
-// Printed per song: the medians of the wall time and the process's processor time of each step, and the program's
-// open as a multiple of the engine's load.
+// Printed per song: the medians of the wall time and the process's processor time of each step, the program's
+// open as a multiple of the engine's load, and the pages of memory the load and the open touched for the first time
+// (on a virtual machine each such page can cost several microseconds).
 
 #include "app/App.h"
 #include "core/GlobalStuff.h"
@@ -63,6 +64,15 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The pages of memory the process has touched for the first time (its minor page faults): on a virtual machine
+// each costs microseconds.
+long firstTouches()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 double nowSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -108,7 +118,7 @@ std::string song(int tracks, long notesPerTrack, bool lyrics)
     return file;
 }
 
-// The engine's first load of the file in this process: prints "wall cpu".
+// The engine's first load of the file in this process: prints "wall cpu touches".
 int engineChild(const char* path)
 {
     setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
@@ -118,12 +128,13 @@ int engineChild(const char* path)
     // for its SoundFont shortly after the start; a load before would have it start beside the load).
     tq::ports().synth().waitReady(std::chrono::seconds(20));
     const double wall0 = nowSeconds(), cpu0 = cpuSeconds();
+    const long touched0 = firstTouches();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     std::vector<char> bytes(std::size_t(std::max<std::streamoff>(in.tellg(), 0)));
     in.seekg(0);
     in.read(bytes.data(), std::streamsize(bytes.size()));
     const int32_t result = SmfLoad(0, bytes.data(), int32_t(bytes.size()));
-    std::printf("%.6f %.6f\n", nowSeconds() - wall0, cpuSeconds() - cpu0);
+    std::printf("%.6f %.6f %ld\n", nowSeconds() - wall0, cpuSeconds() - cpu0, firstTouches() - touched0);
     ObjectsClose();
     return result == 0 ? 0 : 1;
 }
@@ -155,7 +166,7 @@ void untilStartedUp()
 }
 
 // Edition 3 opens the file, cancels an open, is activated again: prints "open-wall open-cpu cancel-wall cancel-cpu
-// activate-wall activate-cpu items".
+// activate-wall activate-cpu items open-touches".
 int programChild(int argc, char** argv, const char* path)
 {
     QTemporaryDir home;
@@ -180,11 +191,13 @@ int programChild(int argc, char** argv, const char* path)
         untilStartedUp();
         // File > Open MIDI File, the file chosen in the dialog, until the display has drawn the song.
         double wall0 = nowSeconds(), cpu0 = cpuSeconds();
+        const long touched0 = firstTouches();
         plat::DialogScript::expectOpenFile(path);
         GlobalStuff::OpenMidiFile();
         waitUntil([&karaoke] { return !karaoke.Karaoke.bIsDirty; }, 600);
         QApplication::processEvents();
         const double openWall = nowSeconds() - wall0, openCpu = cpuSeconds() - cpu0;
+        const long openTouches = firstTouches() - touched0;
         // File > Open MIDI File, cancelled: the window comes to the front again over the same song.
         wall0 = nowSeconds();
         cpu0 = cpuSeconds();
@@ -198,8 +211,8 @@ int programChild(int argc, char** argv, const char* path)
         karaoke.Event_Activate();
         QApplication::processEvents();
         const double activateWall = nowSeconds() - wall0, activateCpu = cpuSeconds() - cpu0;
-        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %d\n", openWall, openCpu, cancelWall, cancelCpu, activateWall,
-                    activateCpu, int(karaoke.Karaoke.TextCount));
+        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %d %ld\n", openWall, openCpu, cancelWall, cancelCpu, activateWall,
+                    activateCpu, int(karaoke.Karaoke.TextCount), openTouches);
         const QString opened =
             GlobalStuff::OpenedMidiFile ? QString::fromStdString(GlobalStuff::OpenedMidiFile->AbsolutePath()) : "";
         status = QFileInfo(opened).canonicalFilePath() == QFileInfo(QString(path)).canonicalFilePath() ? 0 : 1;
@@ -277,24 +290,28 @@ int main(int argc, char** argv)
         std::ifstream probe(file, std::ios::binary | std::ios::ate);
         const double size = double(probe.tellg());
         std::vector<double> engineWall, engineCpu, openWall, openCpu, cancelWall, cancelCpu, activateWall, activateCpu;
+        std::vector<double> engineTouches, openTouches;
         int items = 0;
         for (int r = 0; r < runs; ++r) {
-            double w = 0, c = 0;
+            double w = 0, c = 0, t = 0;
             const std::string e = runChild(argv[0], {"--engine=" + file});
-            if (std::sscanf(e.c_str(), "%lf %lf", &w, &c) != 2) {
+            if (std::sscanf(e.c_str(), "%lf %lf %lf", &w, &c, &t) != 3) {
                 std::printf("%s: the engine's load failed\n", file.c_str());
                 return 1;
             }
             engineWall.push_back(w);
             engineCpu.push_back(c);
+            engineTouches.push_back(t);
             const std::string p = runChild(argv[0], {"--program=" + file});
-            double ow = 0, oc = 0, cw = 0, cc = 0, aw = 0, ac = 0;
-            if (std::sscanf(p.c_str(), "%lf %lf %lf %lf %lf %lf %d", &ow, &oc, &cw, &cc, &aw, &ac, &items) != 7) {
+            double ow = 0, oc = 0, cw = 0, cc = 0, aw = 0, ac = 0, ot = 0;
+            if (std::sscanf(p.c_str(), "%lf %lf %lf %lf %lf %lf %d %lf", &ow, &oc, &cw, &cc, &aw, &ac, &items, &ot) !=
+                8) {
                 std::printf("%s: the program's open failed: %s\n", file.c_str(), p.c_str());
                 return 1;
             }
             openWall.push_back(ow);
             openCpu.push_back(oc);
+            openTouches.push_back(ot);
             cancelWall.push_back(cw);
             cancelCpu.push_back(cc);
             activateWall.push_back(aw);
@@ -302,10 +319,12 @@ int main(int argc, char** argv)
         }
         const double ew = median(engineWall), ec = median(engineCpu);
         std::printf("%s (%.2f MB, %d karaoke items)\n", file.c_str(), size / 1e6, items);
-        std::printf("  engine's first load      %9.1f ms wall %9.1f ms processor\n", ew * 1e3, ec * 1e3);
-        std::printf("  program: open to drawn   %9.1f ms wall %9.1f ms processor  (%.2fx / %.2fx the engine's)\n",
+        std::printf("  engine's first load      %9.1f ms wall %9.1f ms processor, %.0f pages of memory first touched\n",
+                    ew * 1e3, ec * 1e3, median(engineTouches));
+        std::printf("  program: open to drawn   %9.1f ms wall %9.1f ms processor  (%.2fx / %.2fx the engine's), %.0f "
+                    "pages first touched\n",
                     median(openWall) * 1e3, median(openCpu) * 1e3, ew > 0 ? median(openWall) / ew : 0,
-                    ec > 0 ? median(openCpu) / ec : 0);
+                    ec > 0 ? median(openCpu) / ec : 0, median(openTouches));
         std::printf("  program: a cancelled open %8.1f ms wall %9.1f ms processor\n", median(cancelWall) * 1e3,
                     median(cancelCpu) * 1e3);
         std::printf("  program: an activation   %9.1f ms wall %9.1f ms processor\n", median(activateWall) * 1e3,
