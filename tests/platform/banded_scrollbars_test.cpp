@@ -3,7 +3,7 @@
 #include "platform/BandedScrollBars.h"
 #include "platform/ScrollBar.h"
 #include "platform/Window.h"
-#include "support/PaintCount.h"
+#include "support/EventCount.h"
 #include "support/PoolStarts.h"
 #include "ui_test_support.h"
 
@@ -177,23 +177,23 @@ TEST(BandedScrollBars, AnOpaqueBarRepaintsNothingUnderIt)
     QApplication::processEvents();
     EXPECT_TRUE(q->testAttribute(Qt::WA_OpaquePaintEvent));
 
-    testsupport::PaintCount content, control;
+    testsupport::EventCount content, control; // paints
     q->parentWidget()->installEventFilter(&content);
     under.installEventFilter(&control);
     tall.sb.Maximum(300); // an open changes the range
     q->repaint();
-    EXPECT_EQ(content.paints, 0);
-    EXPECT_EQ(control.paints, 0);
+    EXPECT_EQ(content.count, 0);
+    EXPECT_EQ(control.count, 0);
 
     // Half see-through, the bar blends with what is under it, which is painted with it again.
     q->setStyle(&halfBars);
     q->repaint();
     QApplication::processEvents();
     EXPECT_FALSE(q->testAttribute(Qt::WA_OpaquePaintEvent));
-    content.paints = control.paints = 0;
+    content.count = control.count = 0;
     q->repaint();
-    EXPECT_GT(content.paints, 0);
-    EXPECT_GT(control.paints, 0);
+    EXPECT_GT(content.count, 0);
+    EXPECT_GT(control.count, 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/StaticText.h"
 #include "platform/TabPanel.h"
 #include "platform/Window.h"
+#include "support/EventCount.h"
 #include "ui_test_support.h"
 
 #include <QCoreApplication>
@@ -544,25 +545,13 @@ TEST(ControlArray, AnElementShowsOnlyAtItsDesignsPlaceAndAHiddenOneOnlyWhenShown
     EXPECT_EQ(s2.widget()->geometry(), QRect(5, 6, 70, 20));
 }
 
-// Counts the font changes that reach a widget.
-class FontChanges : public QObject
-{
-  public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FontChange) ++count;
-        return false;
-    }
-};
-
 TEST(Control, FamilyAndWeightTogetherAreOneFontChange)
 {
     RecordingApp app;
     plat::Window w;
     plat::EditField field(&w, "field");
     field.TextSize(15);
-    FontChanges changes;
+    testsupport::EventCount changes(QEvent::FontChange);
     field.widget()->installEventFilter(&changes);
     struct Case
     {

@@ -1,7 +1,7 @@
 #include "documents/Documents.h"
 #include "platform/FolderItem.h"
 #include "playback/playback_test_support.h"
-#include "support/PaintCount.h"
+#include "support/EventCount.h"
 #include "support/TestData.h"
 
 #include "event_list/SeqEventList.h"
@@ -74,7 +74,7 @@ class SequencerGridTest : public playbacktest::PlaybackTest
     Sequencer* seq_ = nullptr;
 };
 
-using testsupport::PaintCount;
+using testsupport::EventCount;
 
 TEST_F(SequencerGridTest, MuteAndSoloSendTheirMessagesAndHints)
 {
@@ -377,7 +377,7 @@ TEST_F(SequencerGridTest, ALoadedSongShowsInTheBarGridFromItsFirstBarPaintedOnce
         s.BarView.Refresh(true);
         s.BarViewScrollBar.Value(5);
         ASSERT_EQ(s.BarViewFirstBar, 5);
-        PaintCount count, listCount;
+        EventCount count, listCount;
         s.BarView.widget()->installEventFilter(&count);
         s.SeqView.widget()->installEventFilter(&listCount);
 
@@ -389,15 +389,15 @@ TEST_F(SequencerGridTest, ALoadedSongShowsInTheBarGridFromItsFirstBarPaintedOnce
         } else {
             ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(path), 0));
         }
-        EXPECT_TRUE(waitFor([&] { return count.paints > 0; }, 2000));
+        EXPECT_TRUE(waitFor([&] { return count.count > 0; }, 2000));
         plat::DoEvents(0);
         s.BarView.widget()->removeEventFilter(&count);
         s.SeqView.widget()->removeEventFilter(&listCount);
 
         // THEN the grid shows the loaded song from its first bar, painted once by the open, as is the channel list
         if (c.throughMenu) {
-            EXPECT_EQ(count.paints, 1);
-            EXPECT_EQ(listCount.paints, 1);
+            EXPECT_EQ(count.count, 1);
+            EXPECT_EQ(listCount.count, 1);
             EXPECT_EQ(s.SeqView.Element(11 * 4 + 5)->caption, "1") << "channel 4's note";
         }
         EXPECT_EQ(s.BarViewScrollBar.Value(), s.BarViewScrollBar.Minimum());
