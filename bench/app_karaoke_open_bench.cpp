@@ -13,7 +13,9 @@
 //     Then, with the song open, a File > Open MIDI File whose dialog is cancelled, and the window activated again.
 // Printed per song: the medians of the wall time and the process's processor time of each step, the program's
 // open as a multiple of the engine's load, and the pages of memory the load and the open touched for the first time
-// (on a virtual machine each such page can cost several microseconds).
+// (on a virtual machine each such page can cost several microseconds). Beside them, what drawing the page costs
+// once the song is open: the display drawn again, and Qt alone drawing the lyrics the display shows with the same
+// font on a picture of its size, outlined as four black copies under the fill, and the fill alone.
 
 #include "app/App.h"
 #include "core/GlobalStuff.h"
@@ -23,9 +25,12 @@
 #include "engine/ports/SynthPort.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
+#include "karaoke/CKaraokeText.h"
+#include "karaoke/Karaoke.h"
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/FontSetUp.h"
 #include "shell/AppCommands.h"
 
 #include "BenchMidi.h"
@@ -35,6 +40,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -165,8 +174,51 @@ void untilStartedUp()
     }
 }
 
-// Edition 3 opens the file, cancels an open, is activated again: prints "open-wall open-cpu cancel-wall cancel-cpu
-// activate-wall activate-cpu items open-touches".
+// The median of the times run() takes over 11 runs, each after before() (not timed).
+double medianOf(const std::function<void()>& before, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int k = 0; k < 11; ++k) {
+        before();
+        const double t0 = nowSeconds();
+        run();
+        times.push_back(nowSeconds() - t0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Qt alone drawing the lyrics the display shows, with its font, on a picture of its size: outlined as four black
+// copies under the fill, or the fill alone. Seconds.
+double qtDrawsThePage(Karaoke& display, bool outlined)
+{
+    QFont font = QGuiApplication::font();
+    font.setFamilies({QString::fromStdString(plat::FontSetUp::face(GlobalStuff::KaraokeFontName))});
+    font.setPixelSize(std::max(1, int(GlobalStuff::KaraokeFontSize)));
+    const qreal d = GlobalStuff::KaraokeOutlineThickness;
+    QImage page(std::max(1, display.Width()), std::max(1, display.Height()), QImage::Format_RGB32);
+    return medianOf([&page] { page.fill(Qt::gray); },
+                    [&] {
+                        QPainter p(&page);
+                        p.setFont(font);
+                        for (int32_t i = 0; i < display.TextCount; ++i) {
+                            const CKaraokeText& t = *display.KaraokeText[std::size_t(i)];
+                            if (!t.OnScreen || t.Text.empty()) continue;
+                            const QString text = QString::fromStdString(t.Text);
+                            const QPointF at(t.Left, t.Top + t.Height - display.Offset + display.SubtitleVoid);
+                            if (outlined) {
+                                p.setPen(Qt::black);
+                                for (const QPointF o : {QPointF(d, 0), QPointF(0, d), QPointF(-d, 0), QPointF(0, -d)})
+                                    p.drawText(at + o, text);
+                            }
+                            p.setPen(QColor(90, 200, 250));
+                            p.drawText(at, text);
+                        }
+                    });
+}
+
+// Edition 3 opens the file, cancels an open, is activated again, and its page is drawn again: prints "open-wall
+// open-cpu cancel-wall cancel-cpu activate-wall activate-cpu items open-touches page-again qt-outlined qt-fill".
 int programChild(int argc, char** argv, const char* path)
 {
     QTemporaryDir home;
@@ -211,8 +263,13 @@ int programChild(int argc, char** argv, const char* path)
         karaoke.Event_Activate();
         QApplication::processEvents();
         const double activateWall = nowSeconds() - wall0, activateCpu = cpuSeconds() - cpu0;
-        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %d %ld\n", openWall, openCpu, cancelWall, cancelCpu, activateWall,
-                    activateCpu, int(karaoke.Karaoke.TextCount), openTouches);
+        // What drawing the page costs once the song is open.
+        const double pageAgain = medianOf([] {}, [&karaoke] { karaoke.Karaoke.Refresh(true); });
+        const double qtOutlined = qtDrawsThePage(karaoke.Karaoke, true);
+        const double qtFill = qtDrawsThePage(karaoke.Karaoke, false);
+        std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %d %ld %.6f %.6f %.6f\n", openWall, openCpu, cancelWall, cancelCpu,
+                    activateWall, activateCpu, int(karaoke.Karaoke.TextCount), openTouches, pageAgain, qtOutlined,
+                    qtFill);
         const QString opened =
             GlobalStuff::OpenedMidiFile ? QString::fromStdString(GlobalStuff::OpenedMidiFile->AbsolutePath()) : "";
         status = QFileInfo(opened).canonicalFilePath() == QFileInfo(QString(path)).canonicalFilePath() ? 0 : 1;
@@ -290,7 +347,7 @@ int main(int argc, char** argv)
         std::ifstream probe(file, std::ios::binary | std::ios::ate);
         const double size = double(probe.tellg());
         std::vector<double> engineWall, engineCpu, openWall, openCpu, cancelWall, cancelCpu, activateWall, activateCpu;
-        std::vector<double> engineTouches, openTouches;
+        std::vector<double> engineTouches, openTouches, pageAgain, qtOutlined, qtFill;
         int items = 0;
         for (int r = 0; r < runs; ++r) {
             double w = 0, c = 0, t = 0;
@@ -303,15 +360,18 @@ int main(int argc, char** argv)
             engineCpu.push_back(c);
             engineTouches.push_back(t);
             const std::string p = runChild(argv[0], {"--program=" + file});
-            double ow = 0, oc = 0, cw = 0, cc = 0, aw = 0, ac = 0, ot = 0;
-            if (std::sscanf(p.c_str(), "%lf %lf %lf %lf %lf %lf %d %lf", &ow, &oc, &cw, &cc, &aw, &ac, &items, &ot) !=
-                8) {
+            double ow = 0, oc = 0, cw = 0, cc = 0, aw = 0, ac = 0, ot = 0, pa = 0, qo = 0, qf = 0;
+            if (std::sscanf(p.c_str(), "%lf %lf %lf %lf %lf %lf %d %lf %lf %lf %lf", &ow, &oc, &cw, &cc, &aw, &ac,
+                            &items, &ot, &pa, &qo, &qf) != 11) {
                 std::printf("%s: the program's open failed: %s\n", file.c_str(), p.c_str());
                 return 1;
             }
             openWall.push_back(ow);
             openCpu.push_back(oc);
             openTouches.push_back(ot);
+            pageAgain.push_back(pa);
+            qtOutlined.push_back(qo);
+            qtFill.push_back(qf);
             cancelWall.push_back(cw);
             cancelCpu.push_back(cc);
             activateWall.push_back(aw);
@@ -329,6 +389,10 @@ int main(int argc, char** argv)
                     median(cancelCpu) * 1e3);
         std::printf("  program: an activation   %9.1f ms wall %9.1f ms processor\n", median(activateWall) * 1e3,
                     median(activateCpu) * 1e3);
+        std::printf(
+            "  the song's page drawn again %6.1f ms; Qt alone drawing its lyrics %.1f ms outlined as four copies "
+            "and a fill, %.1f ms the fill alone\n",
+            median(pageAgain) * 1e3, median(qtOutlined) * 1e3, median(qtFill) * 1e3);
     }
     return 0;
 }
