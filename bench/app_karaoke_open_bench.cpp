@@ -174,6 +174,13 @@ void untilStartedUp()
     }
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // The median of the times run() takes over 11 runs, each after before() (not timed).
 double medianOf(const std::function<void()>& before, const std::function<void()>& run)
 {
@@ -184,8 +191,7 @@ double medianOf(const std::function<void()>& before, const std::function<void()>
         run();
         times.push_back(nowSeconds() - t0);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 // Qt alone drawing the lyrics the display shows, with its font, on a picture of its size: outlined as four black
@@ -307,13 +313,6 @@ std::string runChild(char* self, const std::vector<std::string>& arguments)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -108,8 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{"horizontal_untouched", Qt::Horizontal, 600, 1, 50, on, QStyle::SC_None, false, false}),
     [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
-// A window's tall scroll bar, repainted as an open changes its range, waits for no helper thread: the programs'
-// style is the banded one over the style they had.
 // A window with a tall vertical scroll bar down its right edge, over a range of 10.
 struct TallBarWindow
 {
@@ -126,6 +124,8 @@ struct TallBarWindow
     QScrollBar* bar() { return static_cast<QScrollBar*>(sb.widget()); }
 };
 
+// A window's tall scroll bar, repainted as an open changes its range, waits for no helper thread: the programs'
+// style is the banded one over the style they had.
 TEST(BandedScrollBars, AWindowsScrollBarRepaintsWithoutThePool)
 {
     uitest::RecordingApp app;
