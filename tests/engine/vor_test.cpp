@@ -400,9 +400,8 @@ TEST_F(VorTest, AutoConductorChoosesTheNextRound)
     EXPECT_FALSE(std::string(text).empty());
     const std::string first = text;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Only the arrangement is asked, as the phone does: the round it reports has its instruments chosen.
     while (std::string(text) == first && std::chrono::steady_clock::now() < until) {
-        int32_t s = 0, p = 0;
-        VorGetPlayingStatus(&s, &p);
         VorGetArrangement(text, &tempo, &beats, &ticks);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

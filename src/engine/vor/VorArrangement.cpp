@@ -702,9 +702,9 @@ void Arrangement::keepAhead()
     if (position() >= horizon_ - kBarsMargin * settings_.beats * kDivision) regenerate(horizon_, false);
 }
 
-void Arrangement::conduct()
+void Arrangement::conduct(Ticks at)
 {
-    const PlanBar* bar = barAt(position());
+    const PlanBar* bar = barAt(at);
     if (!bar) return;
     Round& round = plan_.rounds[bar->round];
     if (round.instrumentsChosen || round.number == 0 || !settings_.autoConductor) {
@@ -769,15 +769,22 @@ void Arrangement::writeRecording(Ticks until)
     logLine(kLogInfo, "the arrangement's recording is in the song");
 }
 
+Ticks Arrangement::upkeep()
+{
+    // Whatever reports the playing round sees its instruments chosen and the bars after it made.
+    const Ticks at = position();
+    conduct(at);
+    keepAhead();
+    return at;
+}
+
 void Arrangement::status(int& playingStatus, int& position)
 {
     playingStatus = playing() ? 1 : 0;
     position = 0;
     if (!playingStatus) return;
-    conduct();
-    keepAhead();
-    if (const PlanBar* bar = barAt(this->position()))
-        position = plan_.rounds[bar->round].bars[bar->barInRound].endOffset;
+    const Ticks at = upkeep();
+    if (const PlanBar* bar = barAt(at)) position = plan_.rounds[bar->round].bars[bar->barInRound].endOffset;
 }
 
 void Arrangement::current(std::string& chords, int& tempo, int& beats, int& steps)
@@ -787,7 +794,7 @@ void Arrangement::current(std::string& chords, int& tempo, int& beats, int& step
     beats = settings_.beats;
     steps = settings_.steps;
     if (!playing()) return;
-    if (const PlanBar* bar = barAt(position())) {
+    if (const PlanBar* bar = barAt(upkeep())) {
         chords = plan_.rounds[bar->round].text;
         tempo = plan_.rounds[bar->round].tempo;
         beats = bar->beats;

@@ -174,7 +174,8 @@ class Arrangement
     void regenerate(Ticks from, bool newRound);
     void rebuildSequence(std::vector<Event> generated, Ticks from);
     void keepAhead();
-    void conduct();
+    void conduct(Ticks at);
+    Ticks upkeep();
     void changeAt(bool newRound = false);
     Ticks position();
     const PlanBar* barAt(Ticks tick) const;
