@@ -48,22 +48,13 @@ bool isTemplateSuffix(const std::string& s)
     return true;
 }
 
-// How old a file of that name must be to be a stale new file of a save; 0 when the name is not of a save's.
-long staleAfter(const std::string& folder, const std::string& name)
+// Whether the name is that of a save's new file: ".<name>.zsave-XXXXXX". No other name is this program's alone.
+bool isSaveTemporaryName(const std::string& name)
 {
-    if (name.size() < 9 || name[0] != '.') return 0;
-    const std::string suffix = name.substr(name.size() - 6);
-    if (!isTemplateSuffix(suffix)) return 0;
-    const std::string head = name.substr(0, name.size() - 6); // ".<name>.zsave-" or ".<name>."
     const std::size_t mark = std::char_traits<char>::length(kTempMark);
-    if (head.size() > mark + 1 && head.compare(head.size() - mark, mark, kTempMark) == 0) return kStaleTemporarySeconds;
-    // The naming of earlier versions is common to other programs: only beside the file it was to replace.
-    if (head.size() < 3 || head.back() != '.') return 0;
-    const std::string target = folder + "/" + head.substr(1, head.size() - 2);
-    struct stat st
-    {
-    };
-    return ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? kStaleOldTemporarySeconds : 0;
+    if (name.size() < 1 + 1 + mark + 6 || name[0] != '.') return false;
+    if (!isTemplateSuffix(name.substr(name.size() - 6))) return false;
+    return name.compare(name.size() - 6 - mark, mark, kTempMark) == 0;
 }
 
 } // namespace
@@ -77,8 +68,7 @@ int removeStaleTemporaryFiles(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] != '.') continue;
         const std::string name = entry->d_name;
-        const long age = staleAfter(folder, name);
-        if (age == 0) continue;
+        if (!isSaveTemporaryName(name)) continue;
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
@@ -90,7 +80,7 @@ int removeStaleTemporaryFiles(const std::string& folder)
         };
         // A running save holds its new file locked; a file written to lately may be one that is just starting.
         const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-                           now - st.st_mtime >= age && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                           now - st.st_mtime >= kStaleTemporarySeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
                            ::lstat(path.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev;
         if (stale && ::unlink(path.c_str()) == 0) ++removed;
         ::close(fd);

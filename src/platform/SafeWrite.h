@@ -23,12 +23,11 @@ struct WriteResult
 WriteResult writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // Removes from the folder the new files of saves that never finished: regular files of this user named
-// ".<name>.zsave-XXXXXX" not written to for kStaleTemporarySeconds, and of the naming of earlier versions,
-// ".<name>.XXXXXX" beside an existing <name>, not written to for kStaleOldTemporarySeconds; a file that a running
-// save holds locked stays. Returns how many it removed.
+// ".<name>.zsave-XXXXXX" (XXXXXX six letters or digits) not written to for kStaleTemporarySeconds; a file that a
+// running save holds locked stays. No other name is touched, whatever it looks like: only that naming is this
+// program's alone. Returns how many it removed.
 int removeStaleTemporaryFiles(const std::string& folder);
 inline constexpr long kStaleTemporarySeconds = 600;
-inline constexpr long kStaleOldTemporarySeconds = 3600;
 
 // The cause of a failed write as the user is told it, from the system's error number.
 std::string writeFailureCause(int errorNumber);

@@ -365,10 +365,12 @@ TEST_F(FolderItemTest, AWriteBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)
 }
 
 // New files that saves ended by a kill left behind are removed at the next save into their folder: only files of
-// the saves' own naming, not written to for a while and not held by a running save; everything else stays.
+// the saves' own naming, not written to for a while and not held by a running save; everything else stays, the
+// user's own hidden files beside their files too, however old and whatever their name looks like.
 TEST_F(FolderItemTest, ASaveRemovesTheStaleNewFilesOfKilledSaves)
 {
     writeFile(path("song.mid"), "the song");
+    writeFile(path("notes.txt"), "the notes");
     struct Case
     {
         const char* name;
@@ -380,10 +382,10 @@ TEST_F(FolderItemTest, ASaveRemovesTheStaleNewFilesOfKilledSaves)
         {".song.mid.zsave-AbC123", 3600, false, true},
         {".new song.mid.zsave-xY0123", 700, false, true}, // its save never made the file
         {".song.mid.zsave-Def456", 3600, true, false},
-        {".song.mid.zsave-Ghi789", 5, false, false}, // a save that is just starting
-        {".song.mid.Jkl012", 2 * 3600, false, true}, // the naming of earlier versions
-        {".song.mid.Pqr678", 1200, false, false},
-        {".notes.txt.Mno345", 2 * 3600, false, false}, // beside no file of its name: another program's
+        {".song.mid.zsave-Ghi789", 5, false, false},   // a save that is just starting
+        {".notes.txt.backup", 2 * 3600, false, false}, // the user's, beside their file
+        {".song.mid.v2copy", 2 * 3600, false, false},
+        {".song.mid.Jkl012", 2 * 3600, false, false},  // another program's new file: its own to clean up
         {".song.mid.zsave-AbC12", 3600, false, false}, // not of the naming
         {".hidden", 3600, false, false},
         {"song.mid.zsave-AbC123", 3600, false, false},
@@ -409,6 +411,7 @@ TEST_F(FolderItemTest, ASaveRemovesTheStaleNewFilesOfKilledSaves)
         EXPECT_EQ(std::filesystem::exists(path(c.name)), !c.removed) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(path(".x.zsave-AAAAAA")));
     EXPECT_EQ(readFile(path("song.mid")), "the song");
+    EXPECT_EQ(readFile(path("notes.txt")), "the notes");
     EXPECT_EQ(readFile(path("other.mid")), "another song");
     for (const int fd : held)
         ::close(fd);
