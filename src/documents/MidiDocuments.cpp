@@ -146,6 +146,13 @@ bool LoadMidiFile(const FileRef& file, int32_t seqId)
             showRefusal(*file);
             return;
         }
+        // A file cut short opens with what it holds; the user hears once what was kept (without holding up a
+        // play that follows the open).
+        const std::string told = TakeEngineMessages();
+        if (!told.empty()) {
+            LogLine(1, "Global.LoadMidiFile: " + file->AbsolutePath() + ": " + told);
+            plat::Notice(told + "\n\n" + file->AbsolutePath());
+        }
         ClearClipboard(seqId);
         loaded = true;
         if (zel::isEdition(zel::Edition::Arranger) && seqId < 90) askForUndefinedVoices(seqId);

@@ -74,7 +74,9 @@ TQSEQ_API int32_t SetLogNotify(TqNotifyCallback callback);
 /* Makes the sequence exist and empty: 4/4, 480 ticks per quarter, 120 bpm, not dirty, no undo history. */
 TQSEQ_API int32_t SmfInit(int32_t seqId);
 /* Loads a Standard MIDI File (format 0, 1; 2 read as 1) from memory into the sequence; not dirty after.
-   On a file that cannot be read the result is -1, a message is queued and the sequence is left as it was. */
+   On a file that cannot be read the result is -1, a message is queued and the sequence is left as it was.
+   A file cut short (a track that the end of the data cuts, tracks the header announces missing) loads with
+   what it holds, and a message telling where it was cut and what was kept is queued. */
 TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size);
 /* Encodes the sequence as a Standard MIDI File and keeps it ready; returns its size in bytes (negative on
    failure). Format 0 or 1 and the track layout follow the MIDI file preferences; chords are written as XF

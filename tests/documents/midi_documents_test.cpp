@@ -3,6 +3,7 @@
 
 #include "documents_test_support.h"
 #include "platform/io_test_support.h"
+#include "support/CutMidiFile.h"
 #include "support/TestData.h"
 
 #include "core/ScopeGuard.h"
@@ -165,6 +166,48 @@ TEST_F(MidiDocumentsTest, AFileTheEngineRefusesChangesNothingAndSaysWhyAtOnce)
         EXPECT_FALSE(LoadMidiFile(item(damaged), 0)) << "a refused file does not count as loaded";
         EXPECT_EQ(eventCount(0), events);
     }
+}
+
+// A real song cut short inside its last track (a broken download): File > Open opens what it holds and tells the
+// user once, at the open, where it was cut and what was kept; nothing is left to be told later.
+TEST_F(MidiDocumentsTest, AFileCutShortOpensWithWhatItHoldsAndSaysWhereItWasCut)
+{
+    ZEL_TESTDATA_OR_SKIP(real, "midi/Schubert_Standchen.mid");
+    const std::string whole = coretest::readFile(real);
+    const std::optional<zeltest::CutMidiFile> cut = zeltest::cutInsideLastTrack(whole);
+    ASSERT_TRUE(cut.has_value());
+    const std::string song = data_ + "Songs/Standchen.mid";
+    doctest::writeFile(song, cut->bytes);
+    ASSERT_EQ(SmfLoad(97, whole.data(), int32_t(whole.size())), 0);
+    const int32_t wholeEvents = eventCount(97);
+
+    plat::DialogScript::expectOpenFile(song);
+    OpenMidiFile();
+    ASSERT_TRUE(OpenedMidiFile.has_value());
+    EXPECT_EQ(OpenedMidiFile->AbsolutePath(), song);
+    const int32_t kept = eventCount(0);
+    EXPECT_GT(kept, wholeEvents / 2);
+    EXPECT_LT(kept, wholeEvents);
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u) << "the open dialog, then one message";
+    const std::string& told = shown[1].text;
+    const std::string bar = std::to_string(SmfTicksToBars(0, int32_t(cut->lastTick)));
+    EXPECT_NE(told.find("cut short"), std::string::npos) << told;
+    EXPECT_NE(told.find("track " + std::to_string(cut->track) + ","), std::string::npos) << told;
+    EXPECT_NE(told.find("kept up to bar " + bar + ";"), std::string::npos) << told;
+    EXPECT_NE(told.find(song), std::string::npos) << told;
+    EXPECT_EQ(pendingMessages(), "") << "told once";
+    EXPECT_EQ(SmfIsDirty(0), 0);
+    EXPECT_TRUE(coretest::readFile(song) == cut->bytes) << "the file is as it was";
+
+    // The whole song tells nothing.
+    plat::DialogScript::reset();
+    const std::string wholeCopy = copyMidi("Songs/whole.mid");
+    doctest::writeFile(wholeCopy, whole);
+    plat::DialogScript::expectOpenFile(wholeCopy);
+    OpenMidiFile();
+    EXPECT_EQ(plat::DialogScript::shown().size(), 1u);
+    EXPECT_EQ(eventCount(0), wholeEvents);
 }
 
 TEST_F(MidiDocumentsTest, OpenMakesTheLoadedFileTheSongsFile)

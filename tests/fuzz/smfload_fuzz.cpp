@@ -1,7 +1,7 @@
 // Fuzzes a MIDI file through the engine's loader into a sequence: whatever the input, SmfLoad returns cleanly
-// (a refusal leaves a message); a loaded sequence shows every event's values as text, saves, and the saved
-// file loads again with as many events and saves to the same bytes. The conversion on several threads (whatever
-// the input's size) gives what it gives on one.
+// (a refusal leaves a message, and so does a file cut short); a loaded sequence shows every event's values as text,
+// saves, and the saved file loads again with as many events and saves to the same bytes. The conversion on several
+// threads (whatever the input's size) gives what it gives on one.
 
 #include "FuzzSupport.h"
 
@@ -42,20 +42,25 @@ std::size_t walk(std::int32_t seq)
     return count;
 }
 
-// Loads on one thread and on four: the same result.
-void checkThreads(const std::uint8_t* data, std::size_t size)
+// Loads on one thread and on four: the same result. Whether the file was cut short, as read.
+bool checkThreads(const std::uint8_t* data, std::size_t size)
 {
     const auto ids = [](std::size_t) { return tq::EventId(100); };
     std::string error1, error4;
     std::vector<std::string> warnings1, warnings4;
     std::vector<std::size_t> places1, places4;
-    const auto one = tq::smfconv::load(data, size, ids, error1, warnings1, &places1, 1);
-    const auto four = tq::smfconv::load(data, size, ids, error4, warnings4, &places4, 4);
+    tq::smf::Cut cut1, cut4;
+    const auto one = tq::smfconv::load(data, size, ids, error1, warnings1, &places1, 1, &cut1);
+    const auto four = tq::smfconv::load(data, size, ids, error4, warnings4, &places4, 4, &cut4);
     if (!one != !four || error1 != error4) fuzz::failWith(kName, "loading on four threads reads otherwise");
-    if (!one) return;
+    if (!one) return false;
     if (warnings1 != warnings4 || places1 != places4 || one->trackEnds != four->trackEnds ||
         one->size() != four->size())
         fuzz::failWith(kName, "loading on four threads gives other warnings, places, track ends or events");
+    if (cut1.track != cut4.track || cut1.lastTick != cut4.lastTick || cut1.missingTracks != cut4.missingTracks)
+        fuzz::failWith(kName, "loading on four threads finds the file cut otherwise");
+    if (cut1.track < 0 || std::size_t(cut1.track) > one->trackEnds.size() || cut1.missingTracks < 0)
+        fuzz::failWith(kName, "a cut track that the file does not hold");
     for (std::size_t i = 0; i < one->size(); ++i) {
         const tq::Event& a = one->events()[i];
         const tq::Event& b = four->events()[i];
@@ -63,6 +68,7 @@ void checkThreads(const std::uint8_t* data, std::size_t size)
             a.offVelocity != b.offVelocity)
             fuzz::failWith(kName, "loading on four threads gives another event");
     }
+    return cut1.any();
 }
 
 } // namespace
@@ -75,7 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    checkThreads(data, size);
+    const bool cut = checkThreads(data, size);
     SmfInit(1);
     SmfInit(2);
     std::array<char, 512> message{};
@@ -84,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (message[0] == 0) fuzz::failWith(kName, "refused without a message");
         return 0;
     }
+    // A file cut short is told.
+    if (cut &&
+        (GetTqSeqMessage(message.data()), std::string(message.data()).rfind("The MIDI file is cut short", 0) != 0))
+        fuzz::failWith(kName, "a file cut short loads untold");
     while (GetTqSeqMessage(message.data()), message[0] != 0) {
     }
     const std::size_t events = walk(1);

@@ -17,6 +17,8 @@
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/computer_keys.h"
 #include "shell/AppCommands.h"
+#include "support/CutMidiFile.h"
+#include "support/TestData.h"
 
 #include <QAbstractEventDispatcher>
 #include <QImage>
@@ -847,6 +849,41 @@ TEST_F(KaraokePlayerTest, TheFileBrowserListsNavigatesAndActivates)
     EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), root + "one.kar");
     EXPECT_EQ(k.btnPlayList.Caption(), "Stop");
     GlobalStuff::StopPlayingAndWait();
+}
+
+// A karaoke song cut short inside its last track, chosen in the file browser: it plays what it holds, and the
+// user is told once where it was cut, by a message that holds up nothing.
+TEST_F(KaraokePlayerTest, ASongCutShortPlaysWhatItHoldsAndSaysWhereItWasCut)
+{
+    ZEL_TESTDATA_OR_SKIP(real, "midi/twinkle.kar");
+    const std::optional<zeltest::CutMidiFile> cut = zeltest::cutInsideLastTrack(readWhole(real));
+    ASSERT_TRUE(cut.has_value());
+    const std::string song = folder_ + "twinkle.kar";
+    std::ofstream(song, std::ios::binary) << cut->bytes;
+    SeqKaraoke& k = inFront();
+    GlobalStuff::InitialMidiFolder = folder_;
+    GlobalStuff::ListFilesFolder = folder_;
+    k.DisplayListFiles();
+    int row = -1;
+    for (int i = 0; i < k.ListFiles.ListCount(); ++i)
+        if (k.ListFiles.List(i).find("twinkle.kar") != std::string::npos) row = i;
+    ASSERT_GE(row, 0);
+    k.ListFiles.SetListIndexNoAction(row);
+    startThread();
+    plat::DialogScript::reset();
+    k.ListFilesDoubleClickAction();
+    EXPECT_EQ(IsPlaying(), 1) << "the song plays at once";
+    ASSERT_TRUE(GlobalStuff::OpenedMidiFile.has_value());
+    EXPECT_EQ(GlobalStuff::OpenedMidiFile->AbsolutePath(), song);
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string bar = std::to_string(SmfTicksToBars(0, int32_t(cut->lastTick)));
+    EXPECT_NE(shown[0].text.find("cut short"), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("track " + std::to_string(cut->track) + ","), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("kept up to bar " + bar + ";"), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find(song), std::string::npos) << shown[0].text;
+    GlobalStuff::StopPlayingAndWait();
+    EXPECT_EQ(plat::DialogScript::shown().size(), 1u) << "told once";
 }
 
 TEST_F(KaraokePlayerTest, LyricsTappedDuringAPlayAreInTheSongWhenItStops)

@@ -1,4 +1,5 @@
 #include "shell_test_support.h"
+#include "support/CutMidiFile.h"
 #include "support/TestData.h"
 
 #include "core/ViewRegistry.h"
@@ -148,6 +149,28 @@ TEST_F(SongCommandsTest, ImportRestoresSequenceAndKaraokeMode)
     EXPECT_GT(eventCount(95), 0);
     EXPECT_EQ(GlobalStuff::CurrentSeqId, 0);
     EXPECT_EQ(GlobalStuff::KaraokeMode, 4);
+}
+
+// A karaoke song cut short, imported into the song sheet: the sheet is made of what it holds, and one message says
+// where it was cut.
+TEST_F(SongCommandsTest, ImportOfASongCutShortTellsWhereItWasCut)
+{
+    ZEL_TESTDATA_OR_SKIP(kar, "midi/twinkle.kar");
+    std::ifstream in(kar, std::ios::binary);
+    const std::optional<zeltest::CutMidiFile> cut =
+        zeltest::cutInsideLastTrack(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(cut.has_value());
+    const std::string song = homePath_ + "/cut.kar";
+    std::ofstream(song, std::ios::binary) << cut->bytes;
+    plat::DialogScript::expectOpenFile(song);
+    EXPECT_TRUE(AppCommands::_FileImportMidiFile_Action());
+    EXPECT_EQ(Zel::instance().txtSong.Text().rfind(".{a}", 0), 0u);
+    EXPECT_GT(eventCount(95), 0);
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].text.find("cut short"), std::string::npos) << shown[1].text;
+    EXPECT_NE(shown[1].text.find("track " + std::to_string(cut->track) + ","), std::string::npos) << shown[1].text;
+    EXPECT_NE(shown[1].text.find(song), std::string::npos) << shown[1].text;
 }
 
 TEST_F(SongCommandsTest, ImportCancelledLeavesEverything)

@@ -27,6 +27,31 @@ SmfSaveOptions smfSaveOptionsFromPrefs()
     return options;
 }
 
+std::string tracksText(int first, int last)
+{
+    return first == last ? "track " + std::to_string(first)
+                         : "tracks " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// What the user is told of a file that ends before what it announces: where it was cut and what was kept.
+std::string cutText(const smf::Cut& cut, const SequenceData& loaded, int tracksHeld)
+{
+    const int announced = tracksHeld + cut.missingTracks;
+    if (cut.track > 0) {
+        const BarNumber bar = loaded.timeMap().barOf(Ticks(cut.lastTick));
+        std::string text = "The MIDI file is cut short: it ends inside track " + std::to_string(cut.track) +
+                           ", which was kept up to bar " + std::to_string(bar) + "; the rest of it is missing";
+        if (cut.missingTracks > 0)
+            text += ", and so " + std::string(cut.missingTracks == 1 ? "is " : "are ") +
+                    tracksText(tracksHeld + 1, announced) + " of the " + std::to_string(announced) +
+                    " tracks it announces";
+        return text + ". The song holds what the file holds up to there.";
+    }
+    return "The MIDI file is cut short: it announces " + std::to_string(announced) + " tracks but holds " +
+           std::to_string(tracksHeld) + "; " + tracksText(tracksHeld + 1, announced) +
+           (cut.missingTracks == 1 ? " is" : " are") + " missing. The song holds the tracks the file holds.";
+}
+
 } // namespace
 
 extern "C" {
@@ -43,15 +68,22 @@ TQSEQ_API int32_t SmfLoad(int32_t seqId, const void* bytes, int32_t size)
     std::string error;
     std::vector<std::string> warnings;
     std::vector<std::size_t> programPlaces; // the conversion finds them, so the preload below need not look
+    smf::Cut cut;
     std::shared_ptr<SequenceData> loaded = smfconv::load(
         static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size),
-        [](std::size_t n) { return store().newEventIds(n); }, error, warnings, &programPlaces);
+        [](std::size_t n) { return store().newEventIds(n); }, error, warnings, &programPlaces, 0, &cut);
     if (!loaded) {
         userError(call, "The MIDI file cannot be read: " + error);
         return -1;
     }
     for (const std::string& w : warnings)
         logLine(kLogInfo, "SmfLoad: " + w);
+    // A file cut short is read as far as it goes; the user is told, since a save would write only that.
+    if (cut.any()) {
+        const std::string text = cutText(cut, *loaded, int(loaded->trackEnds.size()));
+        logLine(kLogInfo, "SmfLoad: " + text);
+        setMessage(text);
+    }
     const bool large = loaded->size() >= kLargeSongEvents || s.snapshot()->size() >= kLargeSongEvents;
     s.setName("");
     s.reset(std::move(loaded));

@@ -1053,7 +1053,7 @@ std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<Eve
 std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
                                    const std::function<EventId(std::size_t)>& newIds, std::string& error,
                                    std::vector<std::string>& warnings, std::vector<std::size_t>* programPlaces,
-                                   unsigned threads)
+                                   unsigned threads, smf::Cut* cut)
 {
     try {
         // Room for the kept events of a file of three-byte events (more grow the list).
@@ -1070,6 +1070,7 @@ std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
             return nullptr;
         }
         warnings = std::move(file.warnings);
+        if (cut) *cut = file.cut;
         return c.finish(file, &file, newIds, programPlaces);
     } catch (const std::bad_alloc&) {
         error = "Not enough memory to read the MIDI file";

@@ -41,11 +41,13 @@ std::shared_ptr<SequenceData> fromFile(smf::File&& file, const std::function<Eve
 // taken then); warnings receives what the reader repaired. programPlaces, when given, receives the places in the
 // store of the bank selects (controllers 0 and 32) and program changes, in store order. threads: how many threads
 // may read and convert the file's tracks at once (0: as many as suit the file's size and the machine); none
-// outlives the call, and the result is the same with any number.
+// outlives the call, and the result is the same with any number. cut, when given, receives how the file ends
+// before what it announces (smf::Cut; all 0 for a whole file).
 std::shared_ptr<SequenceData> load(const std::uint8_t* bytes, std::size_t size,
                                    const std::function<EventId(std::size_t)>& newIds, std::string& error,
                                    std::vector<std::string>& warnings,
-                                   std::vector<std::size_t>* programPlaces = nullptr, unsigned threads = 0);
+                                   std::vector<std::size_t>* programPlaces = nullptr, unsigned threads = 0,
+                                   smf::Cut* cut = nullptr);
 
 // Builds the file of a sequence for the writer.
 smf::File toFile(const SequenceData& data, const SmfSaveOptions& options);

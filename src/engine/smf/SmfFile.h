@@ -34,6 +34,18 @@ struct Chunk
     std::vector<std::uint8_t> data;
 };
 
+// How a file ends before what it announces (a download or a copy cut short).
+struct Cut
+{
+    // The track that the end of the data cut, counted from 1 (0: none): its chunk's length runs past the end of the
+    // data, or its events go on past its chunk, and they reach the end of the data with no end-of-track.
+    int track = 0;
+    std::uint32_t lastTick = 0; // the tick of that track's last event kept
+    int missingTracks = 0;      // tracks the header announces that the file does not hold
+
+    bool any() const { return track > 0 || missingTracks > 0; }
+};
+
 struct File
 {
     std::uint16_t format = 1;
@@ -42,6 +54,7 @@ struct File
     std::vector<std::uint8_t> payload; // bytes of all system exclusive and meta events
     std::vector<Chunk> otherChunks;    // unknown chunks in file order, after the tracks
     std::vector<std::string> warnings; // what a tolerant read had to repair
+    Cut cut;
 
     const std::uint8_t* bytesOf(const RawEvent& e) const { return payload.data() + e.offset; }
 };

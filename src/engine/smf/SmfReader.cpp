@@ -164,6 +164,7 @@ template <typename OnTrack> bool Reader::readChunks(File& f, std::size_t p, OnTr
 bool Reader::finishFile(File& f, std::uint16_t declaredTracks)
 {
     if (f.tracks.empty()) return fail(declaredTracks > 0 ? kTruncated : "The MIDI file holds no tracks");
+    if (f.tracks.size() < declaredTracks) f.cut.missingTracks = int(declaredTracks - f.tracks.size());
     if (f.tracks.size() != declaredTracks)
         f.warnings.push_back("The header announces " + std::to_string(declaredTracks) + " tracks, the file holds " +
                              std::to_string(f.tracks.size()));
@@ -319,6 +320,11 @@ bool Reader::readTrack(File& f, std::size_t begin, std::size_t chunkEnd, bool le
         e.meta = 0x2F;
         t.events.push_back(e);
         f.warnings.push_back(trackText(number) + " has no end-of-track event; one was added");
+        // Its events ran to the end of the data, which its chunk said goes on: the file was cut inside it.
+        if ((lengthPastEnd || extended) && p >= n_) {
+            f.cut.track = number;
+            f.cut.lastTick = e.tick;
+        }
     }
 
     if (extended || lengthPastEnd) {
