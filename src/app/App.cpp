@@ -213,8 +213,10 @@ void App::Event_Open()
         GetPrefLiveControl(&scratch[0], &scratch[1], &scratch[2], &scratch[3], &scratch[4], &scratch[5], &scratch[6],
                            &scratch[7], &LiveUItype, &LiveUIChannel, &LiveUIActivation, &LiveUIbuttons, &scratch[8]);
 
-        if (zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops))
+        if (zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops)) {
             LoadIns(itemAt(data + InsFileName));
+            insTextAtStart_ = zel::ins::insText();
+        }
         if (zel::isEdition(zel::Edition::Loops)) {
             OpenedMidiLoops = itemAt(data + "midiloops.mid");
             if (OpenedMidiLoops->Exists())
@@ -309,6 +311,32 @@ bool App::Event_CancelClose()
     return keepRunning;
 }
 
+void App::Event_SessionEnd(const std::string& cause)
+{
+    using namespace GlobalStuff;
+    zel::guard("App.SessionEnd", [this, &cause] {
+        LogLine(1, "App.SessionEnd: " + cause + ": the program ends without asking; the configuration is kept");
+        if (!engineReady_) return;
+        if (VortelPhone::LoopEditing()) VortelPhone::LeaveLoopEditing();
+        // Nothing is saved without the user's word: what is lost is named.
+        const auto name = [](const FileRef& file, const char* untitled) {
+            return file ? file->AbsolutePath() : std::string(untitled);
+        };
+        if (SmfIsDirty(0) == 1)
+            LogLine(1, "App.SessionEnd: the changes of the song " + name(OpenedMidiFile, "(untitled)") +
+                           " were not saved");
+        if (SmfIsDirty(CurrentStyleId + 100) == 1)
+            LogLine(1, "App.SessionEnd: the changes of the style " + name(OpenedStyleFile, "(untitled)") +
+                           " were not saved");
+        bClosing = true;
+    });
+}
+
+void App::Event_DialogTurnedAway(const std::string& text)
+{
+    GlobalStuff::LogLine(1, "App.SessionEnd: not shown, nobody can answer: " + text);
+}
+
 void App::Event_Close()
 {
     using namespace GlobalStuff;
@@ -332,10 +360,11 @@ void App::Event_Close()
         // writing them would replace the stored file with an empty one.
         // Nor is a file that was there but could not be read replaced by the empty tables.
         if ((zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops)) && configurationLoaded_) {
-            // Empty tables are not written: the file would name no bank, which no start could read.
+            // Empty tables are not written: the file would name no bank, which no start could read. Nor is a
+            // list nobody changed: the file keeps its own form (comments, layout) and stays as installed.
             if (!zel::ins::mayWriteEditionFile())
                 LogLine(1, "App.Close: " + InsFileName + " could not be read at start; it is kept as it was");
-            else if (InsBanksCount > 0)
+            else if (InsBanksCount > 0 && zel::ins::insText() != insTextAtStart_)
                 SaveIns(itemAt(data + InsFileName));
         }
     });

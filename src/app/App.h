@@ -38,6 +38,8 @@ class App : public plat::Application
     void Event_Open() override;
     void Event_Close() override;
     bool Event_CancelClose() override;
+    void Event_SessionEnd(const std::string& cause) override;
+    void Event_DialogTurnedAway(const std::string& text) override;
     void Event_EnableMenuItems() override { AppCommands::EnableMenuItems(); }
     bool Event_UnhandledException(const std::string& kind, const std::string& message) override;
 
@@ -53,4 +55,7 @@ class App : public plat::Application
     bool configurationLoaded_ = false;
     // The start-up's configuration file was there but refused: the quit leaves it as it is.
     bool configurationRefused_ = false;
+    // The voice list as the start-up read it: the quit writes the file only when the list changed since, so that
+    // a file nobody changed keeps its bytes (an update then gives it the bundle's new version).
+    std::string insTextAtStart_;
 };

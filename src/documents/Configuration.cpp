@@ -364,6 +364,8 @@ void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
             zel::docs::saveUserDocument(file, image);
         else
             zel::docs::saveDocument(file, image);
+        // The data folder's own configuration, written by the program: an update does not take it for the user's.
+        RecordProgramWrite(file, image);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace GlobalStuff {
 
@@ -30,7 +31,8 @@ FileRef GetFolderItemWithSaveInfo(std::string& path, std::string& saveInfo);
 // --- MIDI file documents ---
 // Loads a Standard MIDI File into sequence seqId; false (silently) when the file is missing or is not a
 // MIDI file (no "MThd" at its start), false with a message box giving the engine's reason when the engine
-// refuses it; the sequence is then unchanged.
+// refuses it; the sequence is then unchanged. A file cut short loads with what it holds, and a notice (which
+// holds nothing up) names the file and tells where it was cut and what was kept.
 bool LoadMidiFile(const FileRef& file, int32_t seqId);
 // As LoadMidiFile, for a file the user chose through a menu: a file that is not a MIDI file is also told in a
 // message naming it.
@@ -79,6 +81,10 @@ void OpenStyle();
 // one without a record of its installation the files already there stay. When every file is in place the
 // data folder's record names the bundle's version.
 void FirstSessionInstall();
+// Notes in the data folder's record that the program itself wrote these bytes as the file (the configuration
+// at a quit), so that an update takes them for the program's and not the user's: it replaces the file with the
+// bundle's new version as it replaces a file still as installed. Only for a file the installation put there.
+void RecordProgramWrite(const plat::FolderItem& file, std::string_view bytes);
 // True when the bundle holds the edition's data and the data folder has not been installed from this bundle
 // or a newer one.
 bool FirstSessionInstallPending();

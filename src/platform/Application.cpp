@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/BandedScrollBars.h"
+#include "platform/Dialogs.h"
 #include "platform/FontSetUp.h"
 #include "platform/ImageReaders.h"
 #include "platform/Keyboard.h"
@@ -10,14 +11,29 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDialog>
 #include <QEvent>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
 #include <typeinfo>
+#include <unistd.h>
+#include <vector>
 
 namespace plat {
 
@@ -32,7 +48,96 @@ std::string demangle(const char* name)
     return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
+// The signals that end the desktop session: a logout or a shutdown sends SIGTERM, and the session's end SIGHUP
+// right after it (as does a terminal that closes).
+constexpr std::array<int, 2> kSessionSignals = {SIGTERM, SIGHUP};
+
+// How often the session's end looks again whether the program has returned to its event loop.
+constexpr int kSessionEndRetryMs = 50;
+
+// The write end of the pipe that passes the session's signals to the event loop; -1 while none is watched.
+std::atomic<int> signalPipeWrite{-1};
+
+// Only a write is safe in a signal handler: the event loop reads the byte and does the rest.
+extern "C" void passSessionSignal(int signal)
+{
+    const int savedErrno = errno;
+    const int fd = signalPipeWrite.load(std::memory_order_relaxed);
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    if (fd >= 0) (void)!::write(fd, &byte, 1);
+    errno = savedErrno;
+}
+
 } // namespace
+
+// While run() runs: the session's signals through a pipe to a socket notifier, the session manager's request to
+// save, and an end of the event loop that no quit asked for, each an end of the session.
+class Application::SessionWatch
+{
+  public:
+    explicit SessionWatch(Application& app)
+    {
+        if (::pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) == 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+            connections_.push_back(QObject::connect(notifier_.get(), &QSocketNotifier::activated, &app, [this, &app] {
+                int signal = 0;
+                unsigned char bytes[64];
+                for (ssize_t n; (n = ::read(pipe_[0], bytes, sizeof bytes)) > 0;)
+                    signal = bytes[n - 1];
+                if (signal != 0) app.endSession(signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+            }));
+            signalPipeWrite.store(pipe_[1]);
+            for (std::size_t i = 0; i < kSessionSignals.size(); ++i) {
+                struct sigaction action
+                {
+                };
+                action.sa_handler = passSessionSignal;
+                sigemptyset(&action.sa_mask);
+                action.sa_flags = SA_RESTART;
+                installed_[i] = ::sigaction(kSessionSignals[i], nullptr, &previous_[i]) == 0 &&
+                                // A signal the program was started to ignore (nohup) stays ignored.
+                                previous_[i].sa_handler != SIG_IGN &&
+                                ::sigaction(kSessionSignals[i], &action, nullptr) == 0;
+            }
+        } else {
+            qWarning("plat::Application: no pipe for the session's signals: %s", std::strerror(errno));
+        }
+#if QT_CONFIG(sessionmanager)
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            connections_.push_back(
+                QObject::connect(gui, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager&) {
+                    // Not inside the request: the manager waits for it.
+                    QTimer::singleShot(0, &app, [&app] { app.endSession("the desktop session ends"); });
+                }));
+#endif
+        if (QCoreApplication* core = QCoreApplication::instance())
+            connections_.push_back(QObject::connect(core, &QCoreApplication::aboutToQuit, &app, [&app] {
+                if (!app.quitRequested_ && !app.fatalError_) app.endSessionNow("the event loop ended");
+            }));
+    }
+
+    ~SessionWatch()
+    {
+        for (std::size_t i = 0; i < kSessionSignals.size(); ++i)
+            if (installed_[i]) ::sigaction(kSessionSignals[i], &previous_[i], nullptr);
+        signalPipeWrite.store(-1);
+        for (const QMetaObject::Connection& c : connections_)
+            QObject::disconnect(c);
+        notifier_.reset();
+        for (const int fd : pipe_)
+            if (fd >= 0) ::close(fd);
+    }
+
+    SessionWatch(const SessionWatch&) = delete;
+    SessionWatch& operator=(const SessionWatch&) = delete;
+
+  private:
+    std::array<int, 2> pipe_{-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::array<struct sigaction, kSessionSignals.size()> previous_{};
+    std::array<bool, kSessionSignals.size()> installed_{};
+    std::vector<QMetaObject::Connection> connections_;
+};
 
 void paintWithOneHelperThread()
 {
@@ -83,12 +188,63 @@ Application* Application::instance()
 int Application::run()
 {
     quitRequested_ = false;
+    fatalError_ = false;
+    sessionWatch_ = std::make_unique<SessionWatch>(*this);
+    struct EndWatch
+    {
+        std::unique_ptr<SessionWatch>& watch;
+        ~EndWatch() { watch.reset(); }
+    } endWatch{sessionWatch_};
     runGuarded([this] { Event_Open(); });
     if (quitRequested_) return exitCode_;
     running_ = true;
     const int code = QApplication::exec();
     running_ = false;
     return code;
+}
+
+void Application::endSession(const std::string& cause)
+{
+    if (quitRequested_) return; // the program ends already
+    // Code up the stack (a dialog, a menu, a handler's wait, a quit asking its questions, the start-up) would go
+    // on after the end: the dialog or menu is closed, and the end comes once that code has returned.
+    const bool atTop = running_ && !quitting_ && QThread::currentThread()->loopLevel() <= 1 && !isHandlerWaiting() &&
+                       !isInCooperativeThread() && !QApplication::activeModalWidget() &&
+                       !QApplication::activePopupWidget();
+    if (!atTop) {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(kSessionEndRetryMs, this, [this, cause] { endSession(cause); });
+        return;
+    }
+    endSessionNow(cause);
+    QCoreApplication::exit(exitCode_);
+}
+
+void Application::endSessionNow(const std::string& cause)
+{
+    quitting_ = true;
+    {
+        // Nobody is there to answer: a dialog that comes up is noted instead.
+        const DialogRedirect turnAway([this](const DialogRecord& record) {
+            try {
+                Event_DialogTurnedAway(record.text);
+            } catch (...) {
+                qWarning().noquote() << "A dialog at the session's end:" << QString::fromStdString(record.text);
+            }
+        });
+        runGuarded([&] { Event_SessionEnd(cause); });
+        Window::closeAllForSessionEnd();
+        runGuarded([this] { Event_Close(); });
+    }
+    quitting_ = false;
+    quitRequested_ = true;
+    exitCode_ = 0;
 }
 
 bool Application::quit(int exitCode)
@@ -172,6 +328,7 @@ void Application::reportUnhandled(const std::string& kind, const std::string& me
     if (!handled) {
         qCritical().noquote() << "Unhandled error ends the program:" << QString::fromStdString(kind)
                               << QString::fromStdString(message);
+        fatalError_ = true;
         if (running_) QCoreApplication::exit(1);
     }
 }

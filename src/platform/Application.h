@@ -49,6 +49,14 @@ class Application : public QObject
     // refuse, then the windows close, Close runs and the loop ends; run() returns exitCode. Returns false when
     // the program goes on (refused, or an error in CancelClose).
     bool quit(int exitCode = 0);
+    // The desktop session ends (a logout or a shutdown: SIGTERM or SIGHUP to the process, the session manager's
+    // request to save, or an end of the event loop that no quit asked for): the program ends as by quit(), but
+    // nothing can be asked any more. SessionEnd runs in place of CancelClose and each open window's SessionEnd in
+    // place of its CancelClose; every dialog meanwhile is turned away (DialogTurnedAway); then the windows close,
+    // Close runs and the loop ends. While a dialog, a menu or a handler's wait is open (or the start-up runs), the
+    // dialog or menu is closed and the end comes once the code under it has returned to the event loop.
+    void endSession(const std::string& cause);
+
     // True between run() entering the event loop and the end of the loop.
     bool isRunning() const { return running_; }
 
@@ -62,6 +70,10 @@ class Application : public QObject
     virtual void Event_Open() {}
     virtual bool Event_CancelClose() { return false; } // true keeps the program running
     virtual void Event_Close() {}
+    // The desktop session ends: what CancelClose would have asked about is noted (logged), nothing is asked.
+    virtual void Event_SessionEnd(const std::string& cause) { (void)cause; }
+    // A dialog that came up while the session ended, which nobody can answer; its text.
+    virtual void Event_DialogTurnedAway(const std::string& text) { (void)text; }
     virtual void Event_EnableMenuItems() {} // raised before a menu opens
     virtual bool Event_UnhandledException(const std::string& kind, const std::string& message)
     {
@@ -96,11 +108,18 @@ class Application : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Watches for the session's end while run() runs: the signals, the session manager, the loop's end.
+    class SessionWatch;
+    // Ends the session now: the program is at the top of its event loop (or the loop has ended).
+    void endSessionNow(const std::string& cause);
+
     std::map<std::string, MenuHandler> menuHandlers_;
     bool running_ = false;
     bool quitting_ = false;
     bool quitRequested_ = false;
+    bool fatalError_ = false; // an unhandled error ended the loop
     int exitCode_ = 0;
+    std::unique_ptr<SessionWatch> sessionWatch_;
 };
 
 // A nested turn of the event loop. On the UI thread outside any cooperative thread: runs the pending events

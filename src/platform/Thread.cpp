@@ -420,6 +420,7 @@ class HandlerWait
     HandlerWait& operator=(const HandlerWait&) = delete;
 
     static constexpr QEventLoop::ProcessEventsFlags kFlags = QEventLoop::ExcludeUserInputEvents;
+    static bool waiting() { return depth() > 0; }
 
   private:
     struct Filter : QObject
@@ -683,6 +684,11 @@ Thread* Thread::Current()
 bool isInCooperativeThread()
 {
     return ThreadControl::get().current() != nullptr;
+}
+
+bool isHandlerWaiting()
+{
+    return HandlerWait::waiting();
 }
 
 bool isUiThread()

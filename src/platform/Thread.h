@@ -73,6 +73,9 @@ class Thread
 
 // True while code of a cooperative thread runs.
 bool isInCooperativeThread();
+// True while a handler waits for events on the UI thread (DoEvents or a yield inside a handler): the code up the
+// stack goes on when the wait ends.
+bool isHandlerWaiting();
 
 // True on the thread that runs the event loop (the UI thread), and on any thread before the application
 // object exists.

@@ -781,12 +781,31 @@ bool Window::closeAllForQuit()
         Application::runGuarded([&] { keep = w->Event_CancelClose(true); });
         if (keep) return false;
     }
+    closeAll(open);
+    return true;
+}
+
+void Window::closeAllForSessionEnd()
+{
+    std::vector<Window*> open;
+    for (Window* w : windowOrder()) {
+        if (w->opened_ && !w->closed_) open.push_back(w);
+    }
+    for (Window* w : open) {
+        auto& order = windowOrder();
+        if (std::find(order.begin(), order.end(), w) != order.end())
+            Application::runGuarded([w] { w->Event_SessionEnd(); });
+    }
+    closeAll(open);
+}
+
+void Window::closeAll(const std::vector<Window*>& open)
+{
     for (Window* w : open) {
         // A Close event may have closed or deleted other windows: only those still listed are closed.
         auto& order = windowOrder();
         if (std::find(order.begin(), order.end(), w) != order.end() && !w->closed_) w->finishClose();
     }
-    return true;
 }
 
 } // namespace plat

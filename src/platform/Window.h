@@ -130,6 +130,9 @@ class Window
     // For the application's quit: asks every open window's CancelClose(true), front first; when none refuses,
     // closes them all (Close events) and returns true; else closes none and returns false.
     static bool closeAllForQuit();
+    // For the end of the desktop session, when nothing can be asked: raises every open window's SessionEnd in
+    // place of its CancelClose, then closes them all (Close events).
+    static void closeAllForSessionEnd();
 
     // Events.
     virtual void Event_Open() {}
@@ -139,6 +142,8 @@ class Window
         return false;
     }
     virtual void Event_Close() {}
+    // The desktop session ends and the window closes without asking: it notes (logs) what it would have asked about.
+    virtual void Event_SessionEnd() {}
     virtual void Event_Activate() {}
     virtual void Event_Deactivate() {}
     virtual void Event_Resizing() {}
@@ -205,6 +210,8 @@ class Window
     void removeControl(plat::Control* c);
     bool requestClose(bool appQuitting);
     void finishClose();
+    // Closes those of the windows that are still there and open.
+    static void closeAll(const std::vector<Window*>& open);
     void applyFrame();
     void placeOverFrontWindow();
     void applySizeLimits();

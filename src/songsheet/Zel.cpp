@@ -259,6 +259,16 @@ bool Zel::Event_CancelClose(bool appQuitting)
     return keepOpen;
 }
 
+void Zel::Event_SessionEnd()
+{
+    zel::guard("zel.SessionEnd", [this] {
+        if (!bSongIsDirty) return;
+        const std::string name =
+            GlobalStuff::OpenedSongFile ? GlobalStuff::OpenedSongFile->AbsolutePath() : "(untitled)";
+        GlobalStuff::LogLine(1, "zel.SessionEnd: the changes of the song sheet " + name + " were not saved");
+    });
+}
+
 void Zel::Event_Resized()
 {
     Resize();

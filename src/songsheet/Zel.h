@@ -156,6 +156,7 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>, public zel::
     bool AskToSaveChangedSong();
 
     bool Event_CancelClose(bool appQuitting) override;
+    void Event_SessionEnd() override;
     void Event_Resized() override;
 
     // Used by the menu commands

@@ -10,13 +10,18 @@
 #include "core/ViewRegistry.h"
 #include "documents/Documents.h"
 #include "documents/InstallList.h"
+#include "documents/InstalledRecord.h"
 #include "engine/tqseq.h"
 #include "fourth_edition/VortelPhone.h"
+#include "instruments/Instruments.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "sequencer/Sequencer.h"
+#include "settings/Preferences.h"
+#include "shell/AppCommands.h"
 #include "songsheet/Zel.h"
 #include "style_editor/StyleEditor.h"
+#include "support/TestData.h"
 
 #include "platform/Picture.h"
 
@@ -24,11 +29,15 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
+
+#include <csignal>
 
 namespace {
 
@@ -172,13 +181,14 @@ class EditionStart : public coretest::CoreTest
         CoreTest::TearDown();
     }
 
-    // A fresh start of the edition (program-wide state at its defaults, no window, a new menu bar).
-    App& start(int code)
+    // A fresh start of the edition (program-wide state at its defaults, no window, a new menu bar), from the
+    // bundle beside the built programs or from the one in programFolder.
+    App& start(int code, const QString& programFolder = bundletest::programFolder())
     {
         app_.reset();
         zel::destroyAllWindows();
         GlobalStuff::ResetToDefaults();
-        app_ = std::make_unique<App>(code, bundletest::programFolder().toStdString());
+        app_ = std::make_unique<App>(code, programFolder.toStdString());
         app_->Event_Open();
         return *app_;
     }
@@ -426,9 +436,9 @@ TEST_F(EditionStart, TwoEditionsOneAfterTheOtherKeepTheirOwnDataFoldersAndSettin
     }
 }
 
-// Starts the built program of an edition with a home of its own and calls whileUp(pid) once its engine is ready;
-// false when it did not get there. The program is ended afterwards.
-bool runProgram(const EditionCase& e, const QString& home, const std::function<void(qint64)>& whileUp)
+// Starts the built program of an edition with a home of its own and calls whileUp with its process once its
+// engine is ready; false when it did not get there. The program is ended afterwards.
+bool runProgram(const EditionCase& e, const QString& home, const std::function<void(QProcess&)>& whileUp)
 {
     const QString program = bundletest::programFolder() + e.program;
     EXPECT_TRUE(QFile::exists(program)) << program.toStdString() << " is not built";
@@ -448,7 +458,7 @@ bool runProgram(const EditionCase& e, const QString& home, const std::function<v
         started = countOf(bytesOf(data + "log.txt"), ready) > 0;
         if (!started && process.waitForFinished(20)) break; // ended by itself
     }
-    if (started) whileUp(process.processId());
+    if (started) whileUp(process);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(30000);
@@ -466,11 +476,33 @@ TEST(EditionPrograms, EachProgramStartsAsItsEditionFromItsOwnBundle)
         SCOPED_TRACE(e.program);
         const QString home = homes.path() + "/" + e.program;
         const QString data = home + "/Documents/" + e.product + "/";
-        ASSERT_TRUE(runProgram(e, home, [](qint64) {}));
+        ASSERT_TRUE(runProgram(e, home, [](QProcess&) {}));
         EXPECT_EQ(foldersIn(home + "/Documents"), std::set<std::string>{e.product});
         EXPECT_EQ(filesBelow(data), installedFiles(e));
         EXPECT_EQ(bytesOf(data + e.cfg), bytesOf(contentsOf(e) + "Files/" + e.cfg));
     }
+}
+
+// A logout or a shutdown ends the program with SIGTERM: it ends as at Quit, its configuration written (the
+// installation's record names it as the program's own write), the end logged, and no signal kills it.
+TEST(EditionPrograms, SigtermEndsTheProgramAsAQuitThatKeepsTheConfiguration)
+{
+    QTemporaryDir homes;
+    ASSERT_TRUE(homes.isValid());
+    const EditionCase& e = editionOf(3);
+    const QString data = homes.path() + "/Documents/" + e.product + "/";
+    ASSERT_TRUE(runProgram(e, homes.path(), [](QProcess& p) {
+        ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+        ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by the signal";
+        EXPECT_EQ(p.exitCode(), 0);
+    }));
+    const std::string log = bytesOf(data + "log.txt");
+    EXPECT_EQ(countOf(log, "App.SessionEnd: SIGTERM: the program ends without asking"), 1) << log;
+    const std::string cfg = bytesOf(data + e.cfg);
+    EXPECT_TRUE(cfg != bytesOf(contentsOf(e) + "Files/" + e.cfg)) << "the program's own configuration was written";
+    EXPECT_NE(bytesOf(data + "installed.txt").find("written " + zel::docs::contentSum(cfg) + " Files/" + e.cfg),
+              std::string::npos);
 }
 
 // Remote control is off at a first start: the network and print libraries are loaded when a socket, a network
@@ -482,8 +514,9 @@ TEST(EditionPrograms, NoProgramsStartUpLoadsTheNetworkOrPrintLibraries)
     for (const EditionCase& e : kEditions) {
         SCOPED_TRACE(e.program);
         std::string maps;
-        ASSERT_TRUE(runProgram(e, homes.path() + "/" + e.program,
-                               [&](qint64 pid) { maps = bytesOf("/proc/" + QString::number(pid) + "/maps"); }));
+        ASSERT_TRUE(runProgram(e, homes.path() + "/" + e.program, [&](QProcess& p) {
+            maps = bytesOf("/proc/" + QString::number(p.processId()) + "/maps");
+        }));
         ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "no maps read";
         for (const char* library :
              {"libQt6Network", "libQt6PrintSupport", "libzplatform_network.so", "libzplatform_print.so"})
@@ -560,4 +593,213 @@ TEST_F(EditionStart, TheLoopWindowsArrangementComesBackAfterQuitAndANewStart)
     VorGetArrangementChannel(0, &autoInstrument, &mute, &volume);
     EXPECT_EQ(volume, 99);
     quit();
+}
+
+namespace {
+
+void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+// A newer release of an edition's bundle: a copy of the built one whose Version is one step higher, with a new
+// configuration and a new voice list, as a release brings them.
+class NewerBundle
+{
+  public:
+    explicit NewerBundle(const EditionCase& e)
+        : edition_(e), contents_(dir_.path() + "/" + e.product + ".app/Contents/")
+    {
+        const std::string built = bytesOf(contentsOf(e) + "Version");
+        version_ = built.substr(0, built.find_first_of("\r\n")) + ".1";
+        ready_ = dir_.isValid() && bundletest::copyTree(contentsOf(e), contents_);
+        QFile out(contents_ + "Version");
+        ready_ = ready_ && out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                 out.write(QByteArray::fromStdString(version_ + "\n")) > 0;
+    }
+    bool ready() const { return ready_; }
+    const std::string& version() const { return version_; }
+    QString programFolder() const { return dir_.path() + "/"; }
+    QString file(const std::string& name) const { return contents_ + "Files/" + QString::fromStdString(name); }
+    // The release's voice list: the built one with a line more; its bytes.
+    std::string writeNewVoiceList() const
+    {
+        const std::string bytes =
+            bytesOf(contentsOf(edition_) + "Files/" + edition_.ins) + "; new in " + version_ + "\n";
+        writeBytes(file(edition_.ins), bytes);
+        return bytes;
+    }
+
+  private:
+    const EditionCase& edition_;
+    QTemporaryDir dir_;
+    QString contents_;
+    std::string version_;
+    bool ready_ = false;
+};
+
+// The files beside one in its folder that an update made ("<name> (version <V>).<ext>").
+std::set<std::string> versionCopies(const QString& folder)
+{
+    std::set<std::string> out;
+    for (const QString& n : QDir(folder).entryList(QDir::Files))
+        if (n.contains("(version ")) out.insert(n.toStdString());
+    return out;
+}
+
+} // namespace
+
+// The program's own writes are not the user's changes: after ordinary runs, one with a setting changed, an update
+// installs the bundle's new configuration and voice lists and tells the user of nothing.
+TEST_F(EditionStart, AnUpdateAfterOrdinaryRunsInstallsTheNewConfigurationAndVoiceListsAndTellsNothing)
+{
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.product);
+        const QString data = dataFolder(e);
+        NewerBundle bundle(e);
+        ASSERT_TRUE(bundle.ready());
+
+        plat::DialogScript::reset();
+        start(e.code); // the first start installs the bundle
+        // The new release's configuration holds another setting.
+        GlobalStuff::KaraokeSongDelay = 9;
+        GlobalStuff::SaveConfiguration(*plat::FolderItem::FromPath(bundle.file(e.cfg).toStdString()));
+        GlobalStuff::KaraokeSongDelay = 3; // a setting the user changes in this session
+        quit();
+        start(e.code); // a run with nothing changed
+        EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 3);
+        quit();
+        const std::string newIns = *e.ins ? bundle.writeNewVoiceList() : std::string();
+
+        start(e.code, bundle.programFolder());
+        EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+        EXPECT_TRUE(bytesOf(data + e.cfg) == bytesOf(bundle.file(e.cfg))) << "the new configuration is installed";
+        EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 9) << "the new configuration is the one read";
+        if (*e.ins) EXPECT_TRUE(bytesOf(data + e.ins) == newIns) << "the new voice list is installed";
+        EXPECT_EQ(versionCopies(data), std::set<std::string>{});
+        const std::string record = bytesOf(data + "installed.txt");
+        EXPECT_EQ(record.substr(0, record.find('\n')), bundle.version());
+        quit();
+        EXPECT_TRUE(plat::DialogScript::shown().empty());
+    }
+}
+
+// What the user changed by hand stays theirs through runs of the program and an update, and is the one thing the
+// update tells of; the configuration the program wrote takes the new version.
+TEST_F(EditionStart, AnUpdateKeepsAndTellsTheVoiceListTheUserEditedByHandEvenAfterARun)
+{
+    const EditionCase& e = editionOf(1);
+    const QString data = dataFolder(e);
+    NewerBundle bundle(e);
+    ASSERT_TRUE(bundle.ready());
+    plat::DialogScript::reset();
+    start(1);
+    quit();
+    // The user's own voices, typed into the file.
+    std::string edited = bytesOf(data + e.ins);
+    const auto names = edited.find(".Patch Names");
+    ASSERT_NE(names, std::string::npos);
+    edited.insert(edited.find('\n', names) + 1, "; my own voices\n\n[My Voices]\n0=Warm Pad\n");
+    edited += "Patch[16128]=My Voices\n";
+    writeBytes(data + e.ins, edited);
+    start(1);
+    EXPECT_EQ(GlobalStuff::InstrumentName(126, 0, 0), "Warm Pad");
+    quit();
+    EXPECT_TRUE(bytesOf(data + e.ins) == edited) << "a run keeps the user's file as they wrote it";
+
+    const std::string newIns = bundle.writeNewVoiceList();
+    plat::DialogScript::expectMessage("OK");
+    start(1, bundle.programFolder());
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string copy = "vrn (version " + bundle.version() + ").ins";
+    EXPECT_NE(shown[0].text.find(data.toStdString() + e.ins), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find(copy), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].text.find(e.cfg), std::string::npos) << "the configuration is the program's: " << shown[0].text;
+    EXPECT_NE(shown[0].text.find("1 file"), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(bytesOf(data + e.ins) == edited) << "the user's voice list is kept";
+    EXPECT_TRUE(bytesOf(data + QString::fromStdString(copy)) == newIns) << "the new one is beside it";
+    EXPECT_TRUE(bytesOf(data + e.cfg) == bytesOf(bundle.file(e.cfg))) << "the new configuration is installed";
+    EXPECT_EQ(versionCopies(data), std::set<std::string>{copy});
+    EXPECT_EQ(GlobalStuff::InstrumentName(126, 0, 0), "Warm Pad");
+    quit();
+}
+
+// A logout ends the running program with SIGTERM (a real signal to this process while the edition runs its event
+// loop): it ends as Quit does but asks nothing, and the settings made in the session come back at the next start;
+// the song the user changed and did not save is named in the log and its file stays as it was. So too when the
+// signal comes while the modal Preferences window is open.
+TEST_F(EditionStart, SigtermEndsTheRunningProgramAsAQuitAndItsSettingsComeBack)
+{
+    ZEL_TESTDATA_OR_SKIP(real, "midi/twinkle.kar");
+    const EditionCase& e = editionOf(3);
+    const std::string song = homePath_ + "/mine.kar";
+    writeBytes(QString::fromStdString(song), bytesOf(QString::fromStdString(real)));
+    for (const bool whilePreferencesOpen : {false, true}) {
+        SCOPED_TRACE(whilePreferencesOpen ? "signal while Preferences is open" : "signal after Preferences");
+        QDir(dataFolder(e)).removeRecursively(); // a first start each time
+        plat::DialogScript::reset();
+        app_.reset();
+        zel::destroyAllWindows();
+        GlobalStuff::ResetToDefaults();
+        app_ = std::make_unique<App>(e.code, bundletest::programFolder().toStdString());
+        App& app = *app_;
+
+        // The user's steps, once the program waits for events: a song opened and changed, then Preferences >
+        // Karaoke > "Stop in between" ticked and Exit; the signal comes.
+        bool stepped = false;
+        bool ticked = false;
+        QTimer steps;
+        steps.setInterval(10);
+        QObject::connect(&steps, &QTimer::timeout, &app, [&] {
+            if (!app.isRunning() || stepped) return;
+            stepped = true;
+            ASSERT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(song), 0));
+            GlobalStuff::OpenedMidiFile = plat::FolderItem::FromPath(song);
+            SmfAddEventNoPointer(0, 0, 1, 0, 0, 0, "a change of the user's");
+            ASSERT_EQ(SmfIsDirty(0), 1);
+            AppCommands::_FilePreference_Action(); // modal: returns once the window has closed
+            if (!whilePreferencesOpen) ::kill(::getpid(), SIGTERM);
+        });
+        QTimer inPreferences;
+        inPreferences.setInterval(10);
+        QObject::connect(&inPreferences, &QTimer::timeout, &app, [&] {
+            Preferences* p = Preferences::existing();
+            if (ticked || !p || !p->Visible()) return;
+            ticked = true;
+            p->TabPanel1.Value(Preferences::TabKaraoke);
+            QTest::mouseClick(p->chkStopInBetween.widget(), Qt::LeftButton);
+            EXPECT_TRUE(p->chkStopInBetween.Value());
+            if (whilePreferencesOpen)
+                ::kill(::getpid(), SIGTERM);
+            else
+                QTest::mouseClick(p->btnExit.widget(), Qt::LeftButton);
+        });
+        QTimer hangGuard;
+        hangGuard.setSingleShot(true);
+        QObject::connect(&hangGuard, &QTimer::timeout, &app, [] { QCoreApplication::exit(99); });
+        steps.start();
+        inPreferences.start();
+        hangGuard.start(120000);
+        EXPECT_EQ(app.run(), 0);
+        hangGuard.stop();
+        steps.stop();
+        inPreferences.stop();
+        EXPECT_TRUE(stepped);
+        EXPECT_TRUE(ticked);
+        EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+        const std::string log = bytesOf(dataFolder(e) + "log.txt");
+        EXPECT_EQ(countOf(log, "App.SessionEnd: SIGTERM: the program ends without asking"), 1) << log;
+        EXPECT_EQ(countOf(log, "the changes of the song " + song + " were not saved"), 1) << log;
+        EXPECT_TRUE(bytesOf(QString::fromStdString(song)) == bytesOf(QString::fromStdString(real)))
+            << "the song's file is as it was";
+
+        app_.reset();
+        start(e.code);
+        EXPECT_EQ(GlobalStuff::KaraokeSongDelay, -1) << "the setting of the session is kept";
+        EXPECT_TRUE(Preferences::instance().chkStopInBetween.Value());
+        quit();
+    }
 }

@@ -105,18 +105,6 @@ std::set<std::string> firstStartFiles(const Edition& e)
     return out;
 }
 
-bool copyTree(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to)) return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString target = to + "/" + QDir(from).relativeFilePath(info.filePath());
-        if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(info.filePath(), target)) return false;
-    }
-    return true;
-}
-
 // The folder and everything in it but the files directly in it: those are the programs, linked to the build's own
 // (one file), which other tests run at the same time.
 void setWritable(const QString& folder, bool writable)
@@ -154,7 +142,8 @@ class ReadOnlyInstall
         if (!dir_.isValid()) return;
         root_ = dir_.path() + "/";
         for (const Edition& e : kAllEditions) {
-            if (!copyTree(bundletest::programFolder() + e.product + ".app", root_ + e.product + ".app")) return;
+            if (!bundletest::copyTree(bundletest::programFolder() + e.product + ".app", root_ + e.product + ".app"))
+                return;
             const QString program = bundletest::programFolder() + e.program;
             const QString linked = root_ + e.program;
             if (QFile::exists(program) &&

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 
@@ -32,6 +35,19 @@ inline QString programFolder()
 inline QString editionContents(const QString& productName)
 {
     return programFolder() + productName + ".app/Contents/";
+}
+
+// Copies a folder with everything in it; false when a part could not be copied.
+inline bool copyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to)) return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString target = to + "/" + QDir(from).relativeFilePath(info.filePath());
+        if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(info.filePath(), target)) return false;
+    }
+    return true;
 }
 
 // Starts a built program for a user whose home is home (its Documents folder made), off screen, its output
