@@ -189,6 +189,7 @@ int Application::run()
 {
     quitRequested_ = false;
     fatalError_ = false;
+    sessionEndCause_.clear();
     sessionWatch_ = std::make_unique<SessionWatch>(*this);
     struct EndWatch
     {
@@ -206,6 +207,7 @@ int Application::run()
 void Application::endSession(const std::string& cause)
 {
     if (quitRequested_) return; // the program ends already
+    if (sessionEndCause_.empty()) sessionEndCause_ = cause;
     // Code up the stack (a dialog, a menu, a handler's wait, a quit asking its questions, the start-up) would go
     // on after the end: the dialog or menu is closed, and the end comes once that code has returned.
     const bool atTop = running_ && !quitting_ && QThread::currentThread()->loopLevel() <= 1 && !isHandlerWaiting() &&
@@ -383,7 +385,11 @@ bool Application::eventFilter(QObject* watched, QEvent* event)
 {
     // A request to quit from the system or from the last window closing goes through CancelClose and Close.
     if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && running_) {
-        quit();
+        // Once the session ends, nothing asks any more (a dialog closed for it may have been the last window).
+        if (!sessionEndCause_.empty())
+            endSession(sessionEndCause_);
+        else
+            quit();
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -117,7 +117,8 @@ class Application : public QObject
     bool running_ = false;
     bool quitting_ = false;
     bool quitRequested_ = false;
-    bool fatalError_ = false; // an unhandled error ended the loop
+    bool fatalError_ = false;     // an unhandled error ended the loop
+    std::string sessionEndCause_; // the session ends (endSession was called); empty: it does not
     int exitCode_ = 0;
     std::unique_ptr<SessionWatch> sessionWatch_;
 };

@@ -1,10 +1,12 @@
 #include "EventPump.h"
 
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -12,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,13 @@ class EventLogApp : public plat::Application
         return false;
     }
     void Event_Close() override { log.push_back("Close"); }
+    std::function<void()> onSessionEnd;
+    void Event_SessionEnd(const std::string& cause) override
+    {
+        log.push_back("SessionEnd: " + cause);
+        if (onSessionEnd) onSessionEnd();
+    }
+    void Event_DialogTurnedAway(const std::string& text) override { log.push_back("TurnedAway: " + text); }
     void Event_EnableMenuItems() override
     {
         log.push_back("EnableMenuItems");
@@ -257,4 +269,69 @@ TEST(Application, ClosingTheLastWindowQuitsThroughCancelCloseAndClose)
     };
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(app.log, (std::vector<std::string>{"Open", "CancelClose", "Close"}));
+}
+
+// The end of the desktop session: a SIGTERM or SIGHUP to the process, also while a modal dialog is open, or an end
+// of the loop that no quit asked for, ends the program as a quit does but asks nothing: SessionEnd in place of
+// CancelClose, a question then turned away, Close; run() returns 0.
+TEST(Application, TheSessionsEndIsAQuitThatAsksNothing)
+{
+    enum class Way { Sigterm, Sighup, SigtermInADialog, LoopEnded };
+    struct Case
+    {
+        Way way;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {Way::Sigterm, "SIGTERM"},
+        {Way::Sighup, "SIGHUP"},
+        {Way::SigtermInADialog, "SIGTERM"},
+        {Way::LoopEnded, "the event loop ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        EventLogApp app;
+        app.refusals = 100; // a quit would be refused: the session's end does not ask
+        app.onSessionEnd = [] {
+            EXPECT_EQ(plat::MsgBox("Save the song?", plat::MsgButtons::YesNo, "Song changed"), plat::MsgAnswer::Cancel);
+        };
+        int dialogResult = -1;
+        app.onOpen = [&] {
+            QTimer::singleShot(10, &app, [&] {
+                switch (c.way) {
+                case Way::Sigterm:
+                    ::kill(::getpid(), SIGTERM);
+                    break;
+                case Way::Sighup:
+                    ::kill(::getpid(), SIGHUP);
+                    break;
+                case Way::SigtermInADialog: {
+                    QDialog dialog;
+                    dialog.setModal(true);
+                    QTimer::singleShot(10, &dialog, [] { ::kill(::getpid(), SIGTERM); });
+                    dialogResult = dialog.exec();
+                    app.log.push_back("after the dialog");
+                    break;
+                }
+                case Way::LoopEnded:
+                    QCoreApplication::exit(0);
+                    break;
+                }
+            });
+            QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); }); // a hang guard
+        };
+        EXPECT_EQ(app.run(), 0);
+        std::vector<std::string> expected{"Open"};
+        if (c.way == Way::SigtermInADialog) expected.push_back("after the dialog");
+        expected.insert(expected.end(), {std::string("SessionEnd: ") + c.cause, "TurnedAway: Save the song?", "Close"});
+        EXPECT_EQ(app.log, expected);
+        if (c.way == Way::SigtermInADialog) EXPECT_EQ(dialogResult, QDialog::Rejected);
+        EXPECT_FALSE(app.isRunning());
+    }
+    // Outside run() the signals have their former meaning again.
+    struct sigaction now
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
