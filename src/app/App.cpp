@@ -245,6 +245,7 @@ void App::Event_Open()
             LogLine(1, "App.Open: the configuration names the window " + std::to_string(CurrentWindow) +
                            ", which this edition has not; the live window opens");
             CurrentWindow = zel::codeOf(zel::WindowCode::Live);
+            windowMended_ = true; // the quit writes the window that opened: the next start is a plain one
         }
         GlobalStuff::SetWindow(CurrentWindow);
         zel::reopenView(zel::WindowCode(CurrentWindow));
@@ -274,6 +275,9 @@ void App::Event_Open()
 
         if (bRemoteEnabled) link.RemoteConnectionOpen();
         zel::shots::startIfAsked();
+        // The settings as the start-up read and settled them: the quit writes the file only when they changed.
+        noteStartPlaces();
+        if (!configurationRefused_) configurationAtStart_ = ConfigurationImage();
     });
     // Without a window this platform shows no menu bar, so nothing could end the program: it ends now
     // (after a start-up that stopped at the missing configuration or at an error).
@@ -283,6 +287,7 @@ void App::Event_Open()
 bool App::Event_CancelClose()
 {
     using namespace GlobalStuff;
+    noteQuitStart();
     bool keepRunning = false;
     zel::guard("App.CancelClose", [&keepRunning] {
         // A song put aside for loop editing is asked about and saved as itself, never over the loops' file.
@@ -314,6 +319,7 @@ bool App::Event_CancelClose()
 void App::Event_SessionEnd(const std::string& cause)
 {
     using namespace GlobalStuff;
+    noteQuitStart();
     zel::guard("App.SessionEnd", [this, &cause] {
         LogLine(1, "App.SessionEnd: " + cause + ": the program ends without asking; the configuration is kept");
         if (!engineReady_) return;
@@ -337,6 +343,53 @@ void App::Event_DialogTurnedAway(const std::string& text)
     GlobalStuff::LogLine(1, "App.SessionEnd: not shown, nobody can answer: " + text);
 }
 
+void App::noteStartPlaces()
+{
+    startPlaces_.clear();
+    for (const zel::ViewKind& kind : zel::viewKinds()) {
+        const zel::Geometry& g = kind.geometry;
+        zel::View* view = kind.existing ? kind.existing() : nullptr;
+        if (!view || !view->ViewWindow().Visible() || !g.top || !g.left || !g.width || !g.height) continue;
+        plat::Window& w = view->ViewWindow();
+        startPlaces_.push_back({g, {*g.top, *g.left, *g.width, *g.height}, &w, w.lifetime(), std::nullopt, false});
+    }
+    placesSettled_ = startPlaces_.empty();
+    if (placesSettled_) return;
+    settlePlaces_ = std::make_unique<plat::Timer>();
+    settlePlaces_->Action = [this] { settleStartPlaces(); };
+    settlePlaces_->StartOnScreen(0);
+}
+
+void App::settleStartPlaces()
+{
+    if (placesSettled_) return;
+    placesSettled_ = true;
+    if (settlePlaces_) settlePlaces_->Stop();
+    for (StartPlace& p : startPlaces_) {
+        if (p.lifetime.expired() || p.window->isClosed() || !p.window->OnScreen()) continue;
+        // The close writes the window's place; its size follows each resize.
+        p.settled = std::array<int32_t, 4>{p.window->Top(), p.window->Left(), *p.geometry.width, *p.geometry.height};
+    }
+}
+
+void App::noteQuitStart()
+{
+    settleStartPlaces();
+    for (StartPlace& p : startPlaces_)
+        p.openAtQuit = !p.lifetime.expired() && !p.window->isClosed();
+}
+
+void App::keepStartPlaces()
+{
+    for (const StartPlace& p : startPlaces_) {
+        const std::array<int32_t*, 4> values = {p.geometry.top, p.geometry.left, p.geometry.width, p.geometry.height};
+        // A window left where it settled on screen keeps the place the file gave it; so does one never on screen
+        // that was still open at the quit (nobody could move it).
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (p.settled ? *values[i] == (*p.settled)[i] : p.openAtQuit) *values[i] = p.stored[i];
+    }
+}
+
 void App::Event_Close()
 {
     using namespace GlobalStuff;
@@ -351,10 +404,17 @@ void App::Event_Close()
     }
     zel::guard("App.Close", [this] {
         const std::string data = dataFolderPath();
-        if (configurationRefused_)
+        if (configurationRefused_) {
             LogLine(1, "App.Close: " + CfgFileName + " could not be read at start; it is kept as it was");
-        else if (!data.empty() && !CfgFileName.empty())
-            SaveConfiguration(itemAt(data + CfgFileName));
+        } else if (!data.empty() && !CfgFileName.empty()) {
+            // Settings nobody changed are not written: the file keeps its own form (and, as installed, takes an
+            // update's new version). Changed ones are the user's.
+            keepStartPlaces();
+            if (!windowMended_ && !configurationAtStart_.empty() && ConfigurationImage() == configurationAtStart_)
+                LogLine(1, "App.Close: the settings are as at the start; " + CfgFileName + " is kept as it is");
+            else
+                SaveConfiguration(itemAt(data + CfgFileName));
+        }
         VstAsioEnd();
         // After a start-up that stopped before the configuration the instrument tables were never read:
         // writing them would replace the stored file with an empty one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProgramThread.h"
+#include "core/ViewRegistry.h"
 #include "fourth_edition/CVorPlay.h"
 #include "platform/Application.h"
 #include "platform/Timer.h"
@@ -9,9 +10,12 @@
 #include "songsheet/CZelPlay.h"
 #include "style_editor/CStyleEditorPlay.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CKeyboardPoll;
 
@@ -45,6 +49,9 @@ class App : public plat::Application
 
     // Whether the start-up read the configuration (it stops before that when the file is missing).
     bool ConfigurationLoaded() const { return configurationLoaded_; }
+    // Whether the places of the windows the start-up opened were noted once they were on screen: a move or a
+    // resize after that is the user's.
+    bool WindowPlacesSettled() const { return placesSettled_; }
 
   private:
     int32_t productCode_;
@@ -55,6 +62,35 @@ class App : public plat::Application
     bool configurationLoaded_ = false;
     // The start-up's configuration file was there but refused: the quit leaves it as it is.
     bool configurationRefused_ = false;
+    // A window the start-up opened: its place and size (top, left, width, height) as the configuration gave them,
+    // and as the program would write them once the window was on screen (the window system may have moved it to
+    // keep its frame on the screen; the start-up may have pulled it inside a smaller screen).
+    struct StartPlace
+    {
+        zel::Geometry geometry;
+        std::array<int32_t, 4> stored;
+        plat::Window* window;
+        std::weak_ptr<const bool> lifetime; // the window's
+        std::optional<std::array<int32_t, 4>> settled;
+        bool openAtQuit = false; // still open when the quit began
+    };
+    // Notes the windows open at the end of the start-up and their places.
+    void noteStartPlaces();
+    // Notes, once, where those on screen stand: when the first window is on screen, or at a quit before that.
+    void settleStartPlaces();
+    // A quit or the session's end begins, before the windows close.
+    void noteQuitStart();
+    // At the quit, once the windows have closed: each window the start-up opened that the user did not move or
+    // resize keeps the place the configuration gave it, so that an unchanged file stays unchanged.
+    void keepStartPlaces();
+    std::vector<StartPlace> startPlaces_;
+    std::unique_ptr<plat::Timer> settlePlaces_;
+    bool placesSettled_ = false;
+    // The start-up opened another window than the configuration names (one this edition has not).
+    bool windowMended_ = false;
+    // The configuration's image as the start-up left the settings ("" when it did not get there): the quit
+    // writes the file only when the settings changed since.
+    std::string configurationAtStart_;
     // The voice list as the start-up read it: the quit writes the file only when the list changed since, so that
     // a file nobody changed keeps its bytes (an update then gives it the bundle's new version).
     std::string insTextAtStart_;

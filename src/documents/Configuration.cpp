@@ -339,9 +339,10 @@ std::string keepRefusedCopy(const plat::FolderItem& file)
 
 } // namespace
 
-void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
+std::string ConfigurationImage()
 {
-    zel::guard("Global.SaveConfiguration", [&] {
+    std::string image;
+    zel::guard("Global.ConfigurationImage", [&] {
         std::string lastStyle;
         if (OpenedStyleFile)
             lastStyle = OpenedStyleFile->AbsolutePath();
@@ -358,14 +359,21 @@ void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
             midiFolder.path.c_str(), int32_t(midiFolder.info.size()), midiFolder.info.data(), style.path.c_str(),
             int32_t(style.info.size()), style.info.data(), SetDefault);
         if (size <= 0) throw zel::OutOfBoundsException("the engine prepared no configuration image");
-        std::string image(std::size_t(size), '\0');
+        image.assign(std::size_t(size), '\0');
         GetBuffer(image.data());
+    });
+    return image;
+}
+
+void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
+{
+    zel::guard("Global.SaveConfiguration", [&] {
+        const std::string image = ConfigurationImage();
+        if (image.empty()) return; // the image's failure is told
         if (askedByUser)
             zel::docs::saveUserDocument(file, image);
         else
             zel::docs::saveDocument(file, image);
-        // The data folder's own configuration, written by the program: an update does not take it for the user's.
-        RecordProgramWrite(file, image);
     });
 }
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace GlobalStuff {
 
@@ -17,6 +16,9 @@ namespace GlobalStuff {
 // Writes the settings to file (the old file stays whole until the new one is complete). Changes no setting.
 // A save that the user asked for (a backup) tells a failure in a message box; the quit's save logs it only.
 void SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
+// The bytes SaveConfiguration writes for the settings as they are now; "" when the engine prepared none (the
+// failure is told as SaveConfiguration's). Changes no setting: the same settings give the same bytes.
+std::string ConfigurationImage();
 // Reads the settings from file; values the file lacks keep their values or take their substitutes. A file
 // the engine refuses changes no setting, and a message box says why; with keepRefusedCopy a copy of a refused
 // file is kept beside it ("<name> (refused).cfg") and the message names it. False when the file was refused.
@@ -81,10 +83,6 @@ void OpenStyle();
 // one without a record of its installation the files already there stay. When every file is in place the
 // data folder's record names the bundle's version.
 void FirstSessionInstall();
-// Notes in the data folder's record that the program itself wrote these bytes as the file (the configuration
-// at a quit), so that an update takes them for the program's and not the user's: it replaces the file with the
-// bundle's new version as it replaces a file still as installed. Only for a file the installation put there.
-void RecordProgramWrite(const plat::FolderItem& file, std::string_view bytes);
 // True when the bundle holds the edition's data and the data folder has not been installed from this bundle
 // or a newer one.
 bool FirstSessionInstallPending();

@@ -10,7 +10,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,19 +100,6 @@ std::optional<std::string> installedVersion()
     return record->version;
 }
 
-// The record's name of a file in the data folder: "<folder>/<name>" as the install list names it ("Files/" for
-// the data folder itself); "" for a file outside it.
-std::string recordKeyOf(const plat::FolderItem& file)
-{
-    const std::string data = dataPath();
-    const std::string path = file.AbsolutePath();
-    if (path.size() <= data.size() || path.compare(0, data.size(), data) != 0) return {};
-    const std::string relative = path.substr(data.size());
-    const auto separator = relative.find(PathSeparator());
-    if (separator == std::string::npos) return "Files/" + relative;
-    return relative.substr(0, separator) + "/" + relative.substr(separator + PathSeparator().size());
-}
-
 // "Jazz.sty" -> "Jazz (version 3.2).sty"; the n-th such name when earlier ones are taken.
 std::string besideName(const std::string& name, const std::string& version, int n)
 {
@@ -174,13 +160,9 @@ bool installOne(const std::string& name, const FileRef& sourceFolder, const std:
             ok = true;
             return;
         }
-        // Unchanged since the last installation wrote it, or since the program itself last wrote it (the
-        // configuration at a quit): not the user's.
         const auto recorded = run->old->sums.find(key);
-        const auto written = run->old->written.find(key);
-        if ((recorded != run->old->sums.end() && recorded->second == present) ||
-            (written != run->old->written.end() && written->second == present)) {
-            zel::docs::saveDocument(target, bytes);
+        if (recorded != run->old->sums.end() && recorded->second == present) {
+            zel::docs::saveDocument(target, bytes); // unchanged since the last installation wrote it
             run->record.sums[key] = sum;
             ok = true;
             return;
@@ -270,10 +252,7 @@ void FirstSessionInstall()
         run.update = old && CompareVersions(old->version, run.version) < 0;
         if (run.update) run.old = &*old;
         run.record.version = run.version;
-        if (old && !run.update) { // installed again from the same bundle
-            run.record.sums = old->sums;
-            run.record.written = old->written;
-        }
+        if (old && !run.update) run.record.sums = old->sums; // installed again from the same bundle
         bool complete = true;
         for (const zel::docs::InstallGroup& group : list) {
             const FileRef source = group.folder == "Files"        ? files
@@ -298,22 +277,6 @@ void FirstSessionInstall()
         LogLine(1, "Global.FirstSessionInstall: the data folder holds the files of the application bundle " +
                        (run.version.empty() ? std::string("without a version") : "version " + run.version));
         tellKept(run.kept);
-    });
-}
-
-void RecordProgramWrite(const plat::FolderItem& file, std::string_view bytes)
-{
-    zel::guard("Global.RecordProgramWrite", [&] {
-        if (!fDocuments) return;
-        const std::string key = recordKeyOf(file);
-        std::optional<zel::docs::InstalledRecord> record = installedRecord();
-        // Only a file the installation put there: the record vouches for nothing else.
-        if (key.empty() || !record || !record->sums.count(key)) return;
-        const std::string sum = zel::docs::contentSum(bytes);
-        const auto written = record->written.find(key);
-        if (written != record->written.end() && written->second == sum) return;
-        record->written[key] = sum;
-        zel::docs::saveDocument(itemAt(dataPath() + kInstalledRecord), zel::docs::installedRecordText(*record));
     });
 }
 

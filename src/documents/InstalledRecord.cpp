@@ -4,8 +4,6 @@ namespace zel::docs {
 
 namespace {
 
-constexpr std::string_view kWrittenMark = "written ";
-
 bool isSum(std::string_view s)
 {
     if (s.size() != 16) return false;
@@ -49,14 +47,11 @@ InstalledRecord readInstalledRecord(std::string_view text)
             continue;
         }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        // Older programs read a "written" line as no sum line at all (its 17th character is no blank).
-        const bool written = line.substr(0, kWrittenMark.size()) == kWrittenMark;
-        if (written) line.remove_prefix(kWrittenMark.size());
         if (line.size() < 18 || line[16] != ' ') continue;
         const std::string_view sum = line.substr(0, 16);
         const std::string_view name = line.substr(17);
         if (!isSum(sum) || !isRecordableName(name)) continue;
-        (written ? record.written : record.sums)[std::string(name)] = std::string(sum);
+        record.sums[std::string(name)] = std::string(sum);
     }
     return record;
 }
@@ -67,8 +62,6 @@ std::string installedRecordText(const InstalledRecord& record)
     std::string out = version + "\n";
     for (const auto& [name, sum] : record.sums)
         if (isSum(sum) && isRecordableName(name)) out += sum + " " + name + "\n";
-    for (const auto& [name, sum] : record.written)
-        if (isSum(sum) && isRecordableName(name)) out += std::string(kWrittenMark) + sum + " " + name + "\n";
     return out;
 }
 

@@ -2,10 +2,8 @@
 
 // The data folder's record of its installation ("installed.txt"): the first line is the version of the bundle it
 // was installed from (all that older programs read), then one line "<sum> <folder>/<name>" for every file the
-// installation put there, its sum the content sum of the bytes it wrote, and one line
-// "written <sum> <folder>/<name>" for each installed file the program itself wrote since (the configuration at
-// each quit), its sum that of the bytes it last wrote. An update replaces a file only while its bytes still have
-// one of its recorded sums: anything else is the user's. Standard library only (fuzzed).
+// installation put there, its sum the content sum of the bytes it wrote. An update replaces a file only while
+// its bytes still have the recorded sum: anything else is the user's. Standard library only (fuzzed).
 
 #include <cstdint>
 #include <map>
@@ -17,13 +15,12 @@ namespace zel::docs {
 struct InstalledRecord
 {
     std::string version;
-    std::map<std::string, std::string> sums;    // "<folder>/<name>" -> contentSum of the installed bytes
-    std::map<std::string, std::string> written; // "<folder>/<name>" -> contentSum of what the program last wrote
+    std::map<std::string, std::string> sums; // "<folder>/<name>" -> contentSum of the installed bytes
 };
 
-// The record held in text: the version line, then the sum lines of both kinds; lines that are not of those
-// forms, sums that are not 16 hexadecimal digits, names with control characters and names beyond
-// kMaxRecordedName are skipped. Never throws for any text.
+// The record held in text: the version line, then the sum lines; lines that are not of that form, sums that
+// are not 16 hexadecimal digits, names with control characters and names beyond kMaxRecordedName are skipped.
+// Never throws for any text.
 InstalledRecord readInstalledRecord(std::string_view text);
 
 // The text of a record, as readInstalledRecord reads it back (names with a line end are left out).

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #if defined(__GLIBC__)
@@ -399,6 +400,12 @@ void Window::Hide()
 bool Window::Visible() const
 {
     return opened_ ? top_->isVisible() : visible_;
+}
+
+bool Window::OnScreen() const
+{
+    const QWindow* handle = top_->windowHandle();
+    return handle && handle->isExposed();
 }
 
 void Window::Visible(bool visible)

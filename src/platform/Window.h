@@ -42,6 +42,8 @@ class Window
     void open();
     bool isOpened() const { return opened_; }
     bool isClosed() const { return closed_; }
+    // Expires when the window is destroyed.
+    std::weak_ptr<const bool> lifetime() const { return alive_; }
     // Deletes a window made with new from the event loop, after the running handlers have returned.
     void deleteLater();
 
@@ -99,6 +101,8 @@ class Window
     // Whether the window is visible (before open(): whether it will show when opened).
     bool Visible() const;
     void Visible(bool visible);
+    // Whether the window system shows it on screen now (it has placed it and it can be drawn).
+    bool OnScreen() const;
 
     // Keyboard focus to the window itself: the focused control loses it (its LostFocus runs).
     void SetFocus();

@@ -202,6 +202,27 @@ class EditionStart : public coretest::CoreTest
         app_.reset();
     }
 
+    // Quits as the menu's Quit does: its questions (none when nothing is unsaved), then the windows close (each
+    // noting its place), then the configuration.
+    void quitFromMenu()
+    {
+        ASSERT_NE(app_, nullptr);
+        EXPECT_TRUE(app_->quit());
+        app_.reset();
+    }
+
+    // Lets the program run as it does at rest until the windows the start-up opened are on screen and their
+    // places noted: what the user does from then on is the user's.
+    void untilOnScreen()
+    {
+        ASSERT_NE(app_, nullptr);
+        QElapsedTimer waited;
+        waited.start();
+        while (!app_->WindowPlacesSettled() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(app_->WindowPlacesSettled());
+    }
+
     QString dataFolder(const EditionCase& e) const
     {
         return QString::fromStdString(homePath_) + "/Documents/" + e.product + "/";
@@ -483,26 +504,31 @@ TEST(EditionPrograms, EachProgramStartsAsItsEditionFromItsOwnBundle)
     }
 }
 
-// A logout or a shutdown ends the program with SIGTERM: it ends as at Quit, its configuration written (the
-// installation's record names it as the program's own write), the end logged, and no signal kills it.
-TEST(EditionPrograms, SigtermEndsTheProgramAsAQuitThatKeepsTheConfiguration)
+// A logout or a shutdown ends the program with SIGTERM: it ends as at Quit, the end logged, and no signal kills
+// it. Nothing was changed in the run: the configuration and the voice list stay byte for byte as installed.
+TEST(EditionPrograms, SigtermEndsEachProgramAsAQuitAndAnOrdinaryRunLeavesItsFilesAsInstalled)
 {
     QTemporaryDir homes;
     ASSERT_TRUE(homes.isValid());
-    const EditionCase& e = editionOf(3);
-    const QString data = homes.path() + "/Documents/" + e.product + "/";
-    ASSERT_TRUE(runProgram(e, homes.path(), [](QProcess& p) {
-        ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
-        ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by the signal";
-        EXPECT_EQ(p.exitCode(), 0);
-    }));
-    const std::string log = bytesOf(data + "log.txt");
-    EXPECT_EQ(countOf(log, "App.SessionEnd: SIGTERM: the program ends without asking"), 1) << log;
-    const std::string cfg = bytesOf(data + e.cfg);
-    EXPECT_TRUE(cfg != bytesOf(contentsOf(e) + "Files/" + e.cfg)) << "the program's own configuration was written";
-    EXPECT_NE(bytesOf(data + "installed.txt").find("written " + zel::docs::contentSum(cfg) + " Files/" + e.cfg),
-              std::string::npos);
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.program);
+        const QString home = homes.path() + "/" + e.program;
+        const QString data = home + "/Documents/" + e.product + "/";
+        ASSERT_TRUE(runProgram(e, home, [](QProcess& p) {
+            ASSERT_EQ(::kill(pid_t(p.processId()), SIGTERM), 0);
+            ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by the signal";
+            EXPECT_EQ(p.exitCode(), 0);
+        }));
+        const std::string log = bytesOf(data + "log.txt");
+        EXPECT_EQ(countOf(log, "App.SessionEnd: SIGTERM: the program ends without asking"), 1) << log;
+        EXPECT_EQ(countOf(log, std::string("the settings are as at the start; ") + e.cfg + " is kept as it is"), 1)
+            << log;
+        EXPECT_TRUE(bytesOf(data + e.cfg) == bytesOf(contentsOf(e) + "Files/" + e.cfg));
+        if (*e.ins) {
+            EXPECT_TRUE(bytesOf(data + e.ins) == bytesOf(contentsOf(e) + "Files/" + e.ins));
+        }
+    }
 }
 
 // Remote control is off at a first start: the network and print libraries are loaded when a socket, a network
@@ -623,6 +649,17 @@ class NewerBundle
     const std::string& version() const { return version_; }
     QString programFolder() const { return dir_.path() + "/"; }
     QString file(const std::string& name) const { return contents_ + "Files/" + QString::fromStdString(name); }
+    // The release's configuration, made while an edition runs: its settings with another song delay
+    // (kNewSongDelay); its bytes. The running program's settings stay as they were.
+    static constexpr int32_t kNewSongDelay = 9;
+    std::string writeNewConfiguration() const
+    {
+        const int32_t delay = GlobalStuff::KaraokeSongDelay;
+        GlobalStuff::KaraokeSongDelay = kNewSongDelay;
+        GlobalStuff::SaveConfiguration(*plat::FolderItem::FromPath(file(edition_.cfg).toStdString()));
+        GlobalStuff::KaraokeSongDelay = delay;
+        return bytesOf(file(edition_.cfg));
+    }
     // The release's voice list: the built one with a line more; its bytes.
     std::string writeNewVoiceList() const
     {
@@ -649,45 +686,182 @@ std::set<std::string> versionCopies(const QString& folder)
     return out;
 }
 
+// After an update's start: the one message told of the user's file `kept` alone, which keeps the bytes `mine`
+// with the release's `released` beside it; the other file of the release, `other`, took its new bytes `replaced`.
+void expectOnlyKept(const QString& data, const NewerBundle& bundle, const std::string& kept, const std::string& mine,
+                    const std::string& released, const std::string& other, const std::string& replaced)
+{
+    const auto shown = plat::DialogScript::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    const auto dot = kept.rfind('.');
+    const std::string copy = kept.substr(0, dot) + " (version " + bundle.version() + ")" + kept.substr(dot);
+    EXPECT_NE(shown[0].text.find(data.toStdString() + kept), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find(copy), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].text.find(other), std::string::npos) << "nobody changed " << other << ": " << shown[0].text;
+    EXPECT_NE(shown[0].text.find("1 file"), std::string::npos) << shown[0].text;
+    EXPECT_TRUE(bytesOf(data + QString::fromStdString(kept)) == mine) << "the user's file is kept";
+    EXPECT_TRUE(bytesOf(data + QString::fromStdString(copy)) == released) << "the new one is beside it";
+    EXPECT_TRUE(bytesOf(data + QString::fromStdString(other)) == replaced) << other << " takes the new version";
+    EXPECT_EQ(versionCopies(data), std::set<std::string>{copy});
+}
+
 } // namespace
 
-// The program's own writes are not the user's changes: after ordinary runs, one with a setting changed, an update
-// installs the bundle's new configuration and voice lists and tells the user of nothing.
+// The program's own reading and writing is no change of the user's: after ordinary runs (start, the window on
+// screen, quit) the configuration and the voice list are byte for byte as installed, and an update installs the
+// bundle's new ones and tells the user of nothing.
 TEST_F(EditionStart, AnUpdateAfterOrdinaryRunsInstallsTheNewConfigurationAndVoiceListsAndTellsNothing)
 {
     for (const EditionCase& e : kEditions) {
         SCOPED_TRACE(e.product);
         const QString data = dataFolder(e);
+        const QString installed = contentsOf(e) + "Files/";
         NewerBundle bundle(e);
         ASSERT_TRUE(bundle.ready());
 
         plat::DialogScript::reset();
-        start(e.code); // the first start installs the bundle
-        // The new release's configuration holds another setting.
-        GlobalStuff::KaraokeSongDelay = 9;
-        GlobalStuff::SaveConfiguration(*plat::FolderItem::FromPath(bundle.file(e.cfg).toStdString()));
-        GlobalStuff::KaraokeSongDelay = 3; // a setting the user changes in this session
-        quit();
-        start(e.code); // a run with nothing changed
-        EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 3);
-        quit();
+        std::string newCfg;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            start(e.code); // the first start installs the bundle
+            untilOnScreen();
+            if (run == 2) newCfg = bundle.writeNewConfiguration();
+            quitFromMenu();
+            EXPECT_TRUE(bytesOf(data + e.cfg) == bytesOf(installed + e.cfg)) << "the configuration is as installed";
+            if (*e.ins) {
+                EXPECT_TRUE(bytesOf(data + e.ins) == bytesOf(installed + e.ins)) << "so is the voice list";
+            }
+        }
+        ASSERT_FALSE(newCfg == bytesOf(installed + e.cfg));
         const std::string newIns = *e.ins ? bundle.writeNewVoiceList() : std::string();
 
         start(e.code, bundle.programFolder());
         EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
-        EXPECT_TRUE(bytesOf(data + e.cfg) == bytesOf(bundle.file(e.cfg))) << "the new configuration is installed";
-        EXPECT_EQ(GlobalStuff::KaraokeSongDelay, 9) << "the new configuration is the one read";
-        if (*e.ins) EXPECT_TRUE(bytesOf(data + e.ins) == newIns) << "the new voice list is installed";
+        EXPECT_TRUE(bytesOf(data + e.cfg) == newCfg) << "the new configuration is installed";
+        EXPECT_EQ(GlobalStuff::KaraokeSongDelay, NewerBundle::kNewSongDelay) << "and is the one read";
+        if (*e.ins) {
+            EXPECT_TRUE(bytesOf(data + e.ins) == newIns) << "the new voice list is installed";
+        }
         EXPECT_EQ(versionCopies(data), std::set<std::string>{});
         const std::string record = bytesOf(data + "installed.txt");
         EXPECT_EQ(record.substr(0, record.find('\n')), bundle.version());
-        quit();
+        untilOnScreen();
+        quitFromMenu();
         EXPECT_TRUE(plat::DialogScript::shown().empty());
+        EXPECT_TRUE(bytesOf(data + e.cfg) == newCfg) << "a run after the update leaves it as installed";
     }
 }
 
+// A setting the user changes in Preferences (a check box clicked, Exit) makes the configuration the user's: the
+// quit writes it, and an update keeps it, puts the new version beside it and tells of it; the voice list nobody
+// changed takes its new version without a word.
+TEST_F(EditionStart, AnUpdateKeepsAndTellsTheConfigurationWithASettingTheUserChangedInPreferences)
+{
+    const EditionCase& e = editionOf(1);
+    const QString data = dataFolder(e);
+    NewerBundle bundle(e);
+    ASSERT_TRUE(bundle.ready());
+    plat::DialogScript::reset();
+    start(1);
+    untilOnScreen();
+    const std::string newCfg = bundle.writeNewConfiguration();
+    const bool unicode = GlobalStuff::SaveUnicode;
+
+    // Preferences > Karaoke > "Unicode" clicked, then Exit.
+    bool clicked = false;
+    QTimer inPreferences;
+    inPreferences.setInterval(10);
+    QObject::connect(&inPreferences, &QTimer::timeout, [&] {
+        Preferences* p = Preferences::existing();
+        if (clicked || !p || !p->Visible()) return;
+        clicked = true;
+        p->TabPanel1.Value(Preferences::TabKaraoke);
+        QTest::mouseClick(p->chkUnicode.widget(), Qt::LeftButton);
+        EXPECT_EQ(p->chkUnicode.Value(), !unicode);
+        QTest::mouseClick(p->btnExit.widget(), Qt::LeftButton);
+    });
+    inPreferences.start();
+    AppCommands::_FilePreference_Action(); // modal: returns once the window has closed
+    inPreferences.stop();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(GlobalStuff::SaveUnicode, !unicode);
+    quitFromMenu();
+    const std::string mine = bytesOf(data + e.cfg);
+    EXPECT_FALSE(mine == bytesOf(contentsOf(e) + "Files/" + e.cfg)) << "the user's setting is written";
+    EXPECT_TRUE(bytesOf(data + e.ins) == bytesOf(contentsOf(e) + "Files/" + e.ins));
+
+    const std::string newIns = bundle.writeNewVoiceList();
+    plat::DialogScript::expectMessage("OK");
+    start(1, bundle.programFolder());
+    expectOnlyKept(data, bundle, e.cfg, mine, newCfg, e.ins, newIns);
+    EXPECT_EQ(GlobalStuff::SaveUnicode, !unicode) << "the user's setting is the one read";
+    EXPECT_NE(GlobalStuff::KaraokeSongDelay, NewerBundle::kNewSongDelay);
+    quitFromMenu();
+}
+
+// Where the start-up and the window system put the first window (pulled inside the screen, its frame kept on it)
+// is no change of the user's: the configuration stays as it was, whether the user quits from the menu or by
+// closing the window. A window the user moves is: the quit writes its place, and the next start opens it there.
+TEST_F(EditionStart, TheStartUpsPlacingOfTheFirstWindowIsNoChangeButTheUsersMoveIs)
+{
+    for (const int code : {1, 3})
+        for (const bool closeBox : {false, true}) {
+            const EditionCase& e = editionOf(code);
+            SCOPED_TRACE(e.product + std::string(closeBox ? ", the window closed" : ", Quit"));
+            const QString cfg = dataFolder(e) + e.cfg;
+            const zel::Geometry& place = zel::viewKind(e.firstWindow)->geometry;
+            ASSERT_NE(place.top, nullptr);
+            start(code);
+            // A place beyond the screen's corner, as a configuration from a larger screen holds.
+            *place.top = 0;
+            *place.left = -300;
+            GlobalStuff::SaveConfiguration(*plat::FolderItem::FromPath(cfg.toStdString()));
+            app_.reset();
+            const std::string before = bytesOf(cfg);
+            // The user's quit: closing the last window quits as the menu's Quit does.
+            const auto quitting = [&] {
+                if (closeBox) {
+                    plat::Window* w = openedWindowOfCode(e.firstWindow);
+                    ASSERT_NE(w, nullptr);
+                    EXPECT_TRUE(w->Close());
+                }
+                quitFromMenu();
+            };
+
+            start(code);
+            untilOnScreen();
+            plat::Window* w = openedWindowOfCode(e.firstWindow);
+            ASSERT_NE(w, nullptr);
+            EXPECT_NE(std::pair(w->Top(), w->Left()), std::pair(0, -300)) << "pulled inside the screen";
+            quitting();
+            EXPECT_TRUE(bytesOf(cfg) == before) << "the start-up's placing is written as a change";
+
+            start(code);
+            untilOnScreen();
+            w = openedWindowOfCode(e.firstWindow);
+            ASSERT_NE(w, nullptr);
+            // The user drags the window by its frame.
+            QWidget* frame = w->widget()->window();
+            const QPoint to = frame->pos() + QPoint(37, 23);
+            frame->move(to);
+            QElapsedTimer waited;
+            waited.start();
+            while (frame->pos() != to && waited.elapsed() < 30000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const int top = w->Top();
+            const int left = w->Left();
+            quitting();
+            EXPECT_FALSE(bytesOf(cfg) == before) << "the user's move is not written";
+
+            start(code);
+            EXPECT_EQ(*place.top, top);
+            EXPECT_EQ(*place.left, left);
+            app_.reset();
+        }
+}
+
 // What the user changed by hand stays theirs through runs of the program and an update, and is the one thing the
-// update tells of; the configuration the program wrote takes the new version.
+// update tells of; the configuration nobody changed takes the new version.
 TEST_F(EditionStart, AnUpdateKeepsAndTellsTheVoiceListTheUserEditedByHandEvenAfterARun)
 {
     const EditionCase& e = editionOf(1);
@@ -712,17 +886,7 @@ TEST_F(EditionStart, AnUpdateKeepsAndTellsTheVoiceListTheUserEditedByHandEvenAft
     const std::string newIns = bundle.writeNewVoiceList();
     plat::DialogScript::expectMessage("OK");
     start(1, bundle.programFolder());
-    const auto shown = plat::DialogScript::shown();
-    ASSERT_EQ(shown.size(), 1u);
-    const std::string copy = "vrn (version " + bundle.version() + ").ins";
-    EXPECT_NE(shown[0].text.find(data.toStdString() + e.ins), std::string::npos) << shown[0].text;
-    EXPECT_NE(shown[0].text.find(copy), std::string::npos) << shown[0].text;
-    EXPECT_EQ(shown[0].text.find(e.cfg), std::string::npos) << "the configuration is the program's: " << shown[0].text;
-    EXPECT_NE(shown[0].text.find("1 file"), std::string::npos) << shown[0].text;
-    EXPECT_TRUE(bytesOf(data + e.ins) == edited) << "the user's voice list is kept";
-    EXPECT_TRUE(bytesOf(data + QString::fromStdString(copy)) == newIns) << "the new one is beside it";
-    EXPECT_TRUE(bytesOf(data + e.cfg) == bytesOf(bundle.file(e.cfg))) << "the new configuration is installed";
-    EXPECT_EQ(versionCopies(data), std::set<std::string>{copy});
+    expectOnlyKept(data, bundle, e.ins, edited, newIns, e.cfg, bytesOf(bundle.file(e.cfg)));
     EXPECT_EQ(GlobalStuff::InstrumentName(126, 0, 0), "Warm Pad");
     quit();
 }

@@ -236,39 +236,6 @@ TEST_F(InstallTest, ARecordTooLargeToReadIsNotReadAndTheFolderKeepsItsFiles)
     EXPECT_FALSE(FirstSessionInstallPending());
 }
 
-// The program's own write of a configuration it installed (at a quit) is recorded: an update replaces it as it
-// replaces a file still as installed. Bytes the program did not write stay the user's.
-TEST_F(InstallTest, AnUpdateReplacesTheConfigurationTheProgramWroteAndKeepsTheUsers)
-{
-    for (const bool userChangedItAfter : {false, true}) {
-        SCOPED_TRACE(userChangedItAfter ? "changed by the user after the program's write" : "the program's write");
-        fs::remove_all(homePath_ + "/App");
-        makeBundle(1, "vrn.cfg", "vrn.ins", "12.2");
-        FirstSessionInstall();
-        doctest::writeFile(data_ + "vrn.cfg", "the program's settings");
-        RecordProgramWrite(item(data_ + "vrn.cfg"), "the program's settings");
-        // A file outside the installation, or not installed, is not recorded.
-        RecordProgramWrite(item(data_ + "notes.txt"), "a note");
-        RecordProgramWrite(item(homePath_ + "/elsewhere.cfg"), "other settings");
-        const auto record = zel::docs::readInstalledRecord(coretest::readFile(data_ + "installed.txt"));
-        EXPECT_EQ(record.written, (std::map<std::string, std::string>{
-                                      {"Files/vrn.cfg", zel::docs::contentSum("the program's settings")}}));
-        if (userChangedItAfter) doctest::writeFile(data_ + "vrn.cfg", "the user's settings");
-
-        doctest::writeFile(contents_ + "Files/vrn.cfg", "new vrn.cfg");
-        doctest::writeFile(contents_ + "Version", "12.3\n");
-        plat::DialogScript::reset();
-        if (userChangedItAfter) plat::DialogScript::expectMessage("OK");
-        FirstSessionInstall();
-        EXPECT_EQ(plat::DialogScript::shown().size(), userChangedItAfter ? 1u : 0u);
-        EXPECT_EQ(coretest::readFile(data_ + "vrn.cfg"), userChangedItAfter ? "the user's settings" : "new vrn.cfg");
-        EXPECT_EQ(fs::exists(data_ + "vrn (version 12.3).cfg"), userChangedItAfter);
-        EXPECT_TRUE(zel::docs::readInstalledRecord(coretest::readFile(data_ + "installed.txt")).written.empty())
-            << "the update's record starts anew";
-    }
-    plat::DialogScript::reset();
-}
-
 // An update over an installed folder: each kind of installed file (configuration, voice list, instrument
 // definitions, style, MIDI song, song sheet) that the user changed stays as it is and gets the new version
 // beside it; the files as the last installation wrote them take the new version; the user is told once.
@@ -354,11 +321,9 @@ TEST(InstalledRecordText, ReadsWhatItWritesAndOlderRecords)
     r.version = "12.3";
     r.sums["Files/vrn.cfg"] = zel::docs::contentSum("a");
     r.sums["Styles/Jazz (version 2).sty"] = zel::docs::contentSum("b");
-    r.written["Files/vrn.cfg"] = zel::docs::contentSum("c");
     const zel::docs::InstalledRecord back = zel::docs::readInstalledRecord(zel::docs::installedRecordText(r));
     EXPECT_EQ(back.version, r.version);
     EXPECT_EQ(back.sums, r.sums);
-    EXPECT_EQ(back.written, r.written);
     EXPECT_NE(zel::docs::contentSum("a"), zel::docs::contentSum("b"));
     EXPECT_NE(zel::docs::contentSum(std::string(1, '\0')), zel::docs::contentSum(std::string(2, '\0')));
 
@@ -367,7 +332,6 @@ TEST(InstalledRecordText, ReadsWhatItWritesAndOlderRecords)
         const char* text;
         const char* version;
         std::size_t sums;
-        std::size_t written = 0;
     };
     const Case cases[] = {
         {"", "", 0},
@@ -381,16 +345,14 @@ TEST(InstalledRecordText, ReadsWhatItWritesAndOlderRecords)
         {"3.1\n0123456789abcdef \n", "3.1", 0},             // no name
         {"3.1\n0123456789abcdef a\tb\n", "3.1", 0},         // a control character
         {"3.1\ngarbage\n\n0123456789abcdef x\n", "3.1", 1}, // the rest is read
-        {"3.1\n0123456789abcdef Files/a.cfg\nwritten fedcba9876543210 Files/a.cfg\n", "3.1", 1, 1},
-        {"3.1\nwritten 0123456789abcdef\n", "3.1", 0, 0},              // no name
-        {"3.1\nwritten  0123456789abcdef Files/a.cfg\n", "3.1", 0, 0}, // not of the form
+        // A line of a form this reader does not know is skipped, whatever sum and name it holds.
+        {"3.1\n0123456789abcdef Files/a.cfg\nwritten fedcba9876543210 Files/a.cfg\n", "3.1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const auto read = zel::docs::readInstalledRecord(c.text);
         EXPECT_EQ(read.version, c.version);
         EXPECT_EQ(read.sums.size(), c.sums);
-        EXPECT_EQ(read.written.size(), c.written);
     }
 }
 

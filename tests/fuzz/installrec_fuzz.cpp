@@ -1,6 +1,5 @@
 // Fuzzes the reading of the data folder's installation record: whatever the text, reading never fails, every
-// sum read (of the installation's and of the program's own writes) is one the program writes, and the record
-// written from what was read reads back the same.
+// sum read is one the program writes, and the record written from what was read reads back the same.
 
 #include "FuzzSupport.h"
 
@@ -17,15 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const zel::docs::InstalledRecord record = zel::docs::readInstalledRecord(text);
     if (record.version.find_first_of("\r\n") != std::string::npos) fuzz::failWith(kName, "a version with a line end");
-    for (const auto* sums : {&record.sums, &record.written})
-        for (const auto& [name, sum] : *sums) {
-            if (sum.size() != 16) fuzz::failWith(kName, "a sum that is not 16 digits");
-            if (name.empty() || name.size() > zel::docs::kMaxRecordedName)
-                fuzz::failWith(kName, "a name out of bounds");
-        }
+    for (const auto& [name, sum] : record.sums) {
+        if (sum.size() != 16) fuzz::failWith(kName, "a sum that is not 16 digits");
+        if (name.empty() || name.size() > zel::docs::kMaxRecordedName) fuzz::failWith(kName, "a name out of bounds");
+    }
     const zel::docs::InstalledRecord again = zel::docs::readInstalledRecord(zel::docs::installedRecordText(record));
     if (again.sums != record.sums) fuzz::failWith(kName, "the sums do not read back");
-    if (again.written != record.written) fuzz::failWith(kName, "the sums of the program's writes do not read back");
     // The version reads back as far as blanks at its ends allow.
     if (zel::docs::installedRecordText(again) != zel::docs::installedRecordText(record))
         fuzz::failWith(kName, "the record does not read back");
