@@ -52,7 +52,13 @@ void StaticText::TextAlign(int align)
 {
     align_ = align;
     const Qt::Alignment h = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
-    label(this)->setAlignment(h | Qt::AlignTop);
+    label(this)->setAlignment(h | (centredVertically_ ? Qt::AlignVCenter : Qt::AlignTop));
+}
+
+void StaticText::CentredVertically(bool centred)
+{
+    centredVertically_ = centred;
+    TextAlign(align_);
 }
 
 bool StaticText::MultiLine() const
@@ -74,6 +80,7 @@ void StaticText::CopyDesignFrom(const Control& other)
             TextColor(o->textColor_);
         else
             textColor_ = o->textColor_;
+        centredVertically_ = o->centredVertically_;
         TextAlign(o->align_);
         MultiLine(o->MultiLine());
     }

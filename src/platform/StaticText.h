@@ -20,12 +20,16 @@ class StaticText : public Control
     void TextAlign(int align);
     bool MultiLine() const;
     void MultiLine(bool multiLine);
+    // Whether the text is centred on the label's height (by default it stands at its top).
+    bool CentredVertically() const { return centredVertically_; }
+    void CentredVertically(bool centred);
 
     void CopyDesignFrom(const Control& other) override;
 
   private:
     Color textColor_;
     int align_ = 0;
+    bool centredVertically_ = false;
 };
 
 } // namespace plat
