@@ -223,11 +223,14 @@ TEST_F(LiveLayoutTest, KeyLabelsFitTheirKeysAtEveryLayoutAndSize)
                     if (!label->Visible() || label->Text().empty()) continue;
                     ++checked;
                     const QFontMetrics fm = label->widget()->fontMetrics();
-                    const QString text = QString::fromStdString(label->Text());
-                    // One whole line of the text, within the key.
-                    EXPECT_LE(fm.height(), label->Height()) << where << " key " << i << " " << label->Name();
-                    EXPECT_LE(fm.horizontalAdvance(text), label->Width())
-                        << where << " key " << i << " " << label->Name() << " " << label->Text();
+                    const QStringList lines = QString::fromStdString(label->Text()).split(QLatin1Char('\n'));
+                    // Each line of the text whole (a name on one line at least), within the key.
+                    const int lineCount = label->Name() == "KeyChar" ? int(lines.size()) : 1;
+                    EXPECT_LE(fm.height() + fm.lineSpacing() * (lineCount - 1), label->Height())
+                        << where << " key " << i << " " << label->Name();
+                    for (const QString& line : lines)
+                        EXPECT_LE(fm.horizontalAdvance(line), label->Width())
+                            << where << " key " << i << " " << label->Name() << " " << label->Text();
                     EXPECT_GE(label->Left(), k.Left) << where << " key " << i;
                     EXPECT_GE(label->Top(), k.Top) << where << " key " << i;
                     EXPECT_LE(label->Left() + label->Width(), k.Left + k.Width) << where << " key " << i;
@@ -236,6 +239,31 @@ TEST_F(LiveLayoutTest, KeyLabelsFitTheirKeysAtEveryLayoutAndSize)
             }
             EXPECT_GT(checked, 20) << where;
         }
+    }
+}
+
+// A name run together from two words that is too wide for its key, on a key with no text under its name, is
+// written on two lines at the window's text size rather than shrunk to fit one.
+TEST_F(LiveLayoutTest, ALongKeyNameOnAKeyWithoutATextTakesTwoLinesAtTheWindowsTextSize)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    for (const Size z : {Size{959, 646}, Size{1200, 800}}) {
+        Live& live = laidOut(0, 0, z.width, z.height);
+        int twoLines = 0;
+        for (int i = 0; i < Live::kKeys; ++i) {
+            const std::string name = GlobalStuff::KeyName(i);
+            if (name != "RightCommand" && name != "RightOption") continue;
+            SCOPED_TRACE(name + " at " + std::to_string(z.width));
+            const plat::StaticText& label = *live.KeyChar(i);
+            EXPECT_FALSE(live.KeyShape[size_t(i)].IsAvailable);
+            EXPECT_EQ(label.Text(), "Right\n" + name.substr(5));
+            EXPECT_EQ(label.TextSize(), live.TextSize) << "as the other key names";
+            ++twoLines;
+        }
+        EXPECT_EQ(twoLines, 2);
     }
 }
 
