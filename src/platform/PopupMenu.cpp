@@ -1,6 +1,6 @@
 #include "platform/PopupMenu.h"
 
-#include "platform/TextFit.h"
+#include "platform/TextInk.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

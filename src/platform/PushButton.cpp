@@ -1,6 +1,6 @@
 #include "platform/PushButton.h"
 
-#include "platform/TextFit.h"
+#include "platform/TextInk.h"
 
 #include <QPushButton>
 #include <QStyleOptionButton>

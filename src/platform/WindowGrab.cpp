@@ -3,7 +3,7 @@
 #include "platform/Menu.h"
 #include "platform/Picture.h"
 #include "platform/TabPanel.h"
-#include "platform/TextFit.h"
+#include "platform/TextInk.h"
 #include "platform/Window.h"
 
 #include <QAbstractButton>
