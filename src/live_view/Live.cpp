@@ -219,6 +219,8 @@ void Live::Event_Open()
     SetLiveNotify(&liveNotify);
     DisplayStyleList();
     DisplayKeyLabels();
+    // A window made again (Settings > Exit) while the engine records shows it.
+    chkRecord.SetValueNoAction(LiveGetRecording() == 1);
     // The dashboard's values before the window shows, so that its first paint already draws them.
     DisplayLiveWindow();
 }
@@ -228,8 +230,9 @@ bool Live::Event_CancelClose(bool appQuitting)
     bool keepOpen = false;
     zel::guard("Live.CancelClose", [&] {
         if (appQuitting || !LyricsIsFullSize) return;
-        // The engine's full-size request is cleared; the next dashboard refresh leaves full size.
+        // The engine's full-size request is cleared and the window leaves full size at once.
         LiveDoFunction(58);
+        LyricsFullSize(false);
         keepOpen = true;
     });
     return keepOpen;

@@ -84,6 +84,8 @@ void Live::ProcessKey(int32_t source, int32_t key, int32_t released)
                 optStyleBrowser_Action();
             }
         }
+        // The dashboard names the file the key loaded ("Style:", "Mid:" or "Kar:").
+        if (file[0] != '\0') DisplayLiveWindow();
     });
 }
 
@@ -191,6 +193,7 @@ void Live::Event_MouseUp(int x, int y)
 
 void Live::chkRecord_Action()
 {
+    if (chkRecord.NoAction != 0) return; // the box shows the engine's state
     zel::guard("Live.chkRecord.Action", [&] {
         const int32_t value = chkRecord.Value() ? 1 : 0;
         StopPlaying();
