@@ -278,7 +278,8 @@ TEST_F(LivePerformance, TheDashboardShowsEachFunctionWithinOnePassOfTheActionThr
     const auto check = [&](const Case& c, const std::string& band) {
         function(c.function);
         for (const auto& [field, text] : c.shows)
-            EXPECT_EQ((live.*field).Text(), text) << band << ", function " << c.function << ", " << (live.*field).Name();
+            EXPECT_EQ((live.*field).Text(), text)
+                << band << ", function " << c.function << ", " << (live.*field).Name();
         if (c.red >= 0)
             EXPECT_EQ(live.TempoValue.TextColor(), c.red ? plat::RGB(0xFF, 0, 0) : plat::RGB(0x00, 0x33, 0x66))
                 << band << ", function " << c.function;
@@ -317,6 +318,10 @@ TEST_F(LivePerformance, TheDashboardShowsEachFunctionWithinOnePassOfTheActionThr
         {78, {{&Live::Variety, variety + "0 pitch=0 bass=0"}}},
         {0, {{&Live::PartName, "Main B"}}},
         {1, {{&Live::PartName, "Main A"}}},
+        {6, {{&Live::PartName, "Main C"}}},
+        {4, {{&Live::PartName, "Main A"}}},
+        {70, {{&Live::PartName, "Main D"}}},
+        {69, {{&Live::PartName, "Main A"}}},
         {29, {{&Live::TempoValue, up}}, 1},
         {73, {{&Live::Variety, variety + "1 pitch=0 bass=0"}}},
         {48,
@@ -336,6 +341,8 @@ TEST_F(LivePerformance, TheDashboardShowsEachFunctionWithinOnePassOfTheActionThr
     pressKey(functionKey);
     EXPECT_EQ(live.TempoValue.Text(), std::to_string(LiveGetTempo()));
     function(55);
+    // An intro armed for the start.
+    check({12, {{&Live::PartName, "Intro A"}}}, "stopped");
 
     // The bundled chord key C (computer key A) starts the band.
     ASSERT_EQ(IsPlaying(), 0);

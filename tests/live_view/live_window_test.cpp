@@ -241,9 +241,14 @@ TEST_F(LiveWindowTest, MidiKeyboardNotesReachKeysThroughTheActionThread)
         std::vector<uint8_t> expect;
     };
     // Note 37 is key 1; note 36 and below press nothing, so key 0 is never pressed from the MIDI keyboard.
-    const Case cases[] = {{0x91, 37, {0x90, 51, 100}}, {0x81, 37, {0x80, 51, 64}}, {0x91, 40, {0x90, 54, 100}},
-                          {0x91, 113, {0x90, 57, 100}}, {0x91, 36, {}},               {0x81, 36, {}},
-                          {0x91, 35, {}},               {0x91, 114, {}}};
+    const Case cases[] = {{0x91, 37, {0x90, 51, 100}},
+                          {0x81, 37, {0x80, 51, 64}},
+                          {0x91, 40, {0x90, 54, 100}},
+                          {0x91, 113, {0x90, 57, 100}},
+                          {0x91, 36, {}},
+                          {0x81, 36, {}},
+                          {0x91, 35, {}},
+                          {0x91, 114, {}}};
     for (const Case& c : cases) {
         TestCaptureClose();
         TestCaptureOpen();

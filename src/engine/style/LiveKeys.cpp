@@ -582,8 +582,8 @@ void dropRepeatedSetUp(std::vector<Event>& events)
             }
             case status::Program: {
                 // The bank a program comes from is the bank select given before it.
-                const std::int64_t program = ((std::int64_t(g.controller[0]) + 1) * 129 + g.controller[32] + 1) * 128 +
-                                             (e.d1 & 127);
+                const std::int64_t program =
+                    ((std::int64_t(g.controller[0]) + 1) * 129 + g.controller[32] + 1) * 128 + (e.d1 & 127);
                 repeat = g.program == program;
                 g.program = program;
                 break;
