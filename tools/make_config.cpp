@@ -152,7 +152,6 @@ bool setLiveKeys()
     struct LiveKey
     {
         std::int32_t key, type, func, chordNote, chordType;
-        const char* label = ""; // "": the engine's name
     };
     constexpr std::int32_t kFunction = 1, kChord = 3;
     const LiveKey keys[] = {
@@ -177,14 +176,13 @@ bool setLiveKeys()
         {57, kFunction, 34, 0, 0},
         {58, kFunction, 35, 0, 0},
         // [ and ]: the lyrics a page up and down.
-        {39, kFunction, 60, 0, 0, "Page up"}, // the function names are too wide for a key
-        {40, kFunction, 59, 0, 0, "Page down"},
+        {39, kFunction, 60, 0, 0},
+        {40, kFunction, 59, 0, 0},
         // Backslash: the lyrics over the whole window and back.
-        {41, kFunction, 61, 0, 0, "Full size"},
+        {41, kFunction, 61, 0, 0},
     };
     for (const LiveKey& k : keys)
-        if (LiveSetKeyAction(k.key, k.type, k.func, 0, 60, k.chordNote, k.chordType, -1, "", "", 0, 0, k.label, "") !=
-            0)
+        if (LiveSetKeyAction(k.key, k.type, k.func, 0, 60, k.chordNote, k.chordType, -1, "", "", 0, 0, "", "") != 0)
             return false;
     return true;
 }

@@ -292,7 +292,8 @@ void Live::DisplayKeyLabels()
             label.back() = '\0';
             description.back() = '\0';
             const std::string lab = label.data();
-            const std::string desc = GlobalStuff::DoubleAmpersand(description.data());
+            // Labels and help tags show "&" as typed.
+            const std::string desc = description.data();
             const bool blank = liveTrimmed(desc).empty();
             const bool black = KeyShape[size_t(i)].IsBlack;
             plat::StaticText& t = zel::deref(KeyText(i), "KeyText");
@@ -337,7 +338,7 @@ void Live::DisplayKeyLabels()
                 t.HelpTag("Right click to assign an action to a key.");
                 c.HelpTag("Right click to assign an action to a key.");
             }
-            t.Text(GlobalStuff::DoubleAmpersand(lab));
+            t.Text(lab);
         }
         std::array<char, 80> unusedText{};
         std::vector<char> lyrics(10000, '\0');

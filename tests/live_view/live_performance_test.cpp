@@ -634,7 +634,7 @@ TEST_F(LivePerformance, TheFirstStartsKeysAreLabelledAndAChordKeyStartsTheBand)
     live.Event_Activate();
     const std::pair<int, const char*> labels[] = {
         {43, "C"},        {44, "Dm"},           {49, "G7"},       {77, "Variation up"}, {74, "Variation down"},
-        {75, "Fill in"},  {76, "Intro/Ending"}, {26, "Tempo up"}, {56, "Drums on/off"}, {40, "Page down"},
+        {75, "Fill in"},  {76, "Intro / Ending"}, {26, "Tempo up"}, {56, "Drums on/off"}, {40, "Page down"},
         {41, "Full size"}};
     for (const auto& [key, label] : labels)
         EXPECT_EQ(live.KeyText(key)->Text(), label) << "key " << key;

@@ -486,7 +486,7 @@ TEST_F(LiveWindowTest, KeyLabelsTakeTheColourAndHelpOfTheirAction)
         {2, 3, "C", "x", true, plat::RGB(0xFF, 0x33, 0x66), "Chord"},
         {3, 4, "E4", "", false, plat::RGB(0x66, 0x99, 0x99), "Note"},
         {4, 5, "Sus", "  ", false, plat::RGB(0xFF, 0x66, 0x33), "MIDI messages"},
-        {5, 7, "R&B", "Rock & Blues", false, plat::RGB(0x66, 0x00, 0x00), "Rock && Blues"},
+        {5, 7, "R&B", "Rock & Blues", false, plat::RGB(0x66, 0x00, 0x00), "Rock & Blues"},
         {6, 7, "Menu", "", true, plat::RGB(0x99, 0x33, 0x33), "Submenu"},
     };
     for (const Case& c : cases) {
@@ -501,7 +501,7 @@ TEST_F(LiveWindowTest, KeyLabelsTakeTheColourAndHelpOfTheirAction)
         EXPECT_EQ(live.KeyText(c.key)->HelpTag(), c.help) << c.key;
         EXPECT_EQ(live.KeyChar(c.key)->HelpTag(), c.help) << c.key;
     }
-    EXPECT_EQ(live.KeyText(5)->Text(), "R&&B");
+    EXPECT_EQ(live.KeyText(5)->Text(), "R&B");
     // A function given without a label is named by the engine and looks like any function key.
     EXPECT_EQ(live.KeyText(7)->Text(), "Variation up");
     EXPECT_EQ(live.KeyText(7)->TextColor(), plat::RGB(0, 0, 1));

@@ -28,7 +28,7 @@ std::string defaultLabel(const style::KeyAction& a)
 {
     switch (a.type) {
     case 1:
-        return style::functionName(a.func);
+        return style::functionLabel(a.func);
     case 2: {
         const std::string name = voices::name(a.voice);
         return name == voices::kUnusedName ? std::string() : name;

@@ -155,5 +155,8 @@ bool recogniseSingleFinger(const std::set<int>& notes, int& root, int& type, int
 // Name and description of live function 0..78 ("" outside).
 std::string functionName(int id);
 std::string functionDescription(int id);
+// The label a key of live function 0..78 shows when it is given none: the name, or a short form where the name is
+// too wide for a key ("" outside).
+std::string functionLabel(int id);
 
 } // namespace tq::style
