@@ -155,11 +155,12 @@ bool setLiveKeys()
     };
     constexpr std::int32_t kFunction = 1, kChord = 3;
     const LiveKey keys[] = {
-        // Arrow keys, as in the song player: Right variation up, Left variation down, Down fill, Up intro/ending.
+        // Arrow keys (74 Up above 75 Left, 76 Down, 77 Right), as in the song player: Right variation up, Left
+        // variation down, Down fill, Up intro/ending.
         {77, kFunction, 0, 0, 0},
-        {74, kFunction, 1, 0, 0},
-        {75, kFunction, 2, 0, 0},
-        {76, kFunction, 3, 0, 0},
+        {75, kFunction, 1, 0, 0},
+        {76, kFunction, 2, 0, 0},
+        {74, kFunction, 3, 0, 0},
         // The row A S D F G H J: the chords of C major (and G7); the first chord starts the band.
         {43, kChord, 0, 0, 0},
         {44, kChord, 0, 2, 8},

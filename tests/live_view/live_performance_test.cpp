@@ -23,8 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -632,10 +635,17 @@ TEST_F(LivePerformance, TheFirstStartsKeysAreLabelledAndAChordKeyStartsTheBand)
 {
     Live& live = *Live::existing();
     live.Event_Activate();
-    const std::pair<int, const char*> labels[] = {
-        {43, "C"},        {44, "Dm"},           {49, "G7"},       {77, "Variation up"}, {74, "Variation down"},
-        {75, "Fill in"},  {76, "Intro / Ending"}, {26, "Tempo up"}, {56, "Drums on/off"}, {40, "Page down"},
-        {41, "Full size"}};
+    const std::pair<int, const char*> labels[] = {{43, "C"},
+                                                  {44, "Dm"},
+                                                  {49, "G7"},
+                                                  {77, "Variation up"},
+                                                  {75, "Variation down"},
+                                                  {76, "Fill in"},
+                                                  {74, "Intro / Ending"},
+                                                  {26, "Tempo up"},
+                                                  {56, "Drums on/off"},
+                                                  {40, "Page down"},
+                                                  {41, "Full size"}};
     for (const auto& [key, label] : labels)
         EXPECT_EQ(live.KeyText(key)->Text(), label) << "key " << key;
     ASSERT_EQ(IsPlaying(), 0);
@@ -657,6 +667,65 @@ TEST_F(LivePerformance, TheFirstStartsKeysAreLabelledAndAChordKeyStartsTheBand)
     };
     EXPECT_TRUE(waitFor([&] { return notes() >= 4; })) << notes();
     EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "C"; })) << live.ChordName.Text();
+}
+
+// The arrow block of the computer keyboard stands as on a keyboard: "Up" on the single key above "Left", "Down" and
+// "Right", with the bundled functions of the song player's arrows; each arrow pressed on the keyboard (a key event
+// through the window) plays the key drawn with its name.
+TEST_F(LivePerformance, TheArrowKeysStandAsOnAKeyboardAndEachPlaysTheKeyDrawnForIt)
+{
+    Live& live = *Live::existing();
+    live.Event_Activate();
+    ASSERT_EQ(GlobalStuff::LiveUItype, 0);
+    const std::pair<Qt::Key, const char*> arrows[] = {
+        {Qt::Key_Up, "Up"}, {Qt::Key_Left, "Left"}, {Qt::Key_Down, "Down"}, {Qt::Key_Right, "Right"}};
+    for (int k = 74; k <= 77; ++k)
+        EXPECT_EQ(live.KeyChar(k)->Text(), arrows[k - 74].second) << k;
+    const CShape &up = live.KeyShape[74], &left = live.KeyShape[75], &down = live.KeyShape[76],
+                 &right = live.KeyShape[77];
+    for (const CShape* below : {&left, &down, &right}) {
+        EXPECT_GE(below->Top, up.Top + up.Height);
+        EXPECT_EQ(below->Top, left.Top);
+    }
+    EXPECT_LT(left.Left + left.Width, down.Left);
+    EXPECT_LT(down.Left + down.Width, right.Left);
+    EXPECT_LT(std::abs(up.Left - down.Left), up.Width / 2); // above Down
+    // The bundled key set: Up intro/ending, Left variation down, Down fill, Right variation up.
+    const char* const bundled[] = {"Intro / Ending", "Variation down", "Fill in", "Variation up"};
+    for (int k = 74; k <= 77; ++k)
+        EXPECT_EQ(live.KeyText(k)->Text(), bundled[k - 74]) << k;
+
+    // A note on each arrow key: the key event of each arrow plays the note of the key drawn with its name.
+    for (int32_t k = 74; k <= 77; ++k)
+        ASSERT_EQ(LiveSetKeyAction(k, 4, 0, 0, 60 + (k - 74), 0, 0, -1, "", "", 0, 0, "", ""), 0);
+    live.DisplayKeyLabels();
+    const auto played = [](bool on) {
+        for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+            uint8_t b[3] = {};
+            int32_t len = 0;
+            TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+            const bool isOn = (b[0] & 0xF0) == 0x90 && b[2] > 0;
+            const bool isOff = (b[0] & 0xF0) == 0x80 || ((b[0] & 0xF0) == 0x90 && b[2] == 0);
+            if (len == 3 && (on ? isOn : isOff)) return int(b[1]);
+        }
+        return -1;
+    };
+    QWindow* window = live.content()->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const auto& [qtKey, name] : arrows) {
+        int drawn = -1;
+        for (int k = 74; k <= 77; ++k)
+            if (live.KeyChar(k)->Text() == name) drawn = k;
+        ASSERT_GE(drawn, 74) << name;
+        TestCaptureClose();
+        TestCaptureOpen();
+        QTest::keyPress(window, qtKey);
+        ASSERT_TRUE(waitFor([&] { return played(true) >= 0; })) << name;
+        EXPECT_EQ(played(true), 60 + drawn - 74) << name;
+        QTest::keyRelease(window, qtKey);
+        ASSERT_TRUE(waitFor([&] { return played(false) >= 0; })) << name;
+        EXPECT_EQ(played(false), 60 + drawn - 74) << name;
+    }
 }
 
 // A function, a voice, a chord and a note given to keys through the dialogs (which pass no label) show their
