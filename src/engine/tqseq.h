@@ -462,7 +462,10 @@ TQSEQ_API int32_t LiveDoKeyAction(int32_t source, int32_t key, int32_t released,
                                   uint8_t* saveInfo, int32_t* saveInfoLength);
 /* While on, each accompaniment start..stop becomes a recording in sequences 11..49. */
 TQSEQ_API int32_t LiveSetRecording(int32_t on);
-/* One pending live event per call: beat 1..4 (0 none), refresh, resume, note (0 none) and released. */
+/* 1 while recording is on (LiveSetRecording), else 0. */
+TQSEQ_API int32_t LiveGetRecording(void);
+/* One pending live event per call: beat 1..4 (0 none), refresh (1: something LiveGetDashboardInfo reports has
+   changed since the last call or the last LiveGetDashboardInfo), resume, note (0 none) and released. */
 TQSEQ_API int32_t LiveGetActions(int32_t* beat, int32_t* refresh, int32_t* resume, int32_t* note, int32_t* released);
 /* The action of key 0..77; bytesDown/bytesUp/label/unusedText [512], description [1024]; paste 1 when a cut
    action can be pasted. */

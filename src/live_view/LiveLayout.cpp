@@ -100,6 +100,12 @@ void liveLayoutFitKeyName(plat::StaticText& label, int size, int roomBelow)
     liveLayoutFitWidth(label, size);
 }
 
+// The smallest size an action label is drawn at before what does not fit is shortened.
+int liveLayoutLabelFloor(int32_t textSize)
+{
+    return std::max(1, int(textSize) * 3 / 4);
+}
+
 } // namespace
 
 int32_t Live::HPos(int32_t x) const
@@ -351,6 +357,7 @@ void Live::DisplayUserInterfaceTouch()
             kt.Height(k.Top + k.Height - kt.Top());
             kt.TextSize(TextSize + 2 * (3 - n));
             if (n == 3 || n == 4) kt.TextSize(kt.TextSize() + 4);
+            kt.FitTextSize(liveLayoutLabelFloor(TextSize));
         }
     });
 }
@@ -409,6 +416,7 @@ void Live::scaleKeyAndLabels(int i)
     kt.SetBounds(HPos(t.Left), VPos(t.Top), HPos(t.Width), 1);
     kt.Height(k.Top + k.Height - kt.Top());
     kt.TextSize(TextSize);
+    kt.FitTextSize(liveLayoutLabelFloor(TextSize));
 }
 
 void Live::paintKey(plat::Graphics& g, const CShape& s)

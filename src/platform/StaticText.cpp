@@ -1,20 +1,22 @@
 #include "platform/StaticText.h"
 
+#include "platform/TextFit.h"
 #include "platform/Window.h"
 
+#include <QFontInfo>
 #include <QLabel>
 
 namespace plat {
 
 namespace {
-QLabel* label(const Control* c)
+FitLabel* label(const Control* c)
 {
-    return static_cast<QLabel*>(c->widget());
+    return static_cast<FitLabel*>(c->widget());
 }
 } // namespace
 
 StaticText::StaticText(Window* window, std::string name)
-    : Control(window, std::move(name), new QLabel(window ? window->content() : nullptr))
+    : Control(window, std::move(name), new FitLabel(window ? window->content() : nullptr))
 {
     label(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label(this)->setTextFormat(Qt::PlainText);
@@ -70,6 +72,26 @@ void StaticText::MultiLine(bool multiLine)
     label(this)->setWordWrap(multiLine);
 }
 
+int StaticText::FitTextSize() const
+{
+    return label(this)->minSize();
+}
+
+void StaticText::FitTextSize(int minSize)
+{
+    label(this)->setMinSize(minSize);
+}
+
+FittedText StaticText::Fitted() const
+{
+    if (label(this)->minSize() > 0) return label(this)->fitted();
+    FittedText f;
+    f.size = QFontInfo(label(this)->font()).pixelSize();
+    for (const QString& line : label(this)->text().split(QLatin1Char('\n')))
+        f.lines.push_back(line.toStdString());
+    return f;
+}
+
 void StaticText::CopyDesignFrom(const Control& other)
 {
     Control::CopyDesignFrom(other);
@@ -83,6 +105,7 @@ void StaticText::CopyDesignFrom(const Control& other)
         centredVertically_ = o->centredVertically_;
         TextAlign(o->align_);
         MultiLine(o->MultiLine());
+        FitTextSize(o->FitTextSize());
     }
 }
 

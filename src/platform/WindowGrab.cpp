@@ -3,6 +3,7 @@
 #include "platform/Menu.h"
 #include "platform/Picture.h"
 #include "platform/TabPanel.h"
+#include "platform/TextFit.h"
 #include "platform/TextInk.h"
 #include "platform/Window.h"
 
@@ -112,6 +113,23 @@ void checkLabel(std::vector<CutText>& out, const QLabel& label)
     if (text.isEmpty() || !label.pixmap().isNull()) return;
     const QRect box = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
     const QFontMetrics fm(label.font());
+    if (const auto* fit = dynamic_cast<const FitLabel*>(&label); fit && fit->minSize() > 0) {
+        // A label that fits its text: the lines it draws; a shortened one does not show its text whole.
+        const FittedText lines = fit->fitted();
+        QFont f = label.font();
+        f.setPixelSize(lines.size);
+        const QFontMetrics small(f);
+        int widest = 0;
+        for (const std::string& line : lines.lines)
+            widest = std::max(widest, inkWidth(small, QString::fromStdString(line), label.alignment()));
+        check(out, nameOf(&label), text,
+              lines.shortened ? std::max(small.horizontalAdvance(text), box.width() + 1) : widest, box.width());
+        check(out, nameOf(&label), text,
+              small.lineSpacing() * int(lines.lines.size() - 1) +
+                  inkHeight(small, QString::fromStdString(lines.lines.back())),
+              box.height());
+        return;
+    }
     if (Qt::mightBeRichText(text) && label.textFormat() != Qt::PlainText) {
         QTextDocument doc;
         doc.setDefaultFont(label.font());

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     Editions, ScreenshotList,
     ::testing::Values(
         EditionShots{1, {
-            "Sequencer", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Live", "Live-Functions", "Live-Lyrics",
+            "Sequencer", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Live", "Live-Functions", "Live-Assigned", "Live-Lyrics",
             "Live-MIDI", "Live-Touch", "LiveRecordings", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song",
             "StaffInsert", "SeqArranger", "SeqArrangerEdit", "SeqArrangerEdit-Style", "SeqKaraoke", "Zel", "Zel-Song", "Preferences-MIDIPorts",
             "Preferences-LiveControl", "Preferences-SoundControl", "Preferences-Karaoke", "Preferences-Remote",

@@ -10,11 +10,13 @@
 #include "platform/Window.h"
 #include "platform/WindowGrab.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -158,6 +160,65 @@ TEST(WindowGrab, TextsThatDoNotFitTheirBoxesAreFoundAtTheirFonts)
     ASSERT_FALSE(cut.empty());
     EXPECT_EQ(cut[0].control, "lblText");
     EXPECT_EQ(cut[0].text, shortText);
+}
+
+// A label that fits its text draws lines inside its box: wrapped at blanks (a chord's name before "(" and "/"),
+// smaller while that does not fit, shortened at the end with an ellipsis at the smallest size; the label keeps its
+// whole text, and only a shortened one counts as cut.
+TEST(WindowGrab, AFittingLabelDrawsItsLinesInsideItsBoxAndIsCutOnlyWhenShortened)
+{
+    struct Case
+    {
+        std::string text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Tempo up", true},
+        {"Ebmaj7(#11)/Bb", true},
+        {"Song & One", true},
+        {"Accompaniment volume up, and down, and up again", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextsWindow w;
+        w.lblText.SetBounds(10, 10, 60, 36);
+        w.lblText.Bold(true);
+        w.lblText.TextSize(13);
+        w.lblText.TextAlign(1);
+        w.lblText.MultiLine(true);
+        w.lblText.FitTextSize(9);
+        w.lblText.Text(c.text);
+        EXPECT_EQ(w.lblText.Text(), c.text);
+        const plat::FittedText fit = w.lblText.Fitted();
+        ASSERT_FALSE(fit.lines.empty());
+        EXPECT_GE(fit.size, 9);
+        EXPECT_LE(fit.size, 13);
+        QFont font = w.lblText.widget()->font();
+        font.setPixelSize(fit.size);
+        const QFontMetrics fm(font);
+        std::string drawn;
+        for (const std::string& line : fit.lines) {
+            EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(line)), 60) << line;
+            drawn += (drawn.empty() ? "" : " ") + line;
+        }
+        EXPECT_LE(fm.height() + int(fit.lines.size() - 1) * fm.lineSpacing(), 36);
+        EXPECT_EQ(fit.shortened, !c.whole);
+        if (c.whole) {
+            // The breaks inside a chord's name take no blank.
+            std::string text = c.text, joined = drawn;
+            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+            joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+            EXPECT_EQ(joined, text);
+        } else {
+            EXPECT_EQ(drawn.rfind("Accomp", 0), 0u) << drawn;
+            EXPECT_NE(drawn.find("\u2026"), std::string::npos) << drawn;
+        }
+        w.Show();
+        ASSERT_TRUE(plat::WaitUntilPainted(w, 10000));
+        const std::vector<plat::CutText> cut = plat::CutTexts(w);
+        EXPECT_EQ(cut.size(), c.whole ? 0u : 1u);
+        w.Close();
+    }
 }
 
 // A list row the list's bottom edge cuts below its text's base line: its descenders are cut, the row reads as

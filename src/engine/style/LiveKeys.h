@@ -94,6 +94,7 @@ class LiveKeys
                    std::int32_t* saveInfoLength);
 
     void setRecording(bool on);
+    bool recording() const { return recording_; }
     // The arranger started or stopped (stop: the played ticks).
     void accompanimentStarted();
     void accompanimentStopped(const std::vector<Event>& played, int numerator, int denominator);
@@ -141,6 +142,10 @@ class LiveKeys
 
 LiveKeys& liveKeys();
 
+// Drops the channel set-up messages (controllers, program changes, pitch wheel) that give a channel, at the same
+// tick, what it was given there already: sent again they change nothing. Events in store order.
+void dropRepeatedSetUp(std::vector<Event>& events);
+
 // Chord type (0..33) and root of a set of held notes; false when they make no chord the arranger knows.
 bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass);
 // The chord of one-finger play: the highest key is the root, a major chord; with a black key below it minor,
@@ -150,5 +155,8 @@ bool recogniseSingleFinger(const std::set<int>& notes, int& root, int& type, int
 // Name and description of live function 0..78 ("" outside).
 std::string functionName(int id);
 std::string functionDescription(int id);
+// The label a key of live function 0..78 shows when it is given none: the name, or a short form where the name is
+// too wide for a key ("" outside).
+std::string functionLabel(int id);
 
 } // namespace tq::style
