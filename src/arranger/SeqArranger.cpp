@@ -509,7 +509,7 @@ void SeqArranger::Event_Activate()
 {
     if (bActivating) return;
     bActivating = true;
-    GlobalStuff::SetWindow(zel::WindowCode::Arranger);
+    GlobalStuff::ActivateWindow(zel::WindowCode::Arranger);
     GlobalStuff::DisplaySequencerWindow(this);
     bActivating = false;
 }

@@ -53,7 +53,10 @@ void SetWindow(int32_t code)
         }
         if (const zel::ViewKind* kind = zel::viewKind(window)) {
             zel::View* view = kind->madeWhenSelected ? &kind->instance() : kind->existing();
-            if (view) view->Selected();
+            if (view) {
+                view->SelectedOnce = true;
+                view->Selected();
+            }
         }
     });
 }
@@ -61,6 +64,21 @@ void SetWindow(int32_t code)
 void SetWindow(zel::WindowCode code)
 {
     SetWindow(zel::codeOf(code));
+}
+
+bool ActivateWindow(zel::WindowCode code)
+{
+    if (zel::isCurrentWindow(code)) {
+        zel::setMenusForWindowCode(code);
+        zel::View* view = zel::existingView(code);
+        if (view && !view->SelectedOnce) {
+            view->SelectedOnce = true;
+            view->Selected();
+        }
+        return false;
+    }
+    SetWindow(code);
+    return true;
 }
 
 void DisplaySequencerWindow(plat::Window* window)

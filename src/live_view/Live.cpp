@@ -290,13 +290,7 @@ void Live::Selected()
 
 void Live::Event_Activate()
 {
-    // Making a view current stops playback. The live window that comes back to the front while it is the
-    // current view already (after a menu, a dialog, another program, or the system's late activation of a
-    // new window) keeps the performance playing and only shows its menus again.
-    if (zel::isCurrentWindow(zel::WindowCode::Live))
-        zel::setMenusForWindowCode(zel::WindowCode::Live);
-    else
-        GlobalStuff::SetWindow(zel::WindowCode::Live);
+    GlobalStuff::ActivateWindow(zel::WindowCode::Live);
     // The keyboard poller reads the computer keys for the window in front.
     SetForeGroundWindow(zel::WindowCode::Live);
     if (LiveAction) LiveAction->Wake();
