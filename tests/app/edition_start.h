@@ -65,13 +65,14 @@ class EditionStart : public coretest::CoreTest
         CoreTest::TearDown();
     }
 
-    // A fresh start of the edition (program-wide state at its defaults, no window, a new menu bar).
-    App& start(int code)
+    // A fresh start of the edition (program-wide state at its defaults, no window, a new menu bar), from the
+    // bundles in the folder (those built beside the tests unless another is named).
+    App& start(int code, const QString& programFolder = bundletest::programFolder())
     {
         app_.reset();
         zel::destroyAllWindows();
         GlobalStuff::ResetToDefaults();
-        app_ = std::make_unique<App>(code, bundletest::programFolder().toStdString());
+        app_ = std::make_unique<App>(code, programFolder.toStdString());
         _ApplicationAddMenuHandlers(*app_);
         app_->Event_Open();
         return *app_;
