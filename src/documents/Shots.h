@@ -6,13 +6,13 @@
 
 #include "core/ViewRegistry.h"
 
-namespace plat {
-class Thread;
-}
-
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace plat {
+class Thread;
+}
 
 namespace zel::shots {
 
