@@ -414,6 +414,8 @@ void SeqArranger::btnGenerate_Action()
             if (chkHarmony.Value()) HarmonyCreateSequence(seq);
         }
         GlobalStuff::DisplaySequencerWindow(this);
+        // The other open views show the new channels at once too.
+        GlobalStuff::SongEdited(this);
     });
 }
 
