@@ -62,6 +62,9 @@ std::string errString(std::exception_ptr error);
 bool DisplayMessageIfAny();
 
 // --- Window registry and view refresh ---
+// The sequence the song player compiles its sheet into. It is CurrentSeqId only while the song player plays,
+// exports or imports it; making a view current gives the song views their song (0) back.
+inline constexpr int32_t kSongSheetSeq = 95;
 void SetWindow(int32_t code);
 void SetWindow(zel::WindowCode code);
 // A view's window came to the front (its Activate event). When another view was current, SetWindow(code) makes

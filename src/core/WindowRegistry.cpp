@@ -38,6 +38,7 @@ void SetWindow(int32_t code)
     zel::guard("Global.SetWindow", [code] {
         bPlaylistPlaying = false;
         StopPlayingAndWait();
+        if (CurrentSeqId == kSongSheetSeq) CurrentSeqId = 0;
         const auto window = static_cast<zel::WindowCode>(code);
         if (zel::isCurrentWindow(zel::WindowCode::StyleEditor) && window != zel::WindowCode::StyleEditor)
             for (int32_t channel = 0; channel < 16; ++channel)

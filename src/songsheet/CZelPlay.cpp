@@ -55,7 +55,7 @@ void CZelPlay::Event_Run()
             if (!w || !w->bPlayList) break;
             w->GetNextOnList();
             if (w->bPlayList) {
-                GlobalStuff::CurrentSeqId = 95;
+                GlobalStuff::CurrentSeqId = GlobalStuff::kSongSheetSeq;
                 w->CreateSeq();
                 GlobalStuff::SequencerSetBar(0);
                 GlobalStuff::SequencerSendChannels();

@@ -11,6 +11,7 @@
 #include "platform/FolderItem.h"
 #include "sequencer/Sequencer.h"
 #include "staff/SeqStaff.h"
+#include "support/ShownNotes.h"
 #include "support/TestData.h"
 
 #include "platform/Thread.h"
@@ -636,26 +637,8 @@ TEST_F(SeqArrangerGenerate, EveryOpenViewShowsTheNewChannelsAtOnce)
     a.Show();
     // The sequencer's events cell of a channel: what its last paint wrote there.
     const auto eventsCell = [&](int channel) { return sequencer.SeqView.Element(11 * (channel + 1) + 5)->caption; };
-    const auto rollNotes = [] {
-        size_t n = 0;
-        for (int32_t i = 0;; ++i, ++n) {
-            int32_t index = i, x, y, w, h, id, u1, u2, u3, u4, v, d;
-            RollGetNote(&index, &x, &y, &w, &h, &id, &u1, &u2, &u3, &u4, &v, &d);
-            if (index < 0) break;
-        }
-        return n;
-    };
-    const auto staffHeads = [] {
-        size_t n = 0;
-        for (int32_t i = 0;; ++i) {
-            char text[512] = {};
-            int32_t index = i, type, x, y, w, h, number, id, tick, c;
-            StaffGetDrawObject(&index, &type, &x, &y, &w, &h, &number, text, &id, &tick, &c);
-            if (index < 0) break;
-            n += type >= 9 && type <= 13;
-        }
-        return n;
-    };
+    const auto rollNotes = [] { return testsupport::rollNotesShown(); };
+    const auto staffHeads = [] { return testsupport::staffHeadsShown().size(); };
     ASSERT_TRUE(waitFor([&] { return eventsCell(kDrums) == "0"; }, 2000)) << eventsCell(kDrums);
     ASSERT_EQ(list.EventList.EventCount, 0);
     ASSERT_EQ(rollNotes(), 0u);
