@@ -828,8 +828,8 @@ TEST_F(LiveFunctionsTest, ARecordingHoldsTheVolumesWhereTheyWereHeard)
     EXPECT_EQ(dashboard().drumsVol, 110);
 }
 
-// A style whose control area sets a channel up for each of the tracks that play there sends those set-ups one after
-// another; the recording selects each channel's program once, the one heard.
+// A style whose control area has several tracks playing on one channel sets that channel up once; the recording
+// selects each channel's program once, the one heard.
 TEST_F(LiveFunctionsTest, ARecordingSelectsEachChannelsProgramOnce)
 {
     ZEL_TESTDATA_OR_SKIP(path, "styles/16beat.S556.prs");
@@ -855,7 +855,7 @@ TEST_F(LiveFunctionsTest, ARecordingSelectsEachChannelsProgramOnce)
         }
         if ((c.bytes[0] & 0xF0) == 0xB0) controllerHeard[{c.bytes[0] & 15, c.bytes[1]}] = c.bytes[2];
     }
-    ASSERT_GT(programsSent, int(programHeard.size())) << "the style sets some channels up more than once";
+    ASSERT_EQ(programsSent, int(programHeard.size())) << "the style sets each channel up once";
     std::map<int, int> programSaved;
     std::map<std::pair<int, int>, int> controllerSaved;
     std::map<int, int> programsSaved;

@@ -493,62 +493,6 @@ TEST_F(LiveKeysTest, ARecordedPerformanceBecomesASequence)
     EXPECT_STREQ(name, ""); // not recording
 }
 
-// Set-up messages given again at the same tick are dropped only where they change nothing.
-TEST(LiveRecordingSetUp, RepeatsAtTheSameTickAreDroppedWhereTheyChangeNothing)
-{
-    using M = std::vector<std::array<int, 4>>; // tick, status, data 1, data 2
-    struct Case
-    {
-        const char* what;
-        M in, out; // out empty: every event kept
-    };
-    const int cc = 0xB3, pc = 0xC3, wheel = 0xE3;
-    const Case cases[] = {
-        {"a set-up sent twice",
-         {{0, cc, 0, 8}, {0, cc, 7, 90}, {0, pc, 5, 0}, {0, cc, 0, 8}, {0, cc, 7, 90}, {0, pc, 5, 0}},
-         {{0, cc, 0, 8}, {0, cc, 7, 90}, {0, pc, 5, 0}}},
-        {"another value, channel or tick",
-         {{0, cc, 7, 90},
-          {0, cc, 7, 80},
-          {0, 0xB4, 7, 80},
-          {0, pc, 5, 0},
-          {0, pc, 6, 0},
-          {10, cc, 7, 80},
-          {10, pc, 6, 0}},
-         {}},
-        {"the same program from another bank", {{0, cc, 0, 8}, {0, pc, 5, 0}, {0, cc, 0, 0}, {0, pc, 5, 0}}, {}},
-        {"a value given back in between", {{0, cc, 7, 90}, {0, cc, 7, 80}, {0, cc, 7, 90}}, {}},
-        {"data entry, increments and channel mode messages",
-         {{0, cc, 6, 1}, {0, cc, 6, 1}, {0, cc, 96, 0}, {0, cc, 96, 0}, {0, cc, 123, 0}, {0, cc, 123, 0}},
-         {}},
-        {"after reset all controllers", {{0, cc, 7, 90}, {0, cc, 121, 0}, {0, cc, 7, 90}}, {}},
-        {"the pitch wheel; notes and other events are kept",
-         {{0, wheel, 100, 0},
-          {0, wheel, 100, 0},
-          {0, 0x93, 60, 100},
-          {0, 0x93, 60, 100},
-          {0, 81, 500000, 0},
-          {0, 81, 500000, 0}},
-         {{0, wheel, 100, 0}, {0, 0x93, 60, 100}, {0, 0x93, 60, 100}, {0, 81, 500000, 0}, {0, 81, 500000, 0}}},
-    };
-    for (const Case& c : cases) {
-        std::vector<tq::Event> events;
-        for (const auto& m : c.in) {
-            tq::Event e;
-            e.tick = m[0];
-            e.status = m[1];
-            e.d1 = m[2];
-            e.d2 = m[3];
-            events.push_back(e);
-        }
-        st::dropRepeatedSetUp(events);
-        M got;
-        for (const tq::Event& e : events)
-            got.push_back({e.tick, e.status, e.d1, e.d2});
-        EXPECT_EQ(got, c.out.empty() ? c.in : c.out) << c.what;
-    }
-}
-
 TEST_F(LiveKeysTest, FunctionDescriptions)
 {
     char a[80], name[80], description[1024];

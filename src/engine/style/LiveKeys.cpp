@@ -529,8 +529,6 @@ void LiveKeys::accompanimentStopped(const std::vector<Event>& played, int numera
         return;
     }
     std::vector<Event> events = played;
-    // A style's control area sets a channel up once for each of its tracks that plays there.
-    dropRepeatedSetUp(events);
     const EventId first = store.newEventIds(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         events[i].id = first + static_cast<EventId>(i);
@@ -542,73 +540,6 @@ void LiveKeys::accompanimentStopped(const std::vector<Event>& played, int numera
     Sequence& seq = store.obtain(id);
     seq.reset(std::move(data));
     seq.setName("Live " + std::to_string(++recordings_));
-}
-
-void dropRepeatedSetUp(std::vector<Event>& events)
-{
-    // What each channel was given at the tick being read: controller values, the program with the bank it was
-    // selected from, the pitch wheel (-1 nothing yet).
-    struct Given
-    {
-        std::array<int, 128> controller;
-        std::int64_t program;
-        int wheel;
-    };
-    const auto unknown = [] {
-        Given g;
-        g.controller.fill(-1);
-        g.program = -1;
-        g.wheel = std::numeric_limits<int>::min();
-        return g;
-    };
-    std::array<Given, 16> given;
-    given.fill(unknown());
-    Ticks tick = -1;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        Event& e = events[i];
-        if (e.tick != tick) {
-            tick = e.tick;
-            given.fill(unknown());
-        }
-        bool repeat = false;
-        if (isChannelStatus(e.status) && !isNote(e.status)) {
-            Given& g = given[static_cast<std::size_t>(channelOf(e.status))];
-            switch (kindOf(e.status)) {
-            case status::Controller: {
-                const int number = e.d1 & 127;
-                // Data entry and increments act on the parameter chosen before them; channel mode messages act
-                // by themselves (reset all controllers forgets what was given).
-                if (number == 6 || number == 38 || number == 96 || number == 97) break;
-                if (number >= 120) {
-                    if (number == 121) g = unknown();
-                    break;
-                }
-                repeat = g.controller[static_cast<std::size_t>(number)] == e.d2;
-                g.controller[static_cast<std::size_t>(number)] = e.d2;
-                break;
-            }
-            case status::Program: {
-                // The bank a program comes from is the bank select given before it.
-                const std::int64_t program =
-                    ((std::int64_t(g.controller[0]) + 1) * 129 + g.controller[32] + 1) * 128 + (e.d1 & 127);
-                repeat = g.program == program;
-                g.program = program;
-                break;
-            }
-            case status::PitchWheel:
-                repeat = g.wheel == e.d1;
-                g.wheel = e.d1;
-                break;
-            default:
-                break;
-            }
-        }
-        if (repeat) continue;
-        if (kept != i) events[kept] = std::move(e);
-        ++kept;
-    }
-    events.resize(kept);
 }
 
 std::vector<std::pair<int, KeyAction*>> LiveKeys::presets()

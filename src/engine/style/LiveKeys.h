@@ -142,10 +142,6 @@ class LiveKeys
 
 LiveKeys& liveKeys();
 
-// Drops the channel set-up messages (controllers, program changes, pitch wheel) that give a channel, at the same
-// tick, what it was given there already: sent again they change nothing. Events in store order.
-void dropRepeatedSetUp(std::vector<Event>& events);
-
 // Chord type (0..33) and root of a set of held notes; false when they make no chord the arranger knows.
 bool recogniseChord(const std::set<int>& notes, int& root, int& type, int& bass);
 // The chord of one-finger play: the highest key is the root, a major chord; with a black key below it minor,
