@@ -219,7 +219,6 @@ std::int64_t SynthRenderer::quietVoicesEndedByLoopLevel() const
 
 std::atomic<bool> SynthPort::audioOutput{true};
 std::atomic<std::int64_t> SynthPort::pauseAfterNs{30'000'000'000};
-std::atomic<Nanos> SynthPort::extraLatencyNs{0};
 
 namespace {
 
@@ -496,8 +495,7 @@ void SynthPort::playerStarts()
     // (device_ is the writer's until ready publishes it.)
     const bool device = ready() && device_ != nullptr && (audible() || !audibleKnown());
     const Nanos wait = device ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048) : kQuietRenderNs;
-    latencyNs_.store(wait + kTimingMarginNs + extraLatencyNs.load(std::memory_order_relaxed),
-                     std::memory_order_relaxed);
+    latencyNs_.store(wait + kTimingMarginNs, std::memory_order_relaxed);
     players_.fetch_add(1, std::memory_order_release);
     queue_.wake();
 }

@@ -189,9 +189,6 @@ class SynthPort : public OutputPort
     // How long the output rests before it is paused: long enough that a musician's pause between phrases keeps
     // the device open, since opening it again delays the next note (tests shorten it).
     static std::atomic<std::int64_t> pauseAfterNs;
-    // Added to each play's output latency (tests lengthen it so that a thread woken late on a loaded machine still
-    // sends in time).
-    static std::atomic<Nanos> extraLatencyNs;
     // The SoundFont bank and program channel `channel` plays now; false before ready (tests).
     bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
