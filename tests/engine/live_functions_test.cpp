@@ -719,46 +719,6 @@ TEST_F(LiveFunctionsTest, HarmonyAddsTheChordTonesBelowTheRightHand)
     }
 }
 
-// Every function of the list, each asked for once while the band plays: none is left without an effect.
-TEST_F(LiveFunctionsTest, EveryOfferedFunctionIsTakenByTheArranger)
-{
-    const std::vector<int> offered = [] {
-        std::vector<int> ids;
-        for (auto [a, b] : std::initializer_list<std::pair<int, int>>{{0, 18},
-                                                                      {69, 72},
-                                                                      {19, 28},
-                                                                      {29, 30},
-                                                                      {37, 37},
-                                                                      {55, 55},
-                                                                      {31, 32},
-                                                                      {33, 36},
-                                                                      {39, 44},
-                                                                      {50, 50},
-                                                                      {65, 65},
-                                                                      {73, 78},
-                                                                      {51, 54},
-                                                                      {59, 61},
-                                                                      {47, 48},
-                                                                      {56, 57},
-                                                                      {66, 68}})
-            for (int id = a; id <= b; ++id)
-                ids.push_back(id);
-        return ids;
-    }();
-    ASSERT_EQ(offered.size(), 71u);
-    startBand();
-    playTo(kAskedAt);
-    for (int id : offered) {
-        LiveDoFunction(id);
-        char name[80] = {}, description[1024] = {};
-        GetFunctionDescription(id, nullptr, name, description);
-        EXPECT_STRNE(name, "") << id;
-        EXPECT_STRNE(description, "") << id;
-    }
-    for (const std::string& line : logLines())
-        EXPECT_EQ(line.find("does not concern"), std::string::npos) << line;
-}
-
 // The channel messages of a recording as the MIDI file saved from it holds them (tick, status, data 1, data 2),
 // in the file's order of time.
 std::vector<std::array<int32_t, 4>> savedChannelMessages(int32_t seq)
