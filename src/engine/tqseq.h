@@ -64,6 +64,9 @@ TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback);
    stops or the contents of a sequence change (an edit, a new tempo): a play may then move otherwise than the
    waits GetSeqPlayWait told. NULL: none. */
 TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback);
+/* Has the memory the program freed (a window closed) given back to the system a short while from now, on the
+   engine's own thread, not the caller's: the C library keeps freed memory inside its heap otherwise. */
+TQSEQ_API int32_t GiveBackFreedMemory(void);
 /* The log doorbell: called on an engine thread when it has queued a log line and no other was waiting, so that
    the program makes a call soon (any call hands the waiting lines on) and the line is logged when it happened. It
    may be called from any thread, so it only passes the news on. NULL: none. */

@@ -1,6 +1,7 @@
 #include "engine/ports/SynthPort.h"
 
 #include "engine/EngineState.h"
+#include "engine/HeapTrim.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/ports/FluidApi.h"
 #include "engine/ports/QuietVoices.h"
@@ -12,10 +13,6 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace tq {
 
@@ -563,7 +560,6 @@ void SynthPort::stop()
         pinned_.clear();
         toPin_.clear();
         pinDone_ = pinAsked_;
-        giveBack_.reset();
         claims_.clear(); // the engine closes: the sequences that asked are gone
         claimsChanged_ = false;
     }
@@ -887,14 +883,13 @@ void SynthPort::giveBackSoon()
     TQ_ASSERT_NOT_PLAYER_THREAD();
     std::lock_guard<std::mutex> lock(pinMutex_);
     if (!pinner_.joinable()) return; // nothing was loaded
-    giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
-    pinWake_.notify_one();
+    giveBackFreedMemory();
 }
 
 bool SynthPort::preloaded() const
 {
     std::lock_guard<std::mutex> lock(pinMutex_);
-    return pinDone_ == pinAsked_ && !giveBack_;
+    return pinDone_ == pinAsked_ && freedMemoryGivenBack();
 }
 
 bool SynthPort::pinned(const ChannelProgram& program) const
@@ -916,10 +911,8 @@ void SynthPort::loaderRun()
         // Waits for a request (stop() ends the wait); one made before the synthesizer is ready waits for it.
         if (pinDone_ != pinAsked_ && !ready())
             pinWake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pinStop_ || ready(); });
-        else if (giveBack_)
-            pinWake_.wait_until(lock, *giveBack_, asked);
         else
-            pinWake_.wait(lock, [&] { return asked() || giveBack_; });
+            pinWake_.wait(lock, asked);
         if (pinStop_) return;
         // The thread that woke this one (an open) goes on first: where the scheduler knows of no cache the
         // processors share, it looks for no idle one and runs this thread on the waker's processor at once, and
@@ -928,15 +921,6 @@ void SynthPort::loaderRun()
         std::this_thread::yield();
         lock.lock();
         if (pinStop_) return;
-        if (giveBack_ && std::chrono::steady_clock::now() >= *giveBack_) {
-            lock.unlock();
-#if defined(__GLIBC__)
-            malloc_trim(0);
-#endif
-            lock.lock();
-            giveBack_.reset();
-            continue;
-        }
         if (pinDone_ == pinAsked_ || !ready()) continue;
         const std::int64_t askedNow = pinAsked_;
         std::vector<ChannelProgram> programs;
@@ -996,7 +980,7 @@ void SynthPort::loaderRun()
         lock.lock();
         // The old song's data and samples, freed in the heap once the program has let go of them and its channels
         // select other presets, go back to the system when things have settled.
-        if (unpinned) giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
+        if (unpinned) giveBackFreedMemory();
         pinDone_ = askedNow; // what was asked since is done in the next pass
     }
 }

@@ -1,0 +1,113 @@
+#include "engine/HeapTrim.h"
+
+#include "engine/play/ThreadRole.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace tq {
+
+namespace {
+
+class HeapTrimmer
+{
+  public:
+    HeapTrimmer() : thread_([this] { run(); }) {}
+    ~HeapTrimmer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void ask()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        due_ = std::chrono::steady_clock::now() + kFreedMemorySettles;
+        wake_.notify_one();
+    }
+
+    bool settled() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !due_ && !trimming_;
+    }
+
+    std::int64_t trims() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return trims_;
+    }
+
+  private:
+    void run()
+    {
+        nameCurrentThread("zel heap trim");
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || due_; });
+            if (stop_) return;
+            if (std::chrono::steady_clock::now() < *due_) {
+                const auto due = *due_;
+                wake_.wait_until(lock, due, [this, due] { return stop_ || !due_ || *due_ != due; });
+                continue;
+            }
+            due_.reset();
+            trimming_ = true;
+            lock.unlock();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+            lock.lock();
+            trimming_ = false;
+            ++trims_;
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<std::chrono::steady_clock::time_point> due_;
+    bool trimming_ = false;
+    bool stop_ = false;
+    std::int64_t trims_ = 0;
+    std::thread thread_; // last: starts once the rest is made
+};
+
+HeapTrimmer& trimmer()
+{
+    static HeapTrimmer t;
+    return t;
+}
+
+} // namespace
+
+void startGivingBackFreedMemory()
+{
+    trimmer();
+}
+
+void giveBackFreedMemory()
+{
+    trimmer().ask();
+}
+
+bool freedMemoryGivenBack()
+{
+    return trimmer().settled();
+}
+
+std::int64_t heapTrims()
+{
+    return trimmer().trims();
+}
+
+} // namespace tq
