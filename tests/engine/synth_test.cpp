@@ -256,10 +256,11 @@ TEST_F(SynthPlayTest, OpeningASongPinsItsProgramsInTheBackgroundAndItRendersWith
     EXPECT_TRUE(synth.pinned({8, 0, 4, false}));
     EXPECT_TRUE(synth.pinned({0, 0, 25, true}));
     EXPECT_FALSE(synth.pinned({0, 0, 60, false}));
-    // AND the thread that loads them gives way to the one that opened the song
+    // AND the thread that loads them runs at the priority of the one that opened the song, not below it (on a busy
+    // machine a lowered loader left the loading to the audio output's thread, which a play then held up)
     const std::vector<int> loaders = threadNiceValues("zel synth load");
     ASSERT_EQ(loaders.size(), 1u);
-    EXPECT_GT(loaders.front(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    EXPECT_EQ(loaders.front(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
 
     // AND the synthesizer renders the note into memory when it plays
     const std::int64_t framesBefore = synth.framesRenderedQuietly();

@@ -903,8 +903,9 @@ bool SynthPort::pinned(const ChannelProgram& program) const
 void SynthPort::loaderRun()
 {
     nameCurrentThread("zel synth load");
-    // Woken by an open, it would otherwise share the opening thread's processor and hold back the window's paint.
-    lowerCurrentThreadPriority();
+    // At the program's priority, not below it: a play started while the samples still load has its program
+    // changes played by the audio output's thread, which loads what this thread has not yet (a note then waits for
+    // the disk); on a busy machine a lowered loader left nearly all of it to that thread.
     std::unique_lock<std::mutex> lock(pinMutex_);
     const auto asked = [this] { return pinStop_ || pinDone_ != pinAsked_; };
     for (;;) {
