@@ -76,7 +76,7 @@ inline std::string testData()
 #if defined(ZEL_TESTDATA_DIR)
     std::error_code ec;
     return std::filesystem::is_directory(ZEL_TESTDATA_DIR, ec) ? std::string(ZEL_TESTDATA_DIR)
-                                                                : std::string(ZEL_TESTDATA_DIR) + " is missing";
+                                                               : std::string(ZEL_TESTDATA_DIR) + " is missing";
 #else
     return "not used";
 #endif
