@@ -42,12 +42,6 @@ class HeapTrimmer
         return !due_ && !trimming_;
     }
 
-    std::int64_t trims() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return trims_;
-    }
-
   private:
     void run()
     {
@@ -69,7 +63,6 @@ class HeapTrimmer
 #endif
             lock.lock();
             trimming_ = false;
-            ++trims_;
         }
     }
 
@@ -78,7 +71,6 @@ class HeapTrimmer
     std::optional<std::chrono::steady_clock::time_point> due_;
     bool trimming_ = false;
     bool stop_ = false;
-    std::int64_t trims_ = 0;
     std::thread thread_; // last: starts once the rest is made
 };
 
@@ -103,11 +95,6 @@ void giveBackFreedMemory()
 bool freedMemoryGivenBack()
 {
     return trimmer().settled();
-}
-
-std::int64_t heapTrims()
-{
-    return trimmer().trims();
 }
 
 } // namespace tq

@@ -7,7 +7,6 @@
 // one trim), never on the thread that asks (the UI thread, the synthesizer's loader) and never on a real-time thread.
 
 #include <chrono>
-#include <cstdint>
 
 namespace tq {
 
@@ -21,7 +20,5 @@ inline constexpr std::chrono::milliseconds kFreedMemorySettles{300};
 void giveBackFreedMemory();
 // Whether all that was asked has been given back (tests, benchmarks).
 bool freedMemoryGivenBack();
-// Trims done so far (tests).
-std::int64_t heapTrims();
 
 } // namespace tq
