@@ -18,15 +18,10 @@ namespace {
 class HeapTrimmer
 {
   public:
-    HeapTrimmer() : thread_([this] { run(); }) {}
-    ~HeapTrimmer()
+    // The thread lives as long as the process, waiting when there is nothing to do.
+    HeapTrimmer()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
+        std::thread([this] { run(); }).detach();
     }
 
     void ask()
@@ -48,11 +43,10 @@ class HeapTrimmer
         nameCurrentThread("zel heap trim");
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || due_; });
-            if (stop_) return;
+            wake_.wait(lock, [this] { return due_.has_value(); });
             if (std::chrono::steady_clock::now() < *due_) {
                 const auto due = *due_;
-                wake_.wait_until(lock, due, [this, due] { return stop_ || !due_ || *due_ != due; });
+                wake_.wait_until(lock, due, [this, due] { return !due_ || *due_ != due; });
                 continue;
             }
             due_.reset();
@@ -70,14 +64,12 @@ class HeapTrimmer
     std::condition_variable wake_;
     std::optional<std::chrono::steady_clock::time_point> due_;
     bool trimming_ = false;
-    bool stop_ = false;
-    std::thread thread_; // last: starts once the rest is made
 };
 
 HeapTrimmer& trimmer()
 {
-    static HeapTrimmer t;
-    return t;
+    static HeapTrimmer* const t = new HeapTrimmer; // never deleted: its thread may be waiting on it at the exit
+    return *t;
 }
 
 } // namespace
