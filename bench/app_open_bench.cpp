@@ -4,8 +4,9 @@
 //
 // The songs are real files of the shared test data made long: every track of Schubert_Standchen.mid (the song
 // opened) and of mozart_aveverum.mid (the second song) repeated one after another, each repetition padded to the
-// song's length so the tracks stay together, to about 50 KB, 500 KB and 5 MB. Each measurement runs a fresh
-// process (this program again) in a fresh temporary home:
+// song's length so the tracks stay together, as often as the file's own bytes go into 50 KB, 500 KB and 5 MB (read
+// and written by the engine, which writes every status byte: the files come out a fifth larger). Each measurement
+// runs a fresh process (this program again) in a fresh temporary home:
 // - engine: starts the engine (ObjectsInit), reads the file and hands it to SmfLoad, as the program's open does;
 //   the time and processor time of the read and load, and the resident memory it adds.
 // - engine-synth: the same once the engine's synthesizer is ready, as it is in the program when a song is opened;
@@ -194,8 +195,10 @@ std::string longSong(const std::string& realFile, double kb)
         const std::vector<uint8_t> bytes = tq::smf::write(out, 1);
         return std::string(bytes.begin(), bytes.end());
     };
-    const std::size_t once = repeated(1).size();
-    return repeated(std::max(1, int(kb * 1000 / double(std::max<std::size_t>(once, 1)) + 0.5)));
+    // As many repetitions as the real file's tracks go into the size (written without running status, the file
+    // comes out somewhat larger).
+    const double once = double(std::max<std::size_t>(file.size(), 15) - 14);
+    return repeated(std::max(1, int(kb * 1000 / once + 0.5)));
 }
 
 // --- The children ------------------------------------------------------------------------------------------------
