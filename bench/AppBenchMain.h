@@ -3,6 +3,7 @@
 // The main of a benchmark of the program's windows: offscreen Qt, the engine with song 0 current, the benchmarks,
 // then the windows and the engine closed.
 
+#include "BenchConditions.h"
 #include "core/GlobalStuff.h"
 #include "core/SingleWindow.h"
 #include "engine/tqseq.h"
@@ -21,6 +22,7 @@ inline int runWindowBenchmarks(int argc, char** argv)
     ObjectsInit(1);
     SmfInit(0);
     GlobalStuff::CurrentSeqId = 0;
+    benchconditions::print({"windows: offscreen, edition 1's engine with song 0 current", "MIDI output: none"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,8 @@
 #include "engine/style/StyleRegistry.h"
 #include "engine/tqseq.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -180,4 +182,8 @@ BENCHMARK(BM_GenerateOnly)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchconditions::run(argc, argv,
+                                {"MIDI output: none (nothing is played): the accompaniment is made, not played"});
+}

@@ -16,6 +16,8 @@
 #include "engine/tqseq.h"
 #include "sequencer/Sequencer.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -99,6 +101,7 @@ int main(int argc, char** argv)
     GlobalStuff::CurrentSeqId = 0;
     for (auto& channel : GlobalStuff::SeqChannel)
         channel = std::make_shared<CSeqChannel>();
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -42,6 +42,8 @@
 #include "sequencer/Sequencer.h"
 #include "songsheet/Zel.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -436,6 +438,11 @@ int main(int argc, char** argv)
         std::printf("skipped: the shared test data (%s) is missing\n", style.c_str());
         return 0;
     }
+    benchconditions::print({std::string("the program's audio output: ") +
+                            (systemAudio       ? "the system's"
+                             : pacedFrames > 0 ? "an output in memory asking for " + std::to_string(pacedFrames) +
+                                                     " frames a period in real time, keeping nothing"
+                                               : "none: the built-in synthesizer renders into memory")});
     if (edition >= 1 && edition <= 4) return runEdition(argc, argv, edition, seconds, play, systemAudio, pacedFrames);
     std::printf("UI thread and process, %d s at rest, %d s playing (share of one core)\n", seconds, play);
     std::fflush(stdout);

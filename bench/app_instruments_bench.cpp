@@ -14,6 +14,8 @@
 #include "patch_chooser/PatchName.h"
 #include "platform/FolderItem.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ObjectsInit(1);
     GlobalStuff::ProductCode = 1;
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

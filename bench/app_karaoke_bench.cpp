@@ -13,6 +13,8 @@
 #include "engine/tqseq.h"
 #include "karaoke/SeqKaraoke.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
     GlobalStuff::SaveFontName = "DejaVu Sans";
     GlobalStuff::SaveFontSize = 20;
     GlobalStuff::KaraokeWallpaper = 0;
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

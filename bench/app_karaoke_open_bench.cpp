@@ -33,6 +33,7 @@
 #include "platform/FontSetUp.h"
 #include "shell/AppCommands.h"
 
+#include "BenchConditions.h"
 #include "BenchMidi.h"
 
 #include <QApplication>
@@ -327,6 +328,10 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
         if (std::strncmp(argv[i], "--file=", 7) == 0) files.push_back(argv[i] + 7);
     }
+    // The engine and the program run without a SoundFont and without audio output (each child sets it again).
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    TestSynthWithoutAudio();
+    benchconditions::print({"windows: offscreen; the figures leave out loading and playing samples"});
     QTemporaryDir made;
     if (files.empty()) {
         const std::string five = made.path().toStdString() + "/five-megabytes.mid";

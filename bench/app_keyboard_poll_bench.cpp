@@ -15,6 +15,8 @@
 #include "sequencer/CKeyboardPoll.h"
 #include "sequencer/Sequencer.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -144,6 +146,7 @@ int main(int argc, char** argv)
         poller = poll.get();
         poll->Run();
         plat::DoEvents(200);
+        benchconditions::print({"MIDI output: every channel to the engine's capture port (no sound)"});
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

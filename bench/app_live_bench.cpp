@@ -21,6 +21,8 @@
 #include "platform/Picture.h"
 #include "platform/WindowGrab.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -111,6 +113,7 @@ int main(int argc, char** argv)
     TestSynthWithoutAudio();
     GlobalStuff::SaveInfo = std::make_shared<plat::MemoryBlock>(4000);
     plat::Picture::setResourceFolder(std::string(ZEL_BUNDLE_BUILD_DIR) + "/Resources/");
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

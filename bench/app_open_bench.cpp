@@ -4,8 +4,9 @@
 //
 // The songs are real files of the shared test data made long: every track of Schubert_Standchen.mid (the song
 // opened) and of mozart_aveverum.mid (the second song) repeated one after another, each repetition padded to the
-// song's length so the tracks stay together, to about 50 KB, 500 KB and 5 MB. Each measurement runs a fresh
-// process (this program again) in a fresh temporary home:
+// song's length so the tracks stay together, as often as the file's own bytes go into 50 KB, 500 KB and 5 MB (read
+// and written by the engine, which writes every status byte: the files come out a fifth larger). Each measurement
+// runs a fresh process (this program again) in a fresh temporary home:
 // - engine: starts the engine (ObjectsInit), reads the file and hands it to SmfLoad, as the program's open does;
 //   the time and processor time of the read and load, and the resident memory it adds.
 // - engine-synth: the same once the engine's synthesizer is ready, as it is in the program when a song is opened;
@@ -41,8 +42,11 @@
 #include "core/CSeqChannel.h"
 #include "core/GlobalStuff.h"
 #include "core/ViewRegistry.h"
+#include "engine/HeapTrim.h"
 #include "engine/ports/MidiPorts.h"
 #include "engine/ports/SynthPort.h"
+#include "engine/smf/SmfReader.h"
+#include "engine/smf/SmfWriter.h"
 #include "engine/tqseq.h"
 #include "platform/Dialogs.h"
 #include "platform/PushButton.h"
@@ -51,7 +55,7 @@
 #include "sequencer/Sequencer.h"
 #include "shell/AppCommands.h"
 
-#include "BenchMidi.h"
+#include "BenchConditions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,132 +151,54 @@ double cpuMs()
 
 // --- The songs -------------------------------------------------------------------------------------------------
 
-uint32_t readVlq(const std::string& s, std::size_t& p)
-{
-    uint32_t v = 0;
-    while (p < s.size()) {
-        const uint8_t b = uint8_t(s[p++]);
-        v = (v << 7) | (b & 0x7F);
-        if (!(b & 0x80)) break;
-    }
-    return v;
-}
-
-uint32_t be(const std::string& s, std::size_t p, int n)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | uint8_t(s[p + std::size_t(i)]);
-    return v;
-}
-
-struct Track
-{
-    std::string body;      // the events before the end of track
-    uint32_t ticks = 0;    // the tick of the last of them
-    uint32_t endTicks = 0; // the tick of the end of track
-};
-
-// The tracks of a file: each one's events up to its end-of-track event.
-bool readTracks(const std::string& file, std::vector<Track>& tracks, uint32_t& division)
-{
-    if (file.size() < 14 || file.compare(0, 4, "MThd") != 0) return false;
-    division = be(file, 12, 2);
-    std::size_t p = 8 + be(file, 4, 4);
-    while (p + 8 <= file.size()) {
-        const uint32_t len = be(file, p + 4, 4);
-        const bool isTrack = file.compare(p, 4, "MTrk") == 0;
-        const std::size_t start = p + 8, end = std::min(file.size(), start + len);
-        p = end;
-        if (!isTrack) continue;
-        Track t;
-        std::size_t q = start;
-        uint32_t now = 0;
-        uint8_t running = 0;
-        while (q < end) {
-            const std::size_t eventStart = q;
-            now += readVlq(file, q);
-            if (q >= end) break;
-            uint8_t st = uint8_t(file[q]);
-            if (st < 0x80) {
-                st = running;
-            } else {
-                ++q;
-            }
-            if (st == 0xFF) {
-                const uint8_t type = uint8_t(file[q++]);
-                const uint32_t n = readVlq(file, q);
-                if (type == 0x2F) {
-                    t.body = file.substr(start, eventStart - start);
-                    t.endTicks = now;
-                    break;
-                }
-                q += n;
-            } else if (st == 0xF0 || st == 0xF7) {
-                q += readVlq(file, q);
-            } else {
-                running = st;
-                q += (st & 0xF0) == 0xC0 || (st & 0xF0) == 0xD0 ? 1 : 2;
-            }
-            t.ticks = now;
-        }
-        if (t.body.empty()) {
-            t.body = file.substr(start, end - start);
-            t.endTicks = t.ticks;
-        }
-        tracks.push_back(std::move(t));
-    }
-    return !tracks.empty();
-}
-
-std::string chunk(const char* id, const std::string& bytes)
-{
-    std::string c(id, 4);
-    const uint32_t n = uint32_t(bytes.size());
-    c += char(n >> 24);
-    c += char((n >> 16) & 0xFF);
-    c += char((n >> 8) & 0xFF);
-    c += char(n & 0xFF);
-    return c + bytes;
-}
-
-// The real file's tracks each repeated until the file has about `kb` kilobytes, as a format 1 file.
+// The real file's tracks each repeated until the file has about `kb` kilobytes, as a format 1 file; read and
+// written by the engine's own reader and writer (empty when the file cannot be read).
 std::string longSong(const std::string& realFile, double kb)
 {
     std::ifstream in(realFile, std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Track> tracks;
-    uint32_t division = 480;
-    if (!readTracks(file, tracks, division)) return {};
-    // Each repetition lasts the song's length rounded up to a 4/4 bar.
-    uint32_t length = 1;
-    for (const Track& t : tracks)
-        length = std::max({length, t.ticks, t.endTicks});
-    const uint32_t bar = 4 * std::max<uint32_t>(division & 0x7FFF, 1);
-    length = (length + bar - 1) / bar * bar;
-    std::size_t once = 0;
-    for (const Track& t : tracks)
-        once += t.body.size() + 8;
-    const int repeats = std::max(1, int(kb * 1000 / double(once) + 0.5));
-    std::string out("MThd\0\0\0\6\0\1", 10);
-    out += char(tracks.size() >> 8);
-    out += char(tracks.size() & 0xFF);
-    out += char(division >> 8);
-    out += char(division & 0xFF);
-    for (const Track& t : tracks) {
-        std::string body;
-        for (int r = 0; r < repeats; ++r) {
-            body += t.body;
-            // An empty text event at the repetition's end keeps the next one at its place (the next body's first
-            // delta follows it).
-            benchmidi::appendVlq(body, length - t.ticks);
-            body += std::string("\xFF\x01\x00", 3);
-        }
-        benchmidi::appendVlq(body, 0);
-        body += std::string("\xFF\x2F\x00", 3);
-        out += chunk("MTrk", body);
+    tq::smf::File song;
+    std::string error;
+    if (!tq::smf::read(reinterpret_cast<const uint8_t*>(file.data()), file.size(), song, error)) {
+        std::fprintf(stderr, "%s cannot be read: %s\n", realFile.c_str(), error.c_str());
+        return {};
     }
-    return out;
+    // Each repetition lasts the song's length (its tracks' end-of-track events included) rounded up to a 4/4 bar.
+    uint32_t length = 1;
+    for (const tq::smf::Track& t : song.tracks)
+        for (const tq::smf::RawEvent& e : t.events)
+            length = std::max(length, e.tick);
+    const uint32_t bar = 4 * std::max<uint32_t>(song.division, 1);
+    length = (length + bar - 1) / bar * bar;
+    // The events of `repeats` repetitions, each followed by an empty text event at the next one's start.
+    const auto repeated = [&](int repeats) {
+        tq::smf::File out;
+        out.division = song.division;
+        out.payload = song.payload;
+        for (const tq::smf::Track& t : song.tracks) {
+            tq::smf::Track& r = out.tracks.emplace_back();
+            for (int k = 0; k < repeats; ++k) {
+                const uint32_t at = uint32_t(k) * length;
+                for (const tq::smf::RawEvent& e : t.events) {
+                    if (e.status == 0xFF && e.meta == 0x2F) continue;
+                    tq::smf::RawEvent moved = e;
+                    moved.tick += at;
+                    r.events.push_back(moved);
+                }
+                tq::smf::RawEvent text;
+                text.tick = at + length;
+                text.status = 0xFF;
+                text.meta = 0x01;
+                r.events.push_back(text);
+            }
+        }
+        const std::vector<uint8_t> bytes = tq::smf::write(out, 1);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    // As many repetitions as the real file's tracks go into the size (written without running status, the file
+    // comes out somewhat larger).
+    const double once = double(std::max<std::size_t>(file.size(), 15) - 14);
+    return repeated(std::max(1, int(kb * 1000 / once + 0.5)));
 }
 
 // --- The children ------------------------------------------------------------------------------------------------
@@ -321,6 +247,10 @@ int engineChild(const std::string& path)
     SmfInit(0);
     const long before = residentKiB();
     const TimedLoad l = timedLoad(path);
+    // A large song's load has the engine's thread trim the heap a moment later: the memory is read after it.
+    const long long limit = monotonicNs() + 20'000'000'000LL;
+    while (!tq::freedMemoryGivenBack() && monotonicNs() < limit)
+        usleep(200);
     report(
         {{"loaded", l.loaded ? 1 : 0}, {"ms", l.ms}, {"cpu", l.cpu}, {"mib", double(residentKiB() - before) / 1024}});
     std::_Exit(0);
@@ -818,6 +748,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         windows = windows || std::strcmp(argv[i], "--windows") == 0;
 
+    benchconditions::print({"windows: offscreen; the engine's synthesizer and the program's load the SoundFont above"});
     const std::string data = ZEL_TESTDATA_DIR;
     QTemporaryDir songs;
     std::printf("open of a song in edition 1's sequencer window beside the engine's first load of the file "

@@ -16,6 +16,8 @@
 #include "playback/CSequencerPlay.h"
 #include "playback/Playback.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 
 #include <sys/resource.h>
@@ -88,6 +90,7 @@ int main(int argc, char** argv)
     TestCaptureOpen();
     for (int i = 0; i < 16; ++i)
         GlobalStuff::SeqChannel.at(size_t(i)) = std::make_shared<CSeqChannel>();
+    benchconditions::print({"MIDI output: every channel to the engine's capture port (no sound)"});
     {
         App app(4);
         app.SequencerPlay = std::make_unique<CSequencerPlay>();

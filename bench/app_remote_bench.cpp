@@ -12,6 +12,8 @@
 #include "remote/Ghost.h"
 #include "songsheet/Zel.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -176,6 +178,7 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             waitUntil([] { return false; }, 200); // the form arrives whole
+            benchconditions::print({"MIDI output: none (nothing is played)"});
             benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();

@@ -9,6 +9,8 @@
 #include "songsheet/SheetCompiler.h"
 #include "songsheet/Zel.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -289,6 +291,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

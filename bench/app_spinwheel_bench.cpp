@@ -12,6 +12,8 @@
 #include "platform/Application.h"
 #include "platform/MemoryBlock.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
     ObjectsInit(4);
     SmfInit(0);
     GlobalStuff::SaveInfo = std::make_shared<plat::MemoryBlock>(4000);
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -15,6 +15,8 @@
 #include "StartupProbe.h"
 #include "app/Program.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTemporaryDir>
@@ -142,6 +144,7 @@ int main(int argc, char** argv)
         }
         if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
     }
+    benchconditions::print({"windows: offscreen; the programs' synthesizer loads the SoundFont above after the start"});
     std::printf("exec to the first window exposed (offscreen), median of %d runs, a fresh process each\n", runs);
     std::vector<std::string> modes{"empty", "1", "2", "3", "4"};
     double emptyMs = 0;

@@ -16,6 +16,8 @@
 #include "platform/FolderItem.h"
 #include "style_editor/StyleEditor.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
     GlobalStuff::CurrentWindow = 2;
     for (int i = 0; i < 16; ++i)
         GlobalStuff::SeqChannel.at(size_t(i)) = std::make_shared<CSeqChannel>();
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -16,6 +16,8 @@
 #include "platform/FolderItem.h"
 #include "tweaker/seqTweaker.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -128,6 +130,7 @@ int main(int argc, char** argv)
     SmfInit(0);
     GlobalStuff::CurrentSeqId = 0;
     GlobalStuff::CurrentWindow = 1;
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

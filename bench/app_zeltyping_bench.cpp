@@ -7,6 +7,8 @@
 #include "core/SingleWindow.h"
 #include "platform/Color.h"
 
+#include "BenchConditions.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ObjectsInit(4);
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

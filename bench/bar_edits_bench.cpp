@@ -19,6 +19,8 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include "BenchMidi.h"
@@ -220,6 +222,10 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--first-edits", 13) == 0)
             return firstEdits(argv[0], argv[i][13] == '=' ? std::max(1, std::atoi(argv[i] + 14)) : 7);
     }
+    // No SoundFont, no audio output: the synthesizer loads nothing beside the measured calls.
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    TestSynthWithoutAudio();
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,8 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -280,4 +282,7 @@ BENCHMARK(BM_TransposeKeyToFirstNote)->Unit(benchmark::kMicrosecond)->Iterations
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchconditions::run(argc, argv, {"MIDI output: every channel to the engine's capture port (no sound)"});
+}

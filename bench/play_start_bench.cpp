@@ -7,6 +7,9 @@
 //   play_ms     the SmfPlay call (the program's thread)
 //   sound_ms    from the SmfPlay call to the first sound in the rendered output
 //   wall_ms     from the SmfPlay call until the output has rendered that sound (steady clock)
+//   audio_cpu_ms, writer_cpu_ms, loader_cpu_ms   the processor time of the output's thread, the synthesizer's
+//               writer and its sample loader from SmfLoad to the sound: the thread that loads the song's samples
+//               shows (the output's thread should not: it would hold the sound up while it reads them)
 // The play starts once the samples are loaded, as when a user presses Play after opening a song; with
 // --play_at_once it starts right after the open; with --after_rest once the synthesizer's output has rested and
 // was paused (the output opens again at Play: sound_ms then counts from its first request, wall_ms from the call).
@@ -16,11 +19,16 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +40,29 @@ double msBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
+
+// The milliseconds the threads of this process with that name have run so far (their schedstat).
+double threadRunMs(const char* name)
+{
+    double ms = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        if (stat >> ns) ms += ns / 1e6;
+    }
+    return ms;
+}
+
+struct ThreadTimes
+{
+    double audio = threadRunMs("zel paced out");
+    double writer = threadRunMs("zel synth");
+    double loader = threadRunMs("zel synth load");
+};
 
 bool playAtOnce = false;
 bool afterRest = false;
@@ -64,7 +95,7 @@ void BM_PlayToSound(benchmark::State& state)
     const std::vector<std::uint8_t> bytes = song();
     TestSynthPacedOutput(512);
     StartLog(quiet);
-    double open = 0, loaded = 0, play = 0, sound = 0, wall = 0;
+    double open = 0, loaded = 0, play = 0, sound = 0, wall = 0, audioCpu = 0, writerCpu = 0, loaderCpu = 0;
     for (auto _ : state) {
         ObjectsInit(1);
         for (int32_t ch = 0; ch < 16; ++ch)
@@ -74,6 +105,7 @@ void BM_PlayToSound(benchmark::State& state)
             state.SkipWithError("the synthesizer did not start");
             return;
         }
+        const ThreadTimes before;
         const auto t0 = Clock::now();
         SmfLoad(0, bytes.data(), static_cast<int32_t>(bytes.size()));
         const auto t1 = Clock::now();
@@ -112,6 +144,10 @@ void BM_PlayToSound(benchmark::State& state)
             if (heard) t5 = Clock::now();
             if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        const ThreadTimes after;
+        audioCpu = after.audio - before.audio;
+        writerCpu = after.writer - before.writer;
+        loaderCpu = after.loader - before.loader;
         StopPlaying();
         ObjectsClose();
         open = msBetween(t0, t1);
@@ -125,6 +161,9 @@ void BM_PlayToSound(benchmark::State& state)
     state.counters["play_ms"] = play;
     state.counters["sound_ms"] = sound;
     state.counters["wall_ms"] = wall;
+    state.counters["audio_cpu_ms"] = audioCpu;
+    state.counters["writer_cpu_ms"] = writerCpu;
+    state.counters["loader_cpu_ms"] = loaderCpu;
 }
 BENCHMARK(BM_PlayToSound)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -137,6 +176,8 @@ int main(int argc, char** argv)
             playAtOnce = true;
         else if (std::strcmp(argv[i], "--after_rest") == 0)
             afterRest = true;
+    benchconditions::print({"MIDI output: the built-in synthesizer with the SoundFont above, into an output in memory "
+                            "that asks for 512 frames at a time in real time"});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -20,6 +20,8 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include "BenchConditions.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -326,6 +328,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    benchconditions::print(
+        {"MIDI output: the engine's capture port; with the synthesizer, channels 1-8 on the built-in "
+         "synthesizer without audio output (it renders into memory)"});
     if (doStartup) startup();
     playback(seconds);
     stopInHeldNotes();

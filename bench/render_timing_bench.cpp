@@ -10,6 +10,8 @@
 
 #include "../tools/render/RenderPlay.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,4 +107,9 @@ BENCHMARK(BM_DrumOnsets)->Arg(512)->Arg(1024)->Iterations(1)->Unit(benchmark::kM
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchconditions::run(argc, argv,
+                                {"MIDI output: the built-in synthesizer with the SoundFont above, into an output in "
+                                 "memory that asks for the argument's period of frames in real time"});
+}

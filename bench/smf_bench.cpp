@@ -4,6 +4,8 @@
 #include "engine/smf/SmfReader.h"
 #include "engine/smf/SmfWriter.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,4 +121,8 @@ BENCHMARK(BM_SmfWriteFormat0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchconditions::run(argc, argv,
+                                {"MIDI output: none (nothing is played): files read and written in memory"});
+}

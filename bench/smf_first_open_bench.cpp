@@ -12,9 +12,11 @@
 // peak memory growth over its size before the read (resident set) as a multiple of the file's size; per run also
 // the resident memory the load leaves behind.
 
+#include "engine/HeapTrim.h"
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include "BenchConditions.h"
 #include "BenchMidi.h"
 
 #include <spawn.h>
@@ -133,6 +135,9 @@ int child(const char* path)
             if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
     }
     bytes = std::vector<char>(); // the program frees the file's bytes after the load
+    // A large song's load has the engine's thread trim the heap a moment later: what the load keeps is read after it.
+    for (int i = 0; i < 20000 && !tq::freedMemoryGivenBack(); ++i)
+        usleep(1000);
     const long kept = residentKiB() - before;
     std::printf("%d %.6f %ld %ld %ld %.6f\n", int(result), seconds, (peak - before) * 1024, u.ru_minflt - u0.ru_minflt,
                 kept * 1024, cpu);
@@ -158,6 +163,10 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    // The measured process runs without a SoundFont and audio output (the child sets it again).
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    TestSynthWithoutAudio();
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     char made[] = "/tmp/smf_first_open_XXXXXX";
     const bool generated = file.empty();
     if (generated) {

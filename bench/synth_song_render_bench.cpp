@@ -21,6 +21,8 @@
 #include "engine/ports/SynthPort.h"
 #include "engine/smf/SmfReader.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -256,4 +258,8 @@ BENCHMARK(BM_RenderSongPaced)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchconditions::run(
+        argc, argv, {"MIDI output: FluidSynth with the SoundFont named in the benchmark, rendered offline"});
+}

@@ -9,6 +9,8 @@
 #include "engine/Engine.h"
 #include "engine/tqseq.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -116,6 +118,7 @@ void BM_AccompAgain(benchmark::State& state, const RealFile* style)
 
 int main(int argc, char** argv)
 {
+    benchconditions::print({"MIDI output: none (nothing is played)"});
     static const std::vector<RealFile> midi = [] {
         auto v = filesIn("midi");
         for (auto& s : filesIn("styles"))

@@ -12,6 +12,8 @@
 #include "engine/tqseq_testing.h"
 #include "engine/vor/VorArrangement.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -184,4 +186,7 @@ void GeneratorChangeAtNextBar(benchmark::State& state)
 BENCHMARK(ArrangementFirstNote)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoopChangeAtNextBar)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(GeneratorChangeAtNextBar)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchconditions::run(argc, argv, {"MIDI output: every channel to the engine's capture port (no sound)"});
+}

@@ -13,6 +13,8 @@
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
 
+#include "BenchConditions.h"
+
 #include <benchmark/benchmark.h>
 
 #include "BenchMidi.h"
@@ -78,8 +80,6 @@ void loadWizardSong()
 {
     static bool loaded = false;
     if (loaded) return;
-    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
-    TestSynthWithoutAudio();
     ObjectsInit(4);
     const std::string song = hundredBarSong();
     SmfLoad(0, song.data(), int32_t(song.size()));
@@ -119,4 +119,10 @@ BENCHMARK(BM_WizardBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // No SoundFont, no audio output: the synthesizer loads nothing beside the measured calls.
+    setenv("ZEL_SOUNDFONT", "/nonexistent/none.sf2", 1);
+    TestSynthWithoutAudio();
+    return benchconditions::run(argc, argv, {"MIDI output: none (nothing is played)"});
+}

@@ -152,15 +152,15 @@ bool setLiveKeys()
     struct LiveKey
     {
         std::int32_t key, type, func, chordNote, chordType;
-        const char* label = ""; // "": the engine's name
     };
     constexpr std::int32_t kFunction = 1, kChord = 3;
     const LiveKey keys[] = {
-        // Arrow keys, as in the song player: Right variation up, Left variation down, Down fill, Up intro/ending.
+        // Arrow keys (74 Up above 75 Left, 76 Down, 77 Right), as in the song player: Right variation up, Left
+        // variation down, Down fill, Up intro/ending.
         {77, kFunction, 0, 0, 0},
-        {74, kFunction, 1, 0, 0},
-        {75, kFunction, 2, 0, 0},
-        {76, kFunction, 3, 0, 0},
+        {75, kFunction, 1, 0, 0},
+        {76, kFunction, 2, 0, 0},
+        {74, kFunction, 3, 0, 0},
         // The row A S D F G H J: the chords of C major (and G7); the first chord starts the band.
         {43, kChord, 0, 0, 0},
         {44, kChord, 0, 2, 8},
@@ -177,14 +177,13 @@ bool setLiveKeys()
         {57, kFunction, 34, 0, 0},
         {58, kFunction, 35, 0, 0},
         // [ and ]: the lyrics a page up and down.
-        {39, kFunction, 60, 0, 0, "Page up"}, // the function names are too wide for a key
-        {40, kFunction, 59, 0, 0, "Page down"},
+        {39, kFunction, 60, 0, 0},
+        {40, kFunction, 59, 0, 0},
         // Backslash: the lyrics over the whole window and back.
-        {41, kFunction, 61, 0, 0, "Full size"},
+        {41, kFunction, 61, 0, 0},
     };
     for (const LiveKey& k : keys)
-        if (LiveSetKeyAction(k.key, k.type, k.func, 0, 60, k.chordNote, k.chordType, -1, "", "", 0, 0, k.label, "") !=
-            0)
+        if (LiveSetKeyAction(k.key, k.type, k.func, 0, 60, k.chordNote, k.chordType, -1, "", "", 0, 0, "", "") != 0)
             return false;
     return true;
 }

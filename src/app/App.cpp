@@ -30,6 +30,7 @@
 #include "platform/Picture.h"
 #include "platform/Streams.h"
 #include "platform/Thread.h"
+#include "platform/Window.h"
 
 #include <atomic>
 #include <cstdio>
@@ -146,6 +147,8 @@ void App::Event_Open()
         StartLog(&engineLog);
         engineLogOpen = true;
         SetLogNotify(&engineLogWaiting);
+        // A closed window's surfaces go back to the system from the engine's thread for it, not from this one.
+        plat::onWindowMemoryFreed([] { GiveBackFreedMemory(); });
 
         // The user's Documents folder; made when the home folder exists but it does not.
         fDocuments = plat::SpecialFolder::Documents();
@@ -439,7 +442,10 @@ void App::Event_Close()
         if (ZelPlay) ZelPlay->Kill();
     });
     engineLogOpen = false;
-    zel::guard("App.Close", [] { SetLogNotify(nullptr); });
+    zel::guard("App.Close", [] {
+        SetLogNotify(nullptr);
+        plat::onWindowMemoryFreed(nullptr);
+    });
     if (engineReady_) {
         engineReady_ = false;
         zel::guard("App.Close", [] { ObjectsClose(); });

@@ -21,6 +21,7 @@
 #include "live_keys/PresetDefinition.h"
 #include "multivoice/MultiVoice.h"
 #include "patch_chooser/PatchName.h"
+#include "sequencer/Sequencer.h"
 #include "settings/Preferences.h"
 #include "settings/Progress.h"
 #include "shell/AboutThisApp.h"
@@ -128,22 +129,64 @@ template <class W> Shot liveKeyDialog(std::string name)
             [](plat::Window& w) { w.Close(); }};
 }
 
-// A bar-range dialog in a mode (its Type), shown without its modal loop; `everyEdition` false: only where the
-// Edit menu offers it (editions 1 and 2).
+// The sequencer with the song of the test data: the view a song's dialogs are met over.
+Shot songView()
+{
+    return withSong(view("Sequencer", "WindowSequencer", WindowCode::Sequencer), kSong);
+}
+
+// A bar-range dialog in a mode (its Type), shown without its modal loop over `over` (the view it is met
+// over: the dialog's form follows the current view).
+template <class W> Shot barDialogOver(std::string name, Shot over, std::string type)
+{
+    return overView(std::move(name), std::move(over), [type](plat::Window&) -> plat::Window* {
+        W& w = W::instance();
+        w.Type = type;
+        w.Show();
+        w.Event_Activate();
+        return &w;
+    });
+}
+
+// A bar-range dialog in its song form, over the sequencer with a song; `everyEdition` false: only where the Edit
+// menu offers it (editions 1 and 2).
 template <class W> Shot barDialog(std::string name, std::string type = {}, bool everyEdition = true)
 {
-    return {std::move(name), WindowCode::None,
-            [everyEdition] {
-                return everyEdition || zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops);
-            },
-            [type]() -> plat::Window* {
-                W& w = W::instance();
-                w.Type = type;
-                w.Show();
-                w.Event_Activate();
-                return &w;
-            },
-            [](plat::Window& w) { w.Close(); }};
+    Shot shot = barDialogOver<W>(std::move(name), songView(), std::move(type));
+    shot.offered = [offered = shot.offered, everyEdition] {
+        return offered() &&
+               (everyEdition || zel::isEdition(zel::Edition::Arranger) || zel::isEdition(zel::Edition::Loops));
+    };
+    return shot;
+}
+
+// A bar-range dialog in its style form, over the style editor with a style (the edition that has it).
+template <class W> Shot barDialogOfStyle(std::string name, std::string type = {})
+{
+    return barDialogOver<W>(std::move(name),
+                            withStyle(view("StyleEditor", "WindowStyle", WindowCode::StyleEditor), kStyle),
+                            std::move(type));
+}
+
+// The time signature of the song, opened from the sequencer's time signature button.
+Shot timeSignatureShot()
+{
+    return overView("Timesignature", songView(), [](plat::Window&) -> plat::Window* {
+        Sequencer* s = Sequencer::existing();
+        if (!s) return nullptr;
+        s->btnTimesig.Push();
+        return Timesignature::existing();
+    });
+}
+
+// The question for a multivoice the open song names and the multivoice list lacks, as its load asks it.
+Shot undefinedVoiceShot()
+{
+    return overView("UndefinedVoice", songView(), [](plat::Window&) -> plat::Window* {
+        UndefinedVoice& w = UndefinedVoice::ReadyFor(GlobalStuff::CurrentSeqId, 0, "Warm Strings");
+        w.Show();
+        return &w;
+    });
 }
 
 // The tweaker with a rule that moves channel 10, bass drum 36 to 35 and the hi-hat removed (editions 1 and 2).
@@ -240,10 +283,10 @@ const std::vector<Shot>& allShots()
             loopEditor<VorEditInstr>("VorEditInstr"),
             loopEditor<VorEditPerc>("VorEditPerc"),
             dialog<EventType>("EventType"),
-            dialog<Timesignature>("Timesignature"),
+            timeSignatureShot(),
             dialog<NoteGenerator>("NoteGenerator"),
             dialog<Part>("Part"),
-            dialog<UndefinedVoice>("UndefinedVoice"),
+            undefinedVoiceShot(),
             dialog<MultiVoice>("MultiVoice"),
             liveKeyDialog<FunctionPicker>("FunctionPicker"),
             liveKeyDialog<VoicePicker>("VoicePicker"),
@@ -264,8 +307,11 @@ const std::vector<Shot>& allShots()
             barDialog<seqAdjust>("seqAdjust"),
             barDialog<seqChannels>("seqChannels"),
             barDialog<seqQuantize>("seqQuantize"),
+            barDialogOfStyle<seqQuantize>("seqQuantize-Style"),
             barDialog<seqCopy>("seqCopy", "cut"),
+            barDialogOfStyle<seqCopy>("seqCopy-Style", "cut"),
             barDialog<seqPaste>("seqPaste", "paste"),
+            barDialogOfStyle<seqPaste>("seqPaste-Style", "paste"),
             barDialog<seqDelete>("seqDelete-Insert", "insert"),
             barDialog<seqHumanize>("seqHumanize", {}, false),
             barDialog<seqSlide>("seqSlide"),
@@ -293,8 +339,6 @@ struct AllowedCut
 const std::vector<AllowedCut>& allowedCuts()
 {
     static const std::vector<AllowedCut> allowed = {
-        {"Preferences-MIDIFiles", "popMidiFileSubType",
-         "the second row's text is wider than the pop-up's 365 px in this font; the opened menu shows the whole"},
         {"EventType", "optNoteGenerator",
          "\"Note Generator\" needs 2 px more than its 112 px box leaves beside the radio mark in this font"},
         {"SeqKaraoke-Playlist", "PlayList row *",
@@ -304,8 +348,21 @@ const std::vector<AllowedCut>& allowedCuts()
          "a song's file name is as long as its maker made it; the playlist column is what the window's width "
          "leaves, and the row shows its start"},
         {"VortelPhone*", "popChannelInstrument",
-         "a note generator's name holds its whole definition; the row's menu shows its start, the opened menu the "
-         "whole"},
+         "a note generator's name holds its whole definition; the row's menu shows its start with an ellipsis, the "
+         "opened menu the whole"},
+        {"SeqArrangerEdit-Style", "btnStyle",
+         "a style's file name is as long as its maker made it; the button shows its start with an ellipsis"},
+    };
+    return allowed;
+}
+
+// Layout faults (plat::LayoutFaults) a window shows by design, each with its reason; matched as the cut texts are.
+const std::vector<AllowedCut>& allowedLayoutFaults()
+{
+    static const std::vector<AllowedCut> allowed = {
+        {"StyleNewPart", "btnOK",
+         "the copy options show beside the variation to copy from once one is chosen; the buttons keep their place "
+         "while they come and go"},
     };
     return allowed;
 }
@@ -319,6 +376,13 @@ bool matches(const std::string& pattern, const std::string& name)
 const AllowedCut* allowedCut(const std::string& shot, const std::string& control)
 {
     for (const AllowedCut& a : allowedCuts())
+        if (matches(a.shot, shot) && matches(a.control, control)) return &a;
+    return nullptr;
+}
+
+const AllowedCut* allowedLayoutFault(const std::string& shot, const std::string& control)
+{
+    for (const AllowedCut& a : allowedLayoutFaults())
         if (matches(a.shot, shot) && matches(a.control, control)) return &a;
     return nullptr;
 }
@@ -395,6 +459,13 @@ std::string takeShot(const Shot& shot, const std::string& folder)
             const std::string what = "the text \"" + cut.text + "\" of " + cut.control + " does not fit (" +
                                      std::to_string(cut.needed) + " px in " + std::to_string(cut.available) + ")";
             if (const AllowedCut* allowed = allowedCut(shot.name, cut.control))
+                std::printf("screenshot %s: allowed: %s: %s\n", shot.name.c_str(), what.c_str(), allowed->reason);
+            else
+                fail(what);
+        }
+        for (const plat::LayoutFault& fault : plat::LayoutFaults(*window)) {
+            const std::string what = fault.control + ": " + fault.what;
+            if (const AllowedCut* allowed = allowedLayoutFault(shot.name, fault.control))
                 std::printf("screenshot %s: allowed: %s: %s\n", shot.name.c_str(), what.c_str(), allowed->reason);
             else
                 fail(what);

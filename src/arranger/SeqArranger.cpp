@@ -12,6 +12,7 @@
 #include "playback/Playback.h"
 
 #include "engine/tqseq.h"
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
@@ -413,6 +414,8 @@ void SeqArranger::btnGenerate_Action()
             if (chkHarmony.Value()) HarmonyCreateSequence(seq);
         }
         GlobalStuff::DisplaySequencerWindow(this);
+        // The other open views show the new channels at once too.
+        GlobalStuff::SongEdited(this);
     });
 }
 
@@ -508,7 +511,7 @@ void SeqArranger::Event_Activate()
 {
     if (bActivating) return;
     bActivating = true;
-    GlobalStuff::SetWindow(zel::WindowCode::Arranger);
+    GlobalStuff::ActivateWindow(zel::WindowCode::Arranger);
     GlobalStuff::DisplaySequencerWindow(this);
     bActivating = false;
 }
@@ -545,7 +548,7 @@ void zel::registerArrangerView()
             return shots::withSong(shots::view("SeqArranger", "WindowSeqArranger", WindowCode::Arranger), shots::kSong);
         };
         list.push_back(arranger());
-        list.push_back(shots::overView("SeqArrangerEdit", arranger(), [](plat::Window&) -> plat::Window* {
+        const auto barEditor = [](plat::Window&) -> plat::Window* {
             SeqArranger* a = SeqArranger::existing();
             if (!a) return nullptr;
             a->barEdited = 0;
@@ -553,6 +556,17 @@ void zel::registerArrangerView()
             w.Title("Bar " + std::to_string(a->firstbar));
             w.Show();
             return &w;
+        };
+        list.push_back(shots::overView("SeqArrangerEdit", arranger(), barEditor));
+        // A style chosen with the Style button: a file name longer than the button.
+        list.push_back(shots::overView("SeqArrangerEdit-Style", arranger(), [barEditor](plat::Window& v) {
+            plat::Window* w = barEditor(v);
+            const std::string style = shots::dataFile("styles/JazzWaltzMed.S351.sst");
+            if (w && !style.empty()) {
+                plat::DialogScript::expectOpenFile(style);
+                SeqArrangerEdit::instance().btnStyle.Push();
+            }
+            return w;
         }));
     };
     registerViewKind(std::move(kind));

@@ -294,6 +294,11 @@ void seqPaste::Event_Open()
             txtBar.Text("1");
             lblChannel.Visible(false);
             popChannel.Visible(false);
+            // The buttons take the channel row's place.
+            const int rise = lblChannel.Top() - StaticText1.Top();
+            btnOK.Top(btnOK.Top() - rise);
+            btnCancel.Top(btnCancel.Top() - rise);
+            Height(Height() - rise);
             const auto part = editedStylePart();
             popChannel.ListIndex((part ? part->track : 9) + 1);
         }

@@ -62,8 +62,16 @@ std::string errString(std::exception_ptr error);
 bool DisplayMessageIfAny();
 
 // --- Window registry and view refresh ---
+// The sequence the song player compiles its sheet into. It is CurrentSeqId only while the song player plays,
+// exports or imports it; making a view current gives the song views their song (0) back.
+inline constexpr int32_t kSongSheetSeq = 95;
 void SetWindow(int32_t code);
 void SetWindow(zel::WindowCode code);
+// A view's window came to the front (its Activate event). When another view was current, SetWindow(code) makes
+// this one current and so stops a play; when it is current already (its own notice or dialog closed, a click back
+// from another program, the window system's activation arriving after a click) only its menus are shown again and
+// a play goes on. True when the view was made current.
+bool ActivateWindow(zel::WindowCode code);
 void DisplaySequencerWindow(plat::Window* window);
 // A view changed the song: every other open sequence view shows it as it now is (the editing view has
 // already redrawn itself). `from` may be none, for an edit made outside the views.

@@ -2,6 +2,10 @@
 
 // One shared instance per window class: made (and opened) on first use, and made again after it was closed.
 
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,10 +26,18 @@ template <class T> class SingleWindow
         Slot& s = slot();
         if (!s.current || s.current->isClosed()) {
             if (s.current) {
-                // A window that closed may still be on the stack of its own events: the one closed last is kept,
-                // and the one kept before it goes.
-                s.closed.clear();
-                s.closed.push_back(std::move(s.current));
+                // A window that closed may still be on the stack of its own events, up a chain of modal windows:
+                // it is deleted from the event loop once the handlers running now have returned.
+                const std::uint64_t serial = ++s.retired;
+                s.closed.push_back({serial, std::move(s.current)});
+                plat::callLater([serial] {
+                    std::vector<Closed>& closed = slot().closed;
+                    const auto it = std::find_if(closed.begin(), closed.end(),
+                                                 [serial](const Closed& c) { return c.serial == serial; });
+                    if (it == closed.end()) return; // all windows were destroyed meanwhile
+                    const std::unique_ptr<T> window = std::move(it->window);
+                    closed.erase(it);
+                });
             }
             s.current = std::make_unique<T>();
             s.current->open();
@@ -40,10 +52,16 @@ template <class T> class SingleWindow
     }
 
   private:
+    struct Closed
+    {
+        std::uint64_t serial = 0;
+        std::unique_ptr<T> window;
+    };
     struct Slot
     {
         std::unique_ptr<T> current;
-        std::vector<std::unique_ptr<T>> closed;
+        std::vector<Closed> closed; // closed windows not yet deleted
+        std::uint64_t retired = 0;  // windows closed and made again so far
     };
     static Slot& slot()
     {

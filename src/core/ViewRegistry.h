@@ -95,6 +95,8 @@ class View
     virtual plat::Window& ViewWindow() = 0;
     // GlobalStuff::SetWindow made this view current (after the menus for its code are set).
     virtual void Selected() {}
+    // Selected has run on this view (a window made while its code was current yet is set up at its activation).
+    bool SelectedOnce = false;
     // The song changed: retitle with the song's name ("<title> - <name>") and redraw (the sequence views).
     virtual void Redisplay(const std::string& fileSuffix) { (void)fileSuffix; }
     // Another view changed the song: show it as it now is, where the view stands.

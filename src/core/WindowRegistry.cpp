@@ -38,6 +38,7 @@ void SetWindow(int32_t code)
     zel::guard("Global.SetWindow", [code] {
         bPlaylistPlaying = false;
         StopPlayingAndWait();
+        if (CurrentSeqId == kSongSheetSeq) CurrentSeqId = 0;
         const auto window = static_cast<zel::WindowCode>(code);
         if (zel::isCurrentWindow(zel::WindowCode::StyleEditor) && window != zel::WindowCode::StyleEditor)
             for (int32_t channel = 0; channel < 16; ++channel)
@@ -53,7 +54,10 @@ void SetWindow(int32_t code)
         }
         if (const zel::ViewKind* kind = zel::viewKind(window)) {
             zel::View* view = kind->madeWhenSelected ? &kind->instance() : kind->existing();
-            if (view) view->Selected();
+            if (view) {
+                view->SelectedOnce = true;
+                view->Selected();
+            }
         }
     });
 }
@@ -61,6 +65,21 @@ void SetWindow(int32_t code)
 void SetWindow(zel::WindowCode code)
 {
     SetWindow(zel::codeOf(code));
+}
+
+bool ActivateWindow(zel::WindowCode code)
+{
+    if (zel::isCurrentWindow(code)) {
+        zel::setMenusForWindowCode(code);
+        zel::View* view = zel::existingView(code);
+        if (view && !view->SelectedOnce) {
+            view->SelectedOnce = true;
+            view->Selected();
+        }
+        return false;
+    }
+    SetWindow(code);
+    return true;
 }
 
 void DisplaySequencerWindow(plat::Window* window)

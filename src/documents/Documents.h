@@ -65,8 +65,8 @@ std::string ExportDefaultName();
 bool IsStyleFile(const FileRef& file);
 // Loads a style file; styleId in: the slot asked for, out: the slot used (negative: not loaded).
 void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eventId, const std::string& path);
-// Reloads every style that sequence seqId refers to (editions 1 and 4).
-void LoadSequenceStyles(int32_t seqId);
+// Reloads every style that sequence seqId refers to (editions 1 and 4); the id of the first one loaded, -1 when none.
+int32_t LoadSequenceStyles(int32_t seqId);
 // Open dialog for a style file; its absolute path, "" when cancelled.
 std::string PickStyleName();
 // Writes the style as a file; false when nothing was written (the old file is then untouched).

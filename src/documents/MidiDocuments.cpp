@@ -239,11 +239,13 @@ bool SaveFileAs(int32_t kind)
     zel::guard("Global.SaveFileAs", [&] {
         if (kind < 1 || kind > 3) throw zel::OutOfBoundsException("kind " + std::to_string(kind));
         StopPlayingAndWait();
-        // The export works on the song sheet's sequence; File > Save must act on the song again afterwards,
-        // also when the export is cancelled or fails.
-        zel::ScopeExit backToSong([] { CurrentSeqId = 0; });
+        // The export (kind 3) writes the song sheet's sequence. Afterwards, also when cancelled or failed, the song
+        // views keep the sequence they show: the song, or the loops or style track they are editing.
+        const int32_t seqBefore = CurrentSeqId;
+        const zel::ScopeExit backToTheViews([seqBefore] { CurrentSeqId = seqBefore; });
+        const int32_t seq = kind == 3 ? kSongSheetSeq : CurrentSeqId;
         if (kind == 3) {
-            CurrentSeqId = 95;
+            CurrentSeqId = kSongSheetSeq;
             // The song sheet (made when it is not open) compiles the song into the export's sequence.
             if (const zel::ViewKind* sheet = zel::viewKind(zel::WindowCode::SongSheet))
                 sheet->instance().CompileForExport();
@@ -275,9 +277,12 @@ bool SaveFileAs(int32_t kind)
             OpenedStyleFile = file;
             retitleStyleEditor();
         } else {
-            if (!SaveMidiFile(file, CurrentSeqId)) return;
-            OpenedMidiFile = file;
-            DisplaySequencerWindow(nullptr);
+            if (!SaveMidiFile(file, seq)) return;
+            // The export is the song sheet's: the song views' song keeps its own file.
+            if (kind == 1) {
+                OpenedMidiFile = file;
+                DisplaySequencerWindow(nullptr);
+            }
         }
         saved = true;
     });

@@ -1,11 +1,15 @@
 #include "documents/Shots.h"
 
+#include "core/EnginePlayer.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/PlayStop.h"
 #include "documents/Documents.h"
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -31,6 +35,24 @@ void styleShown()
 }
 
 } // namespace
+
+bool holdPlayAt(plat::Thread& display, const std::function<void()>& play, const std::function<bool()>& reached,
+                const std::function<bool()>& passed)
+{
+    constexpr double kLongestPlayMicros = 120e6;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        play();
+        const double end = plat::Microseconds() + kLongestPlayMicros;
+        while (!reached() && !passed() && zel::player::isPlaying() == 1 && plat::Microseconds() < end)
+            plat::DoEvents(1);
+        if (reached() && !passed()) {
+            display.Suspend();
+            return true;
+        }
+        GlobalStuff::StopPlayingAndWait();
+    }
+    return false;
+}
 
 std::vector<std::string>& problems()
 {

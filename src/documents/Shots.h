@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class Thread;
+}
+
 namespace zel::shots {
 
 // The test data the shots load (relative to ZEL_SCREENSHOTS_DATA).
@@ -41,6 +45,13 @@ Shot withBundleSong(Shot shot);
 // The shot with a style loaded as the current style (File > Open Style; `liveSlot`: the live window's Open Style)
 // after its window is shown; the style is put away afterwards.
 Shot withStyle(Shot shot, std::string file, bool liveSlot = false);
+
+// Plays with `play` and holds the view's play display (`display`, a program thread) at the moment when `reached`
+// holds: the picture then shows the play as it stands there in every run. When the display went past that moment
+// between two looks (`passed`), the song is stopped and played again, up to three times. False when it was not
+// held; the song plays on regardless until the shot's end resumes the display (`display.Resume()`) and stops it.
+bool holdPlayAt(plat::Thread& display, const std::function<void()>& play, const std::function<bool()>& reached,
+                const std::function<bool()>& passed);
 
 // A dialog of a view, over that view (shown as its shot shows it); `open` shows the dialog without its modal loop.
 Shot overView(std::string name, Shot viewShot, std::function<plat::Window*(plat::Window& view)> open);

@@ -122,9 +122,10 @@ void LoadStyle(const FileRef& file, int32_t& styleId, int32_t seqId, int32_t eve
     });
 }
 
-void LoadSequenceStyles(int32_t seqId)
+int32_t LoadSequenceStyles(int32_t seqId)
 {
-    zel::guard("Global.LoadSequenceStyles", [seqId] {
+    int32_t first = -1;
+    zel::guard("Global.LoadSequenceStyles", [seqId, &first] {
         if (!zel::isEdition(zel::Edition::Arranger) && !zel::isEdition(zel::Edition::SongPlayer)) return;
         bStyleMissing = false;
         for (int32_t slot = 10; slot <= 50; ++slot)
@@ -160,12 +161,14 @@ void LoadSequenceStyles(int32_t seqId)
             } else {
                 int32_t styleId = -1;
                 LoadStyle(file, styleId, seqId, eventId, "");
+                if (first < 0 && styleId >= 0) first = styleId;
             }
             // An event id the engine reported invalid ends the walk: there is no next event to find from it.
             if (eventId < 100) break;
             eventId = SmfFindNextEvent(seqId, eventId, -3);
         }
     });
+    return first;
 }
 
 std::string PickStyleName()

@@ -64,6 +64,9 @@ TQSEQ_API int32_t SetLiveNotify(TqNotifyCallback callback);
    stops or the contents of a sequence change (an edit, a new tempo): a play may then move otherwise than the
    waits GetSeqPlayWait told. NULL: none. */
 TQSEQ_API int32_t SetPlayNotify(TqNotifyCallback callback);
+/* Has the memory the program freed (a window closed) given back to the system a short while from now, on the
+   engine's own thread, not the caller's: the C library keeps freed memory inside its heap otherwise. */
+TQSEQ_API int32_t GiveBackFreedMemory(void);
 /* The log doorbell: called on an engine thread when it has queued a log line and no other was waiting, so that
    the program makes a call soon (any call hands the waiting lines on) and the line is logged when it happened. It
    may be called from any thread, so it only passes the news on. NULL: none. */
@@ -464,7 +467,10 @@ TQSEQ_API int32_t LiveDoKeyAction(int32_t source, int32_t key, int32_t released,
                                   uint8_t* saveInfo, int32_t* saveInfoLength);
 /* While on, each accompaniment start..stop becomes a recording in sequences 11..49. */
 TQSEQ_API int32_t LiveSetRecording(int32_t on);
-/* One pending live event per call: beat 1..4 (0 none), refresh, resume, note (0 none) and released. */
+/* 1 while recording is on (LiveSetRecording), else 0. */
+TQSEQ_API int32_t LiveGetRecording(void);
+/* One pending live event per call: beat 1..4 (0 none), refresh (1: something LiveGetDashboardInfo reports has
+   changed since the last call or the last LiveGetDashboardInfo), resume, note (0 none) and released. */
 TQSEQ_API int32_t LiveGetActions(int32_t* beat, int32_t* refresh, int32_t* resume, int32_t* note, int32_t* released);
 /* The action of key 0..77; bytesDown/bytesUp/label/unusedText [512], description [1024]; paste 1 when a cut
    action can be pasted. */

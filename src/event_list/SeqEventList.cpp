@@ -149,7 +149,7 @@ void SeqEventList::Event_Activate()
         if (Top() < 30) Top(30);
         if (Width() < 100) Width(100);
         if (Height() < 100) Height(100);
-        GlobalStuff::SetWindow(zel::WindowCode::EventList);
+        GlobalStuff::ActivateWindow(zel::WindowCode::EventList);
         GlobalStuff::DisplaySequencerWindow(this);
         SetForeGroundWindow(zel::WindowCode::EventList);
         GlobalStuff::hWndSeqEventList = GlobalStuff::GetForegroundWin();

@@ -36,7 +36,7 @@ void UndefinedVoice::btnOK_Action()
     Close();
 }
 
-void UndefinedVoice::AskForReplacement(int32_t seqId, int32_t eventId, const std::string& name)
+UndefinedVoice& UndefinedVoice::ReadyFor(int32_t seqId, int32_t eventId, const std::string& name)
 {
     UndefinedVoice& dialog = instance();
     dialog.lblMessage.Text("A multivoice with the name '" + name +
@@ -44,7 +44,12 @@ void UndefinedVoice::AskForReplacement(int32_t seqId, int32_t eventId, const std
                            "Please select a replacement from the list below.");
     dialog.EventId = eventId;
     dialog.SeqId = seqId;
-    dialog.ShowModal();
+    return dialog;
+}
+
+void UndefinedVoice::AskForReplacement(int32_t seqId, int32_t eventId, const std::string& name)
+{
+    ReadyFor(seqId, eventId, name).ShowModal();
 }
 
 void UndefinedVoice::Event_Open()

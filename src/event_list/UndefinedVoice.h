@@ -26,6 +26,8 @@ class UndefinedVoice : public plat::Window, public zel::SingleWindow<UndefinedVo
 
     // Shows the dialog modally for event eventId of seqId, which names the missing multivoice `name`.
     static void AskForReplacement(int32_t seqId, int32_t eventId, const std::string& name);
+    // The dialog made ready to ask for that event, not shown yet.
+    static UndefinedVoice& ReadyFor(int32_t seqId, int32_t eventId, const std::string& name);
 
     void Event_Open() override;
     void btnOK_Action();

@@ -73,24 +73,25 @@ VorEditInstr::VorEditInstr()
 {
     Title("Note generator definitions");
     Frame(FrameKind::MovableModal);
-    Width(401);
+    Width(480);
     Height(405);
     Resizable(true);
     BackColor(kVorEditBack);
 
     vorEditLabel(StaticText5, 20, 37, 124, 14, "Instrument:");
-    Rectangle1.SetBounds(149, 34, 124, 20);
+    Rectangle1.SetBounds(149, 34, 200, 20);
     Rectangle1.FillColor(plat::Color(0xFF, 0xFF, 0xFF));
     Rectangle1.BorderColor(plat::Color(0x80, 0x80, 0x80));
     Rectangle1.BorderWidth(1);
     Rectangle1.CornerWidth(0);
     Rectangle1.CornerHeight(0);
-    vorEditLabel(lblVoice, 149, 34, 124, 20, "Voice", 1);
-    lblVoice.TextSize(8); // long instrument names fit the box
+    // The instrument at the dialog's text size: the box is as wide as the longest instrument names.
+    vorEditLabel(lblVoice, 149, 34, 200, 20, "Voice", 1);
+    lblVoice.CentredVertically(true);
     lblVoice.MouseDown = [this](int, int) { return lblVoice_MouseDown(); };
-    vorEditLabel(StaticText3, 269, 14, 40, 14, "patch", 1);
-    vorEditLabel(StaticText2, 312, 14, 33, 14, "msb", 1);
-    vorEditLabel(StaticText1, 348, 14, 33, 14, "lsb", 1);
+    vorEditLabel(StaticText3, 348, 14, 40, 14, "patch", 1);
+    vorEditLabel(StaticText2, 391, 14, 33, 14, "msb", 1);
+    vorEditLabel(StaticText1, 427, 14, 33, 14, "lsb", 1);
     struct FieldPlace
     {
         plat::EditField* field;
@@ -98,7 +99,7 @@ VorEditInstr::VorEditInstr()
         const char* text;
     };
     for (const FieldPlace& f :
-         {FieldPlace{&txtPatch, 276, 34, "0"}, FieldPlace{&txtMsb, 312, 34, "0"}, FieldPlace{&txtLsb, 348, 34, "0"},
+         {FieldPlace{&txtPatch, 355, 34, "0"}, FieldPlace{&txtMsb, 391, 34, "0"}, FieldPlace{&txtLsb, 427, 34, "0"},
           FieldPlace{&txtVolume, 149, 290, "90"}, FieldPlace{&txtVelocity, 149, 322, "90"}}) {
         plat::EditField& field = *f.field;
         field.SetBounds(f.left, f.top, 33, 20);
@@ -136,13 +137,13 @@ VorEditInstr::VorEditInstr()
         pop->Change = [this, pop] { popField_Change(*pop); };
     }
     popBeatFrequency.SetIndexWithoutAction(5);
-    btnOK.SetBounds(57, 363, 80, 22);
+    btnOK.SetBounds(97, 363, 80, 22);
     btnOK.Caption("OK");
     btnOK.Action = [this] { btnOK_Action(); };
-    btnCancel.SetBounds(163, 363, 80, 22);
+    btnCancel.SetBounds(203, 363, 80, 22);
     btnCancel.Caption("Cancel");
     btnCancel.Action = [this] { btnCancel_Action(); };
-    btnDelete.SetBounds(265, 363, 80, 22);
+    btnDelete.SetBounds(305, 363, 80, 22);
     btnDelete.Caption("Delete");
     btnDelete.Action = [this] { btnDelete_Action(); };
 }

@@ -21,12 +21,14 @@ namespace {
 const plat::Color kVortelBack(0x4D, 0x4B, 0x4A);
 const plat::Color kVortelWhite(0xFF, 0xFF, 0xFF);
 
-// align: 0 left, 1 centred, 2 right.
+// align: 0 left, 1 centred, 2 right. The text is centred on the label's height, which is that of the control
+// beside it.
 void vortelLabel(plat::StaticText& t, int left, int top, int width, int height, const std::string& text, int align = 0)
 {
     t.SetBounds(left, top, width, height);
     t.Text(text);
     t.TextColor(kVortelWhite);
+    t.CentredVertically(true);
     t.TextAlign(align);
 }
 
@@ -74,13 +76,13 @@ VortelPhone::VortelPhone()
     chkRecord.SetBounds(105, 16, 16, 20);
     chkRecord.HelpTag("Record MIDI sequence while playing, result can be edited and saved in the Sequencer windows.");
     chkRecord.Action = [this] { chkRecord_Action(); };
-    vortelLabel(StaticText16, 122, 15, 50, 20, "record");
+    vortelLabel(StaticText16, 122, 16, 50, 20, "record");
     chkAuto.SetBounds(176, 15, 16, 20);
     chkAuto.Value(true);
     chkAuto.HelpTag("Auto-conductor will change chordsequence and tempo automatically if checked.");
     chkAuto.Action = [this] { chkAuto_Action(); };
     vortelLabel(StaticText17, 195, 15, 46, 20, "auto");
-    vortelLabel(StaticText20, 253, 14, 67, 20, "generator", 2);
+    vortelLabel(StaticText20, 253, 18, 67, 20, "generator", 2);
     sliderGeneratorLoops.SetBounds(332, 20, 100, 16);
     sliderGeneratorLoops.Minimum(0);
     sliderGeneratorLoops.Maximum(100);
@@ -89,25 +91,25 @@ VortelPhone::VortelPhone()
     sliderGeneratorLoops.PageStep(20);
     sliderGeneratorLoops.HelpTag("Adjust the choice for more note generators or more MIDI loops.");
     sliderGeneratorLoops.ValueChanged = [this] { sliderGeneratorLoops_ValueChanged(); };
-    vortelLabel(StaticText21, 444, 15, 46, 20, "loops");
-    vortelLabel(StaticText11, 517, 15, 41, 20, "tempo", 2);
+    vortelLabel(StaticText21, 444, 18, 46, 20, "loops");
+    vortelLabel(StaticText11, 517, 16, 41, 22, "tempo", 2);
     txtTempo.SetBounds(570, 16, 52, 22);
     txtTempo.Text("120");
     txtTempo.LostFocus = [this] { txtTempo_LostFocus(); };
     txtTempo.KeyDown = [this](const std::string& key) { return txtTempo_KeyDown(key); };
-    vortelLabel(StaticText12, 626, 15, 63, 20, "beats/bar", 2); // wide enough for the system font
+    vortelLabel(StaticText12, 626, 16, 63, 20, "beats/bar", 2); // wide enough for the system font
     popBeats.SetBounds(701, 16, 68, 20);
     for (const char* item : {"2", "3", "4", "5", "6", "7"})
         popBeats.AddRow(item);
     popBeats.SetIndexWithoutAction(2);
     popBeats.Change = [this] { popBeats_Change(); };
-    vortelLabel(StaticText13, 781, 15, 59, 20, "ticks/beat", 2);
+    vortelLabel(StaticText13, 781, 16, 59, 20, "ticks/beat", 2);
     popTicks.SetBounds(852, 16, 68, 20);
     for (const char* item : {"2", "3", "4", "5", "6"})
         popTicks.AddRow(item);
     popTicks.SetIndexWithoutAction(2);
     popTicks.Change = [this] { popTicks_Change(); };
-    vortelLabel(StaticText15, 20, 56, 124, 20, "chord sequence: ");
+    vortelLabel(StaticText15, 20, 55, 124, 22, "chord sequence: ");
     txtChordsSequence.SetBounds(127, 55, 793, 22);
     txtChordsSequence.KeyDown = [this](const std::string& key) { return txtChordsSequence_KeyDown(key); };
     txtChordsSequence.LostFocus = [this] { txtChordsSequence_LostFocus(); };

@@ -6,18 +6,23 @@
 #include "karaoke/SeqKarText.h"
 #include "remote/Ghost.h"
 
+#include "core/EnginePlayer.h"
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/PlayStop.h"
 #include "core/ScopeGuard.h"
 #include "documents/FileTypes.h"
 #include "engine/tqseq.h"
 #include "karaoke/DrawKaraokeBackground.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Keyboard.h"
 #include "platform/Menu.h"
 #include "platform/Picture.h"
 #include "platform/System.h"
+#include "platform/WindowGrab.h"
+#include "playback/CSequencerPlay.h"
 #include "playback/Playback.h"
 
 #include <string>
@@ -26,6 +31,39 @@ namespace {
 
 // Left edge of the playlist panel in the design; its buttons keep their distance from it.
 constexpr int kPanelDesignLeft = 188;
+
+// Plays the window's song from its start and holds the display at a word of the first page whose next word is on
+// the page too and comes in the same bar (or at the next bar line): until the next word neither the highlight, the
+// page nor the bar shown changes, so the picture is the same in every run. False when the song has no such word.
+bool holdAtASungWord(SeqKaraoke& k)
+{
+    Karaoke& display = k.Karaoke;
+    CSequencerPlay* thread = zel::playback::sequencerPlay();
+    if (!thread || !plat::WaitUntilPainted(k, 10000)) return false;
+    const auto barAt = [](int32_t tick) { return SmfTicksToBars(GlobalStuff::CurrentSeqId, tick); };
+    int32_t word = -1;
+    for (int32_t i = 1; i + 1 < display.TextCount && word < 0; ++i) {
+        const CKaraokeText& before = *display.KaraokeText[size_t(i - 1)];
+        const CKaraokeText& at = *display.KaraokeText[size_t(i)];
+        const CKaraokeText& after = *display.KaraokeText[size_t(i + 1)];
+        if (at.OnScreen && after.OnScreen && before.Ticks < at.Ticks && at.Ticks < after.Ticks &&
+            barAt(at.Ticks) == barAt(after.Ticks - 1))
+            word = i;
+    }
+    if (word < 0) return false;
+    const std::string bar = std::to_string(barAt(display.KaraokeText[size_t(word)]->Ticks));
+    k.txtFrom.Text("");
+    return zel::shots::holdPlayAt(
+        *thread,
+        [&k] {
+            while (GlobalStuff::PlayClickTooSoon())
+                plat::DoEvents(10);
+            k.btnPlay.Push();
+        },
+        [&] { return display.CurrentText == word && k.lblBar.Text() == bar; },
+        [&] { return display.CurrentText > word || (display.CurrentText == word && k.lblBar.Text() != bar); });
+}
+
 } // namespace
 
 SeqKaraoke::SeqKaraoke()
@@ -273,8 +311,13 @@ void SeqKaraoke::Event_Activate()
     zel::guard("SeqKaraoke.Activate", [this] {
         bActivating = true;
         zel::ScopeExit done([this] { bActivating = false; });
-        GlobalStuff::SetWindow(zel::WindowCode::Karaoke);
-        GlobalStuff::DisplaySequencerWindow(this);
+        // Back in front while the karaoke view is current already (its notice dismissed, a click back from
+        // another program, an activation that came after the click on Play) the song plays on, and while a
+        // song is under way its lyrics stay where it sings.
+        const bool madeCurrent = GlobalStuff::ActivateWindow(zel::WindowCode::Karaoke);
+        const bool songUnderWay = zel::player::isPlaying() != 0 || GlobalStuff::bPaused ||
+                                  GlobalStuff::bPlaylistPlaying || GlobalStuff::bSequencerPlaying;
+        if (madeCurrent || !songUnderWay) GlobalStuff::DisplaySequencerWindow(this);
         SetForeGroundWindow(zel::WindowCode::Karaoke);
         GlobalStuff::hWndSeqKaraoke = GlobalStuff::GetForegroundWin();
     });
@@ -507,6 +550,24 @@ void zel::registerKaraokeView()
         list.push_back(
             shots::withSong(shots::view("SeqKaraoke", "WindowSeqKaraoke", WindowCode::Karaoke), shots::kKaraokeSong));
         list.push_back(editor());
+        // The editor while its song plays, held at a word sung on the first page.
+        shots::Shot playing = editor();
+        playing.name = "SeqKaraoke-Playing";
+        playing.show = [show = playing.show]() -> plat::Window* {
+            plat::Window* window = show();
+            SeqKaraoke* kar = SeqKaraoke::existing();
+            if (kar && !holdAtASungWord(*kar))
+                shots::problems().push_back("SeqKaraoke-Playing: the song was not held at a sung word");
+            // The lyric editor took the focus for the taps: its caret blinks, so the picture is taken without it.
+            if (kar) kar->SetFocus();
+            return window;
+        };
+        playing.done = [done = playing.done](plat::Window& window) {
+            if (CSequencerPlay* display = zel::playback::sequencerPlay()) display->Resume();
+            GlobalStuff::StopPlayingAndWait();
+            if (done) done(window);
+        };
+        list.push_back(std::move(playing));
         list.push_back(shots::view("SeqKaraoke-Playlist", "WindowPlaylist", WindowCode::Karaoke));
         list.push_back(shots::overView("SeqKarText", editor(), [](plat::Window&) -> plat::Window* {
             SeqKaraoke* kar = SeqKaraoke::existing();

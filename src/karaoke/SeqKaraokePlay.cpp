@@ -16,6 +16,7 @@
 #include "platform/System.h"
 #include "platform/Thread.h"
 #include "playback/CSequencerPlay.h"
+#include "playback/NotHeard.h"
 #include "playback/Playback.h"
 
 #include <algorithm>
@@ -225,6 +226,7 @@ void SeqKaraoke::StartPlaylistFile()
         if (song) {
             SequencerSendChannels();
             SmfPlay(CurrentSeqId, 0, 0, 0, 0, 0, 0);
+            zel::playback::tellOnceWhenNotHeard();
             // A song after a row that played nothing (its buttons went back to Play) shows Stop again.
             btnPlay.Caption("Stop");
             btnPlayList.Caption("Stop");

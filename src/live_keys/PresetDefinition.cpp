@@ -211,6 +211,7 @@ void PresetDefinition::Event_Open()
             labelKey.Width(keyText->Width());
             labelKey.Height(keyText->Height());
             labelKey.TextSize(keyText->TextSize());
+            labelKey.FitTextSize(keyText->FitTextSize());
         }
         if (live.type1 == 6) {
             Label.Text(live.KeyLabel);

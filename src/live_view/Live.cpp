@@ -14,8 +14,12 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 Live::Live()
     : BeatDisplay(this, "BeatDisplay"), Karaoke(this, "Karaoke"), KeyText(this, "KeyText"), KeyChar(this, "KeyChar"),
@@ -219,6 +223,8 @@ void Live::Event_Open()
     SetLiveNotify(&liveNotify);
     DisplayStyleList();
     DisplayKeyLabels();
+    // A window made again (Settings > Exit) while the engine records shows it.
+    chkRecord.SetValueNoAction(LiveGetRecording() == 1);
     // The dashboard's values before the window shows, so that its first paint already draws them.
     DisplayLiveWindow();
 }
@@ -228,8 +234,9 @@ bool Live::Event_CancelClose(bool appQuitting)
     bool keepOpen = false;
     zel::guard("Live.CancelClose", [&] {
         if (appQuitting || !LyricsIsFullSize) return;
-        // The engine's full-size request is cleared; the next dashboard refresh leaves full size.
+        // The engine's full-size request is cleared and the window leaves full size at once.
         LiveDoFunction(58);
+        LyricsFullSize(false);
         keepOpen = true;
     });
     return keepOpen;
@@ -283,13 +290,7 @@ void Live::Selected()
 
 void Live::Event_Activate()
 {
-    // Making a view current stops playback. The live window that comes back to the front while it is the
-    // current view already (after a menu, a dialog, another program, or the system's late activation of a
-    // new window) keeps the performance playing and only shows its menus again.
-    if (zel::isCurrentWindow(zel::WindowCode::Live))
-        zel::setMenusForWindowCode(zel::WindowCode::Live);
-    else
-        GlobalStuff::SetWindow(zel::WindowCode::Live);
+    GlobalStuff::ActivateWindow(zel::WindowCode::Live);
     // The keyboard poller reads the computer keys for the window in front.
     SetForeGroundWindow(zel::WindowCode::Live);
     if (LiveAction) LiveAction->Wake();
@@ -383,6 +384,58 @@ zel::shots::Shot liveWithFunctions()
     return shot;
 }
 
+// The live window after functions and a chord were given to keys, as the dialogs give them (no label: the
+// engine names each key); the keys' actions go back afterwards.
+zel::shots::Shot liveWithAssignedKeys()
+{
+    zel::shots::Shot shot = liveAtItsSize(zel::shots::withStyle(
+        zel::shots::view("Live-Assigned", "WindowLive", zel::WindowCode::Live), zel::shots::kStyle, true));
+    struct Assigned
+    {
+        int32_t key, type, func, root, chordType, bass;
+    };
+    // Q tempo up, W metronome, E a long chord (Ebmaj7(#11)/Bb), R accompaniment volume up, T transpose down.
+    static constexpr Assigned assigned[] = {{29, 1, 29, 0, 0, -1},
+                                            {30, 1, 57, 0, 0, -1},
+                                            {31, 3, 0, 3, 3, 10},
+                                            {32, 1, 25, 0, 0, -1},
+                                            {33, 1, 32, 0, 0, -1}};
+    struct Kept
+    {
+        int32_t type = 0, func = 0, voice = 0, note = 0, root = 0, chordType = 0, bass = 0, autoReturn = 0;
+        std::array<char, 512> down{}, up{}, label{};
+        std::array<char, 1024> description{};
+    };
+    auto kept = std::make_shared<std::vector<Kept>>();
+    auto show = shot.show;
+    auto done = shot.done;
+    shot.show = [show, kept]() -> plat::Window* {
+        plat::Window* w = show();
+        kept->clear();
+        for (const Assigned& a : assigned) {
+            Kept& k = kept->emplace_back();
+            std::array<char, 512> unusedText{};
+            int32_t unused = 0, menu = 0, paste = 0;
+            LiveGetKeyAction(a.key, &k.type, &k.func, &k.voice, &k.note, &k.root, &k.chordType, &k.bass, k.down.data(),
+                             k.up.data(), &unused, &menu, &k.autoReturn, k.label.data(), unusedText.data(),
+                             k.description.data(), &paste);
+            LiveSetKeyAction(a.key, a.type, a.func, 0, 0, a.root, a.chordType, a.bass, "", "", 0, 0, "", "");
+        }
+        if (Live* live = Live::existing()) live->DisplayKeyLabels();
+        return w;
+    };
+    shot.done = [done, kept](plat::Window& w) {
+        for (size_t i = 0; i < kept->size() && i < std::size(assigned); ++i) {
+            const Kept& k = (*kept)[i];
+            LiveSetKeyAction(assigned[i].key, k.type, k.func, k.voice, k.note, k.root, k.chordType, k.bass,
+                             k.down.data(), k.up.data(), 0, k.autoReturn, k.label.data(), k.description.data());
+        }
+        if (Live* live = Live::existing()) live->DisplayKeyLabels();
+        if (done) done(w);
+    };
+    return shot;
+}
+
 // The live window's lyrics viewer on a karaoke song, as after a key that plays the song; the window shows the style
 // list again afterwards.
 zel::shots::Shot liveWithLyrics()
@@ -429,6 +482,7 @@ void zel::registerLiveView()
         list.push_back(shots::withStyle(shots::view("Live", "WindowLive", WindowCode::Live), shots::kStyle, true));
         // (before the other layouts: a window laid out again in another layout keeps that layout's unused keys)
         list.push_back(liveWithFunctions());
+        list.push_back(liveWithAssignedKeys());
         list.push_back(liveWithLyrics());
         list.push_back(shots::withStyle(liveLayout("Live-MIDI", 1, 0), shots::kStyle, true));
         list.push_back(shots::withStyle(liveLayout("Live-Touch", 2, 2), shots::kStyle, true));

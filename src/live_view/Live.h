@@ -128,7 +128,7 @@ class Live : public CWindowWithItems, public zel::SingleWindow<Live>, public zel
     plat::RoundRectangle RoundRectangle1;
     plat::RadioButton optLyricsViewer;
     plat::RadioButton optStyleBrowser;
-    plat::CheckBox chkRecord;
+    CCheckBox chkRecord;
     plat::RoundRectangle Dashboard2;
     plat::RoundRectangle Dashboard;
     plat::Canvas DashBoard3;

@@ -248,10 +248,10 @@ bool CLiveAction::Pass()
             }
         }
         if (resume_ == 1) zel::playback::wakeSequencerPlay();
-        // MIDI note 36 is key 0.
-        if (note_ >= 36 && note_ - 36 <= 77)
+        // MIDI note 37 is key 1, and so on up to key 77; note 36 and below press nothing.
+        if (note_ > 36 && note_ - 36 <= 77)
             live->ProcessKey(0, note_ - 36, released_);
-        else if (note_ > 0)
+        else if (note_ - 36 > 77)
             LogLine(1, "CliveAction: MIDI note " + std::to_string(note_) + " reaches no live key");
         if (refresh_ == 1 && zel::isCurrentWindow(zel::WindowCode::Live)) live->DisplayLiveWindow();
     });

@@ -84,6 +84,8 @@ void Live::ProcessKey(int32_t source, int32_t key, int32_t released)
                 optStyleBrowser_Action();
             }
         }
+        // The dashboard names the file the key loaded ("Style:", "Mid:" or "Kar:").
+        if (file[0] != '\0') DisplayLiveWindow();
     });
 }
 
@@ -191,6 +193,7 @@ void Live::Event_MouseUp(int x, int y)
 
 void Live::chkRecord_Action()
 {
+    if (chkRecord.NoAction != 0) return; // the box shows the engine's state
     zel::guard("Live.chkRecord.Action", [&] {
         const int32_t value = chkRecord.Value() ? 1 : 0;
         StopPlaying();
@@ -289,7 +292,8 @@ void Live::DisplayKeyLabels()
             label.back() = '\0';
             description.back() = '\0';
             const std::string lab = label.data();
-            const std::string desc = GlobalStuff::DoubleAmpersand(description.data());
+            // Labels and help tags show "&" as typed.
+            const std::string desc = description.data();
             const bool blank = liveTrimmed(desc).empty();
             const bool black = KeyShape[size_t(i)].IsBlack;
             plat::StaticText& t = zel::deref(KeyText(i), "KeyText");
@@ -334,7 +338,7 @@ void Live::DisplayKeyLabels()
                 t.HelpTag("Right click to assign an action to a key.");
                 c.HelpTag("Right click to assign an action to a key.");
             }
-            t.Text(GlobalStuff::DoubleAmpersand(lab));
+            t.Text(lab);
         }
         std::array<char, 80> unusedText{};
         std::vector<char> lyrics(10000, '\0');

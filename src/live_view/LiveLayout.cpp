@@ -11,6 +11,7 @@
 #include "platform/Thread.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -65,6 +66,44 @@ void liveLayoutFitWidth(plat::StaticText& label, int size)
         --size;
     }
     label.TextSize(size);
+}
+
+// A key's name at the window's text size. One too wide for its key is put on two lines, split before its last
+// word ("Right" over "Command"), when the key has room for them below it (no text under the name); only a line
+// that still does not fit makes the size smaller.
+void liveLayoutFitKeyName(plat::StaticText& label, int size, int roomBelow)
+{
+    std::string name = label.Text();
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    static plat::Picture probe(1, 1);
+    plat::Graphics& g = probe.Graphics();
+    g.TextFont(label.TextFont());
+    g.Bold(label.Bold());
+    g.TextSize(size);
+    size_t split = std::string::npos;
+    for (size_t i = name.size(); i-- > 1;)
+        if (std::isupper(static_cast<unsigned char>(name[i])) &&
+            std::islower(static_cast<unsigned char>(name[i - 1]))) {
+            split = i;
+            break;
+        }
+    if (g.StringWidth(name) > label.Width() && split != std::string::npos && roomBelow >= 2 * g.TextHeight()) {
+        label.Text(name.substr(0, split) + "\n" + name.substr(split));
+        label.Height(2 * g.TextHeight());
+        while (size > 1 &&
+               std::max(g.StringWidth(name.substr(0, split)), g.StringWidth(name.substr(split))) > label.Width())
+            g.TextSize(--size);
+        label.TextSize(size);
+        return;
+    }
+    label.Text(name);
+    liveLayoutFitWidth(label, size);
+}
+
+// The smallest size an action label is drawn at before what does not fit is shortened.
+int liveLayoutLabelFloor(int32_t textSize)
+{
+    return std::max(1, int(textSize) * 3 / 4);
 }
 
 } // namespace
@@ -318,6 +357,7 @@ void Live::DisplayUserInterfaceTouch()
             kt.Height(k.Top + k.Height - kt.Top());
             kt.TextSize(TextSize + 2 * (3 - n));
             if (n == 3 || n == 4) kt.TextSize(kt.TextSize() + 4);
+            kt.FitTextSize(liveLayoutLabelFloor(TextSize));
         }
     });
 }
@@ -372,10 +412,11 @@ void Live::scaleKeyAndLabels(int i)
     plat::StaticText& kc = zel::deref(KeyChar(i), "KeyChar");
     plat::StaticText& kt = zel::deref(KeyText(i), "KeyText");
     kc.SetBounds(HPos(c.Left), VPos(c.Top), HPos(c.Width), VPos(c.Height));
-    liveLayoutFitWidth(kc, TextSize);
+    liveLayoutFitKeyName(kc, TextSize, k.IsAvailable ? 0 : k.Top + k.Height - kc.Top());
     kt.SetBounds(HPos(t.Left), VPos(t.Top), HPos(t.Width), 1);
     kt.Height(k.Top + k.Height - kt.Top());
     kt.TextSize(TextSize);
+    kt.FitTextSize(liveLayoutLabelFloor(TextSize));
 }
 
 void Live::paintKey(plat::Graphics& g, const CShape& s)

@@ -24,13 +24,6 @@ std::string twoDigits(int32_t n)
     return buf;
 }
 
-std::string singleAmpersands(std::string s)
-{
-    for (size_t p = s.find("&&"); p != std::string::npos; p = s.find("&&", p + 1))
-        s.erase(p, 1);
-    return s;
-}
-
 int32_t liveRemoteNumber(const std::string& line)
 {
     if (line.size() < 4) return -1;
@@ -72,7 +65,7 @@ void Live::RemoteShowForm()
     const bool touch = GlobalStuff::LiveUItype == 2 && GlobalStuff::LiveUIbuttons != 3;
     for (int32_t b = 0; b <= 55; ++b) {
         plat::StaticText* label = KeyText(touch ? b : BtnToKey(b));
-        const std::string text = label ? singleAmpersands(label->Text()) : std::string();
+        const std::string text = label ? label->Text() : std::string();
         liveRemoteSend("st" + twoDigits(b) + "00" + text);
         const bool submenu = label && label->TextColor() == plat::RGB(0x66, 0x00, 0x00);
         liveRemoteSend("ss" + twoDigits(b) + (submenu ? "02" : "01"));

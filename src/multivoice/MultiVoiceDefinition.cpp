@@ -579,7 +579,7 @@ void MultiVoiceDefinition::Event_Close()
 
 void MultiVoiceDefinition::Event_Activate()
 {
-    GlobalStuff::SetWindow(zel::WindowCode::MultiVoices);
+    GlobalStuff::ActivateWindow(zel::WindowCode::MultiVoices);
 }
 
 void zel::registerMultiVoiceView()

@@ -245,7 +245,11 @@ std::shared_ptr<plat::Picture> noteValuePicture(int32_t noteLength, int32_t dots
     pic->Transparent(true);
     plat::Graphics& g = pic->Graphics();
     const plat::Color black = plat::RGB(0, 0, 0);
-    const double s = 1.2, hx = 9, hy = 23;
+    const int32_t flags = noteLength == 8 ? 1 : noteLength == 16 ? 2 : noteLength == 32 ? 3 : 0;
+    // The dots beside the head. Three flags reach down to their rows: there the dots stand right of the flags, and
+    // the note a little to the left to leave them room.
+    const bool dotsAfterFlags = flags == 3 && dots > 0;
+    const double s = 1.2, hx = dotsAfterFlags ? 7 : 9, hy = 23;
     const int32_t head = noteLength == 1 ? 9 : noteLength == 2 ? 11 : 13;
     drawGlyph(g, head, hx, hy, s, black);
     const double stemX = hx + 10 * s;
@@ -253,11 +257,11 @@ std::shared_ptr<plat::Picture> noteValuePicture(int32_t noteLength, int32_t dots
         g.ForeColor(black);
         g.DrawPolyline({stemX, hy + 4, stemX, hy - 18}, 1.2);
     }
-    const int32_t flags = noteLength == 8 ? 1 : noteLength == 16 ? 2 : noteLength == 32 ? 3 : 0;
     if (flags > 0) drawGlyph(g, 21 + flags, stemX - 0.6, hy - 18, 1.0, black);
+    const double firstDot = stemX + (dotsAfterFlags ? 7 : 4);
     for (int32_t d = 0; d < dots; ++d) {
         g.ForeColor(black);
-        g.FillOval(int(stemX + 4 + d * 5), int(hy + 3), 3, 3);
+        g.FillOval(int(firstDot + d * 5), int(hy + 3), 3, 3);
     }
     slot = pic;
     return pic;

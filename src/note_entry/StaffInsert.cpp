@@ -16,7 +16,7 @@ StaffInsert::StaffInsert()
 {
     Title("Staff insert");
     Frame(FrameKind::MovableModal);
-    SetBounds(200, 200, 407, 341);
+    SetBounds(200, 200, 407, 307);
     Resizable(false);
     struct Option
     {
@@ -41,9 +41,10 @@ StaffInsert::StaffInsert()
     btnChordSelect.Caption("...");
     lstPatch.SetBounds(99, 262, 288, 20);
     lstPatch.Visible(false);
-    btnOK.SetBounds(99, 299, 80, 22);
+    // The buttons take the place of the patch row, which is not offered.
+    btnOK.SetBounds(99, 265, 80, 22);
     btnOK.Caption("OK");
-    btnCancel.SetBounds(228, 299, 80, 22);
+    btnCancel.SetBounds(228, 265, 80, 22);
     btnCancel.Caption("Cancel");
 
     txtChord.GotFocus = [this] { select(optChord); };

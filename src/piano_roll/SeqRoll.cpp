@@ -742,7 +742,7 @@ void SeqRoll::Event_Activate()
     if (bActivating) return;
     bActivating = true;
     zel::guard("SeqRoll.Activate", [this] {
-        GlobalStuff::SetWindow(zel::WindowCode::PianoRoll);
+        GlobalStuff::ActivateWindow(zel::WindowCode::PianoRoll);
         GlobalStuff::DisplaySequencerWindow(this);
         SetForeGroundWindow(zel::WindowCode::PianoRoll);
     });

@@ -32,6 +32,7 @@ struct ScriptState
 {
     std::mutex mutex;
     bool enabled = false;
+    bool showNotices = false;
     std::deque<Answer> answers;
     std::vector<DialogRecord> shown;
     std::function<void(const std::string&)> handler;
@@ -286,8 +287,8 @@ void Notice(const std::string& text)
         // Shown, and answered by nobody: it waits for no answer.
         ScriptState& s = state();
         std::lock_guard lock(s.mutex);
-        s.shown.push_back(std::move(rec));
-        return;
+        s.shown.push_back(rec);
+        if (!s.showNotices) return;
     }
     requireApplication(rec);
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, QApplication::activeWindow());
@@ -466,6 +467,13 @@ void DialogScript::reset()
     std::lock_guard lock(state().mutex);
     state().answers.clear();
     state().shown.clear();
+    state().showNotices = false;
+}
+
+void DialogScript::showNotices(bool on)
+{
+    std::lock_guard lock(state().mutex);
+    state().showNotices = on;
 }
 
 void DialogScript::onUnexpected(std::function<void(const std::string&)> handler)

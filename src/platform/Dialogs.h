@@ -173,8 +173,11 @@ class DialogScript
     static std::size_t pending();
     // Dialogs that came without a fitting answer since the last reset.
     static std::vector<DialogRecord> unexpected();
-    // Drops waiting answers and records; the handler stays.
+    // Drops waiting answers and records and stops notices showing themselves; the handler stays.
     static void reset();
+    // While on, a notice (which waits for no answer) is recorded and also shows itself as it does without
+    // scripting, so that a test can watch it take the activation and close it as the user does.
+    static void showNotices(bool on);
 
     // Called with a description for every unexpected dialog (e.g. to fail the running test even when the
     // exception is caught on its way). Pass nullptr to remove.

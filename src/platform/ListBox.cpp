@@ -57,6 +57,13 @@ QWidget* ListBox::makeWidget()
     return v;
 }
 
+int ListBox::HeightForRows(int rows)
+{
+    ListBoxView* v = view();
+    const int heading = v->horizontalHeader()->isHidden() ? 0 : v->horizontalHeader()->sizeHint().height();
+    return std::max(rows, 0) * v->verticalHeader()->defaultSectionSize() + heading + 2 * v->frameWidth();
+}
+
 void ListBox::widgetMade()
 {
     watch(view_->viewport());

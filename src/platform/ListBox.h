@@ -62,6 +62,9 @@ class ListBox : public Control
     void SortAscending(bool ascending) { ascending_ = ascending; }
     void Sort();
 
+    // The height at which the list shows that many whole rows (with its frame and heading).
+    int HeightForRows(int rows);
+
     // Rows the list shows at its top.
     int ScrollPosition() const;
     void ScrollPosition(int row);

@@ -146,7 +146,8 @@ void MenuItem::applyProperties()
 {
     QAction* a = menu_ ? menu_->menuAction() : action_;
     if (!a) return;
-    a->setText(QString::fromStdString(text_));
+    // A separator has no text: the toolkit's style draws a separator's text as a section heading.
+    a->setText(IsSeparator() ? QString() : QString::fromStdString(text_));
     a->setSeparator(IsSeparator());
     a->setShortcut(toKeySequence(shortcut_));
     a->setShortcutContext(Qt::WindowShortcut);

@@ -1,7 +1,11 @@
 #include "platform/PopupMenu.h"
 
+#include "platform/TextInk.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -18,9 +22,27 @@ QString shown(const std::string& text)
 {
     return QString::fromStdString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
+
+// A pop-up menu whose chosen row, too wide for its box, is cut at its end with an ellipsis rather than through a
+// glyph; the opened menu shows the rows whole.
+class FittingComboBox : public QComboBox
+{
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fittedLine(option.fontMetrics, option.currentText, field.width(), Qt::AlignLeft);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 } // namespace
 
-PopupMenu::PopupMenu(Window* window, std::string name) : Control(window, std::move(name), new QComboBox)
+PopupMenu::PopupMenu(Window* window, std::string name) : Control(window, std::move(name), new FittingComboBox)
 {
     QObject::connect(box(this), &QComboBox::currentIndexChanged, widget(), [this](int) { Event_Change(); });
 }

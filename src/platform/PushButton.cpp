@@ -1,10 +1,34 @@
 #include "platform/PushButton.h"
 
+#include "platform/TextInk.h"
+
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace plat {
 
-PushButton::PushButton(Window* window, std::string name) : Control(window, std::move(name), new QPushButton)
+namespace {
+
+// A push button whose caption, too wide for it, is cut at its end with an ellipsis rather than on both sides.
+class FittingPushButton : public QPushButton
+{
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        if (!option.icon.isNull()) room -= option.iconSize.width() + 4;
+        option.text = fittedLine(option.fontMetrics, option.text, room, Qt::AlignHCenter, true);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+} // namespace
+
+PushButton::PushButton(Window* window, std::string name) : Control(window, std::move(name), new FittingPushButton)
 {
     auto* b = static_cast<QPushButton*>(widget());
     b->setAutoDefault(false);

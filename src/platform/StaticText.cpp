@@ -1,20 +1,22 @@
 #include "platform/StaticText.h"
 
+#include "platform/TextFit.h"
 #include "platform/Window.h"
 
+#include <QFontInfo>
 #include <QLabel>
 
 namespace plat {
 
 namespace {
-QLabel* label(const Control* c)
+FitLabel* label(const Control* c)
 {
-    return static_cast<QLabel*>(c->widget());
+    return static_cast<FitLabel*>(c->widget());
 }
 } // namespace
 
 StaticText::StaticText(Window* window, std::string name)
-    : Control(window, std::move(name), new QLabel(window ? window->content() : nullptr))
+    : Control(window, std::move(name), new FitLabel(window ? window->content() : nullptr))
 {
     label(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label(this)->setTextFormat(Qt::PlainText);
@@ -52,7 +54,13 @@ void StaticText::TextAlign(int align)
 {
     align_ = align;
     const Qt::Alignment h = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
-    label(this)->setAlignment(h | Qt::AlignTop);
+    label(this)->setAlignment(h | (centredVertically_ ? Qt::AlignVCenter : Qt::AlignTop));
+}
+
+void StaticText::CentredVertically(bool centred)
+{
+    centredVertically_ = centred;
+    TextAlign(align_);
 }
 
 bool StaticText::MultiLine() const
@@ -62,6 +70,26 @@ bool StaticText::MultiLine() const
 void StaticText::MultiLine(bool multiLine)
 {
     label(this)->setWordWrap(multiLine);
+}
+
+int StaticText::FitTextSize() const
+{
+    return label(this)->minSize();
+}
+
+void StaticText::FitTextSize(int minSize)
+{
+    label(this)->setMinSize(minSize);
+}
+
+FittedText StaticText::Fitted() const
+{
+    if (label(this)->minSize() > 0) return label(this)->fitted();
+    FittedText f;
+    f.size = QFontInfo(label(this)->font()).pixelSize();
+    for (const QString& line : label(this)->text().split(QLatin1Char('\n')))
+        f.lines.push_back(line.toStdString());
+    return f;
 }
 
 void StaticText::CopyDesignFrom(const Control& other)
@@ -74,8 +102,10 @@ void StaticText::CopyDesignFrom(const Control& other)
             TextColor(o->textColor_);
         else
             textColor_ = o->textColor_;
+        centredVertically_ = o->centredVertically_;
         TextAlign(o->align_);
         MultiLine(o->MultiLine());
+        FitTextSize(o->FitTextSize());
     }
 }
 

@@ -129,6 +129,11 @@ int TabPanel::PageOf(const Control& control) const
     return -1;
 }
 
+bool TabPanel::Holds(const Control& control) const
+{
+    return std::any_of(members_.begin(), members_.end(), [&](const Member& m) { return m.control == &control; });
+}
+
 void TabPanel::showPages()
 {
     // Members that left the window are dropped.

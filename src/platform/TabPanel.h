@@ -28,6 +28,8 @@ class TabPanel : public Control
     void AddToPage(Control& control, int page);
     // The page that holds a control, -1 when none.
     int PageOf(const Control& control) const;
+    // Whether the control was put on a page, one removed since included.
+    bool Holds(const Control& control) const;
 
     std::function<void()> Change;
     virtual void Event_Change();

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/PostedCalls.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -697,10 +700,36 @@ bool isUiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+std::mutex postedMutex;
+std::vector<std::function<void()>> posted; // postedMutex
+// Made as the program loads, on its main thread (the UI thread), so that no other thread makes it; never deleted.
+PostedCalls* const postedReceiver = new PostedCalls;
+
+} // namespace
+
+void PostedCalls::runPosted()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        calls.swap(posted);
+    }
+    for (std::function<void()>& call : calls)
+        call();
+}
+
 void postToUiThread(std::function<void()> f)
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+    if (!QCoreApplication::instance()) return;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        first = posted.empty();
+        posted.push_back(std::move(f));
+    }
+    if (first) QMetaObject::invokeMethod(postedReceiver, "runPosted", Qt::QueuedConnection);
 }
 
 void runOnUiThread(std::function<void()> f)

@@ -20,9 +20,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace plat {
 
@@ -41,6 +38,12 @@ void toFront(Window* w)
     auto it = std::find(order.begin(), order.end(), w);
     if (it != order.end()) order.erase(it);
     order.insert(order.begin(), w);
+}
+
+std::function<void()>& memoryFreedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
 }
 
 // The window whose Activate ran last and whose Deactivate has not.
@@ -71,9 +74,7 @@ void WindowWidget::releaseSurfaces()
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* canvas = dynamic_cast<CanvasWidget*>(w)) canvas->releaseSurface();
     destroy(true, true);
-#if defined(__GLIBC__)
-    malloc_trim(0); // the C library keeps freed memory inside its heap otherwise
-#endif
+    if (memoryFreedHandler()) memoryFreedHandler()();
 }
 
 void WindowWidget::closeEvent(QCloseEvent* e)
@@ -449,12 +450,17 @@ class LaterCall : public QObject
     std::function<void()> call_;
 };
 
+} // namespace
+
 void callLater(std::function<void()> call)
 {
     (new LaterCall(std::move(call)))->deleteLater();
 }
 
-} // namespace
+void onWindowMemoryFreed(std::function<void()> handler)
+{
+    memoryFreedHandler() = std::move(handler);
+}
 
 void Window::deleteLater()
 {

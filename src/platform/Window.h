@@ -253,4 +253,12 @@ class Window
     std::shared_ptr<bool> alive_;
 };
 
+// Runs `call` from the event loop once the handlers running now have returned, as Window::deleteLater deletes (a
+// handler that waits for events holds it, see Thread.h).
+void callLater(std::function<void()> call);
+
+// Called on the UI thread each time a closed window has let go of its surfaces: the program has the memory they held
+// given back to the system (the C library keeps it inside its heap otherwise), off the UI thread. None by default.
+void onWindowMemoryFreed(std::function<void()> handler);
+
 } // namespace plat

@@ -34,4 +34,20 @@ struct CutText
 // a list or canvas draws itself.
 std::vector<CutText> CutTexts(const Window& window);
 
+// A fault of a window's layout that a user sees, besides a cut text.
+struct LayoutFault
+{
+    std::string control; // the control or menu item it concerns
+    std::string what;    // what is wrong, in words
+};
+
+// The height from which rows that no shown control reaches, where a hidden control lies, are an empty band.
+constexpr int kEmptyBandPixels = 40;
+
+// The layout faults of a shown window: an empty band of kEmptyBandPixels or more between the controls of one area
+// (the window's, a tab panel's page, a group box's) where the program hid a control (a form that hides a row and
+// keeps the rows below in their place), and a menu item of its menu bar drawn as the text "-" or a separator drawn
+// with a text.
+std::vector<LayoutFault> LayoutFaults(const Window& window);
+
 } // namespace plat

@@ -26,8 +26,7 @@ namespace zel::playback {
 
 void tellOnceWhenNotHeard()
 {
-    static bool told = false;
-    if (told) return;
+    if (GlobalStuff::bNotHeardTold) return;
     int32_t index = 0;
     std::array<char, 512> name{};
     MidiPortGetNameDest(&index, name.data());
@@ -42,7 +41,7 @@ void tellOnceWhenNotHeard()
         used = device == 0;
     }
     if (!used) return;
-    told = true;
+    GlobalStuff::bNotHeardTold = true;
     GlobalStuff::LogLine(1, "Play: the built-in synthesizer has no audio device; the user is told");
     // A notice, not a modal box: the play goes on and the transport's buttons keep saying what it does.
     plat::Notice("No audio device was found: the built-in synthesizer plays without sound. Choose a MIDI output "

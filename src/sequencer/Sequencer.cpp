@@ -303,12 +303,7 @@ void Sequencer::Event_Activate()
     }
     bActivating = true;
     zel::guard("Sequencer.Activate", [this] {
-        // Making a view current stops playback. Coming back to the front while current already (after a notice,
-        // a dialog, another program, or the system's late activation of a new window) keeps the play going.
-        if (zel::isCurrentWindow(zel::WindowCode::Sequencer))
-            zel::setMenusForWindowCode(zel::WindowCode::Sequencer);
-        else
-            GlobalStuff::SetWindow(zel::WindowCode::Sequencer);
+        GlobalStuff::ActivateWindow(zel::WindowCode::Sequencer);
         GlobalStuff::DisplaySequencerWindow(this);
         SetForeGroundWindow(zel::WindowCode::Sequencer);
         GlobalStuff::hWndSequencer = GlobalStuff::GetForegroundWin();

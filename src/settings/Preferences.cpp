@@ -31,7 +31,9 @@ void Preferences::Event_Open()
         TabPanel1.RemoveTab(TabKeyboard);
         TabPanel1.RemoveTab(TabVoiceList);
         TabPanel1.RemoveTab(TabKaraoke);
+        // The file type alone: no line under it that separates nothing.
         popMidiFileSubType.Visible(false);
+        Separator5.Visible(false);
         optChordsInXf.Visible(false);
         optChordsInMarkers.Visible(false);
         break;
@@ -41,6 +43,13 @@ void Preferences::Event_Open()
         break;
     default:
         break;
+    }
+    if (!zel::isEdition(zel::Edition::KaraokePlayer)) {
+        // The playlist's delay between songs is the karaoke player's: the rows below it take its place.
+        const int rise = StaticText59.Top() - lblSongDelay1.Top();
+        for (plat::Control* c : std::initializer_list<plat::Control*>{&StaticText59, &popLyricsType, &StaticText60,
+                                                                      &popLinefeedType, &StaticText61, &popNewVerse})
+            c->Top(c->Top() - rise);
     }
     if (!zel::isEdition(zel::Edition::Arranger)) {
         TabPanel1.RemoveTab(TabSoundControl);

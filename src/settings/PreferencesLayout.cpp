@@ -250,6 +250,7 @@ void Preferences::buildFrameAndFirstTabs()
          {"Tempo", "Accompaniment drums loudness", "Accompaniment bass loudness",
           "Accompaniment other instruments loudness", "Accompaniment overall loudness", "Melody loudness"})
         ListSliderActions.AddRow(row);
+    ListSliderActions.Height(ListSliderActions.HeightForRows(2)); // two whole rows, the others by its scroll bar
     ListSliderActions.HelpTag(
         "Settings that will be adjusted to the position of a slider on your MIDI keyboard controller. Select the "
         "controller type that the slider is sending on the right, e.g. 7 = volume. Be aware that although you "
@@ -487,14 +488,15 @@ void Preferences::buildOtherTabs()
     // MIDI Files.
     put(StaticText34, TabMidiFiles, 49, 62, 154, 20);
     StaticText34.Text("Save MIDI files as type: ");
-    put(popMidiFileType, TabMidiFiles, 207, 62, 365, 20);
+    // Wide enough for the subtype's longer row.
+    put(popMidiFileType, TabMidiFiles, 207, 62, 500, 20);
     popMidiFileType.Change = [this] { popMidiFileType_Change(); };
-    put(popMidiFileSubType, TabMidiFiles, 207, 111, 365, 20);
+    put(popMidiFileSubType, TabMidiFiles, 207, 111, 500, 20);
     popMidiFileSubType.AddRow("One track for each channel");
     popMidiFileSubType.AddRow("Maintain tracks from loaded file, place added events in new tracks ");
     popMidiFileSubType.SetIndexWithoutAction(0);
     popMidiFileSubType.Visible(false);
-    put(Separator5, TabMidiFiles, 49, 172, 523, 11);
+    put(Separator5, TabMidiFiles, 49, 172, 658, 11);
     put(optChordsInXf, TabMidiFiles, 63, 209, 366, 20);
     optChordsInXf.Caption("Save chords in XF meta events");
     optChordsInXf.HelpTag("Chord will be saved in a MIDI file in XF meta events instead of markers. This will ensure "

@@ -9,6 +9,7 @@
 #include "playback/Playback.h"
 #include "songsheet/Zel.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -54,7 +55,7 @@ void CZelPlay::Event_Run()
             if (!w || !w->bPlayList) break;
             w->GetNextOnList();
             if (w->bPlayList) {
-                GlobalStuff::CurrentSeqId = 95;
+                GlobalStuff::CurrentSeqId = GlobalStuff::kSongSheetSeq;
                 w->CreateSeq();
                 GlobalStuff::SequencerSetBar(0);
                 GlobalStuff::SequencerSendChannels();
@@ -81,9 +82,11 @@ void CZelPlay::HandleEvent(int32_t seqId, int32_t eventId, int32_t tick, int32_t
     if (status == -8) {
         if (tick < w->ticksFrom) return;
         w->txtSong.SetTextColorRange(value1, value2, plat::Color::fromRgb(kSungColour));
+        // The sounding line is kept in view as the fifth line, also when the view stands below it (the play
+        // started at the first bar with the caret at the sheet's end).
         const int line = w->txtSong.LineNumAtCharPos(value1);
         const int top = w->txtSong.ScrollPosition();
-        if (top + 4 < line) w->txtSong.ScrollPosition(line - 4);
+        if (top + 4 < line || line < top) w->txtSong.ScrollPosition(std::max(0, line - 4));
     } else if (status == -2 || status == -4) {
         // The walk goes on from this event whatever the engine says of it.
         int32_t id = eventId;

@@ -53,7 +53,7 @@ void SheetCompiler::addEvent(int32_t tick, int32_t status, int32_t v1, int32_t v
 void SheetCompiler::Compile(const std::string& sheet, int32_t tempo, const std::string& styleName)
 {
     SmfInit(seqId_);
-    SmfSetTempo(seqId_, tempo);
+    if (tempo > 0) SmfSetTempo(seqId_, tempo);
     SmfGetTimesig(seqId_, &seqNominator, &seqDenominator, &seqDivision);
     seqTicks = 0;
     seqBar = 1;

@@ -17,8 +17,9 @@ class SheetCompiler
   public:
     explicit SheetCompiler(int32_t seqId) : seqId_(seqId) {}
 
-    // Initialises the sequence and compiles the sheet (UTF-8, lines end with character 13) into it.
-    // The style is not loaded and no accompaniment is generated here.
+    // Initialises the sequence and compiles the sheet (UTF-8, lines end with character 13) into it. A tempo of 0
+    // or less leaves the sequence's own (the caller sets the style's). The style is not loaded and no
+    // accompaniment is generated here.
     void Compile(const std::string& sheet, int32_t tempo, const std::string& styleName);
 
     // The most bars a sheet compiles to, and the latest tick of an event: the rest of a longer sheet is left

@@ -6,9 +6,15 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/MenuBar1.h"
+#include "core/PlayStop.h"
+#include "core/ProgramThread.h"
+#include "engine/tqseq.h"
+#include "playback/Playback.h"
 #include "remote/Ghost.h"
 #include "sequencer/CKeyboardPoll.h"
+#include "songsheet/CZelPlay.h"
 
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
@@ -20,6 +26,42 @@
 namespace {
 
 constexpr const char* kUntitled = "Zoviva zud Iruroz - Untitled";
+
+// Plays the window's sheet from its first bar, the caret at its end, and holds the follower once the first beat
+// sung on the twelfth line or below has turned red and before the next beat does: the red stretches, the view and
+// the labels are then the same in every run.
+bool holdAtASungLine(Zel& w)
+{
+    CZelPlay* follower = zel::programThread<CZelPlay>().get();
+    if (!follower || w.PopType.ListIndex() != 0) return false;
+    w.txtTempo.Text("400");
+    w.txtSong.SelStart(w.txtSong.Length());
+    const auto sung = [&w](int32_t position) {
+        return w.txtSong.TextColorAt(position) == plat::Color::fromRgb(0xFF0000);
+    };
+    // The beats' stretches, read from the song once Play made it: the first on the line, and the next.
+    int32_t at = -1, next = -1;
+    return zel::shots::holdPlayAt(
+        *follower,
+        [&] {
+            while (GlobalStuff::PlayClickTooSoon())
+                plat::DoEvents(10);
+            w.btnPlay.Push();
+            at = next = -1;
+            int32_t id = 0, tick = 0, status = 0, v1 = 0, v2 = 0, v3 = 0, atTick = -1;
+            for (SmfGetNextEvent(95, &id, &tick, &status, &v1, &v2, &v3); id >= 100 && next < 0;
+                 SmfGetNextEvent(95, &id, &tick, &status, &v1, &v2, &v3)) {
+                if (status != -8) continue;
+                if (at < 0 && w.txtSong.LineNumAtCharPos(v1) >= 12) {
+                    at = v1;
+                    atTick = tick;
+                } else if (at >= 0 && tick > atTick) {
+                    next = v1;
+                }
+            }
+        },
+        [&] { return next >= 0 && sung(at); }, [&] { return next < 0 || sung(next); });
+}
 
 void place(plat::Control& c, int left, int top, int width, int height)
 {
@@ -291,12 +333,7 @@ void Zel::Event_Close()
 void Zel::Event_Activate()
 {
     zel::guard("zel.Activate", [] {
-        // Coming back to the front while current already (after a dialog, or the system's late activation once
-        // a file dialog closed) keeps a song playing and its Stop button.
-        if (zel::isCurrentWindow(zel::WindowCode::SongSheet))
-            zel::setMenusForWindowCode(zel::WindowCode::SongSheet);
-        else
-            GlobalStuff::SetWindow(zel::WindowCode::SongSheet);
+        GlobalStuff::ActivateWindow(zel::WindowCode::SongSheet);
         SetForeGroundWindow(zel::WindowCode::SongSheet);
     });
 }
@@ -325,31 +362,50 @@ void zel::registerSongSheetView()
     kind.addShots = [](std::vector<shots::Shot>& list) {
         list.push_back(shots::view("Zel", "WindowZel", WindowCode::SongSheet));
         // The first song sheet of the edition's "Songs" folder opened; the sheet is emptied afterwards.
-        shots::Shot song = shots::view("Zel-Song", "WindowZel", WindowCode::SongSheet);
-        song.show = [show = song.show]() -> plat::Window* {
+        const auto withSheet = [](const std::string& name) {
+            shots::Shot song = shots::view(name, "WindowZel", WindowCode::SongSheet);
+            song.show = [show = song.show, name]() -> plat::Window* {
+                plat::Window* w = show();
+                Zel* zel = Zel::existing();
+                std::vector<std::string> sheets;
+                std::error_code ec;
+                if (GlobalStuff::fDocuments)
+                    for (auto it =
+                             std::filesystem::recursive_directory_iterator(GlobalStuff::fDocuments->AbsolutePath(), ec);
+                         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+                        if (it->path().extension() == ".sng") sheets.push_back(it->path().string());
+                std::sort(sheets.begin(), sheets.end());
+                if (!zel || sheets.empty() || !zel->OpenSongFile(plat::FolderItem::FromPath(sheets.front())))
+                    shots::problems().push_back(name + ": no song sheet could be opened");
+                return w;
+            };
+            song.done = [done = song.done](plat::Window& w) {
+                if (Zel* zel = Zel::existing()) {
+                    zel->txtSong.Text("");
+                    zel->bSongIsDirty = false;
+                }
+                GlobalStuff::OpenedSongFile.reset();
+                if (done) done(w);
+            };
+            return song;
+        };
+        list.push_back(withSheet("Zel-Song"));
+        // The sheet while it plays, played from its first bar with the caret at its end and held at a bar a
+        // dozen lines down: the view has come up to the first bar and followed the song down.
+        shots::Shot playing = withSheet("Zel-Playing");
+        playing.show = [show = playing.show]() -> plat::Window* {
             plat::Window* w = show();
             Zel* zel = Zel::existing();
-            std::vector<std::string> sheets;
-            std::error_code ec;
-            if (GlobalStuff::fDocuments)
-                for (auto it =
-                         std::filesystem::recursive_directory_iterator(GlobalStuff::fDocuments->AbsolutePath(), ec);
-                     !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-                    if (it->path().extension() == ".sng") sheets.push_back(it->path().string());
-            std::sort(sheets.begin(), sheets.end());
-            if (!zel || sheets.empty() || !zel->OpenSongFile(plat::FolderItem::FromPath(sheets.front())))
-                shots::problems().push_back("Zel-Song: no song sheet could be opened");
+            if (zel && !holdAtASungLine(*zel))
+                shots::problems().push_back("Zel-Playing: the song was not held at a sung bar");
             return w;
         };
-        song.done = [done = song.done](plat::Window& w) {
-            if (Zel* zel = Zel::existing()) {
-                zel->txtSong.Text("");
-                zel->bSongIsDirty = false;
-            }
-            GlobalStuff::OpenedSongFile.reset();
+        playing.done = [done = playing.done](plat::Window& w) {
+            if (auto& follower = programThread<CZelPlay>()) follower->Resume();
+            GlobalStuff::StopPlayingAndWait();
             if (done) done(w);
         };
-        list.push_back(song);
+        list.push_back(std::move(playing));
     };
     registerViewKind(std::move(kind));
 }

@@ -173,7 +173,8 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>, public zel::
     // Compiles the sheet into the sequence GlobalStuff::CurrentSeqId, loads its style and generates the
     // accompaniment (GlobalStuff::bStyleMissing tells whether the style was found).
     void CreateSeq();
-    // Moves every chord of the sheet by delta semitones.
+    // Moves every chord of the sheet by delta semitones. Transpositions one after another are made from the sheet
+    // as it stood before the first of them, so that one and its inverse give that sheet back column for column.
     void Transpose(int32_t delta);
     void btnTransposeUp_Action();
     void btnTransposeDown_Action();
@@ -239,6 +240,12 @@ class Zel : public CWindowWithItems, public zel::SingleWindow<Zel>, public zel::
     void RemoteShowPage(int32_t page);
     // Stops the song before a remote choice and waits until the play button reads "Play".
     void RemoteStopForNewChoice();
+
+    // The sheet before the transpositions that made the sheet shown, by how many semitones (0 to 11) and the
+    // text they made; a sheet changed since then starts again from itself.
+    std::string untransposedSheet_;
+    int32_t transposedBy_ = 0;
+    std::string transposedSheet_;
 };
 
 namespace zel {

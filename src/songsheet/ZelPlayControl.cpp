@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/GlobalStuff.h"
 #include "core/ProgramThread.h"
+#include "core/ScopeGuard.h"
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "platform/System.h"
@@ -66,9 +67,15 @@ void Zel::btnPlay_Action()
                 txtSong.SetFocus();
                 zel::playback::tellOnceWhenNotHeard();
             } else {
-                GlobalStuff::CurrentSeqId = 95;
-                CreateSeq();
+                // The sheet's sequence is the current one while its follower plays it (the follower gives the
+                // song back when the play ends); a play that does not start, or fails, gives it back here.
                 bool started = false;
+                const int32_t seqBefore = GlobalStuff::CurrentSeqId;
+                const zel::ScopeExit giveBack([&started, seqBefore] {
+                    if (!started) GlobalStuff::CurrentSeqId = seqBefore;
+                });
+                GlobalStuff::CurrentSeqId = GlobalStuff::kSongSheetSeq;
+                CreateSeq();
                 if (!GlobalStuff::bStyleMissing) {
                     int32_t fromBar = 0, toBar = 0;
                     ticksFrom = 0;
@@ -89,8 +96,8 @@ void Zel::btnPlay_Action()
                     GlobalStuff::SequencerSendChannels();
                     SmfPlay(95, fromBar, toBar, 0, 0, 0, 0);
                     if (auto& play = zel::programThread<CZelPlay>()) {
-                        play->Run();
                         started = true;
+                        play->Run();
                     }
                 }
                 // Nothing plays (no style, the song could not be made): the button says so. A started follower
@@ -173,7 +180,7 @@ void Zel::txtTempo_LostFocus()
             txtTempo.Text("10");
         const int32_t tempo = leadingNumber(txtTempo.Text());
         if (PopType.ListIndex() == 0) {
-            SmfSetTempo(GlobalStuff::CurrentSeqId, tempo);
+            SmfSetTempo(GlobalStuff::kSongSheetSeq, tempo);
             zel::playback::wakeFollowers();
             SetFocus();
         } else {
@@ -190,7 +197,7 @@ void Zel::SetTempo(int32_t change)
     if (t > 250) t = 250;
     txtTempo.Text(std::to_string(t));
     if (PopType.ListIndex() == 0) {
-        SmfSetTempo(GlobalStuff::CurrentSeqId, int32_t(t));
+        SmfSetTempo(GlobalStuff::kSongSheetSeq, int32_t(t));
         zel::playback::wakeFollowers();
         SetFocus();
     } else {

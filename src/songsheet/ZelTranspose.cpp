@@ -19,8 +19,17 @@ void Zel::Transpose(int32_t delta)
         bPlayList = false;
         GlobalStuff::StopPlayingAndWait();
         const std::string before = txtSong.Text();
-        const std::string after = zel::sheet::transposeSheet(before, delta);
+        // A name that had no room to grow moved the rest of its line, which the name shrinking again cannot tell
+        // apart from blanks of the sheet's own: the sheet is moved from where the transpositions started.
+        if (before != transposedSheet_) {
+            untransposedSheet_ = before;
+            transposedBy_ = 0;
+        }
+        transposedBy_ = ((transposedBy_ + delta) % 12 + 12) % 12;
+        const std::string after =
+            transposedBy_ == 0 ? untransposedSheet_ : zel::sheet::transposeSheet(untransposedSheet_, transposedBy_);
         if (after != before) txtSong.Text(after);
+        transposedSheet_ = txtSong.Text();
     });
 }
 

@@ -1000,7 +1000,7 @@ void SeqStaff::Event_Activate()
     if (bActivating) return;
     bActivating = true;
     zel::guard("SeqStaff.Activate", [this] {
-        GlobalStuff::SetWindow(zel::WindowCode::Staff);
+        GlobalStuff::ActivateWindow(zel::WindowCode::Staff);
         GlobalStuff::DisplaySequencerWindow(this);
         SetForeGroundWindow(zel::WindowCode::Staff);
     });

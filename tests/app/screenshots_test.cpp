@@ -175,17 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
     Editions, ScreenshotList,
     ::testing::Values(
         EditionShots{1, {
-            "Sequencer", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Live", "Live-Functions", "Live-Lyrics",
+            "Sequencer", "StyleEditor-Advanced", "StyleEditor", "MultiVoiceDefinition", "Live", "Live-Functions", "Live-Assigned", "Live-Lyrics",
             "Live-MIDI", "Live-Touch", "LiveRecordings", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song",
-            "StaffInsert", "SeqArranger", "SeqArrangerEdit", "SeqKaraoke", "Zel", "Zel-Song", "Preferences-MIDIPorts",
+            "StaffInsert", "SeqArranger", "SeqArrangerEdit", "SeqArrangerEdit-Style", "SeqKaraoke", "Zel", "Zel-Song", "Zel-Playing", "Preferences-MIDIPorts",
             "Preferences-LiveControl", "Preferences-SoundControl", "Preferences-Karaoke", "Preferences-Remote",
             "Preferences-MIDIFiles", "Preferences-VoiceList", "Preferences-Keyboard", "About", "Progress",
             "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice",
             "FunctionPicker", "VoicePicker", "NotePicker", "MenuDefinition", "MidiMessage", "Chord",
             "PresetDefinition", "StyleWizard", "StyleWizardChoice", "StyleVelocity", "StyleNewPart",
             "StyleVariationCopy", "StyleClearTrack", "LoadPart", "LoadTrack", "DrumNoteConversion", "seqAdjust",
-            "seqChannels", "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqHumanize", "seqSlide",
-            "seqTranspose", "seqProcessBarTriggers", "seqTweaker"}},
+            "seqChannels", "seqQuantize", "seqQuantize-Style", "seqCopy", "seqCopy-Style", "seqPaste", "seqPaste-Style",
+            "seqDelete-Insert", "seqHumanize", "seqSlide", "seqTranspose", "seqProcessBarTriggers", "seqTweaker"}},
         EditionShots{2, {
             "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert",
             "VortelPhone", "VortelPhone-Playing", "Preferences-MIDIPorts", "Preferences-MIDIFiles", "Preferences-VoiceList",
@@ -195,14 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
             "seqDelete-Insert", "seqHumanize", "seqSlide", "seqTranspose", "seqProcessBarTriggers", "seqTweaker"}},
         EditionShots{3, {
             "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert",
-            "SeqKaraoke-Editor", "SeqKaraoke-Playlist", "SeqKarText", "SeqKaraoke-Notice", "Preferences-MIDIPorts",
+            "SeqKaraoke-Editor", "SeqKaraoke-Playing", "SeqKaraoke-Playlist", "SeqKarText", "SeqKaraoke-Notice", "Preferences-MIDIPorts",
             "Preferences-Karaoke", "Preferences-Remote", "Preferences-MIDIFiles", "About", "Progress", "PatchName", "EventType",
             "Timesignature", "NoteGenerator", "Part", "UndefinedVoice", "MultiVoice", "StyleWizard",
             "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels", "seqQuantize", "seqCopy", "seqPaste",
             "seqDelete-Insert", "seqSlide", "seqTranspose"}},
         EditionShots{4, {
             "Sequencer", "SeqEventList", "SeqRoll", "NoteType", "SeqStaff", "SeqStaff-Song", "StaffInsert", "Zel",
-            "Zel-Song", "Preferences-MIDIPorts", "Preferences-Remote", "Preferences-MIDIFiles", "About",
+            "Zel-Song", "Zel-Playing", "Preferences-MIDIPorts", "Preferences-Remote", "Preferences-MIDIFiles", "About",
             "Progress", "PatchName", "EventType", "Timesignature", "NoteGenerator", "Part", "UndefinedVoice",
             "MultiVoice", "StyleWizard", "StyleWizardChoice", "StyleVelocity", "seqAdjust", "seqChannels",
             "seqQuantize", "seqCopy", "seqPaste", "seqDelete-Insert", "seqSlide", "seqTranspose"}}),

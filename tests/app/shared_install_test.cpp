@@ -3,8 +3,7 @@
 // whose every file is compared before and after) keeps all it writes in the data folder of the user who started it.
 // Two users with homes of their own run the same edition at the same time.
 
-#include "bundle/BundleFolder.h"
-#include "core/core_test_support.h"
+#include "edition_start.h"
 
 #include "app/App.h"
 #include "core/ViewRegistry.h"
@@ -33,22 +32,8 @@
 
 namespace sharedinstall {
 
-struct Edition
-{
-    int code;
-    const char* program;
-    const char* product;
-    const char* cfg;
-    const char* ins;
-    zel::WindowCode firstWindow;
-};
-
-const Edition kAllEditions[] = {
-    {1, "varnolo", "Varnolo v12.2", "vrn.cfg", "vrn.ins", zel::WindowCode::Live},
-    {2, "vortelan", "Vortelan v1.0", "vor.cfg", "vor.ins", zel::WindowCode::VortelPhone},
-    {3, "lumetta", "Lumetta v5.3", "lumetta.cfg", "", zel::WindowCode::Karaoke},
-    {4, "zelmora", "Zelmora v3.1", "zel.cfg", "", zel::WindowCode::SongSheet},
-};
+using editiontest::EditionCase;
+using editiontest::kEditions;
 
 std::string fileBytes(const QString& path)
 {
@@ -96,7 +81,7 @@ std::set<std::string> filesUnder(const QString& folder)
 }
 
 // What an edition's first start puts into a data folder.
-std::set<std::string> firstStartFiles(const Edition& e)
+std::set<std::string> firstStartFiles(const EditionCase& e)
 {
     std::set<std::string> out = {"installed.txt", "log.txt"};
     for (const auto& group : zel::docs::installList(e.code, e.cfg, e.ins))
@@ -141,7 +126,7 @@ class ReadOnlyInstall
     {
         if (!dir_.isValid()) return;
         root_ = dir_.path() + "/";
-        for (const Edition& e : kAllEditions) {
+        for (const EditionCase& e : kEditions) {
             if (!bundletest::copyTree(bundletest::programFolder() + e.product + ".app", root_ + e.product + ".app"))
                 return;
             const QString program = bundletest::programFolder() + e.program;
@@ -168,7 +153,7 @@ class ReadOnlyInstall
     bool ready() const { return ready_; }
     bool permissionsHold() const { return permissionsHold_; }
     QString folder() const { return root_; }
-    QString program(const Edition& e) const { return root_ + e.program; }
+    QString program(const EditionCase& e) const { return root_ + e.program; }
     // Each entry that is new, gone or changed since the copy was made.
     std::vector<std::string> changes() const
     {
@@ -269,7 +254,7 @@ TEST(SharedInstall, TwoUsersRunEachEditionAtOnceFromABundleThatCannotBeWritten)
     const QString tmp = homes.path() + "/tmp";
     ASSERT_TRUE(QDir().mkpath(tmp));
 
-    for (const Edition& e : kAllEditions) {
+    for (const EditionCase& e : kEditions) {
         SCOPED_TRACE(e.program);
         ASSERT_TRUE(QFile::exists(install.program(e))) << e.program << " is not built";
         const QString homeA = homes.path() + "/" + e.program + "-anna";
@@ -322,57 +307,13 @@ TEST(SharedInstall, TwoUsersRunEachEditionAtOnceFromABundleThatCannotBeWritten)
 
 // The editions started in this process from the read-only copy: the first window, the configuration and the user's
 // own files go into the data folder; the bundle stays as it was.
-class ReadOnlyStart : public coretest::CoreTest
-{
-  protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        resourcesBefore_ = plat::Picture::resourceFolder();
-    }
-
-    void TearDown() override
-    {
-        app_.reset();
-        plat::Picture::setResourceFolder(resourcesBefore_);
-        CoreTest::TearDown();
-    }
-
-    App& start(int code, const QString& folder)
-    {
-        app_.reset();
-        zel::destroyAllWindows();
-        GlobalStuff::ResetToDefaults();
-        app_ = std::make_unique<App>(code, folder.toStdString());
-        app_->Event_Open();
-        return *app_;
-    }
-
-    void quit()
-    {
-        ASSERT_NE(app_, nullptr);
-        EXPECT_FALSE(app_->Event_CancelClose());
-        app_->Event_Close();
-        app_.reset();
-    }
-
-    plat::Window* firstWindow(zel::WindowCode code)
-    {
-        zel::View* v = zel::existingView(code);
-        return v ? &v->ViewWindow() : nullptr;
-    }
-
-    std::unique_ptr<App> app_;
-
-  private:
-    std::string resourcesBefore_;
-};
+using ReadOnlyStart = editiontest::EditionStart;
 
 TEST_F(ReadOnlyStart, EachEditionStartsSavesAndWritesNothingIntoItsBundle)
 {
     ReadOnlyInstall install;
     ASSERT_TRUE(install.ready()) << "the read-only copy of the build could not be made";
-    for (const Edition& e : kAllEditions) {
+    for (const EditionCase& e : kEditions) {
         SCOPED_TRACE(e.product);
         const QString data = QString::fromStdString(homePath_) + "/Documents/" + e.product + "/";
         const QString contents = install.folder() + e.product + ".app/Contents/";
@@ -383,7 +324,7 @@ TEST_F(ReadOnlyStart, EachEditionStartsSavesAndWritesNothingIntoItsBundle)
         EXPECT_TRUE(app_->ConfigurationLoaded());
         EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
         EXPECT_EQ(GlobalStuff::CurrentWindow, zel::codeOf(e.firstWindow));
-        plat::Window* w = firstWindow(e.firstWindow);
+        plat::Window* w = editiontest::openedWindowOfCode(e.firstWindow);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->Visible());
         EXPECT_EQ(filesUnder(data), firstStartFiles(e));

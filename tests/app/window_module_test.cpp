@@ -1,6 +1,7 @@
 // A window is one module: what its folder registers (core/ViewRegistry.h) is all the program needs to offer it in
 // the Window menu of its editions, keep its position in the configuration and open it again at the next start.
 
+#include "app_test_support.h"
 #include "core/core_test_support.h"
 
 #include "app/App.h"
@@ -15,16 +16,7 @@
 
 namespace {
 
-// A configuration file as the engine writes it, holding a window code and no values.
-std::string configurationNaming(zel::WindowCode window)
-{
-    ConfigSaveInit();
-    const int32_t size = ConfigSavePrepare(zel::codeOf(window), "", 0, nullptr, "", 0, nullptr, "", 0, nullptr, 0);
-    EXPECT_GT(size, 0);
-    std::string image(std::size_t(size > 0 ? size : 0), '\0');
-    if (size > 0) GetBuffer(image.data());
-    return image;
-}
+using apptest::configurationNaming;
 
 class WindowModuleTest : public coretest::CoreTest
 {

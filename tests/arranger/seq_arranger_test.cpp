@@ -5,8 +5,13 @@
 #include "arranger/SeqArranger.h"
 #include "arranger/SeqArrangerEdit.h"
 #include "documents/Documents.h"
+#include "event_list/SeqEventList.h"
+#include "piano_roll/SeqRoll.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
+#include "sequencer/Sequencer.h"
+#include "staff/SeqStaff.h"
+#include "support/ShownNotes.h"
 #include "support/TestData.h"
 
 #include "platform/Thread.h"
@@ -20,6 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -433,6 +441,11 @@ TEST_F(SeqArrangerTest, GenerateIntoARealSongLeavesTheSongsChannelsWholeAndIsOne
             e.txtChords.Text(chords[b - 1]);
             e.btnOK_Action();
         });
+    // The same chords on to the song's end, as the bar editor writes them: the harmony plays under the chords only.
+    for (int32_t b = 4; b <= SmfGetLastBar(0); ++b) {
+        int32_t style = 0;
+        ASSERT_EQ(SmfSetArrangerBar(0, b, 0, &style, "", -2, chords[(b - 1) % 3]), 0);
+    }
     char undo[512] = {};
     SmfGetUndoDescription(0, undo);
     const std::string undoBefore = undo;
@@ -475,6 +488,178 @@ TEST_F(SeqArrangerTest, GenerateIntoARealSongLeavesTheSongsChannelsWholeAndIsOne
     EXPECT_EQ(channelEvents(0), original);
     SmfGetUndoDescription(0, undo);
     EXPECT_EQ(undo, undoBefore);
+}
+
+namespace {
+
+// The pitch classes of the chords the harmony tests type.
+std::vector<int> chordTones(const std::string& name)
+{
+    if (name == "Dm") return {2, 5, 9};
+    if (name == "A7") return {9, 1, 4, 7};
+    if (name == "Gm") return {7, 10, 2};
+    if (name == "F") return {5, 9, 0};
+    if (name == "C7") return {0, 4, 7, 10};
+    if (name == "Bb") return {10, 2, 5};
+    ADD_FAILURE() << "no tones for " << name;
+    return {};
+}
+
+// The chords typed into bars 1 to 16 of the serenade (in D minor; bar 16 ends on F major).
+const std::array<const char*, 16> kSerenadeChords = {"Dm", "Dm", "A7", "Dm", "Dm", "Gm", "A7", "Dm",
+                                                     "F",  "C7", "F",  "C7", "F",  "Bb", "C7", "F"};
+
+} // namespace
+
+class SeqArrangerGenerate : public SeqArrangerTest
+{
+  protected:
+    // The serenade (flute on 1, guitars on 2 and 3, in 3/4) with a style in bar 1 and the chords typed in the bar
+    // editor for bars 1 to 16 only, as a musician does it.
+    bool serenadeWithChords()
+    {
+        const auto song = zeltest::findTestData("midi/Schubert_Standchen.mid");
+        const auto style = zeltest::findTestData("styles/JazzWaltzMed.S351.sst");
+        if (!song || !style) return false;
+        EXPECT_TRUE(GlobalStuff::LoadMidiFile(plat::FolderItem::FromPath(*song), 0));
+        original_ = channelEvents(0);
+        SeqArranger& a = arranger(700, 600);
+        for (int b = 1; b <= 16; ++b) {
+            if (b - a.firstbar >= a.numberOfBars) {
+                a.YScrollBar.Value(b);
+                a.ArrangerPaint();
+            }
+            editBar(a, b, [&](SeqArrangerEdit& e) {
+                if (b == 1) {
+                    plat::DialogScript::expectOpenFile(*style);
+                    e.btnStyle_Action();
+                }
+                e.txtChords.Text(kSerenadeChords[size_t(b - 1)]);
+                e.btnOK_Action();
+            });
+        }
+        for (int b = 1; b <= 16; ++b)
+            EXPECT_EQ(bar(b), kSerenadeChords[size_t(b - 1)]) << "bar " << b;
+        EXPECT_EQ(bar(17), "");
+        return true;
+    }
+
+    static void clickGenerate(SeqArranger& a)
+    {
+        QWidget* button = a.btnGenerate.widget();
+        playbacktest::sendClick(button, button->rect().center());
+    }
+
+    ChannelEvents original_;
+};
+
+TEST_F(SeqArrangerGenerate, TheHarmonyPlaysOnlyUnderTheTypedChordsEachNoteATone)
+{
+    if (!serenadeWithChords()) GTEST_SKIP() << "test data missing";
+    clickGenerate(*SeqArranger::existing());
+    int32_t numerator = 0, denominator = 0, division = 0;
+    SmfGetTimesig(0, &numerator, &denominator, &division);
+    ASSERT_EQ(numerator, 3);
+    const int32_t barTicks = SmfBarBeatTickToTicks(0, 2, 1, 0) - SmfBarBeatTickToTicks(0, 1, 1, 0);
+    ASSERT_EQ(barTicks, 3 * division);
+    const int32_t chordsEnd = 16 * barTicks;
+    ASSERT_GT(SmfGetLastTick(0), 4 * chordsEnd) << "the melody goes on long after the chords";
+
+    // The harmony: the notes of channels 2 to 4 the song did not have.
+    const ChannelEvents after = channelEvents(0);
+    int harmony = 0, afterTheChords = 0, offTheChord = 0;
+    for (int ch = 1; ch <= 3; ++ch) {
+        std::vector<std::string> added;
+        std::set_difference(after[size_t(ch)].begin(), after[size_t(ch)].end(), original_[size_t(ch)].begin(),
+                            original_[size_t(ch)].end(), std::back_inserter(added));
+        for (const std::string& e : added) {
+            std::istringstream in(e);
+            int32_t tick = 0, status = 0, pitch = 0;
+            in >> tick >> status >> pitch;
+            ASSERT_EQ(status & 0xF0, 0x90) << "only notes are added: " << e;
+            ++harmony;
+            if (tick >= chordsEnd) {
+                ++afterTheChords;
+                continue;
+            }
+            const std::vector<int> tones = chordTones(kSerenadeChords[size_t(tick / barTicks)]);
+            offTheChord += std::find(tones.begin(), tones.end(), pitch % 12) == tones.end();
+        }
+    }
+    EXPECT_GT(harmony - afterTheChords, 16) << "the melody of bars 1 to 16 is harmonised";
+    EXPECT_EQ(afterTheChords, 0) << "harmony notes after the last chord's bar, of " << harmony;
+    EXPECT_EQ(offTheChord, 0) << "harmony notes that are no tone of their bar's chord";
+
+    // Where the accompaniment ends too.
+    for (int32_t id = SmfGetNextEventId(0, 0); id > 0; id = SmfGetNextEventId(0, id)) {
+        const int32_t status = SmfGetEventStatus(0, id);
+        if ((status & 0xF0) == 0x90 && (status & 15) >= 8)
+            EXPECT_LT(SmfGetEventTicks(0, id), chordsEnd) << "the accompaniment ends with the chords";
+    }
+
+    // The accompaniment channels' set-up: each event once.
+    for (int ch = 8; ch < 16; ++ch) {
+        SCOPED_TRACE("channel " + std::to_string(ch + 1));
+        EXPECT_TRUE(original_[size_t(ch)].empty());
+        std::map<std::string, int> setUp;
+        for (const std::string& e : after[size_t(ch)]) {
+            std::istringstream in(e);
+            int32_t tick = 0, status = 0, d1 = 0;
+            in >> tick >> status >> d1;
+            if (tick != 0 || (status & 0xF0) == 0x90) continue;
+            ++setUp[std::to_string(status) + " " + std::to_string((status & 0xF0) == 0xB0 ? d1 : 0)];
+        }
+        for (const auto& [event, count] : setUp)
+            EXPECT_EQ(count, 1) << event;
+    }
+}
+
+// The open views show what Generate made without another step of the user: the sequencer's channel grid, the
+// event list, the piano roll and the staff, each on a channel only the accompaniment plays.
+TEST_F(SeqArrangerGenerate, EveryOpenViewShowsTheNewChannelsAtOnce)
+{
+    if (!serenadeWithChords()) GTEST_SKIP() << "test data missing";
+    constexpr int kDrums = 9, kChords = 12; // channels 10 and 13
+    Sequencer& sequencer = Sequencer::instance();
+    sequencer.Show();
+    SeqEventList& list = SeqEventList::instance();
+    list.Show();
+    list.popIncludeTypes.ListIndex(0);
+    list.popIncludeChannels.ListIndex(kDrums + 1);
+    SeqRoll& roll = SeqRoll::instance();
+    roll.Show();
+    roll.popRollChannel.ListIndex(kDrums);
+    SeqStaff& staff = SeqStaff::instance();
+    staff.Show();
+    staff.popStaffChannel.ListIndex(kChords + 2);
+    GlobalStuff::DisplaySequencerWindow(nullptr);
+    SeqArranger& a = *SeqArranger::existing();
+    a.Show();
+    // The sequencer's events cell of a channel: what its last paint wrote there.
+    const auto eventsCell = [&](int channel) { return sequencer.SeqView.Element(11 * (channel + 1) + 5)->caption; };
+    const auto rollNotes = [] { return testsupport::rollNotesShown(); };
+    const auto staffHeads = [] { return testsupport::staffHeadsShown().size(); };
+    ASSERT_TRUE(waitFor([&] { return eventsCell(kDrums) == "0"; }, 2000)) << eventsCell(kDrums);
+    ASSERT_EQ(list.EventList.EventCount, 0);
+    ASSERT_EQ(rollNotes(), 0u);
+    ASSERT_EQ(staffHeads(), 0u);
+
+    clickGenerate(a);
+    int drums = 0, drumNotes = 0;
+    for (int32_t id = SmfGetNextEventId(0, 0); id > 0; id = SmfGetNextEventId(0, id)) {
+        const int32_t status = SmfGetEventStatus(0, id);
+        drums += status >= 128 && status < 240 && (status & 15) == kDrums;
+        drumNotes += (status & 0xF0) == 0x90 && (status & 15) == kDrums;
+    }
+    ASSERT_GT(drumNotes, 0) << "the style plays drums on channel 10";
+    EXPECT_TRUE(waitFor([&] { return eventsCell(kDrums) == std::to_string(drums); }, 2000))
+        << "the channel grid shows " << eventsCell(kDrums) << " events of " << drums;
+    EXPECT_TRUE(waitFor([&] { return list.EventList.EventCount == drums; }, 2000))
+        << "the event list lists " << list.EventList.EventCount << " of " << drums;
+    EXPECT_TRUE(waitFor([&] { return rollNotes() > 0; }, 2000)) << "the piano roll shows no drum";
+    EXPECT_TRUE(waitFor([&] { return staffHeads() > 0; }, 2000)) << "the staff shows no chord note";
+    for (plat::Window* w : std::vector<plat::Window*>{&sequencer, &list, &roll, &staff})
+        w->Close();
 }
 
 TEST_F(SeqArrangerTest, LivePagingHighlightsAndTurnsPagesAlsoDuringAPaint)

@@ -9,6 +9,7 @@
 #include "documents/Documents.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderItem.h"
+#include "platform/WindowGrab.h"
 #include "style_editor/StyleEditor.h"
 
 #include <functional>
@@ -401,6 +402,45 @@ TEST_F(BarDialogsStyleTest, QuantizeInTheStyleEditorEditsTheSelectedTrackAsOneSt
     SmfUndo(100);
     EXPECT_EQ(events(100), before) << "one undo takes the quantize back";
     EXPECT_EQ(undoText(100), undoBefore);
+}
+
+// In the style editor the dialogs hide the rows the style's track fixes: no empty band is left where they were,
+// in either form.
+TEST_F(BarDialogsStyleTest, TheStyleFormsLeaveNoEmptyBandWhereTheirHiddenRowsWere)
+{
+    if (!openStyle()) GTEST_SKIP() << "no style test data";
+    struct Case
+    {
+        const char* dialog;
+        std::function<plat::Window&()> open;
+    };
+    const std::vector<Case> cases = {
+        {"cut",
+         []() -> plat::Window& {
+             seqCopy& d = seqCopy::instance();
+             d.Type = "cut";
+             return d;
+         }},
+        {"paste",
+         []() -> plat::Window& {
+             seqPaste& d = seqPaste::instance();
+             d.Type = "paste";
+             return d;
+         }},
+        {"quantize", []() -> plat::Window& { return seqQuantize::instance(); }},
+    };
+    for (const zel::WindowCode view : {zel::WindowCode::StyleEditor, zel::WindowCode::Sequencer}) {
+        GlobalStuff::CurrentWindow = zel::codeOf(view);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.dialog) + (view == zel::WindowCode::StyleEditor ? " in the style editor" : ""));
+            plat::Window& d = c.open();
+            d.Show();
+            ASSERT_TRUE(plat::WaitUntilPainted(d, 10000));
+            for (const plat::LayoutFault& f : plat::LayoutFaults(d))
+                ADD_FAILURE() << f.control << ": " << f.what;
+            d.Close();
+        }
+    }
 }
 
 TEST_F(BarDialogsStyleTest, StylePasteTrimsOnlyThatPasteNotTheClipboard)

@@ -1,7 +1,10 @@
 // Every real style of the test data and every bundled style plays in tune: in Main A, over each of the
 // 34 chord types on C and on A, no note of the chord and phrase channels (12-16) lies a semitone above a tone of the
-// chord unless it is a tone itself or a tension the chord's scale allows. Notes shorter than a sixteenth are passing
-// notes and left out.
+// chord unless it is a tone itself or a tension the chord's scale allows. Every note of the tracks the chord, melody
+// and minor tables move is examined, the short stabs of a chord part as much as its long chords: a stab is heard as
+// much as a held chord. The tracks of the bypass and bass tables keep their notes as the style has them (an effect,
+// a bass line); they are left out. Each style says how many notes it had examined, and one that had none fails: it
+// would prove nothing.
 
 #include "BundleFolder.h"
 
@@ -77,6 +80,7 @@ const std::array<ChordType, 34> kTypes = {{
 constexpr int kRoots[] = {0, 9}; // C and A
 constexpr const char* kRootNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 constexpr int kBarsPerChord = 2;
+constexpr int32_t kBypassTable = 0, kBassTable = 3; // a track's note transposition tables
 
 struct StyleFile
 {
@@ -139,6 +143,37 @@ class StyleInTune : public ::testing::TestWithParam<StyleFile>
         return id;
     }
 
+    // Clears the tracks of the style's part that play on the chord and phrase channels and whose notes the
+    // transposer keeps as the style has them: those of the bypass table (an effect or figure played as written, at
+    // most moved with the root) and of the bass table (a line that keeps its degrees). The clash avoidance is not
+    // for them. The number of tracks cleared.
+    static int clearTracksTheTransposerKeeps(int32_t styleId, const std::string& partName)
+    {
+        int32_t part = 1;
+        for (;; ++part) {
+            int32_t p = part;
+            char name[64] = {};
+            StyleGetPartName(styleId, &p, name);
+            if (p < 0) return 0;
+            if (name == partName) break;
+        }
+        int cleared = 0;
+        for (int32_t track = 0; track < 16; ++track) {
+            int32_t dest = -1, opaque = 0, drum = 0, chordNote = 0, chordType = 0, ntr = 0, ntt = 0, highKey = 0,
+                    low = 0, high = 0, retrigger = 0;
+            char name[64] = {};
+            uint8_t noteMute[2] = {}, chordMute[5] = {};
+            StyleGetTrack(styleId, part, track, &dest, name, &opaque, noteMute, &drum, chordMute, &chordNote,
+                          &chordType, &ntr, &ntt, &highKey, &low, &high, &retrigger);
+            const int32_t channel = dest >= 0 ? dest : track; // -2: the track's own channel
+            if (dest == -1 || channel < 11 || drum != 0 || (ntt != kBypassTable && ntt != kBassTable)) continue;
+            StyleSetTrack(styleId, part, track, -1, name, opaque, noteMute, drum, chordMute, chordNote, chordType, ntr,
+                          ntt, highKey, low, high, retrigger, 0);
+            ++cleared;
+        }
+        return cleared;
+    }
+
     // The notes of sequence 0 with their lengths in ticks.
     static std::vector<Sounding> notes(int32_t bar, int32_t beat)
     {
@@ -161,7 +196,9 @@ class StyleInTune : public ::testing::TestWithParam<StyleFile>
 
 TEST_P(StyleInTune, ChordAndPhraseChannelsSoundNoNoteASemitoneAboveAChordTone)
 {
-    ASSERT_GE(songWithStyle(), 0) << "the engine does not load " << GetParam().path;
+    const int32_t styleId = songWithStyle();
+    ASSERT_GE(styleId, 0) << "the engine does not load " << GetParam().path;
+    const int keptTracks = clearTracksTheTransposerKeeps(styleId, "Main A");
     int32_t num = 0, den = 0, division = 0;
     SmfGetTimesig(0, &num, &den, &division);
     const int32_t beat = division * 4 / std::max(1, den);
@@ -192,15 +229,17 @@ TEST_P(StyleInTune, ChordAndPhraseChannelsSoundNoNoteASemitoneAboveAChordTone)
     }
     ASSERT_EQ(AccompCreateSequence(0), 0);
 
-    int clashes = 0;
+    int examined = 0, stabs = 0, clashes = 0;
     std::string examples;
     for (const Sounding& n : notes(bar, beat)) {
-        if (n.channel < 11 || n.length < beat / 4) continue;
+        if (n.channel < 11) continue;
         const std::size_t at = static_cast<std::size_t>(n.tick / (kBarsPerChord * bar));
         if (at >= chords.size()) continue;
         const Played& c = chords[at];
         const ChordType& t = kTypes[static_cast<std::size_t>(c.type)];
         const int interval = ((n.pitch - c.root) % 12 + 12) % 12;
+        ++examined;
+        stabs += n.length < beat / 4;
         if (t.tones.count(interval) || t.tensions.count(interval)) continue;
         // A note outside the chord's scale a semitone above none of its tones is a colour of the style (the
         // blue seventh over a major chord); one a semitone above a chord tone clashes with it.
@@ -208,8 +247,12 @@ TEST_P(StyleInTune, ChordAndPhraseChannelsSoundNoNoteASemitoneAboveAChordTone)
         if (++clashes <= 8)
             examples += "\n  channel " + std::to_string(n.channel + 1) + " tick " + std::to_string(n.tick) + ": " +
                         kRootNames[n.pitch % 12] + std::to_string(n.pitch / 12 - 1) + " over " + kRootNames[c.root] +
-                        t.suffix;
+                        t.suffix + " (" + std::to_string(n.length) + " ticks)";
     }
+    std::printf(
+        "%s: %d notes examined (%d shorter than a sixteenth); tracks of the bypass or bass table left out: %d\n",
+        GetParam().label.c_str(), examined, stabs, keptTracks);
+    EXPECT_GT(examined, 0) << GetParam().label << ": no chord or phrase note to examine";
     EXPECT_EQ(clashes, 0) << GetParam().label << ": notes a semitone above a chord tone" << examples;
 }
 

@@ -359,3 +359,37 @@ TEST_F(AccompanimentTest, GeneratedSongSavedAsMidiLoadsBackWithTheSameNotes)
 }
 
 } // namespace
+
+// The harmony follows the accompaniment's chords and ends where the accompaniment ends: none before the first
+// chord, an ending played under the last one, none after it, and a melody note that sounds past the end has its
+// harmony cut there.
+TEST_F(AccompanimentTest, TheHarmonyEndsWhereTheAccompanimentEnds)
+{
+    const auto bytes =
+        makeStyle({{"Main A", 1}, {"Ending A", 2}}, {{1, 11, 0, 60, 400}, {2, 11, 0, 84, 400}, {2, 11, kBar, 86, 400}});
+    songWithStyle(bytes);
+    addPart(0, 0, "Main A");
+    addChord(0, kBar, "C");
+    addChord(0, 2 * kBar, "G");
+    addPart(0, 3 * kBar, "Ending A"); // two bars: the accompaniment ends with bar 5
+    // Quarter notes on the first beat of bars 1 to 7, and one that starts in the ending's last bar and ends past it.
+    for (int tick : {0, kBar, 2 * kBar, 3 * kBar, 4 * kBar, 5 * kBar - 240, 5 * kBar, 6 * kBar})
+        ASSERT_GE(SmfAddEventNoPointer(0, tick, 0x90, 72, 100, 0, ""), 100);
+    AccompCreateSequence(0);
+    int lastAccompaniment = 0;
+    for (const auto& [tick, ch, pitch, len] : notesOf(0))
+        if (ch == 11) lastAccompaniment = std::max(lastAccompaniment, tick + len);
+    ASSERT_GT(lastAccompaniment, 4 * kBar) << "the ending plays";
+    ASSERT_LE(lastAccompaniment, 5 * kBar);
+
+    HarmonyCreateSequence(0);
+    std::vector<std::tuple<int, int, int, int>> harmony;
+    for (const auto& n : notesOf(0))
+        if (std::get<1>(n) == 1) harmony.push_back(n);
+    const std::vector<std::tuple<int, int, int, int>> expected = {{kBar, 1, 67, 480},
+                                                                  {2 * kBar, 1, 71, 480},
+                                                                  {3 * kBar, 1, 71, 480},
+                                                                  {4 * kBar, 1, 71, 480},
+                                                                  {5 * kBar - 240, 1, 71, 240}};
+    EXPECT_EQ(harmony, expected);
+}

@@ -7,9 +7,12 @@
 #include "engine/ports/MidiPorts.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -716,44 +719,118 @@ TEST_F(LiveFunctionsTest, HarmonyAddsTheChordTonesBelowTheRightHand)
     }
 }
 
-// Every function of the list, each asked for once while the band plays: none is left without an effect.
-TEST_F(LiveFunctionsTest, EveryOfferedFunctionIsTakenByTheArranger)
+// The channel messages of a recording as the MIDI file saved from it holds them (tick, status, data 1, data 2),
+// in the file's order of time.
+std::vector<std::array<int32_t, 4>> savedChannelMessages(int32_t seq)
 {
-    const std::vector<int> offered = [] {
-        std::vector<int> ids;
-        for (auto [a, b] : std::initializer_list<std::pair<int, int>>{{0, 18},
-                                                                      {69, 72},
-                                                                      {19, 28},
-                                                                      {29, 30},
-                                                                      {37, 37},
-                                                                      {55, 55},
-                                                                      {31, 32},
-                                                                      {33, 36},
-                                                                      {39, 44},
-                                                                      {50, 50},
-                                                                      {65, 65},
-                                                                      {73, 78},
-                                                                      {51, 54},
-                                                                      {59, 61},
-                                                                      {47, 48},
-                                                                      {56, 57},
-                                                                      {66, 68}})
-            for (int id = a; id <= b; ++id)
-                ids.push_back(id);
-        return ids;
-    }();
-    ASSERT_EQ(offered.size(), 71u);
+    constexpr int32_t kReadBack = 60;
+    const int32_t size = SmfSavePrepare(seq, "take.mid");
+    EXPECT_GT(size, 0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(size, 0)));
+    EXPECT_EQ(SmfSaveGetBuffer(seq, bytes.data()), 0);
+    EXPECT_EQ(SmfLoad(kReadBack, bytes.data(), size), 0);
+    std::vector<std::array<int32_t, 4>> out;
+    int32_t id = 0, tick = 0, st = 0, d1 = 0, d2 = 0, d3 = 0;
+    for (;;) {
+        SmfGetNextEvent(kReadBack, &id, &tick, &st, &d1, &d2, &d3);
+        if (id <= 0) break;
+        if (st >= 0xB0 && st <= 0xEF) out.push_back({tick, st, d1, d2});
+    }
+    return out;
+}
+
+// Channel volumes of the saved recording: (tick, channel, value), each channel's in the order sent.
+std::vector<std::array<int32_t, 3>> savedVolumes(int32_t seq)
+{
+    std::vector<std::array<int32_t, 3>> out;
+    for (const auto& m : savedChannelMessages(seq))
+        if ((m[1] & 0xF0) == 0xB0 && m[2] == 7) out.push_back({m[0], m[1] & 15, m[3]});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return std::tie(a[0], a[1]) < std::tie(b[0], b[1]); });
+    return out;
+}
+
+// A live recording holds what was heard: the channel volumes the functions send, each at its tick, and the next
+// recording starts from the volumes in force (the style's set-up has none: the band plays at 100 until then).
+TEST_F(LiveFunctionsTest, ARecordingHoldsTheVolumesWhereTheyWereHeard)
+{
+    using V = std::vector<std::array<int32_t, 3>>;
+    LiveSetRecording(1);
     startBand();
     playTo(kAskedAt);
-    for (int id : offered) {
-        LiveDoFunction(id);
-        char name[80] = {}, description[1024] = {};
-        GetFunctionDescription(id, nullptr, name, description);
-        EXPECT_STRNE(name, "") << id;
-        EXPECT_STRNE(description, "") << id;
+    LiveDoFunction(19); // drums 110
+    LiveDoFunction(25); // the accompaniment 110
+    playTo(kBar3 + 240);
+    settle();
+    const size_t before = captured().size();
+    LiveDoFunction(27); // the right hand 110, on the live voice's channels
+    V expected{{kAskedAt, 9, 110}, {kAskedAt, 9, 121}, {kAskedAt, 10, 110}, {kAskedAt, 11, 110}};
+    for (size_t i = before; i < captured().size(); ++i) {
+        const Captured c = captured()[i];
+        if (c.bytes.size() == 3 && (c.bytes[0] & 0xF0) == 0xB0 && c.bytes[1] == 7)
+            expected.push_back({kBar3 + 240, c.bytes[0] & 15, c.bytes[2]});
     }
-    for (const std::string& line : logLines())
-        EXPECT_EQ(line.find("does not concern"), std::string::npos) << line;
+    ASSERT_GT(expected.size(), 4u);
+    LiveDoFunction(22); // bass 90
+    expected.push_back({kBar3 + 240, 10, 99});
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return std::tie(a[0], a[1]) < std::tie(b[0], b[1]); });
+    playTo(kEnd);
+    StopPlaying();
+    poll(); // the arranger sees the stop: recording 1
+    EXPECT_EQ(savedVolumes(11), expected);
+
+    LiveSetChord(7, 0, -1);
+    playTo(kBar);
+    StopPlaying();
+    poll(); // recording 2
+    EXPECT_EQ(savedVolumes(12), (V{{0, 9, 121}, {0, 10, 99}, {0, 11, 110}}));
+    EXPECT_EQ(dashboard().drumsVol, 110);
+}
+
+// A style whose control area has several tracks playing on one channel sets that channel up once; the recording
+// selects each channel's program once, the one heard.
+TEST_F(LiveFunctionsTest, ARecordingSelectsEachChannelsProgramOnce)
+{
+    ZEL_TESTDATA_OR_SKIP(path, "styles/16beat.S556.prs");
+    const std::vector<uint8_t> bytes = readFile(path);
+    int32_t id = -2;
+    StyleLoad(&id, bytes.data(), -1, -1, path.c_str(), static_cast<int32_t>(bytes.size()));
+    ASSERT_GE(id, 0) << message();
+    LiveSetTempo(kBpm);
+    LiveSetRecording(1);
+    LiveSetChord(0, 0, -1);
+    playTo(kBar);
+    StopPlaying();
+    poll();
+    // What the channels were given at the start: each one's last program and controller values.
+    std::map<int, int> programHeard;
+    std::map<std::pair<int, int>, int> controllerHeard;
+    int programsSent = 0;
+    for (const Captured& c : captured()) {
+        if (c.due != 0 || c.bytes.size() < 2) continue;
+        if ((c.bytes[0] & 0xF0) == 0xC0) {
+            programHeard[c.bytes[0] & 15] = c.bytes[1];
+            ++programsSent;
+        }
+        if ((c.bytes[0] & 0xF0) == 0xB0) controllerHeard[{c.bytes[0] & 15, c.bytes[1]}] = c.bytes[2];
+    }
+    ASSERT_EQ(programsSent, int(programHeard.size())) << "the style sets each channel up once";
+    std::map<int, int> programSaved;
+    std::map<std::pair<int, int>, int> controllerSaved;
+    std::map<int, int> programsSaved;
+    for (const auto& m : savedChannelMessages(11)) {
+        if (m[0] != 0) continue;
+        if ((m[1] & 0xF0) == 0xC0) {
+            programSaved[m[1] & 15] = m[2];
+            ++programsSaved[m[1] & 15];
+        }
+        if ((m[1] & 0xF0) == 0xB0) controllerSaved[{m[1] & 15, m[2]}] = m[3];
+    }
+    EXPECT_EQ(programSaved, programHeard);
+    EXPECT_EQ(controllerSaved, controllerHeard);
+    for (const auto& [channel, count] : programsSaved)
+        EXPECT_EQ(count, 1) << "channel " << channel;
 }
 
 // Presets set the live mixer through the same state.

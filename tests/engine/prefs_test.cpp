@@ -126,6 +126,11 @@ TEST_F(PrefsTest, KeyboardTableDefaultsAreAQwertyLayout)
     EXPECT_EQ(prefs::keyCode(42), 0x39);
     EXPECT_EQ(prefs::keyCode(55), 0x38);
     EXPECT_EQ(prefs::keyCode(67), 0x3F);
+    // The arrow block: Up on the single key 74 above Left, Down and Right.
+    EXPECT_EQ(prefs::keyCode(74), 0x7E);
+    EXPECT_EQ(prefs::keyCode(75), 0x7B);
+    EXPECT_EQ(prefs::keyCode(76), 0x7D);
+    EXPECT_EQ(prefs::keyCode(77), 0x7C);
 }
 
 TEST_F(PrefsTest, KeyCodesAreStoredAndCheckedPerPosition)

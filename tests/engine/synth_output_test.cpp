@@ -8,6 +8,9 @@
 #include "engine/ports/SynthPort.h"
 #include "engine/prefs/SoundFontPref.h"
 #include "engine/tqseq_testing.h"
+#include "smf_test_bytes.h"
+
+#include "../tools/render/RenderPlay.h"
 
 #include <fluidsynth.h>
 
@@ -476,6 +479,98 @@ TEST_F(SynthOutputTest, WhileASongPlaysToAnOutputThatTakesSoundTheWriterSleepsUn
     EXPECT_TRUE(waitFor([&] { return IsPlaying() != 1; }, 30s));
     EXPECT_TRUE(waitFor([&] { return PausingDevice::peak_ > 0.01f; }, 10s));
     EXPECT_EQ(synth().framesRenderedQuietly(), 0);
+}
+
+namespace {
+
+constexpr int kSoundCardPeriod = 256; // frames the program's audio output asks for at a time
+constexpr int kGridNotes = 32;
+constexpr double kFramesPerSixteenth = 44100 * 0.125; // at 120 bpm
+
+// Claves (key 75) on channel 10, dry, a 32nd note long on each of kGridNotes sixteenths at 120 bpm from the second
+// beat (480 ticks a quarter).
+std::vector<std::uint8_t> clavesOnSixteenths()
+{
+    smftest::Bytes events = {0x00, 0xB9, 91, 0, 0x00, 0xB9, 93, 0, 0x00, 0xB9, 7, 127, 0x83, 0x60};
+    for (int i = 0; i < kGridNotes; ++i)
+        smftest::append(events, {0x99, 75, 110, 0x3C, 0x89, 75, 0, 0x3C});
+    smftest::append(events, {0xFF, 0x2F, 0x00});
+    return smftest::smf({events}, 0);
+}
+
+} // namespace
+
+TEST_F(SynthOutputTest, EachNoteOfASongSoundsWithinAnAudioPeriodOfItsDueTime)
+{
+    // GIVEN the synthesizer playing into an output that asks for a sound card's period of frames at a time in real
+    // time, with the output latency the program plays with
+    ASSERT_EQ(TestSynthPacedOutput(kSoundCardPeriod), 0);
+    restart();
+    MidiPortSendShort(0xC9, 0, 0);
+    ASSERT_TRUE(synth().waitReady(20s));
+    ASSERT_TRUE(waitFor([&] { return synth().audibleKnown() && synth().audible(); }, 30s));
+    // AND a song of claves on every sixteenth
+    const std::vector<std::uint8_t> song = clavesOnSixteenths();
+    ASSERT_EQ(SmfLoad(0, song.data(), static_cast<int32_t>(song.size())), 0);
+    ASSERT_TRUE(waitFor([&] { return synth().preloaded(); }, 20s));
+
+    // WHEN it plays, and what the output got is kept until the last note has died away
+    TestSynthTakeRendered(nullptr, 0);
+    const std::int64_t lateBefore = synth().lateMessages();
+    SmfPlay(0, 1, 0, 0, 0, 0, 0);
+    std::vector<float> sound, chunk(2 * 8192);
+    const auto take = [&] {
+        for (int32_t n; (n = TestSynthTakeRendered(chunk.data(), 8192)) > 0;)
+            sound.insert(sound.end(), chunk.begin(), chunk.begin() + 2 * n);
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            take();
+            return IsPlaying() != 1;
+        },
+        60s));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            take();
+            return synth().activeVoices() == 0 && synth().outputResting();
+        },
+        30s));
+    take();
+    const std::int64_t late = synth().lateMessages() - lateBefore;
+
+    // THEN each note is heard once
+    float peak = 0;
+    for (float v : sound)
+        peak = std::max(peak, std::fabs(v));
+    const std::vector<std::int64_t> onsets = render::onsets(sound, peak / 4, 2000);
+    ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kGridNotes)) << "peak " << peak;
+    // AND each sounds at its due time after the play's fixed latency, within the output's period: measured from
+    // the frame each would sound at with the latency the notes have in common (their median)
+    std::vector<double> offsets;
+    for (int i = 0; i < kGridNotes; ++i)
+        offsets.push_back(double(onsets[std::size_t(i)]) - i * kFramesPerSixteenth);
+    std::vector<double> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    const double common = sorted[sorted.size() / 2];
+    int outside = 0;
+    double worst = 0;
+    std::string which;
+    for (int i = 0; i < kGridNotes; ++i) {
+        const double off = offsets[std::size_t(i)] - common;
+        worst = std::max(worst, std::fabs(off));
+        if (std::fabs(off) > kSoundCardPeriod) {
+            ++outside;
+            which += " note " + std::to_string(i + 1) + ": " + std::to_string(std::lround(off)) + " frames;";
+        }
+    }
+    std::printf("the notes sound within %ld frames of their time; %lld messages were late\n", std::lround(worst),
+                static_cast<long long>(late));
+    // A loaded machine may hold the player or the synthesizer's writer off for longer than the latency: the message
+    // then comes after its frame was rendered and sounds with the next period, later than promised. The
+    // synthesizer counts such messages: only those notes may miss their time, and they stay a few. A latency too
+    // short for the machine makes most messages late, and fails here.
+    EXPECT_LE(outside, late) << which;
+    EXPECT_LT(late, kGridNotes / 2) << "messages applied after their frame was rendered";
 }
 
 TEST_F(SynthOutputTest, AnOutputAtRestGetsNothingRenderedUntilSomethingIsPlayed)

@@ -256,10 +256,11 @@ TEST_F(SynthPlayTest, OpeningASongPinsItsProgramsInTheBackgroundAndItRendersWith
     EXPECT_TRUE(synth.pinned({8, 0, 4, false}));
     EXPECT_TRUE(synth.pinned({0, 0, 25, true}));
     EXPECT_FALSE(synth.pinned({0, 0, 60, false}));
-    // AND the thread that loads them gives way to the one that opened the song
+    // AND the thread that loads them runs at the priority of the one that opened the song, not below it (on a busy
+    // machine a lowered loader left the loading to the audio output's thread, which a play then held up)
     const std::vector<int> loaders = threadNiceValues("zel synth load");
     ASSERT_EQ(loaders.size(), 1u);
-    EXPECT_GT(loaders.front(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    EXPECT_EQ(loaders.front(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
 
     // AND the synthesizer renders the note into memory when it plays
     const std::int64_t framesBefore = synth.framesRenderedQuietly();
@@ -389,22 +390,14 @@ TEST_F(SynthPlayTest, ThePlayerSleepsToEachDueTimeWithoutSpinningWhileEveryChann
     tq::SynthPort& synth = tq::ports().synth();
     MidiPortSendShort(0xC0, 0, 0);
     ASSERT_TRUE(synth.waitReady(20s));
-    // (with an output latency that a player thread woken late on a loaded machine still keeps)
-    struct Latency
-    {
-        Latency() { tq::SynthPort::extraLatencyNs = 2'000'000'000; }
-        ~Latency() { tq::SynthPort::extraLatencyNs = 0; }
-    } latency;
     const std::int64_t spinsThen = player.spins();
     const std::int64_t framesBefore = synth.framesRenderedQuietly();
-    const std::int64_t lateBefore = synth.lateMessages();
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     ASSERT_TRUE(waitForEnd());
-    // THEN it only sleeps, and the notes sound, each in time
+    // THEN it only sleeps, and the notes sound (each at its time: SynthOutputTest measures it in the sound)
     EXPECT_EQ(player.spins(), spinsThen);
     EXPECT_TRUE(waitFor([&] { return synth.framesRenderedQuietly() > framesBefore; }, 5s));
     EXPECT_TRUE(waitFor([&] { return synth.writerIdle() && synth.activeVoices() == 0; }, 20s));
-    EXPECT_EQ(synth.lateMessages(), lateBefore);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "event_list/SeqEventList.h"
 #include "piano_roll/SeqRoll.h"
 #include "staff/SeqStaff.h"
+#include "support/ShownNotes.h"
 
 #include "platform/Control.h"
 
@@ -54,34 +55,10 @@ class ViewsFollowEdits : public PlaybackTest
             w->Close();
         PlaybackTest::TearDown();
     }
-    // What the roll shows: the notes of its last layout.
-    static size_t rollNotes()
-    {
-        size_t n = 0;
-        for (int32_t i = 0;; ++i, ++n) {
-            int32_t index = i, x, y, w, h, id, u1, u2, u3, u4, v, d;
-            RollGetNote(&index, &x, &y, &w, &h, &id, &u1, &u2, &u3, &u4, &v, &d);
-            if (index < 0) break;
-        }
-        return n;
-    }
-    // What the staff shows: the note heads of its last layout, and where each is.
-    struct Head
-    {
-        int32_t x, y;
-    };
-    static std::vector<Head> heads()
-    {
-        std::vector<Head> out;
-        for (int32_t i = 0;; ++i) {
-            char text[512] = {};
-            int32_t index = i, type, x, y, w, h, number, id, tick, c;
-            StaffGetDrawObject(&index, &type, &x, &y, &w, &h, &number, text, &id, &tick, &c);
-            if (index < 0) break;
-            if (type >= 9 && type <= 13) out.push_back({x, y});
-        }
-        return out;
-    }
+    // What the roll and the staff show.
+    static size_t rollNotes() { return testsupport::rollNotesShown(); }
+    using Head = testsupport::StaffHead;
+    static std::vector<Head> heads() { return testsupport::staffHeadsShown(); }
     static size_t staffHeads() { return heads().size(); }
 
     SeqRoll* roll_ = nullptr;

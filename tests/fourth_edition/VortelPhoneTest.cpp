@@ -16,12 +16,15 @@
 #include "fourth_edition/VorEditInstr.h"
 #include "fourth_edition/VorEditPerc.h"
 #include "fourth_edition/VortelPhone.h"
+#include "instruments/Instruments.h"
 #include "patch_chooser/PatchName.h"
 #include "platform/Application.h"
 #include "platform/Control.h"
 #include "platform/Dialogs.h"
 #include "platform/Menu.h"
+#include "platform/Picture.h"
 #include "platform/System.h"
+#include "platform/WindowGrab.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -430,6 +433,66 @@ TEST_F(VortelPhoneTest, NoteGeneratorEditorChecksAndCommits)
     EXPECT_EQ(row.ListIndex(), 0);
     EXPECT_EQ(itemWithTag(*w.popChannelInstrument(1), tag), -1);
     EXPECT_FALSE(w.btnEdit(0)->Visible());
+}
+
+// The editor names the generator's instrument at its own text size, whole in its box.
+TEST_F(VortelPhoneTest, TheGeneratorEditorShowsTheInstrumentNameAtItsTextSizeAndWhole)
+{
+    const std::string ins = homePath_ + "/names.ins";
+    std::ofstream(ins) << ".Patch Names\n\n[Set]\n0=Acoustic Grand Piano\n\n.Instrument Definitions\n\nPatch[0]=Set\n";
+    GlobalStuff::LoadIns(plat::FolderItem::FromPath(ins));
+    VortelPhone& w = window();
+    w.popChannelInstrument(0)->ListIndex(1);
+    bool checked = false;
+    QTimer::singleShot(0, [&checked] {
+        VorEditInstr& e = *VorEditInstr::existing();
+        e.Event_Activate(); // as the window system activates it
+        for (plat::EditField* f : {&e.txtPatch, &e.txtMsb, &e.txtLsb})
+            f->Text("0");
+        e.txtPatch.KeyDown(std::string(1, char(13)));
+        EXPECT_TRUE(plat::WaitUntilPainted(e, 10000));
+        EXPECT_EQ(e.lblVoice.Text(), "Acoustic Grand Piano");
+        EXPECT_EQ(e.lblVoice.TextSize(), e.StaticText5.TextSize()) << "as the dialog's labels";
+        for (const plat::CutText& cut : plat::CutTexts(e))
+            ADD_FAILURE() << cut.control << ": \"" << cut.text << "\" takes " << cut.needed << " px in "
+                          << cut.available;
+        checked = true;
+        e.btnCancel.Push();
+    });
+    w.btnEdit(0)->Push();
+    EXPECT_TRUE(checked);
+}
+
+// The channel numbers and the captions beside the record and auto boxes stand centred on their row's control, as
+// the window draws them.
+TEST_F(VortelPhoneTest, TheChannelNumbersAndCaptionsStandCentredOnTheirRows)
+{
+    VortelPhone& w = window();
+    ASSERT_TRUE(plat::WaitUntilPainted(w, 10000));
+    const std::shared_ptr<plat::Picture> picture = plat::GrabWindow(w);
+    ASSERT_TRUE(picture);
+    const QPoint content = w.content()->mapTo(w.widget(), QPoint(0, 0));
+    // The middle of the rows the label's white text inks.
+    const auto inkMiddle = [&](const plat::StaticText& label) {
+        int first = -1, last = -1;
+        for (int y = label.Top(); y < label.Top() + label.Height(); ++y)
+            for (int x = label.Left(); x < label.Left() + label.Width(); ++x) {
+                const plat::Color c = picture->Pixel(x + content.x(), y + content.y());
+                if (c.r < 180 || c.g < 180 || c.b < 180) continue;
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        return first < 0 ? -1000.0 : (first + last) / 2.0;
+    };
+    std::vector<std::pair<const plat::StaticText*, const plat::Control*>> rows = {{&w.StaticText16, &w.chkRecord},
+                                                                                  {&w.StaticText17, &w.chkAuto}};
+    for (int r = 0; r < 16; ++r)
+        rows.emplace_back(w.txtChannel(r), w.popChannelInstrument(r));
+    for (const auto& [label, control] : rows) {
+        SCOPED_TRACE(label->Text());
+        EXPECT_NEAR(inkMiddle(*label), control->Top() + (control->Height() - 1) / 2.0, 1.5);
+    }
 }
 
 TEST_F(VortelPhoneTest, NewNoteGeneratorIsAddedOnOK)

@@ -583,4 +583,39 @@ TEST_F(KeyActionDialogs, APresetDefinedFromTheMenuIsRecalledByItsKey)
     }));
 }
 
+// A label typed with "&" is drawn on its key with one "&", as the dialog's preview draws it; its description is the
+// key's help tag as typed.
+TEST_F(KeyActionDialogs, AnAmpersandInALabelIsDrawnOnTheKeyAsTypedAndAsThePreviewShowsIt)
+{
+    const std::string song = std::string(ZEL_TESTDATA_DIR) + "/midi/test.mid";
+    if (!QFile::exists(QString::fromStdString(song))) GTEST_SKIP() << "no test data";
+    zel::livekeys::registerKeyActionEditors();
+    Live& live = Live::instance();
+    live.DisplayUserInterface();
+    auto menu = std::make_unique<plat::MenuItem>();
+    assigning(14);
+    live.BuildKeyMenu(*menu);
+    plat::DialogScript::expectOpenFile(song);
+    std::vector<std::string> preview;
+    QTimer::singleShot(0, [&preview] {
+        PresetDefinition* p = PresetDefinition::existing();
+        ASSERT_NE(p, nullptr);
+        p->Label.Text("Song & One");
+        p->Description1.Text("Rock & Blues");
+        p->PopFileType.ListIndex(1);
+        preview = p->labelKey.Fitted().lines;
+        p->btnOK_Action();
+    });
+    live.KeyMenuChosen(menu->Item(2)); // "Assign to Preset..."
+    ASSERT_EQ(actionOf(14).label, "Song & One");
+    const plat::FittedText drawn = live.KeyText(14)->Fitted();
+    std::string text;
+    for (const std::string& line : drawn.lines)
+        text += (text.empty() ? "" : " ") + line;
+    EXPECT_EQ(text, "Song & One");
+    EXPECT_EQ(drawn.lines, preview);
+    EXPECT_EQ(live.KeyText(14)->HelpTag(), "Rock & Blues");
+    EXPECT_EQ(live.KeyChar(14)->HelpTag(), "Rock & Blues");
+}
+
 } // namespace

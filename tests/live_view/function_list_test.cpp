@@ -12,6 +12,7 @@
 
 #include <any>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +170,44 @@ TEST_F(FunctionListTest, OneFunctionRowAndTheTurnsTheFillingGives)
         EXPECT_EQ(tempo, (std::vector<int32_t>{29, 30, 37, 55}));
     }
     EXPECT_TRUE(tempoSeen);
+}
+
+std::vector<std::string>& engineLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void keepEngineLine(int32_t, const char* text)
+{
+    engineLines().push_back(text);
+}
+
+// The functions the list offers are read from the list itself; each is named, described, and not refused by the
+// live arranger (what each one does is tested with the live arranger).
+TEST_F(FunctionListTest, EveryFunctionTheListOffersIsNamedDescribedAndNotRefused)
+{
+    ObjectsInit(1);
+    engineLines().clear();
+    StartLog(&keepEngineLine);
+    plat::Window window;
+    plat::ListBox list{&window, "listFunctions"};
+    GlobalStuff::PopulateFunctionList(list, false);
+    std::set<int32_t> offered;
+    for (int row = 0; row < list.ListCount(); ++row) {
+        const auto id = std::any_cast<int32_t>(list.RowTag(row));
+        if (id < 0) continue; // a group's header
+        EXPECT_TRUE(offered.insert(id).second) << "function " << id << " offered twice";
+        EXPECT_NE(list.List(row), "") << "function " << id << " has no name";
+        std::string name, description;
+        GlobalStuff::FunctionTexts(id, name, description);
+        EXPECT_NE(description, "") << list.List(row);
+        LiveDoFunction(id);
+    }
+    EXPECT_FALSE(offered.empty());
+    IsPlaying(); // hands on the engine's log lines
+    for (const std::string& line : engineLines())
+        EXPECT_EQ(line.find("does not concern"), std::string::npos) << line;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -223,11 +224,14 @@ TEST_F(LiveLayoutTest, KeyLabelsFitTheirKeysAtEveryLayoutAndSize)
                     if (!label->Visible() || label->Text().empty()) continue;
                     ++checked;
                     const QFontMetrics fm = label->widget()->fontMetrics();
-                    const QString text = QString::fromStdString(label->Text());
-                    // One whole line of the text, within the key.
-                    EXPECT_LE(fm.height(), label->Height()) << where << " key " << i << " " << label->Name();
-                    EXPECT_LE(fm.horizontalAdvance(text), label->Width())
-                        << where << " key " << i << " " << label->Name() << " " << label->Text();
+                    const QStringList lines = QString::fromStdString(label->Text()).split(QLatin1Char('\n'));
+                    // Each line of the text whole (a name on one line at least), within the key.
+                    const int lineCount = label->Name() == "KeyChar" ? int(lines.size()) : 1;
+                    EXPECT_LE(fm.height() + fm.lineSpacing() * (lineCount - 1), label->Height())
+                        << where << " key " << i << " " << label->Name();
+                    for (const QString& line : lines)
+                        EXPECT_LE(fm.horizontalAdvance(line), label->Width())
+                            << where << " key " << i << " " << label->Name() << " " << label->Text();
                     EXPECT_GE(label->Left(), k.Left) << where << " key " << i;
                     EXPECT_GE(label->Top(), k.Top) << where << " key " << i;
                     EXPECT_LE(label->Left() + label->Width(), k.Left + k.Width) << where << " key " << i;
@@ -235,6 +239,193 @@ TEST_F(LiveLayoutTest, KeyLabelsFitTheirKeysAtEveryLayoutAndSize)
                 }
             }
             EXPECT_GT(checked, 20) << where;
+        }
+    }
+}
+
+// A name run together from two words that is too wide for its key, on a key with no text under its name, is
+// written on two lines at the window's text size rather than shrunk to fit one.
+TEST_F(LiveLayoutTest, ALongKeyNameOnAKeyWithoutATextTakesTwoLinesAtTheWindowsTextSize)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    for (const Size z : {Size{959, 646}, Size{1200, 800}}) {
+        Live& live = laidOut(0, 0, z.width, z.height);
+        int twoLines = 0;
+        for (int i = 0; i < Live::kKeys; ++i) {
+            const std::string name = GlobalStuff::KeyName(i);
+            if (name != "RightCommand" && name != "RightOption") continue;
+            SCOPED_TRACE(name + " at " + std::to_string(z.width));
+            const plat::StaticText& label = *live.KeyChar(i);
+            EXPECT_FALSE(live.KeyShape[size_t(i)].IsAvailable);
+            EXPECT_EQ(label.Text(), "Right\n" + name.substr(5));
+            EXPECT_EQ(label.TextSize(), live.TextSize) << "as the other key names";
+            ++twoLines;
+        }
+        EXPECT_EQ(twoLines, 2);
+    }
+}
+
+// What a key's action label draws: its lines, measured with the label's font at the size it draws them.
+struct DrawnLabel
+{
+    std::vector<std::string> lines;
+    bool shortened = false;
+    int widest = 0, height = 0;
+    std::string joined() const
+    {
+        std::string s;
+        for (const std::string& line : lines)
+            s += (s.empty() ? "" : "|") + line;
+        return s;
+    }
+};
+
+DrawnLabel drawnLabel(const plat::StaticText& label)
+{
+    const plat::FittedText f = label.Fitted();
+    QFont font = label.widget()->font();
+    font.setPixelSize(f.size);
+    const QFontMetrics fm(font);
+    DrawnLabel d{f.lines, f.shortened, 0, 0};
+    for (const std::string& line : f.lines)
+        d.widest = std::max(d.widest, fm.horizontalAdvance(QString::fromStdString(line)));
+    d.height = f.lines.empty() ? 0 : fm.height() + int(f.lines.size() - 1) * fm.lineSpacing();
+    return d;
+}
+
+std::string withoutBlanks(std::string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+// Every function given to a key without a label (as the function picker gives it), chords as the chord chooser
+// gives them and long names a key set may hold are drawn inside their key in every layout: the functions' and
+// the chords' labels whole (at the design size and larger), a name too long for the key shortened at its end with
+// an ellipsis, never cut on both sides.
+TEST_F(LiveLayoutTest, EveryFunctionChordAndLongNameIsDrawnInsideItsKeyInEveryLayout)
+{
+    struct Action
+    {
+        int32_t type, func, root, chord, bass;
+        std::string label; // "": the engine names the key
+        bool whole;        // drawn whole at the design size and larger
+    };
+    std::vector<Action> actions;
+    for (int32_t f = 0; f <= 78; ++f)
+        actions.push_back({1, f, 0, 0, -1, "", true});
+    actions.push_back({3, 0, 2, 3, -1, "", true}); // Dmaj7(#11)
+    // The widest chord the chooser writes: a root and a bass, the widest type, in the keys' font.
+    {
+        Live& live = laidOut(0, 0, 959, 646);
+        const QFontMetrics fm(live.KeyText(14)->widget()->font());
+        int widest = 0;
+        Action chord{3, 0, 0, 0, 0, "", true};
+        char name[512] = {};
+        for (int32_t type = 0; type < 34; ++type) {
+            for (int32_t root = 0; root < 12; ++root) {
+                for (int32_t bass = 0; bass < 12; ++bass) {
+                    ASSERT_EQ(LiveSetKeyAction(14, 3, 0, 0, 60, root, type, bass, "", "", 0, 0, "", ""), 0);
+                    int32_t t = 0, u = 0;
+                    char other[1024] = {};
+                    LiveGetKeyAction(14, &t, &u, &u, &u, &u, &u, &u, other, other, &u, &u, &u, name, other, other, &u);
+                    const int w = fm.horizontalAdvance(QString::fromUtf8(name));
+                    if (w > widest) {
+                        widest = w;
+                        chord = {3, 0, root, type, bass, "", true};
+                    }
+                }
+            }
+        }
+        actions.push_back(chord);
+    }
+    // Names that an older key set holds as its labels.
+    actions.push_back({1, 25, 0, 0, -1, "Accompaniment volume up", false});
+    actions.push_back({1, 61, 0, 0, -1, "Lyrics full size on/off", false});
+
+    struct Layout
+    {
+        int32_t type, buttons;
+    };
+    struct Size
+    {
+        int width, height;
+        bool whole;
+    };
+    for (const Layout l :
+         {Layout{0, 0}, Layout{1, 0}, Layout{2, 0}, Layout{2, 1}, Layout{2, 2}, Layout{2, 3}, Layout{2, 4}}) {
+        for (const Size z : {Size{959, 646, true}, Size{1200, 800, true}, Size{640, 480, false}}) {
+            Live& live = laidOut(l.type, l.buttons, z.width, z.height);
+            const std::string where = std::to_string(l.type) + "/" + std::to_string(l.buttons) + " at " +
+                                      std::to_string(z.width) + "x" + std::to_string(z.height);
+            // The labels of the layout's keys, and the key each shows.
+            std::vector<std::pair<int, int32_t>> labels;
+            const bool buttons = l.type == 2 && l.buttons != 3;
+            for (int i = 0; i < Live::kKeys; ++i)
+                if (live.KeyShape[size_t(i)].IsAvailable) labels.emplace_back(i, buttons ? Live::BtnToKey(i) : i);
+            ASSERT_FALSE(labels.empty()) << where;
+            for (size_t first = 0; first < actions.size(); first += labels.size()) {
+                for (size_t j = 0; j < labels.size(); ++j) {
+                    const Action& a = actions[(first + j) % actions.size()];
+                    ASSERT_EQ(LiveSetKeyAction(labels[j].second, a.type, a.func, 0, 60, a.root, a.chord, a.bass, "", "",
+                                               0, 0, a.label.c_str(), ""),
+                              0);
+                }
+                live.DisplayKeyLabels();
+                for (size_t j = 0; j < labels.size() && first + j < actions.size(); ++j) {
+                    const Action& a = actions[first + j];
+                    const int i = labels[j].first;
+                    const CShape& k = live.KeyShape[size_t(i)];
+                    const plat::StaticText& t = *live.KeyText(i);
+                    const std::string what = where + " key " + std::to_string(i) + " \"" + t.Text() + "\"";
+                    ASSERT_FALSE(t.Text().empty()) << what;
+                    // The label lies on its key; what it draws lies inside the label.
+                    EXPECT_GE(t.Left(), k.Left) << what;
+                    EXPECT_GE(t.Top(), k.Top) << what;
+                    EXPECT_LE(t.Left() + t.Width(), k.Left + k.Width) << what;
+                    EXPECT_LE(t.Top() + t.Height(), k.Top + k.Height) << what;
+                    const DrawnLabel d = drawnLabel(t);
+                    ASSERT_FALSE(d.lines.empty()) << what;
+                    EXPECT_LE(d.widest, t.Width()) << what << " drawn " << d.joined();
+                    EXPECT_LE(d.height, t.Height()) << what << " drawn " << d.joined();
+                    std::string drawn;
+                    for (const std::string& line : d.lines)
+                        drawn += line;
+                    if (a.whole && z.whole) {
+                        EXPECT_FALSE(d.shortened) << what << " drawn " << d.joined();
+                        // On the computer keyboard at its design size, at the keys' own text size.
+                        if (l.type == 0 && z.width == 959)
+                            EXPECT_EQ(t.Fitted().size, t.TextSize()) << what << " drawn " << d.joined();
+                        EXPECT_EQ(withoutBlanks(drawn), withoutBlanks(t.Text())) << what << " drawn " << d.joined();
+                    } else if (!d.shortened) {
+                        EXPECT_EQ(withoutBlanks(drawn), withoutBlanks(t.Text())) << what << " drawn " << d.joined();
+                    } else {
+                        // Each line is the label's text from a word's start on, in order: whole, or its start and
+                        // an ellipsis; the first line is its beginning.
+                        const std::string text = t.Text(), ellipsis = "\u2026";
+                        size_t from = 0;
+                        bool cut = false;
+                        for (size_t n = 0; n < d.lines.size(); ++n) {
+                            std::string line = d.lines[n];
+                            const bool ends =
+                                line.size() >= ellipsis.size() &&
+                                line.compare(line.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+                            if (ends) line.resize(line.size() - ellipsis.size());
+                            cut = cut || ends;
+                            const size_t at = text.find(line, from);
+                            ASSERT_NE(at, std::string::npos) << what << " drawn " << d.joined();
+                            if (n == 0) EXPECT_EQ(at, 0u) << what << " drawn " << d.joined();
+                            EXPECT_TRUE(at == 0 || text[at - 1] == ' ' || text[at] == '/' || text[at] == '(')
+                                << what << " drawn " << d.joined();
+                            from = at + line.size();
+                        }
+                        EXPECT_TRUE(cut) << what << " drawn " << d.joined();
+                    }
+                }
+            }
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "live_view/Live.h"
 #include "live_view/LiveRecordings.h"
 #include "platform/Dialogs.h"
+#include "settings/Preferences.h"
 
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
@@ -22,8 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -131,6 +135,38 @@ class LivePerformance : public coretest::CoreTest
         return out;
     }
 
+    // Keys without an action that a computer key presses, for the test's own actions.
+    static std::vector<int32_t> spareKeys(size_t count)
+    {
+        std::vector<int32_t> out;
+        for (int32_t key = 14; key < 74 && out.size() < count; ++key) {
+            int32_t type = -1, f, v, n, cn, ct, cb, u11, m, ar, pa;
+            char down[512], up[512], label[512], text[512], desc[1024];
+            LiveGetKeyAction(key, &type, &f, &v, &n, &cn, &ct, &cb, down, up, &u11, &m, &ar, label, text, desc, &pa);
+            if (type == 0 && computerkeys::qtKeyOf(GetKeyCode(key)) > 0) out.push_back(key);
+        }
+        return out;
+    }
+
+    // A live key pressed and let go as a computer key (through the keyboard poller, as the keyboard does), then one
+    // whole pass of the window's live action thread after the press.
+    static void pressKey(int32_t key)
+    {
+        Live& live = *Live::existing();
+        ASSERT_NE(live.LiveAction, nullptr);
+        const CLiveAction& thread = *live.LiveAction;
+        const int32_t code = GetKeyCode(key);
+        ASSERT_GT(computerkeys::qtKeyOf(code), 0) << "key " << key;
+        computerkeys::press(code);
+        ASSERT_TRUE(waitFor([code] { return GlobalStuff::LiveControlKeyDown.at(size_t(code)); })) << "key " << key;
+        const int64_t passes = thread.Passes;
+        computerkeys::release(code);
+        ASSERT_TRUE(waitFor([code] { return !GlobalStuff::LiveControlKeyDown.at(size_t(code)); })) << "key " << key;
+        ASSERT_TRUE(waitFor([&] {
+            return thread.Passes > passes + 1 || (thread.Passes > passes && thread.State() == plat::Thread::Sleeping);
+        }));
+    }
+
     std::string styleFile_;
     std::unique_ptr<App> app_;
 };
@@ -220,6 +256,200 @@ TEST_F(LivePerformance, ChordAndFunctionKeysOfTheWindowChangeTheAccompanimentAnd
     live.Lyrics.ScrollPosition(0);
     click(5);
     EXPECT_TRUE(waitFor([&] { return live.Lyrics.ScrollPosition() >= 7; })) << live.Lyrics.ScrollPosition();
+}
+
+// What the dashboard and the lyrics panel show follows every function key within one pass of the live action thread,
+// the band stopped or playing: each key pressed as a computer key, the dashboard read from the window's fields.
+TEST_F(LivePerformance, TheDashboardShowsEachFunctionWithinOnePassOfTheActionThread)
+{
+    Live& live = *Live::existing();
+    loadStyleFromTheBrowser();
+    const std::vector<int32_t> spare = spareKeys(3);
+    ASSERT_EQ(spare.size(), 3u);
+    const int32_t functionKey = spare[0];
+    const auto function = [&](int32_t id) {
+        ASSERT_EQ(LiveSetKeyAction(functionKey, 1, id, 0, 60, 0, 0, -1, "", "", 0, 0, "", ""), 0);
+        pressKey(functionKey);
+    };
+    using Field = plat::StaticText Live::*;
+    struct Case
+    {
+        int32_t function;
+        std::vector<std::pair<Field, std::string>> shows;
+        int red = -1; // the tempo in red (1), in the dashboard's colour (0), not looked at (-1)
+    };
+    const auto check = [&](const Case& c, const std::string& band) {
+        function(c.function);
+        for (const auto& [field, text] : c.shows)
+            EXPECT_EQ((live.*field).Text(), text)
+                << band << ", function " << c.function << ", " << (live.*field).Name();
+        if (c.red >= 0)
+            EXPECT_EQ(live.TempoValue.TextColor(), c.red ? plat::RGB(0xFF, 0, 0) : plat::RGB(0x00, 0x33, 0x66))
+                << band << ", function " << c.function;
+    };
+    const int32_t styleTempo = SmfGetTempo(GlobalStuff::CurrentStyleId + 100);
+    const std::string tempo = std::to_string(styleTempo), up = std::to_string(styleTempo + 5),
+                      down = std::to_string(styleTempo - 5), name = "16beat.prs", variety = "Variety: velocity=";
+    ASSERT_TRUE(waitFor([&] { return live.TempoValue.Text() == tempo; })) << live.TempoValue.Text();
+    const Case stopped[] = {
+        {29, {{&Live::TempoValue, up}}, 1},
+        {30, {{&Live::TempoValue, tempo}}, 0},
+        {30, {{&Live::TempoValue, down}}, 1},
+        {55, {{&Live::TempoValue, tempo}}, 0},
+        {31, {{&Live::Transposition, "1"}}},
+        {32, {{&Live::Transposition, "0"}}},
+        {32, {{&Live::Transposition, "-1"}}},
+        {19, {{&Live::Drums, "110"}}},
+        {20, {{&Live::Drums, "100"}}},
+        {21, {{&Live::Bass, "110"}}},
+        {22, {{&Live::Bass, "100"}}},
+        {23, {{&Live::Other, "110"}}},
+        {24, {{&Live::Other, "100"}}},
+        {25, {{&Live::Accomp, "110"}}},
+        {26, {{&Live::Accomp, "100"}}},
+        {27, {{&Live::RightHand, "110"}}},
+        {28, {{&Live::RightHand, "100"}}},
+        {33, {{&Live::Drums, "Off"}}},
+        {34, {{&Live::Bass, "Off"}}},
+        {35, {{&Live::Other, "Off"}}},
+        {36, {{&Live::LeftHand, "Off"}}},
+        {73, {{&Live::Variety, variety + "1 pitch=0 bass=0"}}},
+        {74, {{&Live::Variety, variety + "0 pitch=0 bass=0"}}},
+        {75, {{&Live::Variety, variety + "0 pitch=1 bass=0"}}},
+        {76, {{&Live::Variety, variety + "0 pitch=0 bass=0"}}},
+        {77, {{&Live::Variety, variety + "0 pitch=0 bass=1"}}},
+        {78, {{&Live::Variety, variety + "0 pitch=0 bass=0"}}},
+        {0, {{&Live::PartName, "Main B"}}},
+        {1, {{&Live::PartName, "Main A"}}},
+        {6, {{&Live::PartName, "Main C"}}},
+        {4, {{&Live::PartName, "Main A"}}},
+        {70, {{&Live::PartName, "Main D"}}},
+        {69, {{&Live::PartName, "Main A"}}},
+        {29, {{&Live::TempoValue, up}}, 1},
+        {73, {{&Live::Variety, variety + "1 pitch=0 bass=0"}}},
+        {48,
+         {{&Live::TempoValue, tempo},
+          {&Live::Transposition, "0"},
+          {&Live::Drums, "100"},
+          {&Live::Bass, "100"},
+          {&Live::Other, "100"},
+          {&Live::LeftHand, "100"},
+          {&Live::Variety, variety + "0 pitch=0 bass=0"}},
+         0},
+    };
+    for (const Case& c : stopped)
+        check(c, "stopped");
+    // Tap tempo, twice: the tempo of the taps' spacing.
+    function(37);
+    pressKey(functionKey);
+    EXPECT_EQ(live.TempoValue.Text(), std::to_string(LiveGetTempo()));
+    function(55);
+    // An intro armed for the start.
+    check({12, {{&Live::PartName, "Intro A"}}}, "stopped");
+
+    // The bundled chord key C (computer key A) starts the band.
+    ASSERT_EQ(IsPlaying(), 0);
+    pressKey(43);
+    ASSERT_TRUE(waitFor([&] { return IsPlaying() == 1 && live.ChordName.Text() == "C"; })) << live.ChordName.Text();
+    const Case playing[] = {
+        {29, {{&Live::TempoValue, up}}, 1},
+        {33, {{&Live::Drums, "Off"}}},
+        {33, {{&Live::Drums, "100"}}},
+        {31, {{&Live::Transposition, "1"}}},
+        {25, {{&Live::Accomp, "110"}}},
+        {75, {{&Live::Variety, variety + "0 pitch=1 bass=0"}}},
+        {56, {{&Live::StyleName, "Paused..."}}},
+        {56, {{&Live::StyleName, name}}},
+        {56, {{&Live::StyleName, "Paused..."}}},
+        {47, {{&Live::StyleName, name}}},
+        {48,
+         {{&Live::TempoValue, tempo},
+          {&Live::Transposition, "0"},
+          {&Live::Accomp, "100"},
+          {&Live::Variety, variety + "0 pitch=0 bass=0"}},
+         0},
+    };
+    for (const Case& c : playing)
+        check(c, "playing");
+
+    // The lyrics panel: the bundled full-size key (backslash) and page keys ([ and ]).
+    std::string lyrics;
+    for (int i = 1; i <= 200; ++i)
+        lyrics += "line " + std::to_string(i) + "\n";
+    live.Lyrics.Text(lyrics);
+    live.Lyrics.ScrollPosition(0);
+    live.optLyricsViewer.Value(true);
+    const auto fullSize = [&](bool on, const std::string& after) {
+        EXPECT_EQ(live.LyricsIsFullSize, on) << after;
+        EXPECT_EQ(live.Lyrics.Width(), on ? live.Width() : live.HPos(619)) << after;
+        EXPECT_EQ(live.Dashboard.Visible(), !on) << after;
+    };
+    pressKey(41);
+    fullSize(true, "the full-size key");
+    pressKey(41);
+    fullSize(false, "the full-size key again");
+    pressKey(41);
+    function(58);
+    fullSize(false, "lyrics normal size");
+    pressKey(41);
+    live.Close();
+    ASSERT_EQ(Live::existing(), &live) << "a close request at full size keeps the window";
+    fullSize(false, "a close request");
+    pressKey(41);
+    fullSize(true, "the full-size key after a close request");
+    pressKey(41);
+    pressKey(40);
+    EXPECT_GE(live.Lyrics.ScrollPosition(), 7) << "a page down";
+    pressKey(39);
+    EXPECT_EQ(live.Lyrics.ScrollPosition(), 0) << "a page up";
+
+    // Presets that name a MIDI file and a karaoke file: the keys, the preset voice, the next and previous song.
+    ASSERT_EQ(SetVoiceName(140, "Organ"), 0);
+    ASSERT_EQ(SetVoiceChannel(140, 0, 1, 0, 17, 0, 0, 100, 64, 0, 0, 0, 4), 0);
+    constexpr int32_t U = 1000000;
+    const std::pair<int32_t, std::string> songs[] = {{1, "midi/test.mid"}, {2, "midi/twinkle.kar"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string path = std::string(ZEL_TESTDATA_DIR) + "/" + songs[i].second;
+        ASSERT_EQ(LiveSetPreset(spare[i + 1], songs[i].first, path.c_str(), 0, nullptr, "", 0, 140, -U, -U, -U, -U, 0,
+                                100 - U, 0, 100 - U, 0, 100 - U, 0, 100 - U, 100 - U, 100 - U, 0, "Monaco", 13, 1, "",
+                                59 - U, -U),
+                  0);
+    }
+    const auto song = [&](const std::string& caption, const std::string& file, const std::string& after) {
+        EXPECT_EQ(live.StyleName1.Text(), caption) << after;
+        EXPECT_EQ(live.StyleName.Text(), file) << after;
+        EXPECT_EQ(live.PartName.Text(), "-") << after;
+        EXPECT_EQ(live.ChordName.Text(), "-") << after;
+    };
+    pressKey(spare[1]);
+    song("Mid:", "test.mid", "the MIDI file's preset key");
+    function(51);
+    EXPECT_EQ(live.VoiceName.Text(), "Organ") << "preset voice 1";
+    function(67);
+    song("Kar:", "twinkle.kar", "next song");
+    function(68);
+    song("Mid:", "test.mid", "previous song");
+}
+
+// Settings > Exit makes the live window again for a new key layout: its Record box shows whether the engine records.
+TEST_F(LivePerformance, TheRecordBoxOfTheWindowMadeAgainShowsTheRecording)
+{
+    Live::existing()->chkRecord.Value(true);
+    ASSERT_EQ(LiveGetRecording(), 1);
+    for (const int32_t layout : {1, 0}) {
+        const bool recording = LiveGetRecording() == 1;
+        Preferences& p = Preferences::instance();
+        p.PopUserInterfaceType.ListIndex(layout);
+        p.btnExit_Action();
+        Live* live = Live::existing();
+        ASSERT_NE(live, nullptr);
+        ASSERT_EQ(GlobalStuff::LiveUItype, layout);
+        EXPECT_EQ(live->chkRecord.Value(), recording) << "layout " << layout;
+        EXPECT_EQ(LiveGetRecording(), recording ? 1 : 0) << "layout " << layout;
+        // The box ticked off by the user stops the recording.
+        live->chkRecord.Value(false);
+        EXPECT_EQ(LiveGetRecording(), 0);
+    }
 }
 
 // A computer key on the live window goes through the keyboard poller: its press starts the style, its release
@@ -405,10 +635,17 @@ TEST_F(LivePerformance, TheFirstStartsKeysAreLabelledAndAChordKeyStartsTheBand)
 {
     Live& live = *Live::existing();
     live.Event_Activate();
-    const std::pair<int, const char*> labels[] = {
-        {43, "C"},        {44, "Dm"},           {49, "G7"},       {77, "Variation up"}, {74, "Variation down"},
-        {75, "Fill in"},  {76, "Intro/Ending"}, {26, "Tempo up"}, {56, "Drums on/off"}, {40, "Page down"},
-        {41, "Full size"}};
+    const std::pair<int, const char*> labels[] = {{43, "C"},
+                                                  {44, "Dm"},
+                                                  {49, "G7"},
+                                                  {77, "Variation up"},
+                                                  {75, "Variation down"},
+                                                  {76, "Fill in"},
+                                                  {74, "Intro / Ending"},
+                                                  {26, "Tempo up"},
+                                                  {56, "Drums on/off"},
+                                                  {40, "Page down"},
+                                                  {41, "Full size"}};
     for (const auto& [key, label] : labels)
         EXPECT_EQ(live.KeyText(key)->Text(), label) << "key " << key;
     ASSERT_EQ(IsPlaying(), 0);
@@ -430,6 +667,65 @@ TEST_F(LivePerformance, TheFirstStartsKeysAreLabelledAndAChordKeyStartsTheBand)
     };
     EXPECT_TRUE(waitFor([&] { return notes() >= 4; })) << notes();
     EXPECT_TRUE(waitFor([&] { return live.ChordName.Text() == "C"; })) << live.ChordName.Text();
+}
+
+// The arrow block of the computer keyboard stands as on a keyboard: "Up" on the single key above "Left", "Down" and
+// "Right", with the bundled functions of the song player's arrows; each arrow pressed on the keyboard (a key event
+// through the window) plays the key drawn with its name.
+TEST_F(LivePerformance, TheArrowKeysStandAsOnAKeyboardAndEachPlaysTheKeyDrawnForIt)
+{
+    Live& live = *Live::existing();
+    live.Event_Activate();
+    ASSERT_EQ(GlobalStuff::LiveUItype, 0);
+    const std::pair<Qt::Key, const char*> arrows[] = {
+        {Qt::Key_Up, "Up"}, {Qt::Key_Left, "Left"}, {Qt::Key_Down, "Down"}, {Qt::Key_Right, "Right"}};
+    for (int k = 74; k <= 77; ++k)
+        EXPECT_EQ(live.KeyChar(k)->Text(), arrows[k - 74].second) << k;
+    const CShape &up = live.KeyShape[74], &left = live.KeyShape[75], &down = live.KeyShape[76],
+                 &right = live.KeyShape[77];
+    for (const CShape* below : {&left, &down, &right}) {
+        EXPECT_GE(below->Top, up.Top + up.Height);
+        EXPECT_EQ(below->Top, left.Top);
+    }
+    EXPECT_LT(left.Left + left.Width, down.Left);
+    EXPECT_LT(down.Left + down.Width, right.Left);
+    EXPECT_LT(std::abs(up.Left - down.Left), up.Width / 2); // above Down
+    // The bundled key set: Up intro/ending, Left variation down, Down fill, Right variation up.
+    const char* const bundled[] = {"Intro / Ending", "Variation down", "Fill in", "Variation up"};
+    for (int k = 74; k <= 77; ++k)
+        EXPECT_EQ(live.KeyText(k)->Text(), bundled[k - 74]) << k;
+
+    // A note on each arrow key: the key event of each arrow plays the note of the key drawn with its name.
+    for (int32_t k = 74; k <= 77; ++k)
+        ASSERT_EQ(LiveSetKeyAction(k, 4, 0, 0, 60 + (k - 74), 0, 0, -1, "", "", 0, 0, "", ""), 0);
+    live.DisplayKeyLabels();
+    const auto played = [](bool on) {
+        for (int32_t i = 0; i < TestCaptureCount(); ++i) {
+            uint8_t b[3] = {};
+            int32_t len = 0;
+            TestCaptureGet(i, b, 3, &len, nullptr, nullptr);
+            const bool isOn = (b[0] & 0xF0) == 0x90 && b[2] > 0;
+            const bool isOff = (b[0] & 0xF0) == 0x80 || ((b[0] & 0xF0) == 0x90 && b[2] == 0);
+            if (len == 3 && (on ? isOn : isOff)) return int(b[1]);
+        }
+        return -1;
+    };
+    QWindow* window = live.content()->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const auto& [qtKey, name] : arrows) {
+        int drawn = -1;
+        for (int k = 74; k <= 77; ++k)
+            if (live.KeyChar(k)->Text() == name) drawn = k;
+        ASSERT_GE(drawn, 74) << name;
+        TestCaptureClose();
+        TestCaptureOpen();
+        QTest::keyPress(window, qtKey);
+        ASSERT_TRUE(waitFor([&] { return played(true) >= 0; })) << name;
+        EXPECT_EQ(played(true), 60 + drawn - 74) << name;
+        QTest::keyRelease(window, qtKey);
+        ASSERT_TRUE(waitFor([&] { return played(false) >= 0; })) << name;
+        EXPECT_EQ(played(false), 60 + drawn - 74) << name;
+    }
 }
 
 // A function, a voice, a chord and a note given to keys through the dialogs (which pass no label) show their

@@ -228,7 +228,9 @@ TEST_F(LiveWindowTest, MidiKeyboardNotesReachKeysThroughTheActionThread)
     GlobalStuff::SetWindow(zel::WindowCode::Live);
     ASSERT_EQ(SetPrefLiveControl(0, 1, 59, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0), 0);
     noteKey(0, 50);
+    noteKey(1, 51);
     noteKey(4, 54);
+    noteKey(77, 57);
     CLiveAction thread;
     ASSERT_TRUE(thread.Pass()); // the window listens from now on
     TestCaptureClose();
@@ -238,9 +240,13 @@ TEST_F(LiveWindowTest, MidiKeyboardNotesReachKeysThroughTheActionThread)
         uint8_t status, note;
         std::vector<uint8_t> expect;
     };
-    const Case cases[] = {{0x91, 36, {0x90, 50, 100}},
-                          {0x81, 36, {0x80, 50, 64}},
+    // Note 37 is key 1; note 36 and below press nothing, so key 0 is never pressed from the MIDI keyboard.
+    const Case cases[] = {{0x91, 37, {0x90, 51, 100}},
+                          {0x81, 37, {0x80, 51, 64}},
                           {0x91, 40, {0x90, 54, 100}},
+                          {0x91, 113, {0x90, 57, 100}},
+                          {0x91, 36, {}},
+                          {0x81, 36, {}},
                           {0x91, 35, {}},
                           {0x91, 114, {}}};
     for (const Case& c : cases) {
@@ -265,6 +271,7 @@ TEST_F(LiveWindowTest, TheActionThreadRestsWhileNothingHappensAndAKeyOrTheMidiKe
     GlobalStuff::SetWindow(zel::WindowCode::Live);
     ASSERT_EQ(SetPrefLiveControl(0, 1, 59, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0), 0);
     noteKey(0, 50);
+    noteKey(1, 50); // the key of MIDI note 37
     ASSERT_NE(live.LiveAction, nullptr);
     CLiveAction& thread = *live.LiveAction;
     const auto waitFor = [](const std::function<bool()>& done) {
@@ -324,7 +331,7 @@ TEST_F(LiveWindowTest, TheActionThreadRestsWhileNothingHappensAndAKeyOrTheMidiKe
     ASSERT_TRUE(waitFor([&] { return thread.State() == plat::Thread::Sleeping; }));
     TestCaptureClose();
     TestCaptureOpen();
-    const uint8_t on[] = {0x91, 36, 90};
+    const uint8_t on[] = {0x91, 37, 90};
     TestMidiInput(on, 3);
     EXPECT_EQ(thread.State(), plat::Thread::Running) << "MIDI input ends the rest";
     EXPECT_TRUE(waitFor([&] {
@@ -332,7 +339,7 @@ TEST_F(LiveWindowTest, TheActionThreadRestsWhileNothingHappensAndAKeyOrTheMidiKe
             if (m == std::vector<uint8_t>{0x90, 50, 100}) return true;
         return false;
     }));
-    const uint8_t off[] = {0x81, 36, 0};
+    const uint8_t off[] = {0x81, 37, 0};
     TestMidiInput(off, 3);
 }
 
@@ -479,7 +486,7 @@ TEST_F(LiveWindowTest, KeyLabelsTakeTheColourAndHelpOfTheirAction)
         {2, 3, "C", "x", true, plat::RGB(0xFF, 0x33, 0x66), "Chord"},
         {3, 4, "E4", "", false, plat::RGB(0x66, 0x99, 0x99), "Note"},
         {4, 5, "Sus", "  ", false, plat::RGB(0xFF, 0x66, 0x33), "MIDI messages"},
-        {5, 7, "R&B", "Rock & Blues", false, plat::RGB(0x66, 0x00, 0x00), "Rock && Blues"},
+        {5, 7, "R&B", "Rock & Blues", false, plat::RGB(0x66, 0x00, 0x00), "Rock & Blues"},
         {6, 7, "Menu", "", true, plat::RGB(0x99, 0x33, 0x33), "Submenu"},
     };
     for (const Case& c : cases) {
@@ -494,7 +501,7 @@ TEST_F(LiveWindowTest, KeyLabelsTakeTheColourAndHelpOfTheirAction)
         EXPECT_EQ(live.KeyText(c.key)->HelpTag(), c.help) << c.key;
         EXPECT_EQ(live.KeyChar(c.key)->HelpTag(), c.help) << c.key;
     }
-    EXPECT_EQ(live.KeyText(5)->Text(), "R&&B");
+    EXPECT_EQ(live.KeyText(5)->Text(), "R&B");
     // A function given without a label is named by the engine and looks like any function key.
     EXPECT_EQ(live.KeyText(7)->Text(), "Variation up");
     EXPECT_EQ(live.KeyText(7)->TextColor(), plat::RGB(0, 0, 1));

@@ -17,11 +17,15 @@
 #include "support/EventCount.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -220,6 +224,66 @@ TEST(PopupMenu, SettingTheSameListIndexRunsChangeAgain)
     pop.RemoveAllRows();
     EXPECT_EQ(pop.ListCount(), 0);
     EXPECT_EQ(changes, 5);
+}
+
+namespace {
+
+// A style that draws as the application's does and keeps the texts of the pop-up and button labels it draws.
+class LabelRecordingStyle : public QProxyStyle
+{
+  public:
+    LabelRecordingStyle() : QProxyStyle(QApplication::style()->name()) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ComboBoxLabel) drawn.push_back(static_cast<const QStyleOptionComboBox*>(option)->currentText);
+        if (element == CE_PushButtonLabel) drawn.push_back(static_cast<const QStyleOptionButton*>(option)->text);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::vector<QString> drawn;
+};
+
+} // namespace
+
+// A text too wide for its pop-up or push button shows its start and an ellipsis, never a glyph cut at the box's
+// edge (a button's centred caption on both sides); a text that fits shows whole.
+TEST(PopupMenuAndPushButton, ATextTooWideForItsBoxShowsItsStartWithAnEllipsis)
+{
+    RecordingApp app;
+    const QString longText = QStringLiteral("JazzWaltzMed.S351.sst and a much longer name");
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "fits" : "too wide");
+        plat::Window w;
+        w.Width(600);
+        w.Height(100);
+        plat::PopupMenu pop(&w, "popStyle");
+        pop.SetBounds(10, 10, fits ? 500 : 120, 22);
+        pop.AddRow(longText.toStdString());
+        pop.ListIndex(0);
+        plat::PushButton button(&w, "btnStyle");
+        button.SetBounds(10, 50, fits ? 500 : 120, 22);
+        button.Caption(longText.toStdString());
+        LabelRecordingStyle style;
+        pop.widget()->setStyle(&style);
+        button.widget()->setStyle(&style);
+        w.Show();
+        pop.widget()->grab(); // paints the control as the screen shows it
+        button.widget()->grab();
+        ASSERT_GE(style.drawn.size(), 2u);
+        for (const QString& drawn : style.drawn) {
+            if (fits) {
+                EXPECT_EQ(drawn, longText);
+                continue;
+            }
+            ASSERT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+            EXPECT_TRUE(longText.startsWith(drawn.chopped(1))) << drawn.toStdString();
+            EXPECT_GE(drawn.size(), 8) << "as much of the start as the box holds";
+        }
+        EXPECT_EQ(pop.Text(), longText.toStdString()) << "the row itself keeps its text";
+        EXPECT_EQ(button.Caption(), longText.toStdString());
+        pop.widget()->setStyle(nullptr);
+        button.widget()->setStyle(nullptr);
+    }
 }
 
 TEST(ScrollBar, ValueBelowMinimumStillRunsHandler)

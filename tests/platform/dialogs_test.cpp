@@ -198,6 +198,38 @@ TEST_F(DialogsTest, FileAnswersNeedAnAbsolutePath)
     EXPECT_EQ(DialogScript::pending(), 0u);
 }
 
+// A notice waits for no answer: scripted runs record it; asked to, it also shows itself, takes the front and goes
+// when its OK is pressed. A reset stops notices showing themselves again.
+TEST_F(DialogsTest, ANoticeShowsItselfWhenAskedAndIsRecordedEitherWay)
+{
+    const auto shownNotices = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
+        return n;
+    };
+    Notice("recorded only");
+    EXPECT_EQ(shownNotices(), 0);
+    DialogScript::showNotices(true);
+    Notice("recorded and shown");
+    ASSERT_EQ(DialogScript::shown().size(), 2u);
+    EXPECT_EQ(DialogScript::shown()[1].text, "recorded and shown");
+    ASSERT_EQ(shownNotices(), 1);
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "recorded and shown");
+    EXPECT_FALSE(box->isModal()) << "nothing waits for it";
+    box->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(shownNotices(), 0);
+    DialogScript::reset();
+    Notice("after a reset");
+    EXPECT_EQ(shownNotices(), 0);
+    EXPECT_EQ(DialogScript::shown().size(), 1u);
+}
+
 TEST(FileTypes, FilterTexts)
 {
     struct Case

@@ -125,6 +125,23 @@ TEST_F(ListFixture, SortKeepsTagsAndSelectionWithTheirRows)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(ListFixture, AListAsHighAsHeightForRowsShowsThatManyWholeRows)
+{
+    for (int i = 0; i < 6; ++i)
+        list.AddRow("Accompaniment loudness " + std::to_string(i));
+    for (const bool heading : {false, true}) {
+        SCOPED_TRACE(heading ? "with a heading" : "without a heading");
+        list.HasHeading(heading);
+        list.SetBounds(0, 0, 300, list.HeightForRows(2));
+        w.Show();
+        auto* view = static_cast<QTableWidget*>(list.widget());
+        view->scrollToTop();
+        EXPECT_EQ(view->rowViewportPosition(0), 0);
+        EXPECT_EQ(view->rowViewportPosition(1) + view->rowHeight(1), view->viewport()->height());
+        EXPECT_EQ(view->rowViewportPosition(2), view->viewport()->height()) << "the third row starts below the list";
+    }
+}
+
 TEST_F(ListFixture, ColumnWidthsHeadingAndGridLines)
 {
     list.ColumnCount(4);

@@ -281,7 +281,7 @@ TEST(Menu, AMenuOpenedWithTheMouseShowsItsItemsAndTheirChangesMadeBefore)
     // Undo is the program's own (not auto-enabled); Quantize has a handler; Copy has none and no focused field.
     const std::vector<Shown> editItems{{"&Undo", false, true, false, false},
                                        {"&Redo", false, true, false, false},
-                                       {"-", true, true, false, false},
+                                       {"", true, true, false, false},
                                        {"&Copy text", false, false, false, false},
                                        {"Track: Quantize notes...", false, true, true, false},
                                        {"Recent", false, true, false, true}};
@@ -289,6 +289,8 @@ TEST(Menu, AMenuOpenedWithTheMouseShowsItsItemsAndTheirChangesMadeBefore)
     ASSERT_EQ(seen.size(), editItems.size());
     EXPECT_EQ(seen, editItems);
     EXPECT_FALSE(edit->actions()[3]->isVisible());
+    // The separator is a thin line between the items, not a row of its own with a text.
+    EXPECT_LT(edit->actionGeometry(edit->actions()[2]).height() * 2, edit->actionGeometry(edit->actions()[0]).height());
     edit->hide();
 
     QMenu* window = clickOpen(w, "Window");

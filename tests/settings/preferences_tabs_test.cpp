@@ -7,6 +7,7 @@
 #include "instruments/KeyName.h"
 #include "karaoke/SeqKaraoke.h"
 #include "platform/Keyboard.h"
+#include "platform/WindowGrab.h"
 #include "remote/Ghost.h"
 #include "settings/SettingsServices.h"
 
@@ -363,6 +364,29 @@ TEST_F(SettingsTest, TheMidiFileTypeShowsTheSubtypeOutsideEditionFour)
     q.popMidiFileType.ListIndex(1);
     EXPECT_FALSE(q.popMidiFileSubType.Visible());
     EXPECT_EQ(q.popMidiFileSubType.ListIndex(), midiFileSubType);
+}
+
+// Each tab an edition keeps shows its texts whole in the program's fonts, its list rows too, and leaves no empty
+// band where it hides a control (the second MIDI file type shown).
+TEST_F(SettingsTest, EveryTabShowsItsTextsWholeAndNoEmptyBandInEachEdition)
+{
+    for (const int32_t code : {1, 2, 3, 4}) {
+        edition(code);
+        midiFileType = 1;
+        Preferences& p = Preferences::instance();
+        p.Show();
+        for (int tab = 0; tab < p.TabPanel1.TabCount(); ++tab) {
+            SCOPED_TRACE("edition " + std::to_string(code) + ", tab " + p.TabPanel1.Caption(tab));
+            p.TabPanel1.Value(tab);
+            ASSERT_TRUE(plat::WaitUntilPainted(p, 10000));
+            for (const plat::CutText& cut : plat::CutTexts(p))
+                ADD_FAILURE() << cut.control << ": \"" << cut.text << "\" takes " << cut.needed << " px in "
+                              << cut.available;
+            for (const plat::LayoutFault& fault : plat::LayoutFaults(p))
+                ADD_FAILURE() << fault.control << ": " << fault.what;
+        }
+        zel::destroyAllWindows();
+    }
 }
 
 TEST_F(SettingsTest, TheKeyboardTabStoresThePressedKeyNotAHeldModifier)

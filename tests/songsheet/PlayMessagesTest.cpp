@@ -5,6 +5,7 @@
 #include "support/SilentAudioOutput.h"
 #include "support/TestData.h"
 
+#include "documents/Documents.h"
 #include "engine/tqseq_testing.h"
 #include "platform/Dialogs.h"
 
@@ -90,6 +91,42 @@ TEST_F(ZelPlayMessages, PlayWithAStyleAndAnEmptySheetEndsWithTheButtonOnPlay)
     EXPECT_TRUE(runUntil([&] { return w.btnPlay.Caption() == "Play" && IsPlaying() == 0; }))
         << "the button reads " << w.btnPlay.Caption() << " while the engine plays " << IsPlaying();
     EXPECT_TRUE(runUntil([&] { return !GlobalStuff::bZelPlaying; }));
+}
+
+// An empty tempo field means the style's tempo: the song plays at it, the field stays empty, and the engine has
+// nothing to say of a tempo. With no style nothing plays, and only that is told.
+TEST_F(ZelPlayMessages, AnEmptyTempoFieldPlaysAtTheStylesTempoAndTellsNothingOfATempo)
+{
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
+    int32_t id = 5;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), id, -1, -1, "");
+    ASSERT_EQ(id, 5);
+    const int32_t styleTempo = SmfGetTempo(105);
+    ASSERT_NE(styleTempo, 120) << "a style whose tempo is not the sequence's own";
+    struct Case
+    {
+        const char* what;
+        std::string style;
+        std::vector<std::string> told;
+        int32_t tempo;
+    };
+    for (const Case& c :
+         {Case{"a style", style, {}, styleTempo},
+          Case{"no style", "", {"No style is chosen for this song: choose one with the Style button."}, -1}}) {
+        SCOPED_TRACE(c.what);
+        Zel& w = activeWindow();
+        w.songStyleName = c.style;
+        w.txtTempo.Text("");
+        w.txtSong.Text(".C   |G   |Am  |F   |");
+        EXPECT_EQ(clickPlay(w, !c.told.empty()), c.told);
+        EXPECT_EQ(GlobalStuff::TakeEngineMessages(), "") << "nothing left for a later message box";
+        EXPECT_EQ(w.txtTempo.Text(), "");
+        if (c.tempo > 0) EXPECT_EQ(SmfGetTempo(95), c.tempo) << "the style's tempo";
+        if (w.btnPlay.Caption() == "Stop") w.btnPlay_Action();
+        ASSERT_TRUE(runUntil([&] { return w.btnPlay.Caption() == "Play" && !GlobalStuff::bZelPlaying; }));
+    }
 }
 
 TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)

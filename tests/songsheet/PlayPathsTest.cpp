@@ -12,10 +12,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <string>
 
 namespace {
+
+const plat::Color kSung = plat::Color::fromRgb(0xFF0000);
 
 class ZelPlayPaths : public zeltest::ZelTest
 {
@@ -90,6 +94,47 @@ TEST_F(ZelPlayPaths, PlayWithTheCaretAtTheEndOfTheSheetPlaysFromTheFirstBar)
         EXPECT_EQ(IsPlaying(), 0);
         ASSERT_TRUE(runUntil([] { return !GlobalStuff::bZelPlaying; }));
     }
+}
+
+// A sheet of forty lines, longer than the window: with the caret at its end the view stands at the end, and Play
+// plays from the first bar. The view comes back up to the sung line, and follows it down again.
+TEST_F(ZelPlayPaths, TheViewBringsTheSungLineIntoViewInBothDirections)
+{
+    const std::string sty = style();
+    if (sty.empty()) GTEST_SKIP() << "no test data";
+    std::string sheet;
+    for (int verse = 1; verse <= 20; ++verse)
+        sheet += ".C       |G       |\r la la la la  verse " + std::to_string(verse) + "\r";
+    Zel& w = activeWindow();
+    w.songStyleName = sty;
+    w.txtTempo.Text("600");
+    w.txtSong.Text(sheet);
+    auto* edit = static_cast<QTextEdit*>(w.txtSong.widget());
+    // Whether the character at the position stands in the sheet's view.
+    const auto inView = [edit](int position) {
+        QTextCursor at(edit->document());
+        at.setPosition(position);
+        return edit->viewport()->rect().contains(edit->cursorRect(at));
+    };
+    const int firstBar = 1;
+    const int lastBar = int(sheet.rfind(".C")) + 1;
+    w.txtSong.SetFocus();
+    ASSERT_TRUE(runUntil([&] { return QApplication::focusWidget() == w.txtSong.widget(); }));
+    QTest::keyClick(w.txtSong.widget(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(inView(lastBar));
+    ASSERT_FALSE(inView(firstBar)) << "the sheet is longer than the window";
+
+    allowClick();
+    QTest::mouseClick(w.btnPlay.widget(), Qt::LeftButton);
+    ASSERT_EQ(w.btnPlay.Caption(), "Stop") << logText();
+    ASSERT_TRUE(runUntil([&] { return w.txtSong.TextColorAt(firstBar) == kSung || w.btnPlay.Caption() != "Stop"; }));
+    EXPECT_TRUE(inView(firstBar)) << "the first bar sounds in view";
+    EXPECT_FALSE(inView(lastBar));
+    ASSERT_TRUE(runUntil([&] { return w.txtSong.TextColorAt(lastBar) == kSung || w.btnPlay.Caption() != "Stop"; }));
+    EXPECT_TRUE(inView(lastBar)) << "the last bar sounds in view";
+    allowClick();
+    QTest::mouseClick(w.btnPlay.widget(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([] { return !GlobalStuff::bZelPlaying; }));
 }
 
 // The open dialog has the activation while the song opens; the window gets it back only after Play was clicked.

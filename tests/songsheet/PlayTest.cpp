@@ -40,12 +40,14 @@ TEST_F(ZelPlay, TempoFieldKeepsItsLimits)
         {"300", "250", 250}, {"251", "250", 250},       {"10", "10", 10},
         {"250", "250", 250}, {"120bpm", "120bpm", 120}, {"99999999999", "250", 250},
     };
+    SmfSetTempo(0, 77);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         w.txtTempo.Text(c.typed);
         w.txtTempo_LostFocus();
         EXPECT_EQ(w.txtTempo.Text(), c.shown);
-        EXPECT_EQ(SmfGetTempo(0), c.applied) << "structured: the song sequence takes the tempo";
+        EXPECT_EQ(SmfGetTempo(95), c.applied) << "structured: the song sheet's sequence takes the tempo";
+        EXPECT_EQ(SmfGetTempo(0), 77) << "the song of the sequence views keeps its own";
     }
 }
 
@@ -64,7 +66,7 @@ TEST_F(ZelPlay, SetTempoStepsWithinTheLimits)
         w.txtTempo.Text(c.before);
         w.SetTempo(c.change);
         EXPECT_EQ(w.txtTempo.Text(), c.after);
-        EXPECT_EQ(SmfGetTempo(0), std::stoi(c.after));
+        EXPECT_EQ(SmfGetTempo(95), std::stoi(c.after));
     }
 }
 
@@ -78,7 +80,7 @@ TEST_F(ZelPlay, ReturnEndsTheTempoEntryAndAppliesIt)
     EXPECT_TRUE(w.txtTempo_KeyDown(std::string(1, char(13))));
     EXPECT_FALSE(w.txtTempo.HasFocus());
     EXPECT_EQ(w.txtTempo.Text(), "250") << "leaving the field applied the tempo";
-    EXPECT_EQ(SmfGetTempo(0), 250);
+    EXPECT_EQ(SmfGetTempo(95), 250);
 }
 
 TEST_F(ZelPlay, AClickWithin500MsOfAStopIsIgnored)

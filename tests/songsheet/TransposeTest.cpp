@@ -5,6 +5,8 @@
 #include "songsheet/SheetTranspose.h"
 #include "songsheet/Zel.h"
 
+#include <QTest>
+
 using zel::sheet::isChordName;
 using zel::sheet::transposeSheet;
 
@@ -149,6 +151,46 @@ TEST_F(TransposeTest, TheButtonsTransposeTheWindowsSheet)
     EXPECT_EQ(w.txtSong.Text(), ".C |G |\rla la") << "back where it was";
     w.btnTransposeDown_Action();
     EXPECT_EQ(w.txtSong.Text(), ".B |F#|\rla la");
+}
+
+// "+" pressed some times and "-" as many (or the other way round) gives back the sheet as it was, column for
+// column, also where a name had no room to grow and moved the rest of its line; an edit made in between is kept.
+TEST_F(TransposeTest, ATranspositionAndItsInverseGiveBackTheSheet)
+{
+    Zel& w = Zel::instance();
+    w.Show();
+    const auto press = [&w](plat::PushButton& button, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::mouseClick(button.widget(), Qt::LeftButton);
+    };
+    const std::string sheets[] = {
+        ".A7sus4, A7|\rla  la la",
+        ".C/G   |D/F# |Bb/D |Am7/G |\rOh   my   dar- ling",
+        ".D7,,G7|C  ,F |Bbsus4,Bb|\rla  la la  la la",
+        ".Asus4 |Dsus4 ,D |Esus4, E7|\rShe'll be com-ing round",
+        ".C|G|Am|F|\r",
+        ".F#m7b5|B7|Em|\rla la la",
+        ".{i}Bb/D  |F#m7b5, E7 |\r.Ab |Db, Eb |\rla la",
+    };
+    for (const std::string& sheet : sheets) {
+        for (const int times : {1, 2, 5, 11}) {
+            for (const bool upFirst : {true, false}) {
+                SCOPED_TRACE(sheet + (upFirst ? " up and down " : " down and up ") + std::to_string(times));
+                w.txtSong.Text(sheet);
+                press(upFirst ? w.btnTransposeUp : w.btnTransposeDown, times);
+                EXPECT_NE(w.txtSong.Text(), sheet);
+                press(upFirst ? w.btnTransposeDown : w.btnTransposeUp, times);
+                EXPECT_EQ(w.txtSong.Text(), sheet);
+            }
+        }
+    }
+    // The user's change between two transpositions stays: the next one starts from the sheet as it now is.
+    w.txtSong.Text(".A7sus4, A7|\rla  la la");
+    press(w.btnTransposeUp, 1);
+    const std::string edited = w.txtSong.Text() + "\rla";
+    w.txtSong.Text(edited);
+    press(w.btnTransposeDown, 1);
+    EXPECT_EQ(w.txtSong.Text(), zel::sheet::transposeSheet(edited, -1));
 }
 
 TEST_F(TransposeTest, AnUnstructuredSheetIsTransposedChordByChord)

@@ -13,6 +13,7 @@
 #include "platform/Picture.h"
 #include "platform/Printer.h"
 #include "platform/System.h"
+#include "platform/WindowGrab.h"
 #include "staff/SeqStaff.h"
 
 #include <QTest>
@@ -349,6 +350,9 @@ TEST_F(StaffTest, TheInsertDialogPicksALyricAChordOrADottedNote)
     whenShown<StaffInsert>([](StaffInsert& d) {
         EXPECT_EQ(d.lstPatch.ListCount(), 128);
         EXPECT_EQ(GlobalStuff::PickedPatch, -1);
+        // The patch row is not offered: the buttons stand where it would be, no empty band above them.
+        for (const plat::LayoutFault& f : plat::LayoutFaults(d))
+            ADD_FAILURE() << f.control << ": " << f.what;
         d.txtLyric.GotFocus();
         EXPECT_TRUE(d.optLyric.Value());
         d.txtLyric.Text("Should");

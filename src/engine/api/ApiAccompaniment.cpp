@@ -1,5 +1,6 @@
 // Accompaniment generation from the song's style, part, chord and command events.
 
+#include "engine/api/ApiStyleLookup.h"
 #include "engine/api/ApiSupport.h"
 #include "engine/style/Accompaniment.h"
 #include "engine/style/StyleRegistry.h"
@@ -50,15 +51,7 @@ TQSEQ_API int32_t AccompCreateSequence(int32_t seqId)
     ApiCall call("AccompCreateSequence");
     Sequence* sq = store().find(seqId);
     if (!sq) return 0;
-    const auto lookup = [&](const Event& ref) {
-        StyleSource src;
-        const std::int32_t id = registry().styleFor(seqId, ref.id, ref.text);
-        if (id >= 0) {
-            src.style = registry().find(id);
-            src.events = store().obtain(100 + id).snapshot();
-        }
-        return src;
-    };
+    const auto lookup = [seqId](const Event& ref) { return songStyleOf(seqId, ref); };
     // A song sheet's bars take its style's meter first; the accompaniment is made in those bars.
     const std::optional<SheetMeter> meter = sheetMeterOf(sq->peek(), lookup);
     std::optional<SequenceData> laidOut;

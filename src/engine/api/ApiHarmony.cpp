@@ -1,5 +1,6 @@
 // Melody harmony generated into a song and removed again.
 
+#include "engine/api/ApiStyleLookup.h"
 #include "engine/api/ApiSupport.h"
 #include "engine/style/Harmony.h"
 #include "engine/style/StyleRegistry.h"
@@ -63,7 +64,9 @@ TQSEQ_API int32_t HarmonyCreateSequence(int32_t seqId)
     for (std::size_t i = 0; i < song.size(); ++i)
         if (flags.empty() || !flags[i]) all.push_back(song.events()[i]);
     const std::size_t base = all.size();
-    generateHarmony(all, song, flags, harmonyVoicesOfMultiVoice);
+    // The harmony ends where the accompaniment made from the same chords ends.
+    const Ticks until = accompanimentEnd(song, [seqId](const Event& ref) { return songStyleOf(seqId, ref); });
+    generateHarmony(all, song, flags, harmonyVoicesOfMultiVoice, until);
     const std::size_t made = all.size() - base;
     if (made == 0 && old == 0) {
         registry().harmony.erase(seqId);

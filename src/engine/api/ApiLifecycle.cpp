@@ -33,6 +33,7 @@ TQSEQ_API int32_t ObjectsInit(int32_t productCode)
     if (productCode < 1 || productCode > 4)
         logLine(kLogError, "ObjectsInit: unknown edition " + std::to_string(productCode));
     engine().edition = productCode;
+    startGivingBackFreedMemory();
     ports().openEngine();
     logLine(kLogInfo, "engine ready for edition " + std::to_string(productCode));
     return 0;
@@ -57,6 +58,13 @@ TQSEQ_API int32_t ObjectsClose(void)
     engine().windowCode = 0;
     engine().blockMidiIn = false;
     clearMessages();
+    return 0;
+}
+
+TQSEQ_API int32_t GiveBackFreedMemory(void)
+{
+    ApiCall call("GiveBackFreedMemory");
+    giveBackFreedMemory();
     return 0;
 }
 

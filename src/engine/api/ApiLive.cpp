@@ -28,7 +28,7 @@ std::string defaultLabel(const style::KeyAction& a)
 {
     switch (a.type) {
     case 1:
-        return style::functionName(a.func);
+        return style::functionLabel(a.func);
     case 2: {
         const std::string name = voices::name(a.voice);
         return name == voices::kUnusedName ? std::string() : name;
@@ -136,6 +136,7 @@ TQSEQ_API int32_t LiveGetDashboardInfo(char* partName, char* chordName, int32_t*
     put(varVelocity, m.variety[0]);
     put(varPitch, m.variety[1]);
     put(varBass, m.variety[2]);
+    live.dashboardRead();
     return 0;
 }
 
@@ -156,6 +157,12 @@ TQSEQ_API int32_t LiveSetRecording(int32_t on)
     ApiCall call("LiveSetRecording");
     style::liveKeys().setRecording(on != 0);
     return 0;
+}
+
+TQSEQ_API int32_t LiveGetRecording(void)
+{
+    ApiCall call("LiveGetRecording");
+    return style::liveKeys().recording() ? 1 : 0;
 }
 
 TQSEQ_API int32_t LiveGetKeyAction(int32_t key, int32_t* type, int32_t* func, int32_t* voice, int32_t* note,

@@ -4,16 +4,13 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineState.h"
+#include "engine/HeapTrim.h"
 #include "engine/TextOut.h"
 #include "engine/seq/EventText.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace tq::api {
 
@@ -38,18 +35,9 @@ inline std::string_view textArg(const char* s)
     return s ? std::string_view(s) : std::string_view();
 }
 
-// A song of this many events or more is large: replacing it, or loading one, gives freed memory back.
+// A song of this many events or more is large: replacing it, or loading one, has freed memory given back
+// (giveBackFreedMemory).
 inline constexpr std::size_t kLargeSongEvents = std::size_t(1) << 16;
-
-// Hands the free pages of the heap back to the system after a large song was replaced or loaded: the C library
-// keeps what is freed inside its arenas (the loading threads' too) otherwise, and the process stays as large as
-// with two songs.
-inline void giveBackFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 // Logs a problem with the call at level 1 and queues it for GetTqSeqMessage.
 inline void userError(const ApiCall& call, const std::string& what)

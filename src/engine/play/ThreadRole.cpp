@@ -49,12 +49,4 @@ bool raiseCurrentThreadPriority(int fifoPriority)
 #endif
 }
 
-void lowerCurrentThreadPriority()
-{
-#if defined(__linux__)
-    // A thread's nice value is its own on Linux; 10 takes a tenth of a processor shared with a normal thread.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
-}
-
 } // namespace tq

@@ -17,8 +17,6 @@ void setCurrentThreadRole(ThreadRole role);
 void nameCurrentThread(const char* name);
 // Asks real-time scheduling at that priority for the calling thread, else a raised priority; whether granted.
 bool raiseCurrentThreadPriority(int fifoPriority);
-// Gives the calling thread's work way to the process's other threads (background work beside the UI).
-void lowerCurrentThreadPriority();
 
 } // namespace tq
 

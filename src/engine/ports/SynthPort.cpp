@@ -1,6 +1,7 @@
 #include "engine/ports/SynthPort.h"
 
 #include "engine/EngineState.h"
+#include "engine/HeapTrim.h"
 #include "engine/play/ThreadRole.h"
 #include "engine/ports/FluidApi.h"
 #include "engine/ports/QuietVoices.h"
@@ -12,10 +13,6 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace tq {
 
@@ -219,7 +216,6 @@ std::int64_t SynthRenderer::quietVoicesEndedByLoopLevel() const
 
 std::atomic<bool> SynthPort::audioOutput{true};
 std::atomic<std::int64_t> SynthPort::pauseAfterNs{30'000'000'000};
-std::atomic<Nanos> SynthPort::extraLatencyNs{0};
 
 namespace {
 
@@ -496,8 +492,7 @@ void SynthPort::playerStarts()
     // (device_ is the writer's until ready publishes it.)
     const bool device = ready() && device_ != nullptr && (audible() || !audibleKnown());
     const Nanos wait = device ? kPlayerPollNs + framesToNs(block > 0 ? block : 2048) : kQuietRenderNs;
-    latencyNs_.store(wait + kTimingMarginNs + extraLatencyNs.load(std::memory_order_relaxed),
-                     std::memory_order_relaxed);
+    latencyNs_.store(wait + kTimingMarginNs, std::memory_order_relaxed);
     players_.fetch_add(1, std::memory_order_release);
     queue_.wake();
 }
@@ -565,7 +560,6 @@ void SynthPort::stop()
         pinned_.clear();
         toPin_.clear();
         pinDone_ = pinAsked_;
-        giveBack_.reset();
         claims_.clear(); // the engine closes: the sequences that asked are gone
         claimsChanged_ = false;
     }
@@ -889,14 +883,13 @@ void SynthPort::giveBackSoon()
     TQ_ASSERT_NOT_PLAYER_THREAD();
     std::lock_guard<std::mutex> lock(pinMutex_);
     if (!pinner_.joinable()) return; // nothing was loaded
-    giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
-    pinWake_.notify_one();
+    giveBackFreedMemory();
 }
 
 bool SynthPort::preloaded() const
 {
     std::lock_guard<std::mutex> lock(pinMutex_);
-    return pinDone_ == pinAsked_ && !giveBack_;
+    return pinDone_ == pinAsked_ && freedMemoryGivenBack();
 }
 
 bool SynthPort::pinned(const ChannelProgram& program) const
@@ -910,18 +903,17 @@ bool SynthPort::pinned(const ChannelProgram& program) const
 void SynthPort::loaderRun()
 {
     nameCurrentThread("zel synth load");
-    // Woken by an open, it would otherwise share the opening thread's processor and hold back the window's paint.
-    lowerCurrentThreadPriority();
+    // At the program's priority, not below it: a play started while the samples still load has its program
+    // changes played by the audio output's thread, which loads what this thread has not yet (a note then waits for
+    // the disk); on a busy machine a lowered loader left nearly all of it to that thread.
     std::unique_lock<std::mutex> lock(pinMutex_);
     const auto asked = [this] { return pinStop_ || pinDone_ != pinAsked_; };
     for (;;) {
         // Waits for a request (stop() ends the wait); one made before the synthesizer is ready waits for it.
         if (pinDone_ != pinAsked_ && !ready())
             pinWake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return pinStop_ || ready(); });
-        else if (giveBack_)
-            pinWake_.wait_until(lock, *giveBack_, asked);
         else
-            pinWake_.wait(lock, [&] { return asked() || giveBack_; });
+            pinWake_.wait(lock, asked);
         if (pinStop_) return;
         // The thread that woke this one (an open) goes on first: where the scheduler knows of no cache the
         // processors share, it looks for no idle one and runs this thread on the waker's processor at once, and
@@ -930,15 +922,6 @@ void SynthPort::loaderRun()
         std::this_thread::yield();
         lock.lock();
         if (pinStop_) return;
-        if (giveBack_ && std::chrono::steady_clock::now() >= *giveBack_) {
-            lock.unlock();
-#if defined(__GLIBC__)
-            malloc_trim(0);
-#endif
-            lock.lock();
-            giveBack_.reset();
-            continue;
-        }
         if (pinDone_ == pinAsked_ || !ready()) continue;
         const std::int64_t askedNow = pinAsked_;
         std::vector<ChannelProgram> programs;
@@ -998,7 +981,7 @@ void SynthPort::loaderRun()
         lock.lock();
         // The old song's data and samples, freed in the heap once the program has let go of them and its channels
         // select other presets, go back to the system when things have settled.
-        if (unpinned) giveBack_ = std::chrono::steady_clock::now() + kGiveBackDelay;
+        if (unpinned) giveBackFreedMemory();
         pinDone_ = askedNow; // what was asked since is done in the next pass
     }
 }

@@ -57,7 +57,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,9 +188,6 @@ class SynthPort : public OutputPort
     // How long the output rests before it is paused: long enough that a musician's pause between phrases keeps
     // the device open, since opening it again delays the next note (tests shorten it).
     static std::atomic<std::int64_t> pauseAfterNs;
-    // Added to each play's output latency (tests lengthen it so that a thread woken late on a loaded machine still
-    // sends in time).
-    static std::atomic<Nanos> extraLatencyNs;
     // The SoundFont bank and program channel `channel` plays now; false before ready (tests).
     bool channelPreset(int channel, int& bank, int& program) const;
     // Voices sounding (tests).
@@ -210,8 +206,8 @@ class SynthPort : public OutputPort
     // the programs replace those the owner asked for before, whose presets no other owner asks for are unpinned
     // (an empty list gives all of the owner's back). Without one, they are kept with the others asked that way.
     void preload(const std::vector<ChannelProgram>& programs, const void* owner = nullptr);
-    // Any thread but the player's: has the loader give the heap's freed memory back to the system once things
-    // have settled (after a play; a song that lets presets go does it by itself).
+    // Any thread but the player's: has the heap's freed memory given back to the system once things have settled
+    // (after a play; a song that lets presets go does it by itself), when anything was loaded (HeapTrim.h).
     void giveBackSoon();
     // Whether everything asked of preload so far is loaded, and what it let go of given back (tests, benchmarks).
     bool preloaded() const;
@@ -331,13 +327,10 @@ class SynthPort : public OutputPort
     std::vector<ChannelProgram> toPin_;                         // pinMutex_
     std::map<const void*, std::vector<ChannelProgram>> claims_; // pinMutex_: what each owner asked for
     bool claimsChanged_ = false;                                // pinMutex_
-    // When the loader gives the freed heap back, a while after it unpinned presets (pinMutex_).
-    std::optional<std::chrono::steady_clock::time_point> giveBack_;
-    static constexpr std::chrono::milliseconds kGiveBackDelay{300};
-    std::vector<Preset> pinned_; // pinMutex_: most recent last
-    std::int64_t pinAsked_ = 0;  // pinMutex_
-    std::int64_t pinDone_ = 0;   // pinMutex_
-    bool pinStop_ = false;       // pinMutex_
+    std::vector<Preset> pinned_;                                // pinMutex_: most recent last
+    std::int64_t pinAsked_ = 0;                                 // pinMutex_
+    std::int64_t pinDone_ = 0;                                  // pinMutex_
+    bool pinStop_ = false;                                      // pinMutex_
 
     // Channel settings sent before ready (-1: none).
     std::array<std::atomic<std::int16_t>, 16> program_;

@@ -109,7 +109,9 @@ class Generator
 
     // Control-area set-up of the style at tick t, each channel event on the channel where the track's notes
     // play: the destination of variation var (-1 none resolved yet: the first variation that has the track).
-    // A channel no variation plays gets no set-up, so the song's own channels keep theirs.
+    // A channel no variation plays gets no set-up, so the song's own channels keep theirs. Several tracks that
+    // play on one channel give it the set-up of one of them (the first that variation var plays there, else the
+    // first any variation plays there), once.
     void initialise(const StyleSource& src, Ticks t, int var)
     {
         const Style& style = *src.style;
@@ -126,6 +128,18 @@ class Generator
             if (!tr || !tr->defined()) return -1;
             return tr->destChan >= 0 ? tr->destChan : source;
         };
+        const auto playsIn = [&](int v, int source) {
+            return v >= 0 && static_cast<std::size_t>(v) < style.variations.size() &&
+                   style.variations[static_cast<std::size_t>(v)].tracks[static_cast<std::size_t>(source)].defined();
+        };
+        std::array<int, kTracks> sourceOf;
+        sourceOf.fill(-1);
+        for (const bool inVariation : {true, false})
+            for (int source = 0; source < kTracks; ++source) {
+                const int dest = destOf(source);
+                if (dest < 0 || dest >= kTracks || sourceOf[static_cast<std::size_t>(dest)] >= 0) continue;
+                if (!inVariation || playsIn(var, source)) sourceOf[static_cast<std::size_t>(dest)] = source;
+            }
         const Ticks barEnd = src.events->timeMap().ticksOf(2, 1, 0);
         for (const Event& e : src.events->events()) {
             if (e.tick >= barEnd) break;
@@ -138,7 +152,8 @@ class Generator
                 out_.push_back(std::move(out));
             } else if (isChannelStatus(e.status) && !isNote(e.status) && tq::kindOf(e.status) != status::NoteOff) {
                 const int dest = destOf(channelOf(e.status));
-                if (dest < 0) continue;
+                if (dest < 0 || dest >= kTracks || sourceOf[static_cast<std::size_t>(dest)] != channelOf(e.status))
+                    continue;
                 Event out = e;
                 out.status = tq::kindOf(e.status) + dest;
                 out.tick = t;
@@ -414,19 +429,20 @@ void generateAccompanimentInto(std::vector<Event>& out, const SequenceData& song
     stableSortByTick(out.data() + base, out.data() + out.size());
 }
 
-void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& song,
-                                   const std::function<StyleSource(const Event&)>& lookup,
-                                   std::vector<std::string>& log, const GenerateRange& range,
-                                   std::vector<SectionAt>* sections)
+namespace {
+
+// The walk of the song's sections: which variation plays where, rendered by gen (none: the walk only finds where the
+// accompaniment ends). The tick where it ends; -1 when the song has no chord, part or command.
+Ticks walkSections(Generator* gen, const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup,
+                   std::vector<std::string>& log, const GenerateRange& range, std::vector<SectionAt>* sections)
 {
-    Generator gen(song, log, out);
     std::vector<std::pair<Ticks, std::string>> parts;
     std::vector<std::pair<Ticks, StyleSource>> styles;
     Ticks last = -1;
     for (const Event& e : song.events()) {
         switch (e.status) {
         case status::Chord:
-            gen.addChord(e.tick, e);
+            if (gen) gen->addChord(e.tick, e);
             last = std::max(last, e.tick);
             break;
         case status::StylePart:
@@ -434,7 +450,7 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             last = std::max(last, e.tick);
             break;
         case status::SheetCommand:
-            gen.addCommand(e);
+            if (gen) gen->addCommand(e);
             if (e.text != "zel") last = std::max(last, e.tick);
             break;
         case status::Style: {
@@ -447,9 +463,10 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             break;
         }
     }
-    if (last < 0 || styles.empty()) return;
+    if (last < 0) return -1;
     const TimeMap& map = song.timeMap();
     const Ticks endTick = range.until >= 0 ? range.until : map.ticksOf(map.barOf(last) + 1, 1, 0);
+    if (styles.empty()) return endTick;
 
     StyleSource current;
     std::string partName = "Main A";
@@ -495,18 +512,18 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             restart = true;
         }
         if (restart) start(t);
-        if (setUpAt) gen.initialise(current, *setUpAt, var);
+        if (setUpAt && gen) gen->initialise(current, *setUpAt, var);
         const bool finite = var >= 0 && kindOf(current.style->variations[static_cast<std::size_t>(var)].name) != "Main";
         const std::int64_t varEnd = finite ? varStart + varLen : std::numeric_limits<std::int64_t>::max();
         const bool endingAtEnd =
             playing && finite && kindOf(current.style->variations[static_cast<std::size_t>(var)].name) == "Ending";
         std::int64_t limit = endingAtEnd ? std::max<std::int64_t>(endTick, varEnd) : endTick;
-        if (t >= limit) break;
+        if (t >= limit) return t;
         std::int64_t segEnd = std::min(limit, varEnd);
         if (pi < parts.size()) segEnd = std::min<std::int64_t>(segEnd, parts[pi].first);
         if (si < styles.size()) segEnd = std::min<std::int64_t>(segEnd, styles[si].first);
-        if (playing && var >= 0 && segEnd > range.from)
-            gen.render(current, var, varStart, varLen, std::max(t, range.from), static_cast<Ticks>(segEnd));
+        if (gen && playing && var >= 0 && segEnd > range.from)
+            gen->render(current, var, varStart, varLen, std::max(t, range.from), static_cast<Ticks>(segEnd));
         t = static_cast<Ticks>(segEnd);
         if (finite && t >= varEnd && playing) {
             if (kindOf(current.style->variations[static_cast<std::size_t>(var)].name) == "Ending") {
@@ -520,6 +537,24 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
             }
         }
     }
+    return t;
+}
+
+} // namespace
+
+void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& song,
+                                   const std::function<StyleSource(const Event&)>& lookup,
+                                   std::vector<std::string>& log, const GenerateRange& range,
+                                   std::vector<SectionAt>* sections)
+{
+    Generator gen(song, log, out);
+    walkSections(&gen, song, lookup, log, range, sections);
+}
+
+Ticks accompanimentEnd(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup)
+{
+    std::vector<std::string> log;
+    return walkSections(nullptr, song, lookup, log, {}, nullptr);
 }
 
 } // namespace tq::style

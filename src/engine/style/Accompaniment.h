@@ -95,4 +95,9 @@ void generateAccompanimentUnsorted(std::vector<Event>& out, const SequenceData& 
                                    std::vector<std::string>& log, const GenerateRange& range = {},
                                    std::vector<SectionAt>* sections = nullptr);
 
+// Where the accompaniment of the song ends (as above: the end of the bar of the last chord, part or command event,
+// or of an ending playing there; without a style the end of that bar); -1 when the song has no chord, part or
+// command event.
+Ticks accompanimentEnd(const SequenceData& song, const std::function<StyleSource(const Event&)>& lookup);
+
 } // namespace tq::style

@@ -50,7 +50,7 @@ Ticks endOf(const Event& e)
 } // namespace
 
 void generateHarmony(std::vector<Event>& out, const SequenceData& song, const std::vector<bool>& skip,
-                     const HarmonyVoiceCount& voicesOf)
+                     const HarmonyVoiceCount& voicesOf, Ticks until)
 {
     const auto& ev = song.events();
     // The song's own notes on the harmony channels: a harmony note never sounds over one of the same key there
@@ -70,21 +70,25 @@ void generateHarmony(std::vector<Event>& out, const SequenceData& song, const st
     for (std::size_t i = 0; i < ev.size(); ++i) {
         if (!skip.empty() && skip[i]) continue;
         const Event& e = ev[i];
+        if (until >= 0 && e.tick >= until) break;
         if (e.status == status::Chord) {
+            if (e.d1 < 0 || e.d1 > 11) continue; // as the accompaniment reads its chords
             root = e.d1;
-            type = e.d2;
+            type = std::clamp(e.d2, 0, 33);
         } else if (e.status == status::MultiVoice) {
             voices = std::clamp(voicesOf(e.d1), 0, kMaxHarmonyVoices);
         } else if (e.status == status::NoteOn && e.d2 > 0 && root >= 0 && voices > 0) {
             const std::vector<int> below = harmonyTonesBelow(e.d1, root, type, voices);
+            const Ticks length = until >= 0 ? std::min<Ticks>(e.length, until - e.tick) : e.length;
+            const Ticks end = e.tick + std::max<Ticks>(length, 1);
             for (std::size_t k = 0; k < below.size(); ++k) {
-                if (taken[k * 128 + static_cast<std::size_t>(below[k])].sounds(e.tick, endOf(e))) continue;
+                if (taken[k * 128 + static_cast<std::size_t>(below[k])].sounds(e.tick, end)) continue;
                 Event h;
                 h.tick = e.tick;
                 h.status = status::NoteOn + 1 + static_cast<int>(k);
                 h.d1 = below[k];
                 h.d2 = std::max(1, e.d2 * 3 / 4);
-                h.length = e.length;
+                h.length = length;
                 h.offVelocity = e.offVelocity;
                 out.push_back(std::move(h));
             }

@@ -78,6 +78,13 @@ void LiveArranger::finishRun()
     played_.clear();
     for (const Event& e : seq_.data().events())
         if (e.tick < end) events.push_back(e);
+    // The channel volumes the functions sent, where they were heard among the accompaniment's events.
+    for (Event& e : sent_)
+        events.push_back(std::move(e));
+    sent_.clear();
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : sameTickRank(a.status) < sameTickRank(b.status);
+    });
     started_ = false;
     liveKeys().accompanimentStopped(events, seq_.data().baseNumerator(), seq_.data().baseDenominator());
 }
@@ -161,6 +168,7 @@ bool LiveArranger::start(const ChordNow& chord)
     if (playback().isPlaying()) playback().stop();
     finishRun();
     played_.clear();
+    sent_.clear();
     lastPos_ = 0;
     liveKeys().accompanimentStarted();
     startNs_ = playback().startEndless(seq_);
@@ -540,6 +548,18 @@ void LiveArranger::classifyChannels()
 
 void LiveArranger::sendVolumes(Part part)
 {
+    // Sent at once; while the accompaniment plays, kept at the tick where it is heard for the recording.
+    const auto send = [this](int channel, int volume) {
+        const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | channel), 7, static_cast<std::uint8_t>(volume)};
+        ports().sendChannel(m, 3, -1);
+        if (!started_) return;
+        Event e;
+        e.tick = position();
+        e.status = status::Controller + channel;
+        e.d1 = 7;
+        e.d2 = volume;
+        sent_.push_back(std::move(e));
+    };
     std::array<bool, 16> to{};
     if (part == Right || part == Left) {
         voices::Layer l{};
@@ -554,20 +574,13 @@ void LiveArranger::sendVolumes(Part part)
         }
         if (part == Right && !any) to[voices::kMelodyChannel] = true;
         for (int ch = 0; ch < 16; ++ch)
-            if (to[static_cast<std::size_t>(ch)]) {
-                const std::uint8_t m[3] = {static_cast<std::uint8_t>(0xB0 | ch), 7,
-                                           static_cast<std::uint8_t>(std::clamp(settings_.volume[part], 0, 127))};
-                ports().sendChannel(m, 3, -1);
-            }
+            if (to[static_cast<std::size_t>(ch)]) send(ch, std::clamp(settings_.volume[part], 0, 127));
         return;
     }
     for (int ch = 0; ch < 16; ++ch) {
         const int p = channelPart_[static_cast<std::size_t>(ch)];
         if (p < 0 || (part != Accomp && p != part)) continue;
-        const std::uint8_t m[3] = {
-            static_cast<std::uint8_t>(0xB0 | ch), 7,
-            static_cast<std::uint8_t>(scaledVolume(ch, baseVolume_[static_cast<std::size_t>(ch)]))};
-        ports().sendChannel(m, 3, -1);
+        send(ch, scaledVolume(ch, baseVolume_[static_cast<std::size_t>(ch)]));
     }
 }
 
@@ -670,6 +683,7 @@ void LiveArranger::shape(std::vector<Event>& generated, Ticks from, Ticks until)
     const Settings& s = settings_;
     std::vector<Event> out;
     out.reserve(generated.size() + 64);
+    std::array<bool, 16> volumeAtStart{};
     for (Event& e : generated) {
         if (isChannelStatus(e.status)) {
             const int ch = channelOf(e.status);
@@ -692,10 +706,22 @@ void LiveArranger::shape(std::vector<Event>& generated, Ticks from, Ticks until)
             } else if (kind == status::Controller && e.d1 == 7) {
                 baseVolume_[static_cast<std::size_t>(ch)] = e.d2;
                 e.d2 = scaledVolume(ch, e.d2);
+                if (e.tick == 0) volumeAtStart[static_cast<std::size_t>(ch)] = true;
             }
         }
         out.push_back(std::move(e));
     }
+    // A run starts from the volumes in force, also on the channels whose set-up has none of its own.
+    if (from == 0)
+        for (int ch = 0; ch < 16; ++ch) {
+            const std::size_t c = static_cast<std::size_t>(ch);
+            if (channelPart_[c] < 0 || volumeAtStart[c] || scaledVolume(ch, baseVolume_[c]) == baseVolume_[c]) continue;
+            Event v;
+            v.status = status::Controller + ch;
+            v.d1 = 7;
+            v.d2 = scaledVolume(ch, baseVolume_[c]);
+            out.push_back(std::move(v));
+        }
     if (s.metronome) {
         const TimeMap& tm = seq_.data().timeMap();
         for (Ticks t = from; t < until;) {
@@ -771,25 +797,41 @@ LiveArranger::Actions LiveArranger::actions()
     Actions a;
     a.refresh = pageRequest_ != 0 || styleRefresh_ ? 1 : 0; // the dashboard's refresh carries out the request
     styleRefresh_ = false;
-    if (!running()) {
+    if (running()) {
+        keepAhead();
+        const Ticks pos = position();
+        a.beat = seq_.data().timeMap().positionOf(pos).beat; // the beat now (the live window lights its lamp)
+        lastBeat_ = a.beat;
+        const auto due = std::remove_if(changes_.begin(), changes_.end(), [&](Ticks t) { return t <= pos; });
+        if (due != changes_.end()) {
+            a.refresh = 1;
+            changes_.erase(due, changes_.end());
+        }
+    } else {
         lastBeat_ = 0;
-        return a;
     }
-    keepAhead();
-    const Ticks pos = position();
-    a.beat = seq_.data().timeMap().positionOf(pos).beat; // the beat now (the live window lights its lamp)
-    lastBeat_ = a.beat;
-    const auto due = std::remove_if(changes_.begin(), changes_.end(), [&](Ticks t) { return t <= pos; });
-    if (due != changes_.end()) {
-        a.refresh = 1;
-        changes_.erase(due, changes_.end());
-    }
-    // The part heard changes by itself too (an intro or fill goes on with its main variation).
-    if (std::string part = partName(); part != lastPart_) {
-        lastPart_ = std::move(part);
-        a.refresh = 1;
-    }
+    // Whatever else the dashboard shows changed since it was last read or reported: a function, a preset or a
+    // call, the band playing or not, or the part heard by itself (an intro or fill goes on with its main).
+    Shown now = shown();
+    if (shown_ && now != *shown_) a.refresh = 1;
+    shown_ = std::move(now);
     return a;
+}
+
+LiveArranger::Shown LiveArranger::shown()
+{
+    Shown s;
+    s.tempo = bpm_;
+    s.part = partName();
+    s.chord = chordName();
+    s.voice = voices::current();
+    s.volume = settings_.volume;
+    s.muted = settings_.muted;
+    s.transposition = settings_.transposition;
+    s.variety = settings_.variety;
+    s.paused = paused_;
+    s.fullSize = fullSize_;
+    return s;
 }
 
 std::string LiveArranger::partName()
@@ -849,7 +891,8 @@ void LiveArranger::reset()
     lackLogged_.clear();
     taps_.clear();
     introName_.clear();
-    lastPart_.clear();
+    shown_.reset();
+    sent_.clear();
     paused_ = false;
 }
 

@@ -86,9 +86,11 @@ class LiveArranger
     struct Actions
     {
         int beat = 0;    // the beat 1.. where the accompaniment stands, 0 while it does not play
-        int refresh = 0; // the part or chord shown has changed
+        int refresh = 0; // something the dashboard shows has changed since it was last read or reported
     };
     Actions actions();
+    // The dashboard has read what it shows (LiveGetDashboardInfo): a refresh is due only for a change after it.
+    void dashboardRead() { shown_ = shown(); }
 
     std::string partName();
     std::string chordName();
@@ -110,6 +112,19 @@ class LiveArranger
     {
         int root = -1, type = 0, bass = -1;
     };
+    // What the dashboard and the lyrics panel show of the performance (the page request aside, which is reported
+    // once by itself).
+    struct Shown
+    {
+        int tempo = 0, voice = 0, transposition = 0, fullSize = 0;
+        std::string part, chord;
+        std::array<int, kParts> volume{};
+        std::array<bool, kParts> muted{};
+        std::array<int, 3> variety{};
+        bool paused = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown();
 
     void stopPlayerReadingSequence();
     // The accompaniment ended (or is replaced): hands what was played to the live recording.
@@ -141,6 +156,8 @@ class LiveArranger
     std::vector<std::pair<Ticks, std::int32_t>> tempos_; // (tick, microseconds per quarter)
     std::vector<SectionAt> sections_;
     std::vector<Ticks> changes_; // ticks where the part or chord shown changes, not yet reported
+    std::optional<Shown> shown_; // what the dashboard was last told of (none before the first poll)
+    std::vector<Event> sent_;    // channel volumes sent at once while the accompaniment played, for the recording
     Ticks horizon_ = 0;
     Ticks endAt_ = -1; // the ending's end, -1 none
     Nanos startNs_ = 0;
@@ -165,7 +182,6 @@ class LiveArranger
     std::set<std::string> lackLogged_;
     std::vector<Nanos> taps_;
     std::string introName_;
-    std::string lastPart_;
     bool paused_ = false;
 };
 

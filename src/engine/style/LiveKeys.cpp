@@ -35,6 +35,8 @@ struct FunctionText
 {
     const char* name;
     const char* description;
+    // A key's label when the name is too wide for a key (none: the name).
+    const char* label = nullptr;
 };
 
 // clang-format off
@@ -42,46 +44,46 @@ constexpr FunctionText kFunctions[79] = {
     {"Variation up", "Switches to the next main variation (A to D) at the next bar."},
     {"Variation down", "Switches to the previous main variation (D to A) at the next bar."},
     {"Fill in", "Plays the fill of the current variation in the next bar."},
-    {"Intro/Ending", "Before the start: the accompaniment starts with the intro. While playing: the ending follows."},
+    {"Intro/Ending", "Before the start: the accompaniment starts with the intro. While playing: the ending follows.", "Intro / Ending"},
     {"Main A", "Main variation A."}, {"Main B", "Main variation B."}, {"Main C", "Main variation C."},
     {"Main D", "Main variation D."}, {"Fill in AA", "Fill of variation A."}, {"Fill in BB", "Fill of variation B."},
     {"Fill in CC", "Fill of variation C."}, {"Fill in DD", "Fill of variation D."}, {"Intro A", "Intro A."},
     {"Intro B", "Intro B."}, {"Intro C", "Intro C."}, {"Ending A", "Ending A."}, {"Ending B", "Ending B."},
     {"Ending C", "Ending C."}, {"Break", "A bar of silence in the accompaniment."},
-    {"Drums volume up", "Raises the drums volume by 10."}, {"Drums volume down", "Lowers the drums volume by 10."},
-    {"Bass volume up", "Raises the bass volume by 10."}, {"Bass volume down", "Lowers the bass volume by 10."},
-    {"Other volume up", "Raises the volume of the other parts by 10."},
-    {"Other volume down", "Lowers the volume of the other parts by 10."},
-    {"Accompaniment volume up", "Raises the volume of the whole accompaniment by 10."},
-    {"Accompaniment volume down", "Lowers the volume of the whole accompaniment by 10."},
-    {"Right hand volume up", "Raises the volume of the notes you play by 10."},
-    {"Right hand volume down", "Lowers the volume of the notes you play by 10."},
+    {"Drums volume up", "Raises the drums volume by 10.", "Drums vol +"}, {"Drums volume down", "Lowers the drums volume by 10.", "Drums vol -"},
+    {"Bass volume up", "Raises the bass volume by 10.", "Bass vol +"}, {"Bass volume down", "Lowers the bass volume by 10.", "Bass vol -"},
+    {"Other volume up", "Raises the volume of the other parts by 10.", "Other vol +"},
+    {"Other volume down", "Lowers the volume of the other parts by 10.", "Other vol -"},
+    {"Accompaniment volume up", "Raises the volume of the whole accompaniment by 10.", "Accomp vol +"},
+    {"Accompaniment volume down", "Lowers the volume of the whole accompaniment by 10.", "Accomp vol -"},
+    {"Right hand volume up", "Raises the volume of the notes you play by 10.", "Right vol +"},
+    {"Right hand volume down", "Lowers the volume of the notes you play by 10.", "Right vol -"},
     {"Tempo up", "Raises the tempo by 5 beats a minute."}, {"Tempo down", "Lowers the tempo by 5 beats a minute."},
-    {"Transpose up", "The accompaniment and the notes you play one semitone up (up to 12)."}, {"Transpose down", "The accompaniment and the notes you play one semitone down (down to -12)."},
+    {"Transpose up", "The accompaniment and the notes you play one semitone up (up to 12).", "Transp. up"}, {"Transpose down", "The accompaniment and the notes you play one semitone down (down to -12).", "Transp. down"},
     {"Drums on/off", "Mutes or unmutes the drums."}, {"Bass on/off", "Mutes or unmutes the bass."},
-    {"Other on/off", "Mutes or unmutes the other parts."}, {"Left hand on/off", "Mutes or unmutes the notes you play in the chord area."},
-    {"Tap tempo", "Sets the tempo from the spacing of the last taps."}, {"Start/Stop", "Starts or stops the accompaniment."},
-    {"Chord fingering single", "One key plays a major chord; a black key below it makes it minor, a white key a seventh."}, {"Chord fingering fingered", "Chords as played in the chord area."},
-    {"Chord fingering full keyboard", "Chords as played anywhere on the keyboard."},
-    {"Chord recognition off", "The keyboard changes no chord; the chord keys still do."}, {"Chord hold on", "Keeps the chord after the keys are let go."},
+    {"Other on/off", "Mutes or unmutes the other parts."}, {"Left hand on/off", "Mutes or unmutes the notes you play in the chord area.", "L. hand on/off"},
+    {"Tap tempo", "Sets the tempo from the spacing of the last taps."}, {"Start/Stop", "Starts or stops the accompaniment.", "Start / Stop"},
+    {"Chord fingering single", "One key plays a major chord; a black key below it makes it minor, a white key a seventh.", "Fing. single"}, {"Chord fingering fingered", "Chords as played in the chord area.", "Fing. fingered"},
+    {"Chord fingering full keyboard", "Chords as played anywhere on the keyboard.", "Fing. full kbd"},
+    {"Chord recognition off", "The keyboard changes no chord; the chord keys still do.", "Chords off"}, {"Chord hold on", "Keeps the chord after the keys are let go."},
     {"Chord hold off", "When the chord keys are let go only the drums play on."}, {"Sync start", "Starts with the first chord."},
     {"Sync stop", "Stops when the keys are let go."}, {"Panic", "Stops the accompaniment and silences every channel at once."},
     {"Reset", "Volumes, mutes, transposition, variety, tempo and chord modes back to their defaults."}, {"Split point", "Sets the keyboard split."},
-    {"Chord fingering lower", "Chords as played up to the highest chord key."}, {"Preset voice 1", "Voice 1 of the preset played last for the right hand."},
+    {"Chord fingering lower", "Chords as played up to the highest chord key.", "Fing. lower"}, {"Preset voice 1", "Voice 1 of the preset played last for the right hand."},
     {"Preset voice 2", "Voice 2 of the preset played last for the right hand."}, {"Preset voice 3", "Voice 3 of the preset played last for the right hand."},
     {"Preset voice 4", "Voice 4 of the preset played last for the right hand."}, {"Tempo reset", "Back to the style's tempo."},
-    {"Pause", "Stops the accompaniment, or starts it again on the same chord and variation."}, {"Metronome", "Switches a click on every beat on or off."},
-    {"Lyrics normal size", "Shows the lyrics beside the keys again."}, {"Lyrics page down", "Lyrics one page down."},
-    {"Lyrics page up", "Lyrics one page up."}, {"Lyrics full size on/off", "Shows the lyrics over the whole window, or beside the keys again."},
+    {"Pause", "Stops the accompaniment, or starts it again on the same chord and variation."}, {"Metronome", "Switches a click on every beat on or off.", "Metro"},
+    {"Lyrics normal size", "Shows the lyrics beside the keys again.", "Normal size"}, {"Lyrics page down", "Lyrics one page down.", "Page down"},
+    {"Lyrics page up", "Lyrics one page up.", "Page up"}, {"Lyrics full size on/off", "Shows the lyrics over the whole window, or beside the keys again.", "Full size"},
     {"Octave up", "Right hand one octave up."}, {"Octave down", "Right hand one octave down."},
-    {"Sustain", "Sustain pedal."}, {"Chord fingering bass", "Chords as played; the lowest key gives the bass note."},
-    {"Harmony on/off", "Adds the chord tones below each note you play with the right hand, or stops adding them."}, {"Next song", "Plays the next preset key."},
-    {"Previous song", "Plays the previous preset key."}, {"Main up wrap", "Next main variation, D wraps to A."},
-    {"Main down wrap", "Previous main variation, A wraps to D."}, {"Fill to next", "The fill, then the next main variation (D wraps to A)."},
-    {"Fill to previous", "The fill, then the previous main variation (A wraps to D)."}, {"Variety velocity up", "More variety in the loudness of the accompaniment's notes."},
-    {"Variety velocity down", "Less variety in the loudness of the accompaniment's notes."}, {"Variety drums up", "More variety in the drums' timing and loudness."},
-    {"Variety drums down", "Less variety in the drums' timing and loudness."}, {"Variety bass up", "More variety in the bass's timing and loudness."},
-    {"Variety bass down", "Less variety in the bass's timing and loudness."},
+    {"Sustain", "Sustain pedal."}, {"Chord fingering bass", "Chords as played; the lowest key gives the bass note.", "Fing. bass"},
+    {"Harmony on/off", "Adds the chord tones below each note you play with the right hand, or stops adding them.", "Harm. on/off"}, {"Next song", "Plays the next preset key."},
+    {"Previous song", "Plays the previous preset key.", "Prev. song"}, {"Main up wrap", "Next main variation, D wraps to A."},
+    {"Main down wrap", "Previous main variation, A wraps to D.", "Main dn wrap"}, {"Fill to next", "The fill, then the next main variation (D wraps to A)."},
+    {"Fill to previous", "The fill, then the previous main variation (A wraps to D).", "Fill to prev."}, {"Variety velocity up", "More variety in the loudness of the accompaniment's notes.", "Variety vel +"},
+    {"Variety velocity down", "Less variety in the loudness of the accompaniment's notes.", "Variety vel -"}, {"Variety drums up", "More variety in the drums' timing and loudness.", "Variety drums +"},
+    {"Variety drums down", "Less variety in the drums' timing and loudness.", "Variety drums -"}, {"Variety bass up", "More variety in the bass's timing and loudness.", "Variety bass +"},
+    {"Variety bass down", "Less variety in the bass's timing and loudness.", "Variety bass -"},
 };
 // clang-format on
 
@@ -104,6 +106,12 @@ void copyText(char* buf, std::size_t size, const std::string& s)
 std::string functionName(int id)
 {
     return id >= 0 && id <= 78 ? kFunctions[id].name : "";
+}
+
+std::string functionLabel(int id)
+{
+    if (id < 0 || id > 78) return "";
+    return kFunctions[id].label ? kFunctions[id].label : kFunctions[id].name;
 }
 
 std::string functionDescription(int id)

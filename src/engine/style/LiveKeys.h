@@ -94,6 +94,7 @@ class LiveKeys
                    std::int32_t* saveInfoLength);
 
     void setRecording(bool on);
+    bool recording() const { return recording_; }
     // The arranger started or stopped (stop: the played ticks).
     void accompanimentStarted();
     void accompanimentStopped(const std::vector<Event>& played, int numerator, int denominator);
@@ -150,5 +151,8 @@ bool recogniseSingleFinger(const std::set<int>& notes, int& root, int& type, int
 // Name and description of live function 0..78 ("" outside).
 std::string functionName(int id);
 std::string functionDescription(int id);
+// The label a key of live function 0..78 shows when it is given none: the name, or a short form where the name is
+// too wide for a key ("" outside).
+std::string functionLabel(int id);
 
 } // namespace tq::style
