@@ -69,6 +69,28 @@ class EventLogApp : public plat::Application
     }
 };
 
+// A signal's meaning set for a test and given back after it.
+class SignalMeaning
+{
+  public:
+    SignalMeaning(int signal, sighandler_t handler) : signal_(signal), previous_(std::signal(signal, handler)) {}
+    ~SignalMeaning() { std::signal(signal_, previous_); }
+    SignalMeaning(const SignalMeaning&) = delete;
+    SignalMeaning& operator=(const SignalMeaning&) = delete;
+
+    static sighandler_t now(int signal)
+    {
+        struct sigaction action
+        {
+        };
+        return ::sigaction(signal, nullptr, &action) == 0 ? action.sa_handler : SIG_ERR;
+    }
+
+  private:
+    int signal_;
+    sighandler_t previous_;
+};
+
 struct NotAStdException
 {
 };
@@ -276,6 +298,9 @@ TEST(Application, ClosingTheLastWindowQuitsThroughCancelCloseAndClose)
 // CancelClose, a question then turned away, Close; run() returns 0.
 TEST(Application, TheSessionsEndIsAQuitThatAsksNothing)
 {
+    // The signals' default meaning, whatever the test was started with (nohup ignores SIGHUP).
+    const SignalMeaning sigterm(SIGTERM, SIG_DFL);
+    const SignalMeaning sighup(SIGHUP, SIG_DFL);
     enum class Way { Sigterm, Sighup, SigtermInADialog, LoopEnded };
     struct Case
     {
@@ -325,13 +350,33 @@ TEST(Application, TheSessionsEndIsAQuitThatAsksNothing)
         if (c.way == Way::SigtermInADialog) expected.push_back("after the dialog");
         expected.insert(expected.end(), {std::string("SessionEnd: ") + c.cause, "TurnedAway: Save the song?", "Close"});
         EXPECT_EQ(app.log, expected);
-        if (c.way == Way::SigtermInADialog) EXPECT_EQ(dialogResult, QDialog::Rejected);
+        if (c.way == Way::SigtermInADialog) {
+            EXPECT_EQ(dialogResult, QDialog::Rejected);
+        }
         EXPECT_FALSE(app.isRunning());
     }
     // Outside run() the signals have their former meaning again.
-    struct sigaction now
-    {
+    EXPECT_EQ(SignalMeaning::now(SIGTERM), SIG_DFL);
+    EXPECT_EQ(SignalMeaning::now(SIGHUP), SIG_DFL);
+}
+
+// A program started to ignore the hangup (nohup) keeps ignoring it while it runs, and still ends at a SIGTERM.
+TEST(Application, ASignalTheProgramWasStartedToIgnoreStaysIgnored)
+{
+    const SignalMeaning sigterm(SIGTERM, SIG_DFL);
+    const SignalMeaning sighup(SIGHUP, SIG_IGN);
+    EventLogApp app;
+    sighandler_t whileRunning = SIG_ERR;
+    app.onOpen = [&] {
+        whileRunning = SignalMeaning::now(SIGHUP);
+        QTimer::singleShot(10, &app, [] {
+            ::kill(::getpid(), SIGHUP);
+            ::kill(::getpid(), SIGTERM);
+        });
+        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); }); // a hang guard
     };
-    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(whileRunning, SIG_IGN);
+    EXPECT_EQ(app.log, (std::vector<std::string>{"Open", "SessionEnd: SIGTERM", "Close"}));
+    EXPECT_EQ(SignalMeaning::now(SIGHUP), SIG_IGN);
 }
