@@ -52,13 +52,20 @@ std::shared_ptr<plat::Picture> liveLayoutPicture(const char* file, bool transpar
     return p;
 }
 
-// A one-line label's text size, made smaller until its text fits the label's width.
-void liveLayoutFitWidth(plat::StaticText& label, int size)
+// Graphics that measure text in the label's font (its size is the caller's).
+plat::Graphics& liveLayoutMeasure(const plat::StaticText& label)
 {
     static plat::Picture probe(1, 1);
     plat::Graphics& g = probe.Graphics();
     g.TextFont(label.TextFont());
     g.Bold(label.Bold());
+    return g;
+}
+
+// A one-line label's text size, made smaller until its text fits the label's width.
+void liveLayoutFitWidth(plat::StaticText& label, int size)
+{
+    plat::Graphics& g = liveLayoutMeasure(label);
     const std::string text = label.Text();
     while (size > 1) {
         g.TextSize(size);
@@ -75,10 +82,7 @@ void liveLayoutFitKeyName(plat::StaticText& label, int size, int roomBelow)
 {
     std::string name = label.Text();
     name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
-    static plat::Picture probe(1, 1);
-    plat::Graphics& g = probe.Graphics();
-    g.TextFont(label.TextFont());
-    g.Bold(label.Bold());
+    plat::Graphics& g = liveLayoutMeasure(label);
     g.TextSize(size);
     size_t split = std::string::npos;
     for (size_t i = name.size(); i-- > 1;)

@@ -147,8 +147,8 @@ bool _FileImportMidiFile_Action()
                                                          ? FileTypes::MidiAndKarFiles()
                                                          : FileTypes::MidifilesAndStyles());
         if (!file) return;
-        CurrentSeqId = 95;
-        if (!LoadChosenMidiFile(file, 95)) {
+        CurrentSeqId = kSongSheetSeq;
+        if (!LoadChosenMidiFile(file, kSongSheetSeq)) {
             LogLine(1, "Import MIDI File: " + file->AbsolutePath() + " is not a MIDI file");
             return;
         }

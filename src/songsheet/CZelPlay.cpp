@@ -59,7 +59,7 @@ void CZelPlay::Event_Run()
                 w->CreateSeq();
                 GlobalStuff::SequencerSetBar(0);
                 GlobalStuff::SequencerSendChannels();
-                SmfPlay(95, 0, 0, 0, 0, 0, 0);
+                SmfPlay(GlobalStuff::kSongSheetSeq, 0, 0, 0, 0, 0, 0);
             }
             plat::Thread::YieldToNext();
             w = Zel::existing();

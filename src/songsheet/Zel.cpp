@@ -49,8 +49,8 @@ bool holdAtASungLine(Zel& w)
             w.btnPlay.Push();
             at = next = -1;
             int32_t id = 0, tick = 0, status = 0, v1 = 0, v2 = 0, v3 = 0, atTick = -1;
-            for (SmfGetNextEvent(95, &id, &tick, &status, &v1, &v2, &v3); id >= 100 && next < 0;
-                 SmfGetNextEvent(95, &id, &tick, &status, &v1, &v2, &v3)) {
+            for (SmfGetNextEvent(GlobalStuff::kSongSheetSeq, &id, &tick, &status, &v1, &v2, &v3); id >= 100 && next < 0;
+                 SmfGetNextEvent(GlobalStuff::kSongSheetSeq, &id, &tick, &status, &v1, &v2, &v3)) {
                 if (status != -8) continue;
                 if (at < 0 && w.txtSong.LineNumAtCharPos(v1) >= 12) {
                     at = v1;

@@ -85,7 +85,8 @@ void Zel::btnPlay_Action()
                     if (selLength == 0 && onlyBlanksFrom(txtSong.Text(), selStart)) selStart = 0;
                     if (selStart > 0 || selLength > 0) FindPlayRange(fromBar, toBar);
                     // A range that starts where the song has ended already plays the song from its first bar.
-                    if (fromBar > 0 && SmfBarBeatTickToTicks(95, fromBar, 1, 0) >= SmfGetLastTick(95)) {
+                    if (fromBar > 0 && SmfBarBeatTickToTicks(GlobalStuff::kSongSheetSeq, fromBar, 1, 0) >=
+                                           SmfGetLastTick(GlobalStuff::kSongSheetSeq)) {
                         GlobalStuff::LogLine(1, "zel.btnPlay: nothing to play from bar " + std::to_string(fromBar) +
                                                     "; the song plays from its first bar");
                         fromBar = 0;
@@ -94,7 +95,7 @@ void Zel::btnPlay_Action()
                     }
                     GlobalStuff::SequencerSetBar(fromBar);
                     GlobalStuff::SequencerSendChannels();
-                    SmfPlay(95, fromBar, toBar, 0, 0, 0, 0);
+                    SmfPlay(GlobalStuff::kSongSheetSeq, fromBar, toBar, 0, 0, 0, 0);
                     if (auto& play = zel::programThread<CZelPlay>()) {
                         started = true;
                         play->Run();
@@ -124,16 +125,17 @@ void Zel::btnPlay_Action()
 void Zel::FindPlayRange(int32_t& fromBar, int32_t& toBar)
 {
     int32_t id = 0, tick = 0, status = 0, v1 = 0, v2 = 0, v3 = 0;
-    SmfGetNextEvent(95, &id, &tick, &status, &v1, &v2, &v3);
+    SmfGetNextEvent(GlobalStuff::kSongSheetSeq, &id, &tick, &status, &v1, &v2, &v3);
     while (id >= 100) {
         if (status == -8) {
             if (v1 <= selStart) {
-                fromBar = SmfTicksToBars(95, tick);
+                fromBar = SmfTicksToBars(GlobalStuff::kSongSheetSeq, tick);
                 ticksFrom = tick;
             }
-            if (toBar == 0 && selLength > 0 && selStart + selLength <= v1 + v2) toBar = SmfTicksToBars(95, tick);
+            if (toBar == 0 && selLength > 0 && selStart + selLength <= v1 + v2)
+                toBar = SmfTicksToBars(GlobalStuff::kSongSheetSeq, tick);
         }
-        SmfGetNextEvent(95, &id, &tick, &status, &v1, &v2, &v3);
+        SmfGetNextEvent(GlobalStuff::kSongSheetSeq, &id, &tick, &status, &v1, &v2, &v3);
         plat::Thread::YieldToNext();
     }
 }

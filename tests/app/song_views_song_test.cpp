@@ -15,6 +15,7 @@
 #include "songsheet/Zel.h"
 #include "style_editor/StyleEditor.h"
 #include "support/TestData.h"
+#include "support/WindowSystem.h"
 
 #include "engine/tqseq.h"
 #include "engine/tqseq_testing.h"
@@ -35,7 +36,7 @@
 namespace {
 
 using apptest::configurationNaming;
-using coretest::runUntil;
+using testsupport::runEventsUntil;
 
 constexpr const char* kSong = "midi/Schubert_Standchen.mid"; // flute on 1, guitars on 2 and 3
 
@@ -47,7 +48,7 @@ class SongViewsSong : public coretest::CoreTest
         TestCaptureClose();
         if (app_) {
             StopPlaying();
-            runUntil([] { return !GlobalStuff::bZelPlaying && !GlobalStuff::bSequencerPlaying; });
+            runEventsUntil([] { return !GlobalStuff::bZelPlaying && !GlobalStuff::bSequencerPlaying; });
             app_.reset();
         }
         zel::destroyAllWindows();
@@ -74,12 +75,7 @@ class SongViewsSong : public coretest::CoreTest
     }
 
     // The window made the active one by the window system, as a click on it does.
-    static void activate(plat::Window& w)
-    {
-        QWidget* widget = w.widget();
-        widget->activateWindow();
-        ASSERT_TRUE(runUntil([widget] { return QApplication::activeWindow() == widget->window(); }));
-    }
+    static void activate(plat::Window& w) { ASSERT_TRUE(testsupport::activate(w.widget())); }
 
     // A copy of the real song where the user keeps it: its path.
     std::string userCopy(const std::string& name)
@@ -140,7 +136,7 @@ TEST_F(SongViewsSong, ThePlayOfAnEmptySongSheetLeavesTheSequencerOnItsSong)
     start();
     const std::string path = userCopy("Serenade.mid");
     Sequencer& sequencer = sequencerWithSong(path);
-    ASSERT_TRUE(runUntil([&] { return eventsCell(sequencer, 0) != "0" && !eventsCell(sequencer, 0).empty(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return eventsCell(sequencer, 0) != "0" && !eventsCell(sequencer, 0).empty(); }));
     const std::string songEvents = eventsCell(sequencer, 0);
     const std::string song = savedByCtrlS(sequencer, path);
     ASSERT_GT(song.size(), 10000u);
@@ -167,7 +163,7 @@ TEST_F(SongViewsSong, ThePlayOfAnEmptySongSheetLeavesTheSequencerOnItsSong)
 
     // Back to the sequencer: it shows the song, its Undo is the song's, and Ctrl+S and Save As write it.
     activate(sequencer);
-    EXPECT_TRUE(runUntil([&] { return eventsCell(sequencer, 0) == songEvents; }))
+    EXPECT_TRUE(runEventsUntil([&] { return eventsCell(sequencer, 0) == songEvents; }))
         << "the channel grid shows " << eventsCell(sequencer, 0) << " events on channel 1, not " << songEvents;
     EXPECT_EQ(sequencer.Title(), "Sequencer Main/Recorder View - Serenade.mid");
     AppCommands::EnableMenuItems();
@@ -205,7 +201,7 @@ TEST_F(SongViewsSong, EveryWayOutOfAnotherWindowsSequenceGivesTheSequencerItsSon
     ASSERT_TRUE(QFile::copy(QString::fromStdString(zeltest::testDataPath("styles/LingusFunk.S066.sty")),
                             QString::fromStdString(style)));
     Sequencer& sequencer = sequencerWithSong(path);
-    ASSERT_TRUE(runUntil([&] { return eventsCell(sequencer, 0) != "0" && !eventsCell(sequencer, 0).empty(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return eventsCell(sequencer, 0) != "0" && !eventsCell(sequencer, 0).empty(); }));
     const std::string songEvents = eventsCell(sequencer, 0);
     const std::string song = savedByCtrlS(sequencer, path);
 
@@ -258,28 +254,28 @@ TEST_F(SongViewsSong, EveryWayOutOfAnotherWindowsSequenceGivesTheSequencerItsSon
              playerWithSheet(style);
              clickPlay();
              EXPECT_EQ(player.btnPlay.Caption(), "Stop");
-             EXPECT_TRUE(runUntil(ended));
+             EXPECT_TRUE(runEventsUntil(ended));
          }},
         {"song player: a play stopped",
          [&] {
              playerWithSheet(style);
              clickPlay();
-             EXPECT_TRUE(runUntil([] { return GlobalStuff::bZelPlaying; }));
+             EXPECT_TRUE(runEventsUntil([] { return GlobalStuff::bZelPlaying; }));
              GlobalStuff::StopPlayingAndWaitTime = 0;
              clickPlay();
-             EXPECT_TRUE(runUntil(ended));
+             EXPECT_TRUE(runEventsUntil(ended));
          }},
         {"song player: the sequencer made current during a play",
          [&] {
              playerWithSheet(style);
              clickPlay();
-             EXPECT_TRUE(runUntil([] { return GlobalStuff::bZelPlaying; }));
+             EXPECT_TRUE(runEventsUntil([] { return GlobalStuff::bZelPlaying; }));
          }},
         {"song player: a tempo typed while nothing plays",
          [&] {
              playerWithSheet(style);
              player.txtTempo.SetFocus();
-             ASSERT_TRUE(runUntil([&] { return QApplication::focusWidget() == player.txtTempo.widget(); }));
+             ASSERT_TRUE(runEventsUntil([&] { return QApplication::focusWidget() == player.txtTempo.widget(); }));
              QTest::keyClick(player.txtTempo.widget(), Qt::Key_A, Qt::ControlModifier);
              QTest::keyClicks(player.txtTempo.widget(), "90");
              QTest::keyClick(player.txtTempo.widget(), Qt::Key_Return);
@@ -327,7 +323,7 @@ TEST_F(SongViewsSong, EveryWayOutOfAnotherWindowsSequenceGivesTheSequencerItsSon
         way.enterAndLeave();
         activate(sequencer);
         EXPECT_FALSE(GlobalStuff::bEditStyleTrack);
-        EXPECT_TRUE(runUntil([&] { return eventsCell(sequencer, 0) == songEvents; }, 5000))
+        EXPECT_TRUE(runEventsUntil([&] { return eventsCell(sequencer, 0) == songEvents; }, 5000))
             << "the channel grid shows " << eventsCell(sequencer, 0) << " events on channel 1, not " << songEvents;
         EXPECT_EQ(sequencer.Title(), "Sequencer Main/Recorder View - Serenade.mid");
         EXPECT_TRUE(sameBytes(savedByCtrlS(sequencer, path), song));
@@ -351,7 +347,7 @@ TEST_F(SongViewsSong, LeavingTheLoopsGivesTheSequencerItsSongBack)
     VortelPhone& loopWindow = *VortelPhone::existing();
     const std::string path = userCopy("Serenade.mid");
     Sequencer* sequencer = &sequencerWithSong(path);
-    ASSERT_TRUE(runUntil([&] { return eventsCell(*sequencer, 0) != "0" && !eventsCell(*sequencer, 0).empty(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return eventsCell(*sequencer, 0) != "0" && !eventsCell(*sequencer, 0).empty(); }));
     const std::string songEvents = eventsCell(*sequencer, 0);
     const std::string song = savedByCtrlS(*sequencer, path);
     const std::string loopsCopy = homePath_ + "/Loops copy.mid";
@@ -397,7 +393,7 @@ TEST_F(SongViewsSong, LeavingTheLoopsGivesTheSequencerItsSongBack)
         ASSERT_TRUE(app_->handleMenu("WindowSequencer"));
         sequencer = Sequencer::existing();
         activate(*sequencer);
-        EXPECT_TRUE(runUntil([&] { return eventsCell(*sequencer, 0) == songEvents; }, 5000))
+        EXPECT_TRUE(runEventsUntil([&] { return eventsCell(*sequencer, 0) == songEvents; }, 5000))
             << "the channel grid shows " << eventsCell(*sequencer, 0) << " events on channel 1, not " << songEvents;
         EXPECT_EQ(sequencer->Title(), "Sequencer Main/Recorder View - Serenade.mid");
         EXPECT_TRUE(sameBytes(savedByCtrlS(*sequencer, path), song));

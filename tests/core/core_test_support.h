@@ -7,10 +7,8 @@
 #include "core/SingleWindow.h"
 
 #include "engine/tqseq.h"
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Streams.h"
-#include "platform/System.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -25,18 +23,6 @@
 #include <vector>
 
 namespace coretest {
-
-// Turns the event loop (and so the cooperative threads) until done() holds; true when it held. ms only guards
-// against a hang, generous for a loaded machine.
-template <class F> bool runUntil(F done, int ms = 60000)
-{
-    const double end = plat::Microseconds() + ms * 1000.0;
-    while (!done()) {
-        if (plat::Microseconds() > end) return false;
-        plat::DoEvents(2);
-    }
-    return true;
-}
 
 inline std::string readFile(const std::string& path)
 {

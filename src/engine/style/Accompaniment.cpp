@@ -77,8 +77,7 @@ class Generator
 
     void addChord(Ticks t, const Event& e)
     {
-        if (e.d1 < 0 || e.d1 > 11) return;
-        chords_.push_back({t, {e.d1, std::clamp(e.d2, 0, 33), e.d3 >= 0 && e.d3 <= 11 ? e.d3 : -1}});
+        if (const std::optional<ChordSound> chord = chordOfEvent(e.d1, e.d2, e.d3)) chords_.push_back({t, *chord});
     }
 
     void addCommand(const Event& e)

@@ -72,9 +72,11 @@ void generateHarmony(std::vector<Event>& out, const SequenceData& song, const st
         const Event& e = ev[i];
         if (until >= 0 && e.tick >= until) break;
         if (e.status == status::Chord) {
-            if (e.d1 < 0 || e.d1 > 11) continue; // as the accompaniment reads its chords
-            root = e.d1;
-            type = std::clamp(e.d2, 0, 33);
+            // As the accompaniment reads its chords.
+            const std::optional<ChordSound> chord = chordOfEvent(e.d1, e.d2, e.d3);
+            if (!chord) continue;
+            root = chord->root;
+            type = chord->type;
         } else if (e.status == status::MultiVoice) {
             voices = std::clamp(voicesOf(e.d1), 0, kMaxHarmonyVoices);
         } else if (e.status == status::NoteOn && e.d2 > 0 && root >= 0 && voices > 0) {

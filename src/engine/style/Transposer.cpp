@@ -1,5 +1,6 @@
 #include "engine/style/Transposer.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tq::style {
@@ -211,6 +212,12 @@ int transposeNote(const TrackSettings& track, int pitch, const ChordSound& chord
     while (result > high)
         result -= 12;
     return result >= low && result <= high ? result : -1;
+}
+
+std::optional<ChordSound> chordOfEvent(int root, int type, int bass)
+{
+    if (root < 0 || root > 11) return std::nullopt;
+    return ChordSound{root, std::clamp(type, 0, 33), bass >= 0 && bass <= 11 ? bass : -1};
 }
 
 } // namespace tq::style

@@ -27,6 +27,8 @@
 
 #include "engine/style/Style.h"
 
+#include <optional>
+
 namespace tq::style {
 
 struct ChordSound
@@ -35,6 +37,10 @@ struct ChordSound
     int type = 0;  // 0..33
     int bass = -1; // -1 or 0..11
 };
+
+// The chord a chord event's values name (root, type, bass as stored): the type held to the known ones, a bass
+// outside the twelve none. Nothing when the root is none of the twelve: such an event changes no chord.
+std::optional<ChordSound> chordOfEvent(int root, int type, int bass);
 
 // True when the track plays at all over the chord (its note and chord mutes).
 bool trackSounds(const TrackSettings& track, const ChordSound& chord);
