@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -133,29 +134,49 @@ TEST(PortQueue, ALongMessageIsPutTogetherAgainAfterThePopulate)
 
 TEST(PortQueue, BurstsOfPushesWakeTheSleepingWriterAndNoneIsLeftWaiting)
 {
-    tq::PortQueue queue;
     constexpr int kMessages = 20000;
-    std::atomic<int> seen{0};
-    std::atomic<bool> stop{false};
+    // Shared with the writer, which a lost ring leaves asleep for good: then the test fails and leaves it behind.
+    struct Shared
+    {
+        tq::PortQueue queue;
+        std::atomic<int> seen{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> stopped{false};
+    };
+    auto shared = std::make_shared<Shared>();
     // The writer as the synthesizer's: sleeps until rung, then drains what is queued.
-    std::thread writer([&] {
-        while (!stop.load()) {
-            queue.wait(-1);
-            queue.drain([&](const std::uint8_t*, std::size_t, std::int64_t) { seen.fetch_add(1); });
+    std::thread writer([shared] {
+        while (!shared->stop.load()) {
+            shared->queue.wait(-1);
+            shared->queue.drain([&](const std::uint8_t*, std::size_t, std::int64_t) { shared->seen.fetch_add(1); });
         }
+        shared->stopped = true;
     });
-    for (int i = 0; i < kMessages; ++i) {
-        const std::uint8_t m[3] = {0xB0, 7, std::uint8_t(i & 0x7F)};
-        while (!queue.push(m, sizeof m, -1)) // a full ring: the writer catches up
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto waitFor = [&](const auto& done) {
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::yield();
+        }
+        return true;
+    };
+    bool writerKeptUp = true;
+    for (int i = 0; i < kMessages && writerKeptUp; ++i) {
+        const std::uint8_t m[3] = {0xB0, 7, std::uint8_t(i & 0x7F)};
+        writerKeptUp = waitFor([&] { return shared->queue.push(m, sizeof m, -1); }); // a full ring: the writer catches up
+        EXPECT_TRUE(writerKeptUp) << "the writer never emptied a full ring: it sleeps after " << shared->seen.load()
+                                  << " of " << kMessages << " messages";
         if (i % 8 == 7) std::this_thread::yield(); // bursts, with the writer asleep or awake in between
     }
-    // A ring lost while the writer fell asleep would leave the last messages queued for good.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (seen.load() < kMessages && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    EXPECT_EQ(seen.load(), kMessages);
-    stop = true;
-    queue.wake();
-    writer.join();
+    // A ring lost while the writer fell asleep leaves the last messages queued for good.
+    EXPECT_TRUE(waitFor([&] { return shared->seen.load() == kMessages; }))
+        << "the writer sleeps with messages queued: " << shared->seen.load() << " of " << kMessages << " arrived";
+    shared->stop = true;
+    shared->queue.wake();
+    if (waitFor([&] { return shared->stopped.load(); })) {
+        writer.join();
+    } else {
+        ADD_FAILURE() << "the writer did not wake to stop";
+        writer.detach();
+    }
 }

@@ -4,53 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
-
-#if defined(__linux__)
-#include <ctime>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace tq {
-
-void Doorbell::ring()
-{
-    rung_.fetch_add(1, std::memory_order_seq_cst);
-#if defined(__linux__)
-    // The first ring that finds the waiter asleep wakes it; the rest of a burst make no system call.
-    if (sleeping_.load(std::memory_order_seq_cst) != 0 && sleeping_.exchange(0, std::memory_order_seq_cst) != 0)
-        syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&rung_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-#endif
-}
-
-void Doorbell::wait(Nanos timeoutNs)
-{
-    // The bell rang if its count moved on since the waiter last looked.
-    const std::uint32_t now = rung_.load(std::memory_order_acquire);
-    if (now != handled_) {
-        handled_ = now;
-        return;
-    }
-#if defined(__linux__)
-    sleeping_.store(1, std::memory_order_seq_cst);
-    timespec ts{};
-    timespec* tsp = nullptr;
-    if (timeoutNs >= 0) {
-        ts.tv_sec = static_cast<time_t>(timeoutNs / 1'000'000'000);
-        ts.tv_nsec = static_cast<long>(timeoutNs % 1'000'000'000);
-        tsp = &ts;
-    }
-    if (rung_.load(std::memory_order_seq_cst) == now)
-        syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&rung_), FUTEX_WAIT_PRIVATE, now, tsp, nullptr, 0);
-    sleeping_.store(0, std::memory_order_relaxed);
-#else
-    std::this_thread::sleep_for(
-        std::chrono::nanoseconds(timeoutNs >= 0 ? std::min<Nanos>(timeoutNs, 1'000'000) : 1'000'000));
-#endif
-    handled_ = rung_.load(std::memory_order_acquire);
-}
 
 PortQueue::PortQueue() = default;
 

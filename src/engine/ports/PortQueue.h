@@ -8,9 +8,10 @@
 // A message longer than one record (system exclusive) travels as consecutive records and is put together
 // again on the writer thread in a buffer allocated once. A full ring drops the message and counts it.
 //
-// The writer sleeps on a doorbell (a futex on Linux) that a push rings; it may also wake on a timeout.
+// The writer sleeps on a doorbell (Doorbell.h) that a push rings; it may also wake on a timeout.
 
 #include "engine/play/Clock.h"
+#include "engine/ports/Doorbell.h"
 #include "engine/ports/SpscRing.h"
 
 #include <atomic>
@@ -32,20 +33,6 @@ struct MidiRecord
     std::uint8_t bytes[kBytes] = {};
 };
 static_assert(sizeof(MidiRecord) == 64);
-
-class Doorbell
-{
-  public:
-    // Any thread; never blocks.
-    void ring();
-    // One waiting thread: returns when rung since the last wait, or after timeoutNs (< 0: no timeout).
-    void wait(Nanos timeoutNs);
-
-  private:
-    std::atomic<std::uint32_t> rung_{0};
-    std::atomic<std::uint32_t> sleeping_{0};
-    std::uint32_t handled_ = 0; // the waiter's
-};
 
 class PortQueue
 {
