@@ -15,6 +15,7 @@
 
 #include "platform/Control.h"
 #include "platform/Dialogs.h"
+#include "playback/NotHeard.h"
 
 namespace {
 
@@ -297,10 +298,11 @@ void VortelPhone::popChannelInstrument_Change(int32_t row)
 void VortelPhone::btnPlay_Action()
 {
     if (btnPlay.Caption() == "Play") {
-        VorPlayStart();
+        const bool started = VorPlayStart() == 0;
         btnPlay.Caption("Stop");
         auto& play = zel::programThread<CVorPlay>();
         if (play && play->State() == plat::Thread::NotRunning) play->Run();
+        if (started) zel::playback::tellOnceWhenNotHeard();
     } else {
         VorPlayStop();
         btnPlay.Caption("Play");

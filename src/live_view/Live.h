@@ -66,6 +66,7 @@ class CLiveAction : public plat::Thread
 
   private:
     bool wakePending_ = false;
+    bool played_ = false; // a play ran at the last pass
     int32_t beat_ = 0, lastBeat_ = 0, refresh_ = 0, resume_ = 0, note_ = 0, released_ = 0;
     // A failing pass is logged once per kind of error, its repeats counted.
     zel::RepeatGuard errors_{"CliveAction"};

@@ -9,6 +9,7 @@
 #include "engine/tqseq.h"
 #include "platform/Application.h"
 #include "playback/CSequencerPlay.h"
+#include "playback/NotHeard.h"
 #include "playback/Playback.h"
 
 #include <algorithm>
@@ -230,6 +231,11 @@ bool CLiveAction::Pass()
         Live* live = Live::existing();
         if (!live) return;
         LiveGetActions(&beat_, &refresh_, &resume_, &note_, &released_);
+        // A play begun since the last pass (a key of the window, the MIDI keyboard's chord, the remote app): a
+        // synthesizer nobody hears is told once.
+        const bool plays = zel::player::isPlaying() == 1;
+        if (plays && !played_) zel::playback::tellOnceWhenNotHeard();
+        played_ = plays;
         CSequencerPlay* play = zel::playback::sequencerPlay();
         // The playback-display thread drives the lamps while it follows a song.
         const bool followed =

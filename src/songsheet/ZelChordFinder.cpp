@@ -7,6 +7,7 @@
 #include "core/ProgramThread.h"
 #include "engine/tqseq.h"
 #include "platform/Thread.h"
+#include "playback/NotHeard.h"
 #include "songsheet/CZelPlayUnstructured.h"
 #include "songsheet/ScanYield.h"
 #include "songsheet/SheetChordFinder.h"
@@ -63,6 +64,7 @@ std::string Zel::NextChord()
                 play && play->State() == plat::Thread::NotRunning)
                 play->Run();
             btnPlay.Caption("Stop");
+            zel::playback::tellOnceWhenNotHeard();
         }
         if (chkInsertTiming.Value()) InsertTiming();
     } else {

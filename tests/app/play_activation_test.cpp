@@ -1,15 +1,18 @@
 // A song plays when asked and keeps playing: each edition started as its program starts, a song opened through
 // the File menu, Play clicked through the window system while the window is not the active one and its activation
 // delivered before or after the click, the "No audio device" notice shown and closed with its OK button, the
-// window left for another program and clicked back. Only a switch to another of the program's views stops it.
+// window left for another program and clicked back. Only a switch to another of the program's views stops it. A band
+// started in the live window or the loop window says once, as a song does, that no audio device was found.
 
 #include "edition_start.h"
 
 #include "core/ViewRegistry.h"
+#include "fourth_edition/VortelPhone.h"
 #include "karaoke/SeqKaraoke.h"
 #include "live_view/Live.h"
 #include "platform/Dialogs.h"
 #include "sequencer/Sequencer.h"
+#include "sequencer/computer_keys.h"
 #include "songsheet/Zel.h"
 #include "support/SilentAudioOutput.h"
 #include "support/WindowSystem.h"
@@ -304,4 +307,140 @@ TEST_F(PlayActivation, ThePlaylistsFirstSongSaysOnceThatNoAudioDeviceWasFound)
         EXPECT_TRUE(runEventsUntil([&] { return k->btnPlayList.Caption() == "Play"; }));
     }
     quit();
+}
+
+namespace {
+
+// The live key 43, the computer key A: the chord C, which starts the band.
+constexpr int32_t kChordKeyC = 43;
+
+// A live key pressed as a computer key, through the keyboard poller as the keyboard does; then let go.
+void pressLiveKeyDown(int32_t key)
+{
+    const int32_t code = GetKeyCode(key);
+    ASSERT_GT(computerkeys::qtKeyOf(code), 0) << "key " << key;
+    computerkeys::press(code);
+    ASSERT_TRUE(runEventsUntil([code] { return GlobalStuff::LiveControlKeyDown.at(size_t(code)); })) << "key " << key;
+}
+
+void letGoLiveKey(int32_t key)
+{
+    computerkeys::release(GetKeyCode(key));
+}
+
+bool liveKeyHeld(int32_t key)
+{
+    return GlobalStuff::LiveControlKeyDown.at(size_t(GetKeyCode(key)));
+}
+
+void pressLiveKey(int32_t key)
+{
+    pressLiveKeyDown(key);
+    letGoLiveKey(key);
+    ASSERT_TRUE(runEventsUntil([key] { return !liveKeyHeld(key); })) << "key " << key;
+}
+
+// The beat lamp the live window lights (0 for none).
+int litBeatLamp(Live& live)
+{
+    for (int i = 1; i <= 4; ++i)
+        if (plat::OvalShape* lamp = live.BeatDisplay(i); lamp && lamp->FillColor() != plat::RGB(0, 0, 0)) return i;
+    return 0;
+}
+
+// The characters of the loop window's chord sequence marked as played.
+int playedChords(VortelPhone& w)
+{
+    int played = 0;
+    for (int i = 0; i < w.txtChordsSequence.Length(); ++i)
+        played += w.txtChordsSequence.BoldAt(i) ? 1 : 0;
+    return played;
+}
+
+// A band as the user starts it: the edition's first window; the key pressed (or the button clicked) that starts
+// the band, its letting go and whether the window still holds it down; what stops the band; and what the window
+// shows of it (changes while the band plays).
+struct Band
+{
+    const char* name;
+    int edition;
+    std::function<plat::Window*()> window;
+    std::function<void(plat::Window&)> press, letGo;
+    std::function<bool()> held;
+    std::function<void(plat::Window&)> stop;
+    std::function<int(plat::Window&)> shown;
+};
+
+int notHeardNotices()
+{
+    const auto shown = plat::DialogScript::shown();
+    return int(std::count_if(shown.begin(), shown.end(), [](const plat::DialogRecord& r) {
+        return r.text.find("No audio device was found") != std::string::npos;
+    }));
+}
+
+} // namespace
+
+// A fresh start of edition 1 or 2 without an audio device: the first band, started with the live window's chord
+// key or the loop window's Play button, brings up the notice that the synthesizer plays without sound; the band
+// plays on with the notice up (the chord key let go meanwhile) and after its OK. Stopped and started again, the
+// band plays and nothing more is said.
+TEST_F(PlayActivation, TheFirstBandOfTheLiveAndLoopWindowsSaysOnceThatNoAudioDeviceWasFound)
+{
+    const auto loopPlay = [](plat::Window& w) { clickThroughWindow(static_cast<VortelPhone&>(w).btnPlay.widget()); };
+    const Band bands[] = {
+        {"live window", 1, [] { return static_cast<plat::Window*>(Live::existing()); },
+         [](plat::Window&) { pressLiveKeyDown(kChordKeyC); }, [](plat::Window&) { letGoLiveKey(kChordKeyC); },
+         [] { return liveKeyHeld(kChordKeyC); },
+         // Up: intro/ending; the band ends after its ending.
+         [](plat::Window&) { pressLiveKey(74); }, [](plat::Window& w) { return litBeatLamp(static_cast<Live&>(w)); }},
+        {"loop window", 2, [] { return static_cast<plat::Window*>(VortelPhone::existing()); }, loopPlay,
+         [](plat::Window&) {}, [] { return false; }, loopPlay,
+         [](plat::Window& w) { return playedChords(static_cast<VortelPhone&>(w)); }},
+    };
+    const testsupport::SilentAudioOutput silent;
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.name);
+        plat::DialogScript::reset();
+        start(b.edition);
+        plat::Window* w = b.window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(synthesizerNotHeard());
+        ASSERT_TRUE(activate(w->widget()));
+        plat::DialogScript::showNotices(true);
+        // The band plays while what the window shows of it moves on.
+        const auto playsOn = [&] {
+            const int before = b.shown(*w);
+            return runEventsUntil([&] { return IsPlaying() != 1 || b.shown(*w) != before; }) && IsPlaying() == 1;
+        };
+
+        b.press(*w);
+        QMessageBox* notice = nullptr;
+        ASSERT_TRUE(runEventsUntil([&] { return (notice = testsupport::shownMessageBox("No audio device")); }))
+            << "no notice; the engine plays " << IsPlaying();
+        EXPECT_EQ(notice->text().toStdString().rfind("No audio device was found: the built-in synthesizer plays "
+                                                     "without sound.",
+                                                     0),
+                  0u)
+            << notice->text().toStdString();
+        b.letGo(*w);
+        EXPECT_TRUE(playsOn()) << "with the notice up";
+        ASSERT_TRUE(testsupport::clickOk(notice));
+        ASSERT_TRUE(activate(w->widget()));
+        EXPECT_TRUE(runEventsUntil([&] { return !b.held(); })) << "the key let go reaches the window";
+        EXPECT_TRUE(playsOn()) << "after the notice was closed";
+
+        b.stop(*w);
+        ASSERT_TRUE(runEventsUntil([] { return IsPlaying() == 0; })) << "the band stops";
+        b.press(*w);
+        b.letGo(*w);
+        EXPECT_TRUE(runEventsUntil([&] { return !b.held(); }));
+        EXPECT_TRUE(playsOn()) << "the second band";
+        EXPECT_TRUE(playsOn()) << "the second band, a while later";
+        EXPECT_EQ(testsupport::shownMessageBox("No audio device"), nullptr) << "a second notice is up";
+        EXPECT_EQ(notHeardNotices(), 1) << "the notice is told once";
+        b.stop(*w);
+        ASSERT_TRUE(runEventsUntil([] { return IsPlaying() == 0; }));
+        quit();
+    }
 }

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <array>
 #include <chrono>
@@ -40,6 +41,26 @@ class ZelPlayMessages : public ZelTest
         for (const auto& shown : plat::DialogScript::shown())
             texts.push_back(shown.text);
         return texts;
+    }
+
+    // The engine started again on the silent output (see SilentAudioOutput) until its port list marks the
+    // synthesizer as not heard; the name it lists last.
+    std::string synthesizerNotHeard()
+    {
+        ObjectsClose();
+        ObjectsInit(4);
+        SmfInit(0);
+        SmfInit(95);
+        MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer now
+        std::string name;
+        runUntil([&] {
+            int32_t index = 0;
+            std::array<char, 512> text{};
+            MidiPortGetNameDest(&index, text.data());
+            name = text.data();
+            return name == "Built-in synthesizer (no audio device)";
+        });
+        return name;
     }
 };
 
@@ -136,20 +157,8 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
     ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
     // The synthesizer's audio output opens but takes no sound (until the test ends).
     const testsupport::SilentAudioOutput silent;
-    ObjectsClose();
-    ObjectsInit(4);
-    SmfInit(0);
-    SmfInit(95);
-    MidiPortSendShort(0xC0, 0, 0); // starts the synthesizer now
-    std::string name;
-    const bool marked = runUntil([&] {
-        int32_t index = 0;
-        std::array<char, 512> text{};
-        MidiPortGetNameDest(&index, text.data());
-        name = text.data();
-        return name == "Built-in synthesizer (no audio device)";
-    });
-    ASSERT_TRUE(marked) << "the port list shows " << name;
+    const std::string name = synthesizerNotHeard();
+    ASSERT_EQ(name, "Built-in synthesizer (no audio device)") << "the port list";
 
     Zel& w = activeWindow();
     w.songStyleName = style;
@@ -167,4 +176,40 @@ TEST_F(ZelPlayMessages, TheFirstPlayOnASynthesizerThatIsNotHeardSaysSoOnce)
     EXPECT_TRUE(texts.empty()) << "said once: " << (texts.empty() ? "" : texts[0]);
     EXPECT_EQ(IsPlaying(), 1);
     w.btnPlay_Action();
+}
+
+// In the chord-by-chord mode with Auto Start, the Next Chord button's first chord starts the band: on a synthesizer
+// that is not heard the first band says so, as Play does, and the next one says nothing; both play.
+TEST_F(ZelPlayMessages, TheNextChordButtonsFirstBandOnASynthesizerThatIsNotHeardSaysSoOnce)
+{
+    ZEL_TESTDATA_OR_SKIP(sty, "styles/LingusFunk.S066.sty");
+    const std::string style = homePath_ + "/LingusFunk.S066.sty";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sty), QString::fromStdString(style)));
+    const testsupport::SilentAudioOutput silent;
+    ASSERT_EQ(synthesizerNotHeard(), "Built-in synthesizer (no audio device)") << "the port list";
+    int32_t styleId = -2;
+    GlobalStuff::LoadStyle(plat::FolderItem::FromPath(style), styleId, -1, -1, style);
+    ASSERT_GE(styleId, 0);
+    GlobalStuff::CurrentStyleId = styleId;
+    Zel& w = activeWindow();
+    w.PopType.ListIndex(1);
+    w.chkAutoStart.Value(true);
+    w.txtSong.Text("C   G   Am   F");
+    for (const size_t told : {1u, 0u}) {
+        SCOPED_TRACE(told == 1 ? "the first band" : "the second band");
+        w.txtSong.SelStart(0);
+        w.txtSong.SelLength(0);
+        plat::DialogScript::reset();
+        QTest::mouseClick(w.btnNextChord.widget(), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([] { return IsPlaying() == 1; })) << logText();
+        EXPECT_EQ(w.btnPlay.Caption(), "Stop");
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), told);
+        if (told == 1) EXPECT_EQ(shown[0].text.rfind("No audio device was found", 0), 0u) << shown[0].text;
+        EXPECT_EQ(IsPlaying(), 1) << "the band plays all the same";
+        allowClick();
+        w.btnPlay_Action();
+        ASSERT_TRUE(runUntil([] { return IsPlaying() == 0; }));
+        EXPECT_EQ(w.btnPlay.Caption(), "Play");
+    }
 }
