@@ -2,8 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/voices/MultiVoices.h"
-
-#include <thread>
+#include "support/BoundedThread.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ TEST_F(LifecycleTest, WindowCodeAndMidiInBlockAreKept)
 TEST_F(LifecycleTest, LogLinesOfOtherThreadsArriveWithTheNextCall)
 {
     tqtest::logLines().clear();
-    std::thread([] { tq::logLine(tq::kLogInfo, "from the player"); }).join();
+    testsupport::BoundedThread("logs a line", [] { tq::logLine(tq::kLogInfo, "from the player"); }).join();
     EXPECT_TRUE(tqtest::logLines().empty());
     SmfIsDirty(0);
     ASSERT_EQ(tqtest::logLines().size(), 1u);
