@@ -61,7 +61,8 @@ class VortelPhoneTest : public coretest::CoreTest
     void TearDown() override
     {
         VorPlayStop();
-        runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; });
+        EXPECT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }))
+            << "the arrangement's follower did not end";
         TestCaptureClose();
         app_.reset();
         CoreTest::TearDown();
