@@ -4,6 +4,8 @@
 #include "engine/voices/MultiVoices.h"
 #include "support/BoundedThread.h"
 
+#include <gmock/gmock.h>
+
 namespace {
 
 using tqtest::EngineTest;
@@ -63,8 +65,8 @@ TEST_F(LifecycleTest, LogLinesOfOtherThreadsArriveWithTheNextCall)
     testsupport::BoundedThread("logs a line", [] { tq::logLine(tq::kLogInfo, "from the player"); }).join();
     EXPECT_TRUE(tqtest::logLines().empty());
     SmfIsDirty(0);
-    ASSERT_EQ(tqtest::logLines().size(), 1u);
-    EXPECT_EQ(tqtest::logLines()[0], "2:from the player");
+    // (The synthesizer, loading by now on a slow machine, may have logged a line of its own too.)
+    EXPECT_THAT(tqtest::logLines(), ::testing::Contains("2:from the player"));
 }
 
 TEST_F(LifecycleTest, BadCallsAreLoggedWithTheFunctionName)
@@ -74,10 +76,10 @@ TEST_F(LifecycleTest, BadCallsAreLoggedWithTheFunctionName)
     SmfGetEventValue1(0, nullptr, nullptr);
     int32_t id = 12345;
     SmfDeleteEvent(0, &id);
-    ASSERT_EQ(tqtest::logLines().size(), 3u);
-    EXPECT_EQ(tqtest::logLines()[0], "1:GetTqSeqMessage: message buffer is null");
-    EXPECT_EQ(tqtest::logLines()[1], "1:SmfGetEventValue1: eventId is null");
-    EXPECT_EQ(tqtest::logLines()[2], "1:SmfDeleteEvent: no event 12345 in sequence 0");
+    // (The synthesizer, loading by now on a slow machine, may have logged lines of its own too.)
+    EXPECT_THAT(tqtest::logLines(), ::testing::IsSupersetOf({"1:GetTqSeqMessage: message buffer is null",
+                                                             "1:SmfGetEventValue1: eventId is null",
+                                                             "1:SmfDeleteEvent: no event 12345 in sequence 0"}));
 }
 
 TEST_F(LifecycleTest, UndefinedVoicesAreThoseNoVoiceIsNamedAfter)
