@@ -35,12 +35,14 @@ inline ToolRun runTool(const QString& tool, const QStringList& arguments)
     process.start(toolPath(tool), arguments);
     if (!process.waitForStarted(60000)) return run;
     run.started = true;
-    // A generous bound for a loaded machine; the tools take well under a second.
-    if (!process.waitForFinished(300000)) {
+    // A generous bound for a loaded machine, well under the test runner's; the tools take well under a second.
+    const bool ended = process.waitForFinished(60000);
+    if (!ended) {
         process.kill();
         process.waitForFinished(30000);
     }
     run.output = QString::fromLocal8Bit(process.readAll());
+    if (!ended) run.output += "\n" + tool + " did not end within 60 s";
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "platform/System.h"
+#include "support/BoundedThread.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -165,7 +167,7 @@ TEST_F(LoggingTest, AFloodOfOneMessageIsWrittenAsALineASecondWithACount)
 {
     const std::string log = openLog();
     // A flood of one message from a thread, as a synthesizer without sound gave, among other lines.
-    std::thread flood([] {
+    testsupport::BoundedThread flood("logs the flood", [] {
         for (int i = 0; i < 2000; ++i)
             GlobalStuff::LogLine(2, "FluidSynth: Ringbuffer full");
     });
@@ -240,13 +242,13 @@ TEST_F(LoggingTest, ACountHeldForAnEarlierLogIsWrittenThere)
 TEST_F(LoggingTest, LinesFromOtherThreadsAreWrittenWhole)
 {
     const std::string log = openLog();
-    std::vector<std::thread> threads;
+    std::deque<testsupport::BoundedThread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t] {
+        threads.emplace_back("logs its lines", [t] {
             for (int i = 0; i < 25; ++i)
                 GlobalStuff::LogLine(1, "thread " + std::to_string(t) + " line " + std::to_string(i));
         });
-    for (auto& th : threads)
+    for (testsupport::BoundedThread& th : threads)
         th.join();
     const auto l = lines(readFile(log));
     ASSERT_EQ(l.size(), 100u);
@@ -264,7 +266,8 @@ TEST_F(LoggingTest, LevelZeroFromAnotherThreadIsShownOnTheUiThread)
 {
     openLog();
     plat::DialogScript::expectMessage("OK");
-    std::thread worker([] { GlobalStuff::LogLine(0, "from the engine's thread"); });
+    testsupport::BoundedThread worker("logs a level 0 line",
+                                      [] { GlobalStuff::LogLine(0, "from the engine's thread"); });
     worker.join();
     EXPECT_TRUE(plat::DialogScript::shown().empty()) << "not shown from the other thread";
     QCoreApplication::processEvents();

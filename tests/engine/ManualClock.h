@@ -29,7 +29,10 @@ class ManualClock final : public tq::PlayClock
         bool woken = false;
         {
             std::unique_lock<std::mutex> lock(wake.mutex);
-            const auto due = [&] { return wake.flag.load(std::memory_order_acquire) || now() >= until; };
+            const auto due = [&] {
+                return (wake.flag.load(std::memory_order_acquire) && !held_.load(std::memory_order_acquire)) ||
+                       now() >= until;
+            };
             if (slot)
                 wake.cv.wait(lock, due);
             else // unseen by advanceTo: it looks again now and then
@@ -43,20 +46,20 @@ class ManualClock final : public tq::PlayClock
     // Moves the clock on to t (never back) and wakes the sleepers.
     void advanceTo(tq::Nanos t)
     {
-        std::array<tq::WakeSignal*, kSlots> wakes{};
         {
             std::lock_guard<std::mutex> lock(mutex_);
             now_.store(std::max(now(), t), std::memory_order_release);
-            for (std::size_t i = 0; i < kSlots; ++i)
-                wakes[i] = sleepers_[i].wake;
         }
-        for (tq::WakeSignal* w : wakes)
-            if (w) {
-                {
-                    std::lock_guard<std::mutex> lock(w->mutex);
-                }
-                w->cv.notify_all();
-            }
+        wakeSleepers();
+    }
+
+    // While held, a wake-up does not end a sleep: the sleeper stays asleep with its flag set until released (a
+    // test then makes something happen at the moment the woken sleeper runs).
+    void holdWakeUps() { held_.store(true, std::memory_order_release); }
+    void releaseWakeUps()
+    {
+        held_.store(false, std::memory_order_release);
+        wakeSleepers();
     }
 
     // Waits until a sleeper sleeps for a time still to come with no wake-up pending (it has done everything due
@@ -81,6 +84,23 @@ class ManualClock final : public tq::PlayClock
     }
 
   private:
+    void wakeSleepers()
+    {
+        std::array<tq::WakeSignal*, kSlots> wakes{};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (std::size_t i = 0; i < kSlots; ++i)
+                wakes[i] = sleepers_[i].wake;
+        }
+        for (tq::WakeSignal* w : wakes)
+            if (w) {
+                {
+                    std::lock_guard<std::mutex> lock(w->mutex);
+                }
+                w->cv.notify_all();
+            }
+    }
+
     static constexpr std::size_t kSlots = 4; // sleepers at once (the player); fixed, as the player never allocates
 
     struct Sleeper
@@ -112,6 +132,7 @@ class ManualClock final : public tq::PlayClock
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<tq::Nanos> now_;
+    std::atomic<bool> held_{false};
     std::array<Sleeper, kSlots> sleepers_{};
 };
 

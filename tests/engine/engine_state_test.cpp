@@ -1,4 +1,5 @@
 #include "engine/EngineState.h"
+#include "support/BoundedThread.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(EngineStateTest, LogLineInsideACallGoesOutAtOnce)
 
 TEST_F(EngineStateTest, LinesFromAnotherThreadWaitForTheNextCall)
 {
-    std::thread t([] {
+    testsupport::BoundedThread t("logs two lines", [] {
         tq::logLine(0, "from the player");
         tq::logLine(2, "second");
     });
@@ -77,7 +78,7 @@ TEST_F(EngineStateTest, TheLogDoorbellRingsOnceForTheLinesThatWaitTogether)
         ~Unset() { tq::setLogNotify(nullptr); }
     } unset;
     const auto fromAnEngineThread = [](std::vector<std::string> lines) {
-        std::thread t([&lines] {
+        testsupport::BoundedThread t("logs the lines", [&lines] {
             for (std::string& line : lines)
                 tq::logLine(1, std::move(line));
         });

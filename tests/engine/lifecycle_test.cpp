@@ -2,8 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/voices/MultiVoices.h"
+#include "support/BoundedThread.h"
 
-#include <thread>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -61,11 +62,11 @@ TEST_F(LifecycleTest, WindowCodeAndMidiInBlockAreKept)
 TEST_F(LifecycleTest, LogLinesOfOtherThreadsArriveWithTheNextCall)
 {
     tqtest::logLines().clear();
-    std::thread([] { tq::logLine(tq::kLogInfo, "from the player"); }).join();
+    testsupport::BoundedThread("logs a line", [] { tq::logLine(tq::kLogInfo, "from the player"); }).join();
     EXPECT_TRUE(tqtest::logLines().empty());
     SmfIsDirty(0);
-    ASSERT_EQ(tqtest::logLines().size(), 1u);
-    EXPECT_EQ(tqtest::logLines()[0], "2:from the player");
+    // (The synthesizer, loading by now on a slow machine, may have logged a line of its own too.)
+    EXPECT_THAT(tqtest::logLines(), ::testing::Contains("2:from the player"));
 }
 
 TEST_F(LifecycleTest, BadCallsAreLoggedWithTheFunctionName)
@@ -75,10 +76,10 @@ TEST_F(LifecycleTest, BadCallsAreLoggedWithTheFunctionName)
     SmfGetEventValue1(0, nullptr, nullptr);
     int32_t id = 12345;
     SmfDeleteEvent(0, &id);
-    ASSERT_EQ(tqtest::logLines().size(), 3u);
-    EXPECT_EQ(tqtest::logLines()[0], "1:GetTqSeqMessage: message buffer is null");
-    EXPECT_EQ(tqtest::logLines()[1], "1:SmfGetEventValue1: eventId is null");
-    EXPECT_EQ(tqtest::logLines()[2], "1:SmfDeleteEvent: no event 12345 in sequence 0");
+    // (The synthesizer, loading by now on a slow machine, may have logged lines of its own too.)
+    EXPECT_THAT(tqtest::logLines(), ::testing::IsSupersetOf({"1:GetTqSeqMessage: message buffer is null",
+                                                             "1:SmfGetEventValue1: eventId is null",
+                                                             "1:SmfDeleteEvent: no event 12345 in sequence 0"}));
 }
 
 TEST_F(LifecycleTest, UndefinedVoicesAreThoseNoVoiceIsNamedAfter)

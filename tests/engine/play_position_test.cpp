@@ -4,14 +4,15 @@
 // below is plain memory, ordered only by the position.
 
 #include "engine/play/PlayPosition.h"
+#include "support/BoundedThread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -57,9 +58,9 @@ TEST(PlayPositionSeqlock, ReadersSeeWholePositionsInOrderWhileThePlayerWrites)
         std::string fault;
     };
     std::vector<ReaderResult> results(kReaders);
-    std::vector<std::thread> readers;
+    std::deque<testsupport::BoundedThread> readers;
     for (int r = 0; r < kReaders; ++r)
-        readers.emplace_back([&, r] {
+        readers.emplace_back("reads the position", [&, r] {
             ReaderResult& out = results[std::size_t(r)];
             readersStarted.fetch_add(1);
             bool last = false;
@@ -80,8 +81,8 @@ TEST(PlayPositionSeqlock, ReadersSeeWholePositionsInOrderWhileThePlayerWrites)
             }
         });
 
-    while (readersStarted.load() < kReaders)
-        std::this_thread::yield();
+    EXPECT_TRUE(testsupport::waitWithin([&] { return readersStarted.load() == kReaders; }))
+        << "the readers did not start within the bound";
     for (std::int64_t k = 1; k <= kVersions; ++k) {
         payload[std::size_t(k)] = k * 7;
         if (k % 3 == 0)
@@ -90,7 +91,7 @@ TEST(PlayPositionSeqlock, ReadersSeeWholePositionsInOrderWhileThePlayerWrites)
             position.setAnchor(k, Ticks(k * k), 1.0, kNoLimit);
     }
     done.store(true, std::memory_order_release);
-    for (std::thread& t : readers)
+    for (testsupport::BoundedThread& t : readers)
         t.join();
 
     for (const ReaderResult& r : results) {

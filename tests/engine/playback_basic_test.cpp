@@ -318,6 +318,51 @@ TEST_F(PlaybackEditTest, ANoteAddedAheadOfThePlayIsPlayed)
     }
 }
 
+namespace {
+
+// The program's look at the played contents, made at the moment the player, woken by an edit, runs: it lets the
+// player go and waits (bounded) until it sleeps again.
+ManualClock* heldClock = nullptr;
+bool playerSleptAgain = false;
+
+void letThePlayerRunWhileLooking()
+{
+    tq::SnapshotCell<tq::SequenceData>::lookingForTests = nullptr;
+    heldClock->releaseWakeUps();
+    playerSleptAgain = heldClock->settle([] { return false; });
+}
+
+} // namespace
+
+TEST_F(PlaybackEditTest, AnEditIsPlayedWhenTheWokenPlayerLooksWhileTheProgramAsksHowLongToWait)
+{
+    // The player sends C4's note-off at tick 240, then has nothing to do until tick 2880.
+    addEvents({event(0, NoteOn, 60, 100, 240), event(2880, NoteOn, 61, 100, 240)});
+    SmfPlay(0, 0, 0, 0, 0, 0, 0);
+    advanceTo(nsOf(960));
+
+    // WHEN a note is added in bar 2, and the player, woken by the edit, takes the song just while a view that
+    // follows the play asks how long to wait for a tick
+    clock_.holdWakeUps();
+    ASSERT_GE(SmfAddEventNoPointer(0, 1920, 0x90, 67, 90, 0, ""), 100);
+    heldClock = &clock_;
+    playerSleptAgain = false;
+    tq::SnapshotCell<tq::SequenceData>::lookingForTests = &letThePlayerRunWhileLooking;
+    EXPECT_GT(GetSeqPlayWait(2880), 0);
+    tq::SnapshotCell<tq::SequenceData>::lookingForTests = nullptr;
+    clock_.releaseWakeUps();
+    ASSERT_TRUE(playerSleptAgain) << "the player, woken by the edit, did not sleep again within the bound";
+    for (const int32_t tick : {1920, 2880, 2880 + 240})
+        advanceTo(nsOf(tick));
+    EXPECT_EQ(IsPlaying(), 0);
+
+    // THEN the note sounds in its place, on time
+    const std::vector<Captured> ons = withStatus(captured(), 0x90);
+    ASSERT_EQ(ons.size(), 3u) << "the added note was passed over";
+    EXPECT_EQ(ons[1].bytes[1], 67);
+    EXPECT_EQ(ons[1].due, microsOf(1920));
+}
+
 TEST_F(PlaybackEditTest, AnEventEditedIntoTheTimeAlreadyPlayedIsNotSentLate)
 {
     // A holds until 1 s (tick 4800); B on channel 2 is due at 2 s.

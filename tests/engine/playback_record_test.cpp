@@ -3,6 +3,7 @@
 #include "PlaybackFixture.h"
 
 #include "engine/ports/MidiPorts.h"
+#include "support/BoundedThread.h"
 
 #include <thread>
 
@@ -13,7 +14,7 @@ namespace {
 // Sends the messages as an input port's callback thread would, `gapMs` apart.
 void playOnInput(const std::vector<std::vector<uint8_t>>& messages, int gapMs)
 {
-    std::thread input([&] {
+    testsupport::BoundedThread input("plays on the input", [&] {
         for (const auto& m : messages) {
             tq::ports().injectInput(m.data(), m.size());
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));

@@ -1,11 +1,12 @@
 #include "engine/seq/Event.h"
 #include "engine/seq/SharedText.h"
+#include "support/BoundedThread.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -55,15 +56,15 @@ TEST(SharedText, EventsCopiedOnOtherThreadsShareOneText)
 {
     tq::Event e;
     e.text = std::string(100, 'a');
-    std::vector<std::thread> threads;
+    std::deque<testsupport::BoundedThread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&e] {
+        threads.emplace_back("copies the event", [&e] {
             for (int i = 0; i < 10000; ++i) {
                 const tq::Event copy = e;
                 if (copy.text.size() != 100) std::abort();
             }
         });
-    for (std::thread& t : threads)
+    for (testsupport::BoundedThread& t : threads)
         t.join();
     EXPECT_EQ(e.text, std::string(100, 'a'));
     EXPECT_LT(sizeof(tq::Event), 56u) << "an event holds its text in one pointer";

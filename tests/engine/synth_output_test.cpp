@@ -70,7 +70,7 @@ void sendManyNotes(int notes, const std::function<std::int64_t()>& frames)
         MidiPortSendShort(0x80, key, 0);
         if (i % 10 == 9) {
             next += 441;
-            waitFor([&] { return frames() >= next; }, 60s);
+            ASSERT_TRUE(waitFor([&] { return frames() >= next; }, 60s)) << "the output did not ask for more sound";
         }
     }
 }

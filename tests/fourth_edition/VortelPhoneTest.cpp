@@ -61,7 +61,8 @@ class VortelPhoneTest : public coretest::CoreTest
     void TearDown() override
     {
         VorPlayStop();
-        runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; });
+        EXPECT_TRUE(runUntil([this] { return app_->VorPlay->State() == plat::Thread::NotRunning; }))
+            << "the arrangement's follower did not end";
         TestCaptureClose();
         app_.reset();
         CoreTest::TearDown();
@@ -697,7 +698,9 @@ TEST_F(VortelPhoneTest, TheFollowerShowsNoChangeBeforeTheTickItRestsUntil)
     EXPECT_EQ(shown.chords, "C G,Am F");
     int32_t told = follower.NextChangeTick();
     std::vector<int32_t> reached, changedAt;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60); // a play that stopped short
     for (;;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the play did not reach tick " << kEnd << " within 60 s";
         clock.advanceTo(clock.now() + kStep);
         const int32_t tick = GetSeqPlayTime() / 1000;
         if (tick >= kEnd) break;

@@ -51,7 +51,7 @@ class LivePerformance : public coretest::CoreTest
     void TearDown() override
     {
         StopPlaying();
-        waitFor([] { return !GlobalStuff::bSequencerPlaying; });
+        EXPECT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; })) << "the play display did not end";
         app_.reset();
         TestCaptureClose();
         CoreTest::TearDown();

@@ -1,5 +1,6 @@
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
+#include "support/BoundedThread.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -419,13 +421,13 @@ TEST_F(PictureResource, ResourcesAskedForFromSeveralThreadsAtOnceAreReadOnceEach
     }
     Picture::preloadResource(names[kNames - 1]);
     std::vector<std::vector<std::shared_ptr<Picture>>> got(kThreads);
-    std::vector<std::thread> threads;
+    std::deque<testsupport::BoundedThread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
+        threads.emplace_back("asks for the resources", [&, t] {
             for (int i = 0; i < kNames; ++i)
                 got[t].push_back(Picture::Resource(names[(i + t) % kNames]));
         });
-    for (std::thread& t : threads)
+    for (testsupport::BoundedThread& t : threads)
         t.join();
     Picture::waitForPreloads();
     for (int t = 0; t < kThreads; ++t)

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Thread.h"
+#include "support/BoundedThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -669,7 +670,7 @@ TEST(UiThread, RunOnUiThreadRunsAtOnceThereAndQueuesFromOtherThreads)
     std::atomic<bool> workerSawUi{true};
     std::atomic<bool> ranOnUi{false};
     std::atomic<bool> ranOnWorker{false};
-    std::thread worker([&] {
+    testsupport::BoundedThread worker("posts a call to the UI thread", [&] {
         workerSawUi = plat::isUiThread();
         plat::runOnUiThread([&] {
             ranOnUi = plat::isUiThread();

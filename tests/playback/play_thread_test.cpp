@@ -223,13 +223,14 @@ TEST_F(PlayThread, FollowerMovesTheKnobsAndPianoAndTheResetChasesAgain)
     GlobalStuff::CurrentWindow = zel::codeOf(zel::WindowCode::Sequencer);
     GlobalStuff::PlayButtonAction(seq.btnPlay, 1, 3, false, false);
     bool sawLate = false, sawKey = false;
-    waitFor(
+    ASSERT_TRUE(waitFor(
         [&] {
             sawLate = sawLate || GlobalStuff::SeqChannel[9]->VolEventId == late;
             sawKey = sawKey || seq.PianoKeyPressed[60 - 21];
             return !GlobalStuff::bSequencerPlaying && IsPlaying() == 0;
         },
-        5000);
+        5000))
+        << "the play and its display did not end";
     EXPECT_TRUE(sawLate);
     EXPECT_TRUE(sawKey);
     // After the stop the grid shows the state at the start of the range again, and the piano is clear.
@@ -294,13 +295,14 @@ TEST_F(PlayThread, ThreePlaylistSongsGiveOneWakeUpAndOneMessage)
     EXPECT_EQ(coretest::readFile(log), "");
     ASSERT_TRUE(waitFor([] { return GlobalStuff::bSequencerPlaying; }, 60000));
     bool fell = false;
-    waitFor(
+    EXPECT_TRUE(waitFor(
         [&] {
             if (!GlobalStuff::bSequencerPlaying) return true;
             fell = fell || thread.MessagesShown > 0;
             return false;
         },
-        10000);
+        10000))
+        << "the play display did not end";
     EXPECT_FALSE(GlobalStuff::bSequencerPlaying);
     EXPECT_FALSE(fell);
     EXPECT_EQ(thread.WakeUps, 1);

@@ -86,7 +86,7 @@ class PlaybackTest : public coretest::CoreTest
         StopPlaying();
         GlobalStuff::bPaused = false;
         GlobalStuff::bPlaylistPlaying = false;
-        waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 3000);
+        EXPECT_TRUE(waitFor([] { return !GlobalStuff::bSequencerPlaying; }, 3000)) << "the play display did not end";
         app_.reset();
         TestCaptureClose();
         CoreTest::TearDown();
@@ -97,7 +97,8 @@ class PlaybackTest : public coretest::CoreTest
     {
         app_->SequencerPlay = std::make_unique<CSequencerPlay>();
         app_->SequencerPlay->Run();
-        waitFor([this] { return app_->SequencerPlay->State() == plat::Thread::Suspended; }, 2000);
+        EXPECT_TRUE(waitFor([this] { return app_->SequencerPlay->State() == plat::Thread::Suspended; }, 2000))
+            << "the playback-display thread did not suspend itself";
         return *app_->SequencerPlay;
     }
 

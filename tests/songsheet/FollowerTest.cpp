@@ -30,7 +30,7 @@ class ZelFollower : public ZelTest
     void TearDown() override
     {
         StopPlaying();
-        runUntil([this] { return !running(*app().ZelPlay); });
+        EXPECT_TRUE(runUntil([this] { return !running(*app().ZelPlay); })) << "the song player's thread did not end";
         TestCaptureClose();
         ZelTest::TearDown();
     }

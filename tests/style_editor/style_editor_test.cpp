@@ -117,7 +117,7 @@ class StyleEditorTest : public playbacktest::PlaybackTest
     void TearDown() override
     {
         StopPlaying();
-        waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000);
+        EXPECT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000)) << "the style's play did not end";
         zel::styleWizardHooks() = {};
         zel::styleDialogHooks() = {};
         zel::styleTrackEditFinish() = nullptr;
@@ -687,12 +687,12 @@ TEST_F(StyleEditorTest, PlaysAndRecordsAVariation)
     e.btnPlay_Action();
     ASSERT_EQ(IsPlaying(), 1);
     EXPECT_TRUE(GlobalStuff::StyleRecording);
-    waitFor([] { return GetSeqPlayTime() > 0; }, 3000);
+    ASSERT_TRUE(waitFor([] { return GetSeqPlayTime() > 0; }, 3000)) << "the play did not start moving";
     const uint8_t on[] = {0x90, 60, 100};
     const uint8_t off[] = {0x80, 60, 0};
     TestMidiInput(on, 3);
     const int32_t at = GetSeqPlayTime();
-    waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000);
+    ASSERT_TRUE(waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000)) << "the play did not move on 20 ticks";
     TestMidiInput(off, 3);
     e.btnPlay_Action();
     ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying; }, 60000));
@@ -998,7 +998,7 @@ TEST_F(StyleEditorTest, ARecordingIsKeptWhenTheEngineEndsThePlay)
     const uint8_t off[] = {0x89, 38, 0};
     TestMidiInput(on, 3);
     const int32_t at = GetSeqPlayTime();
-    waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000);
+    ASSERT_TRUE(waitFor([at] { return GetSeqPlayTime() > at + 20000; }, 3000)) << "the play did not move on 20 ticks";
     TestMidiInput(off, 3);
     ASSERT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying && IsPlaying() == 0; }, 60000));
     EXPECT_FALSE(GlobalStuff::StyleRecording);

@@ -116,7 +116,7 @@ class StyleDialogsTest : public playbacktest::PlaybackTest
     {
         zel::endImportPreview();
         StopPlaying();
-        waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000);
+        EXPECT_TRUE(waitFor([] { return !GlobalStuff::bStylePlaying; }, 3000)) << "the style's play did not end";
         zel::styleDialogHooks() = {};
         for (int32_t c = 0; c < 16; ++c)
             SetChannelMute(c, 0);

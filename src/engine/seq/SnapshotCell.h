@@ -3,10 +3,10 @@
 // Hand-over of an immutable snapshot from the program's thread to a real-time reader.
 //
 // The writer (the program's thread) publishes a new snapshot with publish(). A reader on another thread
-// calls tryRead(): it never waits on the writer; when the writer holds the cell at that instant, the reader
-// keeps the snapshot it already has and tries again on its next pass. A reader releases an old snapshot only
-// by taking a newer one, and the writer keeps every published snapshot in `retired_` until the reader has let
-// go of it, so a snapshot is never freed on the reader's thread.
+// calls tryRead(): it never waits on the writer; when the writer holds the cell at that instant (only a publish
+// does), the reader keeps the snapshot it already has, and the publish wakes it (setWaker) once it lets go. A reader
+// releases an old snapshot only by taking a newer one, and the writer keeps every published snapshot in `retired_`
+// until the reader has let go of it, so a snapshot is never freed on the reader's thread.
 
 #include "engine/play/Clock.h"
 
@@ -65,12 +65,15 @@ template <typename T> class SnapshotCell
         std::erase_if(retired_, [](const Retired& r) { return r.snapshot.use_count() == 1; });
     }
 
-    // Writer thread only.
+    // Writer thread only. Takes no lock (only the writer changes current_): a reader woken by a publish that
+    // found the cell held here would sleep on without the snapshot it was woken for.
     Ptr current() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        if (lookingForTests) lookingForTests();
         return current_;
     }
+    // Tests: called by current() as it looks (a reader may try to read meanwhile).
+    inline static void (*lookingForTests)() = nullptr;
 
     // Any thread; never blocks. Returns false (and leaves `out` alone) when the cell is busy.
     bool tryRead(Ptr& out) const
