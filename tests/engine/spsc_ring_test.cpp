@@ -163,7 +163,8 @@ TEST(PortQueue, BurstsOfPushesWakeTheSleepingWriterAndNoneIsLeftWaiting)
     bool writerKeptUp = true;
     for (int i = 0; i < kMessages && writerKeptUp; ++i) {
         const std::uint8_t m[3] = {0xB0, 7, std::uint8_t(i & 0x7F)};
-        writerKeptUp = waitFor([&] { return shared->queue.push(m, sizeof m, -1); }); // a full ring: the writer catches up
+        writerKeptUp =
+            waitFor([&] { return shared->queue.push(m, sizeof m, -1); }); // a full ring: the writer catches up
         EXPECT_TRUE(writerKeptUp) << "the writer never emptied a full ring: it sleeps after " << shared->seen.load()
                                   << " of " << kMessages << " messages";
         if (i % 8 == 7) std::this_thread::yield(); // bursts, with the writer asleep or awake in between
