@@ -20,9 +20,11 @@ void SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
 // failure is told as SaveConfiguration's). Changes no setting: the same settings give the same bytes.
 std::string ConfigurationImage();
 // Reads the settings from file; values the file lacks keep their values or take their substitutes. A file
-// the engine refuses changes no setting, and a message box says why; with keepRefusedCopy a copy of a refused
-// file is kept beside it ("<name> (refused).cfg") and the message names it. False when the file was refused.
-bool LoadConfiguration(const plat::FolderItem& file, bool keepRefusedCopy = false);
+// the engine refuses changes no setting, and a message box tells the user why. With keepRefusedCopy (the start's
+// read) the refused bytes are copied beside the file ("<name> (refused).cfg"), *copyKept tells whether they are,
+// and the message says what becomes of the settings: with the copy, the quit writes the session's settings in
+// the file's place; without, the file stays as it is. False when the file was refused.
+bool LoadConfiguration(const plat::FolderItem& file, bool keepRefusedCopy = false, bool* copyKept = nullptr);
 
 // --- Stored file references ---
 // Brings a path and its save information into agreement: the path wins while it leads to an existing item,

@@ -21,12 +21,14 @@
 #include "songsheet/Zel.h"
 #include "style_editor/StyleEditor.h"
 #include "support/TestData.h"
+#include "support/WindowSystem.h"
 
 #include "platform/Picture.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +39,7 @@
 #include <set>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -862,5 +865,125 @@ TEST_F(EditionStart, SigtermEndsTheRunningProgramAsAQuitAndItsSettingsComeBack)
         EXPECT_EQ(GlobalStuff::KaraokeSongDelay, -1) << "the setting of the session is kept";
         EXPECT_TRUE(Preferences::instance().chkStopInBetween.Value());
         quit();
+    }
+}
+
+namespace {
+
+// Drags the edition's first window by its frame, as the user does; its place (top, left) once it is there.
+std::pair<int, int> moveFirstWindow(const EditionCase& e)
+{
+    plat::Window* w = openedWindowOfCode(e.firstWindow);
+    EXPECT_NE(w, nullptr);
+    if (!w) return {};
+    QWidget* frame = w->widget()->window();
+    const QPoint to = frame->pos() + QPoint(41, 19);
+    frame->move(to);
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return frame->pos() == to; })) << "the window did not move";
+    return {w->Top(), w->Left()};
+}
+
+} // namespace
+
+// A configuration the start cannot read (emptied, cut to half) is copied aside and told in a musician's words;
+// the quit, by Ctrl+Q or by a logout's SIGTERM, writes the session's settings (the defaults where nothing
+// changed) in its place, so the next start reads them and says nothing.
+TEST_F(EditionStart, ARefusedConfigurationIsKeptAsideAndTheQuitWritesTheSessionsSettingsForTheNextStart)
+{
+    enum class Quit { CtrlQ, Sigterm };
+    struct Case
+    {
+        int code;
+        bool empty; // else cut to half its length
+        Quit quit;
+        bool move; // the user moves the first window before the quit
+    };
+    const Case cases[] = {
+        {1, true, Quit::CtrlQ, true},  {1, false, Quit::Sigterm, false}, {2, false, Quit::CtrlQ, false},
+        {3, false, Quit::CtrlQ, true}, {4, true, Quit::CtrlQ, false},    {4, false, Quit::Sigterm, false},
+    };
+    for (const Case& c : cases) {
+        const EditionCase& e = editionOf(c.code);
+        SCOPED_TRACE(std::string(e.product) + (c.empty ? ", emptied" : ", cut to half") +
+                     (c.quit == Quit::CtrlQ ? ", Ctrl+Q" : ", SIGTERM") + (c.move ? ", window moved" : ""));
+        const QString data = dataFolder(e);
+        QDir(data).removeRecursively();
+        plat::DialogScript::reset();
+        start(c.code); // installs the bundle
+        quit();
+        const QString cfg = data + e.cfg;
+        const std::string whole = bytesOf(cfg);
+        const std::string cut = c.empty ? std::string() : whole.substr(0, whole.size() / 2);
+        writeBytes(cfg, cut);
+        const std::string stem = std::string(e.cfg).substr(0, std::strlen(e.cfg) - 4);
+        const std::string copy = data.toStdString() + stem + " (refused).cfg";
+
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        std::pair<int, int> moved;
+        if (c.quit == Quit::CtrlQ) {
+            start(c.code);
+            untilOnScreen();
+            if (c.move) moved = moveFirstWindow(e);
+            plat::Window* w = openedWindowOfCode(e.firstWindow);
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(testsupport::activate(w->widget()));
+            const QPointer<QWidget> window = w->widget();
+            QTest::keyClick(w->widget(), Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_TRUE(!window || !window->isVisible()) << "Ctrl+Q did not quit";
+            app_.reset();
+        } else {
+            app_.reset();
+            zel::destroyAllWindows();
+            GlobalStuff::ResetToDefaults();
+            app_ = std::make_unique<App>(c.code, bundletest::programFolder().toStdString());
+            App& app = *app_;
+            bool sent = false;
+            QTimer logout;
+            logout.setInterval(10);
+            QObject::connect(&logout, &QTimer::timeout, &app, [&] {
+                if (sent || !app.isRunning() || !app.WindowPlacesSettled()) return;
+                sent = true;
+                GlobalStuff::PianoChannel = 9; // a setting of the session
+                ::kill(::getpid(), SIGTERM);
+            });
+            QTimer hangGuard;
+            hangGuard.setSingleShot(true);
+            QObject::connect(&hangGuard, &QTimer::timeout, &app, [] { QCoreApplication::exit(99); });
+            logout.start();
+            hangGuard.start(120000);
+            EXPECT_EQ(app.run(), 0) << "the program did not end at the signal";
+            hangGuard.stop();
+            logout.stop();
+            EXPECT_TRUE(sent);
+            app_.reset();
+        }
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u) << "the start tells once";
+        const std::string& told = shown[0].text;
+        EXPECT_NE(told.find("Your settings could not be read"), std::string::npos) << told;
+        EXPECT_NE(told.find(cfg.toStdString()), std::string::npos) << told;
+        EXPECT_NE(told.find(copy), std::string::npos) << told;
+        EXPECT_NE(told.find("When you quit, the settings of this session are saved"), std::string::npos) << told;
+        for (const char* engineWord : {"image", "declares", "bytes"})
+            EXPECT_EQ(told.find(engineWord), std::string::npos) << engineWord << ": " << told;
+        EXPECT_TRUE(bytesOf(QString::fromStdString(copy)) == cut) << "the refused bytes are kept aside";
+        const std::string written = bytesOf(cfg);
+        EXPECT_FALSE(written == cut) << "the quit left the refused file";
+
+        plat::DialogScript::reset();
+        start(c.code);
+        EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+        if (c.move) {
+            const zel::Geometry& place = zel::viewKind(e.firstWindow)->geometry;
+            EXPECT_EQ(std::pair(*place.top, *place.left), moved) << "the moved window's place is read";
+        }
+        if (c.quit == Quit::Sigterm) {
+            EXPECT_EQ(GlobalStuff::PianoChannel, 9) << "the session's setting is read";
+        }
+        untilOnScreen();
+        quitFromMenu();
+        EXPECT_TRUE(bytesOf(cfg) == written) << "a run with nothing changed leaves the mended file";
+        EXPECT_FALSE(QFile::exists(data + QString::fromStdString(stem + " (refused 2).cfg")));
     }
 }
