@@ -82,8 +82,9 @@ void OpenStyle();
 // --- First-run installation ---
 // Copies the edition's data from the application bundle into the data folder; the bundle keeps its files.
 // In a data folder installed from an older bundle the files of the same names are replaced (an update); in
-// one without a record of its installation the files already there stay. When every file is in place the
-// data folder's record names the bundle's version.
+// one without a record of its installation the files already there stay. A record that cannot be read counts
+// as one without sums: the files that differ from the bundle's are kept with the new versions beside them.
+// When every file is in place the data folder's record names the bundle's version.
 void FirstSessionInstall();
 // True when the bundle holds the edition's data and the data folder has not been installed from this bundle
 // or a newer one.

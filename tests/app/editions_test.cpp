@@ -987,3 +987,37 @@ TEST_F(EditionStart, ARefusedConfigurationIsKeptAsideAndTheQuitWritesTheSessions
         EXPECT_FALSE(QFile::exists(data + QString::fromStdString(stem + " (refused 2).cfg")));
     }
 }
+
+// After the user moved the window the configuration is theirs; an update whose bundle brings the very file the
+// last installation wrote brings nothing new for it: the user's file stays, no copy is made beside it and nothing
+// is told, while the voice list nobody changed takes its new version. The new record holds the file's sum.
+TEST_F(EditionStart, AnUpdateWithTheSameConfigurationAfterAWindowMoveMakesNoCopyAndTellsNothing)
+{
+    const EditionCase& e = editionOf(1);
+    const QString data = dataFolder(e);
+    const std::string installedCfg = bytesOf(contentsOf(e) + "Files/" + e.cfg);
+    plat::DialogScript::reset();
+    start(1);
+    untilOnScreen();
+    quitFromMenu();
+    start(1);
+    untilOnScreen();
+    moveFirstWindow(e);
+    quitFromMenu();
+    const std::string mine = bytesOf(data + e.cfg);
+    ASSERT_FALSE(mine == installedCfg) << "the move is written";
+
+    NewerBundle bundle(e);
+    ASSERT_TRUE(bundle.ready());
+    ASSERT_TRUE(bytesOf(bundle.file(e.cfg)) == installedCfg) << "the update brings the same configuration";
+    const std::string newIns = bundle.writeNewVoiceList();
+    start(1, bundle.programFolder());
+    EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+    EXPECT_EQ(versionCopies(data), std::set<std::string>{});
+    EXPECT_TRUE(bytesOf(data + e.cfg) == mine) << "the user's configuration is kept";
+    EXPECT_TRUE(bytesOf(data + e.ins) == newIns);
+    const auto record = zel::docs::readInstalledRecord(bytesOf(data + "installed.txt"));
+    EXPECT_EQ(record.version, bundle.version());
+    EXPECT_EQ(record.sums.at(std::string("Files/") + e.cfg), zel::docs::contentSum(installedCfg));
+    quitFromMenu();
+}
