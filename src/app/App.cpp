@@ -180,6 +180,7 @@ void App::Event_Open()
 
         // First run for this data folder: it has not been installed from this bundle (or a newer one) yet.
         if (fStartFolder && FirstSessionInstallPending()) FirstSessionInstall();
+        RemoveStaleTemporaries();
         // Without an installation the data folder is made here, so that the log can be written.
         if (!fDocuments->Exists() && !fDocuments->CreateAsFolder())
             std::fprintf(stderr, "The data folder %s cannot be made: %s\n", data.c_str(),

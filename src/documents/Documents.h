@@ -89,6 +89,10 @@ void FirstSessionInstall();
 // True when the bundle holds the edition's data and the data folder has not been installed from this bundle
 // or a newer one.
 bool FirstSessionInstallPending();
+// Removes from the folders the installation installs into the new files that saves ended by a kill left
+// (plat::removeStaleTemporaryFiles: only that name form, only old ones). The start calls it each time: a folder
+// that no save writes into would keep them.
+void RemoveStaleTemporaries();
 // Copies the file name from sourceFolder into the folder at targetFolderPath (made when missing), replacing a
 // file of that name only once the copy is complete; the source stays. False when the copy failed.
 bool MoveFile(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath);

@@ -6,9 +6,11 @@
 #include "documents/SafeSave.h"
 
 #include "platform/Dialogs.h"
+#include "platform/SafeWrite.h"
 #include "platform/Streams.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -312,6 +314,23 @@ void FirstSessionInstall()
                            std::string(e.what()));
         }
         tellKept(run.kept);
+    });
+}
+
+void RemoveStaleTemporaries()
+{
+    zel::guard("Global.RemoveStaleTemporaries", [] {
+        if (!fDocuments) return;
+        std::set<std::string> folders;
+        for (const zel::docs::InstallGroup& group : zel::docs::installList(ProductCode, CfgFileName, InsFileName)) {
+            std::string folder = targetPath(group.folder);
+            if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+            folders.insert(folder);
+        }
+        for (const std::string& folder : folders)
+            if (const int removed = plat::removeStaleTemporaryFiles(folder); removed > 0)
+                LogLine(1, "Global.RemoveStaleTemporaries: removed " + std::to_string(removed) +
+                               " new file(s) of saves that never finished from " + folder);
     });
 }
 

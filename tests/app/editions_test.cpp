@@ -34,6 +34,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -1020,4 +1022,40 @@ TEST_F(EditionStart, AnUpdateWithTheSameConfigurationAfterAWindowMoveMakesNoCopy
     EXPECT_EQ(record.version, bundle.version());
     EXPECT_EQ(record.sums.at(std::string("Files/") + e.cfg), zel::docs::contentSum(installedCfg));
     quitFromMenu();
+}
+
+// The program's own new files left by a kill (".<name>.zsave-XXXXXX") in the folders the installation fills go
+// at the next start once they are old; a fresh one (a save that may be running) and every other name stay.
+TEST_F(EditionStart, TheStartRemovesItsOwnStaleNewFilesFromTheInstalledFoldersAndKeepsFreshOnes)
+{
+    const EditionCase& e = editionOf(1);
+    const QString data = dataFolder(e);
+    start(1);
+    quit();
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    struct Left
+    {
+        const char* path; // in the data folder
+        bool stale;       // old enough
+        bool removed;
+    };
+    const Left left[] = {
+        {".vrn.cfg.zsave-Ab12Cd", true, true},
+        {"Styles/.Jazz.sty.zsave-x9Y8z7", true, true},
+        {"MIDI files/.a.mid.zsave-QQ11ww", true, true},
+        {"Songs/.b.sng.zsave-000000", true, true},
+        {"Styles/.Ballad.sty.zsave-Fr3sh1", false, false},
+        {"Styles/Jazz.sty.zsave-Ab12Cd", true, false},
+        {"Styles/.Jazz.sty.zsave-Ab12C", true, false},
+        {"Styles/.mine.sty", true, false},
+    };
+    for (const Left& l : left) {
+        const QString path = data + l.path;
+        writeBytes(path, "a save that never finished");
+        if (l.stale) std::filesystem::last_write_time(path.toStdString(), old);
+    }
+    start(1);
+    for (const Left& l : left)
+        EXPECT_EQ(QFile::exists(data + l.path), !l.removed) << l.path;
+    quit();
 }
