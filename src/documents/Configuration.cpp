@@ -294,12 +294,12 @@ void renewPresetReferences()
     }
 }
 
-// Whether two files hold the same bytes (files beyond 16 MiB: the same length).
+// Whether two files hold the same bytes. Files beyond 16 MiB are not compared and count as different: the quit
+// writes over a refused file whose bytes are kept aside, so a copy must be one for certain.
 bool sameBytes(const plat::FolderItem& a, const plat::FolderItem& b)
 {
     constexpr std::int64_t kCompared = std::int64_t(16) << 20;
-    if (a.Length() != b.Length()) return false;
-    if (a.Length() > kCompared) return true;
+    if (a.Length() != b.Length() || a.Length() > kCompared) return false;
     try {
         return zel::docs::readWholeFile(a, kCompared) == zel::docs::readWholeFile(b, kCompared);
     } catch (const plat::IOException&) {
