@@ -180,6 +180,7 @@ void App::Event_Open()
 
         // First run for this data folder: it has not been installed from this bundle (or a newer one) yet.
         if (fStartFolder && FirstSessionInstallPending()) FirstSessionInstall();
+        RemoveStaleTemporaries();
         // Without an installation the data folder is made here, so that the log can be written.
         if (!fDocuments->Exists() && !fDocuments->CreateAsFolder())
             std::fprintf(stderr, "The data folder %s cannot be made: %s\n", data.c_str(),
@@ -206,7 +207,7 @@ void App::Event_Open()
             plat::MsgBox(cfg.AbsolutePath() + " not found. This software should be installed again.");
             return;
         }
-        configurationRefused_ = !LoadConfiguration(cfg, true);
+        configurationRefused_ = !LoadConfiguration(cfg, true, &refusedKeptAside_);
         configurationLoaded_ = true;
 
         GetPrefAdvanced(&ctrlDefault1, &ctrlDefault7, &ctrlDefault10, &ctrlDefault91, &ctrlDefault93,
@@ -407,13 +408,20 @@ void App::Event_Close()
     }
     zel::guard("App.Close", [this] {
         const std::string data = dataFolderPath();
-        if (configurationRefused_) {
-            LogLine(1, "App.Close: " + CfgFileName + " could not be read at start; it is kept as it was");
+        if (configurationRefused_ && !refusedKeptAside_) {
+            LogLine(1,
+                    "App.Close: " + CfgFileName + " could not be read at start nor copied aside; it is kept as it was");
         } else if (!data.empty() && !CfgFileName.empty()) {
             // Settings nobody changed are not written: the file keeps its own form (and, as installed, takes an
-            // update's new version). Changed ones are the user's.
+            // update's new version). Changed ones are the user's. A file refused at start, its bytes kept aside,
+            // gets the session's settings: the next start reads a whole file.
             keepStartPlaces();
-            if (!windowMended_ && !configurationAtStart_.empty() && ConfigurationImage() == configurationAtStart_)
+            if (configurationRefused_)
+                LogLine(1, "App.Close: " + CfgFileName +
+                               " could not be read at start and is kept aside; the settings of this session are "
+                               "written in its place");
+            if (!configurationRefused_ && !windowMended_ && !configurationAtStart_.empty() &&
+                ConfigurationImage() == configurationAtStart_)
                 LogLine(1, "App.Close: the settings are as at the start; " + CfgFileName + " is kept as it is");
             else
                 SaveConfiguration(itemAt(data + CfgFileName));

@@ -60,8 +60,10 @@ class App : public plat::Application
     std::string programFolder_;
     bool engineReady_ = false;
     bool configurationLoaded_ = false;
-    // The start-up's configuration file was there but refused: the quit leaves it as it is.
+    // The start-up's configuration file was there but refused. When its bytes were kept aside the quit writes
+    // the session's settings in its place; otherwise it leaves the file as it is.
     bool configurationRefused_ = false;
+    bool refusedKeptAside_ = false;
     // A window the start-up opened: its place and size (top, left, width, height) as the configuration gave them,
     // and as the program would write them once the window was on screen (the window system may have moved it to
     // keep its frame on the screen; the start-up may have pulled it inside a smaller screen).

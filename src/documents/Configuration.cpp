@@ -294,12 +294,12 @@ void renewPresetReferences()
     }
 }
 
-// Whether two files hold the same bytes (files beyond 16 MiB: the same length).
+// Whether two files hold the same bytes. Files beyond 16 MiB are not compared and count as different: the quit
+// writes over a refused file whose bytes are kept aside, so a copy must be one for certain.
 bool sameBytes(const plat::FolderItem& a, const plat::FolderItem& b)
 {
     constexpr std::int64_t kCompared = std::int64_t(16) << 20;
-    if (a.Length() != b.Length()) return false;
-    if (a.Length() > kCompared) return true;
+    if (a.Length() != b.Length() || a.Length() > kCompared) return false;
     try {
         return zel::docs::readWholeFile(a, kCompared) == zel::docs::readWholeFile(b, kCompared);
     } catch (const plat::IOException&) {
@@ -307,8 +307,8 @@ bool sameBytes(const plat::FolderItem& a, const plat::FolderItem& b)
     }
 }
 
-// Copies a refused configuration file beside it under a name not yet taken; the sentence that tells the user
-// where it is, or why there is none.
+// Where the bytes of a refused configuration file are kept aside; empty when they could not be.
+// Copies the file beside it under a name not yet taken; a copy an earlier start kept of the same bytes serves.
 std::string keepRefusedCopy(const plat::FolderItem& file)
 {
     const std::string name = file.Name();
@@ -323,18 +323,48 @@ std::string keepRefusedCopy(const plat::FolderItem& file)
         if (!copy) continue;
         if (copy->Exists()) {
             // A copy kept at an earlier start of the same file serves again: a start does not add one each time.
-            if (sameBytes(file, *copy)) return "\n\nA copy of the file is kept as " + copy->AbsolutePath() + ".";
+            if (sameBytes(file, *copy)) return copy->AbsolutePath();
             continue;
         }
         if (file.CopyFileTo(*copy)) {
             LogLine(1,
                     "Configuration " + file.AbsolutePath() + " was refused; a copy is kept as " + copy->AbsolutePath());
-            return "\n\nA copy of the file is kept as " + copy->AbsolutePath() + ".";
+            return copy->AbsolutePath();
         }
         LogLine(1, "Configuration " + file.AbsolutePath() + " was refused and cannot be copied: " + file.LastError());
         return "";
     }
+    LogLine(1, "Configuration " + file.AbsolutePath() + " was refused; no free name for a copy beside it");
     return "";
+}
+
+// Why the settings could not be read, as the user is told it.
+std::string refusalText(const std::string& image, const zel::docs::FileTooLarge* tooLarge)
+{
+    if (tooLarge)
+        return "it is too large to be a settings file (" + zel::docs::byteCountText(tooLarge->size) +
+               "; a settings file holds at most " + zel::docs::byteCountText(tooLarge->limit) + ")";
+    if (image.empty()) return "it is empty";
+    return "it is damaged, or it was written by a newer version of the program";
+}
+
+// Tells the user once that their settings could not be read from the file, and what becomes of them. At the
+// start (atStart) the copy kept aside is named and the quit writes the session's settings in the file's place;
+// without a copy the file stays as it is. The file the user chose (a backup) changes no setting.
+void tellRefused(const plat::FolderItem& file, const std::string& why, bool atStart, const std::string& copy)
+{
+    std::string text = "Your settings could not be read from\n\n" + file.AbsolutePath() + "\n\nbecause " + why + ".";
+    if (!atStart) {
+        text += "\n\nYour settings stay as they are.";
+    } else if (!copy.empty()) {
+        text +=
+            "\n\nThe program starts with its standard settings. The unreadable file is kept as\n\n" + copy +
+            "\n\nWhen you quit, the settings of this session are saved in its place, and the next start finds them.";
+    } else {
+        text += "\n\nThe program starts with its standard settings. The file could not be copied aside, so it is "
+                "left as it is, and the settings of this session are not saved.";
+    }
+    plat::MsgBox(text);
 }
 
 } // namespace
@@ -377,24 +407,27 @@ void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
     });
 }
 
-bool LoadConfiguration(const plat::FolderItem& file, bool keepCopy)
+bool LoadConfiguration(const plat::FolderItem& file, bool keepCopy, bool* copyKept)
 {
     bool applied = false;
+    if (copyKept) *copyKept = false;
+    // A refused file: the settings keep their values, the user is told once; at the start its bytes are kept aside.
+    const auto refused = [&](const std::string& image, const zel::docs::FileTooLarge* tooLarge,
+                             const std::string& reason) {
+        LogLine(1, "Configuration " + file.AbsolutePath() + " cannot be read (" + reason +
+                       "); the settings it would hold keep their values");
+        plat::SetMouseCursor(plat::AppCursor::Arrow);
+        const std::string copy = keepCopy ? keepRefusedCopy(file) : std::string();
+        if (copyKept) *copyKept = !copy.empty();
+        tellRefused(file, refusalText(image, tooLarge), keepCopy, copy);
+    };
     zel::guard("Global.LoadConfiguration", [&] {
         plat::SetMouseCursor(plat::AppCursor::Wait);
         std::string image;
         try {
             image = zel::docs::readWholeFile(file, zel::docs::kMaxConfigurationBytes);
         } catch (const zel::docs::FileTooLarge& e) {
-            LogLine(1, "Configuration " + file.AbsolutePath() +
-                           " cannot be read; the settings it would hold keep "
-                           "their values: " +
-                           e.what());
-            plat::SetMouseCursor(plat::AppCursor::Arrow);
-            const std::string copy = keepCopy ? keepRefusedCopy(file) : std::string();
-            plat::MsgBox("The configuration file is too large (" + zel::docs::byteCountText(e.size) +
-                         "; a configuration holds at most " + zel::docs::byteCountText(e.limit) + ").\n\n" +
-                         file.AbsolutePath() + "\n\nThe settings keep their values." + copy);
+            refused(image, &e, e.what());
             return;
         }
 
@@ -406,14 +439,11 @@ bool LoadConfiguration(const plat::FolderItem& file, bool keepCopy)
                                           &styleLength, midiPath.data(), &midiOffset, &midiLength, lastStylePath.data(),
                                           &lastOffset, &lastLength, data.c_str(), &FirstSession);
         if (loaded < 0) {
-            // A refused file changes nothing: the value list is not applied either.
-            LogLine(1, "Configuration " + file.AbsolutePath() +
-                           " cannot be read; the settings it would hold keep their values");
+            // A refused file changes nothing: the value list is not applied either. The engine's reason is the
+            // log's; the user is told in words of their own.
             std::string reason = TakeEngineMessages();
-            if (reason.empty()) reason = "The configuration file cannot be read.";
-            plat::SetMouseCursor(plat::AppCursor::Arrow);
-            const std::string copy = keepCopy ? keepRefusedCopy(file) : std::string();
-            plat::MsgBox(reason + "\n\n" + file.AbsolutePath() + "\n\nThe settings keep their values." + copy);
+            if (reason.empty()) reason = "the engine refused it";
+            refused(image, nullptr, reason);
             return;
         } else {
             CurrentWindow = window;

@@ -20,9 +20,11 @@ void SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
 // failure is told as SaveConfiguration's). Changes no setting: the same settings give the same bytes.
 std::string ConfigurationImage();
 // Reads the settings from file; values the file lacks keep their values or take their substitutes. A file
-// the engine refuses changes no setting, and a message box says why; with keepRefusedCopy a copy of a refused
-// file is kept beside it ("<name> (refused).cfg") and the message names it. False when the file was refused.
-bool LoadConfiguration(const plat::FolderItem& file, bool keepRefusedCopy = false);
+// the engine refuses changes no setting, and a message box tells the user why. With keepRefusedCopy (the start's
+// read) the refused bytes are copied beside the file ("<name> (refused).cfg"), *copyKept tells whether they are,
+// and the message says what becomes of the settings: with the copy, the quit writes the session's settings in
+// the file's place; without, the file stays as it is. False when the file was refused.
+bool LoadConfiguration(const plat::FolderItem& file, bool keepRefusedCopy = false, bool* copyKept = nullptr);
 
 // --- Stored file references ---
 // Brings a path and its save information into agreement: the path wins while it leads to an existing item,
@@ -80,12 +82,17 @@ void OpenStyle();
 // --- First-run installation ---
 // Copies the edition's data from the application bundle into the data folder; the bundle keeps its files.
 // In a data folder installed from an older bundle the files of the same names are replaced (an update); in
-// one without a record of its installation the files already there stay. When every file is in place the
-// data folder's record names the bundle's version.
+// one without a record of its installation the files already there stay. A record that cannot be read counts
+// as one without sums: the files that differ from the bundle's are kept with the new versions beside them.
+// When every file is in place the data folder's record names the bundle's version.
 void FirstSessionInstall();
 // True when the bundle holds the edition's data and the data folder has not been installed from this bundle
 // or a newer one.
 bool FirstSessionInstallPending();
+// Removes from the folders the installation installs into the new files that saves ended by a kill left
+// (plat::removeStaleTemporaryFiles: only that name form, only old ones). The start calls it each time: a folder
+// that no save writes into would keep them.
+void RemoveStaleTemporaries();
 // Copies the file name from sourceFolder into the folder at targetFolderPath (made when missing), replacing a
 // file of that name only once the copy is complete; the source stays. False when the copy failed.
 bool MoveFile(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath);

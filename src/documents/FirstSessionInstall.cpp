@@ -6,9 +6,11 @@
 #include "documents/SafeSave.h"
 
 #include "platform/Dialogs.h"
+#include "platform/SafeWrite.h"
 #include "platform/Streams.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,26 +80,45 @@ bool bundleHoldsData()
                                                  PathSeparator() + CfgFileName));
 }
 
-// The data folder's record; nothing when there is none (a first installation) or it cannot be read (a record
-// beyond kMaxInstalledRecordBytes is not read at all).
-std::optional<zel::docs::InstalledRecord> installedRecord()
+// The data folder's record as an installation finds it.
+struct FoundRecord
 {
-    if (!fDocuments) return std::nullopt;
+    enum Kind { None, Unreadable, Read } kind = None; // no record (a first installation), one that cannot be read
+    zel::docs::InstalledRecord record;                // Read: what it holds; otherwise empty
+};
+
+// The data folder's record. One that cannot be read (a folder, beyond kMaxInstalledRecordBytes, not a record's
+// text) holds no version and no sums.
+FoundRecord installedRecord()
+{
+    FoundRecord found;
+    if (!fDocuments) return found;
     const FileRef file = plat::FolderItem::FromPath(dataPath() + kInstalledRecord);
-    if (!file || !file->Exists() || file->Directory()) return std::nullopt;
+    if (!file || !file->Exists()) return found;
+    found.kind = FoundRecord::Unreadable;
+    std::string why;
     try {
-        return zel::docs::readInstalledRecord(zel::docs::readWholeFile(*file, zel::docs::kMaxInstalledRecordBytes));
+        if (file->Directory()) throw plat::IOException("it is a folder");
+        const std::string text = zel::docs::readWholeFile(*file, zel::docs::kMaxInstalledRecordBytes);
+        if (zel::docs::isInstalledRecordText(text)) {
+            found.kind = FoundRecord::Read;
+            found.record = zel::docs::readInstalledRecord(text);
+            return found;
+        }
+        why = "it holds no record";
     } catch (const plat::IOException& e) {
-        LogLine(1, "Global.FirstSessionInstall: the record " + file->AbsolutePath() + " cannot be read: " + e.what());
-        return std::nullopt;
+        why = e.what();
     }
+    LogLine(1, "Global.FirstSessionInstall: the record " + file->AbsolutePath() + " cannot be read (" + why +
+                   "); the installation takes every file that differs from the bundle's for the user's");
+    return found;
 }
 
 std::optional<std::string> installedVersion()
 {
-    const std::optional<zel::docs::InstalledRecord> record = installedRecord();
-    if (!record) return std::nullopt;
-    return record->version;
+    const FoundRecord found = installedRecord();
+    if (found.kind != FoundRecord::Read) return std::nullopt;
+    return found.record.version;
 }
 
 // "Jazz.sty" -> "Jazz (version 3.2).sty"; the n-th such name when earlier ones are taken.
@@ -124,7 +145,8 @@ struct InstallRun
 // Installs one file of the bundle into the target folder. A missing target gets the bundle's bytes. A target
 // that is there is the user's and stays, except at an update when its bytes are still those the last
 // installation wrote: then it is replaced. A kept file that differs from the bundle's gets the bundle's copy
-// beside it (an update only). False when a copy was wanted but failed.
+// beside it (an update only), unless the bundle's bytes are those the last installation wrote: the bundle
+// brings nothing new for it. False when a copy was wanted but failed.
 bool installOne(const std::string& name, const FileRef& sourceFolder, const std::string& targetFolderPath,
                 const std::string& key, InstallRun* run)
 {
@@ -163,6 +185,12 @@ bool installOne(const std::string& name, const FileRef& sourceFolder, const std:
         const auto recorded = run->old->sums.find(key);
         if (recorded != run->old->sums.end() && recorded->second == present) {
             zel::docs::saveDocument(target, bytes); // unchanged since the last installation wrote it
+            run->record.sums[key] = sum;
+            ok = true;
+            return;
+        }
+        if (recorded != run->old->sums.end() && recorded->second == sum) {
+            // The bundle brings the file the last installation wrote: nothing new for it, the user's stays.
             run->record.sums[key] = sum;
             ok = true;
             return;
@@ -246,13 +274,16 @@ void FirstSessionInstall()
         // be installed from it. In a folder without a record the files that are there are the user's and stay.
         // A folder installed from an older bundle is updated: a file still as the last installation wrote it is
         // replaced, a file the user changed stays and gets the new version beside it.
+        // A record that cannot be read is one without sums: every file that differs from the bundle's is kept.
         InstallRun run;
         run.version = bundleVersion();
-        const std::optional<zel::docs::InstalledRecord> old = installedRecord();
-        run.update = old && CompareVersions(old->version, run.version) < 0;
-        if (run.update) run.old = &*old;
+        const FoundRecord old = installedRecord();
+        run.update = old.kind == FoundRecord::Unreadable ||
+                     (old.kind == FoundRecord::Read && CompareVersions(old.record.version, run.version) < 0);
+        if (run.update) run.old = &old.record;
         run.record.version = run.version;
-        if (old && !run.update) run.record.sums = old->sums; // installed again from the same bundle
+        if (old.kind == FoundRecord::Read && !run.update)
+            run.record.sums = old.record.sums; // installed again from the same bundle
         bool complete = true;
         for (const zel::docs::InstallGroup& group : list) {
             const FileRef source = group.folder == "Files"        ? files
@@ -273,10 +304,33 @@ void FirstSessionInstall()
             LogLine(1, "Global.FirstSessionInstall: some files were not installed; the next start tries again");
             return;
         }
-        zel::docs::saveDocument(itemAt(dataPath() + kInstalledRecord), zel::docs::installedRecordText(run.record));
-        LogLine(1, "Global.FirstSessionInstall: the data folder holds the files of the application bundle " +
-                       (run.version.empty() ? std::string("without a version") : "version " + run.version));
+        try {
+            zel::docs::saveDocument(itemAt(dataPath() + kInstalledRecord), zel::docs::installedRecordText(run.record));
+            LogLine(1, "Global.FirstSessionInstall: the data folder holds the files of the application bundle " +
+                           (run.version.empty() ? std::string("without a version") : "version " + run.version));
+        } catch (const plat::IOException& e) {
+            // The files are in place and the user is told of the kept ones; the next start installs again.
+            LogLine(1, "Global.FirstSessionInstall: the record cannot be written; the next start installs again: " +
+                           std::string(e.what()));
+        }
         tellKept(run.kept);
+    });
+}
+
+void RemoveStaleTemporaries()
+{
+    zel::guard("Global.RemoveStaleTemporaries", [] {
+        if (!fDocuments) return;
+        std::set<std::string> folders;
+        for (const zel::docs::InstallGroup& group : zel::docs::installList(ProductCode, CfgFileName, InsFileName)) {
+            std::string folder = targetPath(group.folder);
+            if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+            folders.insert(folder);
+        }
+        for (const std::string& folder : folders)
+            if (const int removed = plat::removeStaleTemporaryFiles(folder); removed > 0)
+                LogLine(1, "Global.RemoveStaleTemporaries: removed " + std::to_string(removed) +
+                               " new file(s) of saves that never finished from " + folder);
     });
 }
 

@@ -56,6 +56,17 @@ InstalledRecord readInstalledRecord(std::string_view text)
     return record;
 }
 
+bool isInstalledRecordText(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos) return false;
+    const std::string_view version = trimmed(text.substr(0, text.find_first_of("\r\n")));
+    if (version.empty()) return true;
+    if (version.size() > kMaxRecordedVersion || version.front() < '0' || version.front() > '9') return false;
+    for (const char c : version)
+        if (c < 0x20 || c > 0x7e) return false;
+    return true;
+}
+
 std::string installedRecordText(const InstalledRecord& record)
 {
     std::string version = record.version.substr(0, record.version.find_first_of("\r\n"));

@@ -23,6 +23,11 @@ struct InstalledRecord
 // Never throws for any text.
 InstalledRecord readInstalledRecord(std::string_view text);
 
+// Whether the text is a record at all: no NUL byte, and a first line that is empty (a bundle without a
+// version) or a version (printable ASCII, beginning with a digit, at most kMaxRecordedVersion characters).
+// A text that is not cannot tell which files an installation wrote.
+bool isInstalledRecordText(std::string_view text);
+
 // The text of a record, as readInstalledRecord reads it back (names with a line end are left out).
 std::string installedRecordText(const InstalledRecord& record);
 
@@ -31,6 +36,7 @@ std::string installedRecordText(const InstalledRecord& record);
 std::string contentSum(std::string_view bytes);
 
 inline constexpr std::size_t kMaxRecordedName = 1024;
+inline constexpr std::size_t kMaxRecordedVersion = 64;
 // The largest record read: a hundred thousand files' lines.
 inline constexpr std::int64_t kMaxInstalledRecordBytes = std::int64_t(8) << 20;
 

@@ -21,22 +21,27 @@
 #include "songsheet/Zel.h"
 #include "style_editor/StyleEditor.h"
 #include "support/TestData.h"
+#include "support/WindowSystem.h"
 
 #include "platform/Picture.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -863,4 +868,194 @@ TEST_F(EditionStart, SigtermEndsTheRunningProgramAsAQuitAndItsSettingsComeBack)
         EXPECT_TRUE(Preferences::instance().chkStopInBetween.Value());
         quit();
     }
+}
+
+namespace {
+
+// Drags the edition's first window by its frame, as the user does; its place (top, left) once it is there.
+std::pair<int, int> moveFirstWindow(const EditionCase& e)
+{
+    plat::Window* w = openedWindowOfCode(e.firstWindow);
+    EXPECT_NE(w, nullptr);
+    if (!w) return {};
+    QWidget* frame = w->widget()->window();
+    const QPoint to = frame->pos() + QPoint(41, 19);
+    frame->move(to);
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return frame->pos() == to; })) << "the window did not move";
+    return {w->Top(), w->Left()};
+}
+
+} // namespace
+
+// A configuration the start cannot read (emptied, cut to half) is copied aside and told in a musician's words;
+// the quit, by Ctrl+Q or by a logout's SIGTERM, writes the session's settings (the defaults where nothing
+// changed) in its place, so the next start reads them and says nothing.
+TEST_F(EditionStart, ARefusedConfigurationIsKeptAsideAndTheQuitWritesTheSessionsSettingsForTheNextStart)
+{
+    enum class Quit { CtrlQ, Sigterm };
+    struct Case
+    {
+        int code;
+        bool empty; // else cut to half its length
+        Quit quit;
+        bool move; // the user moves the first window before the quit
+    };
+    const Case cases[] = {
+        {1, true, Quit::CtrlQ, true},  {1, false, Quit::Sigterm, false}, {2, false, Quit::CtrlQ, false},
+        {3, false, Quit::CtrlQ, true}, {4, true, Quit::CtrlQ, false},    {4, false, Quit::Sigterm, false},
+    };
+    for (const Case& c : cases) {
+        const EditionCase& e = editionOf(c.code);
+        SCOPED_TRACE(std::string(e.product) + (c.empty ? ", emptied" : ", cut to half") +
+                     (c.quit == Quit::CtrlQ ? ", Ctrl+Q" : ", SIGTERM") + (c.move ? ", window moved" : ""));
+        const QString data = dataFolder(e);
+        QDir(data).removeRecursively();
+        plat::DialogScript::reset();
+        start(c.code); // installs the bundle
+        quit();
+        const QString cfg = data + e.cfg;
+        const std::string whole = bytesOf(cfg);
+        const std::string cut = c.empty ? std::string() : whole.substr(0, whole.size() / 2);
+        writeBytes(cfg, cut);
+        const std::string stem = std::string(e.cfg).substr(0, std::strlen(e.cfg) - 4);
+        const std::string copy = data.toStdString() + stem + " (refused).cfg";
+
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        std::pair<int, int> moved;
+        if (c.quit == Quit::CtrlQ) {
+            start(c.code);
+            untilOnScreen();
+            if (c.move) moved = moveFirstWindow(e);
+            plat::Window* w = openedWindowOfCode(e.firstWindow);
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(testsupport::activate(w->widget()));
+            const QPointer<QWidget> window = w->widget();
+            QTest::keyClick(w->widget(), Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_TRUE(!window || !window->isVisible()) << "Ctrl+Q did not quit";
+            app_.reset();
+        } else {
+            app_.reset();
+            zel::destroyAllWindows();
+            GlobalStuff::ResetToDefaults();
+            app_ = std::make_unique<App>(c.code, bundletest::programFolder().toStdString());
+            App& app = *app_;
+            bool sent = false;
+            QTimer logout;
+            logout.setInterval(10);
+            QObject::connect(&logout, &QTimer::timeout, &app, [&] {
+                if (sent || !app.isRunning() || !app.WindowPlacesSettled()) return;
+                sent = true;
+                GlobalStuff::PianoChannel = 9; // a setting of the session
+                ::kill(::getpid(), SIGTERM);
+            });
+            QTimer hangGuard;
+            hangGuard.setSingleShot(true);
+            QObject::connect(&hangGuard, &QTimer::timeout, &app, [] { QCoreApplication::exit(99); });
+            logout.start();
+            hangGuard.start(120000);
+            EXPECT_EQ(app.run(), 0) << "the program did not end at the signal";
+            hangGuard.stop();
+            logout.stop();
+            EXPECT_TRUE(sent);
+            app_.reset();
+        }
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u) << "the start tells once";
+        const std::string& told = shown[0].text;
+        EXPECT_NE(told.find("Your settings could not be read"), std::string::npos) << told;
+        EXPECT_NE(told.find(cfg.toStdString()), std::string::npos) << told;
+        EXPECT_NE(told.find(copy), std::string::npos) << told;
+        EXPECT_NE(told.find("When you quit, the settings of this session are saved"), std::string::npos) << told;
+        for (const char* engineWord : {"image", "declares", "bytes"})
+            EXPECT_EQ(told.find(engineWord), std::string::npos) << engineWord << ": " << told;
+        EXPECT_TRUE(bytesOf(QString::fromStdString(copy)) == cut) << "the refused bytes are kept aside";
+        const std::string written = bytesOf(cfg);
+        EXPECT_FALSE(written == cut) << "the quit left the refused file";
+
+        plat::DialogScript::reset();
+        start(c.code);
+        EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+        if (c.move) {
+            const zel::Geometry& place = zel::viewKind(e.firstWindow)->geometry;
+            EXPECT_EQ(std::pair(*place.top, *place.left), moved) << "the moved window's place is read";
+        }
+        if (c.quit == Quit::Sigterm) {
+            EXPECT_EQ(GlobalStuff::PianoChannel, 9) << "the session's setting is read";
+        }
+        untilOnScreen();
+        quitFromMenu();
+        EXPECT_TRUE(bytesOf(cfg) == written) << "a run with nothing changed leaves the mended file";
+        EXPECT_FALSE(QFile::exists(data + QString::fromStdString(stem + " (refused 2).cfg")));
+    }
+}
+
+// After the user moved the window the configuration is theirs; an update whose bundle brings the very file the
+// last installation wrote brings nothing new for it: the user's file stays, no copy is made beside it and nothing
+// is told, while the voice list nobody changed takes its new version. The new record holds the file's sum.
+TEST_F(EditionStart, AnUpdateWithTheSameConfigurationAfterAWindowMoveMakesNoCopyAndTellsNothing)
+{
+    const EditionCase& e = editionOf(1);
+    const QString data = dataFolder(e);
+    const std::string installedCfg = bytesOf(contentsOf(e) + "Files/" + e.cfg);
+    plat::DialogScript::reset();
+    start(1);
+    untilOnScreen();
+    quitFromMenu();
+    start(1);
+    untilOnScreen();
+    moveFirstWindow(e);
+    quitFromMenu();
+    const std::string mine = bytesOf(data + e.cfg);
+    ASSERT_FALSE(mine == installedCfg) << "the move is written";
+
+    NewerBundle bundle(e);
+    ASSERT_TRUE(bundle.ready());
+    ASSERT_TRUE(bytesOf(bundle.file(e.cfg)) == installedCfg) << "the update brings the same configuration";
+    const std::string newIns = bundle.writeNewVoiceList();
+    start(1, bundle.programFolder());
+    EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+    EXPECT_EQ(versionCopies(data), std::set<std::string>{});
+    EXPECT_TRUE(bytesOf(data + e.cfg) == mine) << "the user's configuration is kept";
+    EXPECT_TRUE(bytesOf(data + e.ins) == newIns);
+    const auto record = zel::docs::readInstalledRecord(bytesOf(data + "installed.txt"));
+    EXPECT_EQ(record.version, bundle.version());
+    EXPECT_EQ(record.sums.at(std::string("Files/") + e.cfg), zel::docs::contentSum(installedCfg));
+    quitFromMenu();
+}
+
+// The program's own new files left by a kill (".<name>.zsave-XXXXXX") in the folders the installation fills go
+// at the next start once they are old; a fresh one (a save that may be running) and every other name stay.
+TEST_F(EditionStart, TheStartRemovesItsOwnStaleNewFilesFromTheInstalledFoldersAndKeepsFreshOnes)
+{
+    const EditionCase& e = editionOf(1);
+    const QString data = dataFolder(e);
+    start(1);
+    quit();
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    struct Left
+    {
+        const char* path; // in the data folder
+        bool stale;       // old enough
+        bool removed;
+    };
+    const Left left[] = {
+        {".vrn.cfg.zsave-Ab12Cd", true, true},
+        {"Styles/.Jazz.sty.zsave-x9Y8z7", true, true},
+        {"MIDI files/.a.mid.zsave-QQ11ww", true, true},
+        {"Songs/.b.sng.zsave-000000", true, true},
+        {"Styles/.Ballad.sty.zsave-Fr3sh1", false, false},
+        {"Styles/Jazz.sty.zsave-Ab12Cd", true, false},
+        {"Styles/.Jazz.sty.zsave-Ab12C", true, false},
+        {"Styles/.mine.sty", true, false},
+    };
+    for (const Left& l : left) {
+        const QString path = data + l.path;
+        writeBytes(path, "a save that never finished");
+        if (l.stale) std::filesystem::last_write_time(path.toStdString(), old);
+    }
+    start(1);
+    for (const Left& l : left)
+        EXPECT_EQ(QFile::exists(data + l.path), !l.removed) << l.path;
+    quit();
 }

@@ -20,6 +20,7 @@
 #include "core/EnginePlayer.h"
 #include "documents/SafeSave.h"
 #include "platform/MemoryBlock.h"
+#include "platform/io_test_support.h"
 #include "support/TestData.h"
 
 #include <QCoreApplication>
@@ -645,9 +646,10 @@ TEST_F(AppTest, EditionOneOpensTheLiveWindowForAWindowCodeItHasNot)
     }
 }
 
-// A configuration refused at start (damaged, too large, of a newer format) is neither written over at the quit
-// nor lost: a copy stays beside it and the message names it.
-TEST_F(AppTest, AConfigurationRefusedAtStartIsKeptAtTheQuitWithACopyBesideIt)
+// A configuration refused at start (damaged, too large, of a newer format, cut) is copied aside and the message
+// names the copy; the quit writes the session's settings in its place, and the next start reads them and says
+// nothing.
+TEST_F(AppTest, AConfigurationRefusedAtStartIsKeptAsideAndTheQuitWritesTheSettingsInItsPlace)
 {
     std::string damaged = emptyConfiguration(1);
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
@@ -677,34 +679,73 @@ TEST_F(AppTest, AConfigurationRefusedAtStartIsKeptAtTheQuitWithACopyBesideIt)
                 app.Event_Open();
                 const auto shown = plat::DialogScript::shown();
                 ASSERT_GE(shown.size(), 1u);
-                EXPECT_NE(shown[0].text.find("The settings keep their values."), std::string::npos);
-                EXPECT_NE(shown[0].text.find("A copy of the file is kept as " + copy + "."), std::string::npos)
+                EXPECT_NE(shown[0].text.find("The program starts with its standard settings."), std::string::npos)
                     << shown[0].text;
+                EXPECT_NE(shown[0].text.find("kept as\n\n" + copy + "\n"), std::string::npos) << shown[0].text;
+                GlobalStuff::PianoChannel = 6; // a setting of the session
                 ASSERT_FALSE(app.Event_CancelClose());
                 app.Event_Close();
                 plat::DoEvents(20);
             }
-            EXPECT_EQ(readFile(cfg), bytes) << "the refused file is not written over";
-            EXPECT_EQ(readFile(copy), bytes);
-            // A second start with the same file keeps the one copy.
+            EXPECT_EQ(readFile(copy), bytes) << "the refused bytes are kept aside";
+            EXPECT_NE(readFile(cfg), bytes) << "the quit writes the settings in the refused file's place";
+            EXPECT_NE(readFile(data + "log.txt")
+                          .find(std::string(e.cfg) + " could not be read at start and is kept aside; the settings "
+                                                     "of this session are written in its place"),
+                      std::string::npos);
+            // The next start reads the session's settings and says nothing.
+            GlobalStuff::ResetToDefaults();
             plat::DialogScript::reset();
-            plat::DialogScript::expectMessage("OK");
             {
                 App app(e.code);
                 app.Event_Open();
-                ASSERT_EQ(plat::DialogScript::shown().size(), 1u);
-                EXPECT_NE(plat::DialogScript::shown()[0].text.find("A copy of the file is kept as " + copy + "."),
-                          std::string::npos);
+                EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+                EXPECT_EQ(GlobalStuff::PianoChannel, 6);
                 ASSERT_FALSE(app.Event_CancelClose());
                 app.Event_Close();
                 plat::DoEvents(20);
             }
             EXPECT_FALSE(QFile::exists(QString::fromStdString(data + stem + " (refused 2).cfg")));
-            EXPECT_EQ(readFile(cfg), bytes);
-            EXPECT_NE(readFile(data + "log.txt").find(std::string(e.cfg) + " could not be read at start; it is kept"),
-                      std::string::npos);
+            EXPECT_EQ(readFile(copy), bytes);
         }
     }
+}
+
+// A refused configuration that cannot be copied aside is never written over: the message says that the
+// session's settings are not saved, and the quit leaves the file as it is.
+TEST_F(AppTest, ARefusedConfigurationThatCannotBeCopiedAsideIsNeverWrittenOver)
+{
+    const Edition& e = editions[0];
+    const std::string data = install(e);
+    const std::string cfg = data + e.cfg;
+    std::string tooLarge = emptyConfiguration(1);
+    tooLarge.resize(std::size_t(zel::docs::kMaxConfigurationBytes) + 1, '\0');
+    writeFile(cfg, tooLarge);
+    QFile::remove(QString::fromStdString(data + "log.txt"));
+    plat::DialogScript::reset();
+    plat::DialogScript::expectMessage("OK");
+    {
+        App app(e.code);
+        {
+            // No copy of the file can be written: the files of the process are held below its size.
+            iotest::FileSizeLimit limit(256 * 1024);
+            app.Event_Open();
+        }
+        const auto shown = plat::DialogScript::shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find(cfg), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("could not be copied aside"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("the settings of this session are not saved"), std::string::npos) << shown[0].text;
+        GlobalStuff::PianoChannel = 6;
+        ASSERT_FALSE(app.Event_CancelClose());
+        app.Event_Close();
+        plat::DoEvents(20);
+    }
+    EXPECT_EQ(readFile(cfg), tooLarge) << "the file that could not be copied aside is not written over";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "vrn (refused).cfg")));
+    EXPECT_NE(
+        readFile(data + "log.txt").find("vrn.cfg could not be read at start nor copied aside; it is kept as it was"),
+        std::string::npos);
 }
 
 // What each edition keeps from one run to the next: changed while the program runs, the program quits, the

@@ -405,8 +405,11 @@ TEST_F(ConfigurationTest, DamagedFilesChangeNothingAndSayWhyOnce)
         EXPECT_EQ(InitialStyleFolder, "/kept/");
         const auto shown = plat::DialogScript::shown();
         ASSERT_EQ(shown.size(), 1u) << "the user is told once";
-        EXPECT_NE(shown[0].text.find("cannot be read"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("Your settings could not be read"), std::string::npos) << shown[0].text;
         EXPECT_NE(shown[0].text.find(data_ + "cut.cfg"), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("Your settings stay as they are."), std::string::npos) << shown[0].text;
+        for (const char* engineWord : {"image", "declares", "checksum", "section"})
+            EXPECT_EQ(shown[0].text.find(engineWord), std::string::npos) << engineWord << ": " << shown[0].text;
         std::array<char, 512> pending{};
         GetTqSeqMessage(pending.data());
         EXPECT_STREQ(pending.data(), "") << "and not again after the next playback";

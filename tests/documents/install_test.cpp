@@ -12,8 +12,10 @@
 #include <QDir>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -215,25 +217,72 @@ TEST_F(InstallTest, AnInstalledFolderIsLeftAloneUntilANewerBundleComes)
     plat::DialogScript::reset();
 }
 
-// A record beyond the largest one read is not read at all, its version line neither: the folder counts as one
-// without a record (its files stay the user's, the missing ones are installed) and gets a record of its own.
-TEST_F(InstallTest, ARecordTooLargeToReadIsNotReadAndTheFolderKeepsItsFiles)
+// A record that cannot be read (beyond the largest one read, a folder, not a record's text) holds no sums: the
+// installation cannot tell the files it wrote from the user's. Each file that differs from the bundle's is
+// kept with the new version beside it and the user is told of it; a missing one is installed, one with the
+// bundle's bytes stays; the new record holds every file's sum.
+TEST_F(InstallTest, AnUnreadableRecordKeepsAndListsEveryFileThatDiffersAndTheNewRecordHoldsEverySum)
 {
-    makeBundle(4, "zel.cfg", "", "3.1");
-    FirstSessionInstall();
-    ASSERT_FALSE(FirstSessionInstallPending());
-    doctest::writeFile(data_ + "installed.txt",
-                       "3.1\n" + std::string(std::size_t(zel::docs::kMaxInstalledRecordBytes), '#') + "\n");
-    doctest::writeFile(data_ + "zel.cfg", "the user's settings");
-    fs::remove(data_ + "Styles/Jazz.sty");
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& path)> spoil;
+        bool recordWritable;
+    };
+    const Case cases[] = {
+        {"too large",
+         [](const std::string& path) {
+             doctest::writeFile(path, "3.1\n" + std::string(std::size_t(zel::docs::kMaxInstalledRecordBytes), '#'));
+         },
+         true},
+        {"a folder", [](const std::string& path) { fs::create_directories(path + "/inside"); }, false},
+        {"garbage", [](const std::string& path) { doctest::writeFile(path, std::string("99\0\xff\x01\x89PNG", 9)); },
+         true},
+        {"not a version", [](const std::string& path) { doctest::writeFile(path, "<html>\n<body>\n"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(homePath_ + "/App");
+        makeBundle(4, "zel.cfg", "", "3.1");
+        FirstSessionInstall();
+        ASSERT_FALSE(FirstSessionInstallPending());
+        fs::remove(data_ + "installed.txt");
+        c.spoil(data_ + "installed.txt");
+        doctest::writeFile(data_ + "zel.cfg", "the user's settings");
+        doctest::writeFile(data_ + "Styles/Jazz.sty", "an older jazz");
+        fs::remove(data_ + "Styles/Waltz.sty");
 
-    EXPECT_TRUE(FirstSessionInstallPending()) << "the version of a record too large is not read";
-    FirstSessionInstall();
-    EXPECT_TRUE(plat::DialogScript::shown().empty());
-    EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "the user's settings");
-    EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), "bundle Jazz.sty");
-    EXPECT_LT(fs::file_size(data_ + "installed.txt"), std::uintmax_t(zel::docs::kMaxInstalledRecordBytes));
-    EXPECT_FALSE(FirstSessionInstallPending());
+        EXPECT_TRUE(FirstSessionInstallPending()) << "the version of an unreadable record is not read";
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        FirstSessionInstall();
+        const auto shown = plat::DialogScript::shown();
+        EXPECT_EQ(shown.size(), 1u) << "told once";
+        if (shown.size() != 1u) continue;
+        EXPECT_NE(shown[0].text.find("2 files"), std::string::npos) << shown[0].text;
+        for (const auto& [file, beside, bundled] :
+             {std::tuple<std::string, std::string, std::string>{"zel.cfg", "zel (version 3.1).cfg", "bundle zel.cfg"},
+              {"Styles/Jazz.sty", "Styles/Jazz (version 3.1).sty", "bundle Jazz.sty"}}) {
+            EXPECT_NE(shown[0].text.find(data_ + file), std::string::npos) << shown[0].text;
+            EXPECT_NE(shown[0].text.find(data_ + beside), std::string::npos) << shown[0].text;
+            EXPECT_EQ(coretest::readFile(data_ + beside), bundled);
+        }
+        EXPECT_EQ(coretest::readFile(data_ + "zel.cfg"), "the user's settings");
+        EXPECT_EQ(coretest::readFile(data_ + "Styles/Jazz.sty"), "an older jazz");
+        EXPECT_EQ(coretest::readFile(data_ + "Styles/Waltz.sty"), "bundle Waltz.sty");
+        EXPECT_FALSE(fs::exists(data_ + "Styles/Ballad (version 3.1).sty")) << "the bundle's bytes: nothing to keep";
+        if (!c.recordWritable) {
+            EXPECT_TRUE(fs::is_directory(data_ + "installed.txt")) << "the folder is not the program's to remove";
+            continue;
+        }
+        const auto record = zel::docs::readInstalledRecord(coretest::readFile(data_ + "installed.txt"));
+        EXPECT_EQ(record.version, "3.1");
+        EXPECT_EQ(record.sums.size(), 1u + 63u + 5u) << "a sum for every installed file";
+        EXPECT_EQ(record.sums.at("Files/zel.cfg"), zel::docs::contentSum("bundle zel.cfg"));
+        EXPECT_EQ(record.sums.at("Styles/Jazz.sty"), zel::docs::contentSum("bundle Jazz.sty"));
+        EXPECT_FALSE(FirstSessionInstallPending());
+    }
+    plat::DialogScript::reset();
 }
 
 // An update over an installed folder: each kind of installed file (configuration, voice list, instrument
@@ -353,7 +402,12 @@ TEST(InstalledRecordText, ReadsWhatItWritesAndOlderRecords)
         const auto read = zel::docs::readInstalledRecord(c.text);
         EXPECT_EQ(read.version, c.version);
         EXPECT_EQ(read.sums.size(), c.sums);
+        EXPECT_TRUE(zel::docs::isInstalledRecordText(c.text));
     }
+    // Texts that are no record: what they hold tells nothing of an installation.
+    for (const std::string& text : {std::string("3.1\n\0", 5), std::string("v3.1\n"), std::string("\x89PNG\r\n"),
+                                    std::string("<html>\n"), std::string("3.1\x01\n"), "3" + std::string(64, '1')})
+        EXPECT_FALSE(zel::docs::isInstalledRecordText(text)) << text;
 }
 
 TEST_F(InstallTest, AFolderWithoutARecordKeepsTheUsersFilesAndGetsTheMissingOnes)

@@ -46,7 +46,7 @@ TEST_F(ReaderBoundsTest, AFileFarBeyondItsFormatIsRefusedWithAMessageBeforeItIsR
              LoadStyle(f, styleId, -1, -1, "");
              EXPECT_EQ(styleId, -1);
          }},
-        {"big.cfg", zel::docs::kMaxConfigurationBytes, "TQCF", "The configuration file is too large",
+        {"big.cfg", zel::docs::kMaxConfigurationBytes, "TQCF", "too large to be a settings file",
          [](const plat::FolderItem& f) {
              PianoChannel = 7;
              LoadConfiguration(f);

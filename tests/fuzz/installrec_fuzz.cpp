@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sum.size() != 16) fuzz::failWith(kName, "a sum that is not 16 digits");
         if (name.empty() || name.size() > zel::docs::kMaxRecordedName) fuzz::failWith(kName, "a name out of bounds");
     }
+    // A record taken for one is written as one.
+    if (zel::docs::isInstalledRecordText(text) &&
+        !zel::docs::isInstalledRecordText(zel::docs::installedRecordText(record)))
+        fuzz::failWith(kName, "a record read is written as no record");
     const zel::docs::InstalledRecord again = zel::docs::readInstalledRecord(zel::docs::installedRecordText(record));
     if (again.sums != record.sums) fuzz::failWith(kName, "the sums do not read back");
     // The version reads back as far as blanks at its ends allow.

@@ -470,7 +470,8 @@ TEST_F(SettingsTest, LoadingAFileThatIsNoConfigurationKeepsTheSettings)
     const std::vector<plat::DialogRecord> shown = plat::DialogScript::shown();
     ASSERT_EQ(shown.size(), 3u) << "the refusal is told once";
     EXPECT_NE(shown[0].text.find("note generators"), std::string::npos);
-    EXPECT_NE(shown[2].text.find("cannot be read"), std::string::npos) << shown[2].text;
+    EXPECT_NE(shown[2].text.find("Your settings could not be read"), std::string::npos) << shown[2].text;
+    EXPECT_NE(shown[2].text.find("Your settings stay as they are."), std::string::npos) << shown[2].text;
     EXPECT_EQ(engineMidiDevices(), (std::vector<int32_t>{0, 2, 7, 8, 0, 0}));
     EXPECT_EQ(p.txtGmMsb.Text(), "7");
     EXPECT_EQ(KeyChord.at(3)->Key.at(2), 41);
