@@ -291,10 +291,16 @@ void Notice(const std::string& text)
         if (!s.showNotices) return;
     }
     requireApplication(rec);
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, QApplication::activeWindow());
+    // The box comes up in front of the window the user works in and leaves it the keyboard: keys played on that
+    // window (the live window's chord keys) keep reaching it while the box is up; a click on OK closes the box.
+    QWidget* working = QApplication::activeWindow();
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), q(text), QMessageBox::Ok, working);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    // A window system that activates every window it shows all the same gives the activation back.
+    if (working) working->activateWindow();
 }
 
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string& title)

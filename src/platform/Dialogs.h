@@ -34,8 +34,8 @@ void MsgBox(const std::string& text);
 MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, const std::string& title);
 
 // A message with an OK button that blocks nothing: it shows itself and returns at once, and the program goes on
-// while it is open (the user closes it when he likes). Under DialogScript it is recorded as shown and takes
-// no answer.
+// while it is open (the user closes it when he likes). It comes up in front of the active window without taking
+// the keyboard from it. Under DialogScript it is recorded as shown and takes no answer.
 void Notice(const std::string& text);
 
 // --- File dialogs: each returns the chosen item, or nothing when the user cancels ---
@@ -176,7 +176,7 @@ class DialogScript
     // Drops waiting answers and records and stops notices showing themselves; the handler stays.
     static void reset();
     // While on, a notice (which waits for no answer) is recorded and also shows itself as it does without
-    // scripting, so that a test can watch it take the activation and close it as the user does.
+    // scripting, so that a test can watch it come up and close it as the user does.
     static void showNotices(bool on);
 
     // Called with a description for every unexpected dialog (e.g. to fail the running test even when the

@@ -19,7 +19,10 @@
 
 #include "engine/tqseq.h"
 
+#include <QGuiApplication>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -311,8 +314,9 @@ TEST_F(PlayActivation, ThePlaylistsFirstSongSaysOnceThatNoAudioDeviceWasFound)
 
 namespace {
 
-// The live key 43, the computer key A: the chord C, which starts the band.
+// The live key 43, the computer key A: the chord C, which starts the band; the live key 44: the chord Dm.
 constexpr int32_t kChordKeyC = 43;
+constexpr int32_t kChordKeyDm = 44;
 
 // A live key pressed as a computer key, through the keyboard poller as the keyboard does; then let go.
 void pressLiveKeyDown(int32_t key)
@@ -331,6 +335,20 @@ void letGoLiveKey(int32_t key)
 bool liveKeyHeld(int32_t key)
 {
     return GlobalStuff::LiveControlKeyDown.at(size_t(GetKeyCode(key)));
+}
+
+// A live key typed on the keyboard: the window system gives its press, and once the live window holds it down its
+// release, to the window that has the keyboard.
+void typeLiveKey(int32_t key)
+{
+    const int qtKey = computerkeys::qtKeyOf(GetKeyCode(key));
+    ASSERT_GT(qtKey, 0) << "key " << key;
+    ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+    QTest::keyPress(QGuiApplication::focusWindow(), Qt::Key(qtKey));
+    EXPECT_TRUE(runEventsUntil([key] { return liveKeyHeld(key); })) << "key " << key << " does not reach the window";
+    ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+    QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key(qtKey));
+    EXPECT_TRUE(runEventsUntil([key] { return !liveKeyHeld(key); })) << "key " << key << " let go";
 }
 
 void pressLiveKey(int32_t key)
@@ -358,8 +376,9 @@ int playedChords(VortelPhone& w)
 }
 
 // A band as the user starts it: the edition's first window; the key pressed (or the button clicked) that starts
-// the band, its letting go and whether the window still holds it down; what stops the band; and what the window
-// shows of it (changes while the band plays).
+// the band, its letting go and whether the window still holds it down; what stops the band; what the window
+// shows of it (changes while the band plays); and what the user plays on the window's keys while the band plays
+// (none for a window without keys to play).
 struct Band
 {
     const char* name;
@@ -369,6 +388,7 @@ struct Band
     std::function<bool()> held;
     std::function<void(plat::Window&)> stop;
     std::function<int(plat::Window&)> shown;
+    std::function<void(plat::Window&)> playKeys;
 };
 
 int notHeardNotices()
@@ -382,9 +402,10 @@ int notHeardNotices()
 } // namespace
 
 // A fresh start of edition 1 or 2 without an audio device: the first band, started with the live window's chord
-// key or the loop window's Play button, brings up the notice that the synthesizer plays without sound; the band
-// plays on with the notice up (the chord key let go meanwhile) and after its OK. Stopped and started again, the
-// band plays and nothing more is said.
+// key or the loop window's Play button, brings up the notice that the synthesizer plays without sound. The notice
+// leaves the window the keyboard: the chord key let go and a further chord key typed with the notice up reach the
+// live window. The band plays on with the notice up and after its OK. Stopped and started again, the band plays
+// and nothing more is said.
 TEST_F(PlayActivation, TheFirstBandOfTheLiveAndLoopWindowsSaysOnceThatNoAudioDeviceWasFound)
 {
     const auto loopPlay = [](plat::Window& w) { clickThroughWindow(static_cast<VortelPhone&>(w).btnPlay.widget()); };
@@ -393,10 +414,16 @@ TEST_F(PlayActivation, TheFirstBandOfTheLiveAndLoopWindowsSaysOnceThatNoAudioDev
          [](plat::Window&) { pressLiveKeyDown(kChordKeyC); }, [](plat::Window&) { letGoLiveKey(kChordKeyC); },
          [] { return liveKeyHeld(kChordKeyC); },
          // Up: intro/ending; the band ends after its ending.
-         [](plat::Window&) { pressLiveKey(74); }, [](plat::Window& w) { return litBeatLamp(static_cast<Live&>(w)); }},
+         [](plat::Window&) { pressLiveKey(74); }, [](plat::Window& w) { return litBeatLamp(static_cast<Live&>(w)); },
+         [](plat::Window& w) {
+             Live& live = static_cast<Live&>(w);
+             typeLiveKey(kChordKeyDm);
+             EXPECT_TRUE(runEventsUntil([&] { return live.ChordName.Text() == "Dm"; }))
+                 << "the window shows the chord " << live.ChordName.Text();
+         }},
         {"loop window", 2, [] { return static_cast<plat::Window*>(VortelPhone::existing()); }, loopPlay,
          [](plat::Window&) {}, [] { return false; }, loopPlay,
-         [](plat::Window& w) { return playedChords(static_cast<VortelPhone&>(w)); }},
+         [](plat::Window& w) { return playedChords(static_cast<VortelPhone&>(w)); }, nullptr},
     };
     const testsupport::SilentAudioOutput silent;
     for (const Band& b : bands) {
@@ -423,11 +450,18 @@ TEST_F(PlayActivation, TheFirstBandOfTheLiveAndLoopWindowsSaysOnceThatNoAudioDev
                                                      0),
                   0u)
             << notice->text().toStdString();
+        // Once the notice is on the screen, the keyboard is still the window's.
+        EXPECT_TRUE(runEventsUntil([&] {
+            return notice->windowHandle()->isExposed() && QGuiApplication::focusWindow() == w->widget()->windowHandle();
+        })) << (QApplication::activeWindow() == notice ? "the notice took the keyboard"
+                                                       : "the window lost the keyboard");
         b.letGo(*w);
+        EXPECT_TRUE(runEventsUntil([&] { return !b.held(); })) << "the key let go reaches the window";
+        if (b.playKeys) b.playKeys(*w);
         EXPECT_TRUE(playsOn()) << "with the notice up";
+        ASSERT_EQ(testsupport::shownMessageBox("No audio device"), notice) << "the notice waits for its OK";
         ASSERT_TRUE(testsupport::clickOk(notice));
         ASSERT_TRUE(activate(w->widget()));
-        EXPECT_TRUE(runEventsUntil([&] { return !b.held(); })) << "the key let go reaches the window";
         EXPECT_TRUE(playsOn()) << "after the notice was closed";
 
         b.stop(*w);

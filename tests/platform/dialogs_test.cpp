@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -198,35 +201,47 @@ TEST_F(DialogsTest, FileAnswersNeedAnAbsolutePath)
     EXPECT_EQ(DialogScript::pending(), 0u);
 }
 
-// A notice waits for no answer: scripted runs record it; asked to, it also shows itself, takes the front and goes
-// when its OK is pressed. A reset stops notices showing themselves again.
+// A notice waits for no answer: scripted runs record it; asked to, it also shows itself in front of the window the
+// user types in, which keeps the keyboard, and goes when its OK is clicked. A reset stops notices showing
+// themselves again.
 TEST_F(DialogsTest, ANoticeShowsItselfWhenAskedAndIsRecordedEitherWay)
 {
-    const auto shownNotices = [] {
-        int n = 0;
+    const auto shownBox = []() -> QMessageBox* {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
-        return n;
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) return b;
+        return nullptr;
     };
     Notice("recorded only");
-    EXPECT_EQ(shownNotices(), 0);
+    EXPECT_EQ(shownBox(), nullptr);
+
+    QLineEdit typedIn; // the window the user works in
+    typedIn.setWindowTitle("working");
+    typedIn.show();
+    typedIn.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &typedIn; }, 60000));
     DialogScript::showNotices(true);
     Notice("recorded and shown");
     ASSERT_EQ(DialogScript::shown().size(), 2u);
     EXPECT_EQ(DialogScript::shown()[1].text, "recorded and shown");
-    ASSERT_EQ(shownNotices(), 1);
-    QMessageBox* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    const QPointer<QMessageBox> box = shownBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "recorded and shown");
     EXPECT_FALSE(box->isModal()) << "nothing waits for it";
-    box->button(QMessageBox::Ok)->click();
-    QApplication::processEvents();
-    EXPECT_EQ(shownNotices(), 0);
+    EXPECT_EQ(box->parentWidget(), &typedIn) << "it stands in front of the window";
+    // Once the box is on the screen the keyboard is the window's: a key typed goes to it, the box stays.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return box->windowHandle()->isExposed() && QGuiApplication::focusWindow() == typedIn.windowHandle(); },
+        60000))
+        << (QApplication::activeWindow() == box ? "the notice took the keyboard" : "the window lost the keyboard");
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_A);
+    EXPECT_EQ(typedIn.text(), "a");
+    EXPECT_EQ(shownBox(), box);
+
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !box; }, 60000)) << "the box goes when closed";
     DialogScript::reset();
     Notice("after a reset");
-    EXPECT_EQ(shownNotices(), 0);
+    EXPECT_EQ(shownBox(), nullptr);
     EXPECT_EQ(DialogScript::shown().size(), 1u);
 }
 
