@@ -281,7 +281,7 @@ void App::Event_Open()
         zel::shots::startIfAsked();
         // The settings as the start-up read and settled them: the quit writes the file only when they changed.
         noteStartPlaces();
-        if (!configurationRefused_) configurationAtStart_ = ConfigurationImage();
+        configurationAtStart_ = ConfigurationImage();
     });
     // Without a window this platform shows no menu bar, so nothing could end the program: it ends now
     // (after a start-up that stopped at the missing configuration or at an error).
@@ -414,17 +414,20 @@ void App::Event_Close()
         } else if (!data.empty() && !CfgFileName.empty()) {
             // Settings nobody changed are not written: the file keeps its own form (and, as installed, takes an
             // update's new version). Changed ones are the user's. A file refused at start, its bytes kept aside,
-            // gets the session's settings: the next start reads a whole file.
+            // gets the session's settings: the next start reads a whole file. Where nothing changed they are the
+            // program's own, and the record counts them as installed, so that an update replaces them.
             keepStartPlaces();
-            if (configurationRefused_)
+            const bool unchanged = !configurationAtStart_.empty() && ConfigurationImage() == configurationAtStart_;
+            if (configurationRefused_) {
                 LogLine(1, "App.Close: " + CfgFileName +
                                " could not be read at start and is kept aside; the settings of this session are "
                                "written in its place");
-            if (!configurationRefused_ && !windowMended_ && !configurationAtStart_.empty() &&
-                ConfigurationImage() == configurationAtStart_)
+                if (SaveConfiguration(itemAt(data + CfgFileName)) && unchanged) RecordConfigurationAsInstalled();
+            } else if (!windowMended_ && unchanged) {
                 LogLine(1, "App.Close: the settings are as at the start; " + CfgFileName + " is kept as it is");
-            else
+            } else {
                 SaveConfiguration(itemAt(data + CfgFileName));
+            }
         }
         VstAsioEnd();
         // After a start-up that stopped before the configuration the instrument tables were never read:

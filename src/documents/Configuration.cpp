@@ -395,8 +395,9 @@ std::string ConfigurationImage()
     return image;
 }
 
-void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
+bool SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
 {
+    bool written = false;
     zel::guard("Global.SaveConfiguration", [&] {
         const std::string image = ConfigurationImage();
         if (image.empty()) return; // the image's failure is told
@@ -404,7 +405,9 @@ void SaveConfiguration(const plat::FolderItem& file, bool askedByUser)
             zel::docs::saveUserDocument(file, image);
         else
             zel::docs::saveDocument(file, image);
+        written = true;
     });
+    return written;
 }
 
 bool LoadConfiguration(const plat::FolderItem& file, bool keepCopy, bool* copyKept)

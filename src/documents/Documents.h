@@ -15,7 +15,8 @@ namespace GlobalStuff {
 // --- Configuration file ---
 // Writes the settings to file (the old file stays whole until the new one is complete). Changes no setting.
 // A save that the user asked for (a backup) tells a failure in a message box; the quit's save logs it only.
-void SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
+// True when the file was written.
+bool SaveConfiguration(const plat::FolderItem& file, bool askedByUser = false);
 // The bytes SaveConfiguration writes for the settings as they are now; "" when the engine prepared none (the
 // failure is told as SaveConfiguration's). Changes no setting: the same settings give the same bytes.
 std::string ConfigurationImage();
@@ -89,6 +90,10 @@ void FirstSessionInstall();
 // True when the bundle holds the edition's data and the data folder has not been installed from this bundle
 // or a newer one.
 bool FirstSessionInstallPending();
+// Records the configuration file's present bytes (CfgFileName in the data folder) in the data folder's record as
+// the bytes the installation wrote, for a file the program wrote of itself (no setting of the user's in it): an
+// update replaces it while it keeps them. Nothing when the folder has no record that can be read.
+void RecordConfigurationAsInstalled();
 // Removes from the folders the installation installs into the new files that saves ended by a kill left
 // (plat::removeStaleTemporaryFiles: only that name form, only old ones). The start calls it each time: a folder
 // that no save writes into would keep them.

@@ -317,6 +317,30 @@ void FirstSessionInstall()
     });
 }
 
+void RecordConfigurationAsInstalled()
+{
+    zel::guard("Global.RecordConfigurationAsInstalled", [] {
+        if (!fDocuments || CfgFileName.empty()) return;
+        FoundRecord found = installedRecord();
+        if (found.kind != FoundRecord::Read) {
+            LogLine(1, "Global.RecordConfigurationAsInstalled: the data folder has no record that can be read; " +
+                           CfgFileName + " counts as the user's at an update");
+            return;
+        }
+        std::string key;
+        for (const zel::docs::InstallGroup& group : zel::docs::installList(ProductCode, CfgFileName, InsFileName))
+            for (const std::string& name : group.files)
+                if (name == CfgFileName && targetPath(group.folder) == dataPath()) key = group.folder + "/" + name;
+        if (key.empty()) return; // not installed: nothing for an update to replace
+        const std::string sum = zel::docs::contentSum(
+            zel::docs::readWholeFile(itemAt(dataPath() + CfgFileName), zel::docs::kMaxConfigurationBytes));
+        std::string& recorded = found.record.sums[key];
+        if (recorded == sum) return;
+        recorded = sum;
+        zel::docs::saveDocument(itemAt(dataPath() + kInstalledRecord), zel::docs::installedRecordText(found.record));
+    });
+}
+
 void RemoveStaleTemporaries()
 {
     zel::guard("Global.RemoveStaleTemporaries", [] {

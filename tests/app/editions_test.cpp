@@ -1024,6 +1024,57 @@ TEST_F(EditionStart, AnUpdateWithTheSameConfigurationAfterAWindowMoveMakesNoCopy
     quitFromMenu();
 }
 
+// The settings the quit writes in place of a refused configuration are the program's own where the user changed
+// nothing: an update installs its new configuration over them, with no copy and no word. A window the user moved
+// makes them the user's: the update keeps them, puts the new version beside them and tells of it.
+TEST_F(EditionStart, AnUpdateAfterARefusedConfigurationReplacesTheDefaultsTheQuitWroteButKeepsTheUsersMove)
+{
+    struct Case
+    {
+        int code;
+        bool move; // the user moves the first window in the session after the refusal
+    };
+    for (const Case c : {Case{1, false}, Case{3, false}, Case{1, true}}) {
+        const EditionCase& e = editionOf(c.code);
+        SCOPED_TRACE(std::string(e.product) + (c.move ? ", window moved" : ", nothing changed"));
+        const QString data = dataFolder(e);
+        QDir(data).removeRecursively();
+        NewerBundle bundle(e);
+        ASSERT_TRUE(bundle.ready());
+        plat::DialogScript::reset();
+        start(c.code); // installs the bundle
+        quit();
+        writeBytes(data + e.cfg, "");
+
+        plat::DialogScript::reset();
+        plat::DialogScript::expectMessage("OK");
+        start(c.code);
+        untilOnScreen();
+        if (c.move) moveFirstWindow(e);
+        const std::string newCfg = bundle.writeNewConfiguration();
+        quitFromMenu();
+        ASSERT_EQ(plat::DialogScript::shown().size(), 1u) << "the refusal is told";
+        const std::string written = bytesOf(data + e.cfg);
+        ASSERT_FALSE(written.empty()) << "the quit wrote the session's settings";
+        ASSERT_FALSE(written == newCfg);
+        const std::string newIns = *e.ins ? bundle.writeNewVoiceList() : std::string();
+
+        plat::DialogScript::reset();
+        if (c.move) {
+            plat::DialogScript::expectMessage("OK");
+            start(c.code, bundle.programFolder());
+            expectOnlyKept(data, bundle, e.cfg, written, newCfg, e.ins, newIns);
+        } else {
+            start(c.code, bundle.programFolder());
+            EXPECT_TRUE(plat::DialogScript::shown().empty()) << plat::DialogScript::shown().front().text;
+            EXPECT_TRUE(bytesOf(data + e.cfg) == newCfg) << "the new configuration is installed";
+            EXPECT_EQ(GlobalStuff::KaraokeSongDelay, NewerBundle::kNewSongDelay) << "and is the one read";
+            EXPECT_EQ(versionCopies(data), std::set<std::string>{});
+        }
+        quitFromMenu();
+    }
+}
+
 // The program's own new files left by a kill (".<name>.zsave-XXXXXX") in the folders the installation fills go
 // at the next start once they are old; a fresh one (a save that may be running) and every other name stay.
 TEST_F(EditionStart, TheStartRemovesItsOwnStaleNewFilesFromTheInstalledFoldersAndKeepsFreshOnes)
