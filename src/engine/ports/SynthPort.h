@@ -28,8 +28,9 @@
 // Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
 // block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
 // same for the whole play, after the due time) and hands it to the render path, which renders in slices split
-// at those frames. The clock that maps steady time to output frames follows the audio output's requests (or,
-// without one, the time the writer renders). Messages nobody scheduled (MIDI thru, the program's) play at once.
+// at those frames. The clock that maps steady time to output frames follows the audio output's earliest requests
+// (OutputClock.h: a late request moves no note), or, without one, the time the writer renders. Messages nobody
+// scheduled (MIDI thru, the program's) play at once.
 //
 // Dynamic sample loading reads a preset's samples from disk when a channel selects it, which takes
 // milliseconds to seconds. preload() (a song or style opened, and every play's start) asks a loader thread of
@@ -47,6 +48,7 @@
 // that one); another bank select makes it melodic again (channel 10 stays drums). A melodic bank the SoundFont
 // lacks plays the program of bank 0.
 
+#include "engine/ports/OutputClock.h"
 #include "engine/ports/OutputPort.h"
 #include "engine/ports/SpscRing.h"
 
@@ -295,12 +297,11 @@ class SynthPort : public OutputPort
     std::int64_t frames_ = 0;            // render path: frames rendered so far
     std::int64_t nextVoiceCheck_ = 0;    // render path
     std::unique_ptr<QuietVoices> quietVoices_;
-    double clockEstimate_ = 0;        // render path: the audio output's origin, averaged
+    OutputClock clock_;               // render path: the audio output's clock, told by its requests
     std::int64_t lastTimedFrame_ = 0; // writer: frames never go back, so that messages keep their order
     std::atomic<Nanos> originNs_{0};  // steady time of frame 0 as the output's clock goes
     std::atomic<bool> originKnown_{false};
-    std::atomic<bool> clockGuessed_{false}; // the writer guessed the origin for a resumed output's first request
-    std::atomic<int> largestBlock_{0};      // the most frames the audio output asked for at once
+    std::atomic<int> largestBlock_{0}; // the most frames the audio output asked for at once
     std::atomic<Nanos> latencyNs_{0};
 
     int font_ = -1;                          // the SoundFont's id, set before ready
