@@ -240,6 +240,9 @@ class SteppingDevice : public tq::AudioDevice
                       allowedChanged_.wait(lock, [this] { return stop_ || frames_.load() + 256 <= allowed_.load(); });
                       if (stop_) break;
                   }
+                  // The synthesizer mixes into the buffers: each request gets them silent, as from a sound card.
+                  std::fill(left.begin(), left.end(), 0.0f);
+                  std::fill(right.begin(), right.end(), 0.0f);
                   float* out[2] = {left.data(), right.data()};
                   render(data, 256, 0, nullptr, 2, out);
                   frames_ += 256;
@@ -318,6 +321,8 @@ TEST_F(SynthOutputTest, TheOutputEndsAReleasedVoiceOnceItCanNoLongerBeHeard)
     restart();
     MidiPortSendShort(0xC0, 9, 0);
     ASSERT_TRUE(synth().waitReady(20s));
+    // (the check bounds the voice by its sample's levels, as it does once they are read after the start)
+    ASSERT_TRUE(waitFor([&] { return synth().voiceLevelsKnown(); }, 30s)) << "the SoundFont's sample levels were read";
     // The output asks again until the synthesizer has seen it take sound (frames asked for before its writer first
     // looked are not news to it, and an output that asks for nothing for a second counts as silent).
     ASSERT_TRUE(waitFor(
@@ -327,19 +332,31 @@ TEST_F(SynthOutputTest, TheOutputEndsAReleasedVoiceOnceItCanNoLongerBeHeard)
             return false;
         },
         30s));
-    // WHEN the same note is played and released while the output waits
+    // AND the output at rest: it got half a second of silence and more, and now gets nothing rendered
+    ASSERT_TRUE(SteppingDevice::step(256 * 100));
+    ASSERT_TRUE(synth().outputResting());
+    // WHEN the same note is played and released while the output waits (the writer plays what is sent in order: once
+    // it has played a program change sent after the release, the release was played before the output went on)
+    const std::int64_t endedBefore = synth().quietVoicesEnded();
+    int bank = 0, program = 0;
+    ASSERT_TRUE(synth().channelPreset(1, bank, program));
+    const int fence = program == 9 ? 0 : 9;
     MidiPortSendShort(0x90, 72, 100);
     MidiPortSendShort(0x80, 72, 0);
-    ASSERT_TRUE(waitFor([&] { return synth().activeVoices() > 0; }, 30s));
+    MidiPortSendShort(0xC1, fence, 0);
+    ASSERT_TRUE(waitFor([&] { return synth().channelPreset(1, bank, program) && program == fence; }, 30s))
+        << "the synthesizer's writer played the note and its release";
+    ASSERT_GT(synth().activeVoices(), 0);
     // THEN the output renders fewer frames than FluidSynth alone until no voice is left
     std::int64_t rendered = 0;
     while (synth().activeVoices() > 0 && !synth().outputResting() && rendered < own) {
         ASSERT_TRUE(SteppingDevice::step(1024));
         rendered += 1024;
     }
-    EXPECT_EQ(synth().activeVoices(), 0);
+    EXPECT_EQ(synth().activeVoices(), 0) << "rendered " << rendered << " of " << own
+                                         << (synth().outputResting() ? ", resting" : "");
     EXPECT_LT(rendered, own);
-    EXPECT_GE(synth().quietVoicesEnded(), 1);
+    EXPECT_GE(synth().quietVoicesEnded() - endedBefore, 1);
 }
 
 namespace {

@@ -406,7 +406,8 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
             const bool resting = self->silentFrames_ >= kRestAfterFrames;
             // The writer pauses a resting output: it learns of the rest once.
             if (resting && !self->resting_.load(std::memory_order_relaxed)) {
-                self->resting_.store(true, std::memory_order_relaxed);
+                self->restingPlayed_.store(played, std::memory_order_relaxed);
+                self->resting_.store(true, std::memory_order_release);
                 self->queue_.wake();
             } else if (!resting) {
                 self->resting_.store(false, std::memory_order_relaxed);
@@ -440,6 +441,11 @@ std::int64_t SynthPort::quietVoicesEnded() const
 std::int64_t SynthPort::quietVoicesEndedByLoopLevel() const
 {
     return quietVoices_->endedByLoopLevel();
+}
+
+bool SynthPort::voiceLevelsKnown() const
+{
+    return quietVoices_->hasLevels();
 }
 
 template <typename Part> void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)

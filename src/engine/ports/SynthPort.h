@@ -184,7 +184,11 @@ class SynthPort : public OutputPort
     std::int64_t framesPlayed() const { return deviceFrames_.load(); }
     // Whether the audio output rests: its sound died away and nothing was played since, so nothing is rendered
     // for it until something is (tests).
-    bool outputResting() const { return resting_.load(std::memory_order_relaxed); }
+    bool outputResting() const
+    {
+        return resting_.load(std::memory_order_acquire) &&
+               played_.load(std::memory_order_relaxed) == restingPlayed_.load(std::memory_order_relaxed);
+    }
     // Whether the writer paused the resting output (tests).
     bool outputPaused() const { return paused_.load(std::memory_order_acquire); }
     // How long the output rests before it is paused: long enough that a musician's pause between phrases keeps
@@ -198,6 +202,8 @@ class SynthPort : public OutputPort
     std::int64_t quietVoicesEnded() const;
     // Of those, the ones only the SoundFont's levels (looped level, zone attenuation) showed to be too quiet.
     std::int64_t quietVoicesEndedByLoopLevel() const;
+    // Whether the check that ends them has read the SoundFont's sample levels (tests).
+    bool voiceLevelsKnown() const;
     // The output latency of the current (or last) play: a scheduled message sounds this long after its due time.
     Nanos outputLatencyNs() const { return latencyNs_.load(std::memory_order_relaxed); }
     // Milliseconds from the loader's start to ready, -1 before.
@@ -273,11 +279,12 @@ class SynthPort : public OutputPort
     // waiting: the output's thread gives a silent block rather than wait, the writer leaves rendering to it.
     std::atomic_flag rendering_ = ATOMIC_FLAG_INIT;
     std::atomic<std::int64_t> deviceFrames_{0};
-    std::atomic<std::int64_t> played_{0}; // messages played on the synthesizer so far
-    std::atomic<bool> resting_{false};    // see outputResting; written by the audio output's thread
-    std::atomic<bool> paused_{false};     // see outputPaused; written by the writer
-    std::int64_t playedSeen_ = 0;         // audio output's thread: played_ when the output last sounded
-    std::int64_t silentFrames_ = 0;       // audio output's thread: frames below kSilentLevel since
+    std::atomic<std::int64_t> played_{0};        // messages played on the synthesizer so far
+    std::atomic<bool> resting_{false};           // see outputResting; written by the audio output's thread
+    std::atomic<std::int64_t> restingPlayed_{0}; // played_ when the output began to rest; the same thread
+    std::atomic<bool> paused_{false};            // see outputPaused; written by the writer
+    std::int64_t playedSeen_ = 0;                // audio output's thread: played_ when the output last sounded
+    std::int64_t silentFrames_ = 0;              // audio output's thread: frames below kSilentLevel since
     std::atomic<bool> audible_{false};
     std::atomic<bool> audibleKnown_{false};
     std::atomic<std::int64_t> quietFrames_{0};
