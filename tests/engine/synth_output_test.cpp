@@ -560,7 +560,8 @@ TEST_F(SynthOutputTest, EachNoteOfASongSoundsWithinAnAudioPeriodOfItsDueTime)
     for (float v : sound)
         peak = std::max(peak, std::fabs(v));
     const std::vector<std::int64_t> onsets = render::onsets(sound, peak / 4, 2000);
-    ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kGridNotes)) << "peak " << peak;
+    ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kGridNotes))
+        << "peak " << peak << "; " << late << " messages were late";
     // AND each sounds at its due time after the play's fixed latency, within the output's period: measured from
     // the frame each would sound at with the latency the notes have in common (their median)
     std::vector<double> offsets;
