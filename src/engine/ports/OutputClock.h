@@ -4,10 +4,11 @@
 //
 // An output asks for frames once it has room for them, or later when its thread was held up, never earlier. So
 // the earliest requests tell its clock, and a late one (however late, and the burst that catches up after it)
-// tells nothing: the clock is the earliest a request came for its frames within the last kWindowNs. When the
-// output's own clock moves on (it drifts against the steady clock, or it ran dry and started again), its requests
-// come later from then on, and the clock follows once a whole window has passed. The origin it gives moves only
-// when the clock has moved more than kSlackNs away from it, so that notes keep their distance within a play.
+// tells nothing: the clock is the earliest a request came for its frames within the last half window to window
+// (kWindowNs, kept as two halves). When the output's own clock moves on (it drifts against the steady clock, or it
+// ran dry and started again), its requests come later from then on, and the clock follows within a window. The origin
+// it gives moves only when the clock has moved more than kSlackNs away from it, so that notes keep their distance
+// within a play.
 
 #include "engine/play/Clock.h"
 
