@@ -640,8 +640,11 @@ void SynthOutputTest::playClavesAndCheckTheirTimes(std::int32_t (*takeRendered)(
     for (float v : sound)
         peak = std::max(peak, std::fabs(v));
     const std::vector<std::int64_t> onsets = render::onsets(sound, peak / 4, 2000);
+    std::string heard; // where each onset lies, in sixteenths from the first
+    for (std::int64_t o : onsets)
+        heard += " " + std::to_string(double(o - onsets.front()) / kFramesPerSixteenth).substr(0, 5);
     ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kGridNotes))
-        << "peak " << peak << "; " << late << " messages were late";
+        << "peak " << peak << "; " << late << " messages were late; onsets at" << heard;
     // AND each sounds at its due time after the play's fixed latency, within the output's period: measured from
     // the frame each would sound at with the latency the notes have in common (their median)
     std::vector<double> offsets;
