@@ -31,6 +31,15 @@ std::size_t residentPages(const void* p, std::size_t bytes)
     return n;
 }
 
+// Allocates `bytes` from the heap, writes every page of it and frees it.
+void writeAndFree(std::size_t bytes)
+{
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[bytes]);
+    volatile std::uint8_t* p = block.get();
+    for (std::size_t i = 0; i < bytes; i += 1024)
+        p[i] = 1;
+}
+
 struct Record
 {
     std::int64_t at = -1;
@@ -78,6 +87,11 @@ TEST(SpscRing, ALargeRingTakesItsPagesOnlyWhenUsedOrPopulated)
     const std::size_t bytes = kSlots * sizeof(Record);
     const std::size_t pages = bytes / std::size_t(sysconf(_SC_PAGESIZE));
 
+    // GIVEN memory the process wrote and freed, as earlier tests or the program's own work leave it: the heap keeps
+    // such pages (a large block freed raises the size the heap maps blocks of its own from)
+    writeAndFree(4 * bytes);
+    writeAndFree(bytes + (1 << 20));
+    // THEN a new ring has none of its pages until used or populated
     tq::SpscRing<Record> unused(kSlots);
     EXPECT_LT(residentPages(unused.storage(), bytes), pages / 4) << "a new ring is not written";
 

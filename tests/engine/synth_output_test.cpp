@@ -129,6 +129,9 @@ class SynthOutputTest : public EngineTest
     tq::SynthPort& synth() { return tq::ports().synth(); }
     // Restarts the engine with a pausing output that asks for sound; true once the synthesizer is ready.
     bool restartWithPausingOutput();
+    // Restarts the engine with the output now set, plays claves on every sixteenth and checks that each sounds
+    // at its due time; `takeRendered` gives what the output got (as TestSynthTakeRendered does).
+    void playClavesAndCheckTheirTimes(std::int32_t (*takeRendered)(float* interleaved, std::int32_t maxFrames));
 };
 
 } // namespace
@@ -240,6 +243,9 @@ class SteppingDevice : public tq::AudioDevice
                       allowedChanged_.wait(lock, [this] { return stop_ || frames_.load() + 256 <= allowed_.load(); });
                       if (stop_) break;
                   }
+                  // The synthesizer mixes into the buffers: each request gets them silent, as from a sound card.
+                  std::fill(left.begin(), left.end(), 0.0f);
+                  std::fill(right.begin(), right.end(), 0.0f);
                   float* out[2] = {left.data(), right.data()};
                   render(data, 256, 0, nullptr, 2, out);
                   frames_ += 256;
@@ -318,6 +324,8 @@ TEST_F(SynthOutputTest, TheOutputEndsAReleasedVoiceOnceItCanNoLongerBeHeard)
     restart();
     MidiPortSendShort(0xC0, 9, 0);
     ASSERT_TRUE(synth().waitReady(20s));
+    // (the check bounds the voice by its sample's levels, as it does once they are read after the start)
+    ASSERT_TRUE(waitFor([&] { return synth().voiceLevelsKnown(); }, 30s)) << "the SoundFont's sample levels were read";
     // The output asks again until the synthesizer has seen it take sound (frames asked for before its writer first
     // looked are not news to it, and an output that asks for nothing for a second counts as silent).
     ASSERT_TRUE(waitFor(
@@ -327,19 +335,31 @@ TEST_F(SynthOutputTest, TheOutputEndsAReleasedVoiceOnceItCanNoLongerBeHeard)
             return false;
         },
         30s));
-    // WHEN the same note is played and released while the output waits
+    // AND the output at rest: it got half a second of silence and more, and now gets nothing rendered
+    ASSERT_TRUE(SteppingDevice::step(256 * 100));
+    ASSERT_TRUE(synth().outputResting());
+    // WHEN the same note is played and released while the output waits (the writer plays what is sent in order: once
+    // it has played a program change sent after the release, the release was played before the output went on)
+    const std::int64_t endedBefore = synth().quietVoicesEnded();
+    int bank = 0, program = 0;
+    ASSERT_TRUE(synth().channelPreset(1, bank, program));
+    const int fence = program == 9 ? 0 : 9;
     MidiPortSendShort(0x90, 72, 100);
     MidiPortSendShort(0x80, 72, 0);
-    ASSERT_TRUE(waitFor([&] { return synth().activeVoices() > 0; }, 30s));
+    MidiPortSendShort(0xC1, fence, 0);
+    ASSERT_TRUE(waitFor([&] { return synth().channelPreset(1, bank, program) && program == fence; }, 30s))
+        << "the synthesizer's writer played the note and its release";
+    ASSERT_GT(synth().activeVoices(), 0);
     // THEN the output renders fewer frames than FluidSynth alone until no voice is left
     std::int64_t rendered = 0;
     while (synth().activeVoices() > 0 && !synth().outputResting() && rendered < own) {
         ASSERT_TRUE(SteppingDevice::step(1024));
         rendered += 1024;
     }
-    EXPECT_EQ(synth().activeVoices(), 0);
+    EXPECT_EQ(synth().activeVoices(), 0) << "rendered " << rendered << " of " << own
+                                         << (synth().outputResting() ? ", resting" : "");
     EXPECT_LT(rendered, own);
-    EXPECT_GE(synth().quietVoicesEnded(), 1);
+    EXPECT_GE(synth().quietVoicesEnded() - endedBefore, 1);
 }
 
 namespace {
@@ -498,6 +518,67 @@ std::vector<std::uint8_t> clavesOnSixteenths()
     return smftest::smf({events}, 0);
 }
 
+// An audio output that asks for a sound card's period of frames at a time in real time and keeps what it gets, as
+// the paced output does, but whose thread is held up for 100 ms every 1.5 s: it then asks at once for the periods it
+// missed, as a sound card's callback does that a busy machine held up.
+class HeldUpDevice : public tq::AudioDevice
+{
+  public:
+    HeldUpDevice(Render render, void* data)
+        : thread_([this, render, data] {
+              std::vector<float> left(kSoundCardPeriod), right(kSoundCardPeriod);
+              const auto period = std::chrono::nanoseconds(std::int64_t(kSoundCardPeriod * 1e9 / 44100));
+              auto next = std::chrono::steady_clock::now();
+              auto holdAt = next + 1500ms;
+              while (!stop_) {
+                  std::fill(left.begin(), left.end(), 0.0f);
+                  std::fill(right.begin(), right.end(), 0.0f);
+                  float* out[2] = {left.data(), right.data()};
+                  render(data, kSoundCardPeriod, 0, nullptr, 2, out);
+                  {
+                      std::lock_guard<std::mutex> lock(mutex_);
+                      for (int i = 0; i < kSoundCardPeriod; ++i) {
+                          kept_.push_back(left[std::size_t(i)]);
+                          kept_.push_back(right[std::size_t(i)]);
+                      }
+                  }
+                  next += period;
+                  if (next >= holdAt) {
+                      holdAt += 1500ms;
+                      std::this_thread::sleep_for(100ms);
+                  }
+                  std::this_thread::sleep_until(next);
+              }
+          })
+    {
+    }
+    ~HeldUpDevice() override
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // As TestSynthTakeRendered.
+    static std::int32_t take(float* interleaved, std::int32_t maxFrames)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto available = static_cast<std::int32_t>(kept_.size() / 2);
+        if (interleaved == nullptr) {
+            kept_.clear();
+            return available;
+        }
+        const std::int32_t n = std::clamp(maxFrames, 0, available);
+        std::copy(kept_.begin(), kept_.begin() + 2 * n, interleaved);
+        kept_.erase(kept_.begin(), kept_.begin() + 2 * n);
+        return n;
+    }
+
+  private:
+    static inline std::mutex mutex_;
+    static inline std::vector<float> kept_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 } // namespace
 
 TEST_F(SynthOutputTest, EachNoteOfASongSoundsWithinAnAudioPeriodOfItsDueTime)
@@ -505,6 +586,22 @@ TEST_F(SynthOutputTest, EachNoteOfASongSoundsWithinAnAudioPeriodOfItsDueTime)
     // GIVEN the synthesizer playing into an output that asks for a sound card's period of frames at a time in real
     // time, with the output latency the program plays with
     ASSERT_EQ(TestSynthPacedOutput(kSoundCardPeriod), 0);
+    playClavesAndCheckTheirTimes(TestSynthTakeRendered);
+}
+
+TEST_F(SynthOutputTest, NotesSoundAtTheirTimeAfterTheOutputWasHeldUpAndCaughtUp)
+{
+    // GIVEN an output whose thread is held up now and then (its requests come late, then in a burst): its clock
+    // went on all the while, and so must the notes' frames
+    tq::SynthPort::openAudio = [](fluid_settings_t*, tq::AudioDevice::Render render, void* data) {
+        return std::unique_ptr<tq::AudioDevice>(std::make_unique<HeldUpDevice>(render, data));
+    };
+    tq::SynthPort::audioOutput = true;
+    playClavesAndCheckTheirTimes(HeldUpDevice::take);
+}
+
+void SynthOutputTest::playClavesAndCheckTheirTimes(std::int32_t (*takeRendered)(float*, std::int32_t))
+{
     restart();
     MidiPortSendShort(0xC9, 0, 0);
     ASSERT_TRUE(synth().waitReady(20s));
@@ -515,12 +612,12 @@ TEST_F(SynthOutputTest, EachNoteOfASongSoundsWithinAnAudioPeriodOfItsDueTime)
     ASSERT_TRUE(waitFor([&] { return synth().preloaded(); }, 20s));
 
     // WHEN it plays, and what the output got is kept until the last note has died away
-    TestSynthTakeRendered(nullptr, 0);
+    takeRendered(nullptr, 0);
     const std::int64_t lateBefore = synth().lateMessages();
     SmfPlay(0, 1, 0, 0, 0, 0, 0);
     std::vector<float> sound, chunk(2 * 8192);
     const auto take = [&] {
-        for (int32_t n; (n = TestSynthTakeRendered(chunk.data(), 8192)) > 0;)
+        for (int32_t n; (n = takeRendered(chunk.data(), 8192)) > 0;)
             sound.insert(sound.end(), chunk.begin(), chunk.begin() + 2 * n);
     };
     ASSERT_TRUE(waitFor(
@@ -543,7 +640,11 @@ TEST_F(SynthOutputTest, EachNoteOfASongSoundsWithinAnAudioPeriodOfItsDueTime)
     for (float v : sound)
         peak = std::max(peak, std::fabs(v));
     const std::vector<std::int64_t> onsets = render::onsets(sound, peak / 4, 2000);
-    ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kGridNotes)) << "peak " << peak;
+    std::string heard; // where each onset lies, in sixteenths from the first
+    for (std::int64_t o : onsets)
+        heard += " " + std::to_string(double(o - onsets.front()) / kFramesPerSixteenth).substr(0, 5);
+    ASSERT_EQ(onsets.size(), static_cast<std::size_t>(kGridNotes))
+        << "peak " << peak << "; " << late << " messages were late; onsets at" << heard;
     // AND each sounds at its due time after the play's fixed latency, within the output's period: measured from
     // the frame each would sound at with the latency the notes have in common (their median)
     std::vector<double> offsets;

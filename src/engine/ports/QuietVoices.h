@@ -79,6 +79,8 @@ class QuietVoices
     // Any thread, once after install: the levels of the SoundFont loaded as `fontId`, for the check to use from then
     // on.
     void useLevels(std::unique_ptr<const SoundFontLevels> levels, int fontId);
+    // Whether the check has the font's levels (any thread).
+    bool hasLevels() const { return levels_.load(std::memory_order_acquire) != nullptr; }
     // Of the voices ended, those only the font's levels (looped level, zone attenuation) showed to be too quiet.
     std::int64_t endedByLoopLevel() const { return endedByLoop_.load(std::memory_order_relaxed); }
     // Forgets the synthesizer (before it is deleted) and the font's levels (no check runs meanwhile).

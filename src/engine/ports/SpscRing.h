@@ -2,8 +2,9 @@
 
 // A fixed-size single-producer single-consumer ring of small values. push and pop never block and never
 // allocate; the storage is allocated once by the constructor. Exactly one thread pushes and one thread pops.
-// The storage is not written until values are pushed, so a large ring costs no memory pages until it is used;
-// populate() (any thread, at any time) makes its pages resident beforehand, so that pushes do not fault them in.
+// The storage is a mapping of its own (on Linux), not written until values are pushed, so a large ring costs no
+// memory pages until it is used (heap memory might come with pages freed before); populate() (any thread, at any
+// time) makes its pages resident beforehand, so that pushes do not fault them in.
 
 #include <atomic>
 #include <cstddef>
@@ -31,16 +32,21 @@ template <typename T> class SpscRing
         while (c < capacity)
             c *= 2;
         mask_ = c - 1;
-        slots_.reset(static_cast<T*>(::operator new (c * sizeof(T), std::align_val_t{kAlignment})));
+        const std::size_t bytes = (c * sizeof(T) + kAlignment - 1) / kAlignment * kAlignment;
+#if defined(__linux__)
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#else
+        void* p = ::operator new (bytes, std::align_val_t{kAlignment});
+#endif
+        slots_ = std::unique_ptr<T, Free>(static_cast<T*>(p), Free{bytes});
     }
 
     // Makes the storage's pages resident without changing what they hold. Safe beside push and pop.
     void populate()
     {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-        const std::size_t bytes = (mask_ + 1) * sizeof(T);
-        madvise(static_cast<void*>(slots_.get()), (bytes + kAlignment - 1) / kAlignment * kAlignment,
-                MADV_POPULATE_WRITE);
+        madvise(static_cast<void*>(slots_.get()), slots_.get_deleter().bytes, MADV_POPULATE_WRITE);
 #endif
     }
 
@@ -96,7 +102,15 @@ template <typename T> class SpscRing
     static constexpr std::size_t kAlignment = 4096; // whole pages, for populate
     struct Free
     {
-        void operator()(T* p) const { ::operator delete (static_cast<void*>(p), std::align_val_t{kAlignment}); }
+        std::size_t bytes = 0;
+        void operator()(T* p) const
+        {
+#if defined(__linux__)
+            munmap(static_cast<void*>(p), bytes);
+#else
+            ::operator delete (static_cast<void*>(p), std::align_val_t{kAlignment});
+#endif
+        }
     };
     std::unique_ptr<T, Free> slots_;
     std::size_t mask_ = 0;

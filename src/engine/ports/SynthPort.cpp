@@ -74,10 +74,6 @@ constexpr int kQuietBlock = 512;
 // A scheduled message sounds its output latency after its due time: the longest wait for the writer (one look at
 // the queue, or one render step without audio output) and one audio block, plus this margin.
 constexpr Nanos kTimingMarginNs = 10'000'000;
-// The output clock follows each audio request by this fraction of the difference (jitter averages out).
-constexpr double kClockGain = 1.0 / 64;
-// How far the estimate may move from the origin in use before the origin follows it.
-constexpr double kClockSlackNs = 2'000'000;
 
 Nanos framesToNs(std::int64_t frames)
 {
@@ -353,21 +349,12 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
         return result;
     }
     {
-        // The output's clock: frame frames_ is asked for now. The estimate averages the requests' jitter out;
-        // the origin the writer schedules by stays put until the estimate has moved away from it (the device's
-        // clock drifting against the steady clock), so that jitter never moves one note against another.
-        const double measured = double(steadyNowNs()) - double(framesToNs(self->frames_));
+        // The output's clock: frame frames_ is asked for now (OutputClock.h).
+        const Nanos origin = self->clock_.request(steadyNowNs(), framesToNs(self->frames_));
         if (!self->originKnown_.load(std::memory_order_relaxed) ||
-            self->clockGuessed_.load(std::memory_order_relaxed)) {
-            self->clockGuessed_.store(false, std::memory_order_relaxed);
-            self->clockEstimate_ = measured;
-            self->originNs_.store(static_cast<Nanos>(measured), std::memory_order_relaxed);
+            origin != self->originNs_.load(std::memory_order_relaxed)) {
+            self->originNs_.store(origin, std::memory_order_relaxed);
             self->originKnown_.store(true, std::memory_order_release);
-        } else {
-            self->clockEstimate_ += (measured - self->clockEstimate_) * kClockGain;
-            if (std::fabs(self->clockEstimate_ - double(self->originNs_.load(std::memory_order_relaxed))) >
-                kClockSlackNs)
-                self->originNs_.store(static_cast<Nanos>(self->clockEstimate_), std::memory_order_relaxed);
         }
         if (frames > self->largestBlock_.load(std::memory_order_relaxed))
             self->largestBlock_.store(frames, std::memory_order_relaxed);
@@ -419,7 +406,8 @@ int SynthPort::renderForDevice(void* data, int frames, int nfx, float* fx[], int
             const bool resting = self->silentFrames_ >= kRestAfterFrames;
             // The writer pauses a resting output: it learns of the rest once.
             if (resting && !self->resting_.load(std::memory_order_relaxed)) {
-                self->resting_.store(true, std::memory_order_relaxed);
+                self->restingPlayed_.store(played, std::memory_order_relaxed);
+                self->resting_.store(true, std::memory_order_release);
                 self->queue_.wake();
             } else if (!resting) {
                 self->resting_.store(false, std::memory_order_relaxed);
@@ -453,6 +441,11 @@ std::int64_t SynthPort::quietVoicesEnded() const
 std::int64_t SynthPort::quietVoicesEndedByLoopLevel() const
 {
     return quietVoices_->endedByLoopLevel();
+}
+
+bool SynthPort::voiceLevelsKnown() const
+{
+    return quietVoices_->hasLevels();
 }
 
 template <typename Part> void SynthPort::renderTimed(int frames, bool mayWait, Part&& part)
@@ -592,9 +585,9 @@ void SynthPort::stop()
     drumChannel_[9] = true;
     bankMsb_ = {};
     originKnown_ = false;
+    clock_.reset();
     resting_ = false;
     paused_ = false;
-    clockGuessed_ = false;
     silentFrames_ = 0;
     playedSeen_ = played_.load();
     largestBlock_ = 0;
@@ -733,6 +726,7 @@ void SynthPort::run()
                 !rendering_.test_and_set(std::memory_order_acquire)) {
                 originNs_.store(renderedUntil - framesToNs(frames_), std::memory_order_relaxed);
                 originKnown_.store(true, std::memory_order_release);
+                clock_.reset(); // an output that asks again starts its clock anew
                 rendering_.clear(std::memory_order_release);
             }
         }
@@ -800,11 +794,9 @@ bool SynthPort::resumeOutput()
     paused_.store(false, std::memory_order_release);
     // No request came while it was paused: its clock is taken to go on from now until its first request sets it
     // (the render path's state is the writer's until the output runs again).
-    const Nanos origin = steadyNowNs() - framesToNs(frames_);
-    clockEstimate_ = double(origin);
-    originNs_.store(origin, std::memory_order_relaxed);
+    clock_.reset();
+    originNs_.store(steadyNowNs() - framesToNs(frames_), std::memory_order_relaxed);
     originKnown_.store(true, std::memory_order_release);
-    clockGuessed_.store(true, std::memory_order_release);
     if (device_->resume()) return true;
     logLine(kLogError, "built-in synthesizer: the audio output cannot be opened again");
     return false;
@@ -824,9 +816,10 @@ bool SynthPort::renderQuietly(Nanos& renderedUntil, std::vector<float>& buffer)
         std::atomic_flag& flag;
         ~Release() { flag.clear(std::memory_order_release); }
     } release{rendering_};
-    // Without an audio output the output's clock is the time rendered.
+    // Without an audio output the output's clock is the time rendered (one that asks again starts it anew).
     originNs_.store(renderedUntil - framesToNs(frames_ + frames), std::memory_order_relaxed);
     originKnown_.store(true, std::memory_order_release);
+    clock_.reset();
     // Without a voice there is nothing to play out and nobody to hear the effects' tails: an idle program renders
     // nothing (scheduled messages still to come are applied at their frames).
     if (fluid().fluid_synth_get_active_voice_count(synth_) == 0 && timed_.empty()) {

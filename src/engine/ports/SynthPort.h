@@ -28,8 +28,9 @@
 // Timing: a message the player scheduled is applied at its sample position, not at the start of the next audio
 // block. The writer turns its due time into a frame of the synthesizer's output (a fixed output latency, the
 // same for the whole play, after the due time) and hands it to the render path, which renders in slices split
-// at those frames. The clock that maps steady time to output frames follows the audio output's requests (or,
-// without one, the time the writer renders). Messages nobody scheduled (MIDI thru, the program's) play at once.
+// at those frames. The clock that maps steady time to output frames follows the audio output's earliest requests
+// (OutputClock.h: a late request moves no note), or, without one, the time the writer renders. Messages nobody
+// scheduled (MIDI thru, the program's) play at once.
 //
 // Dynamic sample loading reads a preset's samples from disk when a channel selects it, which takes
 // milliseconds to seconds. preload() (a song or style opened, and every play's start) asks a loader thread of
@@ -47,6 +48,7 @@
 // that one); another bank select makes it melodic again (channel 10 stays drums). A melodic bank the SoundFont
 // lacks plays the program of bank 0.
 
+#include "engine/ports/OutputClock.h"
 #include "engine/ports/OutputPort.h"
 #include "engine/ports/SpscRing.h"
 
@@ -182,7 +184,11 @@ class SynthPort : public OutputPort
     std::int64_t framesPlayed() const { return deviceFrames_.load(); }
     // Whether the audio output rests: its sound died away and nothing was played since, so nothing is rendered
     // for it until something is (tests).
-    bool outputResting() const { return resting_.load(std::memory_order_relaxed); }
+    bool outputResting() const
+    {
+        return resting_.load(std::memory_order_acquire) &&
+               played_.load(std::memory_order_relaxed) == restingPlayed_.load(std::memory_order_relaxed);
+    }
     // Whether the writer paused the resting output (tests).
     bool outputPaused() const { return paused_.load(std::memory_order_acquire); }
     // How long the output rests before it is paused: long enough that a musician's pause between phrases keeps
@@ -196,6 +202,8 @@ class SynthPort : public OutputPort
     std::int64_t quietVoicesEnded() const;
     // Of those, the ones only the SoundFont's levels (looped level, zone attenuation) showed to be too quiet.
     std::int64_t quietVoicesEndedByLoopLevel() const;
+    // Whether the check that ends them has read the SoundFont's sample levels (tests).
+    bool voiceLevelsKnown() const;
     // The output latency of the current (or last) play: a scheduled message sounds this long after its due time.
     Nanos outputLatencyNs() const { return latencyNs_.load(std::memory_order_relaxed); }
     // Milliseconds from the loader's start to ready, -1 before.
@@ -271,11 +279,12 @@ class SynthPort : public OutputPort
     // waiting: the output's thread gives a silent block rather than wait, the writer leaves rendering to it.
     std::atomic_flag rendering_ = ATOMIC_FLAG_INIT;
     std::atomic<std::int64_t> deviceFrames_{0};
-    std::atomic<std::int64_t> played_{0}; // messages played on the synthesizer so far
-    std::atomic<bool> resting_{false};    // see outputResting; written by the audio output's thread
-    std::atomic<bool> paused_{false};     // see outputPaused; written by the writer
-    std::int64_t playedSeen_ = 0;         // audio output's thread: played_ when the output last sounded
-    std::int64_t silentFrames_ = 0;       // audio output's thread: frames below kSilentLevel since
+    std::atomic<std::int64_t> played_{0};        // messages played on the synthesizer so far
+    std::atomic<bool> resting_{false};           // see outputResting; written by the audio output's thread
+    std::atomic<std::int64_t> restingPlayed_{0}; // played_ when the output began to rest; the same thread
+    std::atomic<bool> paused_{false};            // see outputPaused; written by the writer
+    std::int64_t playedSeen_ = 0;                // audio output's thread: played_ when the output last sounded
+    std::int64_t silentFrames_ = 0;              // audio output's thread: frames below kSilentLevel since
     std::atomic<bool> audible_{false};
     std::atomic<bool> audibleKnown_{false};
     std::atomic<std::int64_t> quietFrames_{0};
@@ -295,12 +304,11 @@ class SynthPort : public OutputPort
     std::int64_t frames_ = 0;            // render path: frames rendered so far
     std::int64_t nextVoiceCheck_ = 0;    // render path
     std::unique_ptr<QuietVoices> quietVoices_;
-    double clockEstimate_ = 0;        // render path: the audio output's origin, averaged
+    OutputClock clock_;               // render path: the audio output's clock, told by its requests
     std::int64_t lastTimedFrame_ = 0; // writer: frames never go back, so that messages keep their order
     std::atomic<Nanos> originNs_{0};  // steady time of frame 0 as the output's clock goes
     std::atomic<bool> originKnown_{false};
-    std::atomic<bool> clockGuessed_{false}; // the writer guessed the origin for a resumed output's first request
-    std::atomic<int> largestBlock_{0};      // the most frames the audio output asked for at once
+    std::atomic<int> largestBlock_{0}; // the most frames the audio output asked for at once
     std::atomic<Nanos> latencyNs_{0};
 
     int font_ = -1;                          // the SoundFont's id, set before ready
