@@ -121,6 +121,8 @@ class CompileThread : public plat::Thread
     void Event_Run() override
     {
         const int before = *ticker;
+        // As the follower does: the sheet's sequence is made the current one where the compilation starts.
+        GlobalStuff::CurrentSeqId = GlobalStuff::kSongSheetSeq;
         Zel::instance().CreateSeq();
         turnsOfOthers = *ticker - before;
         done = true;
@@ -153,7 +155,9 @@ TEST_F(CompilerWindowTest, OnACooperativeThreadTheOtherThreadsRunBetweenLines)
     for (int i = 0; i < 20; ++i)
         sheet += ".C|G|Am|F|\rla la la la\r";
     w.txtSong.Text(sheet);
-    GlobalStuff::CurrentSeqId = 95;
+    // The window's own events (its activation, which gives the sheet's sequence back) run before the
+    // compilation's first turn, as they may on a busy machine.
+    plat::DoEvents(0);
     Ticker ticker;
     ticker.Run();
     CompileThread compile;
